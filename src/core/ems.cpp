@@ -1,0 +1,4 @@
+// EMS emulation is not ported yet; the board stays empty.
+#include "core/ems.h"
+
+void ems_init() {}

@@ -1,0 +1,4 @@
+// The emulated EMS board.
+#pragma once
+
+void ems_init();

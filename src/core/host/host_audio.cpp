@@ -1,0 +1,164 @@
+// The audio stream: the emulated OPL3 chip rendered on the platform's audio
+// thread, with the sound service (the music and effects player's tick) called
+// between two chunks at a fixed rate measured in rendered samples.
+//
+// One recursive mutex guards the chip, the service and its accumulator, and
+// the sound player's state. The service runs with it held and may take it
+// again (register writes, the player's own brackets).
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "core/host/host_internal.h"
+#include "core/host/host_test.h"
+
+extern "C" {
+#include <adplug/nukedopl.h>
+}
+
+namespace {
+
+// One service call per 49716 * 20164 accumulator units; every rendered frame
+// adds 1193182, so the service runs at 1193182 / 20164 = 59.17 Hz of audio
+// (every fourth tick of the emulated timer).
+constexpr uint64_t SVC_PERIOD = 49716ull * 20164ull;
+constexpr uint64_t SVC_STEP = HOST_PIT_HZ;
+// Largest chunk rendered in one go: 1024 stereo frames, 4 KiB.
+constexpr uint32_t MAX_CHUNK = 1024;
+constexpr int FRAME_BYTES = 4;
+
+std::recursive_mutex audio_mutex;
+opl3_chip opl;
+host_sound_service_fn sound_service = nullptr;
+uint64_t svc_acc = 0;
+uint8_t opl_status = 0;
+SDL_AudioDeviceID audio_dev = 0;
+host_opl_generator_fn opl_generator = nullptr;  // test seam; null = the chip
+
+void generate(int16_t* out, uint32_t frames) {
+  if (opl_generator)
+    opl_generator(out, frames);
+  else
+    OPL3_GenerateStream(&opl, out, frames);
+}
+
+void sdl_audio_callback(void*, Uint8* stream, int len) { host_audio_render(stream, len); }
+
+void reset_chip() { OPL3_Reset(&opl, static_cast<uint32_t>(HOST_OPL_RATE)); }
+
+}  // namespace
+
+void host_audio_lock() { audio_mutex.lock(); }
+void host_audio_unlock() { audio_mutex.unlock(); }
+
+void host_set_sound_service(host_sound_service_fn fn) {
+  std::lock_guard lock(audio_mutex);
+  svc_acc = 0;
+  sound_service = fn;
+}
+
+void host_opl_write(int reg, int value) {
+  std::lock_guard lock(audio_mutex);
+  const auto r = static_cast<uint8_t>(reg & 0xFF);
+  const auto v = static_cast<uint8_t>(value & 0xFF);
+  if (r == 4) {
+    // Timer control: IRQ reset clears the status; a started, unmasked timer
+    // raises its flag and the IRQ flag.
+    if (v & 0x80) {
+      opl_status = 0;
+    } else {
+      if ((v & 0x41) == 0x01) opl_status = static_cast<uint8_t>(opl_status | 0xC0);
+      if ((v & 0x22) == 0x02) opl_status = static_cast<uint8_t>(opl_status | 0xA0);
+    }
+  }
+  OPL3_WriteReg(&opl, r, v);
+}
+
+uint8_t host_opl_status() {
+  std::lock_guard lock(audio_mutex);
+  return opl_status;
+}
+
+void host_audio_render(uint8_t* out, int nbytes) {
+  std::lock_guard lock(audio_mutex);
+  if (nbytes < FRAME_BYTES) {
+    // The device wants its whole buffer filled: what is not rendered is silence.
+    if (nbytes > 0) std::memset(out, 0, static_cast<size_t>(nbytes));
+    return;
+  }
+  uint32_t frames = static_cast<uint32_t>(nbytes / FRAME_BYTES);
+  const size_t tail = static_cast<size_t>(nbytes % FRAME_BYTES);
+  int16_t chunk_buf[MAX_CHUNK * 2];
+  while (frames > 0) {
+    const uint64_t until = (SVC_PERIOD - svc_acc + SVC_STEP - 1) / SVC_STEP;
+    if (until == 0) {
+      svc_acc -= SVC_PERIOD;
+      if (sound_service) sound_service();
+      continue;
+    }
+    uint32_t chunk = frames < MAX_CHUNK ? frames : MAX_CHUNK;
+    if (until < chunk) chunk = static_cast<uint32_t>(until);
+    generate(chunk_buf, chunk);
+    const size_t bytes = static_cast<size_t>(chunk) * FRAME_BYTES;
+    std::memcpy(out, chunk_buf, bytes);
+    out += bytes;
+    frames -= chunk;
+    svc_acc += static_cast<uint64_t>(chunk) * SVC_STEP;
+    if (svc_acc >= SVC_PERIOD) {
+      svc_acc -= SVC_PERIOD;
+      if (sound_service) sound_service();
+    }
+  }
+  if (tail) std::memset(out, 0, tail);
+}
+
+void host_audio_open() {
+  host_audio_close();
+  {
+    std::lock_guard lock(audio_mutex);
+    reset_chip();
+  }
+  SDL_AudioSpec want{};
+  SDL_AudioSpec have{};
+  want.freq = HOST_OPL_RATE;
+  want.format = AUDIO_S16LSB;
+  want.channels = 2;
+  want.samples = static_cast<Uint16>(MAX_CHUNK);
+  want.callback = sdl_audio_callback;
+  // No allowed changes: SDL converts to whatever the device really plays.
+  audio_dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (audio_dev == 0) {
+    std::fprintf(stderr, "audio unavailable: %s\n", SDL_GetError());
+    return;
+  }
+  SDL_PauseAudioDevice(audio_dev, 0);
+}
+
+void host_audio_close() {
+  if (audio_dev == 0) return;
+  // Waits for a running callback to return.
+  SDL_CloseAudioDevice(audio_dev);
+  audio_dev = 0;
+}
+
+void host_audio_detach_service() {
+  std::lock_guard lock(audio_mutex);
+  sound_service = nullptr;
+  svc_acc = 0;
+}
+
+void host_test_audio_reset() {
+  std::lock_guard lock(audio_mutex);
+  reset_chip();
+  svc_acc = 0;
+  sound_service = nullptr;
+  opl_status = 0;
+}
+
+void host_test_set_opl_generator(host_opl_generator_fn fn) {
+  std::lock_guard lock(audio_mutex);
+  opl_generator = fn;
+}
+
+bool host_test_audio_open() { return audio_dev != 0; }

@@ -1,0 +1,45 @@
+// Start-up of the game program: the command line, the fixed start-up order
+// and the chain of the three DOS programs.
+#pragma once
+
+#include <string>
+
+struct game_options {
+  std::string game_dir = "Game";
+  int scale = 3;
+  bool fullscreen = false;
+  bool aspect43 = true;
+  int start = 1;
+  std::string tails[3];  // command-tail texts of programs 1, 2, 3
+  bool check = false;
+  std::string kv_flat;   // empty: no comparison file
+  bool classic = false;
+  int res_scale = 4, aa = 2;
+  bool widescreen = false;
+  int view_dist = 3;
+  bool lod_enh = true, haze_enh = true, dots_enh = true;
+  int dots_range = 12, dots_alt = 8000, dots_size = 100, dots_full = 4096, dots_near = 25,
+      dots_scatter = 40, dots_far = 2, dots_fade = 60, dots_speckle = 3, dots_far_bright = 60,
+      dots_edge = 35, dots_cover = 8;
+  int plane_size = 100, hitbox_size = 100;
+};
+
+// Exit statuses of the game program.
+inline constexpr int EXIT_OK = 0;
+inline constexpr int EXIT_STARTUP = 1;
+inline constexpr int EXIT_USAGE = 2;
+
+// Parses the command line left to right. --frame-ticks, --dots-debug and
+// --keys act at once. Returns -1 when the game may go on, else the exit
+// status after the usage text (and the --keys message) went to stderr.
+int cmdline_parse(int argc, char** argv, game_options* opts);
+void print_usage(const char* argv0);
+
+// Runs the chain from the first program while the exit code names one of
+// the three programs; returns the last code.
+using chain_runner_fn = int (*)(int id, const char* tail);
+int chain_run(const game_options& opts, chain_runner_fn run);
+
+// The whole program: parse, self-test selection, check report or start-up
+// and chain. Returns the process exit status.
+int game_main(int argc, char** argv);

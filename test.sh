@@ -1,0 +1,21 @@
+#!/bin/sh
+# Builds and runs the whole test suite twice: a normal build, and a build with
+# AddressSanitizer and UndefinedBehaviorSanitizer. Installs what it needs on
+# Debian 12. Window tests run under a virtual X server.
+set -eu
+top=$(cd "$(dirname "$0")" && pwd)
+"$top/scripts/setup.sh"
+jobs=$(nproc 2>/dev/null || echo 2)
+for kind in check asan; do
+  dir="$top/build/$kind"
+  if [ "$kind" = asan ]; then
+    extra="-DCMAKE_BUILD_TYPE=Debug -DVRNH_SANITIZE=ON"
+  else
+    extra="-DCMAKE_BUILD_TYPE=RelWithDebInfo"
+  fi
+  # shellcheck disable=SC2086
+  cmake -S "$top" -B "$dir" -G Ninja $extra >/dev/null
+  ninja -C "$dir"
+  echo "== tests ($kind build)"
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 300)
+done

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/host/host.h"
+#include "core/prog.h"
+#include "core/startup.h"
+#include "enhanced/enhanced.h"
+#include "kit/kit.h"
+
+namespace {
+
+std::string usage_text() {
+  const std::string exe = VRNH_GAME_EXE_FOR_TESTS;
+  return "usage: " + exe +
+         " [--game-dir DIR] [--scale N] [--fullscreen] [--aspect 4:3|1:1] [--frame-ticks N]\n"
+         "          [--start 1|2|3] [--intro-args S] [--lm-args S] [--kv-args S] [--check [KV_FLAT]]\n"
+         "          [--classic] [--res-scale N] [--aa N] [--widescreen] [--view-dist N]\n"
+         "          [--no-lod-enh] [--no-haze-enh] [--no-dots-enh] [--dots-range N] [--dots-alt N]\n"
+         "          [--dots-size N] [--dots-full N] [--dots-near N] [--dots-scatter N]\n"
+         "          [--dots-far N] [--dots-fade N] [--dots-speckle N] [--dots-far-bright N]\n"
+         "          [--dots-edge N] [--dots-cover N] [--dots-debug] [--plane-size N] [--hitbox-size N]\n"
+         "          [--keys NAME=CODE,...]\n";
+}
+
+// Parses in this process; returns the status (-1 = go on).
+int parse(std::vector<std::string> args, game_options* o) {
+  args.insert(args.begin(), "vrnh-enhanced");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return cmdline_parse(static_cast<int>(args.size()), argv.data(), o);
+}
+
+}  // namespace
+
+TEST(CommandLine, BadArgumentsPrintUsageAndExit2) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--start", "0"}, {"--start", "4"}, {"--aspect", "16:9"}, {"--scale"},
+      {"word"},         {"--keys"},       {"--game-dir"},       {"--aspect=4:3"},
+      {"--start", "0", "--keys", "bad"},
+  };
+  for (const auto& args : cases) {
+    auto r = kit::run_game(args);
+    EXPECT_EQ(r.status, 2) << args[0];
+    EXPECT_EQ(r.err, usage_text()) << args[0];
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(CommandLine, RefusedKeysListComesFirst) {
+  auto r = kit::run_game({"--keys", "bad", "--start", "0"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "bad --keys list: bad\n" + usage_text());
+}
+
+TEST(CommandLine, DroSelfTestOnlyAfterAGoodCommandLine) {
+  auto bad = kit::run_game({"--start", "9"}, {{"VRNH_TEST", "dro"}});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err, usage_text());
+  auto good = kit::run_game({"--scale", "2"}, {{"VRNH_TEST", "dro"}});
+  EXPECT_EQ(good.err, "fatal: the DRO sound self-test is not ported\n");
+  EXPECT_EQ(good.status, 3);
+}
+
+TEST(CommandLine, ValuesDefaultsAndOverrides) {
+  game_options o;
+  ASSERT_EQ(parse({}, &o), -1);
+  EXPECT_EQ(o.game_dir, "Game");
+  EXPECT_EQ(o.scale, 3);
+  EXPECT_TRUE(o.aspect43);
+  EXPECT_EQ(o.start, 1);
+  EXPECT_FALSE(o.check);
+
+  game_options p;
+  ASSERT_EQ(parse({"--scale", "--fullscreen", "--aspect", "1:1", "--start", "2", "--start", "3", "--lm-args",
+                   "-x y", "--game-dir", "/g", "--dots-alt", "abc", "--no-haze-enh", "--classic",
+                   "--hitbox-size", "-7"},
+                  &p),
+            -1);
+  EXPECT_EQ(p.scale, 0);  // the value is taken whatever it looks like
+  EXPECT_FALSE(p.fullscreen);
+  EXPECT_FALSE(p.aspect43);
+  EXPECT_EQ(p.start, 3);
+  EXPECT_EQ(p.tails[1], "-x y");
+  EXPECT_EQ(p.game_dir, "/g");
+  EXPECT_EQ(p.dots_alt, 0);
+  EXPECT_FALSE(p.haze_enh);
+  EXPECT_TRUE(p.lod_enh);
+  EXPECT_TRUE(p.classic);
+  EXPECT_EQ(p.hitbox_size, -7);  // not limited here; the receivers clamp
+}
+
+TEST(CommandLine, CheckTakesAFileOnlyWhenOneFollows) {
+  game_options a;
+  ASSERT_EQ(parse({"--check", "--scale", "2"}, &a), -1);
+  EXPECT_TRUE(a.check);
+  EXPECT_EQ(a.kv_flat, "");
+  EXPECT_EQ(a.scale, 2);
+  game_options b;
+  ASSERT_EQ(parse({"--check", "kv.flat"}, &b), -1);
+  EXPECT_EQ(b.kv_flat, "kv.flat");
+  game_options c;
+  ASSERT_EQ(parse({"--check"}, &c), -1);
+  EXPECT_TRUE(c.check);
+}
+
+TEST(CommandLine, ParseTimeEffectsActAtOnce) {
+  struct Case {
+    const char* value;
+    int ticks;
+  };
+  for (Case c : {Case{"0", 1}, Case{"-3", 1}, Case{"7", 7}, Case{"x", 1}}) {
+    game_options o;
+    ASSERT_EQ(parse({"--frame-ticks", c.value}, &o), -1);
+    EXPECT_EQ(host_frame_ticks(), c.ticks) << c.value;
+  }
+  enh_wire = 0;
+  game_options o;
+  ASSERT_EQ(parse({"--dots-debug"}, &o), -1);
+  EXPECT_EQ(enh_wire, 2);
+}
+
+TEST(CommandLine, CheckReportFailsWithItsMessage) {
+  kit::TempDir dir;
+  auto r = kit::run_game({"--check", "--game-dir", dir.str()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "release identification is not ported\n");
+}
+
+TEST(StartUp, UnsupportedFolderStopsWithStatus3) {
+  kit::TempDir dir;
+  auto r = kit::run_game({"--game-dir", dir.str()});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err, "fatal: release identification is not ported\n");
+}
+
+TEST(StartUp, SdlFailureEndsWithStatus1) {
+  auto r = kit::run_game({}, {{"SDL_VIDEO_DRIVER", "no-such-driver"}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("SDL_Init failed: ", 0), 0u) << r.err;
+}
+
+namespace {
+std::vector<std::pair<int, std::string>> g_runs;
+std::vector<int> g_codes;
+int fake_runner(int id, const char* tail) {
+  g_runs.emplace_back(id, tail);
+  int code = g_codes.front();
+  g_codes.erase(g_codes.begin());
+  return code;
+}
+}  // namespace
+
+TEST(Chain, RunsWhileTheCodeNamesAProgram) {
+  game_options o;
+  o.tails[0] = "i";
+  o.tails[1] = "l";
+  o.tails[2] = "k";
+  g_runs.clear();
+  g_codes = {2, 3, 2, 0};
+  EXPECT_EQ(chain_run(o, fake_runner), 0);
+  std::vector<std::pair<int, std::string>> want = {{1, "i"}, {2, "l"}, {3, "k"}, {2, "l"}};
+  EXPECT_EQ(g_runs, want);
+
+  o.start = 2;
+  g_runs.clear();
+  g_codes = {4};
+  EXPECT_EQ(chain_run(o, fake_runner), 4);
+  ASSERT_EQ(g_runs.size(), 1u);
+  EXPECT_EQ(g_runs[0].first, 2);
+
+  g_runs.clear();
+  g_codes = {1, -1};
+  EXPECT_EQ(chain_run(o, fake_runner), -1);
+  EXPECT_EQ(g_runs.size(), 2u);
+}

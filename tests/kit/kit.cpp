@@ -1,0 +1,148 @@
+#include "kit/kit.h"
+
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "core/host/host.h"
+#include "core/host/host_test.h"
+
+namespace kit {
+
+void catch_fatal_and_exit() {
+  host_test_set_fatal_sink([](const char* m) { throw Fatal(m); });
+  host_test_set_exit_sink([](int s) { throw Exit{s}; });
+}
+
+namespace {
+uint64_t g_fake_now = 0;
+uint64_t g_fake_slept = 0;
+}  // namespace
+
+FakeClock::FakeClock() {
+  g_fake_now = 1'000'000'000;
+  g_fake_slept = 0;
+  host_test_set_clock([] { return g_fake_now; },
+                      [](uint64_t ns) {
+                        g_fake_now += ns;
+                        g_fake_slept += ns;
+                      });
+}
+FakeClock::~FakeClock() { host_test_set_clock(nullptr, nullptr); }
+void FakeClock::set(uint64_t ns) { g_fake_now = ns; }
+void FakeClock::advance(uint64_t ns) { g_fake_now += ns; }
+uint64_t FakeClock::now() { return g_fake_now; }
+uint64_t FakeClock::slept() { return g_fake_slept; }
+
+void setenv_for_test(const char* name, const char* value) {
+  if (value)
+    ::setenv(name, value, 1);
+  else
+    ::unsetenv(name);
+}
+
+TempDir::TempDir() {
+  std::random_device rd;
+  auto base = std::filesystem::temp_directory_path();
+  for (;;) {
+    path_ = base / ("vrnh-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+    if (std::filesystem::create_directory(path_)) break;
+  }
+}
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+std::filesystem::path TempDir::write(const std::string& rel, const std::string& bytes) const {
+  auto p = path_ / rel;
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream f(p, std::ios::binary);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return p;
+}
+std::string TempDir::read(const std::string& rel) const {
+  std::ifstream f(path_ / rel, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+HeadlessHost::HeadlessHost(int scale, bool aspect43) {
+  setenv_for_test("SDL_VIDEO_DRIVER", "dummy");
+  setenv_for_test("SDL_AUDIO_DRIVER", "dummy");
+  catch_fatal_and_exit();
+  host_test_reset();
+  if (!host_init(dir_.str().c_str(), scale, false, aspect43)) throw Fatal("host_init failed");
+}
+HeadlessHost::~HeadlessHost() { host_shutdown(); }
+
+WindowHost::WindowHost(int scale, bool aspect43) {
+  if (!std::getenv("DISPLAY")) return;
+  setenv_for_test("SDL_VIDEO_DRIVER", nullptr);
+  setenv_for_test("SDL_VIDEODRIVER", nullptr);
+  setenv_for_test("SDL_AUDIO_DRIVER", "dummy");
+  catch_fatal_and_exit();
+  host_test_reset();
+  ok_ = host_init(dir_.str().c_str(), scale, false, aspect43);
+}
+WindowHost::~WindowHost() {
+  if (ok_) host_shutdown();
+}
+
+Image png_read(const std::string& path) {
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&img, path.c_str()))
+    throw std::runtime_error("png: " + std::string(img.message));
+  img.format = PNG_FORMAT_RGB;
+  Image out;
+  out.w = static_cast<int>(img.width);
+  out.h = static_cast<int>(img.height);
+  out.rgb.resize(PNG_IMAGE_SIZE(img));
+  if (!png_image_finish_read(&img, nullptr, out.rgb.data(), 0, nullptr))
+    throw std::runtime_error("png: " + std::string(img.message));
+  return out;
+}
+
+RunResult run_game(const std::vector<std::string>& args,
+                   const std::vector<std::pair<std::string, std::string>>& env) {
+  TempDir io;
+  auto out_path = io.path() / "out";
+  auto err_path = io.path() / "err";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    std::FILE* o = std::freopen(out_path.c_str(), "w", stdout);
+    std::FILE* e = std::freopen(err_path.c_str(), "w", stderr);
+    if (!o || !e) ::_exit(127);
+    ::setenv("SDL_VIDEO_DRIVER", "dummy", 1);
+    ::setenv("SDL_AUDIO_DRIVER", "dummy", 1);
+    for (auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
+    std::vector<char*> argv;
+    std::string exe = VRNH_GAME_EXE_PATH;
+    argv.push_back(exe.data());
+    std::vector<std::string> copy = args;
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(exe.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int st = 0;
+  ::waitpid(pid, &st, 0);
+  RunResult r;
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  std::ifstream fo(out_path), fe(err_path);
+  std::ostringstream so, se;
+  so << fo.rdbuf();
+  se << fe.rdbuf();
+  r.out = so.str();
+  r.err = se.str();
+  return r;
+}
+
+}  // namespace kit

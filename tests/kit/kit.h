@@ -1,0 +1,115 @@
+// The shared test kit. Every test builds its small synthetic fixture here:
+// a fake platform clock, a headless host, temporary game folders, captured
+// output, and independent readers for what the system writes (PNG).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+// host_fatal and host_exit, turned into exceptions by the kit's sinks.
+struct Fatal : std::runtime_error {
+  explicit Fatal(const std::string& m) : std::runtime_error(m) {}
+};
+struct Exit {
+  int status;
+};
+
+// Installs sinks that throw Fatal / Exit instead of ending the process.
+void catch_fatal_and_exit();
+
+// Runs f and returns the message of the host_fatal it raised, or
+// "(no fatal)" when it returned normally. Needs catch_fatal_and_exit().
+template <class F>
+std::string fatal_message(F&& f) {
+  try {
+    f();
+  } catch (const Fatal& e) {
+    return e.what();
+  }
+  return "(no fatal)";
+}
+
+// A platform clock that only moves when told to, or when the host sleeps.
+struct FakeClock {
+  FakeClock();   // installs itself at time 1 s
+  ~FakeClock();  // restores the real clock
+  static void set(uint64_t ns);
+  static void advance(uint64_t ns);
+  static uint64_t now();
+  static uint64_t slept();  // total nanoseconds the host asked to sleep
+  FakeClock(const FakeClock&) = delete;
+  FakeClock& operator=(const FakeClock&) = delete;
+};
+
+// Sets an environment variable for the test's process (null unsets).
+void setenv_for_test(const char* name, const char* value);
+
+// A temporary folder, removed with its contents at the end of the test.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+  std::string str() const { return path_.string(); }
+  // Writes a file (creating folders) and returns its path.
+  std::filesystem::path write(const std::string& rel, const std::string& bytes) const;
+  std::string read(const std::string& rel) const;
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The host started headless (dummy video and audio drivers) on a temporary
+// game folder, with throwing fatal/exit sinks; shut down at the end.
+class HeadlessHost {
+ public:
+  explicit HeadlessHost(int scale = 3, bool aspect43 = true);
+  ~HeadlessHost();
+  const TempDir& game_dir() const { return dir_; }
+  HeadlessHost(const HeadlessHost&) = delete;
+  HeadlessHost& operator=(const HeadlessHost&) = delete;
+
+ private:
+  TempDir dir_;
+};
+
+// The host with a real window (the platform's own video driver, for runs
+// under a virtual X server). available() is false when there is no display.
+class WindowHost {
+ public:
+  explicit WindowHost(int scale = 3, bool aspect43 = true);
+  ~WindowHost();
+  bool available() const { return ok_; }
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+ private:
+  TempDir dir_;
+  bool ok_ = false;
+};
+
+// A decoded PNG file: RGB bytes, 3 per pixel, rows top to bottom.
+struct Image {
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgb;
+};
+// Reads a PNG with the platform's PNG library; throws on any error.
+Image png_read(const std::string& path);
+
+// Runs the game program as a child process; returns its exit status with
+// standard output and standard error captured.
+struct RunResult {
+  int status = -1;
+  std::string out, err;
+};
+RunResult run_game(const std::vector<std::string>& args,
+                   const std::vector<std::pair<std::string, std::string>>& env = {});
+
+}  // namespace kit

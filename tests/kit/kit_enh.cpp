@@ -1,0 +1,87 @@
+#include "kit/kit_enh.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "core/prog.h"
+#include "enhanced/enhanced.h"
+#include "enhanced/key_actions.h"
+
+namespace kit {
+
+void enh_start(bool on, bool wide, int res_scale) {
+  enh_reset();
+  enh_init(on, res_scale, 2, wide);
+  enh_init_stage2(3, true, true);
+  enh_init_dots(true, 12, 8000, 100, 4096, 25, 40, 2, 60, 3, 60, 35, 8);
+  enh_init_planes(100, 100);
+  prog_test_set_current(PROG_KV);
+}
+
+int key_action_index(const char* id) {
+  for (int i = 0; i < KEY_ACTION_COUNT; ++i)
+    if (std::string(key_actions[i].id) == id) return i;
+  throw std::runtime_error(std::string("no key action ") + id);
+}
+
+KeyOut key_event(int code, bool down, int shift, int ctrl, int alt) {
+  enh_keys_held(shift, ctrl, alt);
+  uint16_t out[ENH_KEY_MAP_MAX] = {};
+  KeyOut r;
+  r.result = enh_key_map(code, down ? 1 : 0, out);
+  for (int i = 0; i < r.result; ++i) r.codes.push_back(out[i]);
+  return r;
+}
+
+void PrintTo(const KeyOut& k, std::ostream* os) {
+  *os << k.result;
+  if (!k.codes.empty()) *os << ":";
+  for (uint16_t c : k.codes) {
+    char b[8];
+    std::snprintf(b, sizeof b, " %X", c);
+    *os << b;
+  }
+}
+
+KeyOut key_codes(std::vector<uint16_t> codes) {
+  KeyOut r;
+  r.result = static_cast<int>(codes.size());
+  r.codes = std::move(codes);
+  return r;
+}
+KeyOut key_pass() { return KeyOut{-1, {}}; }
+KeyOut key_swallowed() { return KeyOut{0, {}}; }
+
+StderrCapture::StderrCapture() {
+  char tmpl[] = "/tmp/vrnh-stderr-XXXXXX";
+  const int fd = ::mkstemp(tmpl);
+  if (fd < 0) throw std::runtime_error("mkstemp failed");
+  path_ = tmpl;
+  std::fflush(stderr);
+  saved_fd_ = ::dup(STDERR_FILENO);
+  ::dup2(fd, STDERR_FILENO);
+  ::close(fd);
+}
+
+StderrCapture::~StderrCapture() {
+  std::fflush(stderr);
+  ::dup2(saved_fd_, STDERR_FILENO);
+  ::close(saved_fd_);
+  ::unlink(path_.c_str());
+}
+
+std::string StderrCapture::text() {
+  std::fflush(stderr);
+  std::ifstream f(path_, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+}  // namespace kit

@@ -1,0 +1,53 @@
+// Test kit for the enhanced view: its start-up with the command line's
+// defaults, key events through the remapping, and standard error captured
+// inside the test process.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+// The enhanced view from process start, then set up as the command line does
+// with its defaults (scale 4, aa 2, view distance 3, detail, haze and dots
+// on, default dots values, plane and hit-box size 100), with the view on or
+// off (--classic) and optionally wide. The running program is the flight
+// program unless told otherwise.
+void enh_start(bool on = true, bool wide = false, int res_scale = 4);
+
+// Row of a key action by its id in the key-action table; throws when absent.
+int key_action_index(const char* id);
+
+// One key event through the remapping, with the held modifiers first (as the
+// host does before every event): result -1, 0 or n, and the n output codes.
+struct KeyOut {
+  int result = -2;
+  std::vector<uint16_t> codes;
+  bool operator==(const KeyOut&) const = default;
+};
+// Readable in test failures: "-1", "0" or "3: AA 55 2A".
+void PrintTo(const KeyOut& k, std::ostream* os);
+KeyOut key_event(int code, bool down, int shift = 0, int ctrl = 0, int alt = 0);
+// Convenience for expectations.
+KeyOut key_codes(std::vector<uint16_t> codes);  // result = codes.size()
+KeyOut key_pass();                              // result -1
+KeyOut key_swallowed();                         // result 0
+
+// Captures what the process writes to standard error while it lives.
+class StderrCapture {
+ public:
+  StderrCapture();
+  ~StderrCapture();
+  // Everything written so far (flushes stderr first).
+  std::string text();
+  StderrCapture(const StderrCapture&) = delete;
+  StderrCapture& operator=(const StderrCapture&) = delete;
+
+ private:
+  int saved_fd_ = -1;
+  std::string path_;
+};
+
+}  // namespace kit

@@ -1,0 +1,19 @@
+#include "kit/kit_pool.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace kit {
+
+int threads_named(const std::string& name) {
+  int n = 0;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    std::ifstream f(task.path() / "comm");
+    std::string comm;
+    if (std::getline(f, comm) && comm == name) ++n;
+  }
+  return n;
+}
+
+}  // namespace kit
