@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds and runs the whole test suite twice: a normal build, and a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer. Installs what it needs on
-# Debian 12. Window tests run under a virtual X server.
+# Debian 12. Window tests run under a virtual X server; then every fuzz
+# target runs for a few seconds.
 set -eu
 top=$(cd "$(dirname "$0")" && pwd)
 "$top/scripts/setup.sh"
@@ -19,3 +20,7 @@ for kind in check asan; do
   echo "== tests ($kind build)"
   (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 300)
 done
+# Every fuzz target for a few seconds, under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+echo "== fuzz targets"
+"$top/scripts/fuzz.sh" all "${VRNH_FUZZ_SECONDS:-20}"

@@ -17,21 +17,35 @@
 using codeptr_fn = uint32_t (*)(const uint16_t* args, unsigned n);
 
 // Registration by program id (1-3) and file-relative address (segment
-// relative to the load image in the high word).
+// relative to the load image in the high word); a pair registered again
+// keeps the function registered last. Safe to call from static
+// initialisers: the tables need no construction. The 2049th pair stops the
+// game ("codeptr table full").
 void codeptr_register(int prog_id, uint32_t file_addr, codeptr_fn fn);
-// For each program whose layout has routine `index`, registers it there.
+// For each program whose layout table (layout_intro, layout_lm, layout_kv)
+// has routine `index` at a known address, registers it there; absent and
+// unknown entries register nothing.
 void codeptr_register_shared(int index, codeptr_fn fn);
-// Pointers without a fixed file-relative address; emptied at every program
-// start and end.
+// Pointers without a fixed file-relative address (at most 128); emptied at
+// every program start and end. They are searched before the main table.
 void codeptr_register_abs(far_ptr value, codeptr_fn fn);
 void codeptr_clear_abs();
 
+// The run-time value of a file-relative address: segment + 0200h (16 bits).
 far_ptr codeptr_far(uint32_t file_addr);
+// The running program's shared routine as a run-time value; stops when no
+// program runs, when the program has no such routine ("function %s is not
+// part of %s") or when its address is unknown.
 far_ptr codeptr_far_shared(int index);
 // Null for the null pointer; stops the game for an unknown pointer.
 codeptr_fn codeptr_lookup(far_ptr p);
+// True for the null pointer and for every pointer that the lookup finds.
 bool codeptr_known(far_ptr p);
+// The lookup of file-relative segment:offset; null for the null pointer and
+// for a pointer that is not registered.
 codeptr_fn codeptr_lookup_near(uint16_t file_seg, uint16_t off);
+// Entries of the main table (at most 2048; tests and benchmarks).
+int codeptr_count();
 
 // ---- Typed adapters ---------------------------------------------------------
 namespace codeptr_detail {
@@ -52,30 +66,24 @@ T arg(const uint16_t* a, unsigned& i) {
 }
 template <class R>
 uint32_t ret(R v) {
+  static_assert(std::is_integral_v<R> && sizeof(R) <= 4, "DOS results are 8-, 16- or 32-bit integers (DX:AX)");
   if constexpr (sizeof(R) == 4)
     return static_cast<uint32_t>(v);
   else
     return static_cast<uint16_t>(v);
 }
 template <auto F, class R, class... A>
-uint32_t thunk(const uint16_t* a, unsigned n, R (*)(A...)) {
+uint32_t thunk([[maybe_unused]] const uint16_t* a, unsigned n, R (*)(A...)) {
   constexpr unsigned need = (0u + ... + words<A>());
   if (n < need) return 0;
-  unsigned i = 0;
-  // Braced initialisation evaluates the arguments left to right.
-  struct call {
-    R (*f)(A...);
-    uint32_t operator()(A... v) const {
-      if constexpr (std::is_void_v<R>) {
-        f(v...);
-        return 0;
-      } else {
-        return ret<R>(f(v...));
-      }
-    }
-  };
-  std::tuple<A...> t{arg<A>(a, i)...};
-  return std::apply(call{F}, t);
+  [[maybe_unused]] unsigned i = 0;
+  std::tuple<A...> t{arg<A>(a, i)...};  // braced: the words are taken left to right
+  if constexpr (std::is_void_v<R>) {
+    std::apply(F, t);
+    return 0;
+  } else {
+    return ret<R>(std::apply(F, t));
+  }
 }
 template <class T>
 void push(uint16_t* a, unsigned& n, T v) {

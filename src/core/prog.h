@@ -58,5 +58,43 @@ void platform_prog_end();
 void sys_shutdown();
 [[noreturn]] void sys_exit();
 
-// Sets the running program's id without running one (tests).
+// What prog_exit throws to reach the return point of the running program.
+// Deliberately not a std::exception: only the runner (and the test kit,
+// for programs it entered itself) catches it.
+struct prog_exit_unwind {
+  int code;
+};
+
+// The running program is changed only through this pair. prog_enter makes
+// row the running program: its row and layout, its data segment (load
+// segment + dgroup_para), the software stack's top (dg_sp, 0 = 10000h), no
+// exit handlers and exit code 0. prog_leave: no program runs; the data
+// segment and dg_sp keep their values.
+void prog_enter(const program_desc& row, uint16_t stack_top);
+void prog_leave();
+
+// Enters the bare row of the table with this id without loading it, or
+// leaves for 0 (tests).
 void prog_test_set_current(int id);
+
+// ---- Small routines of the platform used by the DOS programs -----------------
+
+// Sets bits 4-5 of the BIOS equipment byte to mode (the bits in place, as
+// read from the byte with AND 30h) and the card to text mode 3.
+void bios_set_text_mode(uint8_t mode);
+// The flight program's byte at DGROUP 5E3Ch.
+uint8_t kv_flag_5e3c_get();
+
+// Divide trap: routes interrupt 0 to divzero_isr, keeping the old vector in
+// the program's variables; restore only forgets the installed state.
+void divzero_install();
+void divzero_restore();
+int divzero_isr();
+
+// The programs' Windows probes: never under Windows.
+int win_detect();
+void win_task_switch();
+void win_critical_section();
+void win_switch_out();
+void win_clip_put();
+void empty_5c92();

@@ -12,3 +12,7 @@ void vga_init() {
   host_set_screen_rect(side, 0, w43, h);
   enh_vram_cleared();
 }
+
+// Will reset the CRTC and attribute registers and, for mode 13h, clear the
+// video memory and the palette; there is no card state yet.
+void vga_set_mode(int) {}

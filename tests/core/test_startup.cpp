@@ -127,14 +127,14 @@ TEST(CommandLine, CheckReportFailsWithItsMessage) {
   auto r = kit::run_game({"--check", "--game-dir", dir.str()});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "release identification is not ported\n");
+  EXPECT_EQ(r.err, "INTRO.EXE not found in the game folder " + dir.str() + "\n");
 }
 
 TEST(StartUp, UnsupportedFolderStopsWithStatus3) {
   kit::TempDir dir;
   auto r = kit::run_game({"--game-dir", dir.str()});
   EXPECT_EQ(r.status, 3);
-  EXPECT_EQ(r.err, "fatal: release identification is not ported\n");
+  EXPECT_EQ(r.err, "fatal: INTRO.EXE not found in the game folder " + dir.str() + "\n");
 }
 
 TEST(StartUp, SdlFailureEndsWithStatus1) {

@@ -1,0 +1,57 @@
+// Reading and flattening a synthetic program of the flight program's shape
+// (a file of about 500 KB, 60 overlays), and placing the result.
+#include <benchmark/benchmark.h>
+
+#include "core/exe_loader.h"
+#include "core/mem.h"
+#include "kit/kit_mz.h"
+
+namespace {
+
+const kit::Bytes& flight_shaped_file() {
+  static const kit::Bytes file = [] {
+    kit::MzShape sh;
+    sh.image_len = 0x46A00;
+    sh.flat_len = 0x728F0;
+    sh.stub_first = 0x3C59;
+    sh.stub_last = 0x3EA0;
+    sh.overlays = 60;
+    sh.resident_refs = 4000;
+    sh.overlay_refs = 40;
+    sh.file_size = 494032;
+    return kit::mz_build(kit::mz_overlaid_program(sh)).bytes;
+  }();
+  return file;
+}
+
+void BM_ReadAndFlatten(benchmark::State& state) {
+  const kit::Bytes& file = flight_shaped_file();
+  char msg[256];
+  for (auto _ : state) {
+    exe_image img;
+    if (!mem_read_exe_bytes(file.data(), file.size(), "KV.EXE", state.range(0) != 0, &img, msg, sizeof msg)) {
+      state.SkipWithError(msg);
+      break;
+    }
+    benchmark::DoNotOptimize(img.image.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(file.size()));
+}
+BENCHMARK(BM_ReadAndFlatten)->ArgName("flatten")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_PlaceFlattened(benchmark::State& state) {
+  const kit::Bytes& file = flight_shaped_file();
+  exe_image img;
+  char msg[256];
+  if (!mem_read_exe_bytes(file.data(), file.size(), "KV.EXE", true, &img, msg, sizeof msg)) {
+    state.SkipWithError(msg);
+    return;
+  }
+  for (auto _ : state) {
+    mem_place_image(img);
+    benchmark::DoNotOptimize(code_rd8(0x4900, 0));
+  }
+}
+BENCHMARK(BM_PlaceFlattened)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
