@@ -10,15 +10,9 @@ namespace {
 
 const kit::Bytes& flight_shaped_file() {
   static const kit::Bytes file = [] {
-    kit::MzShape sh;
-    sh.image_len = 0x46A00;
-    sh.flat_len = 0x728F0;
-    sh.stub_first = 0x3C59;
-    sh.stub_last = 0x3EA0;
-    sh.overlays = 60;
+    kit::MzShape sh = kit::mz_flight_shape();
     sh.resident_refs = 4000;
     sh.overlay_refs = 40;
-    sh.file_size = 494032;
     return kit::mz_build(kit::mz_overlaid_program(sh)).bytes;
   }();
   return file;

@@ -484,15 +484,7 @@ TEST_F(Place, ImageMustFitBelowTheVideoWindow) {
 // The flight program's shape: a 494032-byte file, flattened to 728F0h bytes,
 // stubs in image paragraphs 3C59h-3EA0h, overlays stored above segment 47CBh.
 TEST(ExeRead, FlightShapedProgramFlattensAsComputed) {
-  kit::MzShape sh;
-  sh.image_len = 0x46A00;
-  sh.flat_len = 0x728F0;
-  sh.stub_first = 0x3C59;
-  sh.stub_last = 0x3EA0;
-  sh.overlays = 60;
-  sh.resident_refs = 3000;
-  sh.file_size = 494032;
-  const kit::MzProgram s = kit::mz_overlaid_program(sh);
+  const kit::MzProgram s = kit::mz_overlaid_program(kit::mz_flight_shape());
   const Bytes file = kit::mz_build(s).bytes;
   ASSERT_EQ(file.size(), 494032u);
   const Read r = read_bytes(file, true);

@@ -377,4 +377,16 @@ MzProgram mz_overlaid_program(const MzShape& sh) {
   return s;
 }
 
+MzShape mz_flight_shape() {
+  MzShape sh;
+  sh.image_len = 0x46A00;
+  sh.flat_len = 0x728F0;
+  sh.stub_first = 0x3C59;
+  sh.stub_last = 0x3EA0;
+  sh.overlays = 60;
+  sh.resident_refs = 3000;
+  sh.file_size = 494032;
+  return sh;
+}
+
 }  // namespace kit

@@ -142,4 +142,10 @@ struct MzShape {
 };
 MzProgram mz_overlaid_program(const MzShape& shape);
 
+// The flight program's shape: a 494032-byte file flattening to 728F0h bytes,
+// stubs at image paragraphs 3C59h-3EA0h (run-time segments 3E59h-40A0h),
+// a resident image long enough that the overlay store lies above run-time
+// segment 47CBh.
+MzShape mz_flight_shape();
+
 }  // namespace kit

@@ -8,13 +8,6 @@ namespace kit {
 
 namespace {
 
-// The flight program's shape: stubs at run-time segments 3E59h-40A0h (image
-// paragraphs 3C59h-3EA0h), resident image long enough that the overlay
-// store lies above run-time segment 47CBh.
-constexpr uint32_t KV_RESIDENT = 0x46A00;
-constexpr uint16_t KV_STUB_FIRST = 0x3C59, KV_STUB_LAST = 0x3EA0;
-constexpr uint32_t KV_OVERLAYS = 60;
-
 void put_signature(MzProgram& s, const program_desc& row) {
   const std::string sig = row.signature;
   mz_put(s, uint32_t{row.dgroup_para} * 16 + row.signature_off, Bytes(sig.begin(), sig.end()));
@@ -41,14 +34,8 @@ ReleaseFiles cd_release() {
   ReleaseFiles f;
   f.intro = plain_program(progs_release[0], CD_INTRO_SIZE);
   f.lm = plain_program(progs_release[1], CD_LM_SIZE);
-  MzShape sh;
-  sh.image_len = KV_RESIDENT;
-  sh.flat_len = progs_release[2].image_size;
-  sh.stub_first = KV_STUB_FIRST;
-  sh.stub_last = KV_STUB_LAST;
-  sh.overlays = KV_OVERLAYS;
+  MzShape sh = mz_flight_shape();
   sh.resident_refs = 500;
-  sh.file_size = static_cast<uint32_t>(CD_KV_SIZE);
   f.kv = mz_overlaid_program(sh);
   put_signature(f.kv, progs_release[2]);
   f.kv_flat = mz_expect(f.kv, true);
