@@ -1,0 +1,69 @@
+#include "kit/kit_ems.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "core/layout.h"
+#include "core/mem.h"
+#include "dos/ems_lib.h"
+
+namespace kit {
+
+void ems_fresh_machine() {
+  catch_fatal_and_exit();
+  mem_init_machine();
+  ems_test_fail_host_alloc_after(-1);
+  ems_init();
+}
+
+uint32_t ems_window(int p, uint32_t off) { return EMS_FRAME_LIN + static_cast<uint32_t>(p) * EMS_PAGE_BYTES + off; }
+
+void ems_fill_window(int p, uint8_t v) { std::memset(mem_range(ems_window(p), EMS_PAGE_BYTES), v, EMS_PAGE_BYTES); }
+
+uint16_t ems_alloc_pages(uint16_t n) {
+  uint16_t h = 0;
+  if (ems_alloc(n, &h) != EMS_OK) throw std::runtime_error("EMS board refused the allocation");
+  return h;
+}
+
+uint8_t ems_byte(uint16_t handle, uint32_t offset) {
+  uint8_t b = 0;
+  if (!ems_peek(handle, offset, &b, 1)) throw std::runtime_error("EMS peek refused");
+  return b;
+}
+
+uint16_t ems_free_pages() {
+  uint16_t n = 0;
+  ems_get_page_counts(&n, nullptr);
+  return n;
+}
+
+namespace {
+SynthSpec ems_synth_spec(const EmsProgramSpec& spec) {
+  SynthSpec s;
+  s.id = spec.id;
+  if (!spec.with_vars) s.layout.absent_vars = {G_ems_present, G_ems_error, G_ems_handles, G_ems_signature};
+  return s;
+}
+}  // namespace
+
+EmsProgram::EmsProgram(const EmsProgramSpec& spec) : prog_(std::make_unique<SynthProgram>(ems_synth_spec(spec))) {
+  catch_fatal_and_exit();
+  ems_test_fail_host_alloc_after(-1);
+  ems_init();
+  if (spec.with_vars) {
+    // The device name as the program's initialised data holds it (no NUL).
+    prog_->put_bytes(prog_->var(G_ems_signature), Bytes(EMS_DEVICE_NAME, EMS_DEVICE_NAME + 8));
+  }
+}
+
+uint16_t EmsProgram::entry(int i) const { return ds_rd16(static_cast<uint16_t>(prog_->var(G_ems_handles) + 2 * i)); }
+uint16_t EmsProgram::kv_count(int i) const { return ds_rd16(static_cast<uint16_t>(KV_EMS_PAGE_COUNTS + 2 * i)); }
+uint8_t EmsProgram::error() const { return ds_rd8(prog_->var(G_ems_error)); }
+uint8_t EmsProgram::present() const { return ds_rd8(prog_->var(G_ems_present)); }
+void EmsProgram::set_entry(int i, uint16_t handle) const {
+  ds_wr16(static_cast<uint16_t>(prog_->var(G_ems_handles) + 2 * i), handle);
+}
+void EmsProgram::set_error(uint8_t v) const { ds_wr8(prog_->var(G_ems_error), v); }
+
+}  // namespace kit
