@@ -1,0 +1,121 @@
+#include "launcher/settings_model.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+const GroundDotRow GroundDotRows[kGroundDotRowCount] = {
+    {"GroundDotsRange", &GroundDotSettings::range, 1, 64, 4, "&Range:", "cells of 1024 (original about 4)",
+     "How far the dots reach from the view, in grid cells (the dots are 1024 units apart). Beyond, only the faint "
+     "speckle (Horizon speckle) goes on to the horizon."},
+    {"GroundDotsFade", &GroundDotSettings::fade, 0, 100, 10, "Fade &out from:", "% of the range",
+     "The dots thin out from this share of the range to its edge, where none are left, so the field has no hard "
+     "edge. 100 = no fade."},
+    {"GroundDotsSpeckle", &GroundDotSettings::speckle, 0, 40, 1, "&Horizon speckle:", "% of the ground (0 = none)",
+     "Beyond the range, out to the horizon: a faint speckle in the dots' colours, fixed on the ground, over this "
+     "share of it. It fades in as the dots fade out."},
+    {"GroundDotsFarBrightness", &GroundDotSettings::farBrightness, 0, 100, 10, "Far &brightness:",
+     "% of the dots' colour",
+     "Farther away the dots fade into the ground under them; only some, the larger wave crests, stay lighter, as "
+     "does the horizon speckle: they show this share of the dots' colour over the ground (100 = the full dot "
+     "colour, lower = closer to the sea's own colour)."},
+    {"GroundDotsFarDensity", &GroundDotSettings::farDensity, 0, 3, 1, "Far densit&y:",
+     "x2 steps at the edge (0 = even)",
+     "The dots get denser with the distance, densest at the edge of the range: their spacing is halved this many "
+     "times from the view out to the edge (1 = twice as close, 2 = four times, 3 = eight times). 0 keeps them "
+     "evenly spaced, as the original."},
+    {"GroundDotsMaxCoverage", &GroundDotSettings::maxCoverage, 1, 50, 1, "&Max coverage:", "% of the ground",
+     "Where the dots would crowd together (far away, low over the ground), some are skipped so they cover at most "
+     "this share of the ground. Lower = fewer dots in the distance."},
+    {"GroundDotsAltitude", &GroundDotSettings::altitude, 0, 30000, 1000, "Al&titude:", "highest (original 4000)",
+     "The dots are shown while the view is no higher than this."},
+    {"GroundDotsSize", &GroundDotSettings::size, 10, 400, 50, "Si&ze:", "% of an original pixel",
+     "The size of a dot at the full-size distance and beyond: 100 is one pixel of the original 320x200 picture."},
+    {"GroundDotsFullSizeFrom", &GroundDotSettings::fullSizeFrom, 0, 16384, 1024, "&Full size from:", "units away",
+     "Dots nearer than this are drawn smaller, the nearer the smaller. 0 = every dot has the full size."},
+    {"GroundDotsNearSize", &GroundDotSettings::nearSize, 5, 100, 10, "&Nearest size:", "% of the size",
+     "The size of the nearest dots, in percent of the full size."},
+    {"GroundDotsEdgeSize", &GroundDotSettings::edgeSize, 5, 100, 5, "&Edge size:",
+     "% of the size at the range's edge",
+     "Beyond the full-size distance the dots get smaller again with the distance, down to this percent of the "
+     "size at the edge of the range. 100 = they keep the full size."},
+    {"GroundDotsScatter", &GroundDotSettings::scatter, 0, 100, 10, "S&catter:", "% (0 = straight rows)",
+     "Moves each dot off its place in the grid, by up to this percent of half a cell, so the dots don't line up "
+     "in straight rows. Each dot keeps its place: they don't jump around."},
+};
+
+int ClampSetting(int value, int lo, int hi) {
+  if (value > hi) value = hi;
+  if (value < lo) value = lo;
+  return value;
+}
+
+MainSettings LoadMainSettings(const SettingsReader& in) {
+  MainSettings s;
+  s.gameFolder = in.ReadString("Game", "GameFolder", "");
+  s.program = in.ReadString("Game", "Program", "");
+  s.frameTicks = ClampSetting(in.ReadInt("Game", "FrameTicks", 16), kFrameTicksMin, kFrameTicksMax);
+  s.aspect43 = in.ReadInt("Game", "Aspect43", 1) != 0;
+  s.scale = ClampSetting(in.ReadInt("Game", "Scale", 3), kScaleMin, kScaleMax);
+  s.fullscreen = in.ReadInt("Game", "Fullscreen", 0) != 0;
+  s.sound = in.ReadInt("Game", "Sound", 1) != 0;
+  return s;
+}
+
+GroundDotSettings LoadGroundDots(const SettingsReader& in) {
+  GroundDotSettings d;
+  d.smooth = in.ReadInt("Graphics", "SmoothGroundDots", 1) != 0;
+  for (const GroundDotRow& row : GroundDotRows)
+    d.*row.field = ClampSetting(in.ReadInt("Graphics", row.key, d.*row.field), row.min, row.max);
+  return d;
+}
+
+AircraftSizes LoadAircraftSizes(const SettingsReader& in) {
+  AircraftSizes s;
+  s.aircraftSize = ClampSetting(in.ReadInt("Aircraft", "AircraftSize", 100), kAircraftSizeMin, kAircraftSizeMax);
+  s.hitBoxSize = ClampSetting(in.ReadInt("Aircraft", "HitBoxSize", 100), kHitBoxSizeMin, kHitBoxSizeMax);
+  return s;
+}
+
+bool LoadAlwaysOnTop(const SettingsReader& in) { return in.ReadInt("Preferences", "AlwaysOnTop", 0) != 0; }
+
+namespace {
+
+// One "%d" conversion: blanks, an optional sign and at least one digit; a
+// number outside the range of int is not read (scanf would not say).
+bool ScanInt(const char*& p, int* out) {
+  while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+  errno = 0;
+  char* end = nullptr;
+  long v = std::strtol(p, &end, 10);
+  if (end == p || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+  p = end;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+}  // namespace
+
+bool ParseWindowPosition(const std::string& text, int* x, int* y) {
+  const char* p = text.c_str();
+  int a = 0, b = 0;
+  if (!ScanInt(p, &a) || *p != ',') return false;
+  ++p;
+  if (!ScanInt(p, &b)) return false;
+  *x = a;
+  *y = b;
+  return true;
+}
+
+std::string FormatWindowPosition(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
+
+bool WindowPositionUsable(int x, int y, int w, const std::function<bool(int, int)>& onDisplay) {
+  // Computed wide: a stored position near the ends of int must not overflow.
+  auto on = [&](long long px, long long py) {
+    return px >= INT_MIN && px <= INT_MAX && py >= INT_MIN && py <= INT_MAX &&
+           onDisplay(static_cast<int>(px), static_cast<int>(py));
+  };
+  return on(static_cast<long long>(x) + w / 2, static_cast<long long>(y) + 8) ||
+         on(static_cast<long long>(x) + 8, static_cast<long long>(y) + 8);
+}

@@ -1,0 +1,87 @@
+// The launcher's settings as plain records: defaults, ranges and the clamps
+// applied when they are read, and the window position text. Nothing here
+// touches the settings file or the toolkit; the readers are handed in.
+#pragma once
+
+#include <functional>
+#include <string>
+
+// Where the settings come from: the settings file in the program, a table of
+// values in tests. ReadInt gives the default when the key is missing or not
+// an integer; ReadString gives the default when the key is missing.
+class SettingsReader {
+ public:
+  virtual ~SettingsReader() = default;
+  virtual int ReadInt(const char* group, const char* key, int def) const = 0;
+  virtual std::string ReadString(const char* group, const char* key, const std::string& def) const = 0;
+};
+
+// The ground-dot settings, fields in the order of the game's --dots-* options.
+struct GroundDotSettings {
+  bool smooth = true;
+  int range = 12;
+  int altitude = 8000;
+  int size = 100;
+  int fullSizeFrom = 4096;
+  int nearSize = 25;
+  int scatter = 40;
+  int farDensity = 2;
+  int fade = 60;
+  int speckle = 3;
+  int farBrightness = 60;
+  int edgeSize = 35;
+  int maxCoverage = 8;
+  bool operator==(const GroundDotSettings&) const = default;
+};
+
+struct AircraftSizes {
+  int aircraftSize = 100;  // percent, 10..100
+  int hitBoxSize = 100;    // percent, 10..400
+  bool operator==(const AircraftSizes&) const = default;
+};
+inline constexpr int kAircraftSizeMin = 10, kAircraftSizeMax = 100;
+inline constexpr int kHitBoxSizeMin = 10, kHitBoxSizeMax = 400;
+
+// One row of the graphics page: settings key, the field it shows, range,
+// slider page step and the row's texts.
+struct GroundDotRow {
+  const char* key;
+  int GroundDotSettings::*field;
+  int min, max, pageStep;
+  const char* label;
+  const char* unit;
+  const char* help;
+};
+inline constexpr int kGroundDotRowCount = 12;
+// In the page's order, which is also the order of reading and writing.
+extern const GroundDotRow GroundDotRows[kGroundDotRowCount];
+
+// The main page's values as stored in the Game group.
+struct MainSettings {
+  std::string gameFolder;  // "" = the default folder
+  std::string program;     // "" = the default program
+  int frameTicks = 16;     // 4..40
+  bool aspect43 = true;
+  int scale = 3;  // 1..6
+  bool fullscreen = false;
+  bool sound = true;
+};
+inline constexpr int kFrameTicksMin = 4, kFrameTicksMax = 40;
+inline constexpr int kScaleMin = 1, kScaleMax = 6;
+
+// A value above hi becomes hi, then one below lo becomes lo.
+int ClampSetting(int value, int lo, int hi);
+
+MainSettings LoadMainSettings(const SettingsReader& in);
+GroundDotSettings LoadGroundDots(const SettingsReader& in);
+AircraftSizes LoadAircraftSizes(const SettingsReader& in);
+bool LoadAlwaysOnTop(const SettingsReader& in);
+
+// "x,y" as the C library's scanf reads "%d,%d": blanks before a number and
+// anything after the second are accepted. False unless both numbers are read.
+bool ParseWindowPosition(const std::string& text, int* x, int* y);
+std::string FormatWindowPosition(int x, int y);
+// Whether a window w pixels wide stored at (x, y) is put back there: its top
+// edge's middle (8 pixels down) or its top-left corner (8, 8 in) must lie on
+// a display.
+bool WindowPositionUsable(int x, int y, int w, const std::function<bool(int, int)>& onDisplay);
