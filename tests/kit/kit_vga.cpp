@@ -1,0 +1,217 @@
+#include "kit/kit_vga.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/host/host.h"
+#include "core/host/host_test.h"
+#include "core/mem.h"
+#include "dos/vga.h"
+#include "enhanced/enhanced.h"
+#include "kit/kit.h"
+#include "kit/kit_enh.h"
+
+namespace kit {
+
+// ---- The picture model ------------------------------------------------------
+
+namespace {
+uint32_t widen6(uint8_t c) { return uint32_t{c} << 2 | uint32_t{c} >> 4; }
+
+template <class T, class F>
+std::vector<T> shown(const VgaModel& m, F&& get) {
+  std::vector<T> out(320 * 200, 0);
+  if (!m.mode13) return out;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const int px = x + m.pan;
+      const uint32_t address = (uint32_t{m.start} + static_cast<uint32_t>(y * m.pitch) + static_cast<uint32_t>(px / 4)) & 0xFFFF;
+      out[static_cast<size_t>(y) * 320 + static_cast<size_t>(x)] = get(px % 4, address);
+    }
+  }
+  return out;
+}
+}  // namespace
+
+uint32_t vga_rgb(uint8_t r6, uint8_t g6, uint8_t b6) { return widen6(r6) << 16 | widen6(g6) << 8 | widen6(b6); }
+
+std::vector<uint32_t> vga_expected_palette(const VgaModel& m) {
+  std::vector<uint32_t> pal(256);
+  for (int i = 0; i < 256; ++i) pal[static_cast<size_t>(i)] = vga_rgb(m.dac[i][0], m.dac[i][1], m.dac[i][2]);
+  return pal;
+}
+
+std::vector<uint32_t> vga_expected_frame(const VgaModel& m) {
+  const std::vector<uint32_t> pal = vga_expected_palette(m);
+  return shown<uint32_t>(m, [&](int plane, uint32_t a) { return pal[m.pixel(plane, a)]; });
+}
+
+std::vector<uint8_t> vga_expected_tags(const VgaModel& m) {
+  return shown<uint8_t>(m, [&](int plane, uint32_t a) { return m.tag(plane, a); });
+}
+
+std::string frame_diff(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want, int width) {
+  if (got.size() != want.size())
+    return "sizes differ: " + std::to_string(got.size()) + " != " + std::to_string(want.size());
+  size_t n = 0, first = 0;
+  for (size_t i = 0; i < got.size(); ++i)
+    if (got[i] != want[i] && n++ == 0) first = i;
+  if (n == 0) return "";
+  char b[128];
+  std::snprintf(b, sizeof b, "%zu pixels differ, first (%zu,%zu): %08X != %08X", n, first % static_cast<size_t>(width),
+                first / static_cast<size_t>(width), got[first], want[first]);
+  return b;
+}
+
+// ---- The synthetic drawing program -----------------------------------------
+
+VgaProgram::VgaProgram(SynthProgram& prog) : prog_(prog) {}
+
+void VgaProgram::set_mode13() {
+  vga_set_mode(0x13);
+  // The first 64 KiB of video memory are addresses 0-3FFFh of each plane;
+  // every tag goes.
+  for (int p = 0; p < 4; ++p)
+    for (uint32_t a = 0; a < 0x4000; ++a) model.pixel(p, a) = 0;
+  std::fill(model.tags.begin(), model.tags.end(), 0);
+  model.dac = {};
+  model.start = 0;
+  model.pan = 0;
+  model.pitch = 80;
+  model.mode13 = true;
+}
+
+void VgaProgram::set_unchained() {
+  vga_set_unchained();
+  std::fill(model.planes.begin(), model.planes.end(), 0);
+  std::fill(model.tags.begin(), model.tags.end(), 0);
+}
+
+void VgaProgram::put_chained(uint16_t offset, uint8_t colour) {
+  uint8_t* page = vga_page(0xA000);
+  page[offset] = colour;
+  if (enh_vtag) enh_vtag[page - vga_vram() + offset] = vclass;
+  model.pixel(offset & 3, offset >> 2) = colour;
+  if (enh_vtag) model.tag(offset & 3, offset >> 2) = vclass;
+}
+
+void VgaProgram::put_planar(uint16_t seg, int x, int y, uint8_t colour) {
+  const uint32_t address = uint32_t{static_cast<uint16_t>(seg - 0xA000)} * 16 + static_cast<uint32_t>(80 * y + x / 4);
+  const int plane = x % 4;
+  uint8_t* page = vga_page(seg);
+  const size_t at = static_cast<size_t>((80 * y + x / 4) * 4 + plane);
+  page[at] = colour;
+  if (enh_vtag) enh_vtag[static_cast<size_t>(page - vga_vram()) + at] = vclass;
+  model.pixel(plane, address) = colour;
+  if (enh_vtag) model.tag(plane, address) = vclass;
+}
+
+void VgaProgram::load_dac(uint8_t first, const std::vector<uint8_t>& components) {
+  const uint16_t at = prog_.plant(components.data(), components.size());
+  vga_out(0x3C8, first);
+  for (size_t i = 0; i < components.size(); ++i) vga_out(0x3C9, ds_rd8(static_cast<uint16_t>(at + i)));
+  for (size_t i = 0; i + 2 < components.size(); i += 3) {
+    auto& e = model.dac[static_cast<uint8_t>(first + i / 3)];
+    for (size_t k = 0; k < 3; ++k) e[k] = components[i + k] & 0x3F;
+  }
+}
+
+void VgaProgram::set_start(uint16_t address) {
+  const uint16_t port = lin_rd16(MM_CRTC_BASE);
+  rtl_outport(port, static_cast<uint16_t>((address & 0xFF00) | 0x0C));
+  rtl_outport(port, static_cast<uint16_t>((address & 0x00FF) << 8 | 0x0D));
+  model.start = address;
+}
+
+void VgaProgram::set_pan(int pixels) {
+  vga_in(0x3DA);        // the attribute flip-flop to "index"
+  vga_out(0x3C0, 0x33);  // register 13h with the palette-address bit
+  vga_out(0x3C0, static_cast<uint8_t>(pixels << 1));
+  model.pan = pixels & 3;
+}
+
+void VgaProgram::set_offset(uint8_t v) {
+  rtl_outport(lin_rd16(MM_CRTC_BASE), static_cast<uint16_t>(v << 8 | 0x13));
+  model.pitch = 2 * v;
+}
+
+// ---- The card on a headless host --------------------------------------------
+
+VgaCard::EnhSetup::EnhSetup(bool on, bool wide, int res_scale) { enh_start(on, wide, res_scale); }
+VgaCard::CardReset::CardReset() { vga_init(); }
+VgaCard::VgaCard(bool enhanced, bool wide, int res_scale) : enh_(enhanced, wide, res_scale) {}
+
+// ---- Through the host -------------------------------------------------------
+
+bool vga_pump_frame() {
+  const uint64_t before = host_test_presented();
+  FakeClock::advance(20'000'000);
+  host_pump();
+  return host_test_presented() > before;
+}
+
+std::vector<uint32_t> host_frame(int* width, int* height) {
+  int w = 0, h = 0;
+  const uint32_t* f = host_test_frame(&w, &h);
+  if (width) *width = w;
+  if (height) *height = h;
+  return std::vector<uint32_t>(f, f + static_cast<size_t>(w) * static_cast<size_t>(h));
+}
+
+// ---- Retrace timing from the rules ------------------------------------------
+
+namespace {
+// A frame is 359200e9 / 25175000 = 14368000000 / 1007 ns.
+constexpr uint64_t FRAME_NUM = 14'368'000'000;
+constexpr uint64_t FRAME_DEN = 1007;
+}  // namespace
+
+uint64_t vga_frame_start(uint64_t n) {
+  return n / FRAME_DEN * FRAME_NUM + n % FRAME_DEN * FRAME_NUM / FRAME_DEN;
+}
+
+uint64_t vga_frame_of(uint64_t t) {
+  return t / FRAME_NUM * FRAME_DEN + t % FRAME_NUM * FRAME_DEN / FRAME_NUM;
+}
+
+uint64_t vga_phase(uint64_t t) { return t - vga_frame_start(vga_frame_of(t)); }
+
+void set_host_ns(uint64_t t) {
+  const uint64_t base = FakeClock::now() - host_ns();
+  FakeClock::set(base + t);
+}
+
+std::vector<Window> vga_retrace_windows(uint64_t from, uint64_t to) {
+  auto on = [](uint64_t t) {
+    set_host_ns(t);
+    return (vga_in(0x3DA) & 0x08) != 0;
+  };
+  // First time in (lo, hi] at which the port shows `state`, given that lo does not.
+  auto edge = [&](uint64_t lo, uint64_t hi, bool state) {
+    while (hi - lo > 1) {
+      const uint64_t mid = lo + (hi - lo) / 2;
+      (on(mid) == state ? hi : lo) = mid;
+    }
+    return hi;
+  };
+  constexpr uint64_t STEP = 50'000;
+  std::vector<Window> out;
+  bool was = on(from);
+  uint64_t begin = from;
+  for (uint64_t t = from; t < to;) {
+    const uint64_t next = to - t > STEP ? t + STEP : to;
+    const bool now = on(next);
+    if (now != was) {
+      const uint64_t at = edge(t, next, now);
+      if (now)
+        begin = at;
+      else
+        out.push_back({begin, at});
+      was = now;
+    }
+    t = next;
+  }
+  return out;
+}
+
+}  // namespace kit
