@@ -95,8 +95,6 @@ constexpr uint16_t ENV_VEC_SIZE = (2 * 1 + 10) & ~7;
 constexpr uint16_t DS_0092_VALUE = 5;
 
 constexpr uint16_t KV_WEAPON_VIEW = 0x5E3C;
-constexpr uint32_t KBD_BREAK_HOOK_ADDR = 0x05BB0006;  // intro
-constexpr uint32_t CTRL_ESC_HOOK_ADDR = 0x227C0034;   // mission shell
 
 void lin_copy(uint32_t lin, const void* src, size_t n) {
   std::memcpy(mem_range(lin, static_cast<uint32_t>(n)), src, n);
@@ -341,8 +339,8 @@ void platform_init() {
   volume_register();
   codeptr_register_shared(F_mouse_event_handler, codeptr_thunk<mouse_event_handler>);
   codeptr_register_shared(F_divzero_isr, divzero_isr_entry);
-  codeptr_register(PROG_INTRO, KBD_BREAK_HOOK_ADDR, kbd_break_hook_entry);
-  codeptr_register(PROG_LM, CTRL_ESC_HOOK_ADDR, codeptr_thunk<ctrl_esc_hook>);
+  codeptr_register(PROG_INTRO, INTRO_KBD_BREAK_HOOK, kbd_break_hook_entry);
+  codeptr_register(PROG_LM, LM_KBD_BREAK_HOOK, codeptr_thunk<ctrl_esc_hook>);
 }
 
 void platform_prog_start() {

@@ -608,6 +608,8 @@ TEST(ProgPlatform, StartUpRegistersThePlatformsCodePointers) {
   EXPECT_EQ(kit::fatal_message([&] { call(2, 0x227C0034); }), "ctrl_esc_hook is not ported");
   for (auto [id, addr] : {std::pair{1, 0x05DA486Eu}, {2, 0x16E34B92u}, {3, 0x1D3269CCu}})
     EXPECT_EQ(call(id, addr), 0u);  // divzero_isr yields 0
-  EXPECT_EQ(kit::fatal_message([&] { call(3, 0x1D325C50); }), "mouse_event_handler is not ported");
+  // The mouse handler runs on the flight program's own variables, unknown in its layout table.
+  EXPECT_EQ(kit::fatal_message([&] { call(3, 0x1D325C50); }),
+            "shared global mouse_present of kv is not ported (its offset is unknown)");
   prog_test_set_current(0);
 }
