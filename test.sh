@@ -15,7 +15,7 @@ for kind in check asan; do
     extra="-DCMAKE_BUILD_TYPE=RelWithDebInfo"
   fi
   # shellcheck disable=SC2086
-  cmake -S "$top" -B "$dir" -G Ninja $extra >/dev/null
+  cmake -S "$top" -B "$dir" -G Ninja -DVRNH_WERROR=ON $extra >/dev/null
   ninja -C "$dir"
   echo "== tests ($kind build)"
   (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 300)

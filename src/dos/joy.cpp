@@ -48,7 +48,7 @@ void calibrate_stick(int s) {
   for (int i = 0; i < 2; ++i) {
     const int axis = 2 * s + i;
     const uint16_t centre = ds_rd16(centre_at(axis));
-    ds_wr16(scale_at(axis), centre != 0 ? static_cast<uint16_t>(SCALE_NUMERATOR / centre) : 0);
+    ds_wr16(scale_at(axis), centre != 0 ? static_cast<uint16_t>(SCALE_NUMERATOR / centre) : uint16_t{0});
   }
 }
 

@@ -76,7 +76,7 @@ bool compose(uint32_t* dest) {
     if (changed) std::memcpy(dest, g_frame, sizeof g_frame);
     return changed;
   }
-  const uint16_t page = g_vga.mode == VGA_MODE_13H ? static_cast<uint16_t>(SEG_VGA + vga_start() / 16) : 0;
+  const uint16_t page = g_vga.mode == VGA_MODE_13H ? static_cast<uint16_t>(SEG_VGA + vga_start() / 16) : uint16_t{0};
   return g_enh_compose(g_frame, g_tags, g_palette, page, changed ? 1 : 0, dest) != 0;
 }
 

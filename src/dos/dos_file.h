@@ -1,0 +1,87 @@
+// DOS file services: the 20-entry DOS handle table with its character
+// devices, and the DOS calls on handles and paths. Data moves directly
+// between host files and `mem`; paths are near offsets in the running
+// program's data segment and go through the DOS path mapping (dos_path.h).
+//
+// Each DOS call returns 1 for success and 0 for failure, and stores a
+// 16-bit result: the value, or the DOS error code on failure.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "core/mem.h"
+#include "dos/dos_path.h"
+
+// The library's error number: a fixed data-segment offset in all programs.
+inline constexpr uint16_t DS_ERRNO = 0x0094;
+
+inline constexpr int DOS_HANDLES = 20;
+
+// Kinds of handle-table entries.
+inline constexpr int DOS_KIND_FILE = 0;
+inline constexpr int DOS_KIND_CON = 1;
+inline constexpr int DOS_KIND_AUX = 2;
+inline constexpr int DOS_KIND_NUL = 3;  // NUL and PRN: discard everything
+
+// Last operation on a host file: a switch between reading and writing
+// re-positions the host stream first.
+inline constexpr int DOS_OP_NONE = 0;
+inline constexpr int DOS_OP_READ = 1;
+inline constexpr int DOS_OP_WRITE = 2;
+
+struct dos_handle {
+  uint8_t in_use;
+  int kind;
+  std::FILE* file;        // host files only
+  int last_op;
+  std::string host_path;  // host files only: for truncation
+};
+
+// Device information words of dos_ioctl_info.
+inline constexpr uint16_t DOS_DEVINFO_CON = 0x80D3;
+inline constexpr uint16_t DOS_DEVINFO_DEVICE = 0x80C0;
+inline constexpr uint16_t DOS_DEVINFO_FILE = 0x0002;
+inline constexpr uint16_t DOS_DEVINFO_IS_DEVICE = 0x0080;
+
+inline constexpr uint8_t DOS_ATTR_DIRECTORY = 0x10;
+inline constexpr uint8_t DOS_ATTR_ARCHIVE = 0x20;
+
+// Stops for block transfers that reach into the VGA window or past `mem`
+// (segment and offset of the buffer).
+inline constexpr char DOS_MSG_VIDEO[] = "DOS transfer into video memory %04X:%04X";
+inline constexpr char DOS_MSG_BEYOND[] = "DOS transfer beyond memory %04X:%04X";
+
+// The linear address of a block transfer of count bytes at buf; stops the
+// game when the block reaches into the VGA window or past the end of `mem`.
+uint32_t dos_transfer_check(far_ptr buf, uint32_t count);
+
+// At every program start: closes all host files, clears the table and makes
+// entries 0-2 the console, 3 AUX and 4 PRN.
+void dos_prog_start();
+// Closes every handle (the stream layer's shutdown).
+void dos_close_all();
+// The table entry of an open handle, or null (handle 20 or more, or free).
+const dos_handle* dos_handle_at(uint16_t handle);
+
+// access: 0 read, 1 write, 2 read/write. The names CON, NUL, PRN and AUX
+// (exactly three characters, any case) open devices.
+int dos_open(uint16_t path, uint16_t access, uint16_t* result);
+// Creates or empties a file (the attribute is ignored).
+int dos_creat(uint16_t path, uint16_t attribute, uint16_t* result);
+int dos_close(uint16_t handle, uint16_t* result);
+int dos_read(uint16_t handle, far_ptr buf, uint16_t count, uint16_t* result);
+// A count of 0 truncates a file at its current position.
+int dos_write(uint16_t handle, far_ptr buf, uint16_t count, uint16_t* result);
+// whence 0 start, 1 current position, 2 end; the new position in *pos (the
+// result word holds its low half).
+int dos_lseek(uint16_t handle, int32_t offset, uint16_t whence, uint32_t* pos, uint16_t* result);
+// 10h for a directory, 20h for anything else.
+int dos_getattr(uint16_t path, uint16_t* result);
+int dos_unlink(uint16_t path, uint16_t* result);
+int dos_rename(uint16_t from, uint16_t to, uint16_t* result);
+// Only checks that the path names a folder below the game folder: there is
+// no current directory, relative paths always start at the game folder.
+int dos_chdir(uint16_t path, uint16_t* result);
+int dos_ioctl_info(uint16_t handle, uint16_t* result);
