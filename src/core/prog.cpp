@@ -22,6 +22,7 @@
 #include "dos/mains.h"
 #include "dos/mouse.h"
 #include "dos/rtl_start.h"
+#include "dos/rtl_stdio.h"
 #include "dos/timer.h"
 #include "dos/vga.h"
 #include "dos/volume.h"
@@ -286,6 +287,7 @@ int prog_run(int id, const char* tail_text) {
     host_fatal("%s: cannot shrink the program block", row.exe_name);
 
   prog_enter(row, static_cast<uint16_t>(paras * 16u));
+  error_exit_clear();
   leave_on_unwind guard;
   if (row.bss_end > row.bss_start)
     std::memset(mem_range(seg_lin(cur_dgroup, row.bss_start), row.bss_end - row.bss_start), 0,
@@ -336,6 +338,9 @@ void platform_init() {
   host_set_kbd_handler(kbd_host_byte);
   host_set_focus_lost_handler(kbd_host_focus_lost);
   host_set_mouse_handler(int33_host_event);
+  // A quit request of the host saves what the running program has buffered
+  // in its streams before the process ends.
+  host_set_quit_handler(stdio_quit_flush);
   volume_register();
   codeptr_register_shared(F_mouse_event_handler, codeptr_thunk<mouse_event_handler>);
   codeptr_register_shared(F_divzero_isr, divzero_isr_entry);

@@ -9,6 +9,7 @@
 #include "core/mem.h"
 #include "core/prog.h"
 #include "core/release.h"
+#include "dos/error_exits.h"
 #include "dos/vga.h"
 #include "enhanced/enhanced.h"
 #include "sound/snd_test.h"
@@ -191,5 +192,7 @@ int game_main(int argc, char** argv) {
   int code = chain_run(o, prog_run);
   host_tracef("[gcd] quit (exit code %d)\n", code);
   host_shutdown();
-  return EXIT_OK;
+  // A chain that ended in an assertion report, a fatal error or a full
+  // disk is a failure, not a normal end of the game.
+  return error_exit_taken() ? EXIT_FATAL : EXIT_OK;
 }

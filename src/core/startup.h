@@ -28,6 +28,7 @@ struct game_options {
 inline constexpr int EXIT_OK = 0;
 inline constexpr int EXIT_STARTUP = 1;
 inline constexpr int EXIT_USAGE = 2;
+inline constexpr int EXIT_FATAL = 3;  // as host_fatal ends the process
 
 // Parses the command line left to right. --frame-ticks, --dots-debug and
 // --keys act at once. Returns -1 when the game may go on, else the exit

@@ -12,3 +12,5 @@ int kv_main(int argc, uint16_t argv);
 
 // The mission shell's Ctrl+Esc hook, called by the keyboard emulation.
 void ctrl_esc_hook(uint16_t flag);
+// The mission shell's shutdown before it stops (its error exits).
+void lm_shutdown();

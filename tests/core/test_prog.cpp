@@ -24,6 +24,8 @@
 #include "kit/kit_layout.h"
 #include "kit/kit_mz.h"
 #include "kit/kit_prog.h"
+#include "kit/kit_stdlib.h"
+#include "dos/near_heap.h"
 
 namespace {
 
@@ -99,14 +101,27 @@ int main_never(int, uint16_t) {
 //          paragraphs from 0400h, top 0B81h;
 //   flight: heap word 0 and data segment at 40A4h: 1000h paragraphs (64 KiB),
 //          top 50A4h; read with overlay flattening.
-program_desc chain_rows[PROG_COUNT] = {
-    {1, "INTRO.EXE", "INTRO", 0, 0x3000, 0x0100, 0x1800, 0x1900, 0x1000, 0x1002, 0x00AA, "synthetic intro",
-     &layout_intro, main_intro},
-    {2, "LM.EXE", "LM", 0, 0x5000, 0x0200, 0x2000, 0x2800, 0x1FF0, 0x1FF2, 0x0100, "synthetic shell", &layout_lm,
-     main_lm},
-    {3, "KV.EXE", "KV", 1, 0x3F400, 0x3EA4, 0x0600, 0x0700, 0x05B2, 0x0500, 0x0541, "synthetic flight", &layout_kv,
-     main_kv},
-};
+// The library variables of the chain's programs are all known (a synthetic
+// layout): the run-time start works on them before each main routine.
+program_desc* chain_rows_init() {
+  static std::unique_ptr<layout_table> layouts[PROG_COUNT];
+  for (int id = 1; id <= PROG_COUNT; ++id) layouts[id - 1] = kit::make_layout(kit::stdlib_spec(id).layout);
+  static program_desc rows[PROG_COUNT] = {
+      {1, "INTRO.EXE", "INTRO", 0, 0x3000, 0x0100, 0x1800, 0x1900, 0x1000, 0x1002, 0x00AA, "synthetic intro",
+       layouts[0].get(), main_intro},
+      {2, "LM.EXE", "LM", 0, 0x5000, 0x0200, 0x2000, 0x2800, 0x1FF0, 0x1FF2, 0x0100, "synthetic shell",
+       layouts[1].get(), main_lm},
+      {3, "KV.EXE", "KV", 1, 0x3F400, 0x3EA4, 0x0600, 0x0700, 0x05B2, 0x0500, 0x0541, "synthetic flight",
+       layouts[2].get(), main_kv},
+  };
+  return rows;
+}
+program_desc* const chain_rows = chain_rows_init();
+
+// The near heap's break as the image holds it: above the layout's variables.
+void put_break(kit::MzProgram& s, const program_desc& row) {
+  kit::prog_file_put16(s, row, HEAP_BRK_OFF, std::max<uint16_t>(row.bss_end, 0x2500));
+}
 
 void write_chain_files(const kit::TempDir& dir) {
   const program_desc& in = chain_rows[0];
@@ -115,17 +130,20 @@ void write_chain_files(const kit::TempDir& dir) {
   kit::prog_file_put16(intro, in, in.heaplen_off, 0x2000);
   // Initialised data around the BSS: only bss_start..bss_end is cleared.
   kit::prog_file_put(intro, in, in.bss_start - 1, Bytes(in.bss_end - in.bss_start + 2, 0xEE));
+  put_break(intro, in);
   kit::prog_file_write(dir, intro, in);
 
   const program_desc& lm = chain_rows[1];
   kit::MzProgram shell = kit::prog_file_spec(lm);
   kit::prog_file_put16(shell, lm, lm.stklen_off, 0x1000);
   kit::prog_file_put16(shell, lm, lm.heaplen_off, 0x4000);
+  put_break(shell, lm);
   kit::prog_file_write(dir, shell, lm, "lm.exe");  // found whatever its case
 
   const program_desc& kv = chain_rows[2];
   kit::MzProgram flight = kit::prog_file_spec(kv);
   kit::prog_file_put16(flight, kv, kv.stklen_off, 0x800);
+  put_break(flight, kv);
   kit::prog_file_write(dir, flight, kv);
 }
 
@@ -205,8 +223,11 @@ void expect_start(const Start& s, int id, const std::string& tail, uint16_t top,
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&s.low[0x1F81]), n), tail.substr(0, n));
   EXPECT_EQ(s.low[0x1F81 + n], 0x0D);
 
-  // Start-up variables of the library.
-  EXPECT_EQ(s.w(0x88), 0);
+  // Start-up variables of the library. The runner leaves the environment
+  // vector 0; the run-time start of the intro and the mission shell points
+  // it at its copy of the environment (`environ`), the flight program's
+  // leaves it alone.
+  EXPECT_EQ(s.w(0x88), s.id == PROG_KV ? 0 : s.w(s.layout->var_off[G_environ]));
   EXPECT_EQ(s.w(0x8A), 36);
   EXPECT_EQ(s.w(0x8C), 0x01D0);
   EXPECT_EQ(s.w(0x8E), 8);
@@ -305,6 +326,7 @@ void write_intro(const kit::TempDir& dir, const program_desc& row, uint16_t stac
   kit::MzProgram s = kit::prog_file_spec(row);
   kit::prog_file_put16(s, row, row.stklen_off, stack);
   kit::prog_file_put16(s, row, row.heaplen_off, heap);
+  put_break(s, row);
   kit::prog_file_write(dir, s, row);
 }
 

@@ -153,5 +153,6 @@ TEST(Release, GameStartsOnASyntheticCdFolderAndStopsAtTheFirstMissingPiece) {
   kit::write_cd_release(dir);
   auto r = kit::run_game({"--game-dir", dir.str()});
   EXPECT_EQ(r.status, 3);
-  EXPECT_EQ(r.err, "fatal: intro_main is not ported\n");
+  // The run-time start is the first to touch what the port does not know yet.
+  EXPECT_EQ(r.err, "fatal: shared global __last of intro is not ported (its offset is unknown)\n");
 }

@@ -28,6 +28,12 @@ void host_shutdown();
 // Ends the process with the given status after host_shutdown (a quit request).
 [[noreturn]] void host_exit(int status);
 
+// Called once by host_exit for a quit request (status 0) before the host
+// shuts down: the emulated machine saves what must not be lost. Null for
+// none.
+using host_quit_fn = void (*)();
+void host_set_quit_handler(host_quit_fn fn);
+
 // Composes the current picture into the host frame (width x height ARGB
 // pixels); returns true when the picture changed.
 using host_frame_source_fn = bool (*)(uint32_t* frame);

@@ -33,6 +33,7 @@ host_sleep_fn g_sleep = nullptr;
 host_display_rate_fn g_display_rate = nullptr;
 host_fatal_sink_fn g_fatal_sink = nullptr;
 host_exit_sink_fn g_exit_sink = nullptr;
+host_quit_fn g_quit_handler = nullptr;
 
 uint64_t g_refresh_ns = 0;  // 0 = unknown
 uint64_t g_refresh_checked_ns = 0;
@@ -280,7 +281,15 @@ void host_fatal(const char* fmt, ...) {
   std::exit(3);
 }
 
+void host_set_quit_handler(host_quit_fn fn) { g_quit_handler = fn; }
+
 void host_exit(int status) {
+  static bool quitting = false;  // a quit request during the handler ends at once
+  if (status == 0 && g_quit_handler && !quitting) {
+    quitting = true;
+    g_quit_handler();
+    quitting = false;
+  }
   host_shutdown();
   if (g_exit_sink) g_exit_sink(status);
   std::exit(status);

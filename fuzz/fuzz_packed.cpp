@@ -1,0 +1,162 @@
+// Fuzz target: decoding a packed body made of arbitrary bytes. The first
+// input byte chooses the method (bits 0-1: stored, run-length, LZW, LZW),
+// reading the file as a volume entry (bit 2) and the piece size of the
+// second reading (bits 3-7, 1..32 bytes); the next four are the unpacked
+// size of the header, the rest the packed data.
+//
+// The body is decoded in one large reading and again, after a seek back to
+// 0, in small pieces: both must give the same bytes. A DOS block right
+// above the stream's scratch block must stay untouched (the LZW decode
+// stack lives at the scratch block's top), and closing frees the stream.
+//
+// With VRNH_FUZZ_SEEDS=DIR in the environment the target writes a few valid
+// bodies into DIR as a starting corpus and ends.
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/layout.h"
+#include "core/mem.h"
+#include "dos/far_heap.h"
+#include "dos/near_heap.h"
+#include "dos/packed.h"
+#include "kit/kit_chunk.h"
+#include "memfile.h"
+
+void host_fatal(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  std::fputs("fatal: ", stderr);
+  std::vfprintf(stderr, fmt, ap);
+  std::fputc('\n', stderr);
+  va_end(ap);
+  std::abort();
+}
+
+namespace {
+
+constexpr uint16_t DGROUP = 0x1000;
+constexpr uint16_t PROG_END = 0x2000;  // the program block ends here
+constexpr uint16_t VARS_AT = 0x0800;   // variable i at VARS_AT + 10h i
+constexpr uint16_t ARRAYS_AT = 0x3000;
+constexpr uint16_t HEAP_AT = 0x8000;
+constexpr uint16_t MODE_AT = 0x0400;
+constexpr uint32_t BULK_LIMIT = 1 << 20;
+constexpr uint32_t SMALL_LIMIT = 1 << 16;
+constexpr uint16_t BUF_BYTES = 32000;
+constexpr uint32_t GUARD_BYTES = 1024;
+
+void check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "invariant broken: %s\n", what);
+    std::abort();
+  }
+}
+
+void enter() {
+  static const auto table = [] {
+    auto t = std::make_unique<layout_table>();
+    t->name = "fuzz";
+    for (int i = 0; i < LAYOUT_VAR_COUNT; ++i) layout_set_var(*t, i, VARS_AT + 0x10u * static_cast<unsigned>(i));
+    for (const auto& [index, off] : kit::chunk_var_places(ARRAYS_AT)) layout_set_var(*t, index, off);
+    mem_init_machine();
+    return t;
+  }();
+  prog_layout = table.get();
+  cur_dgroup = DGROUP;
+  dg_sp = 0;
+  std::memset(mem_range(seg_lin(DGROUP, 0), 0x10000), 0, 0x10000);
+  dos_arena_reset(SEG_PSP, PROG_END, "FUZZ");
+  ds_wr16(HEAP_BRK_OFF, HEAP_AT);
+  kit::plant_pk_methods(layout_var(G_pk_methods));
+  ds_wr8(MODE_AT, 'r');
+}
+
+// Reads the stream in pieces until it ends or limit bytes came.
+kit::Bytes read_all(int16_t s, far_ptr buf, uint16_t piece, uint32_t limit) {
+  kit::Bytes out;
+  while (out.size() < limit) {
+    const int16_t got = pk_read(s, buf, piece);
+    check(got >= 0 && got <= piece, "a reading delivers at most what was asked");
+    if (got == 0) break;
+    const uint8_t* p = mem_range(far_lin(buf), static_cast<uint32_t>(got));
+    out.insert(out.end(), p, p + got);
+  }
+  return out;
+}
+
+void write_seed(const std::string& dir, const char* name, uint8_t mode, const kit::Bytes& body) {
+  FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
+  if (!f) return;
+  std::fputc(mode, f);
+  std::fwrite(body.data() + 1, 1, body.size() - 1, f);  // the method byte comes from the mode
+  std::fclose(f);
+}
+
+void write_seeds(const std::string& dir) {
+  const kit::Bytes data = kit::sample_bytes(3000, 2);
+  const auto n = static_cast<uint32_t>(data.size());
+  write_seed(dir, "stored", 0x00 | 3 << 3, kit::packed_body(PK_STORED, n, data));
+  write_seed(dir, "rle", 0x01 | 6 << 3, kit::packed_body(PK_RLE, n, kit::rle_encode(data)));
+  write_seed(dir, "lzw", 0x02 | 0 << 3, kit::packed_body(PK_LZW, n, kit::lzw_encode(data)));
+  write_seed(dir, "lzw-clears", 0x06 | 4 << 3, kit::packed_body(PK_LZW, n, kit::lzw_encode(data, {true, 300})));
+  const kit::Bytes zeros(40000, 0);
+  write_seed(dir, "lzw-long", 0x02 | 31 << 3, kit::packed_body(PK_LZW, 40000, kit::lzw_encode(zeros)));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (const char* dir = std::getenv("VRNH_FUZZ_SEEDS")) {
+    write_seeds(dir);
+    std::exit(0);
+  }
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 5) return 0;
+  enter();
+  const uint8_t ctl = data[0];
+  const uint8_t method = (ctl & 3) == 3 ? PK_LZW : static_cast<uint8_t>(ctl & 3);
+  kit::Bytes file(data, data + size);
+  file[0] = method;
+  memfile::load(file.data(), file.size(), (ctl & 4) != 0);
+  const uint16_t h = my_fopen(0, 0);
+
+  const far_ptr buf = dos_alloc(BUF_BYTES, 0, 0);
+  check(buf != 0, "buffer");
+  const int16_t s = pk_open(0, h, MODE_AT, static_cast<int32_t>(size));
+  check(s == 0, "the stream opens");
+  const far_ptr guard = dos_alloc(GUARD_BYTES, 0, 0);
+  check(guard != 0, "guard");
+  std::memset(mem_range(far_lin(guard), GUARD_BYTES), 0xA5, GUARD_BYTES);
+
+  const kit::Bytes bulk = read_all(s, buf, BUF_BYTES, BULK_LIMIT);
+  check(pk_seek(s, 0, 0) == 0, "seek back");
+  const auto piece = static_cast<uint16_t>((ctl >> 3) + 1);
+  const kit::Bytes small = read_all(s, buf, piece, std::min<uint32_t>(SMALL_LIMIT, static_cast<uint32_t>(bulk.size())));
+  check(small.size() <= bulk.size() && std::equal(small.begin(), small.end(), bulk.begin()),
+        "small pieces give the bytes of one large reading");
+  check(small.size() >= std::min<size_t>(bulk.size(), SMALL_LIMIT), "small pieces give as many bytes");
+  if (bulk.size() < BULK_LIMIT) {
+    // A forward seek stops at the header's unpacked size.
+    const uint32_t unpacked = static_cast<uint32_t>(pk_size(s));
+    const size_t mid = std::min<size_t>(bulk.size() / 2, unpacked);
+    pk_seek(s, 0, 2);
+    pk_seek(s, 0, 0);
+    pk_seek(s, static_cast<int32_t>(mid), 0);
+    const kit::Bytes rest = read_all(s, buf, 4096, BULK_LIMIT);
+    check(rest.size() == bulk.size() - mid && std::equal(rest.begin(), rest.end(), bulk.begin() + static_cast<std::ptrdiff_t>(mid)),
+          "a seek to the middle reads the rest");
+  }
+  const uint8_t* g = mem_range(far_lin(guard), GUARD_BYTES);
+  for (uint32_t i = 0; i < GUARD_BYTES; ++i) check(g[i] == 0xA5, "the block above the scratch is untouched");
+  check(pk_close(s) == 0, "close");
+  check(ds_rd16(layout_var(G_pk_streams)) == 0, "the entry is free");
+  return 0;
+}
