@@ -17,21 +17,12 @@
 #include <memory>
 #include <string>
 
+#include "common.h"
 #include "core/layout.h"
 #include "core/mem.h"
 #include "dos/chunk.h"
 #include "kit/kit_chunk.h"
 #include "memfile.h"
-
-void host_fatal(const char* fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  std::fputs("fatal: ", stderr);
-  std::vfprintf(stderr, fmt, ap);
-  std::fputc('\n', stderr);
-  va_end(ap);
-  std::abort();
-}
 
 namespace {
 
@@ -77,11 +68,7 @@ std::string slot_bytes(uint16_t slot) {
 }
 
 void write_seed(const std::string& dir, const char* name, const kit::Bytes& script, const kit::Bytes& file) {
-  FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
-  if (!f) return;
-  std::fwrite(script.data(), 1, script.size(), f);
-  std::fwrite(file.data(), 1, file.size(), f);
-  std::fclose(f);
+  fuzz_write_seed(dir, name, fuzz_view(script), fuzz_view(file));
 }
 
 void write_seeds(const std::string& dir) {
@@ -101,13 +88,7 @@ void write_seeds(const std::string& dir) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (const char* dir = std::getenv("VRNH_FUZZ_SEEDS")) {
-    write_seeds(dir);
-    std::exit(0);
-  }
-  return 0;
-}
+void fuzz_write_seeds(const std::string& dir) { write_seeds(dir); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < SCRIPT) return 0;

@@ -9,20 +9,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "common.h"
 #include "core/exe_loader.h"
 #include "core/mem.h"
 #include "kit/kit_mz.h"
-
-// The loader's only way out besides its return value: any call is a finding.
-void host_fatal(const char* fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  std::fputs("fatal: ", stderr);
-  std::vfprintf(stderr, fmt, ap);
-  std::fputc('\n', stderr);
-  va_end(ap);
-  std::abort();
-}
 
 namespace {
 
@@ -34,12 +24,7 @@ void check(bool ok, const char* what) {
 }
 
 void write_seed(const std::string& dir, const char* name, uint8_t mode, const kit::Bytes& file) {
-  const std::string path = dir + "/" + name;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return;
-  std::fputc(mode, f);
-  std::fwrite(file.data(), 1, file.size(), f);
-  std::fclose(f);
+  fuzz_write_seed(dir, name, std::string(1, static_cast<char>(mode)), fuzz_view(file));
 }
 
 void write_seeds(const std::string& dir) {
@@ -82,13 +67,7 @@ void write_seeds(const std::string& dir) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (const char* dir = std::getenv("VRNH_FUZZ_SEEDS")) {
-    write_seeds(dir);
-    std::exit(0);
-  }
-  return 0;
-}
+void fuzz_write_seeds(const std::string& dir) { write_seeds(dir); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

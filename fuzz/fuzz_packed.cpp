@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "common.h"
 #include "core/layout.h"
 #include "core/mem.h"
 #include "dos/far_heap.h"
@@ -26,16 +27,6 @@
 #include "dos/packed.h"
 #include "kit/kit_chunk.h"
 #include "memfile.h"
-
-void host_fatal(const char* fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  std::fputs("fatal: ", stderr);
-  std::vfprintf(stderr, fmt, ap);
-  std::fputc('\n', stderr);
-  va_end(ap);
-  std::abort();
-}
 
 namespace {
 
@@ -90,11 +81,8 @@ kit::Bytes read_all(int16_t s, far_ptr buf, uint16_t piece, uint32_t limit) {
 }
 
 void write_seed(const std::string& dir, const char* name, uint8_t mode, const kit::Bytes& body) {
-  FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
-  if (!f) return;
-  std::fputc(mode, f);
-  std::fwrite(body.data() + 1, 1, body.size() - 1, f);  // the method byte comes from the mode
-  std::fclose(f);
+  // The method byte comes from the mode.
+  fuzz_write_seed(dir, name, std::string(1, static_cast<char>(mode)), fuzz_view(body).substr(1));
 }
 
 void write_seeds(const std::string& dir) {
@@ -110,13 +98,7 @@ void write_seeds(const std::string& dir) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (const char* dir = std::getenv("VRNH_FUZZ_SEEDS")) {
-    write_seeds(dir);
-    std::exit(0);
-  }
-  return 0;
-}
+void fuzz_write_seeds(const std::string& dir) { write_seeds(dir); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 5) return 0;

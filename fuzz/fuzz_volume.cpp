@@ -12,20 +12,10 @@
 #include <cstring>
 #include <string>
 
+#include "common.h"
 #include "core/mem.h"
 #include "dos/volume.h"
 #include "kit/kit_volume.h"
-
-// The reader's only way out besides its results: any call is a finding.
-void host_fatal(const char* fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  std::fputs("fatal: ", stderr);
-  std::vfprintf(stderr, fmt, ap);
-  std::fputc('\n', stderr);
-  va_end(ap);
-  std::abort();
-}
 
 namespace {
 
@@ -66,11 +56,7 @@ void lookup(const uint8_t* index, uint16_t count, uint16_t hash) {
 
 void write_seeds(const std::string& dir) {
   const auto put = [&dir](const char* name, uint8_t mask_pick, const std::string& file) {
-    FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
-    if (!f) return;
-    std::fputc(mask_pick, f);
-    std::fwrite(file.data(), 1, file.size(), f);
-    std::fclose(f);
+    fuzz_write_seed(dir, name, std::string(1, static_cast<char>(mask_pick)), file);
   };
   kit::VolumeSpec s;
   s.flags = 0xF00F;
@@ -88,13 +74,7 @@ void write_seeds(const std::string& dir) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (const char* dir = std::getenv("VRNH_FUZZ_SEEDS")) {
-    write_seeds(dir);
-    std::exit(0);
-  }
-  return 0;
-}
+void fuzz_write_seeds(const std::string& dir) { write_seeds(dir); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

@@ -1,0 +1,21 @@
+// What every fuzz target shares. host_fatal ends the run (any call is a
+// finding: the code under test must report bad input by its own results).
+// With VRNH_FUZZ_SEEDS=DIR in the environment a target writes a few valid
+// inputs into DIR as its starting corpus and ends.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Defined by each target: writes its seed inputs with fuzz_write_seed.
+void fuzz_write_seeds(const std::string& dir);
+
+// Writes one seed input: the target's selector bytes, then the file bytes.
+void fuzz_write_seed(const std::string& dir, const std::string& name, std::string_view selector,
+                     std::string_view bytes);
+
+template <class Bytes>
+std::string_view fuzz_view(const Bytes& b) {
+  return {reinterpret_cast<const char*>(b.data()), b.size()};
+}
