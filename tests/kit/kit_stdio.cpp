@@ -31,6 +31,19 @@ bool has(const layout_table& t, int index) { return t.var_off[index] != LAYOUT_V
 
 }  // namespace
 
+void plant_std_streams() {
+  for (uint16_t i = 0; i < STREAM_TABLE_ROOM; ++i) {
+    const auto fp = static_cast<uint16_t>(STDIO_STREAMS_AT + i * STREAM_REC_SIZE);
+    for (uint16_t b = 0; b < STREAM_REC_SIZE; ++b) ds_wr8(static_cast<uint16_t>(fp + b), 0);
+    if (i >= STREAM_FIRST_FREE) continue;
+    ds_wr16(static_cast<uint16_t>(fp + STREAM_FLAGS), STDIO_STD_FLAGS[i]);
+    ds_wr8(static_cast<uint16_t>(fp + STREAM_FD), static_cast<uint8_t>(i));
+    ds_wr16(static_cast<uint16_t>(fp + STREAM_BUFFER), static_cast<uint16_t>(fp + STREAM_HOLD));
+    ds_wr16(static_cast<uint16_t>(fp + STREAM_CURP), static_cast<uint16_t>(fp + STREAM_HOLD));
+    ds_wr16(static_cast<uint16_t>(fp + STREAM_TOKEN), fp);
+  }
+}
+
 StdioGame::StdioGame(const StdioSpec& spec) : dos_(std::make_unique<DosGame>(dos_spec(spec))) {
   const layout_table& t = prog().layout();
   if (spec.headless) {
@@ -40,18 +53,7 @@ StdioGame::StdioGame(const StdioSpec& spec) : dos_(std::make_unique<DosGame>(dos
     setenv_for_test("SDL_AUDIO_DRIVER", "dummy");
     if (!host_init(folder.c_str(), 1, false, true)) throw Fatal("host_init failed");
   }
-  if (has(t, G_Ustreams)) {
-    for (uint16_t i = 0; i < STREAM_TABLE_ROOM; ++i) {
-      const auto fp = static_cast<uint16_t>(STDIO_STREAMS_AT + i * STREAM_REC_SIZE);
-      for (uint16_t b = 0; b < STREAM_REC_SIZE; ++b) ds_wr8(static_cast<uint16_t>(fp + b), 0);
-      if (i >= STREAM_FIRST_FREE) continue;
-      ds_wr16(static_cast<uint16_t>(fp + STREAM_FLAGS), STDIO_STD_FLAGS[i]);
-      ds_wr8(static_cast<uint16_t>(fp + STREAM_FD), static_cast<uint8_t>(i));
-      ds_wr16(static_cast<uint16_t>(fp + STREAM_BUFFER), static_cast<uint16_t>(fp + STREAM_HOLD));
-      ds_wr16(static_cast<uint16_t>(fp + STREAM_CURP), static_cast<uint16_t>(fp + STREAM_HOLD));
-      ds_wr16(static_cast<uint16_t>(fp + STREAM_TOKEN), fp);
-    }
-  }
+  if (has(t, G_Ustreams)) plant_std_streams();
   if (has(t, G_Ufputc_cr)) ds_wr8(prog().var(G_Ufputc_cr), 0x0D);
   if (has(t, G_Uexitbuf)) ds_wr32(prog().var(G_Uexitbuf), 0);
   if (has(t, G_Uexitfopen)) ds_wr32(prog().var(G_Uexitfopen), 0);

@@ -36,6 +36,10 @@ struct StdioSpec {
   std::vector<int> absent_vars = {}, unknown_vars = {}, unknown_fns = {};
 };
 
+// Records 0-4 of `_streams` (at STDIO_STREAMS_AT) on handles 0-4 with
+// STDIO_STD_FLAGS, unbuffered, tokens valid; the other records zero.
+void plant_std_streams();
+
 // The program of kit_dos.h laid out for stdio: `_streams` with records 0-4
 // on handles 0-4 (STDIO_STD_FLAGS, unbuffered, tokens valid), records 5 and
 // up zero, `_fputc_cr` holding CR, `_exitbuf`/`_exitfopen` 0, an empty near

@@ -137,16 +137,7 @@ far_ptr exit_routine(const SynthProgram& p, int fn) {
 
 RtlGame::RtlGame(int id) : dos_(rtl_game_spec(id)) {
   SynthProgram& p = prog();
-  for (uint16_t i = 0; i < STREAM_TABLE_ROOM; ++i) {
-    const auto fp = static_cast<uint16_t>(STDIO_STREAMS_AT + i * STREAM_REC_SIZE);
-    p.put_bytes(fp, Bytes(STREAM_REC_SIZE, 0));
-    if (i >= STREAM_FIRST_FREE) continue;
-    ds_wr16(static_cast<uint16_t>(fp + STREAM_FLAGS), STDIO_STD_FLAGS[i]);
-    ds_wr8(static_cast<uint16_t>(fp + STREAM_FD), static_cast<uint8_t>(i));
-    ds_wr16(static_cast<uint16_t>(fp + STREAM_BUFFER), static_cast<uint16_t>(fp + STREAM_HOLD));
-    ds_wr16(static_cast<uint16_t>(fp + STREAM_CURP), static_cast<uint16_t>(fp + STREAM_HOLD));
-    ds_wr16(static_cast<uint16_t>(fp + STREAM_TOKEN), fp);
-  }
+  plant_std_streams();
   ds_wr8(p.var(G_Ufputc_cr), 0x0D);
   ds_wr32(p.var(G_Uexitbuf), exit_routine(p, F_rtl_Uxfflush));
   ds_wr32(p.var(G_Uexitfopen), exit_routine(p, F_rtl_Uxfclose));
