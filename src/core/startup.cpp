@@ -28,18 +28,6 @@ constexpr int_option INT_OPTIONS[] = {
     {"--res-scale", &game_options::res_scale},
     {"--aa", &game_options::aa},
     {"--view-dist", &game_options::view_dist},
-    {"--dots-range", &game_options::dots_range},
-    {"--dots-alt", &game_options::dots_alt},
-    {"--dots-size", &game_options::dots_size},
-    {"--dots-full", &game_options::dots_full},
-    {"--dots-near", &game_options::dots_near},
-    {"--dots-scatter", &game_options::dots_scatter},
-    {"--dots-far", &game_options::dots_far},
-    {"--dots-fade", &game_options::dots_fade},
-    {"--dots-speckle", &game_options::dots_speckle},
-    {"--dots-far-bright", &game_options::dots_far_bright},
-    {"--dots-edge", &game_options::dots_edge},
-    {"--dots-cover", &game_options::dots_cover},
     {"--plane-size", &game_options::plane_size},
     {"--hitbox-size", &game_options::hitbox_size},
 };
@@ -125,6 +113,12 @@ int cmdline_parse(int argc, char** argv, game_options* o) {
         matched = true;
       }
     }
+    for (int d = 0; d < DOTS_OPTION_COUNT; ++d) {
+      if (is(ground_dot_options[d].option)) {
+        o->dots[d] = std::atoi(value);
+        matched = true;
+      }
+    }
     if (is("--game-dir")) {
       o->game_dir = value;
     } else if (is("--aspect")) {
@@ -182,8 +176,9 @@ int game_main(int argc, char** argv) {
   ems_init();
   enh_init(!o.classic, o.res_scale, o.aa, o.widescreen);
   enh_init_stage2(o.view_dist, o.lod_enh, o.haze_enh);
-  enh_init_dots(o.dots_enh, o.dots_range, o.dots_alt, o.dots_size, o.dots_full, o.dots_near, o.dots_scatter,
-                o.dots_far, o.dots_fade, o.dots_speckle, o.dots_far_bright, o.dots_edge, o.dots_cover);
+  const int* d = o.dots;
+  enh_init_dots(o.dots_enh, d[DOTS_RANGE], d[DOTS_ALT], d[DOTS_SIZE], d[DOTS_FULL], d[DOTS_NEAR], d[DOTS_SCATTER],
+                d[DOTS_FAR], d[DOTS_FADE], d[DOTS_SPECKLE], d[DOTS_FAR_BRIGHT], d[DOTS_EDGE], d[DOTS_COVER]);
   enh_init_planes(o.plane_size, o.hitbox_size);
   vga_init();
   platform_init();

@@ -4,7 +4,12 @@
 
 #include <string>
 
+#include "enhanced/ground_dots.h"
+
 struct game_options {
+  game_options() {
+    for (int i = 0; i < DOTS_OPTION_COUNT; ++i) dots[i] = ground_dot_options[i].def;
+  }
   std::string game_dir = "Game";
   int scale = 3;
   bool fullscreen = false;
@@ -18,9 +23,7 @@ struct game_options {
   bool widescreen = false;
   int view_dist = 3;
   bool lod_enh = true, haze_enh = true, dots_enh = true;
-  int dots_range = 12, dots_alt = 8000, dots_size = 100, dots_full = 4096, dots_near = 25,
-      dots_scatter = 40, dots_far = 2, dots_fade = 60, dots_speckle = 3, dots_far_bright = 60,
-      dots_edge = 35, dots_cover = 8;
+  int dots[DOTS_OPTION_COUNT] = {};  // the --dots-* values, by ground_dot_index
   int plane_size = 100, hitbox_size = 100;
 };
 

@@ -7,6 +7,7 @@
 // off too, so code that runs without it (the tests of other subsystems) sees
 // the game's own 320x200 picture and no tag buffer.
 #include "enhanced/enhanced.h"
+#include "enhanced/ground_dots.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -64,9 +65,12 @@ int enh_aa = 1;
 bool enh_wide = false;
 int enh_view_dist = 1;
 bool enh_haze = false;
-int enh_dots_range = 12, enh_dots_alt = 8000, enh_dots_size = 100, enh_dots_full = 4096,
-    enh_dots_near = 25, enh_dots_scatter = 40, enh_dots_far = 2, enh_dots_fade = 60,
-    enh_dots_speckle = 3, enh_dots_far_bright = 60, enh_dots_edge = 35, enh_dots_cover = 8;
+constexpr int dots_def(ground_dot_index i) { return ground_dot_options[i].def; }
+int enh_dots_range = dots_def(DOTS_RANGE), enh_dots_alt = dots_def(DOTS_ALT), enh_dots_size = dots_def(DOTS_SIZE),
+    enh_dots_full = dots_def(DOTS_FULL), enh_dots_near = dots_def(DOTS_NEAR),
+    enh_dots_scatter = dots_def(DOTS_SCATTER), enh_dots_far = dots_def(DOTS_FAR), enh_dots_fade = dots_def(DOTS_FADE),
+    enh_dots_speckle = dots_def(DOTS_SPECKLE), enh_dots_far_bright = dots_def(DOTS_FAR_BRIGHT),
+    enh_dots_edge = dots_def(DOTS_EDGE), enh_dots_cover = dots_def(DOTS_COVER);
 int enh_hitbox_size = 100;
 uint8_t* enh_vtag = nullptr;
 uint8_t enh_vclass = 0;
@@ -106,18 +110,18 @@ void enh_init_dots(bool on, int range, int alt, int size, int full, int near, in
                    int far, int fade, int speckle, int far_bright, int edge, int cover) {
   // The values are kept even with the view off; only the switch follows it.
   g_dots_on = on && g_enabled;
-  enh_dots_range = clamp(range, 1, 64);
-  enh_dots_alt = clamp(alt, 0, 30000);
-  enh_dots_size = clamp(size, 10, 400);
-  enh_dots_full = clamp(full, 0, 16384);
-  enh_dots_near = clamp(near, 5, 100);
-  enh_dots_scatter = clamp(scatter, 0, 100);
-  enh_dots_far = clamp(far, 0, 3);
-  enh_dots_fade = clamp(fade, 0, 100);
-  enh_dots_speckle = clamp(speckle, 0, 40);
-  enh_dots_far_bright = clamp(far_bright, 0, 100);
-  enh_dots_edge = clamp(edge, 5, 100);
-  enh_dots_cover = clamp(cover, 1, 50);
+  enh_dots_range = ground_dot_clamp(DOTS_RANGE, range);
+  enh_dots_alt = ground_dot_clamp(DOTS_ALT, alt);
+  enh_dots_size = ground_dot_clamp(DOTS_SIZE, size);
+  enh_dots_full = ground_dot_clamp(DOTS_FULL, full);
+  enh_dots_near = ground_dot_clamp(DOTS_NEAR, near);
+  enh_dots_scatter = ground_dot_clamp(DOTS_SCATTER, scatter);
+  enh_dots_far = ground_dot_clamp(DOTS_FAR, far);
+  enh_dots_fade = ground_dot_clamp(DOTS_FADE, fade);
+  enh_dots_speckle = ground_dot_clamp(DOTS_SPECKLE, speckle);
+  enh_dots_far_bright = ground_dot_clamp(DOTS_FAR_BRIGHT, far_bright);
+  enh_dots_edge = ground_dot_clamp(DOTS_EDGE, edge);
+  enh_dots_cover = ground_dot_clamp(DOTS_COVER, cover);
 }
 
 void enh_init_planes(int plane_size, int hitbox_size) {
@@ -175,7 +179,9 @@ void enh_prof(int slot, uint64_t ns) {
 void enh_reset() {
   enh_init(false, 1, 1, false);
   enh_init_stage2(1, false, false);
-  enh_init_dots(false, 12, 8000, 100, 4096, 25, 40, 2, 60, 3, 60, 35, 8);
+  enh_init_dots(false, dots_def(DOTS_RANGE), dots_def(DOTS_ALT), dots_def(DOTS_SIZE), dots_def(DOTS_FULL),
+                dots_def(DOTS_NEAR), dots_def(DOTS_SCATTER), dots_def(DOTS_FAR), dots_def(DOTS_FADE),
+                dots_def(DOTS_SPECKLE), dots_def(DOTS_FAR_BRIGHT), dots_def(DOTS_EDGE), dots_def(DOTS_COVER));
   enh_init_planes(100, 100);
   enh_vclass = 0;
   enh_wire = 0;

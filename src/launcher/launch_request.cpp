@@ -15,17 +15,12 @@ std::vector<std::string> LaunchRequest::Arguments() const {
   if (fullscreen) a.push_back("--fullscreen");
   if (dots.smooth) {
     // In the order of the game's options, which is not the page's order.
-    const std::pair<const char*, int> pairs[] = {
-        {"--dots-range", dots.range},     {"--dots-alt", dots.altitude},
-        {"--dots-size", dots.size},       {"--dots-full", dots.fullSizeFrom},
-        {"--dots-near", dots.nearSize},   {"--dots-scatter", dots.scatter},
-        {"--dots-far", dots.farDensity},  {"--dots-fade", dots.fade},
-        {"--dots-speckle", dots.speckle}, {"--dots-far-bright", dots.farBrightness},
-        {"--dots-edge", dots.edgeSize},   {"--dots-cover", dots.maxCoverage},
-    };
-    for (const auto& [option, value] : pairs) {
-      a.push_back(option);
-      a.push_back(std::to_string(value));
+    const int values[DOTS_OPTION_COUNT] = {
+        dots.range,      dots.altitude, dots.size, dots.fullSizeFrom,  dots.nearSize, dots.scatter,
+        dots.farDensity, dots.fade,     dots.speckle, dots.farBrightness, dots.edgeSize, dots.maxCoverage};
+    for (int i = 0; i < DOTS_OPTION_COUNT; ++i) {
+      a.push_back(ground_dot_options[i].option);
+      a.push_back(std::to_string(values[i]));
     }
   } else {
     a.push_back("--no-dots-enh");

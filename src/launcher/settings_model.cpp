@@ -5,42 +5,48 @@
 #include <climits>
 #include <cstdlib>
 
+namespace {
+// Ranges from the game's own table of the ground-dot options.
+constexpr int lo(ground_dot_index i) { return ground_dot_options[i].min; }
+constexpr int hi(ground_dot_index i) { return ground_dot_options[i].max; }
+}  // namespace
+
 const GroundDotRow GroundDotRows[kGroundDotRowCount] = {
-    {"GroundDotsRange", &GroundDotSettings::range, 1, 64, 4, "&Range:", "cells of 1024 (original about 4)",
+    {"GroundDotsRange", &GroundDotSettings::range, lo(DOTS_RANGE), hi(DOTS_RANGE), 4, "&Range:", "cells of 1024 (original about 4)",
      "How far the dots reach from the view, in grid cells (the dots are 1024 units apart). Beyond, only the faint "
      "speckle (Horizon speckle) goes on to the horizon."},
-    {"GroundDotsFade", &GroundDotSettings::fade, 0, 100, 10, "Fade &out from:", "% of the range",
+    {"GroundDotsFade", &GroundDotSettings::fade, lo(DOTS_FADE), hi(DOTS_FADE), 10, "Fade &out from:", "% of the range",
      "The dots thin out from this share of the range to its edge, where none are left, so the field has no hard "
      "edge. 100 = no fade."},
-    {"GroundDotsSpeckle", &GroundDotSettings::speckle, 0, 40, 1, "&Horizon speckle:", "% of the ground (0 = none)",
+    {"GroundDotsSpeckle", &GroundDotSettings::speckle, lo(DOTS_SPECKLE), hi(DOTS_SPECKLE), 1, "&Horizon speckle:", "% of the ground (0 = none)",
      "Beyond the range, out to the horizon: a faint speckle in the dots' colours, fixed on the ground, over this "
      "share of it. It fades in as the dots fade out."},
-    {"GroundDotsFarBrightness", &GroundDotSettings::farBrightness, 0, 100, 10, "Far &brightness:",
+    {"GroundDotsFarBrightness", &GroundDotSettings::farBrightness, lo(DOTS_FAR_BRIGHT), hi(DOTS_FAR_BRIGHT), 10, "Far &brightness:",
      "% of the dots' colour",
      "Farther away the dots fade into the ground under them; only some, the larger wave crests, stay lighter, as "
      "does the horizon speckle: they show this share of the dots' colour over the ground (100 = the full dot "
      "colour, lower = closer to the sea's own colour)."},
-    {"GroundDotsFarDensity", &GroundDotSettings::farDensity, 0, 3, 1, "Far densit&y:",
+    {"GroundDotsFarDensity", &GroundDotSettings::farDensity, lo(DOTS_FAR), hi(DOTS_FAR), 1, "Far densit&y:",
      "x2 steps at the edge (0 = even)",
      "The dots get denser with the distance, densest at the edge of the range: their spacing is halved this many "
      "times from the view out to the edge (1 = twice as close, 2 = four times, 3 = eight times). 0 keeps them "
      "evenly spaced, as the original."},
-    {"GroundDotsMaxCoverage", &GroundDotSettings::maxCoverage, 1, 50, 1, "&Max coverage:", "% of the ground",
+    {"GroundDotsMaxCoverage", &GroundDotSettings::maxCoverage, lo(DOTS_COVER), hi(DOTS_COVER), 1, "&Max coverage:", "% of the ground",
      "Where the dots would crowd together (far away, low over the ground), some are skipped so they cover at most "
      "this share of the ground. Lower = fewer dots in the distance."},
-    {"GroundDotsAltitude", &GroundDotSettings::altitude, 0, 30000, 1000, "Al&titude:", "highest (original 4000)",
+    {"GroundDotsAltitude", &GroundDotSettings::altitude, lo(DOTS_ALT), hi(DOTS_ALT), 1000, "Al&titude:", "highest (original 4000)",
      "The dots are shown while the view is no higher than this."},
-    {"GroundDotsSize", &GroundDotSettings::size, 10, 400, 50, "Si&ze:", "% of an original pixel",
+    {"GroundDotsSize", &GroundDotSettings::size, lo(DOTS_SIZE), hi(DOTS_SIZE), 50, "Si&ze:", "% of an original pixel",
      "The size of a dot at the full-size distance and beyond: 100 is one pixel of the original 320x200 picture."},
-    {"GroundDotsFullSizeFrom", &GroundDotSettings::fullSizeFrom, 0, 16384, 1024, "&Full size from:", "units away",
+    {"GroundDotsFullSizeFrom", &GroundDotSettings::fullSizeFrom, lo(DOTS_FULL), hi(DOTS_FULL), 1024, "&Full size from:", "units away",
      "Dots nearer than this are drawn smaller, the nearer the smaller. 0 = every dot has the full size."},
-    {"GroundDotsNearSize", &GroundDotSettings::nearSize, 5, 100, 10, "&Nearest size:", "% of the size",
+    {"GroundDotsNearSize", &GroundDotSettings::nearSize, lo(DOTS_NEAR), hi(DOTS_NEAR), 10, "&Nearest size:", "% of the size",
      "The size of the nearest dots, in percent of the full size."},
-    {"GroundDotsEdgeSize", &GroundDotSettings::edgeSize, 5, 100, 5, "&Edge size:",
+    {"GroundDotsEdgeSize", &GroundDotSettings::edgeSize, lo(DOTS_EDGE), hi(DOTS_EDGE), 5, "&Edge size:",
      "% of the size at the range's edge",
      "Beyond the full-size distance the dots get smaller again with the distance, down to this percent of the "
      "size at the edge of the range. 100 = they keep the full size."},
-    {"GroundDotsScatter", &GroundDotSettings::scatter, 0, 100, 10, "S&catter:", "% (0 = straight rows)",
+    {"GroundDotsScatter", &GroundDotSettings::scatter, lo(DOTS_SCATTER), hi(DOTS_SCATTER), 10, "S&catter:", "% (0 = straight rows)",
      "Moves each dot off its place in the grid, by up to this percent of half a cell, so the dots don't line up "
      "in straight rows. Each dot keeps its place: they don't jump around."},
 };

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "enhanced/ground_dots.h"
+
 // Where the settings come from: the settings file in the program, a table of
 // values in tests. ReadInt gives the default when the key is missing or not
 // an integer; ReadString gives the default when the key is missing.
@@ -19,18 +21,18 @@ class SettingsReader {
 // The ground-dot settings, fields in the order of the game's --dots-* options.
 struct GroundDotSettings {
   bool smooth = true;
-  int range = 12;
-  int altitude = 8000;
-  int size = 100;
-  int fullSizeFrom = 4096;
-  int nearSize = 25;
-  int scatter = 40;
-  int farDensity = 2;
-  int fade = 60;
-  int speckle = 3;
-  int farBrightness = 60;
-  int edgeSize = 35;
-  int maxCoverage = 8;
+  int range = ground_dot_options[DOTS_RANGE].def;
+  int altitude = ground_dot_options[DOTS_ALT].def;
+  int size = ground_dot_options[DOTS_SIZE].def;
+  int fullSizeFrom = ground_dot_options[DOTS_FULL].def;
+  int nearSize = ground_dot_options[DOTS_NEAR].def;
+  int scatter = ground_dot_options[DOTS_SCATTER].def;
+  int farDensity = ground_dot_options[DOTS_FAR].def;
+  int fade = ground_dot_options[DOTS_FADE].def;
+  int speckle = ground_dot_options[DOTS_SPECKLE].def;
+  int farBrightness = ground_dot_options[DOTS_FAR_BRIGHT].def;
+  int edgeSize = ground_dot_options[DOTS_EDGE].def;
+  int maxCoverage = ground_dot_options[DOTS_COVER].def;
   bool operator==(const GroundDotSettings&) const = default;
 };
 

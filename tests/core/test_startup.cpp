@@ -85,7 +85,7 @@ TEST(CommandLine, ValuesDefaultsAndOverrides) {
   EXPECT_EQ(p.start, 3);
   EXPECT_EQ(p.tails[1], "-x y");
   EXPECT_EQ(p.game_dir, "/g");
-  EXPECT_EQ(p.dots_alt, 0);
+  EXPECT_EQ(p.dots[DOTS_ALT], 0);
   EXPECT_FALSE(p.haze_enh);
   EXPECT_TRUE(p.lod_enh);
   EXPECT_TRUE(p.classic);
