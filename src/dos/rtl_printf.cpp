@@ -69,7 +69,7 @@ uint8_t class_of(vpr_state& s, uint8_t c) {
   return ds_rd8(at(s.class_table, c - 0x20u));
 }
 
-// One conversion's specification.
+// One conversion: its flags, width, precision, size and type.
 struct conv_spec {
   int stage = 0;
   uint8_t sign = 0;  // 0, '+' or ' '
