@@ -14,6 +14,12 @@ void host_fatal(const char* fmt, ...) {
   std::abort();
 }
 
+void fuzz_check(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "invariant broken: %s\n", what);
+  std::abort();
+}
+
 void fuzz_write_seed(const std::string& dir, const std::string& name, std::string_view selector,
                      std::string_view bytes) {
   std::FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");

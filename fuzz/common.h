@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 
+// A broken invariant of the code under test: reported, then the run ends.
+void fuzz_check(bool ok, const char* what);
+
 // Defined by each target: writes its seed inputs with fuzz_write_seed.
 void fuzz_write_seeds(const std::string& dir);
 

@@ -37,13 +37,6 @@ constexpr int SCRIPT = 8;
 const char* const paths[8] = {"AAA:", "AAA:BBB:", "BBB:", "AAA:AAA:", "AAA:BBB:CCC:", "CCC:", "ABC", "AAA:AAA:AAA:AAA:AAA:"};
 const int16_t modes[8] = {1, 0, -1, 2, 3, 0, 1, 7};
 
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
-}
-
 void enter() {
   static const auto table = [] {
     auto t = std::make_unique<layout_table>();
@@ -95,9 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   enter();
   memfile::load(data + SCRIPT, size - SCRIPT, (data[0] & 0x80) != 0);
   const uint16_t h = chunk_open(NAME_AT);
-  check(h == memfile::HANDLE, "the file opens");
+  fuzz_check(h == memfile::HANDLE, "the file opens");
   const uint16_t slot = SLOTS_AT + 3 * CHUNK_SLOT_BYTES;
-  check(ds_rd16(slot) == h, "slot 3 taken first");
+  fuzz_check(ds_rd16(slot) == h, "slot 3 taken first");
   const auto file_size = static_cast<int32_t>(memfile::size());
   for (int i = 0; i < SCRIPT; ++i) {
     const uint8_t op = data[i];
@@ -107,25 +100,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int64_t at = memfile::pos;
     const int32_t r = chunk_find(h, path, n);
     if (r < 0) {
-      check(r == -1, "failure is -1");
-      check(slot_bytes(slot) == before, "a failed find leaves the slot");
-      check(memfile::pos == at || memfile::pos == static_cast<int64_t>(ds_rd32(slot + CHUNK_OFF_DATA)),
+      fuzz_check(r == -1, "failure is -1");
+      fuzz_check(slot_bytes(slot) == before, "a failed find leaves the slot");
+      fuzz_check(memfile::pos == at || memfile::pos == static_cast<int64_t>(ds_rd32(slot + CHUNK_OFF_DATA)),
             "a failed find puts the file back");
       continue;
     }
-    check(r <= file_size, "a hit lies inside the file");
-    check(memfile::pos == r, "the file is at the hit");
-    check(chunk_size(h) >= 0 && chunk_size(h) < file_size, "the size is below the file's");
+    fuzz_check(r <= file_size, "a hit lies inside the file");
+    fuzz_check(memfile::pos == r, "the file is at the hit");
+    fuzz_check(chunk_size(h) >= 0 && chunk_size(h) < file_size, "the size is below the file's");
     const auto depth = static_cast<int16_t>(ds_rd16(slot + CHUNK_OFF_DEPTH));
-    check(depth >= 4 && depth <= 20 && depth % 4 == 0, "depth");
+    fuzz_check(depth >= 4 && depth <= 20 && depth % 4 == 0, "depth");
     if (op & 0x40) my_fgetc(h);
     if (op & 0x20) {
-      check(chunk_save(SAVE_AT, h) == SAVE_AT, "save");
+      fuzz_check(chunk_save(SAVE_AT, h) == SAVE_AT, "save");
       chunk_find(h, static_cast<uint16_t>(PATHS_AT + 32 * ((op + 1) & 7)), 1);
-      check(chunk_restore(SAVE_AT) == 1, "restore");
-      check(memfile::pos == r, "restore seeks back");
+      fuzz_check(chunk_restore(SAVE_AT) == 1, "restore");
+      fuzz_check(memfile::pos == r, "restore seeks back");
     }
   }
-  check(chunk_close(h) == 1, "close");
+  fuzz_check(chunk_close(h) == 1, "close");
   return 0;
 }

@@ -16,13 +16,6 @@
 
 namespace {
 
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
-}
-
 void write_seed(const std::string& dir, const char* name, uint8_t mode, const kit::Bytes& file) {
   fuzz_write_seed(dir, name, std::string(1, static_cast<char>(mode)), fuzz_view(file));
 }
@@ -77,22 +70,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char msg[128] = "";
   const bool ok = mem_read_exe_bytes(data + 1, size - 1, "FUZZ.EXE", flatten, &img, msg, sizeof msg);
   if (!ok) {
-    check(msg[0] != '\0', "a failure names its reason");
-    check(img.image.empty() && img.reloc_map.empty() && img.image_len == 0, "a failure leaves the record empty");
+    fuzz_check(msg[0] != '\0', "a failure names its reason");
+    fuzz_check(img.image.empty() && img.reloc_map.empty() && img.image_len == 0, "a failure leaves the record empty");
     return 0;
   }
-  check(img.image.size() == img.image_len && img.reloc_map.size() == img.image_len, "buffer lengths");
-  check(img.orig_len <= img.image_len, "flattening only appends");
-  check(flatten || (img.orig_len == img.image_len && img.overlay_segments == 0), "no flattening, no overlays");
+  fuzz_check(img.image.size() == img.image_len && img.reloc_map.size() == img.image_len, "buffer lengths");
+  fuzz_check(img.orig_len <= img.image_len, "flattening only appends");
+  fuzz_check(flatten || (img.orig_len == img.image_len && img.overlay_segments == 0), "no flattening, no overlays");
   uint32_t marks = 0;
   for (uint32_t p = 0; p < img.image_len; ++p) {
-    check(img.reloc_map[p] <= 1, "map bytes are 0 or 1");
+    fuzz_check(img.reloc_map[p] <= 1, "map bytes are 0 or 1");
     if (img.reloc_map[p]) {
-      check(p + 2 <= img.image_len, "a marked word lies inside the image");
+      fuzz_check(p + 2 <= img.image_len, "a marked word lies inside the image");
       ++marks;
     }
   }
-  check(marks == img.reloc_count, "reloc_count counts the map");
+  fuzz_check(marks == img.reloc_count, "reloc_count counts the map");
 
   if (place && uint64_t{img.orig_len} + 0x2000 <= 0xA0000) {
     mem_place_image(img);
@@ -103,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const uint32_t lin = 0x2000 + p;
       const auto seg = static_cast<uint16_t>(lin >> 4);
       if (lin >= 0x10FFF0 || (p >= img.orig_len && seg <= 0x47CB)) continue;
-      check(code_rd8(seg, static_cast<uint16_t>(lin & 15)) == want[p], "code reads give the placed image");
+      fuzz_check(code_rd8(seg, static_cast<uint16_t>(lin & 15)) == want[p], "code reads give the placed image");
     }
   }
   mem_free_exe(&img);

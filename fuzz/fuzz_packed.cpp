@@ -41,13 +41,6 @@ constexpr uint32_t SMALL_LIMIT = 1 << 16;
 constexpr uint16_t BUF_BYTES = 32000;
 constexpr uint32_t GUARD_BYTES = 1024;
 
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
-}
-
 void enter() {
   static const auto table = [] {
     auto t = std::make_unique<layout_table>();
@@ -72,7 +65,7 @@ kit::Bytes read_all(int16_t s, far_ptr buf, uint16_t piece, uint32_t limit) {
   kit::Bytes out;
   while (out.size() < limit) {
     const int16_t got = pk_read(s, buf, piece);
-    check(got >= 0 && got <= piece, "a reading delivers at most what was asked");
+    fuzz_check(got >= 0 && got <= piece, "a reading delivers at most what was asked");
     if (got == 0) break;
     const uint8_t* p = mem_range(far_lin(buf), static_cast<uint32_t>(got));
     out.insert(out.end(), p, p + got);
@@ -111,20 +104,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint16_t h = my_fopen(0, 0);
 
   const far_ptr buf = dos_alloc(BUF_BYTES, 0, 0);
-  check(buf != 0, "buffer");
+  fuzz_check(buf != 0, "buffer");
   const int16_t s = pk_open(0, h, MODE_AT, static_cast<int32_t>(size));
-  check(s == 0, "the stream opens");
+  fuzz_check(s == 0, "the stream opens");
   const far_ptr guard = dos_alloc(GUARD_BYTES, 0, 0);
-  check(guard != 0, "guard");
+  fuzz_check(guard != 0, "guard");
   std::memset(mem_range(far_lin(guard), GUARD_BYTES), 0xA5, GUARD_BYTES);
 
   const kit::Bytes bulk = read_all(s, buf, BUF_BYTES, BULK_LIMIT);
-  check(pk_seek(s, 0, 0) == 0, "seek back");
+  fuzz_check(pk_seek(s, 0, 0) == 0, "seek back");
   const auto piece = static_cast<uint16_t>((ctl >> 3) + 1);
   const kit::Bytes small = read_all(s, buf, piece, std::min<uint32_t>(SMALL_LIMIT, static_cast<uint32_t>(bulk.size())));
-  check(small.size() <= bulk.size() && std::equal(small.begin(), small.end(), bulk.begin()),
+  fuzz_check(small.size() <= bulk.size() && std::equal(small.begin(), small.end(), bulk.begin()),
         "small pieces give the bytes of one large reading");
-  check(small.size() >= std::min<size_t>(bulk.size(), SMALL_LIMIT), "small pieces give as many bytes");
+  fuzz_check(small.size() >= std::min<size_t>(bulk.size(), SMALL_LIMIT), "small pieces give as many bytes");
   if (bulk.size() < BULK_LIMIT) {
     // A forward seek stops at the header's unpacked size.
     const uint32_t unpacked = static_cast<uint32_t>(pk_size(s));
@@ -133,12 +126,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pk_seek(s, 0, 0);
     pk_seek(s, static_cast<int32_t>(mid), 0);
     const kit::Bytes rest = read_all(s, buf, 4096, BULK_LIMIT);
-    check(rest.size() == bulk.size() - mid && std::equal(rest.begin(), rest.end(), bulk.begin() + static_cast<std::ptrdiff_t>(mid)),
+    fuzz_check(rest.size() == bulk.size() - mid && std::equal(rest.begin(), rest.end(), bulk.begin() + static_cast<std::ptrdiff_t>(mid)),
           "a seek to the middle reads the rest");
   }
   const uint8_t* g = mem_range(far_lin(guard), GUARD_BYTES);
-  for (uint32_t i = 0; i < GUARD_BYTES; ++i) check(g[i] == 0xA5, "the block above the scratch is untouched");
-  check(pk_close(s) == 0, "close");
-  check(ds_rd16(layout_var(G_pk_streams)) == 0, "the entry is free");
+  for (uint32_t i = 0; i < GUARD_BYTES; ++i) fuzz_check(g[i] == 0xA5, "the block above the scratch is untouched");
+  fuzz_check(pk_close(s) == 0, "close");
+  fuzz_check(ds_rd16(layout_var(G_pk_streams)) == 0, "the entry is free");
   return 0;
 }

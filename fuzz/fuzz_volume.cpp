@@ -23,13 +23,6 @@ constexpr uint16_t MASKS[] = {VOL_MASK_INTRO, 0x4001, 0x4FFF, VOL_MASK_OTHERS, 0
 constexpr uint16_t INDEX_SEG = 0x1000;
 constexpr uint32_t MAX_LOOKUPS = 256;
 
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
-}
-
 uint16_t word_at(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 // The first entry of the hash and its header offset, read plainly.
@@ -50,8 +43,8 @@ void lookup(const uint8_t* index, uint16_t count, uint16_t hash) {
   const int32_t got = vol_index_find(make_far(INDEX_SEG, 0), count, hash, &hdr);
   uint64_t off = 0;
   const int32_t want = plain_find(index, count, hash, &off);
-  check(got == want, "the entry found");
-  if (got >= 0) check(hdr == (off > 0xFFFFFFFFu ? 0xFFFFFFFFu : off), "the entry header's offset");
+  fuzz_check(got == want, "the entry found");
+  if (got >= 0) fuzz_check(hdr == (off > 0xFFFFFFFFu ? 0xFFFFFFFFu : off), "the entry header's offset");
 }
 
 void write_seeds(const std::string& dir) {
@@ -87,9 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint8_t head[sizeof VOL_MAGIC] = {};  // what the file lacks reads as 0
   std::memcpy(head, file, n < sizeof head ? n : sizeof head);
   const bool magic = std::memcmp(head, VOL_MAGIC, sizeof VOL_MAGIC) == 0;
-  check(magic == (kind != vol_header_kind::bad_magic), "the magic text");
+  fuzz_check(magic == (kind != vol_header_kind::bad_magic), "the magic text");
   if (kind != vol_header_kind::ok) return 0;
-  check(hdr.count != 0 && (hdr.flags & mask & VOL_FLAGS_PROGRAMS) && (hdr.flags & mask & VOL_FLAGS_SETS),
+  fuzz_check(hdr.count != 0 && (hdr.flags & mask & VOL_FLAGS_PROGRAMS) && (hdr.flags & mask & VOL_FLAGS_SETS),
         "a volume kept");
   // The layer reads the whole index or refuses the volume.
   const size_t index_bytes = size_t{hdr.count} * VOL_INDEX_ENTRY;

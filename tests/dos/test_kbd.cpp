@@ -178,9 +178,9 @@ TEST_F(Kbd, UnportedInstallPathsStop) {
 }
 
 TEST_F(Kbd, HandlerTableOfUnknownPlaceStopsAtTheFirstKey) {
-  kit::SynthSpec spec{.id = PROG_LM};
-  spec.layout.unknown_vars = {G_key_state};
-  kit::SynthProgram p(spec);
+  kit::SynthSpec setup{.id = PROG_LM};
+  setup.layout.unknown_vars = {G_key_state};
+  kit::SynthProgram p(setup);
   ds_wr8(p.var(G_kbd_installed), 0);
   ASSERT_EQ(kbd_install(0), 1);
   EXPECT_EQ(kit::fatal_message([] { kit::key_down(SC_A); }),

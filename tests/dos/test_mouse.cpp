@@ -250,9 +250,9 @@ TEST_F(Mouse, ShutdownRemovesTheHandler) {
 
 TEST_F(Mouse, UnknownLibraryVariableStopsAsNotPorted) {
   kit::catch_fatal_and_exit();
-  kit::SynthSpec spec{.id = PROG_KV};
-  spec.layout.unknown_vars = {G_mouse_present};
-  kit::SynthProgram p(spec);
+  kit::SynthSpec setup{.id = PROG_KV};
+  setup.layout.unknown_vars = {G_mouse_present};
+  kit::SynthProgram p(setup);
   EXPECT_EQ(kit::fatal_message([] { mouse_init(); }),
             "shared global mouse_present of synth is not ported (its offset is unknown)");
 }

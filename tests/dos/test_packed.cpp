@@ -329,11 +329,11 @@ TEST(PackedEndToEnd, LzwBodyOfAChunkInsideAVolume) {
   const Bytes big = kit::chunk_header("BIN:", 0x100);
   bad.insert(bad.end(), big.begin(), big.end());
   bad.insert(bad.end(), 20, 'x');
-  kit::VolumeSpec spec;
-  spec.files = {{"OTHER.DAT", "other"},
+  kit::VolumeSpec setup;
+  setup.files = {{"OTHER.DAT", "other"},
                 {"WORLD.TTM", std::string(file.begin(), file.end())},
                 {"BAD.TTM", std::string(bad.begin(), bad.end())}};
-  v.volume("SIM9.KSV", spec);
+  v.volume("SIM9.KSV", setup);
   vol_init(0, 0, 0);
   ASSERT_EQ(v.vol_count(), 1);
   kit::ChunkVars vars(v.prog());

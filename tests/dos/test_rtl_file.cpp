@@ -98,10 +98,10 @@ TEST(RtlOpen, FlagsKeptInOpenfd) {
 }
 
 TEST(RtlOpen, ModeFromFmodeAndPermissionThroughNotUmask) {
-  kit::DosGameSpec spec;
-  spec.fmode = TXT;
-  spec.not_umask = static_cast<uint16_t>(~(RTL_S_IREAD | RTL_S_IWRITE));
-  kit::DosGame g(spec);
+  kit::DosGameSpec setup;
+  setup.fmode = TXT;
+  setup.not_umask = static_cast<uint16_t>(~(RTL_S_IREAD | RTL_S_IWRITE));
+  kit::DosGame g(setup);
   g.clear_errors();
   // The mask takes both permissions: errno is set for code 1, the file is made.
   const int16_t h = rtl_open(g.str("m.dat"), RW | RTL_O_CREAT, RTL_S_IREAD | RTL_S_IWRITE);

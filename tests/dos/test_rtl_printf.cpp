@@ -218,9 +218,9 @@ TEST_F(RtlPrintf, TheClassTableIsTheProgramsOwn) {
 
 TEST(RtlPrintfLayout, AFormatWithoutConversionsNeedsNoClassTable) {
   kit::catch_fatal_and_exit();
-  kit::SynthSpec spec = kit::printf_spec();
-  spec.layout.unknown_vars.push_back(G_Uvpr_class);
-  kit::PrintfProgram p(spec);
+  kit::SynthSpec setup = kit::printf_spec();
+  setup.layout.unknown_vars.push_back(G_Uvpr_class);
+  kit::PrintfProgram p(setup);
   EXPECT_EQ(p.sprintf("plain %% text").text, "plain % text");
   EXPECT_NE(kit::fatal_message([&] { p.sprintf("%d", {1}); }).find("_vpr_class"), std::string::npos);
 }

@@ -463,14 +463,14 @@ TEST(StdioQuit, AStreamKeptOpenAcrossPumpsIsOnDiskAfterQuit) {
 TEST(StdioQuit, AQuitNeverStops) {
   const struct {
     const char* what;
-    kit::StdioSpec spec;
+    kit::StdioSpec setup;
   } cases[] = {
       {"no _streams", {.setupio = false, .headless = true, .absent_vars = {G_Ustreams}}},
       {"unknown _exitbuf", {.setupio = false, .headless = true, .unknown_vars = {G_Uexitbuf}}},
       {"unknown exit routine", {.setupio = false, .headless = true, .unknown_fns = {F_rtl_Uxfclose}}},
   };
   for (const auto& c : cases) {
-    kit::StdioGame g(c.spec);
+    kit::StdioGame g(c.setup);
     host_set_quit_handler(stdio_quit_flush);
     EXPECT_EQ(quit_status(), 0) << c.what;
   }

@@ -100,9 +100,9 @@ TEST_F(Timer, RestoreRemovesTheRoutineOnce) {
 }
 
 TEST_F(Timer, UnknownTimerVariableStopsAsNotPorted) {
-  kit::SynthSpec spec{.id = PROG_INTRO};
-  spec.layout.unknown_vars = {G_timer_installed};
-  kit::SynthProgram p(spec);
+  kit::SynthSpec setup{.id = PROG_INTRO};
+  setup.layout.unknown_vars = {G_timer_installed};
+  kit::SynthProgram p(setup);
   EXPECT_EQ(kit::fatal_message([] { timer_install(13); }),
             "shared global timer_installed of synth is not ported (its offset is unknown)");
 }

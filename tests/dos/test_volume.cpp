@@ -170,9 +170,9 @@ TEST_F(VolumeRead, SeeksAreClampedToTheEntry) {
 // ---- Where a name is found ----------------------------------------------------------
 
 TEST(VolumeOrder, LooseFilesWinOverVolumeEntries) {
-  VolGameSpec spec;
-  spec.data_prefix = "DATA\\";
-  VolGame g(spec);
+  VolGameSpec setup;
+  setup.data_prefix = "DATA\\";
+  VolGame g(setup);
   g.volume("V.KSV", vol({{"BARE.TXT", "in volume"}, {"PREFIX.TXT", "in volume"}, {"ONLY.TXT", "in volume"}}));
   g.file("BARE.TXT", "bare loose");
   g.file("DATA/PREFIX.TXT", "prefixed loose");

@@ -21,8 +21,8 @@ ChunkVars::ChunkVars(SynthProgram& p, const PkMethodSizes& sizes)
 
 ChunkVars::~ChunkVars() = default;
 
-ChunkGame::ChunkGame(const PkMethodSizes& sizes, const StdioSpec& spec)
-    : io_(std::make_unique<StdioGame>(spec)), vars_(std::make_unique<ChunkVars>(io_->prog(), sizes)) {
+ChunkGame::ChunkGame(const PkMethodSizes& sizes, const StdioSpec& setup)
+    : io_(std::make_unique<StdioGame>(setup)), vars_(std::make_unique<ChunkVars>(io_->prog(), sizes)) {
   mode_r_ = str("r");
 }
 

@@ -37,7 +37,7 @@ class ChunkVars {
 // The stdio program with the chunk variables.
 class ChunkGame {
  public:
-  explicit ChunkGame(const PkMethodSizes& sizes = {}, const StdioSpec& spec = {});
+  explicit ChunkGame(const PkMethodSizes& sizes = {}, const StdioSpec& setup = {});
   ~ChunkGame();
   StdioGame& io() { return *io_; }
   SynthProgram& prog() { return io_->prog(); }

@@ -16,17 +16,17 @@ namespace kit {
 
 int16_t dos_sv(uint16_t code) { return static_cast<int8_t>(static_cast<uint8_t>(0x40 + code)); }
 
-DosGame::DosGame(const DosGameSpec& spec) {
+DosGame::DosGame(const DosGameSpec& setup) {
   catch_fatal_and_exit();
   host_test_reset();
   if (!host_init_files(dir_.str().c_str())) throw Fatal("host_init_files failed");
-  prog_ = std::make_unique<SynthProgram>(spec.prog);
+  prog_ = std::make_unique<SynthProgram>(setup.prog);
   for (uint16_t code = 0; code <= 88; ++code)
     ds_wr8(static_cast<uint16_t>(prog_->var(G_UdosErrorToSV) + code), static_cast<uint8_t>(dos_sv(code)));
-  ds_wr16(prog_->var(G_Unfile), spec.nfile);
-  for (uint16_t h = 0; h < spec.nfile; ++h) ds_wr16(static_cast<uint16_t>(prog_->var(G_Uopenfd) + 2 * h), 0);
-  ds_wr16(prog_->var(G_Ufmode), spec.fmode);
-  ds_wr16(prog_->var(G_UnotUmask), spec.not_umask);
+  ds_wr16(prog_->var(G_Unfile), setup.nfile);
+  for (uint16_t h = 0; h < setup.nfile; ++h) ds_wr16(static_cast<uint16_t>(prog_->var(G_Uopenfd) + 2 * h), 0);
+  ds_wr16(prog_->var(G_Ufmode), setup.fmode);
+  ds_wr16(prog_->var(G_UnotUmask), setup.not_umask);
   clear_errors();
   dos_prog_start();
 }

@@ -33,7 +33,7 @@ struct DosGameSpec {
 // DOS handle is closed, the program left and the host shut down.
 class DosGame {
  public:
-  explicit DosGame(const DosGameSpec& spec = {});
+  explicit DosGame(const DosGameSpec& setup = {});
   ~DosGame();
   const TempDir& dir() const { return dir_; }
   SynthProgram& prog() { return *prog_; }

@@ -39,19 +39,19 @@ uint16_t ems_free_pages() {
 }
 
 namespace {
-SynthSpec ems_synth_spec(const EmsProgramSpec& spec) {
+SynthSpec ems_synth_spec(const EmsProgramSpec& setup) {
   SynthSpec s;
-  s.id = spec.id;
-  if (!spec.with_vars) s.layout.absent_vars = {G_ems_present, G_ems_error, G_ems_handles, G_ems_signature};
+  s.id = setup.id;
+  if (!setup.with_vars) s.layout.absent_vars = {G_ems_present, G_ems_error, G_ems_handles, G_ems_signature};
   return s;
 }
 }  // namespace
 
-EmsProgram::EmsProgram(const EmsProgramSpec& spec) : prog_(std::make_unique<SynthProgram>(ems_synth_spec(spec))) {
+EmsProgram::EmsProgram(const EmsProgramSpec& setup) : prog_(std::make_unique<SynthProgram>(ems_synth_spec(setup))) {
   catch_fatal_and_exit();
   ems_test_fail_host_alloc_after(-1);
   ems_init();
-  if (spec.with_vars) {
+  if (setup.with_vars) {
     // The device name as the program's initialised data holds it (no NUL).
     prog_->put_bytes(prog_->var(G_ems_signature), Bytes(EMS_DEVICE_NAME, EMS_DEVICE_NAME + 8));
   }

@@ -39,7 +39,7 @@ struct EmsProgramSpec {
 };
 class EmsProgram {
  public:
-  explicit EmsProgram(const EmsProgramSpec& spec = {});
+  explicit EmsProgram(const EmsProgramSpec& setup = {});
   SynthProgram& prog() { return *prog_; }
   // `ems_handles` entry i, the flight program's page count of entry i,
   // `ems_error`, `ems_present`.

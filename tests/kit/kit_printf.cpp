@@ -66,8 +66,8 @@ bool known(const SynthProgram& p, int index) {
 }
 }  // namespace
 
-PrintfProgram::PrintfProgram(const SynthSpec& spec) : prog_(spec) {
-  // Tables that the spec makes absent or unknown are left out.
+PrintfProgram::PrintfProgram(const SynthSpec& setup) : prog_(setup) {
+  // Tables that the setup makes absent or unknown are left out.
   if (known(prog_, G_Uvpr_class)) plant_vpr_class(prog_);
   if (known(prog_, G_Uvpr_null)) prog_.put_str(prog_.var(G_Uvpr_null), VPR_NULL_TEXT);
   if (known(prog_, G_Uctype_1)) plant_ctype_std(prog_);

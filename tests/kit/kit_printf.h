@@ -36,11 +36,11 @@ void set_vpr_class(const SynthProgram& p, uint8_t c, uint8_t cls);
 void plant_ctype_std(const SynthProgram& p);
 
 // A synthetic program with the three tables planted (null text
-// VPR_NULL_TEXT; a table that the spec makes absent or unknown is left
+// VPR_NULL_TEXT; a table that the setup makes absent or unknown is left
 // out), an empty near heap and a 1 KiB scratch area for formats and output.
 class PrintfProgram {
  public:
-  explicit PrintfProgram(const SynthSpec& spec = printf_spec());
+  explicit PrintfProgram(const SynthSpec& setup = printf_spec());
   SynthProgram& prog() { return prog_; }
   const SynthProgram& prog() const { return prog_; }
 

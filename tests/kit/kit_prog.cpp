@@ -24,27 +24,27 @@ namespace {
 constexpr uint32_t STACK_ROOM = 0x1000;
 }  // namespace
 
-SynthProgram::SynthProgram(const SynthSpec& spec) : spec_(spec), layout_(make_layout(spec.layout)) {
-  if (spec.id < 1 || spec.id > PROG_COUNT) throw std::invalid_argument("synthetic program: id outside 1-3");
+SynthProgram::SynthProgram(const SynthSpec& setup) : spec_(setup), layout_(make_layout(setup.layout)) {
+  if (setup.id < 1 || setup.id > PROG_COUNT) throw std::invalid_argument("synthetic program: id outside 1-3");
   std::copy(progs_release, progs_release + PROG_COUNT, rows_);
-  program_desc& r = rows_[spec.id - 1];
-  r.dgroup_para = spec.dgroup_para;
+  program_desc& r = rows_[setup.id - 1];
+  r.dgroup_para = setup.dgroup_para;
   r.bss_start = r.bss_end = 0;
   r.layout = layout_.get();
-  r.main = spec.main;
+  r.main = setup.main;
   table_ = std::make_unique<ProgTable>(rows_);
 
   mem_init_machine();
-  const auto dgroup = static_cast<uint16_t>(spec.dgroup_para + SEG_LOAD);
-  if (uint32_t{dgroup} + spec.paragraphs > 0xA000) throw std::invalid_argument("synthetic program: no room below A000h");
+  const auto dgroup = static_cast<uint16_t>(setup.dgroup_para + SEG_LOAD);
+  if (uint32_t{dgroup} + setup.paragraphs > 0xA000) throw std::invalid_argument("synthetic program: no room below A000h");
   dos_arena_reset(SEG_PSP, SEG_ARENA_END, r.short_name);
-  if (!dos_mem_resize(SEG_PSP, static_cast<uint16_t>(dgroup + spec.paragraphs - SEG_PSP), nullptr))
+  if (!dos_mem_resize(SEG_PSP, static_cast<uint16_t>(dgroup + setup.paragraphs - SEG_PSP), nullptr))
     throw std::logic_error("synthetic program: cannot shrink the program block");
-  prog_enter(r, spec.stack_top);
+  prog_enter(r, setup.stack_top);
 
-  next_ = synthetic_var_off(spec.layout, LAYOUT_VAR_COUNT - 1) + uint32_t{spec.layout.var_stride};
-  const uint32_t seg_end = std::min<uint32_t>(uint32_t{spec.paragraphs} * 16, 0x10000);
-  const uint32_t top = spec.stack_top == 0 ? 0x10000 : spec.stack_top;
+  next_ = synthetic_var_off(setup.layout, LAYOUT_VAR_COUNT - 1) + uint32_t{setup.layout.var_stride};
+  const uint32_t seg_end = std::min<uint32_t>(uint32_t{setup.paragraphs} * 16, 0x10000);
+  const uint32_t top = setup.stack_top == 0 ? 0x10000 : setup.stack_top;
   limit_ = std::min(seg_end, top) > STACK_ROOM ? std::min(seg_end, top) - STACK_ROOM : 0;
 }
 

@@ -63,7 +63,7 @@ struct SynthSpec {
 // above the layout's variables, below the software stack. Left at the end.
 class SynthProgram {
  public:
-  explicit SynthProgram(const SynthSpec& spec = {});
+  explicit SynthProgram(const SynthSpec& setup = {});
   ~SynthProgram();
   const program_desc& row() const { return rows_[spec_.id - 1]; }
   const layout_table& layout() const { return *layout_; }
@@ -95,7 +95,7 @@ class SynthProgram {
 
 // ---- Synthetic program files for the real runner -------------------------
 
-// The MZ spec of a file that satisfies row: a load image of exactly
+// The MZ description of a file that satisfies row: a load image of exactly
 // row.image_size bytes (for a flattening row: a resident image 400h bytes
 // shorter with one overlay stub at paragraph 10h, flattening to
 // image_size), zero but for the signature at its data-segment place.

@@ -12,18 +12,18 @@ namespace kit {
 
 namespace {
 
-DosGameSpec dos_spec(const StdioSpec& spec) {
+DosGameSpec dos_spec(const StdioSpec& setup) {
   DosGameSpec d;
-  d.nfile = spec.nfile;
-  d.fmode = spec.fmode;
+  d.nfile = setup.nfile;
+  d.fmode = setup.fmode;
   d.prog = rtl_spec();
-  d.prog.id = spec.id;
+  d.prog.id = setup.id;
   d.prog.layout.var_at.push_back({G_Uopenfd, STDIO_OPENFD_AT});
   d.prog.layout.var_at.push_back({G_UdosErrorToSV, STDIO_DOSERR_AT});
   d.prog.layout.var_at.push_back({G_Ustreams, STDIO_STREAMS_AT});
-  d.prog.layout.absent_vars = spec.absent_vars;
-  d.prog.layout.unknown_vars = spec.unknown_vars;
-  d.prog.layout.unknown_fns = spec.unknown_fns;
+  d.prog.layout.absent_vars = setup.absent_vars;
+  d.prog.layout.unknown_vars = setup.unknown_vars;
+  d.prog.layout.unknown_fns = setup.unknown_fns;
   return d;
 }
 
@@ -44,9 +44,9 @@ void plant_std_streams() {
   }
 }
 
-StdioGame::StdioGame(const StdioSpec& spec) : dos_(std::make_unique<DosGame>(dos_spec(spec))) {
+StdioGame::StdioGame(const StdioSpec& setup) : dos_(std::make_unique<DosGame>(dos_spec(setup))) {
   const layout_table& t = prog().layout();
-  if (spec.headless) {
+  if (setup.headless) {
     const std::string folder = dir().str();
     host_shutdown();
     setenv_for_test("SDL_VIDEO_DRIVER", "dummy");
@@ -59,7 +59,7 @@ StdioGame::StdioGame(const StdioSpec& spec) : dos_(std::make_unique<DosGame>(dos
   if (has(t, G_Uexitfopen)) ds_wr32(prog().var(G_Uexitfopen), 0);
   if (has(t, G_Ustklen)) ds_wr16(prog().var(G_Ustklen), 0);
   heap_reset(STDIO_HEAP_AT);
-  if (spec.setupio) rtl_setupio();
+  if (setup.setupio) rtl_setupio();
 }
 
 StdioGame::~StdioGame() = default;

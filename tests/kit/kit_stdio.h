@@ -46,7 +46,7 @@ void plant_std_streams();
 // heap at STDIO_HEAP_AT, `_stklen` 0; then rtl_setupio unless told not to.
 class StdioGame {
  public:
-  explicit StdioGame(const StdioSpec& spec = {});
+  explicit StdioGame(const StdioSpec& setup = {});
   ~StdioGame();
   DosGame& dos() { return *dos_; }
   SynthProgram& prog() { return dos_->prog(); }

@@ -44,33 +44,33 @@ uint16_t vol_hash(const std::string& name, const uint16_t keys[4]) {
   return static_cast<uint16_t>(v % 65599u);
 }
 
-uint32_t volume_entry_offset(const VolumeSpec& spec, size_t i) {
-  size_t at = align4(HEADER + 4 * spec.files.size());
-  for (size_t k = 0; k < i; ++k) at = align4(at + ENTRY_HDR + spec.files[k].bytes.size());
+uint32_t volume_entry_offset(const VolumeSpec& setup, size_t i) {
+  size_t at = align4(HEADER + 4 * setup.files.size());
+  for (size_t k = 0; k < i; ++k) at = align4(at + ENTRY_HDR + setup.files[k].bytes.size());
   return static_cast<uint32_t>(at);
 }
 
-std::string volume_build(const VolumeSpec& spec) {
-  const size_t n = spec.files.size();
+std::string volume_build(const VolumeSpec& setup) {
+  const size_t n = setup.files.size();
   std::string out(HEADER, '\0');
-  for (size_t i = 0; i < spec.magic.size() && i < 22; ++i) out[i] = spec.magic[i];
-  put16(out, 22, spec.flags);
-  for (int k = 0; k < 4; ++k) put16(out, 24 + 2 * static_cast<size_t>(k), spec.keys[k]);
-  put16(out, 32, static_cast<uint16_t>(entry_count(spec)));
+  for (size_t i = 0; i < setup.magic.size() && i < 22; ++i) out[i] = setup.magic[i];
+  put16(out, 22, setup.flags);
+  for (int k = 0; k < 4; ++k) put16(out, 24 + 2 * static_cast<size_t>(k), setup.keys[k]);
+  put16(out, 32, static_cast<uint16_t>(entry_count(setup)));
   out.resize(align4(HEADER + 4 * n), '\0');
   uint32_t prev = 0;
   for (size_t i = 0; i < n; ++i) {
-    const uint32_t at = volume_entry_offset(spec, i);
+    const uint32_t at = volume_entry_offset(setup, i);
     const size_t slot = HEADER + 4 * i;
-    put16(out, slot, vol_hash(spec.files[i].name, spec.keys));
+    put16(out, slot, vol_hash(setup.files[i].name, setup.keys));
     const uint32_t dist = (at - prev) / 4;
     if (dist > 0xFFFF) throw std::invalid_argument("volume_build: entry too far from the previous one");
     put16(out, slot + 2, static_cast<uint16_t>(dist));
     prev = at;
   }
   for (size_t i = 0; i < n; ++i) {
-    const VolFile& f = spec.files[i];
-    out.resize(volume_entry_offset(spec, i), '\0');
+    const VolFile& f = setup.files[i];
+    out.resize(volume_entry_offset(setup, i), '\0');
     std::string hdr(ENTRY_HDR, '\0');
     for (size_t c = 0; c < f.name.size() && c < 13; ++c) hdr[c] = f.name[c];
     put32(hdr, 13, static_cast<uint32_t>(f.stored_size ? *f.stored_size : static_cast<int32_t>(f.bytes.size())));

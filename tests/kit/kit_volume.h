@@ -45,9 +45,9 @@ uint16_t vol_hash(const std::string& name, const uint16_t keys[4]);
 // (hash, distance in 4-byte units from the previous entry header, from the
 // file start for the first) and, 4-byte aligned, each entry header (13-byte
 // name, i32 size) followed by its bytes.
-std::string volume_build(const VolumeSpec& spec);
+std::string volume_build(const VolumeSpec& setup);
 // Offset of file i's entry header in what volume_build writes.
-uint32_t volume_entry_offset(const VolumeSpec& spec, size_t i);
+uint32_t volume_entry_offset(const VolumeSpec& setup, size_t i);
 
 // A name built as prefix + a number + ext whose hash under keys equals the
 // hash of `like` but which differs from it (a hash collision).
@@ -68,13 +68,13 @@ struct VolGameSpec {
 };
 
 // A temporary game folder as the host's and a synthetic program (the row
-// of spec.id) whose layout holds the stdio and volume variables (variables
+// of setup.id) whose layout holds the stdio and volume variables (variables
 // every 60h from 1000h, the stream records and slots below), 20 free stream
 // records but for the standard ones, an empty near heap, `data_prefix` set
 // and the layer's code pointers registered. vol_init is left to the test.
 class VolGame {
  public:
-  explicit VolGame(const VolGameSpec& spec = {});
+  explicit VolGame(const VolGameSpec& setup = {});
   ~VolGame();
   const TempDir& dir() const;
   SynthProgram& prog();
@@ -82,7 +82,7 @@ class VolGame {
   uint16_t var(int index);
 
   // Writes a volume (or any file) into the game folder.
-  void volume(const std::string& file, const VolumeSpec& spec) const;
+  void volume(const std::string& file, const VolumeSpec& setup) const;
   void file(const std::string& rel, const std::string& bytes) const;
 
   // my_fopen of a planted name and mode.

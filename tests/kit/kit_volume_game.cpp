@@ -27,7 +27,7 @@ DosGameSpec vol_game_spec(int id) {
 
 }  // namespace
 
-VolGame::VolGame(const VolGameSpec& spec) : game_(std::make_unique<DosGame>(vol_game_spec(spec.id))) {
+VolGame::VolGame(const VolGameSpec& setup) : game_(std::make_unique<DosGame>(vol_game_spec(setup.id))) {
   for (uint16_t i = 0; i < STREAM_TABLE_ROOM; ++i) {
     const auto fp = static_cast<uint16_t>(VOL_STREAMS_AT + i * STREAM_REC_SIZE);
     for (uint16_t b = 0; b < STREAM_REC_SIZE; ++b) ds_wr8(static_cast<uint16_t>(fp + b), 0);
@@ -35,7 +35,7 @@ VolGame::VolGame(const VolGameSpec& spec) : game_(std::make_unique<DosGame>(vol_
     ds_wr16(static_cast<uint16_t>(fp + STREAM_TOKEN), fp);
   }
   heap_reset(VOL_HEAP_AT);
-  game_->prog().put_str(game_->prog().var(G_data_prefix), spec.data_prefix);
+  game_->prog().put_str(game_->prog().var(G_data_prefix), setup.data_prefix);
   buf_ = game_->buf(READ_BUF);
   volume_register();
 }
@@ -47,8 +47,8 @@ SynthProgram& VolGame::prog() { return game_->prog(); }
 uint16_t VolGame::str(const std::string& s) { return game_->str(s); }
 uint16_t VolGame::var(int index) { return game_->prog().var(index); }
 
-void VolGame::volume(const std::string& file_name, const VolumeSpec& spec) const {
-  dir().write(file_name, volume_build(spec));
+void VolGame::volume(const std::string& file_name, const VolumeSpec& setup) const {
+  dir().write(file_name, volume_build(setup));
 }
 void VolGame::file(const std::string& rel, const std::string& bytes) const { dir().write(rel, bytes); }
 
