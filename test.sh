@@ -5,6 +5,8 @@
 # target runs for a few seconds.
 set -eu
 top=$(cd "$(dirname "$0")" && pwd)
+# Work trees at other paths still share the compiler cache.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$top}"
 "$top/scripts/setup.sh"
 jobs=$(nproc 2>/dev/null || echo 2)
 for kind in check asan; do
