@@ -101,6 +101,8 @@ FolderStatus CheckFolder(const std::string& folderText, const std::string& progr
     st.text = "The program's name contains a control character (such as a line break); it can't be used.";
   } else if (programGood) {
     st.text = "Found the game's files.";
+  } else if (program.empty()) {
+    st.text = std::string("The Program box is empty: choose ") + kProgramName + ".";
   } else {
     st.text = fs::path(program).filename().string() + " isn't there.";
   }

@@ -116,6 +116,12 @@ TEST_F(GameFolder, MissingProgramOnlyAfterAGoodFolder) {
   EXPECT_FALSE(st.playEnabled);
   // A folder is not a program.
   EXPECT_EQ(CheckFolder(folder, dir.str() + "/bin").text, "bin isn't there.");
+  // An empty box names no file: the state of a missing program, in words.
+  const FolderStatus empty = CheckFolder(folder, "");
+  EXPECT_EQ(empty.text, "The Program box is empty: choose vrnh-enhanced.");
+  EXPECT_FALSE(empty.folderProblem);
+  EXPECT_TRUE(empty.iconShown);
+  EXPECT_FALSE(empty.playEnabled);
 }
 
 TEST_F(GameFolder, TextsWithControlCharactersAreRefused) {
