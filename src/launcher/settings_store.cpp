@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -12,6 +13,7 @@
 #include <wx/display.h>
 #include <wx/fileconf.h>
 #include <wx/log.h>
+#include <wx/strconv.h>
 #include <wx/toplevel.h>
 
 #include "launcher/key_table.h"
@@ -28,19 +30,59 @@ std::string ConfigHome() {
   return "/tmp";
 }
 
+// The settings file is UTF-8, read line by line as such: a byte that is no
+// part of a valid UTF-8 sequence is read as a private-use character
+// (U+100000 + the byte), which spoils the value it is in (read as missing),
+// and is written back as that byte, so the lines the launcher does not
+// change keep their bytes. A leading byte-order mark is skipped.
+class SettingsFileConv : public wxMBConvUTF8 {
+ public:
+  SettingsFileConv() : wxMBConvUTF8(MAP_INVALID_UTF8_TO_PUA) {}
+  size_t ToWChar(wchar_t* dst, size_t dstLen, const char* src, size_t srcLen) const override {
+    static constexpr char kBom[] = "\xEF\xBB\xBF";
+    if (srcLen == wxNO_LEN ? std::strncmp(src, kBom, 3) == 0 : srcLen >= 3 && std::memcmp(src, kBom, 3) == 0) {
+      src += 3;
+      if (srcLen != wxNO_LEN) srcLen -= 3;
+    }
+    return wxMBConvUTF8::ToWChar(dst, dstLen, src, srcLen);
+  }
+  wxMBConv* Clone() const override { return new SettingsFileConv; }
+};
+
+// Where the toolkit's UTF-8 reader puts the bytes it can't read.
+constexpr wxUint32 kBadBytesFirst = 0x100000, kBadBytesEnd = kBadBytesFirst + 256;
+
+// A value holding a byte that was not UTF-8 is spoiled: it reads as
+// missing. So is one holding what the toolkit's reader lets through but no
+// Unicode character is: an encoded surrogate, a number past U+10FFFF.
+bool Spoiled(const wxString& text) {
+  for (wxUniChar c : text) {
+    const wxUint32 u = c.GetValue();
+    if ((u >= 0xD800 && u <= 0xDFFF) || u > 0x10FFFF || (u >= kBadBytesFirst && u < kBadBytesEnd)) return true;
+  }
+  return false;
+}
+
 // Kept to the end of the process; a pointer in a static stays reachable.
 wxFileConfig* g_store = nullptr;
+std::string g_file;     // the store's file
+bool g_unsaved = false;  // the last flush failed: the file lacks changes
 
 wxString FromUtf8(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
 std::string ToUtf8(const wxString& s) { return std::string(s.utf8_str()); }
 
-// Writes flush at once. A folder or file that cannot be written is not
-// reported: the launcher goes on with the values it holds, and the
-// configuration library's own error messages are held back so that every
-// write of an unwritable file does not pop up a box.
+// Writes flush at once. A folder or file that cannot be written is only
+// noted (SettingsUnsaved): the launcher goes on with the values it holds,
+// and the configuration library's own error messages are held back so that
+// every write of an unwritable file does not pop up a box.
 void Flush() {
   wxLogNull quiet;
-  Settings().Flush();
+  g_unsaved = !Settings().Flush();
+}
+
+// The stored text; false when the key is missing or its value spoiled.
+bool ReadValue(const char* group, const char* key, wxString* text) {
+  return Settings().Read(FromUtf8(SettingsKeyPath(group, key)), text) && !Spoiled(*text);
 }
 
 }  // namespace
@@ -57,9 +99,9 @@ std::string SettingsKeyPath(const char* group, const char* key) { return std::st
 wxFileConfig& Settings() {
   if (!g_store) {
     wxLogNull quiet;
-    const std::string file = SettingsFolder() + "/settings.ini";
-    g_store = new wxFileConfig(wxEmptyString, wxEmptyString, FromUtf8(file), wxEmptyString,
-                               wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_NO_ESCAPE_CHARACTERS);
+    g_file = SettingsFolder() + "/settings.ini";
+    g_store = new wxFileConfig(wxEmptyString, wxEmptyString, FromUtf8(g_file), wxEmptyString,
+                               wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_NO_ESCAPE_CHARACTERS, SettingsFileConv());
   }
   return *g_store;
 }
@@ -68,11 +110,19 @@ void ForgetSettingsStore() {
   wxLogNull quiet;  // a store that could not be written tries once more
   delete g_store;
   g_store = nullptr;
+  g_unsaved = false;
 }
+
+const std::string& SettingsFile() {
+  Settings();
+  return g_file;
+}
+
+bool SettingsUnsaved() { return g_unsaved; }
 
 int ReadInt(const char* group, const char* key, int def) {
   wxString text;
-  if (!Settings().Read(FromUtf8(SettingsKeyPath(group, key)), &text)) return def;
+  if (!ReadValue(group, key, &text)) return def;
   text.Trim(true).Trim(false);
   long long v = 0;
   if (!text.ToLongLong(&v)) return def;
@@ -88,7 +138,7 @@ void WriteInt(const char* group, const char* key, int value) {
 
 std::string ReadString(const char* group, const char* key, const std::string& def) {
   wxString text;
-  if (!Settings().Read(FromUtf8(SettingsKeyPath(group, key)), &text)) return def;
+  if (!ReadValue(group, key, &text)) return def;
   return ToUtf8(text);
 }
 

@@ -1,6 +1,7 @@
 // The settings file "settings.ini" in "Varnholt Enhanced" under the user's
-// configuration folder ($XDG_CONFIG_HOME, else ~/.config). One store, read
-// once at its first use; every write is flushed to the file at once.
+// configuration folder ($XDG_CONFIG_HOME, else ~/.config), in UTF-8. One
+// store, read once at its first use; every write is flushed to the file at
+// once.
 #pragma once
 
 #include <string>
@@ -19,9 +20,16 @@ wxFileConfig& Settings();
 // Drops the store: the next access reads the file again (a new user of the
 // process, such as the next test, starts from the file).
 void ForgetSettingsStore();
+// The settings file's path.
+const std::string& SettingsFile();
+// Whether the last write could not be saved to the file: the store holds
+// changes that the file lacks (until a later write saves them all).
+bool SettingsUnsaved();
 
 // The stored integer (saturated to the range of int), or def when the key
-// is missing or its value is not a decimal integer.
+// is missing or its value is not a decimal integer; the stored text, or def
+// when the key is missing. A value with a byte that is not UTF-8 counts as
+// missing.
 int ReadInt(const char* group, const char* key, int def);
 void WriteInt(const char* group, const char* key, int value);
 std::string ReadString(const char* group, const char* key, const std::string& def);
