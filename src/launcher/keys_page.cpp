@@ -26,7 +26,7 @@ wxWindow* LauncherFrame::CreateKeysPage(wxWindow* parent) {
   wxFlexGridSizer* grids[3];
   for (int g = 0; g < 3; ++g) {
     groups[g] = new wxStaticBoxSizer(wxVERTICAL, page, keys::GroupNames[g]);
-    grids[g] = new wxFlexGridSizer(2, FromDIP(4), FromDIP(8));
+    grids[g] = new wxFlexGridSizer(2, FromDIP(2), FromDIP(8));  // rows 2 apart, as on the graphics page
     grids[g]->AddGrowableCol(1);
     groups[g]->Add(grids[g], 0, wxEXPAND | wxALL, FromDIP(8));
   }
@@ -48,14 +48,6 @@ wxWindow* LauncherFrame::CreateKeysPage(wxWindow* parent) {
   }
   fixed->Add(fixedGrid, 0, wxALL, FromDIP(8));
 
-  auto* columns = new wxBoxSizer(wxHORIZONTAL);
-  columns->Add(groups[0], 0, wxEXPAND);
-  auto* middle = new wxBoxSizer(wxVERTICAL);
-  middle->Add(groups[1], 0, wxEXPAND);
-  middle->Add(fixed, 0, wxEXPAND | wxTOP, FromDIP(12));
-  columns->Add(middle, 0, wxEXPAND | wxLEFT, FromDIP(12));
-  columns->Add(groups[2], 0, wxEXPAND | wxLEFT, FromDIP(12));
-
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   auto* defaults = new wxButton(page, wxID_ANY, "&Default");
   defaults->SetToolTip("Put every key back as the game has it.");
@@ -68,12 +60,24 @@ wxWindow* LauncherFrame::CreateKeysPage(wxWindow* parent) {
   cancel->SetToolTip("Go back without changing the keys.");
   buttons->Add(cancel);
 
+  // The buttons close the middle column, in the room its boxes leave below
+  // them: a row of their own under the columns, or rows 4 apart, would make
+  // the page too tall for a 1366 x 768 screen.
+  auto* columns = new wxBoxSizer(wxHORIZONTAL);
+  columns->Add(groups[0], 0, wxEXPAND);
+  auto* middle = new wxBoxSizer(wxVERTICAL);
+  middle->Add(groups[1], 0, wxEXPAND);
+  middle->Add(fixed, 0, wxEXPAND | wxTOP, FromDIP(12));
+  middle->AddStretchSpacer(1);
+  middle->Add(buttons, 0, wxEXPAND | wxTOP, FromDIP(12));
+  columns->Add(middle, 0, wxEXPAND | wxLEFT, FromDIP(12));
+  columns->Add(groups[2], 0, wxEXPAND | wxLEFT, FromDIP(12));
+
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(title, 0, wxLEFT | wxRIGHT | wxTOP, FromDIP(12));
   sizer->AddSpacer(FromDIP(4));
   sizer->Add(hint, 0, wxLEFT | wxRIGHT, FromDIP(12));  // in line with the title
-  sizer->Add(columns, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, FromDIP(12));
-  sizer->Add(buttons, 0, wxEXPAND | wxALL, FromDIP(12));
+  sizer->Add(columns, 1, wxEXPAND | wxALL, FromDIP(12));
   page->SetSizer(sizer);
 
   defaults->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {

@@ -55,9 +55,35 @@ LauncherFrame::LauncherFrame()
     if (e.GetActive()) CheckGameFolder();
     e.Skip();
   });
-  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) {
+  // Changes that can't be saved are not dropped in silence: the first close
+  // whose save fails leaves the window open, the reason on the main page's
+  // status line; closing again closes.
+  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
     SaveMainSettings();
+    if (SettingsUnsaved() && !closeHeld && e.CanVeto()) {
+      closeHeld = true;
+      if (book->GetSelection() != kMainPage) ShowMainPage();
+      e.Veto();
+      return;
+    }
     Destroy();
+  });
+  // Enter on a settings page presses its Apply button, as a dialog's default
+  // button takes Enter; a focused button takes Enter itself. (Being the
+  // frame's default item does not make a button take Enter on every
+  // platform.)
+  Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+    const int key = e.GetKeyCode();
+    if (book->GetSelection() != kMainPage && (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) &&
+        e.GetModifiers() == wxMOD_NONE && !dynamic_cast<wxButton*>(FindFocus())) {
+      if (auto* apply = dynamic_cast<wxButton*>(book->GetCurrentPage()->FindWindow(wxID_APPLY))) {
+        wxCommandEvent press(wxEVT_BUTTON, apply->GetId());
+        press.SetEventObject(apply);
+        apply->GetEventHandler()->ProcessEvent(press);
+        return;
+      }
+    }
+    e.Skip();
   });
 
   FitToPage();
@@ -103,6 +129,7 @@ void LauncherFrame::ShowPage(int page) {
 
 void LauncherFrame::ShowMainPage() {
   book->ChangeSelection(kMainPage);
+  CheckGameFolder();  // the status line tells of settings that weren't saved
   FitToPage();
   wxMenuBar* bar = GetMenuBar();
   for (int id : {kIdKeyBindings, kIdGraphics, kIdAircraftSize}) bar->Enable(id, true);
@@ -208,6 +235,7 @@ void LauncherFrame::SetAlwaysOnTop(bool on) {
   long style = GetWindowStyleFlag();
   SetWindowStyleFlag(on ? style | wxSTAY_ON_TOP : style & ~static_cast<long>(wxSTAY_ON_TOP));
   WriteInt("Preferences", "AlwaysOnTop", on ? 1 : 0);
+  CheckGameFolder();
 }
 
 void LauncherFrame::ShowAbout() {

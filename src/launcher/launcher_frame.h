@@ -95,5 +95,6 @@ class LauncherFrame : public wxFrame {
   AircraftSizes sizes;
   bool alwaysOnTop = false;
   bool loading = true;
+  bool closeHeld = false;  // a close was held back because the settings weren't saved
   std::function<int(const wxString&, const wxString&, long)> messageHook;
 };

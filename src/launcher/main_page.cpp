@@ -1,6 +1,7 @@
 // The main page: game files, options, Play; the folder check and the start.
 #include <algorithm>
 #include <filesystem>
+#include <string>
 
 #include <wx/artprov.h>
 #include <wx/button.h>
@@ -181,8 +182,13 @@ void LauncherFrame::ChooseProgram() {
 
 void LauncherFrame::CheckGameFolder() {
   const FolderStatus st = CheckFolder(ToUtf8(folderText->GetValue()), ToUtf8(programText->GetValue()));
-  statusIcon->Show(st.iconShown);
-  statusText->SetLabelText(FromUtf8(st.text));
+  std::string text = st.text;
+  // A write that the settings file missed is told until a later one saves.
+  const bool unsaved = SettingsUnsaved();
+  if (unsaved)
+    text += "\nThe settings couldn't be saved in " + SettingsFile() + ": changes are lost when the launcher closes.";
+  statusIcon->Show(st.iconShown || unsaved);
+  statusText->SetLabelText(FromUtf8(text));
   // Before the first layout the box has no width yet: the path rows' width
   // stands in for it, so a long first message does not widen the window.
   const int boxWidth = std::max(statusText->GetParent()->GetClientSize().x, filesGrid->CalcMin().x);
@@ -210,6 +216,7 @@ void LauncherFrame::SaveMainSettings() {
   WriteInt("Game", "Fullscreen", fullscreenBox->GetValue() ? 1 : 0);
   WriteInt("Game", "Sound", soundBox->GetValue() ? 1 : 0);
   SaveWindowPosition("Game", this);
+  CheckGameFolder();
 }
 
 void LauncherFrame::Play() {

@@ -1,5 +1,6 @@
 #include "launcher/settings_model.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -55,6 +56,24 @@ int ClampSetting(int value, int lo, int hi) {
   if (value > hi) value = hi;
   if (value < lo) value = lo;
   return value;
+}
+
+bool TypedSetting(const std::string& text, int lo, int hi, int* value) {
+  size_t i = 0;
+  auto blank = [&text](size_t at) { return at < text.size() && std::isspace(static_cast<unsigned char>(text[at])); };
+  while (blank(i)) ++i;
+  const bool negative = i < text.size() && text[i] == '-';
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  const size_t digits = i;
+  long long v = 0;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+    v = std::min<long long>(v * 10 + (text[i] - '0'), 1LL << 40);  // saturates far beyond int
+  if (i == digits) return false;
+  while (blank(i)) ++i;
+  if (i != text.size()) return false;
+  if (negative) v = -v;
+  *value = static_cast<int>(std::clamp<long long>(v, lo, hi));
+  return true;
 }
 
 MainSettings LoadMainSettings(const SettingsReader& in) {

@@ -73,6 +73,10 @@ inline constexpr int kScaleMin = 1, kScaleMax = 6;
 
 // A value above hi becomes hi, then one below lo becomes lo.
 int ClampSetting(int value, int lo, int hi);
+// The value a spin control's text stands for: the whole text read as a
+// decimal integer (blanks around it allowed), clamped to lo..hi; a number
+// too large for int is clamped as well. False when the text is no number.
+bool TypedSetting(const std::string& text, int lo, int hi, int* value);
 
 MainSettings LoadMainSettings(const SettingsReader& in);
 GroundDotSettings LoadGroundDots(const SettingsReader& in);

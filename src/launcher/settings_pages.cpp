@@ -1,6 +1,7 @@
 // The graphics and aircraft-size pages and their slider rows.
 #include <algorithm>
 #include <initializer_list>
+#include <string>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -38,10 +39,12 @@ void SliderRow(wxWindow* parent, wxFlexGridSizer* grid, const wxString& label, c
 
   slider->Bind(wxEVT_SLIDER, [slider, spin](wxCommandEvent&) { spin->SetValue(slider->GetValue()); });
   spin->Bind(wxEVT_SPINCTRL, [slider, spin](wxSpinEvent&) { slider->SetValue(spin->GetValue()); });
+  // Typing goes to the slider at every key, clamped: the pages read the
+  // sliders, so a number typed past the range ("500" of 10..400) stands as
+  // its limit and not as the last prefix that was in range ("50").
   spin->Bind(wxEVT_TEXT, [slider, spin](wxCommandEvent& e) {
-    long v = 0;
-    if (e.GetString().ToLong(&v, 10) && v >= spin->GetMin() && v <= spin->GetMax())
-      slider->SetValue(static_cast<int>(v));
+    int v = 0;
+    if (TypedSetting(std::string(e.GetString().utf8_str()), spin->GetMin(), spin->GetMax(), &v)) slider->SetValue(v);
     e.Skip();
   });
   *sliderOut = slider;
@@ -100,7 +103,9 @@ wxWindow* LauncherFrame::CreateGraphicsPage(wxWindow* parent) {
       "settings below. Off: the original's one-pixel dots, moved only at the game's own frame rate, out to about 4 "
       "cells and below 4000.");
   box->Add(smoothDotsBox, 0, wxLEFT | wxRIGHT | wxTOP, FromDIP(8));
-  auto* grid = new wxFlexGridSizer(4, FromDIP(4), FromDIP(8));
+  // Rows 2 apart (not 4): twelve rows of 4 would make the page too tall for
+  // a 1366 x 768 screen.
+  auto* grid = new wxFlexGridSizer(4, FromDIP(2), FromDIP(8));
   grid->AddGrowableCol(1);
   for (const GroundDotRow& row : GroundDotRows) {
     wxSlider* slider = nullptr;

@@ -9,6 +9,7 @@
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
 // After the toolkit: the X headers define short names (None, Status).
 #include <X11/Xlib.h>
@@ -94,6 +95,24 @@ wxKeyEvent key_press(int key_code, unsigned raw_key_code, int modifiers) {
   e.SetAltDown(modifiers & wxMOD_ALT);
   e.SetMetaDown(modifiers & wxMOD_META);
   return e;
+}
+
+void focus(wxWindow* window) {
+  wxGetTopLevelParent(window)->Raise();
+  pump_events(50);
+  wxUIActionSimulator().MouseMove(window->GetScreenRect().GetPosition() + wxPoint(4, 4));
+  window->SetFocus();
+  pump_events(50);
+}
+
+void type_keys(const std::string& text) {
+  wxUIActionSimulator().Text(text.c_str());
+  pump_events(100);
+}
+
+void press_key(int key_code, int modifiers) {
+  wxUIActionSimulator().Char(key_code, modifiers);
+  pump_events(100);
 }
 
 namespace {

@@ -83,6 +83,15 @@ void send(wxWindow* window, wxEvent& event);
 // and the physical key code of the raw flags (X key code).
 wxKeyEvent key_press(int key_code, unsigned raw_key_code, int modifiers = 0);
 
+// Key presses through the display server's test extension, as a user's
+// arrive: focus raises the window's top-level window, puts the pointer over
+// the window and gives it the keyboard focus; type_keys presses the keys of
+// each character of text in turn, press_key one key with modifiers
+// (wxMOD_*). Each handles the events that follow.
+void focus(wxWindow* window);
+void type_keys(const std::string& text);
+void press_key(int key_code, int modifiers = 0);
+
 // Calls fn with the modal dialog shown next (from inside its modal loop).
 // Fails the test if no dialog shows within a few seconds. fn is to end the
 // dialog; one it leaves open fails the test and is cancelled, at once or,

@@ -114,6 +114,26 @@ TEST(LauncherSettings, AircraftSizesClamp) {
   EXPECT_EQ(LoadAircraftSizes(kit::TableSettings({{"Aircraft/AircraftSize", "ten"}})), (AircraftSizes{100, 100}));
 }
 
+TEST(LauncherSettings, TypedNumbersAreClampedToTheRow) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int want;
+  };
+  // A row of 10..400.
+  const Case cases[] = {
+      {"250", true, 250},  {"500", true, 400},      {"5", true, 10},     {"-3", true, 10},
+      {" 42 ", true, 42},  {"+7", true, 10},        {"0400", true, 400}, {"99999999999999999999", true, 400},
+      {"-99999999999999999999", true, 10},          {"", false, 0},      {"-", false, 0},
+      {"abc", false, 0},   {"12a", false, 0},       {"1 2", false, 0},   {"0x20", false, 0},
+  };
+  for (const Case& c : cases) {
+    int v = -1;
+    EXPECT_EQ(TypedSetting(c.text, 10, 400, &v), c.ok) << c.text;
+    EXPECT_EQ(v, c.ok ? c.want : -1) << c.text;
+  }
+}
+
 TEST(LauncherSettings, WindowPositionText) {
   struct Case {
     const char* text;
@@ -187,6 +207,33 @@ TEST_F(SettingsFile, TextsAreStoredAsTheyAre) {
   EXPECT_EQ(ReadString("Game", "Missing", "dflt"), "dflt");
 }
 
+TEST_F(SettingsFile, ReadAsUtf8WhereABadByteSpoilsOnlyItsValue) {
+  const std::string lines =
+      "[Game]\nGameFolder=/spiele/K\xC3\xA4sten\nProgram=/bin/\xE4/vrnh\nFrameTicks=8\xFF\nScale=5\n"
+      "[Windows]\nGame=10,20\xC3\n"
+      "[Bad]\nOverlong=\xC0\xAF\nSurrogate=\xED\xA0\x80\nBeyond=\xF4\x90\x80\x80\nLatin=gr\xFC\xDF\n";
+  Plant("\xEF\xBB\xBF" + lines);  // a byte-order mark is skipped
+  EXPECT_EQ(ReadString("Game", "GameFolder", ""), "/spiele/K\xC3\xA4sten");
+  EXPECT_EQ(ReadString("Game", "Program", "dflt"), "dflt");
+  EXPECT_EQ(ReadInt("Game", "FrameTicks", 16), 16);
+  EXPECT_EQ(ReadInt("Game", "Scale", 3), 5);
+  EXPECT_EQ(ReadString("Windows", "Game", ""), "");  // not "10,20" followed by anything
+  for (const char* key : {"Overlong", "Surrogate", "Beyond", "Latin"})
+    EXPECT_EQ(ReadString("Bad", key, "dflt"), "dflt") << key;
+
+  // A write rewrites the file: the other lines keep their bytes, a name in
+  // any script is stored in UTF-8.
+  const std::string cjk = "/\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0/\xE6\xB8\xB8\xE6\x88\x8F";
+  WriteString("Game", "GameFolder", cjk);
+  EXPECT_FALSE(SettingsUnsaved());
+  std::string want = lines;
+  const std::string old = "/spiele/K\xC3\xA4sten";
+  want.replace(want.find(old), old.size(), cjk);
+  EXPECT_EQ(Stored(), want);
+  ForgetSettingsStore();
+  EXPECT_EQ(ReadString("Game", "GameFolder", ""), cjk);
+}
+
 TEST_F(SettingsFile, UnusableFolderStillGivesDefaultsAndKeepsWrites) {
   // The configuration "folder" is a file: nothing can be created under it.
   const auto blocker = config.write("blocker", "x");
@@ -194,8 +241,24 @@ TEST_F(SettingsFile, UnusableFolderStillGivesDefaultsAndKeepsWrites) {
   ForgetSettingsStore();
   EXPECT_EQ(ReadInt("Game", "Scale", 3), 3);
   WriteInt("Game", "Scale", 5);
+  EXPECT_TRUE(SettingsUnsaved());
   EXPECT_EQ(ReadInt("Game", "Scale", 3), 5);  // held in memory
   EXPECT_FALSE(std::filesystem::exists(blocker.string() + "/Varnholt Enhanced"));
+}
+
+TEST_F(SettingsFile, AWriteThatSavesAfterAFailureSavesEverything) {
+  WriteInt("Game", "Scale", 5);
+  EXPECT_FALSE(SettingsUnsaved());
+  // The file's place taken by a folder: it can't be replaced.
+  const auto file = config.path() / "Varnholt Enhanced/settings.ini";
+  std::filesystem::remove(file);
+  std::filesystem::create_directory(file);
+  WriteInt("Game", "Sound", 0);
+  EXPECT_TRUE(SettingsUnsaved());
+  std::filesystem::remove(file);
+  WriteInt("Game", "Fullscreen", 1);
+  EXPECT_FALSE(SettingsUnsaved());
+  EXPECT_EQ(Stored(), "[Game]\nScale=5\nSound=0\nFullscreen=1\n");
 }
 
 TEST_F(SettingsFile, FolderFollowsTheConfigurationHome) {

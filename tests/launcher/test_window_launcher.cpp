@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/uiaction.h>
 
 #include "kit/kit_launcher.h"
@@ -46,6 +47,13 @@ T* FindChild(wxWindow* w) {
 }
 
 void PumpOnce() { kit::pump_events_once(); }
+
+// The area that the displays of the test's screen cover together.
+wxRect AllDisplays() {
+  wxRect all;
+  for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) all.Union(wxDisplay(i).GetGeometry());
+  return all;
+}
 
 class RealWindowLauncher : public testing::Test {
  protected:
@@ -158,8 +166,8 @@ TEST_F(RealWindowLauncher, EachSettingsPageGreysTheGameSettingsMenu) {
     for (int id : {kIdAbout, int(wxID_PREFERENCES), int(wxID_EXIT)}) EXPECT_TRUE(Menu()->IsEnabled(id)) << page;
     EXPECT_EQ(frame->GetDefaultItem(), PageButton(page, wxID_APPLY));
     ExpectFitsPage(page);
-    // A wider page does not grow off the display (1600 x 1200).
-    EXPECT_TRUE(wxRect(0, 0, 1600, 1200).Contains(frame->GetRect())) << page;
+    // A wider page does not grow off the display.
+    EXPECT_TRUE(AllDisplays().Contains(frame->GetRect())) << page;
     Shot(frame, names[page]);
     kit::click(PageButton(page, wxID_CANCEL));
     EXPECT_EQ(p.book()->GetSelection(), kMainPage);
@@ -228,13 +236,6 @@ TEST_F(RealWindowLauncher, AircraftPageRowsStayInStep) {
   const LauncherFrameProbe p = Probe();
   frame->ShowPage(kAircraftPage);
   EXPECT_EQ(p.aircraftSlider()->GetValue(), 100);
-  // Typing into the spin control moves the slider while the text is a number in range.
-  wxCommandEvent typed(wxEVT_TEXT, p.hitBoxSpin()->GetId());
-  for (auto [text, want] : {std::pair{"250", 250}, {"500", 250}, {"abc", 250}, {"10", 10}}) {
-    typed.SetString(text);
-    kit::send(p.hitBoxSpin(), typed);
-    EXPECT_EQ(p.hitBoxSlider()->GetValue(), want) << text;
-  }
   p.aircraftSlider()->SetValue(40);
   wxCommandEvent slid(wxEVT_SLIDER, p.aircraftSlider()->GetId());
   slid.SetInt(40);
@@ -255,6 +256,83 @@ TEST_F(RealWindowLauncher, AircraftPageRowsStayInStep) {
   kit::click(PageButton(kAircraftPage, wxID_APPLY));
   EXPECT_EQ(p.sizes(), (AircraftSizes{10, 400}));
   EXPECT_EQ(Ini(), "[Aircraft]\nAircraftSize=10\nHitBoxSize=400\n");
+}
+
+TEST_F(RealWindowLauncher, TypedNumbersAreStoredClamped) {
+  Open();
+  const LauncherFrameProbe p = Probe();
+  // Typed key by key, every prefix on the way ("5", "50", "500" for the
+  // hit box of 10..400); Enter in the spin control applies the page.
+  frame->ShowPage(kAircraftPage);
+  for (auto [spin, text] : {std::pair{p.aircraftSpin(), "42"}, {p.hitBoxSpin(), "500"}}) {
+    kit::focus(spin);
+    kit::press_key('A', wxMOD_CONTROL);  // the whole old text
+    kit::type_keys(text);
+  }
+  EXPECT_EQ(p.aircraftSlider()->GetValue(), 42);
+  EXPECT_EQ(p.hitBoxSlider()->GetValue(), 400);
+  kit::press_key(WXK_RETURN);
+  EXPECT_EQ(p.book()->GetSelection(), kMainPage);
+  EXPECT_EQ(p.sizes(), (AircraftSizes{42, 400}));
+  EXPECT_EQ(Ini(), "[Aircraft]\nAircraftSize=42\nHitBoxSize=400\n");
+
+  // Altitude (row 6, 0..30000): 40000 is its highest.
+  frame->ShowPage(kGraphicsPage);
+  kit::focus(p.dotSpins()[6]);
+  kit::press_key('A', wxMOD_CONTROL);
+  kit::type_keys("40000");
+  kit::press_key(WXK_RETURN);
+  EXPECT_EQ(p.book()->GetSelection(), kMainPage);
+  EXPECT_EQ(p.dots().altitude, 30000);
+  EXPECT_NE(Ini().find("GroundDotsAltitude=30000\n"), std::string::npos) << Ini();
+}
+
+TEST_F(RealWindowLauncher, EnterAppliesASettingsPage) {
+  PlantGoodSetup();  // Play can start the stand-in: Enter must not reach it
+  Open();
+  const LauncherFrameProbe p = Probe();
+  // Each page as it opens, with the focus on its first control.
+  frame->ShowPage(kGraphicsPage);
+  p.dotSliders()[0]->SetValue(20);
+  kit::focus(p.smoothDotsBox());
+  kit::press_key(WXK_RETURN);
+  EXPECT_EQ(p.book()->GetSelection(), kMainPage);
+  EXPECT_EQ(p.dots().range, 20);
+  EXPECT_TRUE(p.dots().smooth);  // the check box was not toggled
+  frame->ShowPage(kAircraftPage);
+  p.aircraftSlider()->SetValue(30);
+  kit::focus(p.aircraftSlider());
+  kit::press_key(WXK_NUMPAD_ENTER);
+  EXPECT_EQ(p.book()->GetSelection(), kMainPage);
+  EXPECT_EQ(p.sizes().aircraftSize, 30);
+  // A focused button takes Enter itself.
+  frame->ShowPage(kAircraftPage);
+  p.aircraftSlider()->SetValue(50);
+  kit::focus(PageButton(kAircraftPage, wxID_CANCEL));
+  kit::press_key(WXK_RETURN);
+  EXPECT_EQ(p.book()->GetSelection(), kMainPage);
+  EXPECT_EQ(p.sizes().aircraftSize, 30);
+  kit::pump_events(200);
+  EXPECT_FALSE(fs::exists(program + ".cwd"));
+}
+
+TEST_F(RealWindowLauncher, EveryPageFitsASmallScreen) {
+  // A 1366 x 768 screen less a task bar of 40 pixels, and a title bar of up
+  // to 40 pixels over the window (there is none on the test's display).
+  const wxSize room(1366, 768 - 40 - 40);
+  Open();
+  for (int page : {kKeysPage, kGraphicsPage, kAircraftPage, kMainPage}) {
+    if (page == kMainPage)
+      frame->ShowMainPage();
+    else
+      frame->ShowPage(page);
+    const wxSize size = frame->GetSize();
+    EXPECT_LE(size.x, room.x) << page;
+    EXPECT_LE(size.y, room.y) << page;
+    // The page's buttons are inside the window.
+    wxButton* last = PageButton(page, page == kMainPage ? wxID_CLOSE : wxID_CANCEL);
+    EXPECT_TRUE(frame->GetScreenRect().Contains(last->GetScreenRect())) << page;
+  }
 }
 
 TEST_F(RealWindowLauncher, KeyCaptureTurnsPressesIntoKeyCodes) {
@@ -515,14 +593,48 @@ TEST_F(RealWindowLauncher, RunsWithAnUnwritableSettingsFolder) {
   p.folderText()->SetValue(folder);
   p.programText()->SetValue(program);
   ASSERT_TRUE(p.playButton()->IsEnabled());
+  EXPECT_EQ(StatusLine(p.statusText()), "Found the game's files.");
   kit::click(p.playButton());
   kit::StandInRun run;
   EXPECT_TRUE(kit::read_stand_in_run(program, &run, 10000, PumpOnce));
+  // Play saved first and could not: the status line says so.
+  const std::string unsaved = "The settings couldn't be saved in " + blocker.string() +
+                              "/Varnholt Enhanced/settings.ini: changes are lost when the launcher closes.";
+  EXPECT_EQ(StatusLine(p.statusText()), "Found the game's files. " + unsaved);
+  EXPECT_TRUE(p.statusIcon()->IsShown());
+  EXPECT_TRUE(p.playButton()->IsEnabled());
+  Shot(frame, "main-page-unsaved");
   frame->ShowPage(kAircraftPage);
   kit::click(PageButton(kAircraftPage, wxID_APPLY));
-  frame->Close();
+  EXPECT_EQ(StatusLine(p.statusText()), "Found the game's files. " + unsaved);
+  // The first close from a settings page stays open on the main page; the
+  // second closes.
+  frame->ShowPage(kGraphicsPage);
+  EXPECT_FALSE(frame->Close());
+  EXPECT_EQ(p.book()->GetSelection(), kMainPage);
+  EXPECT_EQ(StatusLine(p.statusText()), "Found the game's files. " + unsaved);
+  EXPECT_TRUE(frame->Close());
   frame = nullptr;
   kit::pump_events(50);
+}
+
+TEST_F(RealWindowLauncher, SettingsFileIsReadAndWrittenAsUtf8) {
+  // A byte that is not UTF-8 spoils only its own value (Scale: the default).
+  const std::string umlaut = games.str() + "/Sp\xC3\xA4ter";
+  PlantIni("[Game]\nGameFolder=" + umlaut + "\nProgram=" + program + "\nScale=4\xFF\n");
+  Open();
+  const LauncherFrameProbe p = Probe();
+  EXPECT_EQ(Utf8(p.folderText()->GetValue()), umlaut);
+  EXPECT_EQ(Utf8(p.programText()->GetValue()), program);
+  EXPECT_EQ(p.sizeChoice()->GetSelection(), 2);
+  // A name in another script is written on close.
+  const std::string cjk = games.str() + "/\xE6\xB8\xB8\xE6\x88\x8F";
+  p.folderText()->SetValue(wxString::FromUTF8(cjk.c_str()));
+  EXPECT_TRUE(frame->Close());
+  frame = nullptr;
+  kit::pump_events(50);
+  EXPECT_NE(Ini().find("[Game]\nGameFolder=" + cjk + "\nProgram=" + program + "\nScale=3\n"), std::string::npos)
+      << Ini();
 }
 
 TEST_F(RealWindowLauncher, StoredWindowPositionIsRestored) {
@@ -531,14 +643,19 @@ TEST_F(RealWindowLauncher, StoredWindowPositionIsRestored) {
   EXPECT_EQ(frame->GetPosition(), wxPoint(100, 120));
   frame->Destroy();
   frame = nullptr;
-  // Off every display: centred instead.
+  // Off every display: centred on the one it is on instead.
   ForgetSettingsStore();
-  PlantIni("[Windows]\nGame=5000,5000\n");
+  const wxRect all = AllDisplays();
+  PlantIni("[Windows]\nGame=" + std::to_string(all.GetRight() + 100) + "," + std::to_string(all.GetBottom() + 100) +
+           "\n");
   Open();
-  const wxPoint at = frame->GetPosition();
-  EXPECT_LT(at.x, 1600);
-  EXPECT_LT(at.y, 1200);
-  EXPECT_NEAR(at.x, (1600 - frame->GetSize().x) / 2, 2);
+  const int display = wxDisplay::GetFromWindow(frame);
+  ASSERT_NE(display, wxNOT_FOUND);
+  const wxRect area = wxDisplay(static_cast<unsigned>(display)).GetClientArea();
+  const wxRect r = frame->GetRect();
+  EXPECT_TRUE(area.Contains(r.GetPosition())) << r.x << "," << r.y;
+  EXPECT_NEAR(r.x, area.x + (area.width - r.width) / 2, 2);
+  EXPECT_NEAR(r.y, area.y + (area.height - r.height) / 2, 2);
 }
 
 TEST_F(RealWindowLauncher, StoredAlwaysOnTopAppliesAtStart) {
