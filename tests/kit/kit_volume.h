@@ -65,7 +65,16 @@ inline constexpr uint16_t VOL_HEAP_AT = 0xC000;
 struct VolGameSpec {
   int id = PROG_KV;
   std::string data_prefix = "C:\\KESTROM\\VRNH\\";  // maps to the game folder
+  uint16_t dgroup_para = 0x0800;  // the data segment (relative to the load image)
 };
+
+// What plant_reports puts in place: the volume module's name at its far
+// address, and the program's report formats.
+inline constexpr char VOL_REPORT_MODULE[] = "D:\\SRC\\VOLS.C";
+inline constexpr char VOL_REPORT_HEAD[] = "HEAD\n";  // the flight program's two heads: "HEAD\n" "2\n"
+inline constexpr char VOL_REPORT_LINE[] = "%s:%u:%s\n";
+inline constexpr char VOL_REPORT_DEFAULT[] = "-";
+inline constexpr char VOL_REPORT_REOPEN[] = "no %s";  // fatal_error's format in INTRO and LM
 
 // A temporary game folder as the host's and a synthetic program (the row
 // of setup.id) whose layout holds the stdio and volume variables (variables
@@ -80,6 +89,12 @@ class VolGame {
   SynthProgram& prog();
   uint16_t str(const std::string& s);
   uint16_t var(int index);
+
+  // Plants what the program's error exits print when the volume layer
+  // stops it (VOL_REPORT_*; the mission shell's state lines empty), and
+  // makes the standard streams and printf's class table ready to print. The volume module's name lies
+  // outside the data segment only when dgroup_para leaves it there.
+  void plant_reports();
 
   // Writes a volume (or any file) into the game folder.
   void volume(const std::string& file, const VolumeSpec& setup) const;
