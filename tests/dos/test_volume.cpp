@@ -54,8 +54,9 @@ int error_exit(F&& f) {
   return code.value_or(-1);
 }
 
-// Reports of the volume layer's stops, as each program prints them: its
-// data segment above the intro's module name (so that the name is not data).
+// Reports of the volume layer's stops, as each program prints them. The
+// data segment lies above the intro's module name, which would otherwise
+// fall inside its software stack.
 constexpr uint16_t REPORT_DGROUP = 0x1800;
 
 VolGameSpec reporting(int id) {
@@ -79,7 +80,7 @@ std::string error_report(VolGame& g, F&& f) {
 // the base name and the text it was given.
 std::string assert_report(int id, uint16_t line, const std::string& kv_text = "") {
   const std::string head = kit::VOL_REPORT_HEAD;
-  if (id == PROG_KV) return head + "2\n" + "VOLS:" + std::to_string(line) + ":" + kv_text + "\n";
+  if (id == PROG_KV) return head + kit::VOL_REPORT_HEAD2 + "VOLS:" + std::to_string(line) + ":" + kv_text + "\n";
   return head + kit::VOL_REPORT_MODULE + ":" + std::to_string(line) + ":" + kit::VOL_REPORT_DEFAULT + "\n";
 }
 

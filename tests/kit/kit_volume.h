@@ -71,7 +71,8 @@ struct VolGameSpec {
 // What plant_reports puts in place: the volume module's name at its far
 // address, and the program's report formats.
 inline constexpr char VOL_REPORT_MODULE[] = "D:\\SRC\\VOLS.C";
-inline constexpr char VOL_REPORT_HEAD[] = "HEAD\n";  // the flight program's two heads: "HEAD\n" "2\n"
+inline constexpr char VOL_REPORT_HEAD[] = "HEAD\n";
+inline constexpr char VOL_REPORT_HEAD2[] = "2\n";  // the flight program's second head
 inline constexpr char VOL_REPORT_LINE[] = "%s:%u:%s\n";
 inline constexpr char VOL_REPORT_DEFAULT[] = "-";
 inline constexpr char VOL_REPORT_REOPEN[] = "no %s";  // fatal_error's format in INTRO and LM
@@ -91,9 +92,10 @@ class VolGame {
   uint16_t var(int index);
 
   // Plants what the program's error exits print when the volume layer
-  // stops it (VOL_REPORT_*; the mission shell's state lines empty), and
-  // makes the standard streams and printf's class table ready to print. The volume module's name lies
-  // outside the data segment only when dgroup_para leaves it there.
+  // stops it (VOL_REPORT_*; the mission shell's state lines empty) and
+  // readies the standard streams and printf's class table. The module's
+  // name is data of the program only where dgroup_para keeps the data
+  // segment and its stack away from it.
   void plant_reports();
 
   // Writes a volume (or any file) into the game folder.

@@ -4,8 +4,8 @@
 
 #include "core/layout.h"
 #include "core/mem.h"
-#include "dos/rtl_stdio.h"
 #include "dos/error_exits.h"
+#include "dos/rtl_stdio.h"
 #include "dos/volume.h"
 #include "kit/kit_heap.h"
 #include "kit/kit_printf.h"
@@ -70,7 +70,7 @@ void VolGame::plant_reports() {
     p.put_str(LM_FMT_REOPEN, VOL_REPORT_REOPEN);
   } else {
     p.put_str(KV_ASSERT_HEAD1, VOL_REPORT_HEAD);
-    p.put_str(KV_ASSERT_HEAD2, "2\n");
+    p.put_str(KV_ASSERT_HEAD2, VOL_REPORT_HEAD2);
     p.put_str(KV_ASSERT_LINE, VOL_REPORT_LINE);
     p.put_str(KV_ASSERT_DEFAULT, VOL_REPORT_DEFAULT);
   }
