@@ -103,9 +103,12 @@ TEST(CommandLine, NumbersAreAtoisDigitsSaturatedToTheIntRange) {
     int value;
   };
   const Case cases[] = {
-      {"42", 42},          {" \t-17x", -17},         {"+5", 5},   {"abc", 0},         {"", 0},     {"--fullscreen", 0},
-      {"2147483647", INT_MAX}, {"-2147483648", INT_MIN}, {"2147483648", INT_MAX}, {"4294967297", INT_MAX},
-      {"99999999999999999999999", INT_MAX},               {"-99999999999", INT_MIN},
+      // What atoi defines: leading blanks, a sign, the digits up to the first other character.
+      {"42", 42}, {" \t-17x", -17}, {"+5", 5}, {"abc", 0}, {"", 0}, {"--fullscreen", 0},
+      {"2147483647", INT_MAX}, {"-2147483648", INT_MIN},
+      // Beyond the int range: its end.
+      {"2147483648", INT_MAX}, {"4294967297", INT_MAX}, {"99999999999999999999999", INT_MAX},
+      {"-2147483649", INT_MIN}, {"-99999999999", INT_MIN},
   };
   for (const Case& c : cases) EXPECT_EQ(cmdline_int(c.text), c.value) << '"' << c.text << '"';
 
@@ -194,7 +197,8 @@ TEST(StartUp, ExitStatusTraceAndGateWordOfTheWholeProgram) {
   // end it normally.
   for (const Case& c : {Case{"fatal", 3, 0}, Case{"0", 0, 0}, Case{"7", 0, 7}}) {
     SCOPED_TRACE(c.shell_end);
-    auto r = kit::run_game_probe({"--game-dir", dir.str()}, {{"KIT_PROBE_SHELL_END", c.shell_end}, {"VRNH_TRACE", "1"}});
+    auto r = kit::run_game_probe({"--game-dir", dir.str()},
+                                 {{"KIT_PROBE_SHELL_END", c.shell_end}, {"VRNH_TRACE", "1"}});
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(r.out.rfind(gate, 0), 0u) << r.out;
     const std::string quit = "[prog] LM.EXE exit(" + std::to_string(c.last_code) + ")\n[gcd] quit (exit code " +
