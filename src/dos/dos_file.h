@@ -10,11 +10,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/lib_cells.h"
 #include "core/mem.h"
 #include "dos/dos_path.h"
-
-// The library's error number: a fixed data-segment offset in all programs.
-inline constexpr uint16_t DS_ERRNO = 0x0094;
 
 inline constexpr int DOS_HANDLES = 20;
 

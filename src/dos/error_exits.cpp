@@ -6,6 +6,7 @@
 #include "core/layout.h"
 #include "core/prog.h"
 #include "dos/mains.h"
+#include "dos/platform.h"
 #include "dos/volume.h"
 #include "gfx/gfx_driver.h"
 #include "sound/snd_api.h"
@@ -207,3 +208,10 @@ void kbd_break_hook() {}
 
 bool error_exit_taken() { return taken; }
 void error_exit_clear() { taken = false; }
+
+namespace {
+[[maybe_unused]] const bool error_exits_prog_hooks = [] {
+  prog_hook_register(PROG_AT_LOAD, PROG_HOOK_ERROR_EXITS, error_exit_clear);
+  return true;
+}();
+}  // namespace
