@@ -126,7 +126,8 @@ void gfx_rect(int16_t x, int16_t y, int16_t w, int16_t h) {
       // The list goes in pieces that fit the buffer (a tall rectangle would
       // run past it); the checker phase carries over, since each piece
       // starts from its own first row.
-      const int32_t cap = ((int32_t{SPAN_BUF_BYTES} << drv_rd8(DRV_YSHIFT)) - 4) / 4;
+      // The list starts 16 bytes into the block: 203 rows after its header.
+      const int32_t cap = ((int32_t{SPAN_BUF_BYTES} << drv_rd8(DRV_YSHIFT)) - 16 - 4) / 4;
       for (int32_t done = 0; done < fh; done += cap) {
         const int32_t rows = std::min(cap, fh - done);
         fp_wr16(seg, 0, static_cast<uint16_t>(fy + done));
