@@ -3,7 +3,8 @@
 // offsets from drv_text_fg) and its arrays in a synthetic layout, a running
 // synthetic program with the chunk variables, a headless host, a fake clock
 // and the card reset, through gfx_init (8); bitmap sets built as the
-// loaders leave them; and independent writers of FNT and PAL chunk bodies.
+// loaders leave them. The places and the FNT and PAL writers are in
+// kit_gfx_data.h.
 #pragma once
 
 #include <cstdint>
@@ -16,18 +17,11 @@
 #include "core/prog.h"
 #include "kit/kit_chunk.h"
 #include "kit/kit_chunk_prog.h"
+#include "kit/kit_gfx_data.h"
 #include "kit/kit_layout.h"
 #include "kit/kit_vga.h"
 
 namespace kit {
-
-// ---- Places ------------------------------------------------------------------
-
-// Every variable of the driver block at `at` + its field offset, then the
-// jump table, the font slot arrays, font_aa_map, poly_scratch, the palette
-// tables and the driver's own pointers, from `at` on.
-std::vector<std::pair<int, uint16_t>> gfx_var_places(uint16_t at);
-inline constexpr uint16_t GFX_VAR_PLACES_BYTES = 0x0D80;
 
 // ---- The running program -----------------------------------------------------
 
@@ -94,30 +88,5 @@ struct FrameSpec {
 // pointers normalised. Returns the set (near); frame(set, i) its headers.
 uint16_t make_set(const std::vector<FrameSpec>& frames);
 uint16_t frame_of(uint16_t set, int i);
-
-// ---- FNT and PAL chunk bodies -------------------------------------------------------
-
-// A font: kinds 0 (bits, fixed), 1 (bits, proportional), 2 (bytes, fixed),
-// 3 (bytes, proportional). glyphs[g] holds glyph g's rows (row bytes (w + 7)
-// / 8 for bit fonts, w for byte fonts, w being widths[g] in the
-// proportional kinds). method: packing of the proportional kinds' body.
-struct FontSpec {
-  int kind = 0;
-  uint8_t w = 8, h = 8, first = 'A', count = 0, uline = 0;
-  std::vector<Bytes> glyphs;
-  std::vector<uint8_t> widths;  // proportional kinds
-  uint8_t method = 0;           // 0 stored, 1 run-length, 2 LZW
-};
-// The "FNT:" chunk body.
-Bytes fnt_body(const FontSpec& f);
-// The unpacked part of a proportional font: offsets, widths, glyphs.
-Bytes fnt_unpacked(const FontSpec& f);
-// A file of one font chunk.
-Bytes fnt_file(const FontSpec& f);
-// Palette bodies: the adapter form is the components themselves; the
-// 32-colour form is 32 little-endian words 0RGBh.
-Bytes pal_amg_body(const std::vector<uint16_t>& colours);
-// A file with "PAL:" holding "VGA:" and/or "AMG:" (empty bodies left out).
-Bytes pal_file(const Bytes& vga, const Bytes& amg);
 
 }  // namespace kit
