@@ -50,7 +50,8 @@ far_ptr pal_read(uint16_t h) {
   if (chunk_find(h, tag, 0) >= 0) {
     block = dos_alloc(size, 0, 0);
     if (block && read_near(tmp, size, h)) {
-      for (uint16_t i = 0; i < size; ++i) far_wr8(make_far(far_seg(block), static_cast<uint16_t>(far_off(block) + i)), ds_rd8(static_cast<uint16_t>(tmp + i)));
+      for (uint16_t i = 0; i < size; ++i)
+        far_wr8(make_far(far_seg(block), static_cast<uint16_t>(far_off(block) + i)), ds_rd8(static_cast<uint16_t>(tmp + i)));
     } else if (block) {
       dos_free(block);
       block = 0;

@@ -148,7 +148,10 @@ void drv_get_rect(far_ptr dst, int16_t x, int16_t y, int16_t w, int16_t h) {
   }
 }
 
-uint16_t drv_rect_size(int16_t w, int16_t h) { return static_cast<uint16_t>(static_cast<uint16_t>(w) * static_cast<uint16_t>(h)); }
+// The 16-bit product.
+uint16_t drv_rect_size(int16_t w, int16_t h) {
+  return static_cast<uint16_t>(static_cast<uint32_t>(static_cast<uint16_t>(w)) * static_cast<uint16_t>(h));
+}
 
 void drv_put_rect(far_ptr src, int16_t x, int16_t y, int16_t w, int16_t h) {
   if (w <= 0 || h <= 0) return;
@@ -228,7 +231,8 @@ uint16_t drv_cache_upload(uint16_t set) {
   const uint16_t block = first ? ds_rd16(static_cast<uint16_t>(first + BMF_SEG)) : 0;
   each_frame(set, [&](uint16_t f) {
     const frame_hdr h = frame_at(f);
-    const auto v = static_cast<uint16_t>(static_cast<uint16_t>(static_cast<uint16_t>(h.w) * static_cast<uint16_t>(h.h)) / 4);
+    const auto area = static_cast<uint16_t>(static_cast<uint32_t>(static_cast<uint16_t>(h.w)) * static_cast<uint16_t>(h.h));
+    const auto v = static_cast<uint16_t>(area / 4);
     const uint16_t a = fp_rd16(img, IMG_CACHE_TOP);
     ds_wr16(static_cast<uint16_t>(f + BMF_OFF), a);
     ds_wr16(static_cast<uint16_t>(f + BMF_SEG), VID_CACHE_SEG);

@@ -230,19 +230,53 @@ TEST(DrvSet, SelectDrawsWithTheRecordedSlotAndUnselectRestoresTheHook) {
   drv_set_record();
   const far_ptr hook = probe_far(0);
   ds_wr32(slot10, hook);
+  // As the recorder's panel does: select and save, draw, restore and unselect.
+  const uint16_t state = g.prog().plant(std::string(30, '\0').data(), 30);
   drv_set_select();
+  gfx_state_save(state);
   EXPECT_EQ(ds_rd8(0x1D74), 1);
   EXPECT_EQ(ds_rd32(slot10), plain);
   drv_call(10, uint16_t{0xA400}, uint16_t{0}, int16_t{0}, int16_t{4}, uint16_t{6}, uint16_t{0}, uint16_t{0});
   EXPECT_EQ(probe_count(0), 0);
   for (int x = 0; x < 4; ++x) model_put(g.model, 0xA400, x, 0, 6, 0);
   EXPECT_EQ(vram_diff(g.model), "");
+  set_blk8(DRV_DRAW_COL, 99);
+  gfx_state_restore(state);
   drv_set_unselect();
+  EXPECT_EQ(blk8(DRV_DRAW_COL), 0);
   EXPECT_EQ(ds_rd8(0x1D74), 0);
   EXPECT_EQ(ds_rd32(slot10), hook);
   drv_call(10, uint16_t{0xA400}, uint16_t{0}, int16_t{0}, int16_t{4}, uint16_t{6}, uint16_t{0}, uint16_t{0});
   EXPECT_EQ(probe_count(0), 1);
   probes_reset();
+}
+
+TEST(GfxIndirect, SpritesThroughTheProgramsPointersAndTheEgaRestore) {
+  GfxGame g;
+  probes_reset();
+  ds_wr32(g.var(G_scn_draw_fn), probe_far(4));
+  ds_wr32(g.var(G_rot_fn), probe_far(5));
+  gfx_sprite_scn_ind(0x1234, -3, 4, 2);
+  gfx_sprite_rotated_ind(0x1234, 1, 2, 3, 4, 5, 6, 7);
+  ASSERT_EQ(probe_calls().size(), 2u);
+  EXPECT_EQ(probe_calls()[0].args, (std::vector<uint16_t>{0x1234, 0xFFFD, 4, 2}));
+  EXPECT_EQ(probe_calls()[1].args, (std::vector<uint16_t>{0x1234, 1, 2, 3, 4, 5, 6, 7}));
+  probes_reset();
+  EXPECT_EQ(ds_pal_slot(), g.rec() + DRV_PAL_SLOT);
+  EXPECT_EQ(ds_font_glyphs(), g.var(G_font_glyphs));
+  auto gc = [](uint8_t i) {
+    vga_out(0x3CE, i);
+    return vga_in(0x3CF);
+  };
+  gfx_ega_restore();  // the VGA driver: nothing
+  EXPECT_EQ(gc(8), 0xFF);  // as the unchained set-up leaves it
+  EXPECT_EQ(gc(5), 0x40);
+  set_blk8(DRV_EGA_MODE, 16);
+  gfx_ega_restore();
+  EXPECT_EQ(gc(5), 0x02);
+  EXPECT_EQ(gc(8), 0xFF);
+  vga_out(0x3C4, 2);
+  EXPECT_EQ(vga_in(0x3C5), 0x0F);
 }
 
 TEST(DrvEntry, AnUnknownSlotStops) {
