@@ -129,6 +129,15 @@ TEST(GfxInit, OtherAdaptersInstallNothing) {
   EXPECT_EQ(vga_mode(), 3);
 }
 
+TEST(GfxInit, WithoutVgaHardwareAdapter8InstallsWithoutAModeSet) {
+  GfxGame g({.init = false, .hw_present = 0});
+  vga_set_mode(3);
+  EXPECT_EQ(gfx_init(8), 8);
+  EXPECT_EQ(vga_mode(), 3);
+  EXPECT_EQ(blk16(DRV_PAGE_WRITE), 0xA400);
+  EXPECT_EQ(blk8(DRV_DAC_FLAG), 1);
+}
+
 TEST(GfxInit, ARefusedImageGivesZero) {
   GfxGame g({.init = false});
   while (dos_alloc(0x8000, 0, 0)) {
