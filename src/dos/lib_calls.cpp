@@ -124,6 +124,11 @@ uint32_t hread(far_ptr buf, uint32_t count, uint16_t handle) {
 
 uint16_t lib_realloc(uint16_t n) { return keep_below_stack(rtl_malloc(n), n); }
 
+uint16_t safe_malloc(uint16_t n) {
+  if (n == 0xFFFF) return 0;
+  return keep_below_stack(rtl_malloc(n), n);
+}
+
 uint16_t lm_lib_calloc(uint16_t count, uint16_t size) {
   return keep_below_stack(rtl_calloc(count, size), static_cast<uint16_t>(uint32_t{count} * size));
 }
