@@ -16,10 +16,10 @@ BEGIN {
   # (src/*.cpp: start-up and the entry point) sees every folder.
   may["core/host"] = ""
   may["core"] = "core/host"
-  may["gfx"] = "core core/host"
-  may["sound"] = "core core/host"
   may["enhanced"] = "core core/host"
-  may["dos"] = "core core/host gfx sound enhanced"
+  may["dos"] = "core core/host enhanced"
+  may["gfx"] = "core core/host dos enhanced"
+  may["sound"] = "core core/host dos"
   may["launcher"] = ""
   may["."] = "*"
   # Standalone units shared with the launcher: they include only each

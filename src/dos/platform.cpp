@@ -14,7 +14,6 @@
 #include "dos/timer.h"
 #include "dos/vga.h"
 #include "dos/volume.h"
-#include "gfx/gfx_driver.h"
 
 namespace {
 
@@ -26,6 +25,21 @@ uint32_t kbd_break_hook_entry(const uint16_t*, unsigned) {
 uint32_t divzero_isr_entry(const uint16_t*, unsigned) { return static_cast<uint16_t>(divzero_isr()); }
 
 }  // namespace
+
+platform_devices platform_devs{};
+
+void dev_gfx_restore_text() {
+  if (platform_devs.gfx_restore_text) platform_devs.gfx_restore_text();
+}
+void dev_snd_unload(int16_t id) {
+  if (platform_devs.snd_unload) platform_devs.snd_unload(id);
+}
+void dev_snd_shutdown() {
+  if (platform_devs.snd_shutdown) platform_devs.snd_shutdown();
+}
+void dev_sx_shutdown() {
+  if (platform_devs.sx_shutdown) platform_devs.sx_shutdown();
+}
 
 void platform_init() {
   host_set_tick_handler(timer_host_tick);
@@ -51,7 +65,7 @@ void sys_shutdown() {
 
 void sys_exit() {
   sys_shutdown();
-  gfx_restore_text();
+  dev_gfx_restore_text();
   prog_exit(0);
 }
 

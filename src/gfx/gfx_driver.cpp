@@ -8,6 +8,7 @@
 #include "core/layout.h"
 #include "core/prog.h"
 #include "dos/far_heap.h"
+#include "dos/platform.h"
 #include "dos/res_bitmap.h"
 #include "dos/vga.h"
 #include "gfx/gfx_text.h"
@@ -367,6 +368,12 @@ namespace {
   codeptr_register_shared(F_gfx_sprite_opaque, T<gfx_sprite_opaque>);
   codeptr_register_shared(F_gfx_restore_text, T<gfx_restore_text>);
   codeptr_register_shared(F_gfx_ega_restore, T<gfx_ega_restore>);
+  return true;
+}();
+
+// The DOS layer's exits restore text mode through this.
+[[maybe_unused]] const bool gfx_driver_devices = [] {
+  platform_devs.gfx_restore_text = gfx_restore_text;
   return true;
 }();
 
