@@ -87,7 +87,9 @@ void host_joy_axes(int16_t axes[4]);
 int host_joy_buttons();
 
 // Saves the current picture as a tagged snapshot when VRNH_SNAPSHOT_DIR is
-// set; returns 1 when a snapshot was taken, else 0.
+// set ("snapNNNN_<tag>.png", the tag reduced to letters, digits, '_' and
+// '-'; a null tag gives "snapNNNN.png"); returns 1 when a snapshot was
+// taken, else 0.
 int host_snapshot_now(const char* tag);
 
 // ---- Audio stream and worker pool ---------------------------------------
