@@ -6,6 +6,8 @@
 #include "core/host/host.h"
 #include "core/host/host_test.h"
 #include "kit/kit.h"
+#include "kit/kit_enh.h"
+#include "kit/kit_launcher.h"
 
 namespace {
 
@@ -132,6 +134,39 @@ TEST(HostPresent, FrameSizeIsClamped) {
   host_test_frame(&w, &h);
   EXPECT_EQ(w, 1);
   EXPECT_EQ(h, 2048);
+}
+
+// SDL3's names of the driver switches win over SDL2's when both are set:
+// the launcher's sound-off switch must silence a user's SDL_AUDIODRIVER.
+TEST(HostInit, Sdl3DriverSwitchesWinOverSdl2Ones) {
+  struct Case {
+    const char *video, *video2, *audio, *audio2;
+    const char *want_video, *want_audio;
+    bool headless;
+  };
+  const Case cases[] = {
+      {"dummy", "no-such-driver", "dummy", "no-such-driver", "dummy", "dummy", true},
+      {"dummy", "x11", "dummy", "alsa", "dummy", "dummy", true},
+      {nullptr, "dummy", nullptr, "dummy", "dummy", "dummy", true},
+      // A window that is not headless (the platform's offscreen driver).
+      {"offscreen", "dummy", "dummy", "no-such-driver", "offscreen", "dummy", false},
+  };
+  kit::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.video ? c.video : "-") + " / " + (c.video2 ? c.video2 : "-") + ", " +
+                 (c.audio ? c.audio : "-") + " / " + (c.audio2 ? c.audio2 : "-"));
+    kit::EnvOverride v("SDL_VIDEO_DRIVER", c.video), v2("SDL_VIDEODRIVER", c.video2);
+    kit::EnvOverride a("SDL_AUDIO_DRIVER", c.audio), a2("SDL_AUDIODRIVER", c.audio2);
+    kit::catch_fatal_and_exit();
+    host_test_reset();
+    kit::StderrCapture err;
+    const bool ok = host_init(dir.str().c_str(), 1, false, true);
+    ASSERT_TRUE(ok) << err.text();
+    EXPECT_STREQ(host_test_video_driver(), c.want_video);
+    EXPECT_STREQ(host_test_audio_driver(), c.want_audio);
+    EXPECT_EQ(host_test_headless(), c.headless);
+    host_shutdown();
+  }
 }
 
 TEST(HostExit, QuitRequestEndsTheProcessWithStatus0) {

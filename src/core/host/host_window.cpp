@@ -53,17 +53,30 @@ uint64_t tick_offset_ns(uint64_t k) {
   return (k / HOST_PIT_HZ) * TICK_NS_NUM + (k % HOST_PIT_HZ) * TICK_NS_NUM / HOST_PIT_HZ;
 }
 
-bool env_is(const char* name, const char* value) {
+// The driver switches under SDL3's names and SDL2's; SDL3's name wins when
+// both are set (the launcher's sound-off switch replaces any value the user
+// had under either name).
+constexpr const char* VIDEO_SWITCH = "SDL_VIDEO_DRIVER";
+constexpr const char* VIDEO_SWITCH_SDL2 = "SDL_VIDEODRIVER";
+constexpr const char* AUDIO_SWITCH = "SDL_AUDIO_DRIVER";
+constexpr const char* AUDIO_SWITCH_SDL2 = "SDL_AUDIODRIVER";
+
+// The driver asked for, or null for the platform's choice.
+const char* driver_switch(const char* name, const char* sdl2_name) {
   const char* v = std::getenv(name);
-  return v && SDL_strcasecmp(v, value) == 0;
+  return v ? v : std::getenv(sdl2_name);
 }
 
-// SDL3's switch names, honoured on SDL2 unless SDL2's own names are set.
+// SDL2 reads its own names from the environment before its hints, so SDL3's
+// names are handed over as overriding hints.
 void map_driver_switches() {
-  if (const char* v = std::getenv("SDL_VIDEO_DRIVER"); v && !std::getenv("SDL_VIDEODRIVER"))
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, v);
-  if (const char* v = std::getenv("SDL_AUDIO_DRIVER"); v && !std::getenv("SDL_AUDIODRIVER"))
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, v);
+  if (const char* v = std::getenv(VIDEO_SWITCH)) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, v, SDL_HINT_OVERRIDE);
+  if (const char* v = std::getenv(AUDIO_SWITCH)) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, v, SDL_HINT_OVERRIDE);
+}
+
+bool headless_asked() {
+  const char* v = driver_switch(VIDEO_SWITCH, VIDEO_SWITCH_SDL2);
+  return v && SDL_strcasecmp(v, "dummy") == 0;
 }
 
 int platform_display_rate() {
@@ -195,7 +208,7 @@ void host_set_tick_handler(host_tick_fn fn) { g_host.tick_handler = fn; }
 // ---- Start and end ---------------------------------------------------------
 
 bool host_init(const char* game_dir, int scale, bool fullscreen, bool aspect43) {
-  g_host.headless = env_is("SDL_VIDEO_DRIVER", "dummy") || env_is("SDL_VIDEODRIVER", "dummy");
+  g_host.headless = headless_asked();
   map_driver_switches();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_GAMECONTROLLER) != 0) {
     std::fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
@@ -375,6 +388,9 @@ void host_test_set_exit_sink(host_exit_sink_fn fn) { g_exit_sink = fn; }
 uint64_t host_test_presented() { return g_host.presented; }
 uint64_t host_test_composed() { return g_host.composed; }
 uint64_t host_test_ticks_run() { return g_host.ticks_run; }
+bool host_test_headless() { return g_host.headless; }
+const char* host_test_video_driver() { return g_host.sdl_started ? SDL_GetCurrentVideoDriver() : nullptr; }
+const char* host_test_audio_driver() { return g_host.sdl_started ? SDL_GetCurrentAudioDriver() : nullptr; }
 
 const uint32_t* host_test_frame(int* w, int* h) {
   *w = g_host.frame_w;
