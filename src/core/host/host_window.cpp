@@ -277,11 +277,15 @@ void host_shutdown() {
 
 void host_fatal(const char* fmt, ...) {
   static bool in_fatal = false;
-  char msg[1024];
+  char msg[HOST_FATAL_MAX + 1];
   va_list ap;
   va_start(ap, fmt);
   std::vsnprintf(msg, sizeof msg, fmt, ap);
   va_end(ap);
+  if (!host_on_main_thread()) {
+    host_record_stop(msg, nullptr, 0);
+    throw host_stop_carried{};
+  }
   std::fprintf(stderr, "fatal: %s\n", msg);
   std::fflush(stderr);
   if (in_fatal) std::_Exit(3);  // a failure while reporting a failure
@@ -347,6 +351,7 @@ void host_set_screen_rect(int x0, int y0, int w, int h) {
 // ---- The pump ------------------------------------------------------------------
 
 void host_pump() {
+  host_raise_carried_stop();
   if (g_prof.on < 0) {
     const char* v = std::getenv("VRNH_ENH_PROF");
     g_prof.on = v && *v && *v != '0' ? 1 : 0;
@@ -420,6 +425,7 @@ void host_test_reset() {
   host_input_reset();
   host_snapshot_reset();
   host_trace_reset();
+  host_stop_reset();
   g_prof = loop_prof{};
   g_refresh_ns = 0;
   g_host.presented = g_host.composed = 0;
