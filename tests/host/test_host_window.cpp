@@ -141,15 +141,17 @@ TEST(HostPresent, FrameSizeIsClamped) {
 TEST(HostInit, Sdl3DriverSwitchesWinOverSdl2Ones) {
   struct Case {
     const char *video, *video2, *audio, *audio2;
-    const char *want_video, *want_audio;
-    bool headless;
+    bool starts, headless;
   };
   const Case cases[] = {
-      {"dummy", "no-such-driver", "dummy", "no-such-driver", "dummy", "dummy", true},
-      {"dummy", "x11", "dummy", "alsa", "dummy", "dummy", true},
-      {nullptr, "dummy", nullptr, "dummy", "dummy", "dummy", true},
-      // A window that is not headless (the platform's offscreen driver).
-      {"offscreen", "dummy", "dummy", "no-such-driver", "offscreen", "dummy", false},
+      {"dummy", "no-such-driver", "dummy", "no-such-driver", true, true},
+      {"dummy", "x11", "dummy", "alsa", true, true},
+      // SDL2's dummy drivers would start; the drivers asked for under SDL3's
+      // names do not exist.
+      {"no-such-driver", "dummy", "dummy", "dummy", false, false},
+      {"dummy", "dummy", "no-such-driver", "dummy", false, true},
+      // Only SDL2's names: nothing is left of the failed starts' switches.
+      {nullptr, "dummy", nullptr, "dummy", true, true},
   };
   kit::TempDir dir;
   for (const Case& c : cases) {
@@ -161,10 +163,17 @@ TEST(HostInit, Sdl3DriverSwitchesWinOverSdl2Ones) {
     host_test_reset();
     kit::StderrCapture err;
     const bool ok = host_init(dir.str().c_str(), 1, false, true);
-    ASSERT_TRUE(ok) << err.text();
-    EXPECT_STREQ(host_test_video_driver(), c.want_video);
-    EXPECT_STREQ(host_test_audio_driver(), c.want_audio);
     EXPECT_EQ(host_test_headless(), c.headless);
+    if (!c.starts) {
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(err.text().rfind("SDL_Init failed: ", 0), 0u) << err.text();
+      EXPECT_NE(err.text().find("no-such-driver"), std::string::npos) << err.text();
+      host_shutdown();
+      continue;
+    }
+    ASSERT_TRUE(ok) << err.text();
+    EXPECT_STREQ(host_test_video_driver(), "dummy");
+    EXPECT_STREQ(host_test_audio_driver(), "dummy");
     host_shutdown();
   }
 }

@@ -68,10 +68,18 @@ const char* driver_switch(const char* name, const char* sdl2_name) {
 }
 
 // SDL2 reads its own names from the environment before its hints, so SDL3's
-// names are handed over as overriding hints.
+// names are handed over as overriding hints; without them a hint left from
+// an earlier start (one that failed keeps its hints) is dropped.
+void map_driver_switch(const char* name, const char* hint) {
+  if (const char* v = std::getenv(name))
+    SDL_SetHintWithPriority(hint, v, SDL_HINT_OVERRIDE);
+  else
+    SDL_ResetHint(hint);
+}
+
 void map_driver_switches() {
-  if (const char* v = std::getenv(VIDEO_SWITCH)) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, v, SDL_HINT_OVERRIDE);
-  if (const char* v = std::getenv(AUDIO_SWITCH)) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, v, SDL_HINT_OVERRIDE);
+  map_driver_switch(VIDEO_SWITCH, SDL_HINT_VIDEODRIVER);
+  map_driver_switch(AUDIO_SWITCH, SDL_HINT_AUDIODRIVER);
 }
 
 bool headless_asked() {
