@@ -1,9 +1,11 @@
 // The worker pool's cost per batch: host_parallel with items that do
-// almost nothing, by batch size.
+// almost nothing, by batch size, back to back and after an idle spell.
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "core/host/host.h"
 
@@ -24,5 +26,23 @@ void BM_ParallelBatch(benchmark::State& state) {
                                                  benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ParallelBatch)->Arg(1)->Arg(16)->Arg(200)->Arg(4096)->UseRealTime();
+
+// One batch after the pool has been idle for a while (its workers asleep),
+// as when a frame's batches are far apart: only the batch is timed.
+void BM_ParallelBatchAfterIdle(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  std::atomic<int64_t> sum{0};
+  auto add = [](int i, void* p) { static_cast<std::atomic<int64_t>*>(p)->fetch_add(i, std::memory_order_relaxed); };
+  host_parallel(count, add, &sum);  // the pool is started outside the timing
+  for (auto _ : state) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const auto t0 = std::chrono::steady_clock::now();
+    host_parallel(count, add, &sum);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  benchmark::DoNotOptimize(sum.load());
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_ParallelBatchAfterIdle)->Arg(16)->Arg(200)->UseManualTime();
 
 }  // namespace

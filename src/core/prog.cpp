@@ -278,6 +278,8 @@ int prog_run(int id, const char* tail_text) {
 }
 
 void prog_exit(int code) {
+  // Only the main thread runs the programs: elsewhere the exit is carried there.
+  if (!host_on_main_thread()) host_carry_stop(prog_exit, code);
   if (!cur) host_fatal("prog_exit(%d) with no program running", code);
   while (atexit_count > 0) atexit_fns[--atexit_count]();
   prog_hooks_run(PROG_AT_EXIT);

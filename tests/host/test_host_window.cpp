@@ -6,6 +6,8 @@
 #include "core/host/host.h"
 #include "core/host/host_test.h"
 #include "kit/kit.h"
+#include "kit/kit_enh.h"
+#include "kit/kit_launcher.h"
 
 namespace {
 
@@ -132,6 +134,48 @@ TEST(HostPresent, FrameSizeIsClamped) {
   host_test_frame(&w, &h);
   EXPECT_EQ(w, 1);
   EXPECT_EQ(h, 2048);
+}
+
+// SDL3's names of the driver switches win over SDL2's when both are set:
+// the launcher's sound-off switch must silence a user's SDL_AUDIODRIVER.
+TEST(HostInit, Sdl3DriverSwitchesWinOverSdl2Ones) {
+  struct Case {
+    const char *video, *video2, *audio, *audio2;
+    bool starts, headless;
+  };
+  const Case cases[] = {
+      {"dummy", "no-such-driver", "dummy", "no-such-driver", true, true},
+      {"dummy", "x11", "dummy", "alsa", true, true},
+      // SDL2's dummy drivers would start; the drivers asked for under SDL3's
+      // names do not exist.
+      {"no-such-driver", "dummy", "dummy", "dummy", false, false},
+      {"dummy", "dummy", "no-such-driver", "dummy", false, true},
+      // Only SDL2's names: nothing is left of the failed starts' switches.
+      {nullptr, "dummy", nullptr, "dummy", true, true},
+  };
+  kit::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.video ? c.video : "-") + " / " + (c.video2 ? c.video2 : "-") + ", " +
+                 (c.audio ? c.audio : "-") + " / " + (c.audio2 ? c.audio2 : "-"));
+    kit::EnvOverride v("SDL_VIDEO_DRIVER", c.video), v2("SDL_VIDEODRIVER", c.video2);
+    kit::EnvOverride a("SDL_AUDIO_DRIVER", c.audio), a2("SDL_AUDIODRIVER", c.audio2);
+    kit::catch_fatal_and_exit();
+    host_test_reset();
+    kit::StderrCapture err;
+    const bool ok = host_init(dir.str().c_str(), 1, false, true);
+    EXPECT_EQ(host_test_headless(), c.headless);
+    if (!c.starts) {
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(err.text().rfind("SDL_Init failed: ", 0), 0u) << err.text();
+      EXPECT_NE(err.text().find("no-such-driver"), std::string::npos) << err.text();
+      host_shutdown();
+      continue;
+    }
+    ASSERT_TRUE(ok) << err.text();
+    EXPECT_STREQ(host_test_video_driver(), "dummy");
+    EXPECT_STREQ(host_test_audio_driver(), "dummy");
+    host_shutdown();
+  }
 }
 
 TEST(HostExit, QuitRequestEndsTheProcessWithStatus0) {

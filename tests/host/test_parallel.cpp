@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -147,6 +150,63 @@ TEST_P(HostParallelSize, StartsNamedWorkers) {
 INSTANTIATE_TEST_SUITE_P(Cores, HostParallelSize,
                          testing::Values(std::pair{2, 1}, std::pair{4, 3}, std::pair{16, 15},
                                          std::pair{17, 15}, std::pair{64, 15}));
+
+// An item of the caller that throws: the items nobody took are dropped, and
+// the exception leaves only after the items in flight on workers returned
+// (they may use the caller's context). The next batch is whole again.
+TEST(HostParallel, ACallerItemThatThrowsLeavesAfterTheItemsInFlight) {
+  host_test_set_cpu_count(4);
+  struct Flight {
+    std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> started{0}, finished{0};
+  } f;
+  bool thrown = false;
+  try {
+    host_parallel(
+        1000,
+        [](int, void* p) {
+          auto* fl = static_cast<Flight*>(p);
+          if (std::this_thread::get_id() != fl->caller) {
+            fl->started.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            fl->finished.fetch_add(1);
+            return;
+          }
+          for (int t = 0; t < 5000 && fl->started.load() == 0; ++t)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          throw std::runtime_error("item failed");
+        },
+        &f);
+  } catch (const std::runtime_error&) {
+    thrown = true;
+    EXPECT_GT(f.started.load(), 0);
+    EXPECT_EQ(f.finished.load(), f.started.load()) << "left while items were in flight";
+  }
+  EXPECT_TRUE(thrown);
+  EXPECT_LT(f.started.load(), 1000 - 1);
+
+  std::atomic<int> calls{0};
+  host_parallel(500, [](int, void* p) { static_cast<std::atomic<int>*>(p)->fetch_add(1); }, &calls);
+  EXPECT_EQ(calls.load(), 500);
+}
+
+// Between batches the workers sleep: an idle pool costs no processor time.
+TEST(HostParallel, IdleWorkersSleep) {
+  host_test_set_cpu_count(8);
+  std::atomic<int> calls{0};
+  host_parallel(64, [](int, void* p) { static_cast<std::atomic<int>*>(p)->fetch_add(1); }, &calls);
+  ASSERT_EQ(host_test_parallel_workers(), 7);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  auto cpu_ns = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
+  };
+  const int64_t before = cpu_ns();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Seven spinning workers would spend about 2 s in these 300 ms.
+  EXPECT_LT(cpu_ns() - before, 50'000'000);
+}
 
 TEST(HostParallel, CpuCountIsThePlatformsAtLeastOne) {
   host_test_set_cpu_count(0);

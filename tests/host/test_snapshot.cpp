@@ -146,9 +146,11 @@ TEST(Snapshot, TaggedSnapshotNowComposesFiltersTheTagAndCounts) {
   EXPECT_EQ(host_snapshot_now("A_b-9.z"), 1);
   EXPECT_EQ(host_snapshot_now("../"), 1);
   EXPECT_EQ(host_snapshot_now(std::string(300, 'a').c_str()), 1);
+  EXPECT_EQ(host_snapshot_now(""), 1);
+  // A tag keeps its separator even when nothing of it is left.
   const std::vector<std::string> want = {"snap0000.png", "snap0001_xy.png", "snap0002.png",
-                                         "snap0003_A_b-9z.png", "snap0004.png",
-                                         "snap0005_" + std::string(64, 'a') + ".png"};
+                                         "snap0003_A_b-9z.png", "snap0004_.png",
+                                         "snap0005_" + std::string(64, 'a') + ".png", "snap0006_.png"};
   EXPECT_EQ(s.files(), want);
   // The picture was composed by the call itself, without a pump.
   EXPECT_TRUE(kit::png_read((s.out.path() / "snap0001_xy.png").string()).rgb == kit::test_picture_rgb(3, W, H));

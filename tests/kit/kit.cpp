@@ -21,6 +21,8 @@ void catch_fatal_and_exit() {
   host_test_set_exit_sink([](int s) { throw Exit{s}; });
 }
 
+void die_after(unsigned seconds) { ::alarm(seconds); }
+
 namespace {
 uint64_t g_fake_now = 0;
 uint64_t g_fake_slept = 0;

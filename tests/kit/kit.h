@@ -34,6 +34,11 @@ std::string fatal_message(F&& f) {
   return "(no fatal)";
 }
 
+// Ends this process by SIGALRM once the given seconds have passed. A death
+// test's statement starts with it, so that a hang fails within seconds
+// instead of blocking the suite.
+void die_after(unsigned seconds);
+
 // A platform clock that only moves when told to, or when the host sleeps.
 struct FakeClock {
   FakeClock();   // installs itself at time 1 s

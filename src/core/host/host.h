@@ -29,6 +29,19 @@ void host_shutdown();
 // Ends the process with the given status after host_shutdown (a quit request).
 [[noreturn]] void host_exit(int status);
 
+// Stops (host_fatal, prog_exit, a layout entry that is not ported) are
+// carried out on the main thread only, the one that runs the DOS programs.
+// Reached elsewhere (the sound service on the audio thread, an item on a
+// pool worker) a stop is recorded and that thread leaves its current work;
+// the main thread carries it out at its next host_pump or when
+// host_parallel's batch returns. The first stop recorded wins. A thread
+// that leaves its work this way gives back the audio lock it took in it.
+bool host_on_main_thread();
+using host_stop_fn = void (*)(int arg);
+// On the main thread calls fn(arg), which must not return; elsewhere
+// records fn(arg) for the main thread and leaves the current work.
+[[noreturn]] void host_carry_stop(host_stop_fn fn, int arg);
+
 // Called once by host_exit for a quit request (status 0) before the host
 // shuts down: the emulated machine saves what must not be lost. Null for
 // none.
@@ -105,7 +118,9 @@ void host_joy_axes(int16_t axes[4]);
 int host_joy_buttons();
 
 // Saves the current picture as a tagged snapshot when VRNH_SNAPSHOT_DIR is
-// set; returns 1 when a snapshot was taken, else 0.
+// set ("snapNNNN_<tag>.png", the tag reduced to letters, digits, '_' and
+// '-'; a null tag gives "snapNNNN.png"); returns 1 when a snapshot was
+// taken, else 0.
 int host_snapshot_now(const char* tag);
 // Writes width x height RGB pixels (3 bytes each, rows top to bottom) as a
 // PNG file; false when it could not. Null: snapshots are written as BMP.
@@ -126,7 +141,9 @@ void host_opl_write(int reg, int value);
 uint8_t host_opl_status();
 
 // Calls fn(i, ctx) for every i in [0, count) on the worker pool and the
-// caller; returns when all calls have returned. Main thread only.
+// caller; returns when all calls have returned. Main thread only. When an
+// item run by the caller throws, the items not yet taken are dropped and
+// the exception leaves once the items in flight have returned.
 using host_parallel_fn = void (*)(int index, void* ctx);
 void host_parallel(int count, host_parallel_fn fn, void* ctx);
 int host_cpu_count();

@@ -4,7 +4,10 @@
 //
 // One recursive mutex guards the chip, the service and its accumulator, and
 // the sound player's state. The service runs with it held and may take it
-// again (register writes, the player's own brackets).
+// again (register writes, the player's own brackets). Every thread counts
+// its holds, so that a stop can give them back: the one that ends the
+// sound service on the audio thread, and the one on the main thread whose
+// shutdown closes the device while the callback waits for the mutex.
 
 #include <cstdio>
 #include <cstring>
@@ -29,6 +32,7 @@ constexpr uint32_t MAX_CHUNK = 1024;
 constexpr int FRAME_BYTES = 4;
 
 std::recursive_mutex audio_mutex;
+thread_local int audio_holds = 0;
 opl3_chip opl;
 host_sound_service_fn sound_service = nullptr;
 uint64_t svc_acc = 0;
@@ -45,21 +49,52 @@ void generate(int16_t* out, uint32_t frames) {
 
 void sdl_audio_callback(void*, Uint8* stream, int len) { host_audio_render(stream, len); }
 
+// Calls the sound service, with the audio mutex held. A stop reached in it
+// off the main thread is carried to the main thread; the service is removed
+// so that it does not run again, and the holds it took are given back.
+void call_service() {
+  if (!sound_service) return;
+  const int holds = audio_holds;
+  try {
+    sound_service();
+  } catch (const host_stop_carried&) {
+    host_audio_release_holds(holds);
+    sound_service = nullptr;
+  }
+}
+
 void reset_chip() { OPL3_Reset(&opl, static_cast<uint32_t>(HOST_OPL_RATE)); }
 
 }  // namespace
 
-void host_audio_lock() { audio_mutex.lock(); }
-void host_audio_unlock() { audio_mutex.unlock(); }
+void host_audio_lock() {
+  audio_mutex.lock();
+  ++audio_holds;
+}
+
+void host_audio_unlock() {
+  if (audio_holds == 0) return;  // given back by a stop
+  --audio_holds;
+  audio_mutex.unlock();
+}
+
+int host_audio_holds() { return audio_holds; }
+
+void host_audio_release_holds(int keep) {
+  while (audio_holds > keep) {
+    --audio_holds;
+    audio_mutex.unlock();
+  }
+}
 
 void host_set_sound_service(host_sound_service_fn fn) {
-  std::lock_guard lock(audio_mutex);
+  host_audio_guard lock;
   svc_acc = 0;
   sound_service = fn;
 }
 
 void host_opl_write(int reg, int value) {
-  std::lock_guard lock(audio_mutex);
+  host_audio_guard lock;
   const auto r = static_cast<uint8_t>(reg & 0xFF);
   const auto v = static_cast<uint8_t>(value & 0xFF);
   if (r == 4) {
@@ -76,12 +111,12 @@ void host_opl_write(int reg, int value) {
 }
 
 uint8_t host_opl_status() {
-  std::lock_guard lock(audio_mutex);
+  host_audio_guard lock;
   return opl_status;
 }
 
 void host_audio_render(uint8_t* out, int nbytes) {
-  std::lock_guard lock(audio_mutex);
+  host_audio_guard lock;
   if (nbytes < FRAME_BYTES) {
     // The device wants its whole buffer filled: what is not rendered is silence.
     if (nbytes > 0) std::memset(out, 0, static_cast<size_t>(nbytes));
@@ -94,7 +129,7 @@ void host_audio_render(uint8_t* out, int nbytes) {
     const uint64_t until = (SVC_PERIOD - svc_acc + SVC_STEP - 1) / SVC_STEP;
     if (until == 0) {
       svc_acc -= SVC_PERIOD;
-      if (sound_service) sound_service();
+      call_service();
       continue;
     }
     uint32_t chunk = frames < MAX_CHUNK ? frames : MAX_CHUNK;
@@ -107,7 +142,7 @@ void host_audio_render(uint8_t* out, int nbytes) {
     svc_acc += static_cast<uint64_t>(chunk) * SVC_STEP;
     if (svc_acc >= SVC_PERIOD) {
       svc_acc -= SVC_PERIOD;
-      if (sound_service) sound_service();
+      call_service();
     }
   }
   if (tail) std::memset(out, 0, tail);
@@ -116,7 +151,7 @@ void host_audio_render(uint8_t* out, int nbytes) {
 void host_audio_open() {
   host_audio_close();
   {
-    std::lock_guard lock(audio_mutex);
+    host_audio_guard lock;
     reset_chip();
   }
   SDL_AudioSpec want{};
@@ -137,19 +172,21 @@ void host_audio_open() {
 
 void host_audio_close() {
   if (audio_dev == 0) return;
-  // Waits for a running callback to return.
+  // Closing waits for a running callback to return, and the callback may be
+  // waiting for the mutex this thread holds (a stop under the lock).
+  host_audio_release_holds(0);
   SDL_CloseAudioDevice(audio_dev);
   audio_dev = 0;
 }
 
 void host_audio_detach_service() {
-  std::lock_guard lock(audio_mutex);
+  host_audio_guard lock;
   sound_service = nullptr;
   svc_acc = 0;
 }
 
 void host_test_audio_reset() {
-  std::lock_guard lock(audio_mutex);
+  host_audio_guard lock;
   reset_chip();
   svc_acc = 0;
   sound_service = nullptr;
@@ -157,7 +194,7 @@ void host_test_audio_reset() {
 }
 
 void host_test_set_opl_generator(host_opl_generator_fn fn) {
-  std::lock_guard lock(audio_mutex);
+  host_audio_guard lock;
   opl_generator = fn;
 }
 

@@ -15,6 +15,8 @@ inline constexpr uint64_t HOST_TICK_DIVISOR = 5041;
 inline constexpr int HOST_MAX_TICKS_PER_PUMP = 118;
 // OPL output rate.
 inline constexpr int HOST_OPL_RATE = 49716;
+// Longest fatal message kept, in characters.
+inline constexpr int HOST_FATAL_MAX = 1023;
 
 struct host_state {
   SDL_Window* window = nullptr;
@@ -72,6 +74,22 @@ void host_audio_close();
 void host_gamepad_close();
 // Removes the sound service and clears its accumulator (host_fatal).
 void host_audio_detach_service();
+// Audio lock holds of the calling thread, and giving them back down to keep
+// (the holds of work that a stop ended). A thread's host_audio_unlock
+// without a hold does nothing.
+int host_audio_holds();
+void host_audio_release_holds(int keep);
+
+// Stops off the main thread (host_stop.cpp). What a thread other than the
+// main one throws after recording a stop; caught where its current work
+// began (the sound service call, the pool item).
+struct host_stop_carried {};
+// Records a stop for the main thread: the fatal message (fn null) or
+// fn(arg); the first one recorded wins.
+void host_record_stop(const char* message, host_stop_fn fn, int arg);
+// Main thread: carries out the recorded stop, if any.
+void host_raise_carried_stop();
+void host_stop_reset();
 
 // Keyboard translation (host_keymap.cpp). host_keymap_code gives the set-1
 // scan code of a key (USB usage number), with 100h for keys sent after an

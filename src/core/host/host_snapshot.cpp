@@ -104,9 +104,10 @@ std::string safe_tag(const char* tag) {
   return out;
 }
 
-// Writes the host frame as "<dir>/snapNNNN[_tag].png", or as the same name
-// ending in ".bmp" when the PNG cannot be written. True when a file was
-// written.
+// Writes the host frame as "<dir>/snapNNNN.png" (no tag) or
+// "<dir>/snapNNNN_<tag>.png" (a tag, even one that filters down to nothing),
+// or as the same name ending in ".bmp" when the PNG cannot be written. True
+// when a file was written.
 bool save(const char* dir, const char* tag, uint64_t now) {
   const int w = g_host.frame_w, h = g_host.frame_h;
   if (!g_host.frame || w <= 0 || h <= 0) return false;
@@ -117,8 +118,7 @@ bool save(const char* dir, const char* tag, uint64_t now) {
   char number[32];
   std::snprintf(number, sizeof number, "snap%04d", g_snap_n);
   std::string base = std::string(dir) + "/" + number;
-  std::string t = safe_tag(tag);
-  if (!t.empty()) base += "_" + t;
+  if (tag) base += "_" + safe_tag(tag);
 
   const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
   std::vector<uint8_t> rgb(count * 3);

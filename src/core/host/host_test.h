@@ -54,6 +54,10 @@ bool host_test_window_size(int* w, int* h);
 // Reads the window's rendered pixels (ARGB8888, w x h); false when impossible.
 bool host_test_read_window(uint32_t* out, int w, int h);
 uint64_t host_test_ticks_run();
+// The drivers SDL started (null when none) and whether the host runs headless.
+const char* host_test_video_driver();
+const char* host_test_audio_driver();
+bool host_test_headless();
 
 // Key log folder (default: the executable's folder); null restores it.
 void host_test_set_keylog_dir(const char* dir);

@@ -53,17 +53,38 @@ uint64_t tick_offset_ns(uint64_t k) {
   return (k / HOST_PIT_HZ) * TICK_NS_NUM + (k % HOST_PIT_HZ) * TICK_NS_NUM / HOST_PIT_HZ;
 }
 
-bool env_is(const char* name, const char* value) {
+// The driver switches under SDL3's names and SDL2's; SDL3's name wins when
+// both are set (the launcher's sound-off switch replaces any value the user
+// had under either name).
+constexpr const char* VIDEO_SWITCH = "SDL_VIDEO_DRIVER";
+constexpr const char* VIDEO_SWITCH_SDL2 = "SDL_VIDEODRIVER";
+constexpr const char* AUDIO_SWITCH = "SDL_AUDIO_DRIVER";
+constexpr const char* AUDIO_SWITCH_SDL2 = "SDL_AUDIODRIVER";
+
+// The driver asked for, or null for the platform's choice.
+const char* driver_switch(const char* name, const char* sdl2_name) {
   const char* v = std::getenv(name);
-  return v && SDL_strcasecmp(v, value) == 0;
+  return v ? v : std::getenv(sdl2_name);
 }
 
-// SDL3's switch names, honoured on SDL2 unless SDL2's own names are set.
+// SDL2 reads its own names from the environment before its hints, so SDL3's
+// names are handed over as overriding hints; without them a hint left from
+// an earlier start (one that failed keeps its hints) is dropped.
+void map_driver_switch(const char* name, const char* hint) {
+  if (const char* v = std::getenv(name))
+    SDL_SetHintWithPriority(hint, v, SDL_HINT_OVERRIDE);
+  else
+    SDL_ResetHint(hint);
+}
+
 void map_driver_switches() {
-  if (const char* v = std::getenv("SDL_VIDEO_DRIVER"); v && !std::getenv("SDL_VIDEODRIVER"))
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, v);
-  if (const char* v = std::getenv("SDL_AUDIO_DRIVER"); v && !std::getenv("SDL_AUDIODRIVER"))
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, v);
+  map_driver_switch(VIDEO_SWITCH, SDL_HINT_VIDEODRIVER);
+  map_driver_switch(AUDIO_SWITCH, SDL_HINT_AUDIODRIVER);
+}
+
+bool headless_asked() {
+  const char* v = driver_switch(VIDEO_SWITCH, VIDEO_SWITCH_SDL2);
+  return v && SDL_strcasecmp(v, "dummy") == 0;
 }
 
 int platform_display_rate() {
@@ -195,7 +216,7 @@ void host_set_tick_handler(host_tick_fn fn) { g_host.tick_handler = fn; }
 // ---- Start and end ---------------------------------------------------------
 
 bool host_init(const char* game_dir, int scale, bool fullscreen, bool aspect43) {
-  g_host.headless = env_is("SDL_VIDEO_DRIVER", "dummy") || env_is("SDL_VIDEODRIVER", "dummy");
+  g_host.headless = headless_asked();
   map_driver_switches();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_GAMECONTROLLER) != 0) {
     std::fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
@@ -264,11 +285,15 @@ void host_shutdown() {
 
 void host_fatal(const char* fmt, ...) {
   static bool in_fatal = false;
-  char msg[1024];
+  char msg[HOST_FATAL_MAX + 1];
   va_list ap;
   va_start(ap, fmt);
   std::vsnprintf(msg, sizeof msg, fmt, ap);
   va_end(ap);
+  if (!host_on_main_thread()) {
+    host_record_stop(msg, nullptr, 0);
+    throw host_stop_carried{};
+  }
   std::fprintf(stderr, "fatal: %s\n", msg);
   std::fflush(stderr);
   if (in_fatal) std::_Exit(3);  // a failure while reporting a failure
@@ -334,6 +359,7 @@ void host_set_screen_rect(int x0, int y0, int w, int h) {
 // ---- The pump ------------------------------------------------------------------
 
 void host_pump() {
+  host_raise_carried_stop();
   if (g_prof.on < 0) g_prof.on = host_env_flag("VRNH_ENH_PROF") ? 1 : 0;
   host_input_poll_events();
   host_input_scripts();
@@ -372,6 +398,9 @@ void host_test_set_exit_sink(host_exit_sink_fn fn) { g_exit_sink = fn; }
 uint64_t host_test_presented() { return g_host.presented; }
 uint64_t host_test_composed() { return g_host.composed; }
 uint64_t host_test_ticks_run() { return g_host.ticks_run; }
+bool host_test_headless() { return g_host.headless; }
+const char* host_test_video_driver() { return g_host.sdl_started ? SDL_GetCurrentVideoDriver() : nullptr; }
+const char* host_test_audio_driver() { return g_host.sdl_started ? SDL_GetCurrentAudioDriver() : nullptr; }
 
 const uint32_t* host_test_frame(int* w, int* h) {
   *w = g_host.frame_w;
@@ -401,6 +430,7 @@ void host_test_reset() {
   host_input_reset();
   host_snapshot_reset();
   host_trace_reset();
+  host_stop_reset();
   g_prof = loop_prof{};
   g_refresh_ns = 0;
   g_host.presented = g_host.composed = 0;
