@@ -12,7 +12,10 @@ jobs=$(nproc 2>/dev/null || echo 2)
 for kind in check asan; do
   dir="$top/build/$kind"
   if [ "$kind" = asan ]; then
-    extra="-DCMAKE_BUILD_TYPE=Debug -DVRNH_SANITIZE=ON"
+    # clang's undefined-behaviour checks see signed overflow in products of
+    # 16-bit operands that GCC narrows away; a second compiler also keeps
+    # the code free of its warnings.
+    extra="-DCMAKE_BUILD_TYPE=Debug -DVRNH_SANITIZE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++"
   else
     extra="-DCMAKE_BUILD_TYPE=RelWithDebInfo"
   fi

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr uint64_t NS_PER_S = 1'000'000'000;
 constexpr uint64_t CLICK_HOLD_NS = 200'000'000;
 constexpr uint64_t NEVER = UINT64_MAX;
 constexpr int KEY_SCRIPT_MAX_CODES = 8;

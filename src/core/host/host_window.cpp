@@ -59,7 +59,6 @@ uint64_t tick_offset_ns(uint64_t k) {
 constexpr const char* VIDEO_SWITCH = "SDL_VIDEO_DRIVER";
 constexpr const char* VIDEO_SWITCH_SDL2 = "SDL_VIDEODRIVER";
 constexpr const char* AUDIO_SWITCH = "SDL_AUDIO_DRIVER";
-constexpr const char* AUDIO_SWITCH_SDL2 = "SDL_AUDIODRIVER";
 
 // The driver asked for, or null for the platform's choice.
 const char* driver_switch(const char* name, const char* sdl2_name) {
