@@ -22,6 +22,9 @@ inline constexpr uint16_t MOUSE_EV_ALL = 0x1F;
 inline constexpr uint16_t DS_DOS_MAJOR = 0x0092;
 
 // ---- Driver ------------------------------------------------------------------
+// The driver as loaded at machine start: never reset (reports are ignored),
+// no buttons, position and ranges 0, cursor hidden, no handler.
+void int33_init();
 // Resets the driver; button_count (may be null) receives 2. Returns FFFFh.
 uint16_t int33_reset(uint16_t* button_count);
 void int33_show();

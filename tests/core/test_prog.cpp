@@ -499,6 +499,7 @@ TEST(ProgRun, LeavingFromATickHandlerInsideThePump) {
   kit::ProgTable table(rows);
   write_intro(host.game_dir(), rows[0]);
 
+  g_exit_ticks = g_plain_ticks = 0;
   EXPECT_EQ(prog_run(1, ""), 7);
   EXPECT_EQ(g_exit_ticks, 1);
   EXPECT_EQ(prog_current_id(), 0);
@@ -523,6 +524,7 @@ TEST(ProgRun, LeavingWhileHoldingTheAudioLockReleasesIt) {
 
   EXPECT_EQ(prog_run(1, ""), 9);
   EXPECT_TRUE(audio_lock_free());
+  g_plain_ticks = 0;
   host_set_tick_handler(tick_that_counts);
   kit::FakeClock::advance(5 * MS);
   host_pump();

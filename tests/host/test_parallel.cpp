@@ -1,6 +1,6 @@
 // The host's worker pool: every index once per batch, the caller's thread
 // alone for single items or without workers, the pool's size and thread names.
-// The pool is made once per process; every test runs in its own process.
+// Each test starts the pool anew with the processor count it needs.
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@
 namespace {
 
 TEST(HostParallel, VisitsEveryIndexExactlyOnce) {
-  host_test_set_cpu_count(8);
+  kit::FreshPool pool(8);
   constexpr int n = 1'000'000;
   auto visits = std::make_unique<std::atomic<uint8_t>[]>(n);
   host_parallel(
@@ -35,7 +35,7 @@ TEST(HostParallel, VisitsEveryIndexExactlyOnce) {
 // Many short batches back to back: a lost wake-up hangs, a worker left over
 // from the previous batch miscounts.
 TEST(HostParallel, ShortBatchesBackToBack) {
-  host_test_set_cpu_count(4);
+  kit::FreshPool pool(4);
   struct Sum {
     std::atomic<int64_t> sum{0};
     std::atomic<int> calls{0};
@@ -60,7 +60,7 @@ TEST(HostParallel, ShortBatchesBackToBack) {
 // Two items where the first blocks until a second thread has joined in: only
 // a pool that runs items on several threads at once gets past it.
 TEST(HostParallel, ItemsRunOnSeveralThreadsAtOnce) {
-  host_test_set_cpu_count(4);
+  kit::FreshPool pool(4);
   struct Meet {
     std::mutex m;
     std::set<std::thread::id> ids;
@@ -104,7 +104,7 @@ void record_on_caller(int i, void* p) {
 }
 
 TEST(HostParallel, SingleItemRunsOnTheCallerEvenWithWorkers) {
-  host_test_set_cpu_count(4);
+  kit::FreshPool pool(4);
   std::atomic<int> warm{0};
   host_parallel(64, [](int, void* p) { static_cast<std::atomic<int>*>(p)->fetch_add(1); }, &warm);
   ASSERT_EQ(warm.load(), 64);
@@ -119,7 +119,7 @@ TEST(HostParallel, SingleItemRunsOnTheCallerEvenWithWorkers) {
 }
 
 TEST(HostParallel, OneCoreStartsNoThreadAndRunsInOrder) {
-  host_test_set_cpu_count(1);
+  kit::FreshPool pool(1);
   EXPECT_EQ(host_test_parallel_workers(), -1);
   OnCaller o{std::this_thread::get_id(), {}, false};
   host_parallel(100, record_on_caller, &o);
@@ -135,7 +135,7 @@ TEST(HostParallel, OneCoreStartsNoThreadAndRunsInOrder) {
 class HostParallelSize : public testing::TestWithParam<std::pair<int, int>> {};
 TEST_P(HostParallelSize, StartsNamedWorkers) {
   auto [cores, workers] = GetParam();
-  host_test_set_cpu_count(cores);
+  kit::FreshPool pool(cores);
   EXPECT_EQ(host_cpu_count(), cores);
   EXPECT_EQ(kit::threads_named("enh-render"), 0);
   std::atomic<int> calls{0};
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Cores, HostParallelSize,
                                          std::pair{17, 15}, std::pair{64, 15}));
 
 TEST(HostParallel, CpuCountIsThePlatformsAtLeastOne) {
-  host_test_set_cpu_count(0);
+  kit::FreshPool pool(0);
   const int n = host_cpu_count();
   EXPECT_GE(n, 1);
   EXPECT_EQ(n, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));

@@ -3,9 +3,10 @@
 //
 // Items are handed out one at a time in increasing index order by an atomic
 // counter; batches are announced by a generation number under the pool's
-// mutex. The workers never end: they sleep between batches. Their mutex and
-// condition variables are never destroyed, since detached workers may still
-// be waiting on them while the process exits.
+// mutex. The workers live as long as the process: they sleep between
+// batches, and the process may exit while they wait, so their mutex and
+// condition variables are destroyed only by the tests' reset, after the
+// workers have ended.
 
 #include <atomic>
 #include <condition_variable>
@@ -22,6 +23,8 @@ constexpr int MAX_WORKERS = 15;
 int cpu_override = 0;  // test seam; 0 = the platform's count
 
 int par_workers = -1;  // -1 until the first host_parallel
+SDL_Thread* par_threads[MAX_WORKERS];
+bool par_stop = false;  // the tests' reset ends the workers
 std::mutex* par_mutex = nullptr;
 std::condition_variable* par_go = nullptr;
 std::condition_variable* par_done = nullptr;
@@ -50,7 +53,8 @@ int worker_main(void*) {
     void* ctx;
     {
       std::unique_lock lock(*par_mutex);
-      par_go->wait(lock, [&] { return par_gen != served; });
+      par_go->wait(lock, [&] { return par_stop || par_gen != served; });
+      if (par_stop) return 0;
       served = par_gen;
       n = par_n;
       fn = par_fn;
@@ -74,8 +78,7 @@ void pool_start() {
   for (int k = 0; k < want; ++k) {
     SDL_Thread* t = SDL_CreateThread(worker_main, "enh-render", nullptr);
     if (!t) break;
-    SDL_DetachThread(t);
-    ++par_workers;
+    par_threads[par_workers++] = t;
   }
 }
 
@@ -111,3 +114,22 @@ void host_parallel(int count, host_parallel_fn fn, void* ctx) {
 void host_test_set_cpu_count(int n) { cpu_override = n > 0 ? n : 0; }
 
 int host_test_parallel_workers() { return par_workers; }
+
+void host_test_parallel_reset() {
+  if (par_workers > 0) {
+    {
+      std::lock_guard lock(*par_mutex);
+      par_stop = true;
+      par_go->notify_all();
+    }
+    for (int k = 0; k < par_workers; ++k) SDL_WaitThread(par_threads[k], nullptr);
+    par_stop = false;
+  }
+  delete par_mutex;
+  delete par_go;
+  delete par_done;
+  par_mutex = nullptr;
+  par_go = par_done = nullptr;
+  par_workers = -1;
+  cpu_override = 0;
+}
