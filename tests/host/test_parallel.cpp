@@ -148,6 +148,22 @@ INSTANTIATE_TEST_SUITE_P(Cores, HostParallelSize,
                          testing::Values(std::pair{2, 1}, std::pair{4, 3}, std::pair{16, 15},
                                          std::pair{17, 15}, std::pair{64, 15}));
 
+// A pool started anew (between tests) ends the old workers first, and its
+// new workers take only the batches announced after their start.
+TEST(HostParallel, APoolStartedAgainServesOnlyItsOwnBatches) {
+  for (int round = 0; round < 10; ++round) {
+    kit::FreshPool pool(4);
+    EXPECT_EQ(kit::threads_named("enh-render"), 0) << "round " << round;
+    std::atomic<int> calls{0};
+    for (int b = 0; b < 200; ++b) {
+      calls = 0;
+      host_parallel(2 + b % 7, [](int, void* p) { static_cast<std::atomic<int>*>(p)->fetch_add(1); }, &calls);
+      ASSERT_EQ(calls.load(), 2 + b % 7) << "round " << round << ", batch " << b;
+    }
+    EXPECT_EQ(host_test_parallel_workers(), 3);
+  }
+}
+
 TEST(HostParallel, CpuCountIsThePlatformsAtLeastOne) {
   kit::FreshPool pool(0);
   const int n = host_cpu_count();

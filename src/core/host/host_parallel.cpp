@@ -130,6 +130,13 @@ void host_test_parallel_reset() {
   delete par_done;
   par_mutex = nullptr;
   par_go = par_done = nullptr;
+  // New workers count batches from generation 0 again.
+  par_gen = 0;
+  par_busy = 0;
+  par_next.store(0);
+  par_n = 0;
+  par_fn = nullptr;
+  par_ctx = nullptr;
   par_workers = -1;
   cpu_override = 0;
 }
