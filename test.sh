@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds and runs the whole test suite twice: a normal build, and a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer. Installs what it needs on
-# Debian 12. Window tests run under a virtual X server; then every fuzz
-# target runs for a few seconds.
+# Debian 12. Window tests run under a virtual X server. The normal build's
+# suite then runs once more as one process in a random order; then every
+# fuzz target runs for a few seconds.
 set -eu
 top=$(cd "$(dirname "$0")" && pwd)
 # Work trees at other paths still share the compiler cache.
@@ -24,6 +25,22 @@ for kind in check asan; do
   ninja -C "$dir"
   echo "== tests ($kind build)"
   (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 300)
+  if [ "$kind" = check ]; then
+    # The game runs its three programs in one process: the whole suite runs
+    # once more as one process in a random order, so that no test leans on
+    # a process of its own. The seed is printed; VRNH_TEST_SEED repeats one.
+    seed=${VRNH_TEST_SEED:-$(( $(od -An -N2 -tu2 /dev/urandom) % 99999 + 1 ))}
+    echo "== tests in one process, shuffled (seed $seed)"
+    shuffled="--gtest_shuffle --gtest_random_seed=$seed --gtest_brief=1"
+    # shellcheck disable=SC2086
+    if command -v xvfb-run >/dev/null; then
+      SDL_AUDIO_DRIVER=dummy xvfb-run -a -s "-screen 0 1600x1200x24" "$dir/tests/vrnh_tests" $shuffled
+    else
+      SDL_VIDEO_DRIVER=dummy SDL_AUDIO_DRIVER=dummy "$dir/tests/vrnh_tests" $shuffled "--gtest_filter=-RealWindow.*"
+    fi
+    # shellcheck disable=SC2086
+    "$dir/tests/vrnh_launcher_tests" $shuffled
+  fi
 done
 # Every fuzz target for a few seconds, under AddressSanitizer and
 # UndefinedBehaviorSanitizer.

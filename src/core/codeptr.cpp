@@ -8,6 +8,7 @@
 // data as well.
 #include "core/codeptr.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "core/exe_loader.h"
@@ -144,6 +145,34 @@ void codeptr_clear_abs() {
 uint32_t codeptr_abs_generation() { return abs_generation; }
 
 int codeptr_count() { return main_count; }
+
+namespace {
+// The tables as codeptr_test_keep() found them.
+struct kept_tables {
+  main_entry main_tab[MAIN_MAX];
+  int main_count;
+  uint16_t main_hash[HASH_SLOTS];
+  abs_entry abs_tab[ABS_MAX];
+  int abs_count;
+};
+kept_tables kept;
+}  // namespace
+
+void codeptr_test_keep() {
+  std::copy(main_tab, main_tab + MAIN_MAX, kept.main_tab);
+  kept.main_count = main_count;
+  std::copy(main_hash, main_hash + HASH_SLOTS, kept.main_hash);
+  std::copy(abs_tab, abs_tab + ABS_MAX, kept.abs_tab);
+  kept.abs_count = abs_count;
+}
+
+void codeptr_test_restore() {
+  std::copy(kept.main_tab, kept.main_tab + MAIN_MAX, main_tab);
+  main_count = kept.main_count;
+  std::copy(kept.main_hash, kept.main_hash + HASH_SLOTS, main_hash);
+  std::copy(kept.abs_tab, kept.abs_tab + ABS_MAX, abs_tab);
+  abs_count = kept.abs_count;
+}
 
 far_ptr codeptr_far(uint32_t file_addr) {
   return make_far(static_cast<uint16_t>(far_seg(file_addr) + SEG_LOAD), far_off(file_addr));

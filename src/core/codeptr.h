@@ -50,6 +50,14 @@ codeptr_fn codeptr_lookup_near(uint16_t file_seg, uint16_t off);
 // Entries of the main table (at most 2048; tests and benchmarks).
 int codeptr_count();
 
+// ---- Test seams (nothing in the game program calls these) -------------------
+
+// Keeps both tables as they are now (taken before the first test: what the
+// game registers before main); codeptr_test_restore() brings them back,
+// forgetting every registration a test made or replaced since.
+void codeptr_test_keep();
+void codeptr_test_restore();
+
 // ---- Typed adapters ---------------------------------------------------------
 namespace codeptr_detail {
 template <class T>

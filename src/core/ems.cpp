@@ -130,6 +130,9 @@ void ems_init() {
   g_pages_used = 0;
   j_on = false;
   j_n = 0;
+  // The journal's page copies go too: a fresh board holds no host memory.
+  j_pages.clear();
+  j_pages.shrink_to_fit();
 
   lin_wr8(EMS_DRIVER_LIN, EMS_IRET);
   std::memcpy(mem_range(EMS_DRIVER_LIN + EMS_DEVICE_NAME_OFF, 8), EMS_DEVICE_NAME, 8);

@@ -51,9 +51,9 @@ inline constexpr int EMS_ERR_NOT_SAVED = -114;     // 8Eh
 inline constexpr char EMS_MSG_OUT_OF_MEMORY[] = "out of memory (EMS)";
 inline constexpr char EMS_MSG_JOURNAL_OUT_OF_MEMORY[] = "out of memory (EMS journal)";
 
-// Frees every page, clears every handle (handle 0 stays used, with no
-// pages), unmaps the windows, ends any journal, and writes the driver header
-// and vector 67h into `mem`.
+// Frees every page and the journal's page copies, clears every handle
+// (handle 0 stays used, with no pages), unmaps the windows, ends any
+// journal, and writes the driver header and vector 67h into `mem`.
 void ems_init();
 
 // LIM function 40h: 0.

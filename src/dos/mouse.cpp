@@ -48,6 +48,8 @@ constexpr uint8_t ADAPTER_VGA = 8;
 
 // ---- Driver ------------------------------------------------------------------
 
+void int33_init() { drv = driver{}; }
+
 uint16_t int33_reset(uint16_t* button_count) {
   drv.present = true;
   drv.x = RESET_X;

@@ -21,6 +21,9 @@ inline constexpr uint16_t MOUSE_EV_RIGHT_UP = 0x10;
 inline constexpr uint16_t MOUSE_EV_ALL = 0x1F;
 
 // ---- Driver ------------------------------------------------------------------
+// The driver as loaded at machine start: never reset (reports are ignored),
+// no buttons, position and ranges 0, cursor hidden, no handler.
+void int33_init();
 // Resets the driver; button_count (may be null) receives 2. Returns FFFFh.
 uint16_t int33_reset(uint16_t* button_count);
 void int33_show();

@@ -49,6 +49,7 @@ void platform_init() {
   // A quit request of the host saves what the running program has buffered
   // in its streams before the process ends.
   host_set_quit_handler(stdio_quit_flush);
+  int33_init();
   volume_register();
   codeptr_register_shared(F_mouse_event_handler, codeptr_thunk<mouse_event_handler>);
   codeptr_register_shared(F_divzero_isr, divzero_isr_entry);

@@ -31,6 +31,7 @@ const int static_added = [] {
 class Codeptr : public ::testing::Test {
  protected:
   void SetUp() override { kit::catch_fatal_and_exit(); }
+  void TearDown() override { prog_leave(); }
   // The running program and its layout.
   static void run(int id, const layout_table* t) {
     prog_test_set_current(id);
@@ -298,7 +299,6 @@ TEST_F(Codeptr, TypedAdaptersPackWordsAndResults) {
   EXPECT_EQ(codeptr_call(0x0700'0020, far_ptr{0x1F32'5C50}), 0x1F32'5C50u);
 }
 
-// Last in the file: it leaves the main table full.
 TEST_F(Codeptr, FullTablesStop) {
   run(PROG_INTRO, &layout_intro);
   uint32_t a = 0x6000'0000;

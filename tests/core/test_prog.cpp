@@ -246,6 +246,11 @@ void expect_start(const Start& s, int id, const std::string& tail, uint16_t top,
 }  // namespace
 
 TEST(ProgRun, ChainOfThreeProgramsSeesWhatDosWouldLeave) {
+  g_between_ids.clear();
+  g_codes.clear();
+  g_ran.clear();
+  g_starts.clear();
+  g_lm_runs = 0;
   kit::RunnerFolder folder(chain_rows);
   write_chain_files(folder.dir());
   lin_wr32(MM_BIOS_TICKS, 0x00012345);
@@ -338,6 +343,9 @@ TEST(ProgRun, ThirtyTwoExitHandlersRunLastInFirstOut) {
   program_desc rows[PROG_COUNT] = {one_row(main_with_handlers), chain_rows[1], chain_rows[2]};
   kit::RunnerFolder folder(rows);
   write_intro(folder.dir(), rows[0]);
+  g_atexit_results.clear();
+  g_handler_order.clear();
+  g_handler_ids.clear();
 
   EXPECT_EQ(prog_run(1, ""), 4);
   std::vector<int> registered(32, 0);
@@ -500,6 +508,7 @@ TEST(ProgRun, LeavingFromATickHandlerInsideThePump) {
   kit::ProgTable table(rows);
   write_intro(host.game_dir(), rows[0]);
 
+  g_exit_ticks = g_plain_ticks = 0;
   EXPECT_EQ(prog_run(1, ""), 7);
   EXPECT_EQ(g_exit_ticks, 1);
   EXPECT_EQ(prog_current_id(), 0);
@@ -524,6 +533,7 @@ TEST(ProgRun, LeavingWhileHoldingTheAudioLockReleasesIt) {
 
   EXPECT_EQ(prog_run(1, ""), 9);
   EXPECT_TRUE(audio_lock_free());
+  g_plain_ticks = 0;
   host_set_tick_handler(tick_that_counts);
   kit::FakeClock::advance(5 * MS);
   host_pump();
@@ -610,6 +620,7 @@ TEST(ProgPlatform, DivideTrapAndSmallRoutinesInASyntheticProgram) {
   EXPECT_EQ(win_detect(), 0);
 
   // Exit from a program entered without the runner.
+  g_synth_handler_runs = 0;
   EXPECT_EQ(prog_atexit(synth_handler), 0);
   EXPECT_EQ(kit::exit_code_of([] { sys_exit(); }), 0);
   EXPECT_EQ(g_synth_handler_runs, 1);

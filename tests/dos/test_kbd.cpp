@@ -488,6 +488,7 @@ TEST(KbdHost, ScriptedKeysReachARunningProgramsHandler) {
   mem_init_machine();
   platform_init();
   kit::DevProgramFile file(host.game_dir(), PROG_LM, main_reads_keys);
+  g_script_words.clear();
   EXPECT_EQ(file.run(), 0);
   EXPECT_EQ(g_script_words, (Words{plain(SC_A), shifted(SC_A)}));
   EXPECT_GE(g_script_ns, 500'000'000u);

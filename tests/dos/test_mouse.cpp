@@ -43,6 +43,7 @@ class Mouse : public ::testing::Test {
  protected:
   Mouse() {
     kit::probes_reset();
+    int33_init();
     ds_wr16(prog.var(G_drv_scr_w), 320);
     ds_wr16(prog.var(G_drv_scr_h), 200);
     ds_wr8(DS_DOS_MAJOR, 5);

@@ -70,6 +70,8 @@ void key_on_service() {
 
 TEST(HostAudio, ServiceHoldsTheRecursiveMutexAndWritesAtItsFramePosition) {
   kit::AudioState audio;
+  g_service_calls = 0;
+  g_other_thread_got_lock = false;
   host_set_sound_service(key_on_service);
   auto got = kit::audio_render(8192);
   g_other.join();

@@ -28,6 +28,12 @@ bool test_source(uint32_t* frame) {
   for (int i = 0; i < g_w * g_h; ++i) frame[i] = g_colour;
   return g_changed;
 }
+// test_source as the host's frame source, filling w x h pixels.
+void use_test_source(int w, int h) {
+  g_w = w;
+  g_h = h;
+  host_set_frame_source(test_source, w, h);
+}
 
 }  // namespace
 
@@ -100,7 +106,7 @@ TEST(HostPresent, ComposesAtTheIntervalAndShowsOnlyChanges) {
   kit::HeadlessHost host;
   host_test_set_display_rate([] { return 60; });
   g_changed = true;
-  host_set_frame_source(test_source, 320, 200);
+  use_test_source(320, 200);
   kit::FakeClock::advance(16 * MS);
   host_pump();
   EXPECT_EQ(host_test_composed(), 1u);
@@ -262,9 +268,7 @@ TEST(RealWindow, ShowsTheFrameAndFollowsItsAspect) {
   if (!host.available()) GTEST_SKIP() << "no display";
   g_changed = true;
   g_colour = 0x00C08040;
-  g_w = 320;
-  g_h = 200;
-  host_set_frame_source(test_source, 320, 200);
+  use_test_source(320, 200);
   kit::FakeClock::advance(100 * MS);
   host_pump();
   ASSERT_EQ(host_test_presented(), 1u);
@@ -274,17 +278,13 @@ TEST(RealWindow, ShowsTheFrameAndFollowsItsAspect) {
   EXPECT_EQ(px[0] & 0xFFFFFF, 0xC08040u);
 
   // Same aspect ratio: the window keeps its size.
-  g_w = 640;
-  g_h = 400;
-  host_set_frame_source(test_source, 640, 400);
+  use_test_source(640, 400);
   int w = 0, h = 0;
   host_test_window_size(&w, &h);
   EXPECT_EQ(w, 960);
   EXPECT_EQ(h, 720);
   // A wider frame widens the window at its height: 720 * 852 / 480.
-  g_w = 852;
-  g_h = 400;
-  host_set_frame_source(test_source, 852, 400);
+  use_test_source(852, 400);
   for (int i = 0; i < 10; ++i) host_pump();
   host_test_window_size(&w, &h);
   EXPECT_EQ(h, 720);

@@ -1,6 +1,6 @@
 // The host's worker pool: every index once per batch, the caller's thread
 // alone for single items or without workers, the pool's size and thread names.
-// The pool is made once per process; every test runs in its own process.
+// Each test starts the pool anew with the processor count it needs.
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@
 namespace {
 
 TEST(HostParallel, VisitsEveryIndexExactlyOnce) {
-  host_test_set_cpu_count(8);
+  kit::FreshPool pool(8);
   constexpr int n = 1'000'000;
   auto visits = std::make_unique<std::atomic<uint8_t>[]>(n);
   host_parallel(
@@ -38,7 +38,7 @@ TEST(HostParallel, VisitsEveryIndexExactlyOnce) {
 // Many short batches back to back: a lost wake-up hangs, a worker left over
 // from the previous batch miscounts.
 TEST(HostParallel, ShortBatchesBackToBack) {
-  host_test_set_cpu_count(4);
+  kit::FreshPool pool(4);
   struct Sum {
     std::atomic<int64_t> sum{0};
     std::atomic<int> calls{0};
@@ -63,7 +63,7 @@ TEST(HostParallel, ShortBatchesBackToBack) {
 // Two items where the first blocks until a second thread has joined in: only
 // a pool that runs items on several threads at once gets past it.
 TEST(HostParallel, ItemsRunOnSeveralThreadsAtOnce) {
-  host_test_set_cpu_count(4);
+  kit::FreshPool pool(4);
   struct Meet {
     std::mutex m;
     std::set<std::thread::id> ids;
@@ -107,7 +107,7 @@ void record_on_caller(int i, void* p) {
 }
 
 TEST(HostParallel, SingleItemRunsOnTheCallerEvenWithWorkers) {
-  host_test_set_cpu_count(4);
+  kit::FreshPool pool(4);
   std::atomic<int> warm{0};
   host_parallel(64, [](int, void* p) { static_cast<std::atomic<int>*>(p)->fetch_add(1); }, &warm);
   ASSERT_EQ(warm.load(), 64);
@@ -122,7 +122,7 @@ TEST(HostParallel, SingleItemRunsOnTheCallerEvenWithWorkers) {
 }
 
 TEST(HostParallel, OneCoreStartsNoThreadAndRunsInOrder) {
-  host_test_set_cpu_count(1);
+  kit::FreshPool pool(1);
   EXPECT_EQ(host_test_parallel_workers(), -1);
   OnCaller o{std::this_thread::get_id(), {}, false};
   host_parallel(100, record_on_caller, &o);
@@ -138,7 +138,7 @@ TEST(HostParallel, OneCoreStartsNoThreadAndRunsInOrder) {
 class HostParallelSize : public testing::TestWithParam<std::pair<int, int>> {};
 TEST_P(HostParallelSize, StartsNamedWorkers) {
   auto [cores, workers] = GetParam();
-  host_test_set_cpu_count(cores);
+  kit::FreshPool pool(cores);
   EXPECT_EQ(host_cpu_count(), cores);
   EXPECT_EQ(kit::threads_named("enh-render"), 0);
   std::atomic<int> calls{0};
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Cores, HostParallelSize,
 // the exception leaves only after the items in flight on workers returned
 // (they may use the caller's context). The next batch is whole again.
 TEST(HostParallel, ACallerItemThatThrowsLeavesAfterTheItemsInFlight) {
-  host_test_set_cpu_count(4);
+  kit::FreshPool pool(4);
   struct Flight {
     std::thread::id caller = std::this_thread::get_id();
     std::atomic<int> started{0}, finished{0};
@@ -192,7 +192,7 @@ TEST(HostParallel, ACallerItemThatThrowsLeavesAfterTheItemsInFlight) {
 
 // Between batches the workers sleep: an idle pool costs no processor time.
 TEST(HostParallel, IdleWorkersSleep) {
-  host_test_set_cpu_count(8);
+  kit::FreshPool pool(8);
   std::atomic<int> calls{0};
   host_parallel(64, [](int, void* p) { static_cast<std::atomic<int>*>(p)->fetch_add(1); }, &calls);
   ASSERT_EQ(host_test_parallel_workers(), 7);
@@ -208,8 +208,24 @@ TEST(HostParallel, IdleWorkersSleep) {
   EXPECT_LT(cpu_ns() - before, 50'000'000);
 }
 
+// A pool started anew (between tests) ends the old workers first, and its
+// new workers take only the batches announced after their start.
+TEST(HostParallel, APoolStartedAgainServesOnlyItsOwnBatches) {
+  for (int round = 0; round < 10; ++round) {
+    kit::FreshPool pool(4);
+    EXPECT_EQ(kit::threads_named("enh-render"), 0) << "round " << round;
+    std::atomic<int> calls{0};
+    for (int b = 0; b < 200; ++b) {
+      calls = 0;
+      host_parallel(2 + b % 7, [](int, void* p) { static_cast<std::atomic<int>*>(p)->fetch_add(1); }, &calls);
+      ASSERT_EQ(calls.load(), 2 + b % 7) << "round " << round << ", batch " << b;
+    }
+    EXPECT_EQ(host_test_parallel_workers(), 3);
+  }
+}
+
 TEST(HostParallel, CpuCountIsThePlatformsAtLeastOne) {
-  host_test_set_cpu_count(0);
+  kit::FreshPool pool(0);
   const int n = host_cpu_count();
   EXPECT_GE(n, 1);
   EXPECT_EQ(n, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));

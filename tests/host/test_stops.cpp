@@ -19,6 +19,7 @@
 #include "core/prog.h"
 #include "kit/kit.h"
 #include "kit/kit_audio.h"
+#include "kit/kit_pool.h"
 #include "kit/kit_prog.h"
 
 namespace {
@@ -61,7 +62,7 @@ TEST(HostStop, FatalOnAWorkerIsRaisedOnTheCallerOnceTheBatchIsDone) {
     SCOPED_TRACE(message);
     kit::catch_fatal_and_exit();
     host_test_reset();
-    host_test_set_cpu_count(4);
+    kit::FreshPool pool(4);
     WorkerStop w;
     w.stop = stop;
     // kit::Fatal is thrown by the sink; thrown on a worker it would end the
@@ -81,7 +82,7 @@ TEST(HostStop, ProgExitOnAWorkerLeavesTheProgramOnTheCaller) {
   kit::SynthProgram prog;
   kit::catch_fatal_and_exit();
   host_test_reset();
-  host_test_set_cpu_count(4);
+  kit::FreshPool pool(4);
   WorkerStop w;
   w.stop = [] { prog_exit(7); };
   EXPECT_EQ(kit::exit_code_of([&] { host_parallel(32, stop_on_a_worker, &w); }), 7);
@@ -170,7 +171,7 @@ TEST(HostStopDeath, FatalOnAPoolWorkerEndsTheProcessFromTheMainThread) {
         kit::die_after(10);
         kit::HeadlessHost host;
         stop_on_main_only();
-        host_test_set_cpu_count(4);
+        kit::FreshPool pool(4);
         WorkerStop w;
         w.stop = [] { host_fatal("stop on a worker"); };
         host_parallel(16, stop_on_a_worker, &w);

@@ -1,5 +1,6 @@
 #include "kit/kit.h"
 
+#include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,14 +8,46 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 
+#include "core/codeptr.h"
 #include "core/host/host.h"
 #include "core/host/host_test.h"
 #include "startup.h"
 
 namespace kit {
+
+namespace {
+
+// Variables setenv_for_test changed in this test, with their values before.
+std::vector<std::pair<std::string, std::optional<std::string>>> g_env_before;
+
+void put_env(const char* name, const char* value) {
+  if (value)
+    ::setenv(name, value, 1);
+  else
+    ::unsetenv(name);
+}
+
+// What the kit keeps to one test. Code-pointer registrations are
+// process-wide (the game makes them before main and never takes one back):
+// every test starts from the tables as the test program found them before
+// its first test. Variables set with setenv_for_test get their values back
+// at the test's end.
+class TestScope : public ::testing::EmptyTestEventListener {
+  void OnTestProgramStart(const ::testing::UnitTest&) override { codeptr_test_keep(); }
+  void OnTestStart(const ::testing::TestInfo&) override { codeptr_test_restore(); }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    for (auto it = g_env_before.rbegin(); it != g_env_before.rend(); ++it)
+      put_env(it->first.c_str(), it->second ? it->second->c_str() : nullptr);
+    g_env_before.clear();
+  }
+};
+const bool test_scope_listened = (::testing::UnitTest::GetInstance()->listeners().Append(new TestScope), true);
+
+}  // namespace
 
 void catch_fatal_and_exit() {
   host_test_set_fatal_sink([](const char* m) { throw Fatal(m); });
@@ -44,10 +77,9 @@ uint64_t FakeClock::now() { return g_fake_now; }
 uint64_t FakeClock::slept() { return g_fake_slept; }
 
 void setenv_for_test(const char* name, const char* value) {
-  if (value)
-    ::setenv(name, value, 1);
-  else
-    ::unsetenv(name);
+  const char* before = std::getenv(name);
+  g_env_before.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
+  put_env(name, value);
 }
 
 TempDir::TempDir() {

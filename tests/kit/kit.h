@@ -51,7 +51,7 @@ struct FakeClock {
   FakeClock& operator=(const FakeClock&) = delete;
 };
 
-// Sets an environment variable for the test's process (null unsets).
+// Sets an environment variable (null unsets) until the end of the test.
 void setenv_for_test(const char* name, const char* value);
 
 // A temporary folder, removed with its contents at the end of the test.

@@ -88,7 +88,7 @@ void probe_action(int i, std::function<void()> action);
 const std::vector<ProbeCall>& probe_calls();
 std::vector<ProbeCall> probe_take();
 int probe_count(int i);
-// Forgets calls and actions (registrations stay: they are process-wide).
+// Forgets calls and actions (registrations end with the test: kit.cpp).
 void probes_reset();
 
 // Registers fn for the running synthetic program at its layout's address

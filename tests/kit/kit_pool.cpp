@@ -3,7 +3,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/host/host_test.h"
+
 namespace kit {
+
+FreshPool::FreshPool(int cores) {
+  host_test_parallel_reset();
+  host_test_set_cpu_count(cores);
+}
+FreshPool::~FreshPool() { host_test_parallel_reset(); }
 
 int threads_named(const std::string& name) {
   int n = 0;

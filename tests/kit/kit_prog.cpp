@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/codeptr.h"
 #include "core/host/host.h"
 #include "core/host/host_test.h"
 #include "core/mem.h"
+#include "dos/error_exits.h"
 
 namespace kit {
 
@@ -40,7 +42,11 @@ SynthProgram::SynthProgram(const SynthSpec& setup) : spec_(setup), layout_(make_
   dos_arena_reset(SEG_PSP, SEG_ARENA_END, r.short_name);
   if (!dos_mem_resize(SEG_PSP, static_cast<uint16_t>(dgroup + setup.paragraphs - SEG_PSP), nullptr))
     throw std::logic_error("synthetic program: cannot shrink the program block");
+  // What the runner resets at every program start.
+  codeptr_clear_abs();
+  platform_prog_start();
   prog_enter(r, setup.stack_top);
+  error_exit_clear();
 
   next_ = synthetic_var_off(setup.layout, LAYOUT_VAR_COUNT - 1) + uint32_t{setup.layout.var_stride};
   const uint32_t seg_end = std::min<uint32_t>(uint32_t{setup.paragraphs} * 16, 0x10000);
@@ -143,6 +149,7 @@ void prog_file_write(const TempDir& dir, const MzProgram& s, const program_desc&
 
 RunnerFolder::RunnerFolder(const program_desc* rows) : table_(rows) {
   catch_fatal_and_exit();
+  prog_leave();
   host_test_reset();
   if (!host_init_files(dir_.str().c_str())) throw Fatal("host_init_files failed");
   mem_init_machine();

@@ -57,9 +57,11 @@ struct SynthSpec {
 };
 
 // A fresh machine (mem_init_machine), the three-block arena with the program
-// block shrunk to the end of the data segment, and the program entered: its
-// row in a table of its own (the other rows those of the release), its
-// layout as prog_layout, its data segment as cur_dgroup. Planted data goes
+// block shrunk to the end of the data segment, the runner's resets of a
+// program start (devices unhooked, no absolute code pointers, no error exit
+// taken), and the program entered: its row in a table of its own (the other
+// rows those of the release), its layout as prog_layout, its data segment as
+// cur_dgroup. Planted data goes
 // above the layout's variables, below the software stack. Left at the end.
 class SynthProgram {
  public:
@@ -109,8 +111,8 @@ void prog_file_put16(MzProgram& s, const program_desc& row, uint16_t ds_off, uin
 void prog_file_write(const TempDir& dir, const MzProgram& s, const program_desc& row, const std::string& name = "");
 
 // A temporary game folder as the host's (host_init_files: no window), a
-// fresh machine, throwing fatal and exit sinks, and the test's rows as the
-// program table. Shuts the host down at the end.
+// fresh machine with no program running, throwing fatal and exit sinks, and
+// the test's rows as the program table. Shuts the host down at the end.
 class RunnerFolder {
  public:
   explicit RunnerFolder(const program_desc* rows);

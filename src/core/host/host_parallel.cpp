@@ -1,4 +1,4 @@
-// The worker pool: a few detached threads that help the main thread run one
+// The worker pool: a few threads that help the main thread run one
 // batch of independent items at a time (the enhanced view's rendering).
 //
 // Items are handed out one at a time in increasing index order. The batch's
@@ -11,9 +11,9 @@
 //
 // Between batches a worker watches for the next one for a short while and
 // then sleeps on a condition variable; the caller waits for the last items
-// the same way. The workers never end. Their mutex and condition variables
-// are never destroyed, since detached workers may still be waiting on them
-// while the process exits.
+// the same way. The workers live as long as the process, which may exit
+// while they wait, so their mutex and condition variables are destroyed only
+// by the tests' reset, after the workers have ended.
 
 #include <atomic>
 #include <chrono>
@@ -38,6 +38,8 @@ int cpu_override = 0;  // test seam; 0 = the platform's count
 
 int par_workers = -1;  // -1 until the first host_parallel
 std::atomic<int> par_started{0};  // workers that have begun to run (and carry their name)
+SDL_Thread* par_threads[MAX_WORKERS];
+std::atomic<bool> par_stop{false};  // the tests' reset ends the workers
 std::mutex* par_mutex = nullptr;
 std::condition_variable* par_go = nullptr;
 std::condition_variable* par_done = nullptr;
@@ -146,13 +148,15 @@ void worker_join() {
   worker_items_done(done);
 }
 
-// Waits for an announced generation other than seen and returns it.
+// Waits for an announced generation other than seen and returns it, or
+// for the tests' reset (the worker then ends).
 uint32_t worker_wait(uint32_t seen) {
   uint32_t g = seen;
-  if (spin_until([&] { return (g = par_gen.load(std::memory_order_acquire)) != seen; })) return g;
+  auto ready = [&] { return par_stop.load() || (g = par_gen.load(std::memory_order_acquire)) != seen; };
+  if (spin_until(ready)) return g;
   std::unique_lock lock(*par_mutex);
   par_sleepers.fetch_add(1);
-  par_go->wait(lock, [&] { return (g = par_gen.load()) != seen; });
+  par_go->wait(lock, ready);
   par_sleepers.fetch_sub(1);
   return g;
 }
@@ -162,6 +166,7 @@ int worker_main(void*) {
   uint32_t seen = 0;
   for (;;) {
     seen = worker_wait(seen);
+    if (par_stop.load()) return 0;
     worker_join();
   }
 }
@@ -203,8 +208,7 @@ void pool_start() {
   for (int k = 0; k < want; ++k) {
     SDL_Thread* t = SDL_CreateThread(worker_main, "enh-render", nullptr);
     if (!t) break;
-    SDL_DetachThread(t);
-    ++par_workers;
+    par_threads[par_workers++] = t;
   }
   // The pool is whole once every worker runs: the caller no longer waits for
   // workers in its batches.
@@ -250,3 +254,33 @@ void host_parallel(int count, host_parallel_fn fn, void* ctx) {
 void host_test_set_cpu_count(int n) { cpu_override = n > 0 ? n : 0; }
 
 int host_test_parallel_workers() { return par_workers; }
+
+void host_test_parallel_reset() {
+  if (par_workers > 0) {
+    par_stop.store(true);
+    {
+      std::lock_guard lock(*par_mutex);
+      par_go->notify_all();
+    }
+    for (int k = 0; k < par_workers; ++k) SDL_WaitThread(par_threads[k], nullptr);
+  }
+  par_stop.store(false);
+  delete par_mutex;
+  delete par_go;
+  delete par_done;
+  par_mutex = nullptr;
+  par_go = par_done = nullptr;
+  // New workers count batches from generation 0 again.
+  par_ticket.store(0);
+  par_fn.store(nullptr);
+  par_ctx.store(nullptr);
+  par_n.store(0);
+  par_last_gen = 0;
+  par_left.store(0);
+  par_gen.store(0);
+  par_sleepers.store(0);
+  par_caller_sleeps.store(false);
+  par_started.store(0);
+  par_workers = -1;
+  cpu_override = 0;
+}

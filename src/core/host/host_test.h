@@ -28,7 +28,8 @@ void host_test_set_fatal_sink(host_fatal_sink_fn fn);
 void host_test_set_exit_sink(host_exit_sink_fn fn);
 
 // Forgets every value read once per process (trace switch, scripts,
-// snapshot settings, key log, profiling switch) and the input state.
+// snapshot settings, key log, profiling switch), the input state and the
+// machine's callbacks (tick, keyboard, focus loss, mouse, quit).
 void host_test_reset();
 
 // Platform events, pushed into the real event queue.
@@ -74,3 +75,7 @@ bool host_test_audio_open();  // an audio device stream is open
 // Worker pool.
 void host_test_set_cpu_count(int n);  // before the first host_parallel; 0 = real
 int host_test_parallel_workers();     // -1 before the first host_parallel
+// Ends the workers and forgets the pool and the processor count: the next
+// host_parallel starts a pool anew, as the first one in a process does.
+// Main thread, between batches.
+void host_test_parallel_reset();

@@ -278,6 +278,12 @@ void host_shutdown() {
   g_host.frame_h = g_host.scr_h = 200;
   g_host.scr_x0 = g_host.scr_y0 = 0;
   g_host.game_dir.clear();
+  // The emulated clock stops (without a host it reads the platform clock)
+  // and the pacing forgets its last presentation.
+  g_host.clock_start_ns = 0;
+  g_host.ticks_run = 0;
+  g_host.last_present_ns = 0;
+  g_host.repaint = false;
   if (g_host.sdl_started) SDL_Quit();
   g_host.sdl_started = false;
 }
@@ -426,6 +432,11 @@ bool host_test_read_window(uint32_t* out, int w, int h) {
 void host_trace_reset();
 
 void host_test_reset() {
+  g_host.tick_handler = nullptr;
+  g_host.kbd_handler = nullptr;
+  g_host.focus_lost_handler = nullptr;
+  g_host.mouse_handler = nullptr;
+  g_quit_handler = nullptr;
   host_input_reset();
   host_snapshot_reset();
   host_trace_reset();
