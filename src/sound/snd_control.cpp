@@ -224,7 +224,7 @@ int16_t snd_fade(int16_t selector, int16_t target, int16_t steps) {
   if (first == 0)
     return 0;
   const auto diff = static_cast<int16_t>(target - static_cast<int8_t>(nd_rd8(first, N_VOLUME)));
-  const int16_t step = steps == 0 ? 0 : static_cast<int16_t>(diff / steps);
+  const auto step = static_cast<int16_t>(steps == 0 ? 0 : diff / steps);
   const int rate = step == 0 ? 1 : (step < 0 ? -step : step);
   return each_node(selector, [&](far_ptr n) {
     snd_node_fade(n, static_cast<uint8_t>(target), 1, static_cast<uint8_t>(rate));
