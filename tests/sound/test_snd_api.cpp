@@ -297,6 +297,26 @@ TEST_F(SndApi, ReadAllOf64KiBAndShortStreams) {
   chunk_close(fh);
 }
 
+TEST_F(SndApi, InitWithTimerSlotForAnyDriverNumber) {
+  const uint16_t f = g.file("s.res", {});
+  for (int16_t driver : {int16_t{7}, int16_t{2}}) {
+    EXPECT_EQ(snd_init(driver, f), 1) << driver;
+    EXPECT_EQ(drv_no(), 2);
+    EXPECT_NE(ds_rd16(layout_var(G_snd_timer_handle)), 0);
+    EXPECT_EQ(ds_rd16(layout_var(G_snd_timer_owned)), 1);
+    snd_shutdown();
+    EXPECT_EQ(ds_rd16(layout_var(G_snd_timer_handle)), 0);
+    EXPECT_EQ(ds_rd16(layout_var(G_snd_timer_owned)), 0);
+    EXPECT_EQ(ds_rd8(layout_var(G_timer_installed)), 0);
+  }
+}
+
+TEST_F(SndApi, WaitWithRefusedSlotDoesNotWait) {
+  // No timer routine installed: the slot is refused and nothing counts down.
+  snd_wait_5();
+  EXPECT_EQ(ds_rd16(layout_var(G_snd_wait_count)), 5);
+}
+
 TEST(SndApiVars, NoProgramAndAbsentVariables) {
   kit::catch_fatal_and_exit();
   EXPECT_EQ(kit::fatal_message([] { snd_init(-1, 0); }), "sound API called with no program running");
