@@ -6,8 +6,9 @@
 //
 // The body is decoded in one large reading and again, after a seek back to
 // 0, in small pieces: both must give the same bytes. A DOS block right
-// above the stream's scratch block must stay untouched (the LZW decode
-// stack lives at the scratch block's top), and closing frees the stream.
+// above the stream's scratch block and the arena control block between
+// the two must stay untouched (the LZW decode stack lives at the scratch
+// block's top), and closing frees the stream.
 //
 // With VRNH_FUZZ_SEEDS=DIR in the environment the target writes a few valid
 // bodies into DIR as a starting corpus and ends.
@@ -110,6 +111,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const far_ptr guard = dos_alloc(GUARD_BYTES, 0, 0);
   fuzz_check(guard != 0, "guard");
   std::memset(mem_range(far_lin(guard), GUARD_BYTES), 0xA5, GUARD_BYTES);
+  // The guard block and its arena control block, which lies between it and
+  // the scratch block right below: the first byte an overrun would hit.
+  const uint16_t rec = ds_rd16(static_cast<uint16_t>(layout_var(G_pk_streams) + 2 * s));
+  const far_ptr scratch = ds_rd32(static_cast<uint16_t>(rec + PKR_SCRATCH));
+  const uint32_t guarded_at = far_lin(guard) - MCB_BYTES;
+  if (scratch != 0) {
+    const uint32_t scratch_end = far_lin(scratch) + uint32_t{lin_rd16(far_lin(scratch) - MCB_BYTES + MCB_SIZE)} * 16;
+    fuzz_check(scratch_end == guarded_at, "the guard lies right above the scratch block");
+  }
+  const uint8_t* before = mem_range(guarded_at, MCB_BYTES + GUARD_BYTES);
+  const kit::Bytes guarded(before, before + MCB_BYTES + GUARD_BYTES);
 
   const kit::Bytes bulk = read_all(s, buf, BUF_BYTES, BULK_LIMIT);
   fuzz_check(pk_seek(s, 0, 0) == 0, "seek back");
@@ -129,8 +141,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_check(rest.size() == bulk.size() - mid && std::equal(rest.begin(), rest.end(), bulk.begin() + static_cast<std::ptrdiff_t>(mid)),
           "a seek to the middle reads the rest");
   }
-  const uint8_t* g = mem_range(far_lin(guard), GUARD_BYTES);
-  for (uint32_t i = 0; i < GUARD_BYTES; ++i) fuzz_check(g[i] == 0xA5, "the block above the scratch is untouched");
+  const uint8_t* g = mem_range(guarded_at, MCB_BYTES + GUARD_BYTES);
+  fuzz_check(std::equal(guarded.begin(), guarded.end(), g),
+             "the block above the scratch and its control block are untouched");
   fuzz_check(pk_close(s) == 0, "close");
   fuzz_check(ds_rd16(layout_var(G_pk_streams)) == 0, "the entry is free");
   return 0;

@@ -11,6 +11,7 @@
 
 #include "common.h"
 #include "core/mem.h"
+#include "core/prog.h"
 #include "kit/kit_snd.h"
 #include "sound/adl_driver.h"
 #include "sound/snd_player.h"
@@ -22,6 +23,7 @@ void host_audio_unlock() {}
 void host_set_sound_service(void (*)()) {}
 void host_opl_write(int, int) {}
 int prog_current_id() { return 0; }
+void prog_hook_register(prog_moment, int, prog_hook_fn) {}
 
 namespace {
 

@@ -41,6 +41,7 @@ uint16_t main_hash[HASH_SLOTS];
 
 abs_entry abs_tab[ABS_MAX];
 int abs_count;
+uint32_t abs_generation;
 
 // Run-time segments of the flight program's overlay stubs: a far jump
 // written there by overlay flattening leads to the routine's real address.
@@ -125,6 +126,7 @@ void codeptr_register_shared(int index, codeptr_fn fn) {
 
 void codeptr_register_abs(far_ptr value, codeptr_fn fn) {
   if (!fn) host_fatal("codeptr_register_abs: no function for %04X:%04X", far_seg(value), far_off(value));
+  ++abs_generation;
   for (int i = 0; i < abs_count; ++i)
     if (abs_tab[i].value == value) {
       abs_tab[i].fn = fn;
@@ -134,7 +136,12 @@ void codeptr_register_abs(far_ptr value, codeptr_fn fn) {
   abs_tab[abs_count++] = {value, fn};
 }
 
-void codeptr_clear_abs() { abs_count = 0; }
+void codeptr_clear_abs() {
+  abs_count = 0;
+  ++abs_generation;
+}
+
+uint32_t codeptr_abs_generation() { return abs_generation; }
 
 int codeptr_count() { return main_count; }
 

@@ -30,6 +30,9 @@ void codeptr_register_shared(int index, codeptr_fn fn);
 // every program start and end. They are searched before the main table.
 void codeptr_register_abs(far_ptr value, codeptr_fn fn);
 void codeptr_clear_abs();
+// Counts every change of the absolute table, so that a cache of lookups
+// knows when to forget what it holds.
+uint32_t codeptr_abs_generation();
 
 // The run-time value of a file-relative address: segment + 0200h (16 bits).
 far_ptr codeptr_far(uint32_t file_addr);

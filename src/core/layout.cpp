@@ -61,8 +61,7 @@ const char* var_name(int index) {
 
 [[noreturn, gnu::cold]] void var_stop(int index) {
   const layout_table* t = prog_layout;
-  if (!t) host_fatal("shared global %s accessed with no program running", var_name(index));
-  if (index >= 0 && index < LAYOUT_VAR_COUNT && !t->var_known[index])
+  if (t && index >= 0 && index < LAYOUT_VAR_COUNT && !t->var_known[index])
     host_fatal("shared global %s of %s is not ported (its offset is unknown)", var_name(index), t->name);
   layout_absent(index);
 }

@@ -33,9 +33,10 @@ extern const char* const layout_f_names[LAYOUT_FN_COUNT];
 extern const layout_table* prog_layout;
 
 // The running program's data-segment offset of a shared variable. Stops the
-// game when no program runs, when the program has no such variable ("shared
-// global %s is not part of %s (symbols_layout)") or when its offset is
-// unknown ("shared global %s of %s is not ported (its offset is unknown)").
+// game when the program has no such variable or no program runs ("shared
+// global %s is not part of %s (symbols_layout)", "?" for no program or an
+// index outside the table) or when its offset is unknown ("shared global %s
+// of %s is not ported (its offset is unknown)").
 uint16_t layout_var(int index);
 // Whether the running program has the variable (known or unknown offset).
 bool layout_has_var(int index);

@@ -33,7 +33,10 @@ uint32_t mcb(uint16_t seg) { return uint32_t{seg} * 16; }
 uint8_t mcb_type(uint16_t seg) { return lin_rd8(mcb(seg) + MCB_TYPE); }
 uint16_t mcb_owner(uint16_t seg) { return lin_rd16(mcb(seg) + MCB_OWNER); }
 uint16_t mcb_size(uint16_t seg) { return lin_rd16(mcb(seg) + MCB_SIZE); }
-bool mcb_valid(uint16_t seg) { return mcb_type(seg) == 'M' || mcb_type(seg) == 'Z'; }
+// A control block inside the VGA window is never read (the window is not
+// memory of `mem`): it counts as corrupt, in every build alike.
+bool mcb_in_window(uint16_t seg) { return mcb(seg) + MCB_BYTES > VGA_WINDOW_LO && mcb(seg) <= VGA_WINDOW_HI; }
+bool mcb_valid(uint16_t seg) { return !mcb_in_window(seg) && (mcb_type(seg) == 'M' || mcb_type(seg) == 'Z'); }
 
 void mcb_set(uint16_t seg, uint8_t type, uint16_t owner, uint16_t size) {
   lin_wr8(mcb(seg) + MCB_TYPE, type);
@@ -189,8 +192,9 @@ uint16_t dos_mem_largest() {
 }
 
 uint16_t stk_alloc(uint32_t n) {
-  uint32_t rounded = (n + 1) & ~1u;
-  uint32_t avail = dg_sp == 0 ? 0x10000 : dg_sp;
+  // 64-bit: no size, however large, wraps to a small one.
+  const uint64_t rounded = (uint64_t{n} + 1) & ~uint64_t{1};
+  const uint32_t avail = dg_sp == 0 ? 0x10000 : dg_sp;
   if (avail < rounded + 256) host_fatal("DGROUP stack model overflow");
   dg_sp = static_cast<uint16_t>(avail - rounded);
   return dg_sp;

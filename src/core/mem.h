@@ -71,7 +71,7 @@ void mem_debug_check(uint32_t lin, uint32_t n);
 #endif
 
 inline void mem_check(uint32_t lin, uint32_t n) {
-  if (lin > MEM_SIZE - n) [[unlikely]]
+  if (n > MEM_SIZE || lin > MEM_SIZE - n) [[unlikely]]
     mem_bad_access(lin, n);
   MEM_DEBUG_CHECK(lin, n);
 }

@@ -1,10 +1,9 @@
-// The program table and the runner of the three DOS programs: one program
-// at a time is loaded into the emulated machine and prepared as DOS and the
-// programs' start-up code would have prepared it, its main routine runs, and
-// its exit comes back to the chain loop as a return value. Also the
-// platform's per-program hooks: host callbacks, device resets at program
-// start and end, the common device teardown, the divide trap and the
-// programs' Windows probes.
+// The runner of the three DOS programs: one program at a time is loaded
+// into the emulated machine and prepared as DOS and the programs' start-up
+// code would have prepared it, its main routine runs, and its exit comes
+// back to the chain loop as a return value. The devices and the run-time
+// library are reached through the table of per-program hooks they register.
+// Also the divide trap and the programs' Windows probes.
 #include "core/prog.h"
 
 #include <algorithm>
@@ -15,32 +14,9 @@
 #include "core/codeptr.h"
 #include "core/host/host.h"
 #include "core/layout.h"
+#include "core/lib_cells.h"
 #include "core/mem.h"
 #include "core/selftest.h"
-#include "dos/error_exits.h"
-#include "dos/kbd.h"
-#include "dos/mains.h"
-#include "dos/mouse.h"
-#include "dos/rtl_start.h"
-#include "dos/rtl_stdio.h"
-#include "dos/timer.h"
-#include "dos/vga.h"
-#include "dos/volume.h"
-#include "gfx/gfx_driver.h"
-#include "sound/snd_player.h"
-
-// clang-format off
-const program_desc progs_release[PROG_COUNT] = {
-    {1, "INTRO.EXE", "INTRO", 0, 0x1B310, 0x17E0, 0x242C, 0x348C, 0x2316, 0x222A, 0x00AA,
-     "vmcode.ovl", &layout_intro, intro_main},
-    {2, "LM.EXE", "LM", 0, 0x54930, 0x4D08, 0x40CA, 0x782E, 0x3FB4, 0x3F4C, 0x2036,
-     "Varnholt ver. 1.2", &layout_lm, lm_main},
-    {3, "KV.EXE", "KV", 1, 0x728F0, 0x3EA4, 0x3AF4, 0x71F8, 0x05B2, 0x39AA, 0x0541,
-     "At least 112K EMS memory required", &layout_kv, kv_main},
-};
-// clang-format on
-
-const program_desc* progs = progs_release;
 
 namespace {
 
@@ -77,23 +53,9 @@ constexpr uint16_t PSP_ENV_SEG = 0x2C;
 constexpr uint16_t PSP_TAIL_LEN = 0x80;
 constexpr uint16_t PSP_TAIL = 0x81;
 
-// Start-up variables of the run-time library, in every program's DGROUP.
-constexpr uint16_t DS_ARGC = 0x0084;
-constexpr uint16_t DS_ARGV = 0x0086;
-constexpr uint16_t DS_ENVP = 0x0088;
-constexpr uint16_t DS_ENV_LEN = 0x008A;
-constexpr uint16_t DS_ENV_SEG = 0x008C;
-constexpr uint16_t DS_ENV_VEC = 0x008E;
-constexpr uint16_t DS_PSP = 0x0090;
-constexpr uint16_t DS_0092 = 0x0092;  // holds 5
-constexpr uint16_t DS_START_TICKS = 0x0096;
-// Both hold the paragraph just above the data segment.
-constexpr uint16_t DS_TOP_A0 = 0x00A0;
-constexpr uint16_t DS_TOP_A4 = 0x00A4;
-constexpr uint16_t DS_MEM_TOP = 0x00A8;
 // (2 x index of the last environment string + 10) rounded down to 8.
 constexpr uint16_t ENV_VEC_SIZE = (2 * 1 + 10) & ~7;
-constexpr uint16_t DS_0092_VALUE = 5;
+constexpr uint16_t DOS_VERSION = 5;  // major 5, minor 0
 
 constexpr uint16_t KV_WEAPON_VIEW = 0x5E3C;
 
@@ -190,12 +152,11 @@ int build_argv(const std::string& path, const std::string& tail, uint16_t* vec) 
   return argc;
 }
 
-// Registry entries of the platform's routines that take no arguments.
-uint32_t kbd_break_hook_entry(const uint16_t*, unsigned) {
-  kbd_break_hook();
-  return 0;
-}
-uint32_t divzero_isr_entry(const uint16_t*, unsigned) { return static_cast<uint16_t>(divzero_isr()); }
+// The hooks of each moment, kept in order. Constant-initialised, so that
+// static initialisers may register before this file's own run.
+constexpr int HOOKS_MAX = 32;
+prog_hook hooks[PROG_MOMENTS][HOOKS_MAX];
+int hook_count[PROG_MOMENTS];
 
 }  // namespace
 
@@ -272,7 +233,7 @@ int prog_run(int id, const char* tail_text) {
   const std::string tail = command_tail(tail_text ? tail_text : "");
   const std::string path = build_environment(row);
   build_psp(tail);
-  fp_wr16(dgroup, DS_0092, DS_0092_VALUE);
+  fp_wr16(dgroup, DS_DOS_MAJOR, DOS_VERSION);
   fp_wr16(dgroup, DS_PSP, SEG_PSP);
   fp_wr16(dgroup, DS_ENV_SEG, SEG_ENV);
   fp_wr16(dgroup, DS_MEM_TOP, MEM_TOP_SEG);
@@ -287,7 +248,6 @@ int prog_run(int id, const char* tail_text) {
     host_fatal("%s: cannot shrink the program block", row.exe_name);
 
   prog_enter(row, static_cast<uint16_t>(paras * 16u));
-  error_exit_clear();
   leave_on_unwind guard;
   if (row.bss_end > row.bss_start)
     std::memset(mem_range(seg_lin(cur_dgroup, row.bss_start), row.bss_end - row.bss_start), 0,
@@ -304,7 +264,7 @@ int prog_run(int id, const char* tail_text) {
 
   // The return point: prog_exit unwinds the program's calls to here.
   try {
-    rtl_c0_start();
+    prog_hooks_run(PROG_AT_START);
     platform_dev_test();
     prog_exit(row.main(argc, vec));
   } catch (const prog_exit_unwind&) {
@@ -320,7 +280,7 @@ int prog_run(int id, const char* tail_text) {
 void prog_exit(int code) {
   if (!cur) host_fatal("prog_exit(%d) with no program running", code);
   while (atexit_count > 0) atexit_fns[--atexit_count]();
-  rtl_c0_exit();
+  prog_hooks_run(PROG_AT_EXIT);
   exit_code = code;
   throw prog_exit_unwind{code};
 }
@@ -331,51 +291,31 @@ int prog_atexit(prog_atexit_fn fn) {
   return 0;
 }
 
-// ---- Platform hooks -----------------------------------------------------------------
+// ---- Per-program hooks ------------------------------------------------------------
 
-void platform_init() {
-  host_set_tick_handler(timer_host_tick);
-  host_set_kbd_handler(kbd_host_byte);
-  host_set_focus_lost_handler(kbd_host_focus_lost);
-  host_set_mouse_handler(int33_host_event);
-  // A quit request of the host saves what the running program has buffered
-  // in its streams before the process ends.
-  host_set_quit_handler(stdio_quit_flush);
-  volume_register();
-  codeptr_register_shared(F_mouse_event_handler, codeptr_thunk<mouse_event_handler>);
-  codeptr_register_shared(F_divzero_isr, divzero_isr_entry);
-  codeptr_register(PROG_INTRO, INTRO_KBD_BREAK_HOOK, kbd_break_hook_entry);
-  codeptr_register(PROG_LM, LM_KBD_BREAK_HOOK, codeptr_thunk<ctrl_esc_hook>);
+void prog_hook_register(prog_moment at, int order, prog_hook_fn fn) {
+  prog_hook* list = hooks[at];
+  int& n = hook_count[at];
+  int i = 0;
+  while (i < n && list[i].order < order) ++i;
+  if (i < n && list[i].order == order) host_fatal("program hook %d registered twice", order);
+  if (n == HOOKS_MAX) host_fatal("program hook table full");
+  std::copy_backward(list + i, list + n, list + n + 1);
+  list[i] = {order, fn};
+  ++n;
 }
 
-void platform_prog_start() {
-  timer_unhook();
-  kbd_unhook();
-  int33_unhook();
+const prog_hook* prog_hooks(prog_moment at, int* n) {
+  *n = hook_count[at];
+  return hooks[at];
 }
 
-void platform_prog_end() {
-  platform_prog_start();
-  snd_host_detach();
+void prog_hooks_run(prog_moment at) {
+  for (int i = 0; i < hook_count[at]; ++i) hooks[at][i].fn();
 }
 
-void sys_shutdown() {
-  kbd_restore();
-  mouse_shutdown();
-  timer_restore();
-  divzero_restore();
-}
-
-void sys_exit() {
-  sys_shutdown();
-  gfx_restore_text();
-  prog_exit(0);
-}
-
-void bios_set_text_mode(uint8_t mode) {
-  lin_wr8(MM_EQUIPMENT, static_cast<uint8_t>((lin_rd8(MM_EQUIPMENT) & ~0x30u) | (mode & 0x30u)));
-  vga_set_mode(3);
-}
+void platform_prog_start() { prog_hooks_run(PROG_AT_LOAD); }
+void platform_prog_end() { prog_hooks_run(PROG_AT_END); }
 
 uint8_t kv_flag_5e3c_get() { return ds_rd8(KV_WEAPON_VIEW); }
 

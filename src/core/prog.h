@@ -31,8 +31,8 @@ struct program_desc {
   prog_main_fn main;
 };
 
-// The table of the three programs. A pointer, so that tests can run
-// programs of their own.
+// The table of the three programs, defined beside their main routines. A
+// pointer, so that tests can run programs of their own.
 extern const program_desc* progs;
 extern const program_desc progs_release[PROG_COUNT];
 
@@ -52,11 +52,44 @@ int prog_run(int id, const char* tail);
 using prog_atexit_fn = void (*)();
 int prog_atexit(prog_atexit_fn fn);
 
-void platform_init();
+// ---- Per-program hooks ------------------------------------------------------
+// The runner reaches the emulated devices and the run-time library only
+// through this table: each registers, from a static initialiser, the
+// functions it needs called at a moment of every program's run.
+enum prog_moment : uint8_t {
+  PROG_AT_LOAD,   // the image is placed; the arena, PSP and data segment follow
+  PROG_AT_START,  // the program is entered with its arguments; its main routine follows
+  PROG_AT_EXIT,   // prog_exit after the exit handlers; the program is still entered
+  PROG_AT_END,    // back at the return point; the program is left next
+  PROG_MOMENTS
+};
+// Order keys: at each moment the hooks run in ascending order of their key
+// (the order of the device resets at a program's start and end).
+inline constexpr int PROG_HOOK_TIMER = 10;
+inline constexpr int PROG_HOOK_KBD = 20;
+inline constexpr int PROG_HOOK_MOUSE = 30;
+inline constexpr int PROG_HOOK_SOUND = 40;
+inline constexpr int PROG_HOOK_RTL = 50;
+inline constexpr int PROG_HOOK_ERROR_EXITS = 60;
+
+using prog_hook_fn = void (*)();
+struct prog_hook {
+  int order;
+  prog_hook_fn fn;
+};
+// Registers fn at a moment; a key already taken at that moment stops the
+// game ("program hook %d registered twice"), as does the 33rd hook of a
+// moment. Safe to call from static initialisers.
+void prog_hook_register(prog_moment at, int order, prog_hook_fn fn);
+// The hooks of a moment in their order; *n receives their count.
+const prog_hook* prog_hooks(prog_moment at, int* n);
+// Calls the hooks of a moment in their order.
+void prog_hooks_run(prog_moment at);
+
+// The device resets at a program's start and end: the hooks of
+// PROG_AT_LOAD and of PROG_AT_END.
 void platform_prog_start();
 void platform_prog_end();
-void sys_shutdown();
-[[noreturn]] void sys_exit();
 
 // What prog_exit throws to reach the return point of the running program.
 // Deliberately not a std::exception: only the runner (and the test kit,
@@ -79,9 +112,6 @@ void prog_test_set_current(int id);
 
 // ---- Small routines of the platform used by the DOS programs -----------------
 
-// Sets bits 4-5 of the BIOS equipment byte to mode (the bits in place, as
-// read from the byte with AND 30h) and the card to text mode 3.
-void bios_set_text_mode(uint8_t mode);
 // The flight program's byte at DGROUP 5E3Ch.
 uint8_t kv_flag_5e3c_get();
 

@@ -1,6 +1,8 @@
 // DOS file services: the handle table, devices and the DOS calls.
 #include "dos/dos_file.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -78,11 +80,14 @@ void switch_to(dos_handle& h, int op) {
 }  // namespace
 
 uint32_t dos_transfer_check(far_ptr buf, uint32_t count) {
+  // Checked before any byte moves, so that every build stops with the same
+  // message (a debug build's accessors would otherwise stop first).
   const uint32_t a = far_lin(buf);
+  const uint64_t end = uint64_t{a} + count;
   const bool in_window = a >= VGA_WINDOW_LO && a <= VGA_WINDOW_HI;
-  const bool reaches_window = a < VGA_WINDOW_LO && count > 0 && a + count > VGA_WINDOW_LO;
+  const bool reaches_window = a < VGA_WINDOW_LO && end > VGA_WINDOW_LO;
   if (in_window || reaches_window) host_fatal(DOS_MSG_VIDEO, far_seg(buf), far_off(buf));
-  if (a + count > MEM_SIZE) host_fatal(DOS_MSG_BEYOND, far_seg(buf), far_off(buf));
+  if (end > MEM_SIZE) host_fatal(DOS_MSG_BEYOND, far_seg(buf), far_off(buf));
   return a;
 }
 
@@ -119,7 +124,7 @@ int dos_open(uint16_t path, uint16_t access, uint16_t* result) {
     std::fclose(f);
     return fail(result, DOSERR_TOO_MANY_OPEN);
   }
-  g_handles[slot] = dos_handle{1, DOS_KIND_FILE, f, DOS_OP_NONE, *host};
+  g_handles[slot] = dos_handle{1, DOS_KIND_FILE, f, DOS_OP_NONE, read_only};
   return done(result, static_cast<uint16_t>(slot));
 }
 
@@ -132,7 +137,7 @@ int dos_creat(uint16_t path, uint16_t /*attribute*/, uint16_t* result) {
   if (slot < 0) return fail(result, DOSERR_TOO_MANY_OPEN);
   std::FILE* f = open_host(*host, "w+b");
   if (!f) return fail(result, DOSERR_ACCESS_DENIED);
-  g_handles[slot] = dos_handle{1, DOS_KIND_FILE, f, DOS_OP_NONE, *host};
+  g_handles[slot] = dos_handle{1, DOS_KIND_FILE, f, DOS_OP_NONE, false};
   return done(result, static_cast<uint16_t>(slot));
 }
 
@@ -160,13 +165,14 @@ int dos_write(uint16_t handle, far_ptr buf, uint16_t count, uint16_t* result) {
   if (!h) return fail(result, DOSERR_INVALID_HANDLE);
   switch (h->kind) {
     case DOS_KIND_FILE: {
+      if (h->read_only) return fail(result, DOSERR_ACCESS_DENIED);
       switch_to(*h, DOS_OP_WRITE);
       if (count == 0) {
-        std::error_code ec;
+        // Through the open file itself: the name may by now belong to
+        // another file, or to none.
         const long pos = std::ftell(h->file);
         if (std::fflush(h->file) != 0 || pos < 0) return fail(result, DOSERR_ACCESS_DENIED);
-        fs::resize_file(h->host_path, static_cast<uintmax_t>(pos), ec);
-        if (ec) return fail(result, DOSERR_ACCESS_DENIED);
+        if (::ftruncate(::fileno(h->file), static_cast<off_t>(pos)) != 0) return fail(result, DOSERR_ACCESS_DENIED);
         return done(result, 0);
       }
       const uint32_t a = dos_transfer_check(buf, count);

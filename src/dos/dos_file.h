@@ -9,13 +9,10 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <string>
 
+#include "core/lib_cells.h"
 #include "core/mem.h"
 #include "dos/dos_path.h"
-
-// The library's error number: a fixed data-segment offset in all programs.
-inline constexpr uint16_t DS_ERRNO = 0x0094;
 
 inline constexpr int DOS_HANDLES = 20;
 
@@ -34,9 +31,9 @@ inline constexpr int DOS_OP_WRITE = 2;
 struct dos_handle {
   uint8_t in_use;
   int kind;
-  std::FILE* file;        // host files only
+  std::FILE* file;  // host files only
   int last_op;
-  std::string host_path;  // host files only: for truncation
+  bool read_only;   // host files opened with access 0: writes refused
 };
 
 // Device information words of dos_ioctl_info.
@@ -72,7 +69,8 @@ int dos_open(uint16_t path, uint16_t access, uint16_t* result);
 int dos_creat(uint16_t path, uint16_t attribute, uint16_t* result);
 int dos_close(uint16_t handle, uint16_t* result);
 int dos_read(uint16_t handle, far_ptr buf, uint16_t count, uint16_t* result);
-// A count of 0 truncates a file at its current position.
+// A count of 0 truncates a file at its current position. A file opened
+// read-only refuses every write, that one too (error 5).
 int dos_write(uint16_t handle, far_ptr buf, uint16_t count, uint16_t* result);
 // whence 0 start, 1 current position, 2 end; the new position in *pos (the
 // result word holds its low half).

@@ -6,11 +6,8 @@
 #include "core/layout.h"
 #include "core/prog.h"
 #include "dos/mains.h"
+#include "dos/platform.h"
 #include "dos/volume.h"
-#include "gfx/gfx_driver.h"
-#include "sound/snd_api.h"
-#include "sound/snd_control.h"
-#include "sound/sx_manager.h"
 
 namespace {
 
@@ -89,8 +86,8 @@ void assert_fail(far_ptr module, uint16_t line, uint16_t text) {
     case PROG_INTRO: {
       vol_shutdown();
       sys_shutdown();
-      snd_unload(0);
-      gfx_restore_text();
+      dev_snd_unload(0);
+      dev_gfx_restore_text();
       rtl_printf(INTRO_ASSERT_HEAD);
       const uint16_t name = stk_alloc(INTRO_ASSERT_MODULE_BYTES);
       copy_far_to_near(name, module, INTRO_ASSERT_MODULE_BYTES);
@@ -99,16 +96,16 @@ void assert_fail(far_ptr module, uint16_t line, uint16_t text) {
     }
     case PROG_LM:
       lm_shutdown();
-      snd_unload(0);
-      gfx_restore_text();
+      dev_snd_unload(0);
+      dev_gfx_restore_text();
       rtl_printf(LM_ASSERT_HEAD);
       copy_far_to_near(LM_ASSERT_MODULE, module, 0x10000);
       rtl_printf(LM_ASSERT_LINE, {LM_ASSERT_MODULE, line, text ? text : LM_ASSERT_DEFAULT});
       lm_state_lines();
       break;
     case PROG_KV:
-      sx_shutdown();
-      gfx_restore_text();
+      dev_sx_shutdown();
+      dev_gfx_restore_text();
       rtl_printf(KV_ASSERT_HEAD1);
       rtl_printf(KV_ASSERT_HEAD2);
       rtl_printf(KV_ASSERT_LINE, {module_base_name(module), line, text ? text : KV_ASSERT_DEFAULT});
@@ -131,8 +128,8 @@ void fatal_error(uint16_t format, const dos_args& args) {
     vol_shutdown();
     sys_shutdown();
   }
-  snd_shutdown();
-  gfx_restore_text();
+  dev_snd_shutdown();
+  dev_gfx_restore_text();
   if (format != 0) {
     uint16_t words[FATAL_ERROR_MAX_WORDS];
     uint16_t n = rtl_va_count(format);
@@ -146,8 +143,8 @@ void fatal_error(uint16_t format, const dos_args& args) {
 
 void fatal_disk_full() {
   const uint16_t saved_sp = dg_sp;
-  sx_shutdown();
-  gfx_restore_text();
+  dev_sx_shutdown();
+  dev_gfx_restore_text();
   const uint16_t line = lit("%s\n");
   for (int i = 0; i < KV_DISK_FULL_LINES; ++i)
     rtl_printf(line, {ds_rd16(static_cast<uint16_t>(KV_DISK_FULL_PTRS + 2 * i))});
@@ -160,12 +157,12 @@ void quit(uint16_t flag) {
   vol_shutdown();
   sys_shutdown();
   if (flag == 0) {
-    snd_shutdown();
-    gfx_restore_text();
+    dev_snd_shutdown();
+    dev_gfx_restore_text();
     prog_exit(0);
   }
-  if (ds_rd16(INTRO_CFG_SOUND_DRV) != INTRO_SOUND_DRV_KEEP) snd_shutdown();
-  gfx_restore_text();
+  if (ds_rd16(INTRO_CFG_SOUND_DRV) != INTRO_SOUND_DRV_KEEP) dev_snd_shutdown();
+  dev_gfx_restore_text();
   prog_exit(3);
 }
 
@@ -207,3 +204,10 @@ void kbd_break_hook() {}
 
 bool error_exit_taken() { return taken; }
 void error_exit_clear() { taken = false; }
+
+namespace {
+[[maybe_unused]] const bool error_exits_prog_hooks = [] {
+  prog_hook_register(PROG_AT_LOAD, PROG_HOOK_ERROR_EXITS, error_exit_clear);
+  return true;
+}();
+}  // namespace

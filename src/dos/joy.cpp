@@ -75,7 +75,7 @@ uint16_t gameport_read_axes(uint16_t mask, uint16_t* first, uint16_t* second) {
   const uint16_t b = (mask & (1u << (base + 1))) ? gameport_axis(base + 1) : 0;
   if (first) *first = a;
   if (second) *second = b;
-  return a;
+  return b;
 }
 
 // ---- The library -------------------------------------------------------------------

@@ -19,7 +19,7 @@ uint8_t gameport_in();
 // Raw count of one axis 0-3 from the host's gamepad.
 uint16_t gameport_axis(int axis);
 // Raw counts of one stick: mask bits 0-1 select stick 1, otherwise stick 2;
-// an axis whose mask bit is clear reads 0. Returns the first count; each
+// an axis whose mask bit is clear reads 0. Returns the second count; each
 // output may be null.
 uint16_t gameport_read_axes(uint16_t mask, uint16_t* first, uint16_t* second);
 

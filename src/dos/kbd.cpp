@@ -214,6 +214,15 @@ int kbd_restore() {
 
 void kbd_unhook() { int9_hooked = false; }
 
+namespace {
+// Every program starts and ends with the plain BIOS keyboard.
+[[maybe_unused]] const bool kbd_prog_hooks = [] {
+  prog_hook_register(PROG_AT_LOAD, PROG_HOOK_KBD, kbd_unhook);
+  prog_hook_register(PROG_AT_END, PROG_HOOK_KBD, kbd_unhook);
+  return true;
+}();
+}  // namespace
+
 // ---- The handler ------------------------------------------------------------------
 
 void kbd_isr(uint8_t byte) {

@@ -124,8 +124,13 @@ uint32_t hread(far_ptr buf, uint32_t count, uint16_t handle) {
 
 uint16_t lib_realloc(uint16_t n) { return keep_below_stack(rtl_malloc(n), n); }
 
+uint16_t safe_malloc(uint16_t n) {
+  if (n == 0xFFFF) return 0;
+  return keep_below_stack(rtl_malloc(n), n);
+}
+
 uint16_t lm_lib_calloc(uint16_t count, uint16_t size) {
-  return keep_below_stack(rtl_calloc(count, size), static_cast<uint16_t>(count * size));
+  return keep_below_stack(rtl_calloc(count, size), static_cast<uint16_t>(uint32_t{count} * size));
 }
 
 uint32_t lib_hread(far_ptr buf, uint32_t count, uint16_t handle) { return hread(buf, count, handle); }

@@ -74,6 +74,8 @@ uint16_t kv_lib_strchr_0000_1829(uint16_t s, int16_t c);
 // Allocates n bytes (it does not resize); 0, with the block freed again,
 // when the block's end plus the program's `_stklen` carries past FFFFh.
 uint16_t lib_realloc(uint16_t n);
+// The flight program's allocator: 0 for FFFFh, else as lib_realloc.
+uint16_t safe_malloc(uint16_t n);
 // rtl_calloc with the same refusal for the end block + count x size.
 uint16_t lm_lib_calloc(uint16_t count, uint16_t size);
 

@@ -1,7 +1,7 @@
 // The mission shell's main routine and its keyboard hook.
 #include "core/host/host.h"
-#include "core/prog.h"
 #include "dos/mains.h"
+#include "dos/platform.h"
 #include "dos/volume.h"
 
 // Will bring the mission shell up, run its main menu and end it with the

@@ -6,6 +6,8 @@
 #include "core/codeptr.h"
 #include "core/host/host.h"
 #include "core/layout.h"
+#include "core/lib_cells.h"
+#include "core/prog.h"
 
 namespace {
 
@@ -104,6 +106,15 @@ void int33_unhook() {
   drv.handler = 0;
   drv.hmask = 0;
 }
+
+namespace {
+// Every program starts and ends with no event handler in the driver.
+[[maybe_unused]] const bool mouse_prog_hooks = [] {
+  prog_hook_register(PROG_AT_LOAD, PROG_HOOK_MOUSE, int33_unhook);
+  prog_hook_register(PROG_AT_END, PROG_HOOK_MOUSE, int33_unhook);
+  return true;
+}();
+}  // namespace
 
 void int33_host_event(int x, int y, int buttons) {
   if (!drv.present) return;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "core/lib_cells.h"
 #include "core/mem.h"
 
 // Event bits passed to the handler.
@@ -18,8 +19,6 @@ inline constexpr uint16_t MOUSE_EV_LEFT_UP = 0x04;
 inline constexpr uint16_t MOUSE_EV_RIGHT_DOWN = 0x08;
 inline constexpr uint16_t MOUSE_EV_RIGHT_UP = 0x10;
 inline constexpr uint16_t MOUSE_EV_ALL = 0x1F;
-// The data-segment byte that holds the DOS major version.
-inline constexpr uint16_t DS_DOS_MAJOR = 0x0092;
 
 // ---- Driver ------------------------------------------------------------------
 // Resets the driver; button_count (may be null) receives 2. Returns FFFFh.

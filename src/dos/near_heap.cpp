@@ -5,6 +5,7 @@
 
 #include "core/host/host.h"
 #include "core/layout.h"
+#include "core/lib_cells.h"
 #include "core/mem.h"
 #include "dos/rtl_string.h"
 
@@ -32,7 +33,7 @@ void set_last(uint16_t v) { wr(layout_var(G_UUlast), v); }
 void set_rover(uint16_t v) { wr(layout_var(G_UUrover), v); }
 uint16_t brk_now() { return rd(HEAP_BRK_OFF); }
 
-void set_enomem() { wr(HEAP_ERRNO_OFF, HEAP_ENOMEM); }
+void set_enomem() { wr(DS_ERRNO, HEAP_ENOMEM); }
 
 // The top of the software stack; 0 stands for a full 64 KiB segment.
 int32_t stack_top() { return dg_sp == 0 ? 0x10000 : dg_sp; }

@@ -11,10 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 
-// Fixed data-segment offsets of the library, the same in every program.
-inline constexpr uint16_t HEAP_BRK_OFF = 0x009C;    // the break: first byte above the last block
-inline constexpr uint16_t HEAP_ERRNO_OFF = 0x0094;  // errno
-inline constexpr uint16_t HEAP_ENOMEM = 8;          // errno: not enough memory
+// The break, a fixed data-segment offset of the library in every program:
+// the first byte above the last block.
+inline constexpr uint16_t HEAP_BRK_OFF = 0x009C;
+inline constexpr uint16_t HEAP_ENOMEM = 8;  // errno (DS_ERRNO): not enough memory
 
 // A block at an even offset. The header is size and prev; the ring links
 // exist only in a free block, where the user data would be.

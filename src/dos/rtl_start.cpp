@@ -3,6 +3,7 @@
 
 #include "core/host/host.h"
 #include "core/layout.h"
+#include "core/lib_cells.h"
 #include "core/mem.h"
 #include "core/prog.h"
 #include "dos/dos_file.h"
@@ -19,13 +20,13 @@ namespace {
 // ended by 0. The array never holds more pointers than its block has room
 // for, nor does the walk leave the copy.
 void setenvp() {
-  const uint16_t len = ds_rd16(RTL_ENV_LEN_OFF);
-  const uint16_t seg = ds_rd16(RTL_ENV_SEG_OFF);
+  const uint16_t len = ds_rd16(DS_ENV_LEN);
+  const uint16_t seg = ds_rd16(DS_ENV_SEG);
   const uint16_t copy = rtl_malloc(len);
   if (copy == 0) setenvp_out_of_memory();
   for (uint16_t i = 0; i < len; ++i) ds_wr8(static_cast<uint16_t>(copy + i), fp_rd8(seg, i));
 
-  const uint16_t vec_size = ds_rd16(RTL_ENV_VEC_OFF);
+  const uint16_t vec_size = ds_rd16(DS_ENV_VEC);
   const uint16_t vec = rtl_malloc(vec_size);
   if (vec == 0) setenvp_out_of_memory();
   const uint16_t room = static_cast<uint16_t>(vec_size / 2);
@@ -38,7 +39,7 @@ void setenvp() {
   }
   if (room > 0) ds_wr16(static_cast<uint16_t>(vec + 2 * n), 0);
   ds_wr16(layout_var(G_environ), vec);
-  ds_wr16(RTL_ENVP_OFF, vec);
+  ds_wr16(DS_ENVP, vec);
 }
 
 }  // namespace
@@ -59,3 +60,11 @@ void rtl_c0_start() {
 }
 
 void rtl_c0_exit() { rtl_exit_streams(); }
+
+namespace {
+[[maybe_unused]] const bool rtl_start_prog_hooks = [] {
+  prog_hook_register(PROG_AT_START, PROG_HOOK_RTL, rtl_c0_start);
+  prog_hook_register(PROG_AT_EXIT, PROG_HOOK_RTL, rtl_c0_exit);
+  return true;
+}();
+}  // namespace

@@ -7,13 +7,6 @@
 // name).
 inline constexpr const char RTL_SETENVP_NOMEM[] = "%s: _setenvp: out of memory";
 
-// The runner's environment in every program's data segment: the block's
-// size and segment, and the size of the pointer array to allocate.
-inline constexpr uint16_t RTL_ENV_LEN_OFF = 0x008A;
-inline constexpr uint16_t RTL_ENV_SEG_OFF = 0x008C;
-inline constexpr uint16_t RTL_ENV_VEC_OFF = 0x008E;
-// The library's second copy of the environment pointer.
-inline constexpr uint16_t RTL_ENVP_OFF = 0x0088;
 // The flight program's start-up word and its value.
 inline constexpr uint16_t KV_START_WORD_OFF = 0x5BD6;
 inline constexpr uint16_t KV_START_WORD = 0x1A00;

@@ -4,6 +4,7 @@
 #include "core/codeptr.h"
 #include "core/host/host.h"
 #include "core/layout.h"
+#include "core/prog.h"
 
 namespace {
 
@@ -139,5 +140,14 @@ void timer_unhook() {
   int8_hooked = false;
   bios_div = 0;
 }
+
+namespace {
+// Every program starts and ends with the plain BIOS tick.
+[[maybe_unused]] const bool timer_prog_hooks = [] {
+  prog_hook_register(PROG_AT_LOAD, PROG_HOOK_TIMER, timer_unhook);
+  prog_hook_register(PROG_AT_END, PROG_HOOK_TIMER, timer_unhook);
+  return true;
+}();
+}  // namespace
 
 bool timer_hooked() { return int8_hooked; }

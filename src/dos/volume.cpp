@@ -497,7 +497,7 @@ uint16_t my_fread(uint16_t buf, uint16_t size, uint16_t count, uint16_t h) {
   if (!s) return rtl_fread(buf, size, count, stream);
   stream = entry_stream(s);
   const int64_t left = entry_left(s);
-  while (count > 0 && static_cast<uint16_t>(size * count) > left) --count;
+  while (count > 0 && static_cast<uint16_t>(uint32_t{size} * count) > left) --count;
   const uint16_t got = rtl_fread(buf, size, count, stream);
   entry_advance(s, uint32_t{size} * got, got != count, stream);
   return got;

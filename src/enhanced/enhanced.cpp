@@ -10,7 +10,6 @@
 #include "enhanced/ground_dots.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstddef>
 #include <cstring>
 
@@ -154,8 +153,7 @@ void enh_vram_cleared() {
 void enh_prof(int slot, uint64_t ns) {
   if (!g_prof_read) {
     g_prof_read = true;
-    const char* v = std::getenv("VRNH_ENH_PROF");
-    g_prof_on = v && v[0] && v[0] != '0';
+    g_prof_on = host_env_flag("VRNH_ENH_PROF");
   }
   if (!g_prof_on || slot < 0 || slot >= ENH_PROF_SLOTS) return;
   g_prof_sum[slot] += ns;

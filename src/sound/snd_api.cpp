@@ -10,6 +10,7 @@
 #include "core/prog.h"
 #include "dos/chunk.h"
 #include "dos/far_heap.h"
+#include "dos/platform.h"
 #include "dos/timer.h"
 #include "sound/snd_control.h"
 #include "sound/snd_internal.h"
@@ -217,3 +218,13 @@ void snd_wait_5() {
     host_pump();
   timer_remove(static_cast<uint16_t>(slot));
 }
+
+namespace {
+
+// The DOS layer's exits reach snd_shutdown through this.
+[[maybe_unused]] const bool snd_api_devices = [] {
+  platform_devs.snd_shutdown = snd_shutdown;
+  return true;
+}();
+
+}  // namespace

@@ -3,6 +3,7 @@
 
 #include "core/layout.h"
 #include "dos/far_heap.h"
+#include "dos/platform.h"
 #include "sound/snd_api.h"
 #include "sound/snd_internal.h"
 #include "sound/snd_player.h"
@@ -272,3 +273,13 @@ int16_t snd_reverb(int16_t value) {
   snd_default_reverb(static_cast<uint8_t>(value));
   return 1;
 }
+
+namespace {
+
+// The DOS layer's exits reach snd_unload through this.
+[[maybe_unused]] const bool snd_control_devices = [] {
+  platform_devs.snd_unload = [](int16_t selector) { snd_unload(selector); };
+  return true;
+}();
+
+}  // namespace

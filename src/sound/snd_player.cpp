@@ -440,3 +440,11 @@ void p_lock(uint16_t flag) {
   else if (c != 0)
     pb_wr16(PB_LOCK, static_cast<uint16_t>(c - 1));
 }
+
+namespace {
+// No program's sound service outlives it.
+[[maybe_unused]] const bool snd_player_prog_hooks = [] {
+  prog_hook_register(PROG_AT_END, PROG_HOOK_SOUND, snd_host_detach);
+  return true;
+}();
+}  // namespace

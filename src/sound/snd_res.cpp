@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/host/host.h"
 #include "core/layout.h"
 #include "core/prog.h"
 #include "dos/chunk.h"
@@ -25,7 +24,7 @@ far_ptr snd_alloc(uint32_t length, uint16_t kind) {
     switch (prog_current_id()) {
       case PROG_INTRO: off = intro_lib_malloc(static_cast<uint16_t>(length)); break;
       case PROG_LM: off = lib_realloc(static_cast<uint16_t>(length)); break;
-      default: host_fatal("snd_alloc: the flight program's near sound blocks are not ported");
+      default: off = safe_malloc(static_cast<uint16_t>(length)); break;
     }
     p = off ? make_far(cur_dgroup, off) : 0;
   } else {
@@ -42,10 +41,11 @@ void snd_free(far_ptr p, uint16_t kind) {
     dos_free(p);
     return;
   }
-  if (prog_current_id() == PROG_INTRO)
-    intro_lib_free(far_off(p));
-  else
-    lib_free(far_off(p));
+  switch (prog_current_id()) {
+    case PROG_INTRO: intro_lib_free(far_off(p)); break;
+    case PROG_LM: lib_free(far_off(p)); break;
+    default: kv_lib_free(far_off(p)); break;
+  }
 }
 
 // ---- Reading ----------------------------------------------------------------------

@@ -5,11 +5,13 @@
 #include <string>
 
 #include "core/codeptr.h"
+#include "core/exe_loader.h"
 #include "core/layout.h"
 #include "core/mem.h"
 #include "core/prog.h"
 #include "kit/kit.h"
 #include "kit/kit_layout.h"
+#include "kit/kit_mz.h"
 
 namespace {
 
@@ -19,7 +21,12 @@ using kit::fake_entry;
 // routines; the layout read here must already be the constant table.
 constexpr uint32_t STATIC_ADDR = 0x7EDC'0010;
 const uint32_t kv_mouse_at_static_init = layout_kv.fn_far[F_mouse_event_handler];
-const bool static_registered = (codeptr_register(PROG_INTRO, STATIC_ADDR, fake_entry<77>), true);
+// How many pairs the registration before main added to the table.
+const int static_added = [] {
+  const int before = codeptr_count();
+  codeptr_register(PROG_INTRO, STATIC_ADDR, fake_entry<77>);
+  return codeptr_count() - before;
+}();
 
 class Codeptr : public ::testing::Test {
  protected:
@@ -45,7 +52,7 @@ void expect_miss(far_ptr p, const std::string& upto_caller) {
 }  // namespace
 
 TEST_F(Codeptr, StaticRegistrationsRanBeforeMain) {
-  ASSERT_TRUE(static_registered);
+  ASSERT_EQ(static_added, 1);
   EXPECT_EQ(kv_mouse_at_static_init, 0x1D32'5C50u);
   run(PROG_INTRO, &layout_intro);
   EXPECT_EQ(codeptr_lookup(codeptr_far(STATIC_ADDR)), fake_entry<77>);
@@ -138,6 +145,54 @@ TEST_F(Codeptr, FlightProgramStubsLeadToTheJumpTarget) {
   fp_wr8(0x3F00, 0x0400, 0x90);
   run(PROG_KV, &layout_kv);
   EXPECT_EQ(codeptr_lookup(0x3F00'0400), fake_entry<400>);
+}
+
+// The same through a program that the loader really read, flattened and
+// placed: its stub entries hold the far jumps that flattening wrote.
+TEST_F(Codeptr, StubsOfALoadedFlightProgramLeadToTheOverlayCode) {
+  constexpr uint16_t FIRST = 0x3E59 - SEG_LOAD, LAST = 0x40A0 - SEG_LOAD;  // image paragraphs
+  constexpr uint16_t OUTSIDE = FIRST - 8;
+  kit::MzProgram s;
+  s.image.assign(uint32_t{LAST} * 16 + kit::mz_stub_size(2), 0x90);
+  for (uint16_t stub : {FIRST, LAST, OUTSIDE}) {
+    kit::MzOverlay ov;
+    ov.stub = stub;
+    ov.code.assign(0x30, 0xC3);
+    ov.entries = {0x0004, 0x0021};
+    kit::mz_add_overlay(s, ov);
+  }
+  kit::TempDir dir;
+  const auto path = dir.write("KV.EXE", kit::as_string(kit::mz_build(s).bytes));
+  exe_image img;
+  char msg[128] = "";
+  ASSERT_TRUE(mem_read_exe(path.string().c_str(), true, &img, msg, sizeof msg)) << msg;
+  mem_init_machine();
+  mem_place_image(img);
+  mem_free_exe(&img);
+
+  // Each overlay is appended to the image at its own paragraph.
+  const kit::MzExpected x = kit::mz_expect(s, true);
+  ASSERT_EQ(x.para.size(), 3u);
+  const codeptr_fn in_overlay[3][2] = {{fake_entry<501>, fake_entry<502>},
+                                       {fake_entry<503>, fake_entry<504>},
+                                       {fake_entry<505>, fake_entry<506>}};
+  for (size_t k = 0; k < 3; ++k)
+    for (size_t i = 0; i < 2; ++i) {
+      const uint16_t entry = kit::mz_stub_entry(static_cast<uint32_t>(i));
+      codeptr_register(PROG_KV, make_far(static_cast<uint16_t>(x.para[k]), s.overlays[k].entries[i]),
+                       in_overlay[k][i]);
+      codeptr_register(PROG_KV, make_far(s.overlays[k].stub, entry), fake_entry<600>);  // the stub itself
+    }
+  run(PROG_KV, &layout_kv);
+  for (size_t k = 0; k < 3; ++k)
+    for (size_t i = 0; i < 2; ++i) {
+      SCOPED_TRACE(testing::Message() << "overlay " << k << " entry " << i);
+      const far_ptr stub = make_far(static_cast<uint16_t>(s.overlays[k].stub + SEG_LOAD),
+                                    kit::mz_stub_entry(static_cast<uint32_t>(i)));
+      ASSERT_EQ(fp_rd8(far_seg(stub), far_off(stub)), 0xEA) << "flattening wrote no jump";
+      // Only stubs inside the flight program's stub range are followed.
+      EXPECT_EQ(codeptr_lookup(stub), k < 2 ? in_overlay[k][i] : fake_entry<600>);
+    }
 }
 
 TEST_F(Codeptr, SharedRegistrationFollowsTheLayouts) {

@@ -63,7 +63,11 @@ TEST_F(Layout, AccessStopsNameTheVariableAndTheProgram) {
 
 TEST_F(Layout, AccessWithNoProgramRunningStops) {
   kit::UseLayout none(nullptr);
-  EXPECT_EQ(stop_of(G_UUfirst), "shared global __first accessed with no program running");
+  // The layout message, with "?" for the program.
+  EXPECT_EQ(stop_of(G_UUfirst), "shared global __first is not part of ? (symbols_layout)");
+  EXPECT_EQ(stop_of(LAYOUT_VAR_COUNT), "shared global ? is not part of ? (symbols_layout)");
+  EXPECT_EQ(kit::fatal_message([] { layout_absent(G_environ); }),
+            "shared global environ is not part of ? (symbols_layout)");
   EXPECT_FALSE(layout_has_var(G_UUfirst));
 }
 

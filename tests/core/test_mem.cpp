@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/mem.h"
@@ -48,6 +49,39 @@ TEST(Machine, FixedMapAfterInit) {
   EXPECT_EQ(lin_rd8(0xFFFFE), 0xFC);
   EXPECT_EQ(lin_rd8(0x500), 0);  // everything else is zero
   EXPECT_EQ(lin_rd8(0x10FFFF), 0);
+}
+
+TEST(Accessors, RangesOutsideMemStop) {
+  kit::catch_fatal_and_exit();
+  mem_init_machine();
+  const struct {
+    uint32_t lin, n;
+    bool ok;
+  } cases[] = {
+      {0xB0000, MEM_SIZE - 0xB0000, true},  // up to the last byte
+      {0xB0000, MEM_SIZE - 0xB0000 + 1, false},
+      {MEM_SIZE - 1, 1, true},
+      {MEM_SIZE, 0, true},  // an empty range at the end
+      {MEM_SIZE, 1, false},
+      {MEM_SIZE - 2, 4, false},
+      // Lengths beyond the size of mem must not wrap the check.
+      {0x10, 0x200000, false},
+      {0x10, 0xFFFFFFF0, false},
+      {0, 0xFFFFFFFF, false},
+      {0xFFFFFFFF, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.lin << " " << c.n);
+    char want[96] = "(no fatal)";
+    if (!c.ok) std::snprintf(want, sizeof want, "emulated memory access of %u bytes at %06X lies outside the machine", c.n, c.lin);
+    EXPECT_EQ(kit::fatal_message([&] { mem_range(c.lin, c.n); }), want);
+  }
+#ifndef NDEBUG
+  // Debug builds also stop for any access reaching the VGA window.
+  EXPECT_EQ(kit::fatal_message([] { lin_rd16(0x9FFFF); }),
+            "emulated memory access of 2 bytes at 09FFFF reaches into the VGA window");
+  EXPECT_EQ(kit::fatal_message([] { lin_rd8(0xB0000); }), "(no fatal)");
+#endif
 }
 
 TEST(Accessors, LittleEndianAndSegmentWrap) {
@@ -182,6 +216,39 @@ TEST_F(Arena, CorruptChainStopsWithItsSegment) {
   EXPECT_EQ(kit::fatal_message([] { dos_mem_largest(); }), "DOS memory arena corrupt at 01CF");
 }
 
+// A chain that leads into the VGA window stops with the arena's own message
+// in every build: the window is never read as a control block.
+TEST_F(Arena, ChainIntoTheVideoWindowIsCorrupt) {
+  const struct {
+    uint16_t next;  // where the program block's size leads
+    const char* msg;
+  } cases[] = {
+      {0xA000, "DOS memory arena corrupt at A000"},
+      {0xA800, "DOS memory arena corrupt at A800"},
+      {0xAFFF, "DOS memory arena corrupt at AFFF"},
+      {0xB000, "(no fatal)"},  // a 'Z' planted above the window
+  };
+  for (const auto& c : cases) {
+    mem_init_machine();
+    dos_arena_reset(SEG_PSP, SEG_ARENA_END, "KV");
+    lin_wr16(0x01EF * 16u + 3, static_cast<uint16_t>(c.next - 0x01EF - 1));
+    if (c.next == 0xB000) {
+      lin_wr8(0xB0000, 'Z');
+      lin_wr16(0xB0001, SEG_PSP);
+    }
+    uint16_t out = 0;
+    EXPECT_EQ(kit::fatal_message([&] { dos_mem_alloc(1, &out); }), c.msg);
+    EXPECT_EQ(kit::fatal_message([&] { dos_mem_resize(SEG_PSP, 1, &out); }), c.msg);
+  }
+  // A block whose control block would lie in the window is no block.
+  uint16_t out = 1;
+  for (uint16_t seg : {uint16_t{0xA001}, uint16_t{0xB000}}) {
+    EXPECT_EQ(dos_mem_free(seg), 0) << std::hex << seg;
+    EXPECT_FALSE(dos_mem_resize(seg, 1, &out)) << std::hex << seg;
+    EXPECT_EQ(out, 0);
+  }
+}
+
 TEST_F(Arena, LargestCanNeverBeSatisfied) {
   // A free block of FFFFh paragraphs would mean the arena is broken.
   lin_wr16(0x01CF * 16 + 1, 0);
@@ -192,17 +259,37 @@ TEST_F(Arena, LargestCanNeverBeSatisfied) {
 
 TEST(StackModel, AllocatesEvenSizesAndStopsBelow256Bytes) {
   kit::catch_fatal_and_exit();
-  dg_sp = 0x1000;
-  EXPECT_EQ(stk_alloc(3), 0x0FFC);
-  EXPECT_EQ(dg_sp, 0x0FFC);
-  dg_sp = 0;  // a full 64 KiB data segment
-  EXPECT_EQ(stk_alloc(5), 0xFFFA);
-
-  dg_sp = 0x0200;
-  EXPECT_EQ(stk_alloc(0x100), 0x0100);  // exactly 256 bytes remain
-  dg_sp = 0x0200;
-  EXPECT_EQ(kit::fatal_message([] { stk_alloc(0x101); }), "DGROUP stack model overflow");
-  EXPECT_EQ(dg_sp, 0x0200);
+  constexpr int STOP = -1;
+  const struct {
+    uint16_t sp;  // dg_sp before (0: a full 64 KiB data segment)
+    uint32_t n;
+    int top;  // the new dg_sp, or STOP
+  } cases[] = {
+      {0x1000, 3, 0x0FFC},
+      {0, 5, 0xFFFA},
+      {0x0200, 0x100, 0x0100},  // exactly 256 bytes remain
+      {0x0200, 0x101, STOP},
+      {0x0200, 0xFF, 0x0100},  // rounded up to 100h
+      {0, 0xFF00, 0x0100},
+      {0, 0xFF01, STOP},
+      {0, 0x10000, STOP},
+      {0x1000, 0x10000, STOP},
+      // Sizes near 4 GiB must not wrap around to small ones.
+      {0, 0xFFFFFFFF, STOP},
+      {0, 0xFFFFFFFE, STOP},
+      {0x8000, 0xFFFFFF01, STOP},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.sp << " " << c.n);
+    dg_sp = c.sp;
+    if (c.top == STOP) {
+      EXPECT_EQ(kit::fatal_message([&] { stk_alloc(c.n); }), "DGROUP stack model overflow");
+      EXPECT_EQ(dg_sp, c.sp);
+    } else {
+      EXPECT_EQ(stk_alloc(c.n), c.top);
+      EXPECT_EQ(dg_sp, c.top);
+    }
+  }
 }
 
 TEST(Wrap, SixteenBitSemantics) {

@@ -18,7 +18,7 @@
 #include "core/layout.h"
 #include "core/mem.h"
 #include "core/prog.h"
-#include "core/startup.h"
+#include "startup.h"
 #include "kit/kit.h"
 #include "kit/kit_audio.h"
 #include "kit/kit_layout.h"
@@ -26,6 +26,7 @@
 #include "kit/kit_prog.h"
 #include "kit/kit_stdlib.h"
 #include "dos/near_heap.h"
+#include "dos/platform.h"
 
 namespace {
 

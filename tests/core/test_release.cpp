@@ -89,6 +89,25 @@ TEST(Release, CheckReportComparesTheFlattenedFlightProgram) {
             std::string::npos);
 }
 
+// An empty argument after --check names the reference: it cannot be read,
+// and the check fails as for any reference that cannot be read.
+TEST(Release, CheckReportWithAnEmptyReferenceFailsToReadIt) {
+  kit::TempDir dir, refs;
+  const kit::ReleaseFiles f = kit::write_cd_release(dir);
+  const std::string missing = (refs.path() / "missing.bin").string();
+  auto gone = kit::run_game({"--check", missing, "--game-dir", dir.str()});
+  EXPECT_EQ(gone.status, 1);
+  EXPECT_EQ(gone.out, report_lines(f));
+  ASSERT_NE(gone.err.find(missing), std::string::npos) << gone.err;
+
+  auto empty = kit::run_game({"--check", "", "--game-dir", dir.str()});
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_EQ(empty.out, report_lines(f));
+  std::string want = gone.err;
+  want.erase(want.find(missing), missing.size());
+  EXPECT_EQ(empty.err, want);
+}
+
 TEST(Release, OtherReleasesAreNamed) {
   struct Case {
     long intro, lm, kv;

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/host/host.h"
+#include "core/mem.h"
 #include "core/prog.h"
-#include "core/startup.h"
 #include "enhanced/enhanced.h"
 #include "kit/kit.h"
+#include "kit/kit_stdlib.h"
+#include "startup.h"
 
 namespace {
 
@@ -39,7 +44,7 @@ TEST(CommandLine, BadArgumentsPrintUsageAndExit2) {
   const std::vector<std::vector<std::string>> cases = {
       {"--start", "0"}, {"--start", "4"}, {"--aspect", "16:9"}, {"--scale"},
       {"word"},         {"--keys"},       {"--game-dir"},       {"--aspect=4:3"},
-      {"--start", "0", "--keys", "bad"},
+      {"--start", "0", "--keys", "bad"}, {"--start", "4294967297"}, {"--start", "-4294967295"},
   };
   for (const auto& args : cases) {
     auto r = kit::run_game(args);
@@ -93,11 +98,43 @@ TEST(CommandLine, ValuesDefaultsAndOverrides) {
   EXPECT_EQ(p.hitbox_size, -7);  // not limited here; the receivers clamp
 }
 
+TEST(CommandLine, NumbersAreAtoisDigitsSaturatedToTheIntRange) {
+  struct Case {
+    const char* text;
+    int value;
+  };
+  const Case cases[] = {
+      // What atoi defines: leading blanks, a sign, the digits up to the first other character.
+      {"42", 42}, {" \t-17x", -17}, {"+5", 5}, {"abc", 0}, {"", 0}, {"--fullscreen", 0},
+      {"2147483647", INT_MAX}, {"-2147483648", INT_MIN},
+      // Beyond the int range: its end.
+      {"2147483648", INT_MAX}, {"4294967297", INT_MAX}, {"99999999999999999999999", INT_MAX},
+      {"-2147483649", INT_MIN}, {"-99999999999", INT_MIN},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cmdline_int(c.text), c.value) << '"' << c.text << '"';
+
+  // Out of range, a setting still lands at the end of its range.
+  game_options o;
+  ASSERT_EQ(parse({"--dots-alt", "99999999999", "--dots-near", "-99999999999", "--res-scale", "4294967297"}, &o), -1);
+  EXPECT_EQ(o.dots[DOTS_ALT], INT_MAX);
+  EXPECT_EQ(o.dots[DOTS_NEAR], INT_MIN);
+  EXPECT_EQ(o.res_scale, INT_MAX);
+  enh_reset();
+  enh_init(true, o.res_scale, o.aa, false);
+  const int* d = o.dots;
+  enh_init_dots(true, d[DOTS_RANGE], d[DOTS_ALT], d[DOTS_SIZE], d[DOTS_FULL], d[DOTS_NEAR], d[DOTS_SCATTER],
+                d[DOTS_FAR], d[DOTS_FADE], d[DOTS_SPECKLE], d[DOTS_FAR_BRIGHT], d[DOTS_EDGE], d[DOTS_COVER]);
+  EXPECT_EQ(enh_dots_alt, 30000);  // altitude 0-30000
+  EXPECT_EQ(enh_dots_near, 5);     // near 5-100
+  EXPECT_EQ(enh_scale, 8);         // res-scale 1-8
+  enh_reset();
+}
+
 TEST(CommandLine, CheckTakesAFileOnlyWhenOneFollows) {
   game_options a;
   ASSERT_EQ(parse({"--check", "--scale", "2"}, &a), -1);
   EXPECT_TRUE(a.check);
-  EXPECT_EQ(a.kv_flat, "");
+  EXPECT_EQ(a.kv_flat, std::nullopt);
   EXPECT_EQ(a.scale, 2);
   game_options b;
   ASSERT_EQ(parse({"--check", "kv.flat"}, &b), -1);
@@ -105,6 +142,12 @@ TEST(CommandLine, CheckTakesAFileOnlyWhenOneFollows) {
   game_options c;
   ASSERT_EQ(parse({"--check"}, &c), -1);
   EXPECT_TRUE(c.check);
+  EXPECT_EQ(c.kv_flat, std::nullopt);
+  // An empty argument does not begin with '-': it is the file.
+  game_options d;
+  ASSERT_EQ(parse({"--check", "", "--scale", "2"}, &d), -1);
+  EXPECT_EQ(d.kv_flat, "");
+  EXPECT_EQ(d.scale, 2);
 }
 
 TEST(CommandLine, ParseTimeEffectsActAtOnce) {
@@ -136,6 +179,40 @@ TEST(StartUp, UnsupportedFolderStopsWithStatus3) {
   auto r = kit::run_game({"--game-dir", dir.str()});
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.err, "fatal: INTRO.EXE not found in the game folder " + dir.str() + "\n");
+}
+
+// The whole program on the probe release: the intro reports the gate word
+// and the memory figure it starts with and hands over to the mission shell,
+// which ends the chain in its own way.
+TEST(StartUp, ExitStatusTraceAndGateWordOfTheWholeProgram) {
+  kit::TempDir dir;
+  kit::write_probe_release(dir);
+  char gate[64];
+  std::snprintf(gate, sizeof gate, "gate %04X figure 9C00\n", GATE_FIRST_START);
+  struct Case {
+    const char* shell_end;
+    int status;
+    int last_code;
+  };
+  // An error exit ends the game as a fatal error; codes 0 and 4 and above
+  // end it normally.
+  for (const Case& c : {Case{"fatal", 3, 0}, Case{"0", 0, 0}, Case{"7", 0, 7}}) {
+    SCOPED_TRACE(c.shell_end);
+    auto r = kit::run_game_probe({"--game-dir", dir.str()},
+                                 {{"KIT_PROBE_SHELL_END", c.shell_end}, {"VRNH_TRACE", "1"}});
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.out.rfind(gate, 0), 0u) << r.out;
+    const std::string quit = "[prog] LM.EXE exit(" + std::to_string(c.last_code) + ")\n[gcd] quit (exit code " +
+                             std::to_string(c.last_code) + ")\n";
+    ASSERT_GE(r.err.size(), quit.size()) << r.err;
+    EXPECT_EQ(r.err.substr(r.err.size() - quit.size()), quit) << r.err;
+    EXPECT_NE(r.err.find("[prog] INTRO.EXE exit(2)\n"), std::string::npos) << r.err;
+  }
+  // Without the trace nothing goes to standard error: the status comes from
+  // the program's own exit, not from a stop of the platform.
+  auto quiet = kit::run_game_probe({"--game-dir", dir.str()}, {{"KIT_PROBE_SHELL_END", "fatal"}});
+  EXPECT_EQ(quiet.status, 3);
+  EXPECT_EQ(quiet.err, "");
 }
 
 TEST(StartUp, SdlFailureEndsWithStatus1) {

@@ -194,8 +194,8 @@ TEST(DosFiles, ReadWriteSeekMoveBytesBetweenFilesAndMem) {
   EXPECT_EQ(r, 3);
   EXPECT_EQ(g.bytes_at(buf, 3), "XYZ");
   const uint16_t ro = open_ok(g, "F.BIN", 0);
-  ASSERT_EQ(dos_write(ro, ds_far(buf), 3, &r), 1);
-  EXPECT_EQ(r, 0);
+  EXPECT_EQ(dos_write(ro, ds_far(buf), 3, &r), 0);
+  EXPECT_EQ(r, DOSERR_ACCESS_DENIED);
   EXPECT_EQ(g.dir().read("F.BIN"), "01234ab78XYZ");
 }
 
@@ -213,6 +213,38 @@ TEST(DosFiles, AZeroLengthWriteTruncatesAtTheCurrentPosition) {
   ASSERT_EQ(dos_write(h, ds_far(g.str("x")), 1, &r), 1);
   ASSERT_EQ(dos_close(h, &r), 1);
   EXPECT_EQ(g.dir().read("T.DAT"), "0123x");
+
+  // A file opened read-only refuses the truncation and keeps its bytes.
+  const uint16_t ro = open_ok(g, "t.dat", 0);
+  ASSERT_EQ(dos_read(ro, ds_far(buf), 2, &r), 1);
+  EXPECT_EQ(dos_write(ro, ds_far(buf), 0, &r), 0);
+  EXPECT_EQ(r, DOSERR_ACCESS_DENIED);
+  EXPECT_EQ(g.dir().read("T.DAT"), "0123x");
+  // The handle still reads on from where it was.
+  ASSERT_EQ(dos_read(ro, ds_far(buf), 4, &r), 1);
+  EXPECT_EQ(g.bytes_at(buf, r), "23x");
+}
+
+TEST(DosFiles, AZeroLengthWriteCutsTheHandlesOwnFileAfterARename) {
+  kit::DosGame g;
+  g.dir().write("OLD.DAT", "0123456789");
+  const uint16_t h = open_ok(g, "old.dat", 2);
+  uint16_t r = 0;
+  uint32_t pos = 0;
+  ASSERT_EQ(dos_lseek(h, 3, 0, &pos, &r), 1);
+  // The open file moves away and a new file takes its name.
+  ASSERT_EQ(dos_rename(g.str("old.dat"), g.str("moved.dat"), &r), 1);
+  g.dir().write("OLD.DAT", "newcomer");
+  ASSERT_EQ(dos_write(h, ds_far(0), 0, &r), 1);
+  EXPECT_EQ(g.dir().read("MOVED.DAT"), "012");
+  EXPECT_EQ(g.dir().read("OLD.DAT"), "newcomer");
+  // Removed from the folder, the open file is still cut without a stop.
+  ASSERT_EQ(dos_unlink(g.str("moved.dat"), &r), 1);
+  ASSERT_EQ(dos_lseek(h, 1, 0, &pos, &r), 1);
+  EXPECT_EQ(dos_write(h, ds_far(0), 0, &r), 1);
+  ASSERT_EQ(dos_lseek(h, 0, 2, &pos, &r), 1);
+  EXPECT_EQ(pos, 1u);
+  EXPECT_EQ(g.dir().read("OLD.DAT"), "newcomer");
 }
 
 TEST(DosFiles, TransfersIntoVideoMemoryOrPastMemStop) {
@@ -234,6 +266,18 @@ TEST(DosFiles, TransfersIntoVideoMemoryOrPastMemStop) {
     EXPECT_EQ(kit::fatal_message([&] { dos_write(h, make_far(c.seg, c.off), c.count, &r); }), c.msg);
     EXPECT_EQ(kit::fatal_message([&] { dos_write(1, make_far(c.seg, c.off), c.count, &r); }), c.msg);
   }
+  // Counts too large for any buffer do not wrap past the checks.
+  const struct {
+    far_ptr at;
+    uint32_t count;
+    std::string msg;
+  } huge[] = {
+      {make_far(0xB000, 0), 0xFFFFFFF0, "DOS transfer beyond memory B000:0000"},
+      {make_far(0xB000, 0), MEM_SIZE - 0xB0000 + 1, "DOS transfer beyond memory B000:0000"},
+      {make_far(0x0000, 0x0010), 0xFFFFFFFF, "DOS transfer into video memory 0000:0010"},
+      {make_far(0xB000, 0), MEM_SIZE - 0xB0000, "(no fatal)"},
+  };
+  for (const auto& c : huge) EXPECT_EQ(kit::fatal_message([&] { dos_transfer_check(c.at, c.count); }), c.msg);
   // The last bytes below the window and the last bytes of mem are fine.
   EXPECT_EQ(kit::fatal_message([&] { dos_read(h, make_far(0x9FFF, 0), 0x10, &r); }), "(no fatal)");
   EXPECT_EQ(kit::fatal_message([&] { dos_read(h, make_far(0xFFFF, 0xFFF0), 0x10, &r); }), "(no fatal)");

@@ -11,6 +11,7 @@
 #include "core/mem.h"
 #include "core/prog.h"
 #include "dos/error_exits.h"
+#include "dos/platform.h"
 #include "dos/rtl_stdio.h"
 #include "kit/kit.h"
 #include "kit/kit_enh.h"

@@ -168,16 +168,19 @@ TEST_F(Joy, ButtonsReadLowOnThePort) {
 
 TEST_F(Joy, AxisMaskSelectsTheStickAndItsAxes) {
   attach();
-  axes(V_FULL, V_MIN, -16384, 0);
+  axes(V_FULL, -16384, 16384, 0);  // counts 399, 100, 300, 200
   struct row {
     uint16_t mask, first, second;
   };
-  const row rows[] = {{3, 399, 0}, {1, 399, 0}, {2, 0, 0}, {0xC, 100, 200}, {4, 100, 0}, {8, 0, 200}, {0, 0, 0}};
+  const row rows[] = {{3, 399, 100}, {1, 399, 0}, {2, 0, 100}, {0xC, 300, 200},
+                      {4, 300, 0},   {8, 0, 200}, {0, 0, 0}};
   for (const row& r : rows) {
     uint16_t a = 1, b = 1;
-    EXPECT_EQ(gameport_read_axes(r.mask, &a, &b), r.first) << r.mask;
+    // The call's own result is the second count.
+    EXPECT_EQ(gameport_read_axes(r.mask, &a, &b), r.second) << r.mask;
     EXPECT_EQ(a, r.first) << r.mask;
     EXPECT_EQ(b, r.second) << r.mask;
+    EXPECT_EQ(gameport_read_axes(r.mask, nullptr, nullptr), r.second) << r.mask;
   }
 }
 

@@ -13,6 +13,7 @@
 #include "core/mem.h"
 #include "core/prog.h"
 #include "dos/kbd.h"
+#include "dos/platform.h"
 #include "enhanced/enhanced.h"
 #include "kit/kit.h"
 #include "kit/kit_dev.h"

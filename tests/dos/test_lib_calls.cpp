@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "core/layout.h"
 #include "core/mem.h"
@@ -50,6 +51,11 @@ TEST(LibCalls, AllocationsThatWouldReachTheStackAreGivenBack) {
   kit::heap_reset(0x8000);
   ds_wr16(g.prog().var(G_Ustklen), STKLEN);
   EXPECT_EQ(lib_realloc(0), 0);  // the heap's own refusal
+  // Counts whose product needs more than 16 bits (or 31): the heap refuses.
+  for (const auto& [count, size] : {std::pair<uint16_t, uint16_t>{0xFFFF, 0xFFFF}, {0x8000, 0x8000}, {0x100, 0x100}}) {
+    EXPECT_EQ(lm_lib_calloc(count, size), 0) << count << " x " << size;
+    EXPECT_EQ(kit::heap_brk(), 0x8000);
+  }
 }
 
 TEST(LibCalls, HreadReadsPiecesIntoTheRightPlaces) {

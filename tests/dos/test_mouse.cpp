@@ -12,6 +12,7 @@
 #include "core/mem.h"
 #include "core/prog.h"
 #include "dos/mouse.h"
+#include "dos/platform.h"
 #include "kit/kit.h"
 #include "kit/kit_dev.h"
 #include "kit/kit_input.h"

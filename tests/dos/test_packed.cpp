@@ -143,16 +143,22 @@ far_ptr scratch_of(kit::ChunkGame& g, int16_t s) {
   return ds_rd32(static_cast<uint16_t>(rec + PKR_SCRATCH));
 }
 
-// A DOS block just above the stream's scratch block, filled with A5h: what
-// an overrunning decode stack would write over.
+// A DOS block just above the stream's scratch block, filled with A5h, and
+// the arena control block between the two: what an overrunning decode
+// stack would write over, the control block's type byte first.
 struct Guard {
-  far_ptr p;
-  explicit Guard(kit::ChunkGame& g, int16_t s) : p(g.far_buf(4096, 0xA5)) {
-    const far_ptr scratch = scratch_of(g, s);
+  static constexpr uint32_t BYTES = 4096;
+  far_ptr scratch;
+  Bytes above;
+  explicit Guard(kit::ChunkGame& g, int16_t s) : scratch(scratch_of(g, s)) {
+    const far_ptr p = g.far_buf(BYTES, 0xA5);
     const uint32_t mcb = seg_lin(static_cast<uint16_t>(far_seg(scratch) - 1), 0);
-    EXPECT_EQ(far_seg(p), far_seg(scratch) + lin_rd16(mcb + MCB_SIZE) + 1) << "guard not adjacent";
+    EXPECT_EQ(p, make_far(static_cast<uint16_t>(far_seg(scratch) + lin_rd16(mcb + MCB_SIZE) + 1), 0))
+        << "guard not adjacent";
+    above = kit::bytes_past_block(scratch, MCB_BYTES + BYTES);
+    EXPECT_EQ(above[MCB_TYPE], 'M');
   }
-  bool intact() const { return kit::ChunkGame::far_bytes(p, 4096) == Bytes(4096, 0xA5); }
+  bool intact() const { return kit::bytes_past_block(scratch, MCB_BYTES + BYTES) == above; }
 };
 
 TEST(PkRead, LzwDecodeStackStaysInsideTheScratchBlock) {

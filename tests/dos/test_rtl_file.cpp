@@ -60,6 +60,8 @@ TEST(RtlOpen, FlagsKeptInOpenfd) {
       // An existing file: writable.
       {"old.dat", RW | BIN, 0, (RW | BIN) | 0x0100, 0, "OLD.DAT", "old"},
       {"old.dat", RW | BIN | C, RWP, (RW | BIN) | 0x0100 | 0x1000, 0, "OLD.DAT", "old"},
+      // Truncation on a read-only handle: DOS refuses, the file keeps its bytes.
+      {"old.dat", RTL_O_RDONLY | BIN | T, 0, (RTL_O_RDONLY | BIN) | 0x0100 | 0x1000, 0, "OLD.DAT", "old"},
       {"old.dat", RW | BIN | T, 0, (RW | BIN) | 0x0100 | 0x1000, 0, "OLD.DAT", ""},
       // A new file without sharing bits: created at once.
       {"new1.dat", RW | BIN | C, RWP, (RW | BIN) | 0x1000 | 0x0100, kit::dos_sv(2), "NEW1.DAT", ""},

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/layout.h"
+#include "core/lib_cells.h"
 #include "core/mem.h"
 #include "core/prog.h"
 #include "dos/dos_file.h"
@@ -38,7 +39,7 @@ TEST_P(RtlStart, CopiesTheEnvironmentIntoTheHeapAndSetsTheTimeZone) {
   EXPECT_EQ(dos_handle_at(h), nullptr);  // the handles start afresh
   EXPECT_EQ(kit::environ_strings(g.prog()), RUNNER_ENV);
   const uint16_t vec = ds_rd16(g.prog().var(G_environ));
-  EXPECT_EQ(ds_rd16(RTL_ENVP_OFF), vec);
+  EXPECT_EQ(ds_rd16(DS_ENVP), vec);
   EXPECT_GE(vec, kit::STDIO_HEAP_AT);
   EXPECT_GE(ds_rd16(vec), kit::STDIO_HEAP_AT);  // the strings are a copy in the heap
   EXPECT_EQ(rtl_getenv(g.str("PATH")), ds_rd16(vec + 2) + 5);
@@ -87,7 +88,7 @@ TEST(RtlStartFlight, SetsItsStartWordAndOnlyTheStreams) {
   rtl_c0_start();
   EXPECT_EQ(ds_rd16(KV_START_WORD_OFF), 0x1A00);
   EXPECT_EQ(ds_rd16(g.prog().var(G_environ)), 0xBEEF);
-  EXPECT_EQ(ds_rd16(RTL_ENVP_OFF), 0);
+  EXPECT_EQ(ds_rd16(DS_ENVP), 0);
   EXPECT_EQ(ds_rd32(g.prog().var(G_timezone)), 7u);
   EXPECT_EQ(kit::stream_rec(stream_at(5)).fd, -1);
 }

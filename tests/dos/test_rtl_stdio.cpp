@@ -13,6 +13,7 @@
 #include "core/prog.h"
 #include "dos/dos_file.h"
 #include "dos/dos_find.h"
+#include "dos/platform.h"
 #include "dos/rtl_file.h"
 #include "dos/rtl_stdio.h"
 #include "kit/kit_enh.h"

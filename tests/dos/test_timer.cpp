@@ -13,6 +13,7 @@
 #include "core/layout.h"
 #include "core/mem.h"
 #include "core/prog.h"
+#include "dos/platform.h"
 #include "dos/timer.h"
 #include "kit/kit.h"
 #include "kit/kit_dev.h"

@@ -14,6 +14,7 @@
 #include "dos/far_heap.h"
 #include "dos/rtl_stdio.h"
 #include "dos/volume.h"
+#include "kit/kit_enh.h"
 #include "kit/kit_volume.h"
 
 namespace {
@@ -51,6 +52,36 @@ int error_exit(F&& f) {
   EXPECT_TRUE(code.has_value());
   EXPECT_TRUE(error_exit_taken());
   return code.value_or(-1);
+}
+
+// Reports of the volume layer's stops, as each program prints them. The
+// data segment lies above the intro's module name, which would otherwise
+// fall inside its software stack.
+constexpr uint16_t REPORT_DGROUP = 0x1800;
+
+VolGameSpec reporting(int id) {
+  VolGameSpec s;
+  s.id = id;
+  s.dgroup_para = REPORT_DGROUP;
+  return s;
+}
+
+// Runs f, which must leave through the program's error exit; what it printed.
+template <class F>
+std::string error_report(VolGame& g, F&& f) {
+  g.plant_reports();
+  kit::StderrCapture err;
+  EXPECT_EQ(error_exit(std::forward<F>(f)), 0);
+  return err.text();
+}
+
+// The assertion report of the running program: INTRO and LM print the
+// module's full name and their default text; the flight program prints
+// the base name and the text it was given.
+std::string assert_report(int id, uint16_t line, const std::string& kv_text = "") {
+  const std::string head = kit::VOL_REPORT_HEAD;
+  if (id == PROG_KV) return head + kit::VOL_REPORT_HEAD2 + "VOLS:" + std::to_string(line) + ":" + kv_text + "\n";
+  return head + kit::VOL_REPORT_MODULE + ":" + std::to_string(line) + ":" + kit::VOL_REPORT_DEFAULT + "\n";
 }
 
 // ---- Name hash ----------------------------------------------------------------
@@ -128,6 +159,11 @@ TEST_F(VolumeRead, ReadsWholeItemsBeforeTheEntrysEnd) {
   EXPECT_EQ(g.read(h, 10, 1), "");
   EXPECT_EQ(g.read(h, 1, 10), beta.substr(20));
   EXPECT_EQ(my_fgetc(h), -1);
+  // Items of FFFFh bytes: the item count drops while the 16-bit product
+  // (FFFFh x n is -n in 16 bits) is more than what is left, to none.
+  my_fseek(h, 5, 0);
+  EXPECT_EQ(my_fread(g.str("x"), 0xFFFF, 0x8001, h), 0);
+  EXPECT_EQ(my_ftell(h), 5);
   // A far read: the same cut.
   my_rewind(h);
   const far_ptr far_buf = make_far(0x3000, 0);
@@ -443,12 +479,15 @@ TEST(VolumeLife, FeaturesNotCarriedOutStop) {
 
 TEST(VolumeLife, AVolumeThatCannotBeOpenedAgainEndsTheProgram) {
   for (int id : {PROG_INTRO, PROG_LM, PROG_KV}) {
-    VolGame g({id});
+    VolGame g(reporting(id));
     g.volume("A.KSV", vol({{"X.DAT", "x"}}));
     init_as(id);
     ASSERT_EQ(g.vol_count(), 1);
     std::filesystem::remove(g.dir().path() / "A.KSV");
-    EXPECT_EQ(error_exit([&] { g.open("X.DAT"); }), 0) << id;
+    // INTRO and LM through fatal_error with their own format, KV's line 993.
+    EXPECT_EQ(error_report(g, [&] { g.open("X.DAT"); }),
+              id == PROG_KV ? assert_report(id, 993, "A.KSV") : std::string("no A.KSV\n"))
+        << id;
   }
 }
 
@@ -470,29 +509,30 @@ TEST(VolumeDamage, IntroAndShellSkipWhatTheyCannotUse) {
 }
 
 TEST(VolumeDamage, FlightProgramStopsForABadVolume) {
-  VolGame g({PROG_KV});
+  VolGame g(reporting(PROG_KV));
   VolumeSpec bad = vol({{"A.DAT", "a"}});
   bad.magic = "Another File";
   g.volume("A.KSV", bad);
-  EXPECT_EQ(error_exit([] { init_as(PROG_KV); }), 0);
+  EXPECT_EQ(error_report(g, [] { init_as(PROG_KV); }), assert_report(PROG_KV, 705, "A.KSV"));
 }
 
 TEST(VolumeDamage, AnIndexThatCannotBeReadStopsEveryProgram) {
   // The index ends before its count of entries.
   for (int id : {PROG_INTRO, PROG_LM, PROG_KV}) {
-    VolGame g({id});
+    VolGame g(reporting(id));
     VolumeSpec s = vol({{"A.DAT", "a"}, {"B.DAT", "b"}});
     s.count = 200;
     std::string bytes = kit::volume_build(s);
     bytes.resize(36 + 4 * 50);
     g.file("A.KSV", bytes);
-    EXPECT_EQ(error_exit([&] { init_as(id); }), 0) << id;
+    const uint16_t line = id == PROG_INTRO ? 722 : id == PROG_LM ? 918 : 705;
+    EXPECT_EQ(error_report(g, [&] { init_as(id); }), assert_report(id, line, "A.KSV")) << id;
   }
 }
 
 TEST(VolumeDamage, AnIndexWithoutRoomStopsEveryProgram) {
   for (int id : {PROG_INTRO, PROG_LM, PROG_KV}) {
-    VolGame g({id});
+    VolGame g(reporting(id));
     VolumeSpec s = vol({{"A.DAT", "a"}});
     s.count = 0xFFFF;  // 256 KiB of index
     g.volume("A.KSV", s);
@@ -501,7 +541,8 @@ TEST(VolumeDamage, AnIndexWithoutRoomStopsEveryProgram) {
     ASSERT_NE(hog, 0u);
     // The vectors (but for the hooked INT 24h) are left alone.
     std::vector<uint8_t> vectors(mem, mem + 0x400);
-    EXPECT_EQ(error_exit([&] { init_as(id); }), 0) << id;
+    const uint16_t line = id == PROG_INTRO ? 721 : id == PROG_LM ? 917 : 705;
+    EXPECT_EQ(error_report(g, [&] { init_as(id); }), assert_report(id, line, "A.KSV")) << id;
     std::vector<uint8_t> after(mem, mem + 0x400);
     for (uint32_t i = IVT_INT24; i < IVT_INT24 + 4; ++i) vectors[i] = after[i] = 0;
     EXPECT_TRUE(after == vectors) << id;
@@ -511,11 +552,12 @@ TEST(VolumeDamage, AnIndexWithoutRoomStopsEveryProgram) {
 
 TEST(VolumeDamage, NoRoomForTheVolumeTableStopsEveryProgram) {
   for (int id : {PROG_INTRO, PROG_LM, PROG_KV}) {
-    VolGame g({id});
+    VolGame g(reporting(id));
     g.volume("A.KSV", vol({{"A.DAT", "a"}}));
     const far_ptr hog = dos_alloc(dos_alloc(DOS_ALLOC_QUERY, 0, 0), 0, 0);
     ASSERT_NE(hog, 0u);
-    EXPECT_EQ(error_exit([&] { init_as(id); }), 0) << id;
+    const uint16_t line = id == PROG_INTRO ? 773 : id == PROG_LM ? 969 : 705;
+    EXPECT_EQ(error_report(g, [&] { init_as(id); }), assert_report(id, line, "A.KSV")) << id;
     dos_free(hog);
   }
 }

@@ -12,6 +12,7 @@
 
 #include "core/host/host.h"
 #include "core/host/host_test.h"
+#include "startup.h"
 
 namespace kit {
 
@@ -78,6 +79,7 @@ HeadlessHost::HeadlessHost(int scale, bool aspect43) {
   setenv_for_test("SDL_AUDIO_DRIVER", "dummy");
   catch_fatal_and_exit();
   host_test_reset();
+  game_attach_host();
   if (!host_init(dir_.str().c_str(), scale, false, aspect43)) throw Fatal("host_init failed");
 }
 HeadlessHost::~HeadlessHost() { host_shutdown(); }
@@ -89,6 +91,7 @@ WindowHost::WindowHost(int scale, bool aspect43) {
   setenv_for_test("SDL_AUDIO_DRIVER", "dummy");
   catch_fatal_and_exit();
   host_test_reset();
+  game_attach_host();
   ok_ = host_init(dir_.str().c_str(), scale, false, aspect43);
 }
 WindowHost::~WindowHost() {
@@ -110,8 +113,10 @@ Image png_read(const std::string& path) {
   return out;
 }
 
-RunResult run_game(const std::vector<std::string>& args,
-                   const std::vector<std::pair<std::string, std::string>>& env) {
+namespace {
+
+RunResult run_program(const std::string& exe, const std::vector<std::string>& args,
+                      const std::vector<std::pair<std::string, std::string>>& env) {
   TempDir io;
   auto out_path = io.path() / "out";
   auto err_path = io.path() / "err";
@@ -124,8 +129,8 @@ RunResult run_game(const std::vector<std::string>& args,
     ::setenv("SDL_AUDIO_DRIVER", "dummy", 1);
     for (auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
     std::vector<char*> argv;
-    std::string exe = VRNH_GAME_EXE_PATH;
-    argv.push_back(exe.data());
+    std::string argv0 = exe;
+    argv.push_back(argv0.data());
     std::vector<std::string> copy = args;
     for (auto& a : copy) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -143,6 +148,18 @@ RunResult run_game(const std::vector<std::string>& args,
   r.out = so.str();
   r.err = se.str();
   return r;
+}
+
+}  // namespace
+
+RunResult run_game(const std::vector<std::string>& args,
+                   const std::vector<std::pair<std::string, std::string>>& env) {
+  return run_program(VRNH_GAME_EXE_PATH, args, env);
+}
+
+RunResult run_game_probe(const std::vector<std::string>& args,
+                         const std::vector<std::pair<std::string, std::string>>& env) {
+  return run_program(VRNH_GAME_PROBE_PATH, args, env);
 }
 
 }  // namespace kit

@@ -67,7 +67,8 @@ class TempDir {
 };
 
 // The host started headless (dummy video and audio drivers) on a temporary
-// game folder, with throwing fatal/exit sinks; shut down at the end.
+// game folder, with throwing fatal/exit sinks and the game's own calls from
+// the host (game_attach_host); shut down at the end.
 class HeadlessHost {
  public:
   explicit HeadlessHost(int scale = 3, bool aspect43 = true);
@@ -111,5 +112,10 @@ struct RunResult {
 };
 RunResult run_game(const std::vector<std::string>& args,
                    const std::vector<std::pair<std::string, std::string>>& env = {});
+// The same for the probe build of the game program (core/game_probe.cpp):
+// the program's whole start-up, chain and end on the programs of
+// probe_release_rows (kit_stdlib.h).
+RunResult run_game_probe(const std::vector<std::string>& args,
+                         const std::vector<std::pair<std::string, std::string>>& env = {});
 
 }  // namespace kit

@@ -288,4 +288,11 @@ void plant_pk_methods(uint16_t at, const PkMethodSizes& sizes) {
   }
 }
 
+Bytes bytes_past_block(far_ptr block, uint32_t n) {
+  const uint32_t mcb = seg_lin(static_cast<uint16_t>(far_seg(block) - 1), 0);
+  const uint32_t end = far_lin(block) + uint32_t{lin_rd16(mcb + MCB_SIZE)} * 16;
+  const uint8_t* p = mem_range(end, n);
+  return Bytes(p, p + n);
+}
+
 }  // namespace kit

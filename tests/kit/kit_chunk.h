@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/mem.h"
 #include "kit/kit_mz.h"  // Bytes
 
 namespace kit {
@@ -100,5 +101,10 @@ struct PkMethodSizes {
   uint16_t scratch[3] = {0, 0, 18000};
 };
 void plant_pk_methods(uint16_t at, const PkMethodSizes& sizes = {});
+
+// n bytes from the end of the DOS block at `block` (offset 0, its size from
+// its arena control block) on: the next block's control block, then that
+// block's data. What a write past the block's end would hit first.
+Bytes bytes_past_block(far_ptr block, uint32_t n);
 
 }  // namespace kit

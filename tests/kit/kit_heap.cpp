@@ -4,6 +4,7 @@
 #include <set>
 
 #include "core/layout.h"
+#include "core/lib_cells.h"
 #include "core/mem.h"
 #include "dos/near_heap.h"
 #include "dos/rtl_string.h"
@@ -36,12 +37,12 @@ void heap_reset(uint16_t brk) {
   ds_wr16(layout_var(G_UUlast), 0);
   ds_wr16(layout_var(G_UUrover), 0);
   ds_wr16(HEAP_BRK_OFF, brk);
-  ds_wr16(HEAP_ERRNO_OFF, 0);
+  ds_wr16(DS_ERRNO, 0);
 }
 
 uint16_t heap_brk() { return ds_rd16(HEAP_BRK_OFF); }
-uint16_t ds_errno() { return ds_rd16(HEAP_ERRNO_OFF); }
-void set_ds_errno(uint16_t v) { ds_wr16(HEAP_ERRNO_OFF, v); }
+uint16_t ds_errno() { return ds_rd16(DS_ERRNO); }
+void set_ds_errno(uint16_t v) { ds_wr16(DS_ERRNO, v); }
 
 namespace {
 

@@ -79,22 +79,26 @@ SoundGame::SoundGame(int id, const std::vector<int>& absent_vars)
   player_test_reset();
   SynthProgram& p = game_->prog();
   auto has = [&](int index) { return layout_has_var(index); };
-  // Keep the player's block (mission shell 450Ah:0001h, intro 1573h:0000h)
+  // Keep the player's block (intro 1573h, mission shell 450Ah, flight 3260h)
   // out of the free arena: a filler up to it, a block over it, the filler
-  // given back.
-  const uint16_t block_seg = id == PROG_INTRO ? 0x1573 : 0x450A;
+  // given back. The intro's lies inside this program's data segment, above
+  // the variables and below the planting area's reach in these tests: the
+  // intro here serves tests that do not play.
+  const uint16_t block_seg = id == PROG_INTRO ? 0x1573 : id == PROG_LM ? 0x450A : 0x3260;
   const far_ptr probe = dos_alloc(16, 0, 0);
-  if (probe == 0 || far_seg(probe) > block_seg)
-    throw std::runtime_error("SoundGame: the player block lies below the free arena");
+  if (probe == 0)
+    throw std::runtime_error("SoundGame: no free arena");
   dos_free(probe);
-  const far_ptr fill = far_seg(probe) + 1 < block_seg
-                           ? dos_alloc(uint32_t{block_seg - far_seg(probe) - 1u} * 16, 0, 0)
-                           : 0;
-  const far_ptr keep = dos_alloc(0x400, 0, 0);
-  if (far_seg(keep) > block_seg || far_seg(keep) + 0x40 < block_seg + 0x3A)
-    throw std::runtime_error("SoundGame: could not reserve the player block");
-  if (fill)
-    dos_free(fill);
+  if (far_seg(probe) <= block_seg) {
+    const far_ptr fill = far_seg(probe) + 1 < block_seg
+                             ? dos_alloc(uint32_t{block_seg - far_seg(probe) - 1u} * 16, 0, 0)
+                             : 0;
+    const far_ptr keep = dos_alloc(0x400, 0, 0);
+    if (far_seg(keep) > block_seg || far_seg(keep) + 0x40 < block_seg + 0x3A)
+      throw std::runtime_error("SoundGame: could not reserve the player block");
+    if (fill)
+      dos_free(fill);
+  }
   // Variables; the pool (28 bytes) and the curve (64) get room of their own.
   table_ = std::make_unique<layout_table>(*prog_layout);
   for (int index : {G_snd_pool, G_snd_vol_curve})

@@ -1,9 +1,11 @@
 #include "kit/kit_stdlib.h"
 
+#include <memory>
 #include <stdexcept>
 
 #include "core/codeptr.h"
 #include "core/layout.h"
+#include "core/lib_cells.h"
 #include "core/mem.h"
 #include "dos/rtl_start.h"
 #include "dos/near_heap.h"
@@ -182,6 +184,24 @@ void rtl_runner_file(const TempDir& dir, const program_desc& row) {
   prog_file_write(dir, s, row);
 }
 
+const program_desc* probe_release_rows(prog_main_fn intro, prog_main_fn lm, prog_main_fn kv) {
+  static std::unique_ptr<layout_table> layouts[PROG_COUNT];
+  static program_desc rows[PROG_COUNT];
+  const prog_main_fn mains[PROG_COUNT] = {intro, lm, kv};
+  for (int id = 1; id <= PROG_COUNT; ++id) {
+    layouts[id - 1] = make_layout(stdlib_spec(id).layout);
+    rows[id - 1] = rtl_runner_row(id, layouts[id - 1].get(), mains[id - 1]);
+  }
+  return rows;
+}
+
+void write_probe_release(const TempDir& dir) {
+  for (int id = 1; id <= PROG_COUNT; ++id) {
+    const std::unique_ptr<layout_table> layout = make_layout(stdlib_spec(id).layout);
+    rtl_runner_file(dir, rtl_runner_row(id, layout.get(), nullptr));
+  }
+}
+
 far_ptr RtlGame::far_str(const std::string& s) { return make_far(prog().dgroup(), str(s)); }
 
 void plant_calendar(const SynthProgram& p) {
@@ -227,9 +247,9 @@ void plant_runner_env(const std::vector<std::string>& strings, uint16_t seg, uin
     fp_wr8(seg, at++, 0);
   }
   fp_wr8(seg, at++, 0);
-  ds_wr16(RTL_ENV_LEN_OFF, at);
-  ds_wr16(RTL_ENV_SEG_OFF, seg);
-  ds_wr16(RTL_ENV_VEC_OFF, vec_size);
+  ds_wr16(DS_ENV_LEN, at);
+  ds_wr16(DS_ENV_SEG, seg);
+  ds_wr16(DS_ENV_VEC, vec_size);
 }
 
 std::vector<std::string> environ_strings(const SynthProgram& p) {

@@ -59,6 +59,13 @@ far_ptr put_far_str(far_ptr at, const std::string& s);
 program_desc rtl_runner_row(int id, const layout_table* layout, prog_main_fn main);
 void rtl_runner_file(const TempDir& dir, const program_desc& row);
 
+// A release of three such programs for the whole game program (the probe
+// build of it, game_probe): program id on the layout of stdlib_spec(id),
+// with the given main routines. The rows live to the end of the process;
+// the files go into a game folder.
+const program_desc* probe_release_rows(prog_main_fn intro, prog_main_fn lm, prog_main_fn kv);
+void write_probe_release(const TempDir& dir);
+
 // The calendar tables: days per month of a common year, and the days
 // before each month (0, 31, 59, ... 365).
 void plant_calendar(const SynthProgram& p);

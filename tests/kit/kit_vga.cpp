@@ -63,6 +63,54 @@ std::string frame_diff(const std::vector<uint32_t>& got, const std::vector<uint3
   return b;
 }
 
+namespace {
+// The video address of (x, y) on the page at seg, or -1.
+int64_t model_addr(uint16_t seg, int x, int y) {
+  if (seg < 0xA000 || seg > 0xAFFF) return -1;
+  const int64_t xq = x >= 0 ? x / 4 : -((-static_cast<int64_t>(x) + 3) / 4);
+  const int64_t a = (static_cast<int64_t>(seg) - 0xA000) * 16 + 80 * static_cast<int64_t>(y) + xq;
+  return a < 0 || a > 0xFFFF ? -1 : a;
+}
+int model_plane(int x) { return ((x % 4) + 4) % 4; }
+}  // namespace
+
+void model_put(VgaModel& m, uint16_t seg, int x, int y, uint8_t colour, uint8_t tag) {
+  const int64_t a = model_addr(seg, x, y);
+  if (a < 0) return;
+  m.pixel(model_plane(x), static_cast<uint32_t>(a)) = colour;
+  m.tag(model_plane(x), static_cast<uint32_t>(a)) = tag;
+}
+
+uint8_t model_at(const VgaModel& m, uint16_t seg, int x, int y) {
+  const int64_t a = model_addr(seg, x, y);
+  return a < 0 ? 0 : m.pixel(model_plane(x), static_cast<uint32_t>(a));
+}
+
+uint8_t model_tag_at(const VgaModel& m, uint16_t seg, int x, int y) {
+  const int64_t a = model_addr(seg, x, y);
+  return a < 0 ? 0 : m.tag(model_plane(x), static_cast<uint32_t>(a));
+}
+
+std::string vram_diff(const VgaModel& m) {
+  const uint8_t* v = vga_vram();
+  size_t n = 0;
+  std::string first;
+  for (uint32_t a = 0; a < 0x10000; ++a)
+    for (int p = 0; p < 4; ++p) {
+      const uint32_t i = a * 4 + static_cast<uint32_t>(p);
+      const bool pix = v[i] != m.pixel(p, a);
+      const bool tag = enh_vtag && enh_vtag[i] != m.tag(p, a);
+      if (!pix && !tag) continue;
+      if (n++ == 0) {
+        char b[160];
+        std::snprintf(b, sizeof b, "address %04X plane %d: colour %u tag %u, model colour %u tag %u", a, p, v[i],
+                      enh_vtag ? enh_vtag[i] : 0, m.pixel(p, a), m.tag(p, a));
+        first = b;
+      }
+    }
+  return n == 0 ? "" : std::to_string(n) + " bytes differ, first " + first;
+}
+
 // ---- The synthetic drawing program -----------------------------------------
 
 VgaProgram::VgaProgram(SynthProgram& prog) : prog_(prog) {}

@@ -35,6 +35,18 @@ struct VgaModel {
   uint8_t tag(int plane, uint32_t address) const { return tags[plane * 0x10000u + (address & 0xFFFF)]; }
 };
 
+// Writers by page, x, y, colour and tag, by the driver's addressing rule:
+// pixel (x, y) of the page at segment seg is plane x mod 4 of address
+// (seg - A000h) x 16 + 80 y + floor(x / 4); places outside 0-FFFFh (or a
+// segment outside A000h-AFFFh) are not video memory and are dropped.
+void model_put(VgaModel& m, uint16_t seg, int x, int y, uint8_t colour, uint8_t tag);
+uint8_t model_at(const VgaModel& m, uint16_t seg, int x, int y);
+uint8_t model_tag_at(const VgaModel& m, uint16_t seg, int x, int y);
+// "" when the card's video memory (and its tags, while the tag buffer
+// exists) equal the model's, else the count of differing bytes and the
+// first one.
+std::string vram_diff(const VgaModel& m);
+
 // The shown 320x200 picture: pixel (x, y) is plane (x + pan) mod 4 of
 // address start + y * pitch + (x + pan) / 4 (16-bit), its colour the DAC
 // entry widened from 6 to 8 bits ((c << 2) | (c >> 4)), as 00RRGGBBh. Black

@@ -65,7 +65,17 @@ inline constexpr uint16_t VOL_HEAP_AT = 0xC000;
 struct VolGameSpec {
   int id = PROG_KV;
   std::string data_prefix = "C:\\KESTROM\\VRNH\\";  // maps to the game folder
+  uint16_t dgroup_para = 0x0800;  // the data segment (relative to the load image)
 };
+
+// What plant_reports puts in place: the volume module's name at its far
+// address, and the program's report formats.
+inline constexpr char VOL_REPORT_MODULE[] = "D:\\SRC\\VOLS.C";
+inline constexpr char VOL_REPORT_HEAD[] = "HEAD\n";
+inline constexpr char VOL_REPORT_HEAD2[] = "2\n";  // the flight program's second head
+inline constexpr char VOL_REPORT_LINE[] = "%s:%u:%s\n";
+inline constexpr char VOL_REPORT_DEFAULT[] = "-";
+inline constexpr char VOL_REPORT_REOPEN[] = "no %s";  // fatal_error's format in INTRO and LM
 
 // A temporary game folder as the host's and a synthetic program (the row
 // of setup.id) whose layout holds the stdio and volume variables (variables
@@ -80,6 +90,13 @@ class VolGame {
   SynthProgram& prog();
   uint16_t str(const std::string& s);
   uint16_t var(int index);
+
+  // Plants what the program's error exits print when the volume layer
+  // stops it (VOL_REPORT_*; the mission shell's state lines empty) and
+  // readies the standard streams and printf's class table. The module's
+  // name is data of the program only where dgroup_para keeps the data
+  // segment and its stack away from it.
+  void plant_reports();
 
   // Writes a volume (or any file) into the game folder.
   void volume(const std::string& file, const VolumeSpec& setup) const;

@@ -4,9 +4,13 @@
 
 #include "core/layout.h"
 #include "core/mem.h"
+#include "dos/error_exits.h"
 #include "dos/rtl_stdio.h"
 #include "dos/volume.h"
 #include "kit/kit_heap.h"
+#include "kit/kit_printf.h"
+#include "kit/kit_stdio.h"
+#include "kit/kit_stdlib.h"
 #include "kit/kit_volume.h"
 
 namespace kit {
@@ -15,9 +19,10 @@ namespace {
 
 constexpr uint16_t READ_BUF = 4096;
 
-DosGameSpec vol_game_spec(int id) {
+DosGameSpec vol_game_spec(const VolGameSpec& setup) {
   DosGameSpec g;
-  g.prog.id = id;
+  g.prog.id = setup.id;
+  g.prog.dgroup_para = setup.dgroup_para;
   g.prog.paragraphs = 0x1000;
   g.prog.layout.var_base = 0x1000;
   g.prog.layout.var_stride = 0x60;
@@ -27,7 +32,7 @@ DosGameSpec vol_game_spec(int id) {
 
 }  // namespace
 
-VolGame::VolGame(const VolGameSpec& setup) : game_(std::make_unique<DosGame>(vol_game_spec(setup.id))) {
+VolGame::VolGame(const VolGameSpec& setup) : game_(std::make_unique<DosGame>(vol_game_spec(setup))) {
   for (uint16_t i = 0; i < STREAM_TABLE_ROOM; ++i) {
     const auto fp = static_cast<uint16_t>(VOL_STREAMS_AT + i * STREAM_REC_SIZE);
     for (uint16_t b = 0; b < STREAM_REC_SIZE; ++b) ds_wr8(static_cast<uint16_t>(fp + b), 0);
@@ -46,6 +51,38 @@ const TempDir& VolGame::dir() const { return game_->dir(); }
 SynthProgram& VolGame::prog() { return game_->prog(); }
 uint16_t VolGame::str(const std::string& s) { return game_->str(s); }
 uint16_t VolGame::var(int index) { return game_->prog().var(index); }
+
+void VolGame::plant_reports() {
+  const int id = prog_current_id();
+  const uint32_t module = id == PROG_INTRO ? INTRO_VOL_MODULE : id == PROG_LM ? LM_VOL_MODULE : KV_VOL_MODULE;
+  put_far_str(make_far(static_cast<uint16_t>(far_seg(module) + SEG_LOAD), far_off(module)), VOL_REPORT_MODULE);
+  const SynthProgram& p = prog();
+  if (id == PROG_INTRO) {
+    p.put_str(INTRO_ASSERT_HEAD, VOL_REPORT_HEAD);
+    p.put_str(INTRO_ASSERT_LINE, VOL_REPORT_LINE);
+    p.put_str(INTRO_ASSERT_DEFAULT, VOL_REPORT_DEFAULT);
+    p.put_str(INTRO_FMT_REOPEN, VOL_REPORT_REOPEN);
+  } else if (id == PROG_LM) {
+    p.put_str(LM_ASSERT_HEAD, VOL_REPORT_HEAD);
+    p.put_str(LM_ASSERT_LINE, VOL_REPORT_LINE);
+    p.put_str(LM_ASSERT_DEFAULT, VOL_REPORT_DEFAULT);
+    for (const lm_state_line& l : LM_ASSERT_STATE) p.put_str(l.format, "");
+    p.put_str(LM_FMT_REOPEN, VOL_REPORT_REOPEN);
+  } else {
+    p.put_str(KV_ASSERT_HEAD1, VOL_REPORT_HEAD);
+    p.put_str(KV_ASSERT_HEAD2, VOL_REPORT_HEAD2);
+    p.put_str(KV_ASSERT_LINE, VOL_REPORT_LINE);
+    p.put_str(KV_ASSERT_DEFAULT, VOL_REPORT_DEFAULT);
+  }
+  plant_vpr_class(p);
+  // The standard records print; the free ones stay free.
+  for (uint16_t i = 0; i < STREAM_FIRST_FREE; ++i) {
+    const auto fp = static_cast<uint16_t>(VOL_STREAMS_AT + i * STREAM_REC_SIZE);
+    ds_wr16(static_cast<uint16_t>(fp + STREAM_FLAGS), STDIO_STD_FLAGS[i]);
+    ds_wr16(static_cast<uint16_t>(fp + STREAM_BUFFER), static_cast<uint16_t>(fp + STREAM_HOLD));
+    ds_wr16(static_cast<uint16_t>(fp + STREAM_CURP), static_cast<uint16_t>(fp + STREAM_HOLD));
+  }
+}
 
 void VolGame::volume(const std::string& file_name, const VolumeSpec& setup) const {
   dir().write(file_name, volume_build(setup));

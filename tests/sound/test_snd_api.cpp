@@ -317,6 +317,25 @@ TEST_F(SndApi, WaitWithRefusedSlotDoesNotWait) {
   EXPECT_EQ(ds_rd16(layout_var(G_snd_wait_count)), 5);
 }
 
+TEST(SndApiMemory, NearKindsFromEachProgramsAllocator) {
+  for (int id : {PROG_INTRO, PROG_LM, PROG_KV}) {
+    kit::SoundGame g(id);
+    for (uint16_t kind : {uint16_t{6}, uint16_t{8}}) {
+      const far_ptr p = snd_alloc(100, kind);
+      EXPECT_EQ(far_seg(p), cur_dgroup) << id;
+      EXPECT_NE(far_off(p), 0) << id;
+      snd_free(p, kind);
+    }
+    const far_ptr far = snd_alloc(100, 7);
+    EXPECT_NE(far_seg(far), cur_dgroup);
+    EXPECT_EQ(kit::ChunkGame::far_bytes(far, 100), Bytes(100, 0)) << "kind 7 is zeroed";
+    snd_free(far, 7);
+  }
+  kit::SoundGame kv(PROG_KV);
+  EXPECT_EQ(snd_alloc(0xFFFF, 8), 0u);
+  EXPECT_EQ(err(), 1);
+}
+
 TEST(SndApiVars, NoProgramAndAbsentVariables) {
   kit::catch_fatal_and_exit();
   EXPECT_EQ(kit::fatal_message([] { snd_init(-1, 0); }), "sound API called with no program running");

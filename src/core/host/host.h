@@ -2,9 +2,10 @@
 // (window, renderer, events, audio, gamepad, time, threads, files).
 //
 // Game code reaches the platform only through these services; the host
-// reaches the emulated machine only through the callbacks installed here
-// at start-up (timer tick, keyboard byte, focus loss, mouse, frame source,
-// sound service). No SDL type appears in this header.
+// reaches the emulated machine and the rest of the game only through the
+// callbacks installed here at start-up (timer tick, keyboard byte, focus
+// loss, mouse, frame source, sound service, key remapping, key-log state,
+// PNG writer). No SDL type appears in this header.
 #pragma once
 
 #include <cstdint>
@@ -73,7 +74,24 @@ void host_set_kbd_handler(host_kbd_fn fn);
 void host_set_focus_lost_handler(host_focus_lost_fn fn);
 void host_set_mouse_handler(host_mouse_fn fn);
 
-// True when VRNH_TRACE is set, not empty and does not begin with '0'.
+// The remapping of every translated key: code is the set-1 make code with
+// 100h for E0 keys, down a press or repeat, shift, ctrl and alt the held
+// modifiers (two bits each: bit 0 left, bit 1 right). Returns -1 to deliver
+// the key unchanged, 0 to deliver nothing, or n > 0 codes written to out
+// (bits 0-7 the byte, bit 8 an E0h prefix first). Null: keys unchanged.
+inline constexpr int HOST_KEY_MAP_MAX = 13;
+using host_key_map_fn = int (*)(int code, bool down, int shift, int ctrl, int alt,
+                                uint16_t out[HOST_KEY_MAP_MAX]);
+void host_set_key_map_handler(host_key_map_fn fn);
+// The game's side of a key-log line, asked after the remapping: the running
+// program's id and the debug drawing mode. Null: both 0.
+using host_key_log_fn = void (*)(int* prog_id, int* wire);
+void host_set_key_log_handler(host_key_log_fn fn);
+
+// True when the environment variable is set, not empty and does not begin
+// with '0': the rule of every on/off switch in the environment.
+bool host_env_flag(const char* name);
+// host_env_flag("VRNH_TRACE"), read once.
 bool host_trace();
 // Writes one trace line to standard error when tracing is on.
 void host_tracef(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -89,6 +107,10 @@ int host_joy_buttons();
 // Saves the current picture as a tagged snapshot when VRNH_SNAPSHOT_DIR is
 // set; returns 1 when a snapshot was taken, else 0.
 int host_snapshot_now(const char* tag);
+// Writes width x height RGB pixels (3 bytes each, rows top to bottom) as a
+// PNG file; false when it could not. Null: snapshots are written as BMP.
+using host_png_write_fn = bool (*)(const char* path, int width, int height, const uint8_t* rgb);
+void host_set_png_writer(host_png_write_fn fn);
 
 // ---- Audio stream and worker pool ---------------------------------------
 

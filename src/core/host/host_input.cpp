@@ -14,8 +14,6 @@
 #include "core/host/host.h"
 #include "core/host/host_internal.h"
 #include "core/host/host_test.h"
-#include "core/prog.h"
-#include "enhanced/enhanced.h"
 
 namespace {
 
@@ -86,9 +84,11 @@ void keylog_line(int usage, int code, bool down, uint16_t mod, int result) {
     g_in.keylog = std::fopen(path.c_str(), "w");
     if (!g_in.keylog) return;
   }
+  int prog_id = 0, wire = 0;
+  if (g_host.key_log_handler) g_host.key_log_handler(&prog_id, &wire);
   std::fprintf(g_in.keylog, "sc=%d x=%03X %s sdlmod=%04X prog=%d -> %d wire=%d\n", usage,
-               static_cast<unsigned>(code), down ? "dn" : "up", static_cast<unsigned>(mod),
-               prog_current_id(), result, enh_wire);
+               static_cast<unsigned>(code), down ? "dn" : "up", static_cast<unsigned>(mod), prog_id, result,
+               wire);
   std::fflush(g_in.keylog);
 }
 
@@ -105,9 +105,9 @@ void translate_key(int usage, bool down, uint16_t mod) {
   const int code = host_keymap_code(usage);
   if (code < 0) return;
 
-  enh_keys_held(mod & 3, (mod >> 6) & 3, (mod >> 8) & 3);
-  uint16_t out[ENH_KEY_MAP_MAX];
-  const int result = enh_key_map(code, down ? 1 : 0, out);
+  uint16_t out[HOST_KEY_MAP_MAX];
+  const int result =
+      g_host.key_map_handler ? g_host.key_map_handler(code, down, mod & 3, (mod >> 6) & 3, (mod >> 8) & 3, out) : -1;
   keylog_line(usage, code, down, mod, result);
 
   if (result < 0) {
@@ -115,7 +115,7 @@ void translate_key(int usage, bool down, uint16_t mod) {
     kbd_send(static_cast<uint8_t>((code & 0x7F) | (down ? 0 : BREAK_BIT)));
     return;
   }
-  for (int i = 0; i < std::min(result, ENH_KEY_MAP_MAX); ++i) {
+  for (int i = 0; i < std::min(result, HOST_KEY_MAP_MAX); ++i) {
     if (out[i] & 0x100) kbd_send(E0_PREFIX);
     kbd_send(static_cast<uint8_t>(out[i] & 0xFF));
   }
@@ -415,6 +415,8 @@ void host_input_reset() {
 void host_set_kbd_handler(host_kbd_fn fn) { g_host.kbd_handler = fn; }
 void host_set_focus_lost_handler(host_focus_lost_fn fn) { g_host.focus_lost_handler = fn; }
 void host_set_mouse_handler(host_mouse_fn fn) { g_host.mouse_handler = fn; }
+void host_set_key_map_handler(host_key_map_fn fn) { g_host.key_map_handler = fn; }
+void host_set_key_log_handler(host_key_log_fn fn) { g_host.key_log_handler = fn; }
 
 // The warp computes a position that maps back exactly onto its game pixel;
 // floating-point rounding can leave it a hair below, which truncation would

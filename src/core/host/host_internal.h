@@ -41,6 +41,8 @@ struct host_state {
   host_kbd_fn kbd_handler = nullptr;
   host_focus_lost_fn focus_lost_handler = nullptr;
   host_mouse_fn mouse_handler = nullptr;
+  host_key_map_fn key_map_handler = nullptr;
+  host_key_log_fn key_log_handler = nullptr;
 
   uint64_t presented = 0;
   uint64_t composed = 0;

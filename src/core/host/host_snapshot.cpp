@@ -12,7 +12,6 @@
 
 #include "core/host/host.h"
 #include "core/host/host_internal.h"
-#include "gfx/png_write.h"
 
 namespace {
 
@@ -35,6 +34,7 @@ snap_settings g_settings;
 int g_snap_n = 0;             // snapshots written
 uint64_t g_snap_last_ns = 0;  // platform time of the last attempt
 bool g_snap_any = false;      // a snapshot was attempted: the interval applies from then on
+host_png_write_fn g_png_writer = nullptr;
 
 const char* env_dir() {
   const char* v = std::getenv("VRNH_SNAPSHOT_DIR");
@@ -129,7 +129,7 @@ bool save(const char* dir, const char* tag, uint64_t now) {
     rgb[i * 3 + 2] = static_cast<uint8_t>(px);
   }
   std::string name = base + ".png";
-  bool written = png_write_rgb(name.c_str(), w, h, rgb.data());
+  bool written = g_png_writer && g_png_writer(name.c_str(), w, h, rgb.data());
   if (!written) {
     name = base + ".bmp";
     written = SDL_SaveBMP(surface, name.c_str()) == 0;
@@ -165,6 +165,8 @@ void host_snapshot_after_compose(bool changed, uint64_t now_ns) {
   const char* dir = env_dir();
   if (dir && interval_passed(now_ns, env_interval_ns())) save(dir, nullptr, now_ns);
 }
+
+void host_set_png_writer(host_png_write_fn fn) { g_png_writer = fn; }
 
 int host_snapshot_now(const char* tag) {
   const char* dir = env_dir();

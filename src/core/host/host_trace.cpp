@@ -1,4 +1,4 @@
-// The trace switch and trace lines.
+// The environment switches, the trace switch and trace lines.
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -9,11 +9,13 @@ namespace {
 int g_trace = -1;  // -1 not read yet
 }
 
+bool host_env_flag(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v && *v != '0';
+}
+
 bool host_trace() {
-  if (g_trace < 0) {
-    const char* v = std::getenv("VRNH_TRACE");
-    g_trace = v && *v && *v != '0' ? 1 : 0;
-  }
+  if (g_trace < 0) g_trace = host_env_flag("VRNH_TRACE") ? 1 : 0;
   return g_trace == 1;
 }
 

@@ -334,10 +334,7 @@ void host_set_screen_rect(int x0, int y0, int w, int h) {
 // ---- The pump ------------------------------------------------------------------
 
 void host_pump() {
-  if (g_prof.on < 0) {
-    const char* v = std::getenv("VRNH_ENH_PROF");
-    g_prof.on = v && *v && *v != '0' ? 1 : 0;
-  }
+  if (g_prof.on < 0) g_prof.on = host_env_flag("VRNH_ENH_PROF") ? 1 : 0;
   host_input_poll_events();
   host_input_scripts();
   host_input_report_mouse();

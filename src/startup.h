@@ -2,6 +2,7 @@
 // and the chain of the three DOS programs.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "enhanced/ground_dots.h"
@@ -17,7 +18,7 @@ struct game_options {
   int start = 1;
   std::string tails[3];  // command-tail texts of programs 1, 2, 3
   bool check = false;
-  std::string kv_flat;   // empty: no comparison file
+  std::optional<std::string> kv_flat;  // none: no comparison file
   bool classic = false;
   int res_scale = 4, aa = 2;
   bool widescreen = false;
@@ -37,12 +38,20 @@ inline constexpr int EXIT_FATAL = 3;  // as host_fatal ends the process
 // --keys act at once. Returns -1 when the game may go on, else the exit
 // status after the usage text (and the --keys message) went to stderr.
 int cmdline_parse(int argc, char** argv, game_options* opts);
+// A numeric argument: atoi's leading decimal digits (0 for text that is not
+// a number), saturated to the int range where atoi leaves it undefined.
+int cmdline_int(const char* s);
 void print_usage(const char* argv0);
 
 // Runs the chain from the first program while the exit code names one of
 // the three programs; returns the last code.
 using chain_runner_fn = int (*)(int id, const char* tail);
 int chain_run(const game_options& opts, chain_runner_fn run);
+
+// Installs the host's calls into the game beside the emulated devices' own:
+// the enhanced view's key remapping, the key log's view of the running
+// program and the PNG writer of snapshots.
+void game_attach_host();
 
 // The whole program: parse, self-test selection, check report or start-up
 // and chain. Returns the process exit status.

@@ -1,5 +1,9 @@
-#include "core/startup.h"
+// Start-up of the game program: the command line, the fixed start-up order
+// and the chain of the three DOS programs. The one place that sees every
+// subsystem.
+#include "startup.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,8 +14,10 @@
 #include "core/prog.h"
 #include "core/release.h"
 #include "dos/error_exits.h"
+#include "dos/platform.h"
 #include "dos/vga.h"
 #include "enhanced/enhanced.h"
+#include "gfx/png_write.h"
 #include "sound/snd_test.h"
 
 namespace {
@@ -54,7 +60,7 @@ int usage_error(const char* argv0) {
 int check_report(const game_options& o) {
   if (!host_init_files(o.game_dir.c_str())) return EXIT_STARTUP;
   char msg[CHECK_MSG_SIZE] = "";
-  bool ok = prog_check_all(o.kv_flat.empty() ? nullptr : o.kv_flat.c_str(), msg, sizeof msg);
+  bool ok = prog_check_all(o.kv_flat ? o.kv_flat->c_str() : nullptr, msg, sizeof msg);
   if (ok)
     std::printf("load segment %04X, frame pacing %d ticks\n", SEG_LOAD, host_frame_ticks());
   else
@@ -62,6 +68,18 @@ int check_report(const game_options& o) {
   std::fflush(stdout);
   host_shutdown();
   return ok ? EXIT_OK : EXIT_STARTUP;
+}
+
+static_assert(HOST_KEY_MAP_MAX == ENH_KEY_MAP_MAX);
+
+int host_key_map(int code, bool down, int shift, int ctrl, int alt, uint16_t out[HOST_KEY_MAP_MAX]) {
+  enh_keys_held(shift, ctrl, alt);
+  return enh_key_map(code, down ? 1 : 0, out);
+}
+
+void host_key_log(int* prog_id, int* wire) {
+  *prog_id = prog_current_id();
+  *wire = enh_wire;
 }
 
 }  // namespace
@@ -109,13 +127,13 @@ int cmdline_parse(int argc, char** argv, game_options* o) {
     if (!value) return usage_error(argv[0]);
     for (const auto& n : INT_OPTIONS) {
       if (is(n.name)) {
-        o->*n.field = std::atoi(value);
+        o->*n.field = cmdline_int(value);
         matched = true;
       }
     }
     for (int d = 0; d < DOTS_OPTION_COUNT; ++d) {
       if (is(ground_dot_options[d].option)) {
-        o->dots[d] = std::atoi(value);
+        o->dots[d] = cmdline_int(value);
         matched = true;
       }
     }
@@ -129,9 +147,9 @@ int cmdline_parse(int argc, char** argv, game_options* o) {
       else
         return usage_error(argv[0]);
     } else if (is("--frame-ticks")) {
-      host_set_frame_ticks(std::atoi(value));
+      host_set_frame_ticks(cmdline_int(value));
     } else if (is("--start")) {
-      int start = std::atoi(value);
+      int start = cmdline_int(value);
       if (start < PROG_INTRO || start > PROG_KV) return usage_error(argv[0]);
       o->start = start;
     } else if (is("--intro-args")) {
@@ -153,6 +171,14 @@ int cmdline_parse(int argc, char** argv, game_options* o) {
   return -1;
 }
 
+int cmdline_int(const char* s) {
+  // strtol takes what atoi takes; only its range is wider.
+  const long v = std::strtol(s, nullptr, 10);
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return static_cast<int>(v);
+}
+
 int chain_run(const game_options& o, chain_runner_fn run) {
   int id = o.start;
   int code;
@@ -164,12 +190,19 @@ int chain_run(const game_options& o, chain_runner_fn run) {
   return code;
 }
 
+void game_attach_host() {
+  host_set_key_map_handler(host_key_map);
+  host_set_key_log_handler(host_key_log);
+  host_set_png_writer(png_write_rgb);
+}
+
 int game_main(int argc, char** argv) {
   game_options o;
   if (int status = cmdline_parse(argc, argv, &o); status >= 0) return status;
   if (const char* t = std::getenv("VRNH_TEST"); t && std::strcmp(t, "dro") == 0) return snd_test_dro();
   if (o.check) return check_report(o);
 
+  game_attach_host();
   if (!host_init(o.game_dir.c_str(), o.scale, o.fullscreen, o.aspect43)) return EXIT_STARTUP;
   prog_check_release();
   mem_init_machine();

@@ -1,0 +1,123 @@
+// Fuzz target: polygons, rectangles and lines of arbitrary vertices, clip
+// rectangles and fill settings. The input is read as 16-bit words: the
+// settings word (bits 0-4 vertex count 0-31, bit 5 fill on, bit 6 clip on,
+// bit 7 row shift, bit 8 equal fill and draw colours, bit 9 a second fill
+// colour), the clip edges x1, y1, x2, y2, then x and y of each vertex, and
+// any words left become rectangles and lines.
+//
+// Nothing may be written outside the span buffer, the polygon arrays and
+// work record and the clip rows (halved and doubled under the row shift),
+// and no stage may hold more than 20 vertices.
+//
+// With VRNH_FUZZ_SEEDS=DIR in the environment the target writes a few
+// inputs into DIR as a starting corpus and ends.
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common.h"
+#include "core/layout.h"
+#include "core/mem.h"
+#include "dos/far_heap.h"
+#include "gfx/gfx_driver.h"
+#include "gfx/gfx_prim.h"
+#include "gfx_stubs.h"
+#include "kit/kit_gfx_data.h"
+
+namespace {
+
+constexpr uint16_t DGROUP = 0x1000;
+constexpr uint16_t PROG_END = 0x2000;
+constexpr uint16_t VARS_AT = 0x0800;  // variable i at VARS_AT + 10h i
+constexpr uint16_t GFX_AT = 0x4000;
+constexpr uint16_t XS_AT = 0x6000;
+constexpr uint16_t YS_AT = 0x6100;
+
+void enter() {
+  static const auto table = [] {
+    auto t = std::make_unique<layout_table>();
+    t->name = "fuzz";
+    for (int i = 0; i < LAYOUT_VAR_COUNT; ++i) layout_set_var(*t, i, VARS_AT + 0x10u * static_cast<unsigned>(i));
+    for (const auto& [index, off] : kit::gfx_var_places(GFX_AT)) layout_set_var(*t, index, off);
+    mem_init_machine();
+    return t;
+  }();
+  prog_layout = table.get();
+  cur_dgroup = DGROUP;
+  dg_sp = 0;
+  std::memset(mem_range(seg_lin(DGROUP, 0), 0x10000), 0, 0x10000);
+  dos_arena_reset(SEG_PSP, PROG_END, "FUZZ");
+  gfx_stub_init();
+  const far_ptr span = dos_alloc(SPAN_BUF_BYTES, 0, 0);
+  fuzz_check(span != 0, "span buffer");
+  drv_wr16(DRV_SPAN_SEG, static_cast<uint16_t>(far_seg(span) + 1));
+}
+
+// Where writes are allowed: the span buffer block, the polygon part of the
+// driver block, the work record, the clip rows.
+bool allowed(uint32_t lin) {
+  const uint32_t span = seg_lin(static_cast<uint16_t>(drv_rd16(DRV_SPAN_SEG) - 1), 0);
+  if (lin >= span && lin < span + SPAN_BUF_BYTES) return true;
+  const uint32_t rec = seg_lin(DGROUP, drv_rec());
+  if (lin >= rec + DRV_POLY_X && lin < rec + DRV_PAL_SLOT) return true;
+  if (lin >= rec + DRV_CLIP_Y1 && lin < rec + DRV_CLIP_Y2 + 2) return true;
+  const uint32_t ps = seg_lin(DGROUP, layout_var(G_poly_scratch));
+  return lin >= ps && lin < ps + POLY_SCRATCH_BYTES;
+}
+
+void write_seeds(const std::string& dir) {
+  auto words = [](std::vector<uint16_t> w) {
+    std::string s;
+    for (uint16_t v : w) {
+      s.push_back(static_cast<char>(v));
+      s.push_back(static_cast<char>(v >> 8));
+    }
+    return s;
+  };
+  fuzz_write_seed(dir, "triangle", "", words({0x0023, 0, 0, 319, 199, 0, 0, 10, 0, 0, 10}));
+  fuzz_write_seed(dir, "clipped", "", words({0x0264, 20, 20, 100, 90, 0, 0, 150, 10, 120, 150, 5, 60}));
+  fuzz_write_seed(dir, "equal", "", words({0x0123, 0, 0, 319, 199, 0, 4, 2, 0, 4, 2, 5, 5, 300, 250}));
+  fuzz_write_seed(dir, "shift", "", words({0x00C5, 0, 0, 319, 199, 10, 30, 30, 10, 5, 5, 10, 20, 40, 40}));
+}
+
+}  // namespace
+
+void fuzz_write_seeds(const std::string& dir) { write_seeds(dir); }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 10) return 0;
+  enter();
+  std::vector<int16_t> w(size / 2);
+  for (size_t i = 0; i < w.size(); ++i) w[i] = static_cast<int16_t>(data[2 * i] | data[2 * i + 1] << 8);
+  const auto set = static_cast<uint16_t>(w[0]);
+  const int n = set & 31;
+  drv_wr8(DRV_FILL_ON, (set & 0x20) ? 1 : 0);
+  drv_wr8(DRV_CLIP_ON, (set & 0x40) ? 1 : 0);
+  drv_wr8(DRV_YSHIFT, (set & 0x80) ? 1 : 0);
+  drv_wr8(DRV_FILL_COL, 4);
+  drv_wr8(DRV_DRAW_COL, (set & 0x100) ? 4 : 7);
+  drv_wr8(DRV_FILL_COL2, (set & 0x200) ? 9 : 0);
+  drv_wr16(DRV_CLIP_X1, static_cast<uint16_t>(w[1]));
+  drv_wr16(DRV_CLIP_Y1, static_cast<uint16_t>(w[2]));
+  drv_wr16(DRV_CLIP_X2, static_cast<uint16_t>(w[3]));
+  drv_wr16(DRV_CLIP_Y2, static_cast<uint16_t>(w[4]));
+  size_t k = 5;
+  for (int i = 0; i < n; ++i) {
+    ds_wr16(static_cast<uint16_t>(XS_AT + 2 * i), static_cast<uint16_t>(k < w.size() ? w[k] : 0));
+    ds_wr16(static_cast<uint16_t>(YS_AT + 2 * i), static_cast<uint16_t>(k + 1 < w.size() ? w[k + 1] : 0));
+    k += 2;
+  }
+  // Snapshot of the machine below the VGA window, the vertex arrays planted.
+  std::vector<uint8_t> before(mem, mem + VGA_WINDOW_LO);
+  gfx_polygon(static_cast<int16_t>(n), XS_AT, YS_AT);
+  fuzz_check(static_cast<int16_t>(drv_rd16(DRV_POLY_N)) <= 20, "poly_n stays within the arrays");
+  for (; k + 3 < w.size(); k += 4) {
+    gfx_rect(w[k], w[k + 1], static_cast<int16_t>(w[k + 2] % 400), static_cast<int16_t>(w[k + 3] % 400));
+    gfx_line(w[k], w[k + 1], w[k + 2], w[k + 3]);
+  }
+  for (uint32_t a = 0; a < VGA_WINDOW_LO; ++a)
+    if (mem[a] != before[a]) fuzz_check(allowed(a), "nothing written outside the span buffer and the polygon arrays");
+  return 0;
+}
