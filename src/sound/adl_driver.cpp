@@ -5,8 +5,8 @@
 namespace {
 
 uint16_t o(uint16_t base, unsigned i) { return static_cast<uint16_t>(base + i); }
-uint8_t owner(unsigned v) { return drv_rd8(o(ADL_V_OWNER, v)); }
-uint8_t note_of(unsigned v) { return drv_rd8(o(ADL_V_NOTE, v)); }
+uint8_t owner(unsigned v) { return adl_rd8(o(ADL_V_OWNER, v)); }
+uint8_t note_of(unsigned v) { return adl_rd8(o(ADL_V_NOTE, v)); }
 
 void resound(unsigned v) {
   if (note_of(v) != 0xFF)
@@ -33,7 +33,7 @@ void note_on(uint8_t ch, uint8_t n, uint8_t vel127) {
       return;
     }
   }
-  const uint8_t r = drv_rd8(o(ADL_CH_LAST, ch));
+  const uint8_t r = adl_rd8(o(ADL_CH_LAST, ch));
   uint8_t i = r;
   int oldest = -1;
   uint16_t oldest_age = 0;
@@ -44,11 +44,11 @@ void note_on(uint8_t ch, uint8_t n, uint8_t vel127) {
     if (owner(i) != ch)
       continue;
     if (note_of(i) == 0xFF) {
-      drv_wr8(o(ADL_CH_LAST, ch), i);
+      adl_wr8(o(ADL_CH_LAST, ch), i);
       voice_on(i, n, vel);
       return;
     }
-    const uint16_t age = drv_rd16(o(ADL_V_AGE, 2u * i));
+    const uint16_t age = adl_rd16(o(ADL_V_AGE, 2u * i));
     if (oldest < 0 || age >= oldest_age) {  // equal ages: the later one
       oldest = i;
       oldest_age = age;
@@ -58,14 +58,14 @@ void note_on(uint8_t ch, uint8_t n, uint8_t vel127) {
     return;  // a channel without voices, or all started this tick: dropped
   const auto v = static_cast<uint8_t>(oldest);
   voice_off(v);
-  drv_wr8(o(ADL_CH_LAST, ch), v);
+  adl_wr8(o(ADL_CH_LAST, ch), v);
   voice_on(v, n, vel);
 }
 
 void give_ownerless(uint8_t ch, unsigned count) {
   for (unsigned v = 0; v < ADL_VOICES && count > 0; ++v) {
     if (owner(v) == 0xFF) {
-      drv_wr8(o(ADL_V_OWNER, v), ch);
+      adl_wr8(o(ADL_V_OWNER, v), ch);
       --count;
     }
   }
@@ -75,7 +75,7 @@ void reserve(uint8_t ch, uint8_t x) {
   unsigned a = 0;
   for (unsigned v = 0; v < ADL_VOICES; ++v)
     a += owner(v) == ch;
-  const unsigned p = drv_rd8(o(ADL_CH_OWED, ch));
+  const unsigned p = adl_rd8(o(ADL_CH_OWED, ch));
   const unsigned t = a + p;
   if (x == t)
     return;
@@ -83,30 +83,30 @@ void reserve(uint8_t ch, uint8_t x) {
     unsigned need = x - t;
     for (unsigned v = 0; v < ADL_VOICES && need > 0; ++v) {
       if (owner(v) == 0xFF) {
-        drv_wr8(o(ADL_V_OWNER, v), ch);
+        adl_wr8(o(ADL_V_OWNER, v), ch);
         --need;
       }
     }
-    drv_wr8(o(ADL_CH_OWED, ch), static_cast<uint8_t>(p + need));
+    adl_wr8(o(ADL_CH_OWED, ch), static_cast<uint8_t>(p + need));
     return;
   }
   const unsigned d = t - x;
   if (p >= d) {
-    drv_wr8(o(ADL_CH_OWED, ch), static_cast<uint8_t>(p - d));
+    adl_wr8(o(ADL_CH_OWED, ch), static_cast<uint8_t>(p - d));
     return;
   }
   unsigned l = d - p;
-  drv_wr8(o(ADL_CH_OWED, ch), 0);
+  adl_wr8(o(ADL_CH_OWED, ch), 0);
   for (unsigned v = 0; v < ADL_VOICES && l > 0; ++v) {
     if (owner(v) == ch && note_of(v) == 0xFF) {
-      drv_wr8(o(ADL_V_OWNER, v), 0xFF);
+      adl_wr8(o(ADL_V_OWNER, v), 0xFF);
       --l;
     }
   }
   for (unsigned v = 0; v < ADL_VOICES && l > 0; ++v) {
     if (owner(v) == ch) {
       voice_off(static_cast<uint8_t>(v));
-      drv_wr8(o(ADL_V_OWNER, v), 0xFF);
+      adl_wr8(o(ADL_V_OWNER, v), 0xFF);
       --l;
     }
   }
@@ -116,15 +116,15 @@ void reserve(uint8_t ch, uint8_t x) {
   if (f == 0)
     return;
   for (uint8_t i = 0; i < 16; ++i) {
-    const unsigned q = drv_rd8(o(ADL_CH_OWED, i));
+    const unsigned q = adl_rd8(o(ADL_CH_OWED, i));
     if (q == 0)
       continue;
     if (q >= f) {
-      drv_wr8(o(ADL_CH_OWED, i), static_cast<uint8_t>(q - f));
+      adl_wr8(o(ADL_CH_OWED, i), static_cast<uint8_t>(q - f));
       give_ownerless(i, f);
       return;
     }
-    drv_wr8(o(ADL_CH_OWED, i), 0);
+    adl_wr8(o(ADL_CH_OWED, i), 0);
     f -= q;
     give_ownerless(i, q);
   }
@@ -134,16 +134,16 @@ void controller(uint8_t ch, uint8_t c, uint8_t x) {
   switch (c) {
     case 7:
     case 10:
-      drv_wr8(o(c == 7 ? ADL_CH_VOLUME : ADL_CH_PAN, ch), c == 7 ? static_cast<uint8_t>(x >> 1) : x);
+      adl_wr8(o(c == 7 ? ADL_CH_VOLUME : ADL_CH_PAN, ch), c == 7 ? static_cast<uint8_t>(x >> 1) : x);
       for (unsigned v = 0; v < ADL_VOICES; ++v)
         if (owner(v) == ch)
           resound(v);
       break;
     case 64:
-      drv_wr8(o(ADL_CH_SUSTAIN, ch), x);
+      adl_wr8(o(ADL_CH_SUSTAIN, ch), x);
       if (x == 0)
         for (uint8_t v = 0; v < ADL_VOICES; ++v)
-          if (owner(v) == ch && drv_rd8(o(ADL_V_SUSTAINED, v)))
+          if (owner(v) == ch && adl_rd8(o(ADL_V_SUSTAINED, v)))
             voice_off(v);
       break;
     case 75:
@@ -162,19 +162,19 @@ void controller(uint8_t ch, uint8_t c, uint8_t x) {
 uint16_t query(uint8_t status, uint8_t ch, uint8_t c, uint8_t x) {
   switch (status) {
     case 0xC0:
-      return drv_rd8(o(ADL_CH_PROGRAM, ch));
+      return adl_rd8(o(ADL_CH_PROGRAM, ch));
     case 0xE0:
-      return drv_rd16(o(ADL_CH_BEND, 2u * ch));
+      return adl_rd16(o(ADL_CH_BEND, 2u * ch));
     case 0xB0:
       if (c == 7)
-        return drv_rd8(o(ADL_CH_VOLUME, ch));
+        return adl_rd8(o(ADL_CH_VOLUME, ch));
       if (c == 10)
-        return drv_rd8(o(ADL_CH_PAN, ch));
+        return adl_rd8(o(ADL_CH_PAN, ch));
       if (c == 64)
-        return drv_rd8(o(ADL_CH_SUSTAIN, ch));
+        return adl_rd8(o(ADL_CH_SUSTAIN, ch));
       if (c == 75) {
         if (x != 0xFF)
-          return drv_rd8(o(ADL_CH_OWED, ch));
+          return adl_rd8(o(ADL_CH_OWED, ch));
         uint16_t a = 0;
         for (unsigned v = 0; v < ADL_VOICES; ++v)
           a = static_cast<uint16_t>(a + (owner(v) == ch));
@@ -188,10 +188,10 @@ uint16_t query(uint8_t status, uint8_t ch, uint8_t c, uint8_t x) {
 
 // Codes 11..13: the old byte to w0's low byte; FFh only asks.
 void swap_byte(uint16_t off, drv_args* a, bool resound_after) {
-  const uint8_t old = drv_rd8(off);
+  const uint8_t old = adl_rd8(off);
   const auto value = static_cast<uint8_t>(a->w[1]);
   if (value != 0xFF) {
-    drv_wr8(off, value);
+    adl_wr8(off, value);
     if (resound_after)
       resound_all();
   }
@@ -203,12 +203,12 @@ void init(drv_args* a) {
   const uint16_t off = a->w[0];
   auto p = [&](unsigned i) { return fp_rd8(seg, static_cast<uint16_t>(off + i)); };
   for (unsigned i = 0; i < PATCH_HALF_BYTES; ++i)
-    drv_wr8(o(ADL_PATCHES, i), p(i));
+    adl_wr8(o(ADL_PATCHES, i), p(i));
   if (p(PATCH_HALF_BYTES) == 0xAB && p(PATCH_HALF_BYTES + 1) == 0xCD)
     for (unsigned i = 0; i < PATCH_HALF_BYTES; ++i)
-      drv_wr8(o(ADL_PATCHES_2ND, i), p(PATCH_HALF_BYTES + 2 + i));
+      adl_wr8(o(ADL_PATCHES_2ND, i), p(PATCH_HALF_BYTES + 2 + i));
   reset();
-  drv_wr8(ADL_MASTER, 15);
+  adl_wr8(ADL_MASTER, 15);
   resound_all();
   a->w[0] = 0;
   a->w[1] = 0x0F00;
@@ -232,7 +232,7 @@ void dispatch(uint16_t code, drv_args* a) {
     case ADL_TICK:
       for (unsigned v = 0; v < ADL_VOICES; ++v)
         if (note_of(v) != 0xFF)
-          drv_wr16(o(ADL_V_AGE, 2 * v), static_cast<uint16_t>(drv_rd16(o(ADL_V_AGE, 2 * v)) + 1));
+          adl_wr16(o(ADL_V_AGE, 2 * v), static_cast<uint16_t>(adl_rd16(o(ADL_V_AGE, 2 * v)) + 1));
       break;
     case ADL_NOTE_OFF:
       note_off(ch, hi);
@@ -244,10 +244,10 @@ void dispatch(uint16_t code, drv_args* a) {
       controller(ch, hi, lo);
       break;
     case ADL_PROGRAM:
-      drv_wr8(o(ADL_CH_PROGRAM, ch), lo);
+      adl_wr8(o(ADL_CH_PROGRAM, ch), lo);
       break;
     case ADL_PITCH_BEND:
-      drv_wr16(o(ADL_CH_BEND, 2u * ch), static_cast<uint16_t>((lo * 128u) | hi));
+      adl_wr16(o(ADL_CH_BEND, 2u * ch), static_cast<uint16_t>((lo * 128u) | hi));
       for (uint8_t v = 0; v < ADL_VOICES; ++v)
         if (owner(v) == ch)
           set_note(v, note_of(v), 1);
@@ -274,8 +274,8 @@ void dispatch(uint16_t code, drv_args* a) {
 void note_off(uint8_t ch, uint8_t n) {
   for (uint8_t v = 0; v < ADL_VOICES; ++v) {
     if (owner(v) == ch && note_of(v) == n) {
-      if (drv_rd8(o(ADL_CH_SUSTAIN, ch)))
-        drv_wr8(o(ADL_V_SUSTAINED, v), 1);
+      if (adl_rd8(o(ADL_CH_SUSTAIN, ch)))
+        adl_wr8(o(ADL_V_SUSTAINED, v), 1);
       else
         voice_off(v);
       return;

@@ -106,10 +106,10 @@ void note_off(uint8_t ch, uint8_t note);
 void reset();
 
 // Image bytes at drv_base (offsets wrap within its segment).
-inline uint8_t drv_rd8(uint16_t off) { return fp_rd8(far_seg(drv_base), static_cast<uint16_t>(far_off(drv_base) + off)); }
-inline uint16_t drv_rd16(uint16_t off) { return fp_rd16(far_seg(drv_base), static_cast<uint16_t>(far_off(drv_base) + off)); }
-inline void drv_wr8(uint16_t off, uint8_t v) { fp_wr8(far_seg(drv_base), static_cast<uint16_t>(far_off(drv_base) + off), v); }
-inline void drv_wr16(uint16_t off, uint16_t v) { fp_wr16(far_seg(drv_base), static_cast<uint16_t>(far_off(drv_base) + off), v); }
+inline uint8_t adl_rd8(uint16_t off) { return fp_rd8(far_seg(drv_base), static_cast<uint16_t>(far_off(drv_base) + off)); }
+inline uint16_t adl_rd16(uint16_t off) { return fp_rd16(far_seg(drv_base), static_cast<uint16_t>(far_off(drv_base) + off)); }
+inline void adl_wr8(uint16_t off, uint8_t v) { fp_wr8(far_seg(drv_base), static_cast<uint16_t>(far_off(drv_base) + off), v); }
+inline void adl_wr16(uint16_t off, uint16_t v) { fp_wr16(far_seg(drv_base), static_cast<uint16_t>(far_off(drv_base) + off), v); }
 
 // Restores host_opl_write as the writer and clears drv_base.
 void adl_test_reset();
