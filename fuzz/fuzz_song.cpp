@@ -4,7 +4,7 @@
 // input byte sets the node's loop flag (bit 0), hold value (bit 1) and all
 // channels fixed (bit 2).
 //
-// Every tick returns; nothing in memory changes outside the player block,
+// Every tick returns (ticking stops after 2 loop restarts); nothing in memory changes outside the player block,
 // the node, the driver image and the resource.
 #include <cstring>
 #include <vector>
@@ -30,6 +30,7 @@ namespace {
 constexpr uint16_t BLOCK = 0x3000, DRIVER = 0x3100, NODE = 0x3600, RES = 0x3700;
 constexpr uint32_t RES_BYTES = 0x10000;
 constexpr int TICKS = 4096;
+constexpr uint32_t MAX_RESTARTS = 2;
 
 void write_op_count(int, int) {}
 
@@ -94,7 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(before.data(), mem, MEM_SIZE);
   snd_node_play(node, (data[0] & 4) ? 1 : 0);
   snd_node_hold(node, (data[0] & 2) ? 1 : 0);
-  for (int k = 0; k < TICKS && player_test_listed(node); ++k)
+  // A sound that loops over and over (at worst reading a whole segment per
+  // track and tick) tells nothing new after a few passes.
+  for (int k = 0; k < TICKS && player_test_listed(node) && snd_dbg_restarts <= MAX_RESTARTS; ++k)
     player_service();
   for (uint32_t a = 0; a < MEM_SIZE; ++a)
     if (mem[a] != before[a])

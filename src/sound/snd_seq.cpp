@@ -51,12 +51,15 @@ void convert_table(far_ptr t) {
   }
   const uint8_t want = pb_rd8(PB_DEVICE);
   unsigned count = 0;
-  bool done = false;
-  for (unsigned guard = 0; guard < 0x10000 && !done; ++guard) {
+  // Outside input: a list without its FFh marks ends after a segment's worth
+  // of reading.
+  unsigned budget = 0x10000;
+  for (bool done = false; !done && budget > 0;) {
+    --budget;
     const uint8_t dev = t8(t, p++);
     if (dev == 0xFF)
       break;
-    for (unsigned g2 = 0; g2 < 0x10000; ++g2) {
+    for (; budget > 0; --budget) {
       if (t8(t, p) == 0xFF) {
         ++p;
         break;
@@ -67,8 +70,7 @@ void convert_table(far_ptr t) {
       }
       p += 6;
     }
-    if (dev == want)
-      done = true;
+    done = dev == want;
   }
   for (unsigned i = count; i < 16; ++i)
     pb_wr16(static_cast<uint16_t>(PB_CONV_OFFSETS + 2 * i), 0);
