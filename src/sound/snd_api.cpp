@@ -174,7 +174,7 @@ void snd_driver_close() {
 }
 
 void snd_shutdown() {
-  if (!prog_layout || ds_rd8(snd_var(G_snd_active)) == 0)
+  if (ds_rd8(snd_var(G_snd_active)) == 0)
     return;
   snd_unload(0);
   const uint16_t th = snd_var0(G_snd_timer_handle);

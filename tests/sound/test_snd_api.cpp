@@ -339,6 +339,8 @@ TEST(SndApiMemory, NearKindsFromEachProgramsAllocator) {
 TEST(SndApiVars, NoProgramAndAbsentVariables) {
   kit::catch_fatal_and_exit();
   EXPECT_EQ(kit::fatal_message([] { snd_init(-1, 0); }), "sound API called with no program running");
+  EXPECT_EQ(kit::fatal_message([] { snd_shutdown(); }), "sound API called with no program running");
+  EXPECT_EQ(kit::fatal_message([] { snd_play(1); }), "sound API called with no program running");
   kit::SoundGame g(PROG_LM, {G_snd_active});
   EXPECT_EQ(kit::fatal_message([] { snd_init(-1, 0); }),
             "shared global snd_active is not part of synth (symbols_layout)");
