@@ -64,9 +64,10 @@ TEST(CommandLine, DroSelfTestOnlyAfterAGoodCommandLine) {
   auto bad = kit::run_game({"--start", "9"}, {{"VRNH_TEST", "dro"}});
   EXPECT_EQ(bad.status, 2);
   EXPECT_EQ(bad.err, usage_text());
-  auto good = kit::run_game({"--scale", "2"}, {{"VRNH_TEST", "dro"}});
-  EXPECT_EQ(good.err, "fatal: the DRO sound self-test is not ported\n");
-  EXPECT_EQ(good.status, 3);
+  auto good = kit::run_game({"--scale", "2"}, {{"VRNH_TEST", "dro"}, {"VRNH_DRO_DIR", "/nonexistent"}});
+  EXPECT_EQ(good.err,
+            "VRNH_TEST=dro: work/sound/index.txt not found (run python tools/vrnhsnd.py all, or set VRNH_DRO_DIR)\n");
+  EXPECT_EQ(good.status, 1);
 }
 
 TEST(CommandLine, ValuesDefaultsAndOverrides) {
