@@ -18,6 +18,7 @@
 #include <string>
 
 #include "common.h"
+#include "program.h"
 #include "core/layout.h"
 #include "core/mem.h"
 #include "dos/chunk.h"
@@ -44,9 +45,7 @@ uint16_t lib_realloc(uint16_t n) { return rtl_malloc(n); }
 
 namespace {
 
-constexpr uint16_t DGROUP = 0x1000;
-constexpr uint16_t PROG_END = 0x2000;
-constexpr uint16_t VARS_AT = 0x0800;  // variable i at VARS_AT + 10h i
+constexpr uint16_t DGROUP = FUZZ_DGROUP;
 constexpr uint16_t ARRAYS_AT = 0x3000;
 constexpr uint16_t GFX_AT = 0x4000;
 constexpr uint16_t TEXT_AT = 0x5000;
@@ -55,20 +54,10 @@ constexpr uint16_t NAME_AT = 0x0400;
 constexpr uint16_t GUARD_BYTES = 64;
 
 void enter() {
-  static const auto table = [] {
-    auto t = std::make_unique<layout_table>();
-    t->name = "fuzz";
-    for (int i = 0; i < LAYOUT_VAR_COUNT; ++i) layout_set_var(*t, i, VARS_AT + 0x10u * static_cast<unsigned>(i));
-    for (const auto& [index, off] : kit::chunk_var_places(ARRAYS_AT)) layout_set_var(*t, index, off);
-    for (const auto& [index, off] : kit::gfx_var_places(GFX_AT)) layout_set_var(*t, index, off);
-    mem_init_machine();
-    return t;
-  }();
-  prog_layout = table.get();
-  cur_dgroup = DGROUP;
-  dg_sp = 0;
-  std::memset(mem_range(seg_lin(DGROUP, 0), 0x10000), 0, 0x10000);
-  dos_arena_reset(SEG_PSP, PROG_END, "FUZZ");
+  fuzz_enter_program([](layout_table& t) {
+    for (const auto& [index, off] : kit::chunk_var_places(ARRAYS_AT)) layout_set_var(t, index, off);
+    for (const auto& [index, off] : kit::gfx_var_places(GFX_AT)) layout_set_var(t, index, off);
+  });
   ds_wr16(HEAP_BRK_OFF, HEAP_AT);
   kit::plant_pk_methods(layout_var(G_pk_methods));
   ds_wr8(NAME_AT, 'F');

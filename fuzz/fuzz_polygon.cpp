@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common.h"
+#include "program.h"
 #include "core/layout.h"
 #include "core/mem.h"
 #include "dos/far_heap.h"
@@ -28,27 +29,15 @@
 
 namespace {
 
-constexpr uint16_t DGROUP = 0x1000;
-constexpr uint16_t PROG_END = 0x2000;
-constexpr uint16_t VARS_AT = 0x0800;  // variable i at VARS_AT + 10h i
+constexpr uint16_t DGROUP = FUZZ_DGROUP;
 constexpr uint16_t GFX_AT = 0x4000;
 constexpr uint16_t XS_AT = 0x6000;
 constexpr uint16_t YS_AT = 0x6100;
 
 void enter() {
-  static const auto table = [] {
-    auto t = std::make_unique<layout_table>();
-    t->name = "fuzz";
-    for (int i = 0; i < LAYOUT_VAR_COUNT; ++i) layout_set_var(*t, i, VARS_AT + 0x10u * static_cast<unsigned>(i));
-    for (const auto& [index, off] : kit::gfx_var_places(GFX_AT)) layout_set_var(*t, index, off);
-    mem_init_machine();
-    return t;
-  }();
-  prog_layout = table.get();
-  cur_dgroup = DGROUP;
-  dg_sp = 0;
-  std::memset(mem_range(seg_lin(DGROUP, 0), 0x10000), 0, 0x10000);
-  dos_arena_reset(SEG_PSP, PROG_END, "FUZZ");
+  fuzz_enter_program([](layout_table& t) {
+    for (const auto& [index, off] : kit::gfx_var_places(GFX_AT)) layout_set_var(t, index, off);
+  });
   gfx_stub_init();
   const far_ptr span = dos_alloc(SPAN_BUF_BYTES, 0, 0);
   fuzz_check(span != 0, "span buffer");
