@@ -60,6 +60,15 @@ void unlink_and_free(far_ptr rec) {
   dos_free(rec);
 }
 
+// Sound effects stop for good: no record but music restarts, and every
+// pool node stops.
+void stop_effects() {
+  for (far_ptr r = ds_rd32(snd_var(G_snd_rec_head)); r != 0; r = far_rd32(r + REC_NEXT))
+    if (!music(r))
+      clear_restart(r);
+  snd_pool_stop_all();
+}
+
 }  // namespace
 
 int16_t snd_play(int16_t id) {
@@ -123,12 +132,8 @@ int16_t snd_stop(int16_t selector) {
     if (selector == -1)
       return 1;
   }
-  if (selector == -2 || selector == 0) {
-    for (far_ptr r = ds_rd32(snd_var(G_snd_rec_head)); r != 0; r = far_rd32(r + REC_NEXT))
-      if (!music(r))
-        clear_restart(r);
-    snd_pool_stop_all();
-  }
+  if (selector == -2 || selector == 0)
+    stop_effects();
   return 1;
 }
 
@@ -162,12 +167,8 @@ int16_t snd_unload(int16_t selector) {
 int16_t snd_disable(int16_t selector) {
   if (selector > 0)
     return 0;
-  if (selector == -2 || selector == 0) {
-    for (far_ptr r = ds_rd32(snd_var(G_snd_rec_head)); r != 0; r = far_rd32(r + REC_NEXT))
-      if (!music(r))
-        clear_restart(r);
-    snd_pool_stop_all();
-  }
+  if (selector == -2 || selector == 0)
+    stop_effects();
   const int16_t old = state();
   int16_t s = ALL_OFF;
   if (selector == -1)

@@ -51,9 +51,9 @@ void stop_on_a_worker(int, void* p) {
 // host_fatal itself and the layout's stop for a variable whose offset is
 // not known.
 TEST(HostStop, FatalOnAWorkerIsRaisedOnTheCallerOnceTheBatchIsDone) {
-  kit::SynthSpec spec;
-  spec.layout.unknown_vars = {G_Udoserrno};
-  kit::SynthProgram prog(spec);
+  kit::SynthSpec setup;
+  setup.layout.unknown_vars = {G_Udoserrno};
+  kit::SynthProgram prog(setup);
   const std::pair<void (*)(), const char*> stops[] = {
       {[] { host_fatal("stop on a worker %d", 7); }, "stop on a worker 7"},
       {[] { layout_var(G_Udoserrno); }, "shared global _doserrno of synth is not ported (its offset is unknown)"},
@@ -147,6 +147,14 @@ void stop_on_main_only() {
   });
 }
 
+// Inside a death test: a host without an audio device ends the child with
+// status 1 (and says so), which the test then reports as a failure.
+void require_audio_device() {
+  if (host_test_audio_open()) return;
+  std::fprintf(stderr, "no audio device\n");
+  std::_Exit(1);
+}
+
 TEST(HostStopDeath, FatalInTheSoundServiceEndsTheProcessFromTheMainThread) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
@@ -154,10 +162,7 @@ TEST(HostStopDeath, FatalInTheSoundServiceEndsTheProcessFromTheMainThread) {
         kit::die_after(10);
         kit::HeadlessHost host;
         stop_on_main_only();
-        if (!host_test_audio_open()) {
-          std::fprintf(stderr, "no audio device\n");
-          std::_Exit(1);
-        }
+        require_audio_device();
         host_set_sound_service(fatal_in_service);
         for (;;) host_pump();
       },
@@ -189,10 +194,7 @@ TEST(HostStopDeath, FatalUnderTheAudioLockClosesTheDeviceAndEnds) {
         kit::die_after(10);
         kit::HeadlessHost host;
         stop_on_main_only();
-        if (!host_test_audio_open()) {
-          std::fprintf(stderr, "no audio device\n");
-          std::_Exit(1);
-        }
+        require_audio_device();
         host_set_sound_service(count_service);
         while (g_service_runs.load() == 0) host_pump();  // the device's thread runs
         host_audio_lock();

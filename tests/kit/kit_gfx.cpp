@@ -16,9 +16,9 @@ namespace kit {
 
 GfxGame::EnhOn::EnhOn(bool on) { enh_start(on, false, 1); }
 
-GfxGame::GfxGame(const GfxSpec& spec) : enh_(spec.enhanced) {
+GfxGame::GfxGame(const GfxSpec& setup) : enh_(setup.enhanced) {
   StdioSpec io;
-  io.id = spec.id;
+  io.id = setup.id;
   io.headless = true;
   game_ = std::make_unique<ChunkGame>(PkMethodSizes{}, io);
   table_ = std::make_unique<layout_table>(*prog_layout);
@@ -29,8 +29,8 @@ GfxGame::GfxGame(const GfxSpec& spec) : enh_(spec.enhanced) {
   vga_init();
   gfx_driver_reset();
   ds_wr8(var(G_gfx_bios_mode), 0xFF);
-  set_blk8(DRV_HW_PRESENT, spec.hw_present);
-  if (spec.init && gfx_init(ADAPTER_VGA) != ADAPTER_VGA) throw std::runtime_error("GfxGame: gfx_init failed");
+  set_blk8(DRV_HW_PRESENT, setup.hw_present);
+  if (setup.init && gfx_init(ADAPTER_VGA) != ADAPTER_VGA) throw std::runtime_error("GfxGame: gfx_init failed");
   model.mode13 = true;
 }
 

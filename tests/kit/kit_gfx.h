@@ -39,7 +39,7 @@ struct GfxSpec {
 // the driver's set-up: all video memory and tags 0, mode 13h, start 0.
 class GfxGame {
  public:
-  explicit GfxGame(const GfxSpec& spec = {});
+  explicit GfxGame(const GfxSpec& setup = {});
   ~GfxGame();
   ChunkGame& game() { return *game_; }
   SynthProgram& prog() { return game_->prog(); }

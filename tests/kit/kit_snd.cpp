@@ -18,7 +18,7 @@ std::pair<uint8_t, uint16_t> opl_step_block_fnum(int m) {
   return {7, 1023};
 }
 
-Bytes adl_image(const AdlImageSpec& spec) {
+Bytes adl_image(const AdlImageSpec& setup) {
   Bytes b(adl::END, 0);
   for (int m = 0; m < 508; ++m) {
     const auto [block, fnum] = opl_step_block_fnum(m);
@@ -29,10 +29,10 @@ Bytes adl_image(const AdlImageSpec& spec) {
     b[adl::VEL_CURVE + i] = static_cast<uint8_t>(i);
     b[adl::LEVEL + i] = static_cast<uint8_t>(i);
   }
-  b[adl::SOUND_ON] = spec.sound_on;
-  b[adl::MASTER] = spec.master;
+  b[adl::SOUND_ON] = setup.sound_on;
+  b[adl::MASTER] = setup.master;
   for (int ch = 0; ch < 16; ++ch) {
-    b[adl::CH_VOLUME + ch] = spec.channel_volume;
+    b[adl::CH_VOLUME + ch] = setup.channel_volume;
     put16(b, adl::CH_BEND + 2 * ch, 0x2000);
   }
   for (int v = 0; v < 9; ++v) {
@@ -58,7 +58,7 @@ Bytes adl_image(const AdlImageSpec& spec) {
   const Bytes md = mod_def.bytes(), cd = car_def.bytes();
   std::copy(md.begin(), md.end(), b.begin() + adl::MOD_DEFAULTS);
   std::copy(cd.begin(), cd.end(), b.begin() + adl::CAR_DEFAULTS);
-  b[adl::WAVE_ENABLE1] = spec.wave_enable;
+  b[adl::WAVE_ENABLE1] = setup.wave_enable;
   return b;
 }
 

@@ -49,7 +49,7 @@ std::pair<uint8_t, uint16_t> opl_step_block_fnum(int m);
 // curve v -> v, level table A -> A), operator maps of
 // the chip's two-operator voices, default operator sets, every voice free
 // and ownerless, loaded program FFh, bends 2000h.
-Bytes adl_image(const AdlImageSpec& spec = {});
+Bytes adl_image(const AdlImageSpec& setup = {});
 // Writes bytes at a far address.
 void plant(far_ptr at, const Bytes& bytes);
 
