@@ -34,12 +34,17 @@ constexpr uint16_t GFX_AT = 0x4000;
 constexpr uint16_t XS_AT = 0x6000;
 constexpr uint16_t YS_AT = 0x6100;
 
-void enter() {
+// The span buffer is sized as the driver sizes it: doubled under the row
+// shift.
+uint32_t span_bytes() { return uint32_t{SPAN_BUF_BYTES} << drv_rd8(DRV_YSHIFT); }
+
+void enter(bool yshift) {
   fuzz_enter_program([](layout_table& t) {
     for (const auto& [index, off] : kit::gfx_var_places(GFX_AT)) layout_set_var(t, index, off);
   });
   gfx_stub_init();
-  const far_ptr span = dos_alloc(SPAN_BUF_BYTES, 0, 0);
+  drv_wr8(DRV_YSHIFT, yshift ? 1 : 0);
+  const far_ptr span = dos_alloc(span_bytes(), 0, 0);
   fuzz_check(span != 0, "span buffer");
   drv_wr16(DRV_SPAN_SEG, static_cast<uint16_t>(far_seg(span) + 1));
 }
@@ -48,7 +53,7 @@ void enter() {
 // driver block, the work record, the clip rows.
 bool allowed(uint32_t lin) {
   const uint32_t span = seg_lin(static_cast<uint16_t>(drv_rd16(DRV_SPAN_SEG) - 1), 0);
-  if (lin >= span && lin < span + SPAN_BUF_BYTES) return true;
+  if (lin >= span && lin < span + span_bytes()) return true;
   const uint32_t rec = seg_lin(DGROUP, drv_rec());
   if (lin >= rec + DRV_POLY_X && lin < rec + DRV_PAL_SLOT) return true;
   if (lin >= rec + DRV_CLIP_Y1 && lin < rec + DRV_CLIP_Y2 + 2) return true;
@@ -68,6 +73,7 @@ void write_seeds(const std::string& dir) {
   fuzz_write_seed(dir, "triangle", "", words({0x0023, 0, 0, 319, 199, 0, 0, 10, 0, 0, 10}));
   fuzz_write_seed(dir, "clipped", "", words({0x0264, 20, 20, 100, 90, 0, 0, 150, 10, 120, 150, 5, 60}));
   fuzz_write_seed(dir, "equal", "", words({0x0123, 0, 0, 319, 199, 0, 4, 2, 0, 4, 2, 5, 5, 300, 250}));
+  fuzz_write_seed(dir, "shift_rect", "", words({0x01A3, 0, 0, 319, 199, 0, 0, 10, 0, 0, 10, 5, 5, 300, 250}));
   fuzz_write_seed(dir, "shift", "", words({0x00C5, 0, 0, 319, 199, 10, 30, 30, 10, 5, 5, 10, 20, 40, 40}));
 }
 
@@ -77,14 +83,13 @@ void fuzz_write_seeds(const std::string& dir) { write_seeds(dir); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 10) return 0;
-  enter();
   std::vector<int16_t> w(size / 2);
   for (size_t i = 0; i < w.size(); ++i) w[i] = static_cast<int16_t>(data[2 * i] | data[2 * i + 1] << 8);
   const auto set = static_cast<uint16_t>(w[0]);
+  enter((set & 0x80) != 0);
   const int n = set & 31;
   drv_wr8(DRV_FILL_ON, (set & 0x20) ? 1 : 0);
   drv_wr8(DRV_CLIP_ON, (set & 0x40) ? 1 : 0);
-  drv_wr8(DRV_YSHIFT, (set & 0x80) ? 1 : 0);
   drv_wr8(DRV_FILL_COL, 4);
   drv_wr8(DRV_DRAW_COL, (set & 0x100) ? 4 : 7);
   drv_wr8(DRV_FILL_COL2, (set & 0x200) ? 9 : 0);
