@@ -20,6 +20,11 @@ BEGIN {
   may["dos"] = "core core/host enhanced"
   may["gfx"] = "core core/host dos enhanced"
   may["sound"] = "core core/host dos"
+  may["world"] = "core core/host dos gfx sound enhanced"
+  may["sim"] = "core core/host dos gfx sound enhanced world"
+  may["flight"] = "core core/host dos gfx sound enhanced world sim"
+  may["campaign"] = "core core/host dos gfx sound"
+  may["shell"] = "core core/host dos gfx sound campaign"
   may["launcher"] = ""
   may["."] = "*"
   # Standalone units shared with the launcher: they include only each
