@@ -89,19 +89,19 @@ void paint(const VqtTree& t, const Quad& q, std::vector<uint8_t>& pic, int pw) {
     for (int r = 0; r < q.h; ++r) pic[static_cast<size_t>((q.y + r) * pw + q.x + c)] = leaf_pixel(t, c, r, q.h);
 }
 
-VqtTree from_picture(const std::vector<uint8_t>& pic, int pw, const Quad& q) {
+VqtTree from_picture(const std::vector<uint8_t>& pic, int pw, const Quad& q, bool root = false) {
   if (q.w == 0 || q.h == 0) return vqt_solid(0);
   std::vector<uint8_t> col;  // column by column
   for (int c = 0; c < q.w; ++c)
     for (int r = 0; r < q.h; ++r) col.push_back(pic[static_cast<size_t>((q.y + r) * pw + q.x + c)]);
   const std::set<uint8_t> distinct(col.begin(), col.end());
-  if (distinct.size() == 1) return vqt_solid(col[0]);
   const auto n = static_cast<uint32_t>(col.size());
-  if (n > 64) {
+  if (root || (n > 64 && distinct.size() > 1)) {
     std::vector<VqtTree> kids;
     for (int i = 0; i < 4; ++i) kids.push_back(from_picture(pic, pw, quadrant(q, i)));
     return vqt_node(std::move(kids));
   }
+  if (distinct.size() == 1) return vqt_solid(col[0]);
   const auto t = static_cast<uint32_t>(distinct.size() - 1);
   if (t < (1u << count_bits(n)) && palette_saves(n, t)) {
     const std::vector<uint8_t> colours(distinct.begin(), distinct.end());
@@ -119,7 +119,7 @@ VqtTree random_tree(std::mt19937& gen, const Quad& q, int depth, int max_depth) 
   if (q.w == 0 || q.h == 0) return vqt_solid(0);
   const auto n = static_cast<uint32_t>(q.w * q.h);
   const uint32_t pick = rng() % 8;
-  if (n > 1 && depth < max_depth && (pick < 3 || n > 4096)) {
+  if (depth == 0 || (n > 1 && depth < max_depth && (pick < 3 || n > 4096))) {
     std::vector<VqtTree> kids;
     for (int i = 0; i < 4; ++i) kids.push_back(random_tree(gen, quadrant(q, i), depth + 1, max_depth));
     return vqt_node(std::move(kids));
@@ -147,6 +147,7 @@ VqtTree vqt_solid(uint8_t c) {
   t.colour = c;
   return t;
 }
+VqtTree vqt_flat(uint8_t c) { return vqt_node({vqt_solid(c), vqt_solid(c), vqt_solid(c), vqt_solid(c)}); }
 VqtTree vqt_node(std::vector<VqtTree> kids) {
   VqtTree t;
   t.kind = VqtTree::Node;
@@ -181,11 +182,13 @@ Bytes BitWriter::bytes() const {
 }
 
 Bytes vqt_encode(const VqtTree& root, int w, int h) {
+  if (root.kind != VqtTree::Node) throw std::invalid_argument("vqt_encode: the whole picture is a node");
   BitWriter out;
   encode(root, {0, 0, w, h}, out);
   return out.bytes();
 }
 size_t vqt_encoded_bits(const VqtTree& root, int w, int h) {
+  if (root.kind != VqtTree::Node) throw std::invalid_argument("vqt_encode: the whole picture is a node");
   BitWriter out;
   encode(root, {0, 0, w, h}, out);
   return out.bits();
@@ -193,7 +196,7 @@ size_t vqt_encoded_bits(const VqtTree& root, int w, int h) {
 
 Bytes vqt_encode_picture(const std::vector<uint8_t>& pixels, int w, int h) {
   if (pixels.size() != static_cast<size_t>(w * h)) throw std::invalid_argument("vqt_encode_picture: size");
-  return vqt_encode(from_picture(pixels, w, {0, 0, w, h}), w, h);
+  return vqt_encode(from_picture(pixels, w, {0, 0, w, h}, true), w, h);
 }
 
 std::vector<uint8_t> vqt_picture(const VqtTree& root, int w, int h) {

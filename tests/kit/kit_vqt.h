@@ -30,6 +30,8 @@ struct VqtTree {
   int t_raw = -1;
 };
 VqtTree vqt_solid(uint8_t c);
+// A node of four one-colour leaves: a picture of one colour.
+VqtTree vqt_flat(uint8_t c);
 VqtTree vqt_node(std::vector<VqtTree> kids);
 VqtTree vqt_palette(std::vector<uint8_t> colours, std::vector<uint8_t> indices);
 VqtTree vqt_raw(std::vector<uint8_t> column_major, int t = -1);
@@ -46,8 +48,9 @@ class BitWriter {
   size_t bits_ = 0;
 };
 
-// Encodes the tree for a picture of w x h. Throws when the tree does not
-// fit the sizes or the leaf header rule.
+// Encodes the tree for a picture of w x h; the root (the whole picture) is
+// a node. Throws when the tree does not fit the sizes or the leaf header
+// rule.
 Bytes vqt_encode(const VqtTree& root, int w, int h);
 // The bit count of the encoding.
 size_t vqt_encoded_bits(const VqtTree& root, int w, int h);
