@@ -325,8 +325,10 @@ uint16_t bmp_load_planes(uint16_t file_or_handle) {
     total = drv_call_bm_size(set, word);
     const uint16_t extra = ds_rd16(word);
     dg_sp = saved;
-    // The BIN: plane's bytes are counted in 16 bits by the driver's layout.
-    ok = total > 0 && total / 2 <= 0xFFFF && (block = dos_alloc(total, 0, 0)) != 0;
+    // The BIN: plane's bytes are counted in 16 bits by the driver's layout;
+    // an odd total gets a spare byte, which the last byte's second pixel
+    // takes.
+    ok = total > 0 && (total + 1) / 2 <= 0xFFFF && (block = dos_alloc(total + (total & 1), 0, 0)) != 0;
     if (ok && extra != 0) ok = (second = dos_alloc(extra, 0, 0)) != 0;
   }
   const uint16_t scratch_var = layout_var(G_pk_shared_scratch);
@@ -343,7 +345,7 @@ uint16_t bmp_load_planes(uint16_t file_or_handle) {
   int16_t s = -1;
   if (ok) ok = find(h, "BMP:BIN:") >= 0 && (s = open_stream(h)) >= 0;
   if (ok) {
-    const uint32_t got = unpack_into(s, block, total / 2, BMP_PIECE);
+    const uint32_t got = unpack_into(s, block, (total + 1) / 2, BMP_PIECE);
     res::drv_slot(14, set, block, static_cast<uint16_t>(got));
     pk_close(s);
   }
@@ -360,7 +362,9 @@ uint16_t bmp_load_planes(uint16_t file_or_handle) {
         uint32_t done = 0;
         const uint16_t piece = vga ? size : static_cast<uint16_t>(size / 4);
         while (piece > 0 && done < total) {
-          const uint32_t room = (total - done) / (vga ? 2 : 8);
+          // The merge stops at the end of the pixels (spare byte included).
+          const uint32_t left = (total - done + 1) / 2;
+          const uint32_t room = vga ? left : (left + 3) / 4;
           const auto want = static_cast<uint16_t>(std::min<uint32_t>(piece, room));
           if (want == 0) break;
           const int16_t got = pk_read(s, buf, want);
@@ -368,7 +372,7 @@ uint16_t bmp_load_planes(uint16_t file_or_handle) {
           uint16_t count = static_cast<uint16_t>(got);
           if (amg) {
             amiga_to_nibbles(buf, buf, count);
-            count = static_cast<uint16_t>(4 * count);
+            count = static_cast<uint16_t>(std::min<uint32_t>(4u * count, left));
           }
           res::drv_slot(15, buf, pix, count);
           pix = huge_norm(huge_add(pix, 2u * size));

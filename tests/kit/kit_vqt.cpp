@@ -175,11 +175,7 @@ void BitWriter::put(uint32_t v, int n) {
     if ((v >> i) & 1) out_.back() = static_cast<uint8_t>(out_.back() | 1u << (bits_ % 8));
   }
 }
-Bytes BitWriter::bytes() const {
-  Bytes b = out_;
-  b.push_back(0);  // the reader takes a 16-bit word at the last byte
-  return b;
-}
+Bytes BitWriter::bytes() const { return out_; }
 
 Bytes vqt_encode(const VqtTree& root, int w, int h) {
   if (root.kind != VqtTree::Node) throw std::invalid_argument("vqt_encode: the whole picture is a node");

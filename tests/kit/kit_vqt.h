@@ -40,7 +40,7 @@ VqtTree vqt_raw(std::vector<uint8_t> column_major, int t = -1);
 class BitWriter {
  public:
   void put(uint32_t v, int n);
-  Bytes bytes() const;  // padded to whole bytes (and one spare byte)
+  Bytes bytes() const;  // padded to whole bytes: coded frames follow one another so
   size_t bits() const { return bits_; }
 
  private:
