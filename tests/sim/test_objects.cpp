@@ -171,7 +171,7 @@ TEST(ShipCreate, BytesFromTheScriptRecordAndTheLead) {
 }
 
 // Two records never share a block; each block lies in the arena; bytes
-// outside the pool element and the arena's blocks stay as they were.
+// outside the pools and the arena's blocks stay as they were.
 TEST(ObjectCreate, BlocksAreDistinctAndNothingElseChanges) {
   World w;
   w.f.set_aircraft_type(1, 1, 0);
@@ -192,11 +192,12 @@ TEST(ObjectCreate, BlocksAreDistinctAndNothingElseChanges) {
   // 3 x (42 + object block + 12 + 24 scratch): 8 for planes, 12 for ships.
   EXPECT_EQ(arena_end - mark, 2 * (42 + 8 + 12 + 24) + (42 + 12 + 12 + 24));
   const auto in = [&](uint16_t o, uint16_t n) { return std::pair<uint16_t, uint16_t>{o, n}; };
-  // Also allowed: the temporaries on the data-segment stack (below dg_sp).
+  // Allowed: the pools' storage (elements and links), the arena's blocks
+  // and fill point, the sequence counter, the temporaries on the data-segment stack (below dg_sp).
   const auto stack = static_cast<uint16_t>(dg_sp - 0x100);
   const std::vector<uint16_t> changed =
-      canary.changed({in(static_cast<uint16_t>(a - 4), 268), in(static_cast<uint16_t>(b - 4), 268),
-                      in(static_cast<uint16_t>(s - 4), 140), in(mark, static_cast<uint16_t>(arena_end - mark)),
+      canary.changed({in(ds_rd16(static_cast<uint16_t>(ds_rd16(KV_PLANE_POOL) + 8)), 4 * 268),
+                      in(ds_rd16(static_cast<uint16_t>(ds_rd16(KV_SHIP_POOL) + 8)), 3 * 140), in(mark, static_cast<uint16_t>(arena_end - mark)),
                       in(ds_rd16(KV_PLANE_POOL), 14), in(ds_rd16(KV_SHIP_POOL), 14), in(KV_PLANES_MADE, 2), in(KV_ARENA_BOTTOM, 2),
                       in(stack, 0x100)});
   EXPECT_TRUE(changed.empty()) << std::hex << (changed.empty() ? 0 : changed.front());
