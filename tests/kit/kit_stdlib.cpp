@@ -126,10 +126,10 @@ SynthSpec stdlib_spec(int id) {
 }
 
 namespace {
-DosGameSpec rtl_game_spec(int id) {
+DosGameSpec rtl_game_spec(const SynthSpec& spec) {
   DosGameSpec d;
   d.fmode = 0x4000;  // text
-  d.prog = stdlib_spec(id);
+  d.prog = spec;
   return d;
 }
 far_ptr exit_routine(const SynthProgram& p, int fn) {
@@ -137,7 +137,9 @@ far_ptr exit_routine(const SynthProgram& p, int fn) {
 }
 }  // namespace
 
-RtlGame::RtlGame(int id) : dos_(rtl_game_spec(id)) {
+RtlGame::RtlGame(int id) : RtlGame(stdlib_spec(id)) {}
+
+RtlGame::RtlGame(const SynthSpec& spec) : dos_(rtl_game_spec(spec)) {
   SynthProgram& p = prog();
   plant_std_streams();
   ds_wr8(p.var(G_Ufputc_cr), 0x0D);

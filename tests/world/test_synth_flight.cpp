@@ -1,0 +1,58 @@
+// The synthetic flight-program kit itself: the program block covers the
+// fixed linear addresses of the 3D and maths code in every program, the
+// layout keeps the real offsets of the shared variables it names and puts
+// every other one at 8000h or above.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/layout.h"
+#include "core/mem.h"
+#include "core/host/host.h"
+#include "dos/far_heap.h"
+#include "kit/kit_synth.h"
+
+namespace {
+
+TEST(SynthFlight, ProgramBlockCoversTheFixedAddressesAndLayoutIsKnown) {
+  for (int id : {PROG_INTRO, PROG_LM, PROG_KV}) {
+    kit::SynthFlight f(kit::FlightSpec{.id = id});
+    EXPECT_EQ(prog_current_id(), id);
+    EXPECT_EQ(cur_dgroup, kit::SYNTH_DGROUP);
+    // Every DOS block lies above the highest fixed address (44C3Dh) and
+    // the data segment.
+    const far_ptr b = dos_alloc(16, 0, 0);
+    ASSERT_NE(b, 0);
+    EXPECT_GE(far_lin(b), uint32_t{kit::SYNTH_DGROUP} * 16 + 0x10000) << id;
+    const layout_table& real = *progs_release[id - 1].layout;
+    for (int i = 0; i < LAYOUT_VAR_COUNT; ++i) {
+      if (!layout_has_var(i) || !f.prog().layout().var_known[i]) continue;
+      const uint16_t off = f.prog().layout().var_off[i];
+      const char* name = layout_g_names[i];
+      const bool kept = std::strncmp(name, "drv_", 4) == 0 || std::strncmp(name, "shadow_", 7) == 0 ||
+                        std::strncmp(name, "bm_", 3) == 0 || std::strcmp(name, "flights") == 0 ||
+                        std::strcmp(name, "places") == 0 || std::strcmp(name, "ship_list") == 0;
+      if (kept) {
+        if (real.var_known[i]) {
+          EXPECT_EQ(off, real.var_off[i]) << name;
+        }
+      } else if (name[0] != '_') {
+        EXPECT_GE(off, 0x7700) << name;  // clear of the fixed offsets (up to 76ECh)
+      }
+    }
+  }
+  kit::SynthFlight kv;
+  EXPECT_EQ(kv.var(G_flights), 0x4753);
+  EXPECT_EQ(kv.var(G_ship_list), 0x4759);
+}
+
+TEST(SynthFlight, RunCapturesExitsFatalsAndTheStack) {
+  kit::SynthFlight f;
+  EXPECT_EQ(f.run([] { prog_exit(7); }).exit_code, 7);
+  EXPECT_EQ(f.run([] { host_fatal("stop %d", 1); }).fatal, "stop 1");
+  EXPECT_FALSE(f.run([] { stk_alloc(8); }).sp_kept);
+  const far_ptr p = f.register_routine(0x0123'0010, kit::fake_entry<5>);
+  EXPECT_EQ(codeptr_lookup(p)(nullptr, 0), 5u);
+}
+
+}  // namespace
