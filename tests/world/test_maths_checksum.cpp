@@ -33,7 +33,12 @@ uint64_t sweep(int prog) {
   std::mt19937 rng(1234);
   auto r16 = [&] { return static_cast<uint16_t>(rng()); };
   auto s16r = [&] { return static_cast<int16_t>(rng()); };
-  auto r32 = [&] { return static_cast<int32_t>(rng()) >> (rng() % 32); };
+  // Each draw its own statement: the order of draws is fixed in every build.
+  auto r32 = [&] {
+    const auto v = static_cast<int32_t>(rng());
+    const auto n = static_cast<uint32_t>(rng() % 32);
+    return v >> n;
+  };
   const uint16_t A = p.alloc(64), B = p.alloc(64), C = p.alloc(64), M = p.alloc(19), M2 = p.alloc(19), ANG = p.alloc(6),
                  BLK = p.alloc(42), W = p.alloc(2);
   auto fill = [&](uint16_t off, uint16_t n) {
@@ -59,7 +64,8 @@ uint64_t sweep(int prog) {
           static_cast<uint64_t>(ldiv_sat_rem(l1, y, W)) << 32 ^ static_cast<uint64_t>(lnorm(l2, W)) << 48);
     h.add(static_cast<uint64_t>(lbitlen(static_cast<uint32_t>(l1))) ^ static_cast<uint64_t>(sum_i8(A, 7)) << 16 ^
           static_cast<uint64_t>(sum_i16(B, 9)) << 32);
-    h.add(static_cast<uint64_t>(lerp_map(x, y, s16r(), s16r(), s16r())) ^ static_cast<uint64_t>(kv_clamp_sym_277a(x, y)) << 16);
+    const int16_t x1 = s16r(), y0 = s16r(), y1 = s16r();
+    h.add(static_cast<uint64_t>(lerp_map(x, y, x1, y0, y1)) ^ static_cast<uint64_t>(kv_clamp_sym_277a(x, y)) << 16);
     normalize_to_sum(C, 5, y);
     // Matrices and rotations.
     mat_from_angles(ANG, M);
@@ -87,7 +93,8 @@ uint64_t sweep(int prog) {
     vshl(B + 30, a);
     ds_wr32(C + 54, static_cast<uint32_t>(l1));
     ds_wr32(C + 58, static_cast<uint32_t>(l2));
-    proj32(C + 54, C + 58, r32(), r32());
+    const int32_t pa = r32(), pb = r32();
+    proj32(C + 54, C + 58, pa, pb);
     h.bytes(B, 64);
     h.bytes(C, 64);
     // Orientation.
@@ -114,8 +121,8 @@ uint64_t sweep(int prog) {
 }
 
 TEST(MathsChecksum, FixedSweepIsTheSameInEveryBuild) {
-  EXPECT_EQ(sweep(PROG_KV), 0xb1fc466c7faa9d54ull);
-  EXPECT_EQ(sweep(PROG_LM), 0x320aeb21859ffbc6ull);
+  EXPECT_EQ(sweep(PROG_KV), 0xc84fe0c437c56dd3ull);
+  EXPECT_EQ(sweep(PROG_LM), 0xd0a83602de039bb9ull);
 }
 
 }  // namespace
