@@ -9,27 +9,18 @@
 #include "sim/type_standins.h"
 #include "world/elem_pool.h"
 #include "world/flight_services.h"
+#include "world/orient.h"
 
 namespace {
 
 // The orientation block of an object: 42 bytes, its flags at +38 (0: both
 // matrices stale) and the near pointer to the object's angles at +40.
-constexpr uint16_t ORIENT_BLOCK_BYTES = 42;
-constexpr uint16_t ORIENT_FLAGS = 38;
-constexpr uint16_t ORIENT_ANGLES = 40;
 constexpr uint16_t PLANE_BLOCK_BYTES = 8;
 constexpr uint16_t SHIP_BLOCK_BYTES = 12;
 constexpr uint16_t ANGLES_BYTES = 6;
 
 uint16_t at(uint16_t obj, uint16_t field) { return static_cast<uint16_t>(obj + field); }
 void or8(uint16_t off, uint8_t bits) { ds_wr8(off, static_cast<uint8_t>(ds_rd8(off) | bits)); }
-
-// Until the orientation module is ported: what obj_set_angles does (the
-// angles pointer stored, the flags cleared).
-void obj_set_angles_standin(uint16_t block, uint16_t angles) {
-  ds_wr16(at(block, ORIENT_ANGLES), angles);
-  ds_wr8(at(block, ORIENT_FLAGS), 0);
-}
 
 uint16_t pool_create(uint16_t handle_var, uint16_t n, uint16_t size) {
   const uint16_t h = pool_create_near(n, size);
@@ -71,9 +62,9 @@ void plane_free(uint16_t p) { pool_free2(ds_rd16(KV_PLANE_POOL), p); }
 void ship_free(uint16_t s) { pool_free2(ds_rd16(KV_SHIP_POOL), s); }
 
 uint16_t object_init_common(uint16_t obj, uint16_t block_size, int16_t view_flag) {
-  const uint16_t orient = arena_alloc(ORIENT_BLOCK_BYTES);
+  const uint16_t orient = arena_alloc(ORIENT_SIZE);
   ds_wr16(at(obj, OBJ_ORIENT), orient);
-  obj_set_angles_standin(orient, at(obj, OBJ_ANGLES));
+  obj_set_angles(orient, at(obj, OBJ_ANGLES));
   ds_wr16(at(obj, OBJ_BLOCK), arena_alloc(block_size));
   if (view_flag != 0) {
     const uint16_t view = arena_alloc(VIEW_SIZE);

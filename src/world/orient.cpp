@@ -3,6 +3,7 @@
 
 #include "core/wrap.h"
 #include "world/fixed_math.h"
+#include "world/flight_services.h"
 #include "world/matrix.h"
 #include "world/vec_math.h"
 
@@ -242,30 +243,13 @@ uint16_t vratio10(uint16_t src, int16_t n, uint16_t dst) {
   return dst;
 }
 
-namespace {
-
-// The flight shell's frame-step rules (scaling by the step and its
-// inverse), applied here where the world folder reads the step itself.
-int16_t frame_scaled(int16_t v) {
-  const int32_t p = imul16x16(v, s16(ds_rd16(KV_FRAME_STEP)));
-  if (p > 0x7FFFFF) return 0x7FFF;
-  const int32_t r = p >> 8;
-  return r < -32767 ? int16_t{-32767} : static_cast<int16_t>(r);
-}
-
-int16_t frame_unscaled(int16_t v) {
-  return s16(ux(idiv32(int32_t{v} * 256, int32_t{s16(ds_rd16(KV_FRAME_STEP))})));
-}
-
-}  // namespace
-
 uint16_t vec_dt(uint16_t v) {
-  for (uint32_t c = 0; c < 3; ++c) sset(v, c, frame_scaled(sget(v, c)));
+  for (uint32_t c = 0; c < 3; ++c) sset(v, c, dt_scale(sget(v, c)));
   return v;
 }
 
 uint16_t vec_map_timebase(uint16_t src, uint16_t dst) {
-  for (uint32_t c = 0; c < 3; ++c) sset(dst, c, frame_unscaled(sget(src, c)));
+  for (uint32_t c = 0; c < 3; ++c) sset(dst, c, steps_to_frames(sget(src, c)));
   return dst;
 }
 

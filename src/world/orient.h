@@ -21,9 +21,6 @@ static_assert(ORIENT_ANGLES + 2 == ORIENT_SIZE);
 inline constexpr uint8_t ORIENT_MAT_VALID = 0x01;
 inline constexpr uint8_t ORIENT_MAT_T_VALID = 0x02;
 
-// The frame step (i16, 100h per nominal frame) in the flight program's data
-// segment.
-inline constexpr uint16_t KV_FRAME_STEP = 0x711E;
 
 // ---- Orientation blocks ------------------------------------------------------
 uint16_t obj_set_angles(uint16_t block, uint16_t angles);  // pointer stored, flags cleared

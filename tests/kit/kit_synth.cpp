@@ -1,13 +1,16 @@
 #include "kit/kit_synth.h"
 
+#include "kit/kit_maths.h"
 #include <cstring>
 #include <stdexcept>
 
 #include "core/layout.h"
+#include "core/prog.h"
 #include "dos/error_exits.h"
 #include "dos/kv_memory.h"
 #include "kit/kit_enh.h"
 #include "kit/kit_heap.h"
+#include "kit/kit_maths.h"
 #include "kit/kit_printf.h"
 #include "kit/kit_stdio.h"
 
@@ -57,6 +60,7 @@ uint8_t side_of(uint8_t country) { return static_cast<uint8_t>(0x40 + 3 * countr
 
 ImageTables default_image_tables() {
   ImageTables t;
+  t.maths = [] { plant_maths_tables(prog_current_id()); };
   t.sides = [] {
     for (uint8_t c = 0; c < SYNTH_COUNTRIES; ++c) ds_wr8(static_cast<uint16_t>(SIDE_TABLE + c), side_of(c));
   };

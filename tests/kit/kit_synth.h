@@ -46,9 +46,9 @@ inline constexpr uint16_t SYNTH_HEAP_AT = 0xB000;
 // test replaces the ones it wants to vary. The planters run after the
 // program is entered, in the order below.
 struct ImageTables {
-  // The maths tables (cosine, arctangent, arcsine) of the three programs;
-  // their planters come with the maths module's kit (kit_maths).
-  std::function<void()> maths = [] {};
+  // The maths tables (cosine, arctangent, arcsine) of the entered program,
+  // from the maths module's kit (kit_maths).
+  std::function<void()> maths;
   // The side table at DGROUP 00C0h (flight program): side_of(country).
   std::function<void()> sides;
   // The 16-byte record from which ship groups' leads are made (DGROUP
