@@ -13,9 +13,11 @@
 #include "gfx/gfx_driver.h"
 #include "gfx/vqt.h"
 #include "kit/kit.h"
+#include "kit/kit_bitmap.h"
 #include "kit/kit_bmp_file.h"
 #include "kit/kit_dev.h"
 #include "kit/kit_gfx.h"
+#include "kit/kit_scn.h"
 #include "kit/kit_vqt.h"
 #include "kit/kit_vqt_prog.h"
 
@@ -177,9 +179,16 @@ TEST_F(BmpLoad, MarkersAfterTheFrames) {
   ASSERT_NE(set, 0);
   EXPECT_EQ(type(set, 0), BMP_TYPE_OPAQUE);
   bmp_free(set);
-  // Frames to convert reach the SCN encoder.
-  const uint16_t rle = file("R.BMP", bmp_vqt_file({{4, 4}}, {vqt_encode(vqt_flat(3), 4, 4)}, false, true));
-  EXPECT_EQ(fatal_message([&] { bmp_load(rle); }), "bmp_to_scn is not ported");
+  // Frames marked for run-length coding come back as SCN frames that paint
+  // the unpacked pixels.
+  const uint16_t rle = bmp_load(file("R.BMP", bmp_vqt_file({{4, 4}}, {vqt_encode(vqt_flat(3), 4, 4)}, false, true)));
+  ASSERT_NE(rle, 0);
+  EXPECT_EQ(type(rle, 0), BMP_TYPE_SCN);
+  const ScnPicture pic = scn_decode(frame_bytes(fr(rle, 0), 64), 4, 4);
+  EXPECT_TRUE(pic.ended);
+  EXPECT_EQ(pic.pixels, std::vector<uint8_t>(16, 3));
+  bmp_free(rle);
+  expect_clean();
 }
 
 TEST_F(BmpLoad, BadInputFailsWithNothingLeft) {
