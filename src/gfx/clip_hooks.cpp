@@ -168,3 +168,16 @@ uint32_t clip_hook_tex(const uint16_t* a, unsigned n) {
   }
   return 0;
 }
+
+namespace {
+
+// The flight program's cockpit mask puts these in the driver's slots.
+[[maybe_unused]] const bool clip_hooks_codeptrs = [] {
+  codeptr_register(PROG_KV, KV_CLIP_HOOK_HSPAN, clip_hook_hspan);
+  codeptr_register(PROG_KV, KV_CLIP_HOOK_COLS, clip_hook_cols);
+  codeptr_register(PROG_KV, KV_CLIP_HOOK_TEX, clip_hook_tex);
+  codeptr_register(PROG_KV, KV_CLIP_HOOK_ROW, clip_hook_row);
+  return true;
+}();
+
+}  // namespace

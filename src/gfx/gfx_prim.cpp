@@ -7,8 +7,6 @@
 #include "core/codeptr.h"
 #include "core/layout.h"
 #include "core/mem.h"
-#include "core/prog.h"
-#include "gfx/clip_hooks.h"
 #include "gfx/gfx_driver.h"
 
 namespace {
@@ -469,11 +467,6 @@ namespace {
   codeptr_register_shared(F_gfx_poly_clip, codeptr_thunk<gfx_poly_clip>);
   codeptr_register_shared(F_gfx_polygon, codeptr_thunk<gfx_polygon>);
   codeptr_register_shared(F_poly_outline_lines, codeptr_thunk<poly_outline_lines>);
-  // The flight program's cockpit clip hooks, which its mask puts in slots.
-  codeptr_register(PROG_KV, KV_CLIP_HOOK_HSPAN, clip_hook_hspan);
-  codeptr_register(PROG_KV, KV_CLIP_HOOK_COLS, clip_hook_cols);
-  codeptr_register(PROG_KV, KV_CLIP_HOOK_TEX, clip_hook_tex);
-  codeptr_register(PROG_KV, KV_CLIP_HOOK_ROW, clip_hook_row);
   return true;
 }();
 

@@ -1,5 +1,9 @@
 #include "kit/kit_sng.h"
 
+#include <cstring>
+#include <utility>
+
+#include "core/mem.h"
 #include "sound/sng.h"
 
 namespace kit {
@@ -15,10 +19,10 @@ Bytes sng_bank_file(const SngBank& b) {
   return chunk_file({chunk_box("BNK:", kids)});
 }
 
-void plant_sng_paths(const SynthProgram& p) {
-  p.put_str(KV_SNG_PATH_BANK, SNG_KIT_BANK);
-  p.put_str(KV_SNG_PATH_SOUND, SNG_KIT_SOUND);
-  p.put_str(KV_SNG_PATH_INFO, SNG_KIT_INFO);
+void plant_sng_paths() {
+  for (const auto& [at, s] : {std::pair{KV_SNG_PATH_BANK, SNG_KIT_BANK}, {KV_SNG_PATH_SOUND, SNG_KIT_SOUND},
+                              {KV_SNG_PATH_INFO, SNG_KIT_INFO}})
+    for (size_t i = 0; i <= std::strlen(s); ++i) ds_wr8(static_cast<uint16_t>(at + i), static_cast<uint8_t>(s[i]));
 }
 
 }  // namespace kit

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "kit/kit_chunk.h"
-#include "kit/kit_prog.h"
 
 namespace kit {
 
@@ -25,8 +24,8 @@ struct SngBank {
 // The file: BNK: holding the EFF: chunks (each body a stored packed body of
 // the resource) and then INF:.
 Bytes sng_bank_file(const SngBank& b);
-// Writes the three paths at the program's path places (267Ah, 267Fh,
-// 2688h).
-void plant_sng_paths(const SynthProgram& p);
+// Writes the three paths at the path places (267Ah, 267Fh, 2688h) of the
+// running program's data segment.
+void plant_sng_paths();
 
 }  // namespace kit

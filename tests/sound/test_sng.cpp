@@ -37,7 +37,7 @@ uint32_t largest() { return dos_alloc(DOS_ALLOC_QUERY, 0, 0); }
 struct SngBank : ::testing::Test {
   kit::SoundGame g{PROG_KV};
   SngBank() {
-    kit::plant_sng_paths(g.game().prog());
+    kit::plant_sng_paths();
     ds_wr16(layout_var(G_snd_drv_no), 2);  // the AdLib driver: device 0
   }
   uint16_t bank(const kit::SngBank& b) {
