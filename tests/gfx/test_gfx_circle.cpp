@@ -193,9 +193,9 @@ TEST_F(Circle, ThePlotWordSelectsThePlot) {
 class CirclePlotWord : public ::testing::TestWithParam<int> {};
 
 TEST_P(CirclePlotWord, IsTheProgramsOwn) {
-  GfxSpec spec;
-  spec.id = GetParam();
-  GfxGame g(spec);
+  GfxSpec setup;
+  setup.id = GetParam();
+  GfxGame g(setup);
   const struct {
     int id;
     uint16_t span, outline;

@@ -332,10 +332,10 @@ TEST_F(Rotated, ZeroSizesAndZeroWidthFramesDrawNothing) {
 }
 
 TEST(VidTrig, TheIntroReadsItsOwnTableTheOthersTheMathsLibrary) {
-  GfxSpec spec;
-  spec.id = PROG_INTRO;
-  spec.init = false;
-  GfxGame g(spec);
+  GfxSpec setup;
+  setup.id = PROG_INTRO;
+  setup.init = false;
+  GfxGame g(setup);
   for (uint16_t i = 0; i <= 1024; ++i)
     fp_wr16(INTRO_COS_SEG, static_cast<uint16_t>(INTRO_COS_OFF + 2 * i), static_cast<uint16_t>(0x4000 - 3 * i));
   EXPECT_EQ(vid_cos(0x0000), 0x4000);

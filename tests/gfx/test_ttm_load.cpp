@@ -45,9 +45,9 @@ TEST_F(TtmLoad, ARecordHoldsTheScriptAndItsFrames) {
   TtmScript s;
   s.op(0x2002, {1, 2}).end_frame().str(0xF01F, "PIC").end_frame().op(0x0110).end_frame();
   for (uint8_t method : {PK_STORED, PK_RLE, PK_LZW}) {
-    TtmFileSpec spec;
-    spec.method = method;
-    ASSERT_EQ(load(ttm_file(s, spec)), 1) << int{method};
+    TtmFileSpec setup;
+    setup.method = method;
+    ASSERT_EQ(load(ttm_file(s, setup)), 1) << int{method};
     EXPECT_EQ(open_chunk_slots(g), 0);  // opened and closed here
     EXPECT_EQ(RW(TTM_REC_ID), 0);
     EXPECT_EQ(RW(TTM_REC_FRAMES), 3);
@@ -112,9 +112,9 @@ TEST_F(TtmLoad, InstructionSizesFollowTheLowNibble) {
 TEST_F(TtmLoad, WithoutACountChunkTheScriptHas330Frames) {
   TtmScript s;
   s.op(0x0110).end_frame().op(0x0110).end_frame();
-  TtmFileSpec spec;
-  spec.count_chunk = false;
-  ASSERT_EQ(load(ttm_file(s, spec)), 1);
+  TtmFileSpec setup;
+  setup.count_chunk = false;
+  ASSERT_EQ(load(ttm_file(s, setup)), 1);
   EXPECT_EQ(RW(TTM_REC_FRAMES), 330);
   // The frames that exist are indexed; the script ends before the count.
   EXPECT_EQ(ttm_index(0), 0);
@@ -141,9 +141,9 @@ TEST_F(TtmLoad, IndexResultsOfScriptsThatEndEarlyOrHoldBadOpcodes) {
   cases.push_back({"operands cut off", TtmScript().op(0x0110).op(0x2004, {1}).bytes(), 1, 0});
   cases.push_back({"polygon past the end", TtmScript().op(0xAF1F, {0x4000, 1, 2}).op(0x0FF0).bytes(), 1, 0});
   for (const Case& c : cases) {
-    TtmFileSpec spec;
-    spec.count = c.count;
-    ASSERT_EQ(load(ttm_file(c.script, spec)), 1) << c.what;
+    TtmFileSpec setup;
+    setup.count = c.count;
+    ASSERT_EQ(load(ttm_file(c.script, setup)), 1) << c.what;
     EXPECT_EQ(ttm_index(0), c.result) << c.what;
     ttm_free(0);
   }
@@ -339,9 +339,9 @@ TEST_P(TtmLoadPrograms, TheProgramsStringsNameTheChunks) {
   TtmGame g({GetParam(), false});
   TtmScript s;
   s.op(0x0110).end_frame().op(0x0110).end_frame();
-  TtmFileSpec spec;
-  spec.count = 2;
-  ASSERT_EQ(ttm_load(g.file("P.TTM", ttm_file(s, spec))), 1);
+  TtmFileSpec setup;
+  setup.count = 2;
+  ASSERT_EQ(ttm_load(g.file("P.TTM", ttm_file(s, setup))), 1);
   EXPECT_EQ(RW(TTM_REC_FRAMES), 2);
   EXPECT_EQ(ttm_index(0), 1);
 }

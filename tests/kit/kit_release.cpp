@@ -44,10 +44,10 @@ ReleaseFiles cd_release() {
 
 ReleaseFiles write_cd_release(const TempDir& dir, bool lower_case) {
   ReleaseFiles f = cd_release();
-  const MzProgram* specs[3] = {&f.intro, &f.lm, &f.kv};
+  const MzProgram* programs[3] = {&f.intro, &f.lm, &f.kv};
   for (int i = 0; i < 3; ++i) {
     std::string name = progs_release[i].exe_name;
-    dir.write(lower_case ? lower(name) : name, as_string(mz_build(*specs[i]).bytes));
+    dir.write(lower_case ? lower(name) : name, as_string(mz_build(*programs[i]).bytes));
   }
   return f;
 }

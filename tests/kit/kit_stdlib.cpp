@@ -126,10 +126,10 @@ SynthSpec stdlib_spec(int id) {
 }
 
 namespace {
-DosGameSpec rtl_game_spec(const SynthSpec& spec) {
+DosGameSpec rtl_game_spec(const SynthSpec& setup) {
   DosGameSpec d;
   d.fmode = 0x4000;  // text
-  d.prog = spec;
+  d.prog = setup;
   return d;
 }
 far_ptr exit_routine(const SynthProgram& p, int fn) {
@@ -139,7 +139,7 @@ far_ptr exit_routine(const SynthProgram& p, int fn) {
 
 RtlGame::RtlGame(int id) : RtlGame(stdlib_spec(id)) {}
 
-RtlGame::RtlGame(const SynthSpec& spec) : dos_(rtl_game_spec(spec)) {
+RtlGame::RtlGame(const SynthSpec& setup) : dos_(rtl_game_spec(setup)) {
   SynthProgram& p = prog();
   plant_std_streams();
   ds_wr8(p.var(G_Ufputc_cr), 0x0D);

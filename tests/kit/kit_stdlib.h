@@ -35,9 +35,9 @@ SynthSpec stdlib_spec(int id = PROG_INTRO);
 class RtlGame {
  public:
   explicit RtlGame(int id = PROG_INTRO);
-  // The same on a spec of the caller's (its layout must give the library's
+  // The same on a setup of the caller's (its layout must give the library's
   // arrays the room that stdlib_spec gives them).
-  explicit RtlGame(const SynthSpec& spec);
+  explicit RtlGame(const SynthSpec& setup);
   DosGame& dos() { return dos_; }
   SynthProgram& prog() { return dos_.prog(); }
   uint16_t str(const std::string& s) { return dos_.str(s); }

@@ -106,20 +106,20 @@ SynthSpec synth_flight_spec(int id) {
   return s;
 }
 
-SynthFlight::SynthFlight(const FlightSpec& spec) : id_(spec.id) {
-  if (synthetic_var_off(synth_flight_spec(spec.id).layout, LAYOUT_VAR_COUNT - 1) >= SYNTH_HEAP_AT)
+SynthFlight::SynthFlight(const FlightSpec& setup) : id_(setup.id) {
+  if (synthetic_var_off(synth_flight_spec(setup.id).layout, LAYOUT_VAR_COUNT - 1) >= SYNTH_HEAP_AT)
     throw std::logic_error("synthetic flight program: the variables reach the heap");
-  rtl_ = std::make_unique<RtlGame>(synth_flight_spec(spec.id));
+  rtl_ = std::make_unique<RtlGame>(synth_flight_spec(setup.id));
   heap_reset(SYNTH_HEAP_AT);
-  if (spec.tables.maths) spec.tables.maths();
-  if (spec.id == PROG_KV) {
-    if (spec.tables.sides) spec.tables.sides();
-    if (spec.tables.ship_lead_template) spec.tables.ship_lead_template();
-    if (spec.tables.assert_texts) spec.tables.assert_texts();
-    ds_wr16(DT, static_cast<uint16_t>(spec.dt));
-    ds_wr16(SCRATCH_MAX, spec.scratch_bytes);
+  if (setup.tables.maths) setup.tables.maths();
+  if (setup.id == PROG_KV) {
+    if (setup.tables.sides) setup.tables.sides();
+    if (setup.tables.ship_lead_template) setup.tables.ship_lead_template();
+    if (setup.tables.assert_texts) setup.tables.assert_texts();
+    ds_wr16(DT, static_cast<uint16_t>(setup.dt));
+    ds_wr16(SCRATCH_MAX, setup.scratch_bytes);
     ds_wr16(KV_MEM_LOG_SWITCH, 0);
-    arena_init(spec.arena_bytes);
+    arena_init(setup.arena_bytes);
   }
 }
 

@@ -84,7 +84,7 @@ struct Stop {
 
 class SynthFlight {
  public:
-  explicit SynthFlight(const FlightSpec& spec = {});
+  explicit SynthFlight(const FlightSpec& setup = {});
   ~SynthFlight();
   SynthProgram& prog() { return rtl_->prog(); }
   uint16_t var(int index) { return prog().var(index); }
@@ -115,7 +115,7 @@ class SynthFlight {
   uint16_t aircraft_recs_ = 0;
 };
 
-// The spec of the synthetic program under SynthFlight (for tests that
+// The setup of the synthetic program under SynthFlight (for tests that
 // build other fixtures on the same layout).
 SynthSpec synth_flight_spec(int id);
 

@@ -62,24 +62,24 @@ std::vector<size_t> TtmScript::frame_starts() const {
   return out;
 }
 
-Bytes ttm_file(const TtmScript& script, const TtmFileSpec& spec) {
-  TtmFileSpec s = spec;
+Bytes ttm_file(const TtmScript& script, const TtmFileSpec& setup) {
+  TtmFileSpec s = setup;
   if (s.count == 0xFFFF) s.count = static_cast<uint16_t>(script.frames());
   return ttm_file(script.bytes(), s);
 }
 
-Bytes ttm_file(const Bytes& script, const TtmFileSpec& spec) {
+Bytes ttm_file(const Bytes& script, const TtmFileSpec& setup) {
   std::vector<Chunk> top;
-  if (spec.count_chunk) {
+  if (setup.count_chunk) {
     Bytes count;
-    put16(count, spec.count);
+    put16(count, setup.count);
     top.push_back(chunk_leaf(TTM_KIT_COUNT_TAG, count));
   }
-  if (spec.script_chunk) {
+  if (setup.script_chunk) {
     Bytes packed = script;
-    if (spec.method == PK_RLE) packed = rle_encode(script);
-    if (spec.method == PK_LZW) packed = lzw_encode(script);
-    top.push_back(chunk_leaf(TTM_KIT_SCRIPT_TAG, packed_body(spec.method, static_cast<uint32_t>(script.size()), packed)));
+    if (setup.method == PK_RLE) packed = rle_encode(script);
+    if (setup.method == PK_LZW) packed = lzw_encode(script);
+    top.push_back(chunk_leaf(TTM_KIT_SCRIPT_TAG, packed_body(setup.method, static_cast<uint32_t>(script.size()), packed)));
   }
   return chunk_file(top);
 }

@@ -64,8 +64,8 @@ struct TtmFileSpec {
   bool script_chunk = true;
 };
 // A chunk file: the frame-count chunk (u16), then the packed script.
-Bytes ttm_file(const TtmScript& script, const TtmFileSpec& spec = {});
-Bytes ttm_file(const Bytes& script, const TtmFileSpec& spec = {});
+Bytes ttm_file(const TtmScript& script, const TtmFileSpec& setup = {});
+Bytes ttm_file(const Bytes& script, const TtmFileSpec& setup = {});
 
 // ---- Places and program data --------------------------------------------------------
 
