@@ -4,7 +4,6 @@
 // and the checked, tagged latch copy.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <vector>
 
 #include "core/host/host.h"
@@ -69,7 +68,6 @@ struct Scroll : ::testing::Test {
     EXPECT_EQ(timer_add(probe_far(0), 1), 1);
   }
   ~Scroll() override { timer_unhook(); }
-  bool seen(const Shown& s) const { return std::find(shown.begin(), shown.end(), s) != shown.end(); }
   // The row offset seen first together with a start address (-1: never).
   int offset_at(uint16_t start) const {
     for (const Shown& s : shown)
