@@ -82,8 +82,8 @@ struct Scroll : ::testing::Test {
       if (out.empty() || out.back() != shown[i].start) out.push_back(shown[i].start);
     return out;
   }
-  // A picture whose row r is row_of(r) of picture pic_of(r) from column
-  // col_of(x) (for the horizontal cases: picture by column).
+  // The picture whose pixel (x, y) is pixel n (row n / 320, column n mod
+  // 320) of test picture p, {p, n} being from(x, y).
   static std::vector<uint8_t> compose(const std::function<std::pair<int, int>(int x, int y)>& from) {
     std::vector<uint8_t> out(320 * 200);
     for (int y = 0; y < 200; ++y)
