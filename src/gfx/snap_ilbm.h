@@ -1,0 +1,30 @@
+// The mission shell's screenshot: the read page as an uncompressed IFF
+// ILBM file of 320 x 200 pixels in 8 bit-planes with the DAC's colours.
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+// The mission shell's texts (LM data segment): the four IFF identifiers
+// and the file's open mode.
+inline constexpr uint16_t LM_SNAP_FORM = 0x358C;
+inline constexpr uint16_t LM_SNAP_ILBM = 0x3591;
+inline constexpr uint16_t LM_SNAP_BMHD = 0x3596;
+inline constexpr uint16_t LM_SNAP_CMAP = 0x359B;
+inline constexpr uint16_t LM_SNAP_BODY = 0x35A0;
+inline constexpr uint16_t LM_SNAP_MODE = 0x35A5;
+
+inline constexpr uint32_t SNAP_FILE_BYTES = 64824;
+inline constexpr uint32_t SNAP_FORM_BYTES = SNAP_FILE_BYTES - 8;  // 64816, after FORM and its size
+inline constexpr uint32_t SNAP_BMHD_BYTES = 20;
+inline constexpr uint32_t SNAP_CMAP_BYTES = 768;
+inline constexpr uint32_t SNAP_BODY_BYTES = 64000;
+inline constexpr uint16_t SNAP_ROW_BUF_BYTES = 640;  // 320 pixels, then their 8 planes
+static_assert(12 + 8 + SNAP_BMHD_BYTES + 8 + SNAP_CMAP_BYTES + 8 + SNAP_BODY_BYTES == SNAP_FILE_BYTES);
+
+// Writes the screenshot to the file named at the near offset; nothing when
+// the file cannot be opened or the row buffer cannot be had. The write
+// page and the clip switch are put back.
+void snap_save(uint16_t name);
+// value most significant byte first, in four one-byte writes.
+void put_be32(uint32_t value, uint16_t stream);
