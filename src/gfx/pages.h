@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "dos/res_bitmap.h"  // the bitmap_frame type words
+
 // The flight program's font table (KV data segment): five names 6 bytes
 // apart, the font kind text, and the five slot words, first at the top.
 inline constexpr uint16_t KV_FONT_NAMES = 0x02EA;
@@ -20,11 +22,6 @@ inline constexpr int16_t PAGE_W = 320, PAGE_H = 200;
 inline constexpr int WIPE_PASSES = 10;      // rows i, i + 10, i + 20 ... in pass i
 inline constexpr uint16_t WIPE_BLACK_DELAY = 4;
 inline constexpr uint16_t TICKS_PER_18HZ = 13;  // timer ticks in one 18.2 Hz tick
-
-// bitmap_frame type words that select a drawing routine.
-inline constexpr int16_t BMP_TYPE_OPAQUE = -3;
-inline constexpr int16_t BMP_TYPE_SCN = -2;
-inline constexpr int16_t BMP_TYPE_VQT = -1;
 
 // ---- Page selection (one driver field from another) ------------------------
 void write_back();
