@@ -10,30 +10,12 @@
 #include "dos/lib_calls.h"
 #include "dos/near_heap.h"
 #include "dos/packed.h"
+#include "dos/res_internal.h"
 #include "dos/volume.h"
 
 namespace {
 
 uint16_t pal_entry(int i) { return static_cast<uint16_t>(layout_var(G_pal_slot) + 4 * i); }
-
-// The file opened here (0 when the caller passed an open handle).
-struct chunk_file {
-  uint16_t h = 0;
-  bool opened = false;
-  explicit chunk_file(uint16_t file_or_handle) {
-    if (chunk_is_open(file_or_handle)) {
-      h = file_or_handle;
-    } else {
-      h = chunk_open(file_or_handle);
-      opened = h != 0;
-    }
-  }
-  ~chunk_file() {
-    if (opened) chunk_close(h);
-  }
-  chunk_file(const chunk_file&) = delete;
-  chunk_file& operator=(const chunk_file&) = delete;
-};
 
 // A read of n bytes into the data segment; false when fewer came.
 bool read_near(uint16_t buf, uint16_t n, uint16_t h) { return n == 0 || my_fread(buf, 1, n, h) == n; }
@@ -180,7 +162,7 @@ far_ptr pal_load(uint16_t file_or_handle) {
   if (!slot) return 0;
   far_ptr result = 0;
   {
-    const chunk_file f(file_or_handle);
+    const res::chunk_file f(file_or_handle);
     if (f.h) result = pal_read(f.h);
   }
   ds_wr32(pal_entry(slot), result);
@@ -203,7 +185,7 @@ int16_t font_load(uint16_t file_or_handle) {
     if (ds_rd32(font_var32(G_font_glyphs, i)) == 0) slot = i;
   if (!slot) return 0;
   // Every way out closes what was opened here (the stream closes inside).
-  const chunk_file f(file_or_handle);
+  const res::chunk_file f(file_or_handle);
   if (!f.h) return 0;
   const uint16_t saved = dg_sp;
   const int32_t found = chunk_find(f.h, ds_lit("FNT:"), 0);

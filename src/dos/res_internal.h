@@ -1,4 +1,4 @@
-// What the picture resource loaders share (this folder only): the file
+// What the picture and font resource loaders share (this folder only): the file
 // opened for a loader, chunk searches by a host string, the running
 // program's near allocators and the graphics driver's slots, which the
 // loaders reach through the jump table of the data segment.

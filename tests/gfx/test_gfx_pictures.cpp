@@ -36,7 +36,6 @@
 #include "gfx/gfx_sprite.h"
 #include "gfx/pages.h"
 #include "gfx/pal.h"
-#include "gfx/png_write.h"
 #include "gfx/snap_ilbm.h"
 #include "kit/kit_bitmap.h"
 #include "kit/kit_bmp_file.h"
@@ -245,13 +244,6 @@ LayoutSpec scene_layout() {
   return l;
 }
 
-std::vector<uint8_t> rgb_of(const std::vector<uint32_t>& f) {
-  std::vector<uint8_t> out;
-  for (uint32_t p : f)
-    for (int sh : {16, 8, 0}) out.push_back(static_cast<uint8_t>(p >> sh));
-  return out;
-}
-
 std::string golden_path() { return std::string(VRNH_TESTS_DIR) + "/gfx/golden/gfx_pictures.png"; }
 
 void write_file(const TempDir& dir, const std::string& name, const Bytes& b) { dir.write(name, std::string(b.begin(), b.end())); }
@@ -290,18 +282,10 @@ TEST(GfxPictures, TheComposedFrameEqualsTheGoldenPictureAndTheScreenshot) {
     std::vector<uint32_t> gold = model_frame;
     for (int y = ROT_AREA.y1; y <= ROT_AREA.y2; ++y)
       for (int x = ROT_AREA.x1; x <= ROT_AREA.x2; ++x) gold[static_cast<size_t>(y * 320 + x)] = got[static_cast<size_t>(y * 320 + x)];
-    ASSERT_TRUE(png_write_rgb(golden_path().c_str(), 320, 200, rgb_of(gold).data()));
+    ASSERT_TRUE(golden_write(golden_path(), gold));
   }
-  const Image golden = png_read(golden_path());
-  std::vector<uint32_t> gold;
-  for (size_t i = 0; i + 2 < golden.rgb.size(); i += 3)
-    gold.push_back(uint32_t{golden.rgb[i]} << 16 | uint32_t{golden.rgb[i + 1]} << 8 | golden.rgb[i + 2]);
-  const std::string diff = frame_diff(got, gold);
-  if (!diff.empty()) {
-    const std::string out = ::testing::TempDir() + "gfx_pictures_got.png";
-    png_write_rgb(out.c_str(), 320, 200, rgb_of(got).data());
-    ADD_FAILURE() << diff << " (frame saved as " << out << ")";
-  }
+  EXPECT_EQ(golden_diff(golden_path(), got, "gfx_pictures"), "");
+  const std::vector<uint32_t> gold = golden_read(golden_path());
   // The golden picture is the model outside the rotated sprite's box, and
   // the rotated sprite drew something inside it.
   std::vector<uint32_t> outside_gold = gold, outside_model = model_frame;

@@ -23,7 +23,6 @@
 #include "gfx/gfx_driver.h"
 #include "gfx/gfx_prim.h"
 #include "gfx/gfx_text.h"
-#include "gfx/png_write.h"
 #include "kit/kit_dev.h"
 #include "kit/kit_enh.h"
 #include "kit/kit_gfx.h"
@@ -219,13 +218,6 @@ LayoutSpec scene_layout() {
   return l;
 }
 
-std::vector<uint8_t> rgb_of(const std::vector<uint32_t>& f) {
-  std::vector<uint8_t> out;
-  for (uint32_t p : f)
-    for (int sh : {16, 8, 0}) out.push_back(static_cast<uint8_t>(p >> sh));
-  return out;
-}
-
 std::string golden_path() { return std::string(VRNH_TESTS_DIR) + "/gfx/golden/gfx_scene.png"; }
 
 struct SceneRun {
@@ -255,24 +247,15 @@ TEST(GfxScene, TheComposedFrameEqualsTheGoldenPicture) {
   const VgaModel m = scene_model();
   const std::vector<uint32_t> want = vga_expected_frame(m);
   if (std::getenv("VRNH_WRITE_GOLDEN")) {
-    ASSERT_TRUE(png_write_rgb(golden_path().c_str(), 320, 200, rgb_of(want).data()));
+    ASSERT_TRUE(golden_write(golden_path(), want));
   }
   ASSERT_TRUE(vga_pump_frame());
   int w = 0, h = 0;
   const std::vector<uint32_t> got = host_frame(&w, &h);
   ASSERT_EQ(w, 320);
   ASSERT_EQ(h, 200);
-  const Image golden = png_read(golden_path());
-  std::vector<uint32_t> gold;
-  for (size_t i = 0; i + 2 < golden.rgb.size(); i += 3)
-    gold.push_back(uint32_t{golden.rgb[i]} << 16 | uint32_t{golden.rgb[i + 1]} << 8 | golden.rgb[i + 2]);
-  const std::string diff = frame_diff(got, gold);
-  if (!diff.empty()) {
-    const std::string out = ::testing::TempDir() + "gfx_scene_got.png";
-    png_write_rgb(out.c_str(), 320, 200, rgb_of(got).data());
-    ADD_FAILURE() << diff << " (frame saved as " << out << ")";
-  }
-  EXPECT_EQ(frame_diff(gold, want), "");
+  EXPECT_EQ(golden_diff(golden_path(), got, "gfx_scene"), "");
+  EXPECT_EQ(frame_diff(golden_read(golden_path()), want), "");
   EXPECT_EQ(vram_diff(m), "");
 }
 

@@ -1,5 +1,7 @@
 #include "kit/kit_vga.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -8,6 +10,7 @@
 #include "core/mem.h"
 #include "dos/vga.h"
 #include "enhanced/enhanced.h"
+#include "gfx/png_write.h"
 #include "kit/kit.h"
 #include "kit/kit_enh.h"
 
@@ -61,6 +64,35 @@ std::string frame_diff(const std::vector<uint32_t>& got, const std::vector<uint3
   std::snprintf(b, sizeof b, "%zu pixels differ, first (%zu,%zu): %08X != %08X", n, first % static_cast<size_t>(width),
                 first / static_cast<size_t>(width), got[first], want[first]);
   return b;
+}
+
+namespace {
+std::vector<uint8_t> rgb_bytes(const std::vector<uint32_t>& frame) {
+  std::vector<uint8_t> out;
+  for (uint32_t p : frame)
+    for (int sh : {16, 8, 0}) out.push_back(static_cast<uint8_t>(p >> sh));
+  return out;
+}
+}  // namespace
+
+bool golden_write(const std::string& path, const std::vector<uint32_t>& frame) {
+  return png_write_rgb(path.c_str(), 320, 200, rgb_bytes(frame).data());
+}
+
+std::vector<uint32_t> golden_read(const std::string& path) {
+  const Image golden = png_read(path);
+  std::vector<uint32_t> frame;
+  for (size_t i = 0; i + 2 < golden.rgb.size(); i += 3)
+    frame.push_back(uint32_t{golden.rgb[i]} << 16 | uint32_t{golden.rgb[i + 1]} << 8 | golden.rgb[i + 2]);
+  return frame;
+}
+
+std::string golden_diff(const std::string& path, const std::vector<uint32_t>& got, const std::string& name) {
+  const std::string diff = frame_diff(got, golden_read(path));
+  if (diff.empty()) return diff;
+  const std::string out = ::testing::TempDir() + name + "_got.png";
+  golden_write(out, got);
+  return diff + " (frame saved as " + out + ")";
 }
 
 namespace {

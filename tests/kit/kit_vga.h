@@ -63,6 +63,14 @@ uint32_t vga_rgb(uint8_t r6, uint8_t g6, uint8_t b6);
 // first one ("3 pixels differ, first (10,2): 00FF8200 != 00000000").
 std::string frame_diff(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want, int width = 320);
 
+// Golden pictures: 320 x 200 frames kept as PNG files beside the tests.
+// golden_write stores a frame; golden_diff compares a frame with the file
+// as frame_diff does and, when they differ, saves the frame in the test's
+// temporary folder as <name>_got.png and says so in the result.
+bool golden_write(const std::string& path, const std::vector<uint32_t>& frame);
+std::vector<uint32_t> golden_read(const std::string& path);
+std::string golden_diff(const std::string& path, const std::vector<uint32_t>& got, const std::string& name);
+
 // ---- The synthetic drawing program -----------------------------------------
 
 // Drives the card through its real interfaces as the game's drawing code
