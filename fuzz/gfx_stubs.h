@@ -19,6 +19,7 @@ namespace gfxstub {
 inline uint8_t vram[VGA_VRAM_BYTES];
 inline uint8_t tags[VGA_VRAM_BYTES];
 inline uint16_t image_seg = 0;
+inline int prog_id = PROG_KV;  // the running program; a target may change it
 template <auto F>
 constexpr codeptr_fn T = codeptr_thunk<F>;
 inline const codeptr_fn slots[DRV_SLOTS] = {
@@ -46,7 +47,7 @@ uint16_t drv_rec() { return layout_var(G_drv_text_fg); }
 uint16_t drv_image_seg() { return gfxstub::image_seg; }
 codeptr_fn drv_entry(int n) { return gfxstub::slots[n]; }
 void codeptr_register_shared(int, codeptr_fn) {}
-int prog_current_id() { return PROG_KV; }
+int prog_current_id() { return gfxstub::prog_id; }
 
 // The VGA driver's set-up on a driver block: pages, row offsets, no shadow
 // palette.

@@ -69,11 +69,17 @@ uint16_t method_desc(uint8_t method) { return static_cast<uint16_t>(layout_var(G
 bool method_inits_lzw(uint8_t method) { return method <= PK_LZW && ds_rd16(method_desc(method) + PKM_LZW_INIT) != 0; }
 
 // The bytes a scratch block really has: a DOS block's own size from its
-// arena control block, else what the method table asks for.
+// arena control block; a block lent from the data segment (the plane
+// loader's shared scratch, whose paragraph before is near heap, not a
+// control block) the tables' minimum, all that such a lender gives; else
+// what the method table asks for.
 uint32_t scratch_bytes(far_ptr p, uint16_t asked) {
   const uint16_t seg = far_seg(p);
   uint32_t n = asked;
-  if (far_off(p) == 0 && seg != 0) {
+  const uint32_t dgroup = seg_lin(cur_dgroup, 0);
+  if (far_lin(p) >= dgroup && far_lin(p) < dgroup + 0x10000) {
+    n = std::min<uint32_t>(n, LZW_SCRATCH_MIN);
+  } else if (far_off(p) == 0 && seg != 0) {
     const uint32_t mcb = seg_lin(static_cast<uint16_t>(seg - 1), 0);
     const uint8_t type = lin_rd8(mcb + MCB_TYPE);
     if (type == 'M' || type == 'Z') n = uint32_t{lin_rd16(mcb + MCB_SIZE)} * 16;

@@ -130,6 +130,9 @@ void vqt_leaf(int16_t x, int16_t y, int16_t w, int16_t h) {
     const uint16_t saved = dg_sp;
     const uint16_t tab = stk_alloc(VQT_TAB_BYTES);
     ds_wr16(var(G_vqt_tab), tab);
+    // An index past the t + 1 colours reads colour 0 (transparent), as in
+    // the unpacking decoder, rather than what the stack held before.
+    for (uint16_t i = 0; i < VQT_TAB_BYTES; ++i) ds_wr8(static_cast<uint16_t>(tab + i), 0);
     for (uint16_t i = 0; i <= t; ++i) ds_wr8(static_cast<uint16_t>(tab + i), static_cast<uint8_t>(bits(8)));
     if (flipped) {
       ds_wr32(var(G_vqt_src_fn), codeptr_far_shared(F_vqt_tab_read));

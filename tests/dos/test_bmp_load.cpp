@@ -6,6 +6,7 @@
 #include "core/layout.h"
 #include "dos/far_heap.h"
 #include "dos/near_heap.h"
+#include "dos/packed.h"
 #include "dos/res_bitmap.h"
 #include "dos/res_screen.h"
 #include "dos/res_screen_test.h"
@@ -304,6 +305,23 @@ TEST(AmigaToNibbles, ExpandsInPlace) {
   lin_wr8(far_lin(b) + 1, 0xFF);
   amiga_to_nibbles(b, b, 2);
   EXPECT_EQ(ChunkGame::far_bytes(b, 8), (Bytes{0x10, 0x01, 0x01, 0x10, 0x11, 0x11, 0x11, 0x11}));
+}
+
+TEST_F(BmpLoad, LentScratchBoundsTheLzwDecodeStack) {
+  // BIN: codes whose chain loops on itself (code 258 its own prefix): the
+  // decode stack fills up. The plane loader lends its scratch from the near
+  // heap, where the stream's own record follows it; the stack stops inside
+  // the lent block, and the load ends with the heap as it was.
+  const Bytes codes = lzw_pack_codes({0x11, 258, 0x12, 258, 0x13});
+  const Bytes bmp = bmp_file({chunk_leaf("INF:", bmp_inf({{16, 16}})),
+                              chunk_leaf("BIN:", packed_body(PK_LZW, 128, codes))});
+  const uint16_t set = bmp_load_planes(file("L.BMP", bmp));
+  ASSERT_NE(set, 0);
+  EXPECT_EQ(ds_rd32(g.var(G_pk_shared_scratch)), 0u);
+  // The pixels of the bytes that came: 11h, 11h, 11h, 12h as nibble pairs.
+  EXPECT_EQ(ChunkGame::far_bytes(pix(set, 0), 8), (Bytes{1, 1, 1, 1, 1, 1, 1, 2}));
+  bmp_free(set);
+  expect_clean();
 }
 
 }  // namespace

@@ -260,6 +260,36 @@ TEST_F(Vqt, BusyDecoderDrawsNothing) {
   vqt_free_frame(f);
 }
 
+TEST_F(Vqt, PaletteIndicesPastTheColoursReadColourZero) {
+  // Four 4 x 4 palette leaves of three colours (2-bit indices) whose
+  // indices run to 3, one past the colours; the stack the drawing decoder
+  // takes its table from holds other bytes before.
+  const std::vector<uint8_t> colours = {7, 8, 9};
+  std::vector<uint8_t> idx(16);
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r) idx[static_cast<size_t>(c * 4 + r)] = static_cast<uint8_t>((c + r) % 4);
+  const VqtTree leaf = vqt_palette(colours, idx);
+  const Bytes coded = vqt_encode(vqt_node({leaf, leaf, leaf, leaf}), 8, 8);
+  Pic want(64);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const uint8_t i = idx[static_cast<size_t>((x % 4) * 4 + y % 4)];
+      want[static_cast<size_t>(y * 8 + x)] = i < 3 ? colours[i] : 0;
+    }
+  EXPECT_EQ(unpack(coded, 8, 8), want);
+  const uint16_t f = vqt_coded_frame(coded, 8, 8);
+  for (const uint16_t flags : {uint16_t{0}, uint16_t{3}}) {
+    SCOPED_TRACE(flags);
+    for (uint16_t a = static_cast<uint16_t>(dg_sp - 1024); a != dg_sp; ++a) ds_wr8(a, 0x66);
+    fill_background();
+    set_clip(0, 0, 319, 199);
+    vqt_draw(f, 30, 40, flags);
+    expect_at(mirror(want, 8, 8, flags & VQT_FLIP_H, flags & VQT_FLIP_V), 8, 8, 30, 40, true);
+    EXPECT_EQ(vram_diff(g.model), "");
+  }
+  vqt_free_frame(f);
+}
+
 TEST(FarCopy, OffsetsWrapInTheirSegments) {
   GfxGame g;
   const far_ptr b = dos_alloc(0x10000, 0, 0);
