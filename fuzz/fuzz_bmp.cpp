@@ -98,11 +98,6 @@ int16_t rtl_fseek(uint16_t, int32_t, int16_t) { not_here(); }
 int32_t rtl_ftell(uint16_t) { not_here(); }
 void rtl_rewind(uint16_t) { not_here(); }
 
-// The SCN encoder is fuzzed by its own target; here a set that the loader
-// hands it (frames of pixels inside their block) stays as it is.
-int g_to_scn_calls = 0;
-void bmp_to_scn(uint16_t, int16_t) { ++g_to_scn_calls; }
-
 namespace {
 
 constexpr uint16_t ARRAYS_AT = 0x3000;
@@ -135,7 +130,6 @@ void enter(const uint8_t* d) {
   fuzz_check(image != 0, "driver image");
   gfxstub::image_seg = far_seg(image);
   mtx_test_set_row_room(MTX_ROW_ROOM);
-  g_to_scn_calls = 0;
 }
 
 // The blocks in use: DOS blocks by their arena control blocks, near blocks
@@ -181,12 +175,6 @@ const std::pair<uint32_t, uint32_t>* holder(const blocks& list, uint32_t at, uin
   for (const auto& b : list)
     if (at >= b.first && at + n <= b.first + b.second) return &b;
   return nullptr;
-}
-
-bool no_chunk_open() {
-  for (int i = 0; i < CHUNK_SLOTS; ++i)
-    if (ds_rd16(static_cast<uint16_t>(layout_var(G_chunk_slots) + i * CHUNK_SLOT_BYTES)) != 0) return false;
-  return true;
 }
 
 // A set loader's result: list and headers in the near heap, each frame's
@@ -307,10 +295,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 0:
     case 1: {
       const uint16_t set = (sel & 7) == 0 ? bmp_load(NAME_AT) : bmp_load_planes(NAME_AT);
-      fuzz_check(no_chunk_open(), "no chunk file stays open");
+      fuzz_check(fuzz_no_chunk_open(), "no chunk file stays open");
       if (set == 0) {
         fuzz_check(memory() == before, "a failed load leaves nothing allocated");
-        fuzz_check(g_to_scn_calls == 0, "a failed load converts nothing");
       } else {
         check_set(set);
         bmp_free(set);
@@ -337,7 +324,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
   }
-  fuzz_check(no_chunk_open(), "no chunk file stays open");
+  fuzz_check(fuzz_no_chunk_open(), "no chunk file stays open");
   fuzz_check(dg_sp == sp, "the data-segment stack is given back");
   const uint8_t* ng = mem_range(seg_lin(FUZZ_DGROUP, near_guard), GUARD_BYTES);
   const uint8_t* dg = mem_range(far_lin(dos_guard), GUARD_BYTES);

@@ -75,19 +75,6 @@ void enter() {
   for (uint16_t i = 1; i <= 4; ++i) ds_wr8(static_cast<uint16_t>(layout_var(G_font_aa_map) + i), static_cast<uint8_t>(i + 100));
 }
 
-struct memory_state {
-  uint32_t dos_free;
-  uint16_t brk;
-  bool operator==(const memory_state&) const = default;
-};
-memory_state memory() { return {dos_alloc(DOS_ALLOC_QUERY, 0, 0), ds_rd16(HEAP_BRK_OFF)}; }
-
-bool no_chunk_open() {
-  for (int i = 0; i < CHUNK_SLOTS; ++i)
-    if (ds_rd16(static_cast<uint16_t>(layout_var(G_chunk_slots) + i * CHUNK_SLOT_BYTES)) != 0) return false;
-  return true;
-}
-
 void text_paths() {
   for (uint16_t c = 1; c < 256; ++c) ds_wr8(static_cast<uint16_t>(TEXT_AT + c - 1), static_cast<uint8_t>(c));
   ds_wr8(static_cast<uint16_t>(TEXT_AT + 255), 0);
@@ -158,28 +145,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_check(near_guard != 0 && dos_guard != 0, "guards");
   std::memset(mem_range(seg_lin(DGROUP, near_guard), GUARD_BYTES), 0xA5, GUARD_BYTES);
   std::memset(mem_range(far_lin(dos_guard), GUARD_BYTES), 0x5A, GUARD_BYTES);
-  const memory_state before = memory();
+  const fuzz_memory_state before = fuzz_memory();
 
   if (what == 0) {
     const int16_t slot = font_load(NAME_AT);
     fuzz_check(slot == 0 || (slot >= 2 && slot <= 19), "a font gives 0 or a slot 2-19");
-    fuzz_check(no_chunk_open(), "no chunk file stays open");
+    fuzz_check(fuzz_no_chunk_open(), "no chunk file stays open");
     if (slot == 0) {
-      fuzz_check(memory() == before, "a failed font load leaves nothing allocated");
+      fuzz_check(fuzz_memory() == before, "a failed font load leaves nothing allocated");
     } else {
       fuzz_check(gfx_font_select(slot) == slot, "the loaded font selects");
       text_paths();
       font_free(slot);
-      fuzz_check(memory() == before, "freeing the font gives its memory back");
+      fuzz_check(fuzz_memory() == before, "freeing the font gives its memory back");
     }
   } else {
     const far_ptr pal = pal_load(NAME_AT);
-    fuzz_check(no_chunk_open(), "no chunk file stays open");
+    fuzz_check(fuzz_no_chunk_open(), "no chunk file stays open");
     if (pal == 0) {
-      fuzz_check(memory() == before, "a failed palette load leaves nothing allocated");
+      fuzz_check(fuzz_memory() == before, "a failed palette load leaves nothing allocated");
     } else {
       pal_free(pal);
-      fuzz_check(memory() == before, "freeing the palette gives its memory back");
+      fuzz_check(fuzz_memory() == before, "freeing the palette gives its memory back");
     }
   }
   const uint8_t* ng = mem_range(seg_lin(DGROUP, near_guard), GUARD_BYTES);

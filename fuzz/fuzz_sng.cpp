@@ -100,19 +100,6 @@ void enter() {
   for (int index : {G_snd_pk_mode, G_snd_rd_mode}) ds_wr16(layout_var(index), 'r');
 }
 
-struct memory_state {
-  uint32_t dos_free;
-  uint16_t brk;
-  bool operator==(const memory_state&) const = default;
-};
-memory_state memory() { return {dos_alloc(DOS_ALLOC_QUERY, 0, 0), ds_rd16(HEAP_BRK_OFF)}; }
-
-bool no_chunk_open() {
-  for (int i = 0; i < CHUNK_SLOTS; ++i)
-    if (ds_rd16(static_cast<uint16_t>(layout_var(G_chunk_slots) + i * CHUNK_SLOT_BYTES)) != 0) return false;
-  return true;
-}
-
 // The sound chunks (at most 205), counted by the chunk layer itself.
 int sound_chunks() {
   const uint16_t h = chunk_open(NAME_AT);
@@ -158,18 +145,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_check(near_guard != 0 && dos_guard != 0, "guards");
   std::memset(mem_range(seg_lin(DGROUP, near_guard), GUARD_BYTES), 0xA5, GUARD_BYTES);
   std::memset(mem_range(far_lin(dos_guard), GUARD_BYTES), 0x5A, GUARD_BYTES);
-  const memory_state before = memory();
+  const fuzz_memory_state before = fuzz_memory();
 
   uint16_t h = 0;
   if (sel & 2) {
     h = chunk_open(NAME_AT);
     if (h == 0) return 0;
   }
-  const memory_state opened = memory();
+  const fuzz_memory_state opened = fuzz_memory();
   const far_ptr table = sng_load(h ? h : NAME_AT);
-  fuzz_check(h ? chunk_is_open(h) == 1 : no_chunk_open(), "a file passed open stays open, one opened is closed");
+  fuzz_check(h ? chunk_is_open(h) == 1 : fuzz_no_chunk_open(), "a file passed open stays open, one opened is closed");
   if (table == 0) {
-    fuzz_check(memory() == opened, "a failed load leaves nothing allocated");
+    fuzz_check(fuzz_memory() == opened, "a failed load leaves nothing allocated");
   } else {
     fuzz_check(far_seg(table) == DGROUP && far_off(table) >= HEAP_AT, "the table is a near block");
     // Entries past a null one (a sound without a track for the driver) are
@@ -191,10 +178,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sng_free(table);
     for (far_ptr p : past_null) dos_free(p);
     fuzz_check(ds_rd16(layout_var(G_snd_sng_inf)) == 0, "the info table is forgotten");
-    fuzz_check(memory() == opened, "freeing the bank gives its memory back");
+    fuzz_check(fuzz_memory() == opened, "freeing the bank gives its memory back");
   }
   if (h) chunk_close(h);
-  fuzz_check(memory() == before, "nothing is left");
+  fuzz_check(fuzz_memory() == before, "nothing is left");
   const uint8_t* ng = mem_range(seg_lin(DGROUP, near_guard), GUARD_BYTES);
   const uint8_t* dg = mem_range(far_lin(dos_guard), GUARD_BYTES);
   for (uint16_t i = 0; i < GUARD_BYTES; ++i) {

@@ -69,19 +69,6 @@ void enter(int id) {
   put_str(static_cast<uint16_t>(tags + 10), "r");
 }
 
-struct memory_state {
-  uint32_t dos_free;
-  uint16_t brk;
-  bool operator==(const memory_state&) const = default;
-};
-memory_state memory() { return {dos_alloc(DOS_ALLOC_QUERY, 0, 0), ds_rd16(HEAP_BRK_OFF)}; }
-
-bool no_chunk_open() {
-  for (int i = 0; i < CHUNK_SLOTS; ++i)
-    if (ds_rd16(static_cast<uint16_t>(layout_var(G_chunk_slots) + i * CHUNK_SLOT_BYTES)) != 0) return false;
-  return true;
-}
-
 kit::Bytes file_of(uint8_t sel, uint16_t count, const kit::Bytes& script) {
   std::vector<kit::Chunk> top;
   if (sel & 4) top.push_back(kit::chunk_leaf(COUNT_TAG, kit::Bytes{static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8)}));
@@ -164,10 +151,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_check(near_guard != 0 && dos_guard != 0, "guards");
   std::memset(mem_range(seg_lin(FUZZ_DGROUP, near_guard), GUARD_BYTES), 0xA5, GUARD_BYTES);
   std::memset(mem_range(far_lin(dos_guard), GUARD_BYTES), 0x5A, GUARD_BYTES);
-  const memory_state before = memory();
+  const fuzz_memory_state before = fuzz_memory();
 
   const int16_t loaded = ttm_load(NAME_AT);
-  fuzz_check(no_chunk_open(), "no chunk file stays open");
+  fuzz_check(fuzz_no_chunk_open(), "no chunk file stays open");
   if (loaded == 1) {
     fuzz_check(RW(TTM_REC_FRAMES) == ((sel & 4) ? count : TTM_DEFAULT_FRAMES), "the frame count");
     check_index(ttm_index(0));
@@ -177,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_check(loaded == -1, "a failed load gives -1");
   }
   ttm_free_all();
-  fuzz_check(memory() == before, "freeing everything gives all memory back");
+  fuzz_check(fuzz_memory() == before, "freeing everything gives all memory back");
   fuzz_check(ds_rd32(layout_var(G_ttm_rec_list)) == 0 && ds_rd16(layout_var(G_ttm_ctx_list)) == 0,
              "no record or context is left");
   const uint8_t* ng = mem_range(seg_lin(FUZZ_DGROUP, near_guard), GUARD_BYTES);

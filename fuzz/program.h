@@ -10,6 +10,9 @@
 
 #include "core/layout.h"
 #include "core/mem.h"
+#include "dos/chunk.h"
+#include "dos/far_heap.h"
+#include "dos/near_heap.h"
 
 inline constexpr uint16_t FUZZ_DGROUP = 0x1000;
 inline constexpr uint16_t FUZZ_PROG_END = 0x2000;  // the program block ends here
@@ -33,4 +36,20 @@ void fuzz_enter_program(Place place) {
   dg_sp = 0;
   std::memset(mem_range(seg_lin(FUZZ_DGROUP, 0), 0x10000), 0, 0x10000);
   dos_arena_reset(SEG_PSP, FUZZ_PROG_END, "FUZZ");
+}
+
+// What a loader may leave behind: the DOS arena's free paragraphs and the
+// near heap's break, equal before a call and after a failure or a free.
+struct fuzz_memory_state {
+  uint32_t dos_free;
+  uint16_t brk;
+  bool operator==(const fuzz_memory_state&) const = default;
+};
+inline fuzz_memory_state fuzz_memory() { return {dos_alloc(DOS_ALLOC_QUERY, 0, 0), ds_rd16(HEAP_BRK_OFF)}; }
+
+// No chunk file left open in the running program's slots.
+inline bool fuzz_no_chunk_open() {
+  for (int i = 0; i < CHUNK_SLOTS; ++i)
+    if (ds_rd16(static_cast<uint16_t>(layout_var(G_chunk_slots) + i * CHUNK_SLOT_BYTES)) != 0) return false;
+  return true;
 }
