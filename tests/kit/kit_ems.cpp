@@ -38,6 +38,33 @@ uint16_t ems_free_pages() {
   return n;
 }
 
+void ems_install() {
+  ems_test_fail_host_alloc_after(-1);
+  ems_init();
+  std::memcpy(mem_range(seg_lin(cur_dgroup, layout_var(G_ems_signature)), 8), EMS_DEVICE_NAME, 8);
+  if (lib_ems_detect() != 1) throw std::runtime_error("EMS library did not find the board");
+}
+
+PoolView pool_view(int pool) {
+  const uint16_t base = static_cast<uint16_t>(0x615C + 142 * pool);
+  const auto at = [base](int off) { return static_cast<uint16_t>(base + off); };
+  PoolView v;
+  v.handle = ds_rd16(at(0));
+  v.capacity = static_cast<int32_t>(ds_rd32(at(2)));
+  v.used = static_cast<int32_t>(ds_rd32(at(6)));
+  v.bits = ds_rd32(at(10));
+  for (int i = 1; i <= 32; ++i) {
+    v.ofs[i] = ds_rd16(at(12 + 2 * i));
+    v.size[i] = ds_rd16(at(76 + 2 * i));
+  }
+  return v;
+}
+
+int ems_pages_of(uint16_t handle) {
+  uint16_t pages = 0;
+  return ems_handle_pages(handle, &pages) == EMS_OK ? pages : -1;
+}
+
 namespace {
 SynthSpec ems_synth_spec(const EmsProgramSpec& setup) {
   SynthSpec s;

@@ -30,6 +30,25 @@ uint8_t ems_byte(uint16_t handle, uint32_t offset);
 // The board's free page count.
 uint16_t ems_free_pages();
 
+// The board installed under the running program: ems_init, the device
+// name into its `ems_signature` and lib_ems_detect (the program must have
+// the library's variables).
+void ems_install();
+
+// A pool record of the flight program (142 bytes at KV DGROUP 615Ch +
+// 142 p) as its fields read: handle, capacity, used count, entry bits and
+// entry i's offset in paragraphs and size in bytes (index 1..32).
+struct PoolView {
+  uint16_t handle = 0;
+  int32_t capacity = 0, used = 0;
+  uint32_t bits = 0;
+  uint16_t ofs[33] = {}, size[33] = {};
+  bool operator==(const PoolView&) const = default;
+};
+PoolView pool_view(int pool);
+// A handle's page count on the board, or -1 when the board does not know it.
+int ems_pages_of(uint16_t handle);
+
 // A synthetic program with the board installed. With_vars: the layout has
 // the library's variables and `ems_signature` holds the device name;
 // without (the mission shell), all four are absent.
