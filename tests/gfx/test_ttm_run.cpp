@@ -235,6 +235,73 @@ TEST_F(TtmRun, BadScriptsEndTheirFrames) {
   EXPECT_EQ(vi(G_ttm_delay), 5);
 }
 
+// Fade levels of the driver's fade-step slot, as the rules give them.
+std::vector<uint16_t> fade_out_levels(uint32_t speed) {
+  if (speed == 0) return {0};
+  std::vector<uint16_t> out;
+  auto level = [](uint32_t r) { return static_cast<uint16_t>(r >= 640 ? 63 : r / 10); };
+  uint32_t r = 640;
+  for (; r > speed; r -= speed) out.push_back(level(r));
+  out.push_back(level(speed));
+  return out;
+}
+
+TEST_F(TtmRun, FadesStepTheirLevelsAndEnd) {
+  constexpr int SLOT_FADE_STEP = 34;
+  const uint16_t speeds[] = {64, 300, 0, 160, 1000};
+  for (int i = 0; i < 5; ++i) ds_wr16(static_cast<uint16_t>(layout_var(G_ttm_fade_speed_tab) + 2 * i), speeds[i]);
+  drv_wr8(DRV_DAC_FLAG, 1);
+  TtmScript s;
+  for (uint16_t i = 0; i < 5; ++i) s.op(0x4114, {16, 32, 0, i}).end_frame();
+  s.op(0x4124, {16, 32, 0, 3}).end_frame();
+  s.context(1).op(0x4136, {0, 256, 0, 50, 100, 5}).end_frame();
+  load(s);
+  auto levels = [](const SlotRecorder& rec) {
+    std::vector<uint16_t> out;
+    for (const SlotCall& c : rec.calls()) out.push_back(c.args[3]);
+    return out;
+  };
+  for (int16_t i = 0; i < 5; ++i) {
+    SlotRecorder rec({SLOT_FADE_STEP});
+    ASSERT_EQ(ttm_run(i), 1);
+    EXPECT_EQ(levels(rec), fade_out_levels(speeds[i])) << speeds[i];
+  }
+  // 64 and 160 divide 640: the counter meets the speed exactly.
+  EXPECT_EQ(fade_out_levels(64).size(), 10u);
+  {
+    SlotRecorder rec({SLOT_FADE_STEP});
+    ASSERT_EQ(ttm_run(5), 1);
+    EXPECT_EQ(levels(rec), (std::vector<uint16_t>{0, 0, 16, 32, 48, 63}));
+  }
+  {
+    // The timed fade runs under the skip flag; without a timer routine its
+    // timer has run out at once and only the end level (100 % -> 63) is set.
+    ds_wr16(static_cast<uint16_t>(ds_rd16(layout_var(G_ttm_ctx)) + TTM_CTX_SKIP), 1);
+    SlotRecorder rec({SLOT_FADE_STEP});
+    ASSERT_EQ(ttm_run(6), 1);
+    EXPECT_EQ(levels(rec), (std::vector<uint16_t>{63}));
+  }
+}
+
+TEST_F(TtmRun, TextSlotsAndPolygonsKeepToTheirRoom) {
+  uint16_t bufs[TTM_TEXT_SLOTS];
+  for (int i = 0; i < TTM_TEXT_SLOTS; ++i) {
+    bufs[i] = g.game().str(std::string(120, static_cast<char>('a' + i)));
+    ds_wr16(static_cast<uint16_t>(layout_var(G_ttm_str_slot) + 2 * i), bufs[i]);
+  }
+  std::vector<std::pair<int16_t, int16_t>> big(25, {1, 1});
+  TtmScript s;
+  s.str(0xF12F, "HELLO").str(0xF19F, "NINE").poly(0xAF2F, big).op(0x1021, {3}).end_frame();
+  load(s);
+  SlotRecorder rec({4, 5, 6, 7});
+  ASSERT_EQ(ttm_run(0), 1);
+  EXPECT_EQ(ds_str(bufs[2]), "HELLO");
+  EXPECT_EQ(ds_str(bufs[1]), std::string(120, 'b'));  // earlier slots kept
+  for (int i = 3; i < TTM_TEXT_SLOTS; ++i) EXPECT_EQ(ds_rd8(bufs[i]), 0) << i;
+  EXPECT_EQ(vi(G_ttm_delay), 3);  // the skipped polygon was stepped over
+  EXPECT_TRUE(queued().empty());  // and queued nothing
+}
+
 TEST_F(TtmRun, CopyArgTakesAtMostTheBuffersRoom) {
   const uint16_t src = g.game().str(std::string(150, 'y'));
   const far_ptr p = make_far(cur_dgroup, src);
