@@ -16,6 +16,7 @@
 #include "gfx/mtx.h"
 #include "gfx/pages.h"
 #include "gfx/ttm_load.h"
+#include "gfx/ttm_fx.h"
 #include "gfx/ttm_run.h"
 #include "gfx/vga_drv.h"
 
@@ -26,7 +27,6 @@ uint16_t vrd(int index) { return ds_rd16(var(index)); }
 
 far_ptr far_at(far_ptr p, uint32_t off) { return make_far(far_seg(p), static_cast<uint16_t>(far_off(p) + off)); }
 
-[[noreturn]] void not_ported(const char* name) { host_fatal("%s is not ported", name); }
 
 constexpr uint64_t WIPE_STEP_NS = 1'000'000;
 
@@ -137,7 +137,7 @@ int16_t ttm_draw_op(int16_t a1, int16_t a2, int16_t a3, int16_t a4, int16_t a5, 
       fill_on(1);
       return 0;
     case 0xA304:
-      if (!flight) not_ported("ttm_textbox");
+      if (!flight) ttm_textbox(a1, a2, a3, a4);
       return 0;
     case 0xA404: circle(a1, a2, a4, 1); return 0;
     case 0xA424: circle(a1, a2, a4, 0); return 0;
@@ -162,14 +162,13 @@ int16_t ttm_draw_op(int16_t a1, int16_t a2, int16_t a3, int16_t a4, int16_t a5, 
 }
 
 void ttm_wipe(int16_t x, int16_t y, int16_t w, int16_t h, int16_t a5, uint16_t opcode) {
-  (void)a5;
   const uint16_t write = drv_rd16(DRV_PAGE_WRITE);
   drv_wr16(DRV_PAGE_WRITE, drv_rd16(DRV_PAGE_FRONT));
   drv_wr16(DRV_PAGE_READ, drv_rd16(DRV_PAGE_BACK));
   const int32_t hw = w >> 1, hh = h >> 1, cx = x + hw;
   switch (opcode) {
-    case 0xA014: not_ported("ttm_dissolve");
-    case 0xA0B5: not_ported("ttm_dissolve_timed");
+    case 0xA014: ttm_dissolve(x, y, w, h); break;
+    case 0xA0B5: ttm_dissolve_timed(x, y, w, h, a5); break;
     case 0xA024:
       ttm_wipe_copy(x, y, w, h);
       ttm_wipe_delay();

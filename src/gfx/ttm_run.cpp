@@ -24,6 +24,7 @@
 #include "gfx/mtx.h"
 #include "gfx/pal.h"
 #include "gfx/tick_timers.h"
+#include "gfx/ttm_fx.h"
 #include "gfx/ttm_load.h"
 #include "gfx/ttm_rand.h"
 #include "gfx/ttm_update.h"
@@ -191,7 +192,7 @@ void load_op(uint16_t op, uint16_t text) {
   switch (op) {
     case 0xF01F:
       scr_load(text, 0);
-      if (!ttm_in_flight()) not_ported("ttm_save_bg");
+      if (!ttm_in_flight()) ttm_save_bg();
       return;
     case 0xF02F:
       if (const far_ptr slot = bmp_slot()) {
@@ -342,7 +343,7 @@ void control_op(uint16_t op, const operands& o) {
   const int16_t a1 = o.a[0], a2 = o.a[1], a3 = o.a[2], a4 = o.a[3];
   const bool skip = skipping();
   switch (op) {
-    case 0x0020: if (!skip) not_ported("ttm_save_bg"); return;
+    case 0x0020: if (!skip) ttm_save_bg(); return;
     case 0x0070:
       if (const far_ptr slot = pal_slot(); slot && !skip) {
         const far_ptr pal = far_rd32(slot);
@@ -456,8 +457,8 @@ void control_op(uint16_t op, const operands& o) {
               static_cast<int16_t>(page(DRV_PAGE_FRONT)), 0, 0);
       return;
     case 0x4214: if (!skip) save_region(a1, a2, a3, a4); return;
-    case 0xB000: if (!skip) not_ported("scroller_init"); return;
-    case 0xB013: not_ported("scroller_step");
+    case 0xB000: if (!skip) scroller_init(); return;
+    case 0xB013: scroller_step(a1, a2, a3); return;
     case 0xB606:
       if (skip) return;
       set_read(ttm_page_by_index(o.a[4]));
