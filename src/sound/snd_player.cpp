@@ -214,14 +214,18 @@ void player_service() {
       ++i;
       continue;
     }
+    // A node that went idle normally leaves its slot and the next node
+    // moves up into it; one that went idle and stayed (bad track data) is
+    // passed over, or the loop would serve it for ever.
+    const auto gone = [&] { return nd_rd8(n, N_STATE) == NODE_IDLE && pb_slot(i) != n; };
     if (nd_rd8(n, N_FADE_STEP) != 0) {
       fade(n);
-      if (nd_rd8(n, N_STATE) == NODE_IDLE)
+      if (gone())
         continue;
     }
     if (nd_rd8(n, N_SAMPLE) == 0)
       p_sequence(n, static_cast<uint16_t>(i));
-    if (nd_rd8(n, N_STATE) != NODE_IDLE)
+    if (!gone())
       ++i;
   }
   const unsigned start = pb_rd8(PB_VOL_SCAN) & 0x0F;

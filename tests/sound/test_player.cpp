@@ -93,6 +93,22 @@ TEST(Player, UnlinkDuringTickStillSequencesNextNode) {
   EXPECT_EQ(pb_rd8(PB_REMAP), 1);
 }
 
+// Bad track data can leave a node idle while it stays listed: the tick
+// passes over it (and the nodes after it still play) instead of serving it
+// for ever.
+TEST(Player, IdleNodeThatStaysListedIsPassedOver) {
+  PlayerRig rig;
+  std::vector<far_ptr> n;
+  for (int i = 0; i < 2; ++i) {
+    n.push_back(PlayerRig::node(i, kit::device_list({idle_track(0, 0)}), static_cast<uint8_t>(9 - i)));
+    snd_node_play(n.back(), 0);
+  }
+  nd_wr8(n[0], N_STATE, NODE_IDLE);
+  PlayerRig::tick();
+  EXPECT_EQ(slots(), n);
+  EXPECT_EQ(nd_rd16(n[1], N_TICKS), 1);
+}
+
 TEST(Player, FadeStepsAtIntervals) {
   PlayerRig rig;
   const far_ptr n = PlayerRig::node(0, kit::device_list({idle_track(0)}));
