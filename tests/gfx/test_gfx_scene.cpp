@@ -87,17 +87,7 @@ uint16_t put_words(uint16_t& at, std::initializer_list<int16_t> w) {
 
 // The program: the library's start-up state, then the scene.
 int scene_main(int, uint16_t) {
-  ds_wr16(layout_var(G_Unfile), 20);
-  for (uint16_t h = 0; h < 20; ++h) ds_wr16(static_cast<uint16_t>(STDIO_OPENFD_AT + 2 * h), 0);
-  ds_wr16(layout_var(G_Ufmode), 0x8000);
-  ds_wr16(layout_var(G_UnotUmask), 0xFFFF);
-  ds_wr16(layout_var(G_Ustklen), 0);
-  dos_prog_start();
-  plant_std_streams();
-  ds_wr8(layout_var(G_Ufputc_cr), 0x0D);
-  heap_reset(RTL_HEAP_START);
-  rtl_setupio();
-  plant_pk_methods(layout_var(G_pk_methods));
+  library_start();
 
   uint16_t at = TEXT_AT;
   set_blk8(DRV_HW_PRESENT, 1);

@@ -1,4 +1,6 @@
 #include "kit/kit_stdio.h"
+#include "kit/kit_chunk.h"
+#include "dos/dos_file.h"
 
 #include <fstream>
 #include <sstream>
@@ -30,6 +32,20 @@ DosGameSpec dos_spec(const StdioSpec& setup) {
 bool has(const layout_table& t, int index) { return t.var_off[index] != LAYOUT_VAR_ABSENT; }
 
 }  // namespace
+
+void library_start() {
+  ds_wr16(layout_var(G_Unfile), 20);
+  for (uint16_t h = 0; h < 20; ++h) ds_wr16(static_cast<uint16_t>(STDIO_OPENFD_AT + 2 * h), 0);
+  ds_wr16(layout_var(G_Ufmode), 0x8000);
+  ds_wr16(layout_var(G_UnotUmask), 0xFFFF);
+  ds_wr16(layout_var(G_Ustklen), 0);
+  dos_prog_start();
+  plant_std_streams();
+  ds_wr8(layout_var(G_Ufputc_cr), 0x0D);
+  heap_reset(RTL_HEAP_START);
+  rtl_setupio();
+  plant_pk_methods(layout_var(G_pk_methods));
+}
 
 void plant_std_streams() {
   for (uint16_t i = 0; i < STREAM_TABLE_ROOM; ++i) {

@@ -39,6 +39,10 @@ struct StdioSpec {
 // Records 0-4 of `_streams` (at STDIO_STREAMS_AT) on handles 0-4 with
 // STDIO_STD_FLAGS, unbuffered, tokens valid; the other records zero.
 void plant_std_streams();
+// Inside a synthetic program's main (layout with the stdio places above):
+// the run-time library's start-up state, the three standard streams, the
+// near heap from RTL_HEAP_START and the packing methods' table.
+void library_start();
 
 // The program of kit_dos.h laid out for stdio: `_streams` with records 0-4
 // on handles 0-4 (STDIO_STD_FLAGS, unbuffered, tokens valid), records 5 and
