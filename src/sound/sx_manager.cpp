@@ -1,11 +1,16 @@
 // The flight program's sound-effects manager.
 #include "sound/sx_manager.h"
 
+#include "core/host/host.h"
 #include "dos/platform.h"
 
 // The effects cannot be started yet, so there is nothing to stop. Will stop
 // the effect nodes and close the driver.
 void sx_shutdown() {}
+
+// Until the request queue is ported, a request stops the game.
+int16_t sx_play(int16_t, uint16_t, uint16_t, int16_t) { host_fatal("sx_play is not ported"); }
+int16_t sx_play_ex(int16_t, uint16_t, int16_t, uint16_t, uint16_t, int16_t) { host_fatal("sx_play_ex is not ported"); }
 
 namespace {
 

@@ -1,5 +1,13 @@
 // The flight program's sound-effects manager.
 #pragma once
 
+#include <cstdint>
+
 // Stops the effects and closes the sound driver.
 void sx_shutdown();
+
+// Effect requests: type 0..37, position and velocity near offsets of lvecs
+// in the flight program's data segment, own nonzero for the player's own
+// sounds. 1 when queued, else 0.
+int16_t sx_play(int16_t type, uint16_t position, uint16_t velocity, int16_t own);
+int16_t sx_play_ex(int16_t type, uint16_t position, int16_t pitch, uint16_t velocity, uint16_t options, int16_t own);
