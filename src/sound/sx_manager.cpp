@@ -8,6 +8,8 @@
 // the effect nodes and close the driver.
 void sx_shutdown() {}
 
+int16_t sx_init(uint16_t, uint16_t, uint16_t, int16_t, int16_t) { host_fatal("sx_init is not ported"); }
+
 // Until the request queue is ported, a request stops the game.
 int16_t sx_play(int16_t, uint16_t, uint16_t, int16_t) { host_fatal("sx_play is not ported"); }
 int16_t sx_play_ex(int16_t, uint16_t, int16_t, uint16_t, uint16_t, int16_t) { host_fatal("sx_play_ex is not ported"); }

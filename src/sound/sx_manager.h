@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+// Loads the driver, the effect table and the bank and starts the
+// manager: 1 when started, 0 when not (skip nonzero: 0 at once).
+int16_t sx_init(uint16_t driver_file, uint16_t table_file, uint16_t bank_file, int16_t driver_no, int16_t skip);
+
 // Stops the effects and closes the sound driver.
 void sx_shutdown();
 

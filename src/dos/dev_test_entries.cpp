@@ -1,0 +1,3 @@
+#include "dos/dev_test_entries.h"
+
+DevTestEntries dev_test_entries;
