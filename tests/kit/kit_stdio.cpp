@@ -49,13 +49,21 @@ void library_start() {
 
 void plant_std_streams() {
   for (uint16_t i = 0; i < STREAM_TABLE_ROOM; ++i) {
-    const auto fp = static_cast<uint16_t>(STDIO_STREAMS_AT + i * STREAM_REC_SIZE);
+    const auto fp = static_cast<uint16_t>(layout_var(G_Ustreams) + i * STREAM_REC_SIZE);
     for (uint16_t b = 0; b < STREAM_REC_SIZE; ++b) ds_wr8(static_cast<uint16_t>(fp + b), 0);
     if (i >= STREAM_FIRST_FREE) continue;
     ds_wr16(static_cast<uint16_t>(fp + STREAM_FLAGS), STDIO_STD_FLAGS[i]);
     ds_wr8(static_cast<uint16_t>(fp + STREAM_FD), static_cast<uint8_t>(i));
     ds_wr16(static_cast<uint16_t>(fp + STREAM_BUFFER), static_cast<uint16_t>(fp + STREAM_HOLD));
     ds_wr16(static_cast<uint16_t>(fp + STREAM_CURP), static_cast<uint16_t>(fp + STREAM_HOLD));
+    ds_wr16(static_cast<uint16_t>(fp + STREAM_TOKEN), fp);
+  }
+}
+
+void plant_free_streams() {
+  for (uint16_t i = STREAM_FIRST_FREE; i < STREAM_TABLE_ROOM; ++i) {
+    const auto fp = static_cast<uint16_t>(layout_var(G_Ustreams) + i * STREAM_REC_SIZE);
+    ds_wr8(static_cast<uint16_t>(fp + STREAM_FD), 0xFF);
     ds_wr16(static_cast<uint16_t>(fp + STREAM_TOKEN), fp);
   }
 }

@@ -36,9 +36,13 @@ struct StdioSpec {
   std::vector<int> absent_vars = {}, unknown_vars = {}, unknown_fns = {};
 };
 
-// Records 0-4 of `_streams` (at STDIO_STREAMS_AT) on handles 0-4 with
+// Records 0-4 of `_streams` (where the layout puts it) on handles 0-4 with
 // STDIO_STD_FLAGS, unbuffered, tokens valid; the other records zero.
 void plant_std_streams();
+// The records from the first free one as the library's start-up leaves
+// them (handle byte FFh, token valid), so that fopen can take them,
+// without buffering the standard streams.
+void plant_free_streams();
 // Inside a synthetic program's main (layout with the stdio places above):
 // the run-time library's start-up state, the three standard streams, the
 // near heap from RTL_HEAP_START and the packing methods' table.

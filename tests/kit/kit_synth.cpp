@@ -111,6 +111,7 @@ SynthFlight::SynthFlight(const FlightSpec& setup) : id_(setup.id) {
     throw std::logic_error("synthetic flight program: the variables reach the heap");
   rtl_ = std::make_unique<RtlGame>(synth_flight_spec(setup.id));
   heap_reset(SYNTH_HEAP_AT);
+  plant_free_streams();
   if (setup.tables.maths) setup.tables.maths();
   if (setup.id == PROG_KV) {
     if (setup.tables.sides) setup.tables.sides();
