@@ -6,6 +6,7 @@
 
 #include "core/host/host.h"
 #include "dos/dos_path.h"
+#include "dos/file_bytes.h"
 #include "dos/file_load.h"
 #include "dos/kv_memory.h"
 #include "dos/volume.h"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr uint16_t NAME_BYTES = 8;
 constexpr uint16_t ORIGIN_BYTES = 12;
-constexpr uint16_t READ_PIECE = 256;
 
 uint16_t u16(uint32_t v) { return static_cast<uint16_t>(v); }
 far_ptr far_at(uint16_t off) { return make_far(cur_dgroup, off); }
@@ -25,21 +25,6 @@ far_ptr far_add(far_ptr p, uint32_t n) { return make_far(far_seg(p), u16(far_off
 [[noreturn]] void macro_assert(uint16_t line, const std::string& what) {
   host_fatal("macros: assertion at line %u%s%s (the module name is not ported)", line, what.empty() ? "" : " for ",
              what.c_str());
-}
-
-// The whole file through the file layer, read in pieces through a
-// temporary of the data segment.
-std::vector<uint8_t> read_whole(uint16_t h) {
-  std::vector<uint8_t> bytes;
-  const uint16_t saved = dg_sp;
-  const uint16_t buf = stk_alloc(READ_PIECE);
-  for (;;) {
-    const uint16_t got = my_fread(buf, 1, READ_PIECE, h);
-    for (uint16_t i = 0; i < got; ++i) bytes.push_back(ds_rd8(u16(buf + i)));
-    if (got < READ_PIECE) break;
-  }
-  dg_sp = saved;
-  return bytes;
 }
 
 uint16_t rd16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
@@ -92,7 +77,7 @@ void macros_load(uint16_t name) {
   const std::string path = dos_path_copy(name);
   const uint16_t h = my_fopen(name, KV_READ_MODE);
   if (h == 0) macro_assert(MACRO_LINE_OPEN, path);
-  const std::vector<uint8_t> b = read_whole(h);
+  const std::vector<uint8_t> b = file_read_bytes(h);
   my_fclose(h);
   const int32_t room = static_cast<int16_t>(ds_rd16(KV_MACRO_CAPACITY)) - int32_t{loaded()};
   const uint16_t groups = check_file(b, path, room);

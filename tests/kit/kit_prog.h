@@ -5,6 +5,7 @@
 // game folder.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -72,6 +73,8 @@ class SynthProgram {
   uint16_t dgroup() const;
   // Data-segment offset of shared variable i in this program's layout.
   uint16_t var(int index) const;
+  // Planting stops below end (a fixture's own arrays or heap lie there).
+  void limit_planting(uint16_t end) { limit_ = std::min<uint32_t>(limit_, end); }
 
   // Plants bytes (word-aligned) in the planting area; returns their offset.
   uint16_t plant(const void* data, size_t n);

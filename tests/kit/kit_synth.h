@@ -39,6 +39,8 @@ inline constexpr uint16_t SYNTH_VAR_STRIDE = 0x10;
 // The run-time library's arrays: above the fixed offsets (up to 76ECh),
 // below the variables.
 inline constexpr uint16_t SYNTH_LIB_ARRAYS = 0x7700;
+// The chunk and packed-stream arrays (2 KiB): above the variables.
+inline constexpr uint16_t SYNTH_CHUNK_ARRAYS = 0xA000;
 // The near heap's first break: above the variables and what tests plant.
 inline constexpr uint16_t SYNTH_HEAP_AT = 0xB000;
 

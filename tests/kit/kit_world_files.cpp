@@ -1,5 +1,7 @@
 #include "kit/kit_world_files.h"
 
+#include "kit/kit_chunk.h"
+
 namespace kit {
 
 namespace {
@@ -34,6 +36,41 @@ std::string macro_file(const std::vector<MacroGroup>& groups, int announced_grou
     }
   }
   return s;
+}
+
+std::string target_lists_body(const std::vector<TargetGroup>& groups, int announced_groups) {
+  std::string s;
+  put16(s, static_cast<uint16_t>(announced_groups < 0 ? groups.size() : size_t(announced_groups)));
+  for (const TargetGroup& g : groups) {
+    put16(s, g.id);
+    put16(s, static_cast<uint16_t>(g.targets.size()));
+    for (const auto& [key, positions] : g.targets) {
+      put16(s, key);
+      for (const auto& p : positions)
+        for (int32_t c : p) put32(s, static_cast<uint32_t>(c));
+    }
+    put16(s, static_cast<uint16_t>(g.list1.size()));
+    for (const auto& e : g.list1)
+      for (uint16_t w : e) put16(s, w);
+    for (const auto& list : g.lists234) {
+      put16(s, static_cast<uint16_t>(list.size()));
+      for (const auto& [key, value] : list) {
+        put16(s, key);
+        put16(s, value);
+      }
+    }
+  }
+  return s;
+}
+
+std::string target_area_file(uint16_t k, const std::string& lists_body, const std::string& header_tag,
+                             const std::string& lists_tag) {
+  std::string kb;
+  put16(kb, k);
+  std::vector<Chunk> top = {chunk_leaf(header_tag, kb)};
+  if (!lists_tag.empty()) top.push_back(chunk_leaf(lists_tag, lists_body));
+  const Bytes b = chunk_file(top);
+  return std::string(b.begin(), b.end());
 }
 
 }  // namespace kit
