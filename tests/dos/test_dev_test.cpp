@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,14 @@
 #include "dos/dev_test_entries.h"
 #include "dos/packed.h"
 #include "dos/platform.h"
+#include "dos/vga.h"
+#include "gfx/gfx_driver.h"
 #include "kit/kit.h"
+#include "kit/kit_bmp_file.h"
 #include "kit/kit_chunk.h"
 #include "kit/kit_dev_test.h"
+#include "kit/kit_gfx.h"
+#include "kit/kit_gfx_data.h"
 #include "kit/kit_volume.h"
 
 namespace {
@@ -155,6 +161,59 @@ TEST(DevTestCrc, TheCrcIsZlibsOverPieces) {
   const Bytes d = sample_bytes(1000, 9);
   EXPECT_EQ(dev_crc32(dev_crc32(0, d.data(), 300), d.data() + 300, 700), zlib_crc(d));
   EXPECT_EQ(dev_crc32(0, nullptr, 0), 0u);
+}
+
+// The driver's start-up state and the palette tables, as the program's
+// data would bring them; the tags at spare places below the variables.
+void loaders_program_start() {
+  dev_test_program_start();
+  vga_init();
+  gfx_driver_reset();
+  ds_wr8(layout_var(G_gfx_bios_mode), 0xFF);
+  set_blk8(DRV_HW_PRESENT, 1);
+  constexpr uint16_t VGA_TAG = 0x3200, AMG_TAG = 0x3210;
+  for (const auto& [at, tag] : {std::pair<uint16_t, const char*>{VGA_TAG, "PAL:VGA:"}, {AMG_TAG, "PAL:AMG:"}})
+    for (uint16_t i = 0; i <= 8; ++i) ds_wr8(static_cast<uint16_t>(at + i), i < 8 ? static_cast<uint8_t>(tag[i]) : 0);
+  ds_wr16(static_cast<uint16_t>(layout_var(G_pal_size_tab) + 2 * ADAPTER_VGA), 768);
+  ds_wr16(static_cast<uint16_t>(layout_var(G_pal_tag_tab) + 2 * ADAPTER_VGA), VGA_TAG);
+  ds_wr16(layout_var(G_pal_tag_amg), AMG_TAG);
+}
+
+TEST_F(DevTest, LoadersReportWhatEachLoaderBuiltAndFailWhenOneFails) {
+  AtProgramStart loaders{loaders_program_start};
+  Bytes vga(768);
+  for (size_t i = 0; i < vga.size(); ++i) vga[i] = static_cast<uint8_t>(i * 11 % 64);
+  FontSpec font;
+  font.kind = 2;
+  font.count = 2;
+  font.glyphs = {Bytes(64, 1), Bytes(64, 2)};  // a byte per pixel
+  Bytes px(200 * 6 + 40 * 3);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint8_t>(i % 15 + 1);
+  VolumeSpec v;
+  v.files = {{"COL.PAL", text(pal_file(vga, {}))},
+             {"BAD.PAL", "not a palette"},
+             {"F.FNT", text(fnt_file(font))},
+             {"TWO.BMP", text(bmp_plane_file({{200, 6}, {40, 3}}, px, HiPlane::None))},
+             {"SKY.SCR", text(scr_plane_file(320, 200, Bytes(64000, 3), HiPlane::None))},
+             {"HID.BMP", "hidden by a loose file"},
+             {"NOTES.TXT", "skipped"}};
+  volume("D.KSV", v);
+  dir().write("HID.BMP", "the loose file");
+
+  const DevTestRun r = run(PROG_LM, "loaders");
+  EXPECT_EQ(r.status, 1);
+  char crc[16];
+  std::snprintf(crc, sizeof crc, "%08x", zlib_crc(vga));
+  const std::regex want(std::string("gfx_init: 8\n"
+                                    "PAL COL\\.PAL: [0-9a-f]{8} crc ") +
+                        crc +
+                        "\n"
+                        "PAL BAD\\.PAL: failed\n"
+                        "FNT F\\.FNT: slot 2 kind 2 w 8 h 8 first 65 count 2\n"
+                        "BMP TWO\\.BMP: 2 frames, kind -?[0-9]+, 200x6\n"
+                        "SCR SKY\\.SCR: loaded\n"
+                        "loaders: PAL 2 \\(1 failed\\), FNT 1 \\(0 failed\\), BMP 1 \\(0 failed\\), SCR 1\n");
+  EXPECT_TRUE(std::regex_match(r.out, want)) << r.out;
 }
 
 // ---- The dispatcher and the upper tests ------------------------------------------------
