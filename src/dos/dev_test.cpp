@@ -3,6 +3,7 @@
 #include "dos/dev_test.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
