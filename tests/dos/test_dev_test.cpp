@@ -85,6 +85,27 @@ TEST_F(DevTest, VolumesInTheMissionShellReportOtherCopiesAndMissingEntriesAndEnd
             "volumes: 4 entries, 2 opened with the right bytes, 1 another copy, 1 not found\n");
 }
 
+// The flight program opens its volumes as its main routine does: the
+// word DS:1EBCh names the exclusion text at DS:0583h (planted here).
+TEST_F(DevTest, VolumesInTheFlightProgramLeaveOutTheVolumesItsExclusionTextNames) {
+  AtProgramStart kv{[] {
+    dev_test_program_start();
+    const char text[] = "SKIP";
+    for (uint16_t i = 0; i < sizeof text; ++i)
+      ds_wr8(static_cast<uint16_t>(KV_VOL_EXCLUDE_TEXT + i), static_cast<uint8_t>(text[i]));
+  }};
+  VolumeSpec a, b;
+  a.files = {{"KEPT.DAT", "kept"}};
+  b.files = {{"LEFT.DAT", "left out"}};
+  volume("A.KSV", a);
+  volume("SKIP1.KSV", b);
+  const DevTestRun r = run(PROG_KV, "volumes");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "VOL SKIP1.KSV LEFT.DAT: not found\n"
+            "volumes: 2 entries, 1 opened with the right bytes, 0 another copy, 1 not found\n");
+}
+
 TEST_F(DevTest, VolumesWithoutVolumeFilesListNothing) {
   const DevTestRun r = run(PROG_INTRO, "volumes");
   EXPECT_EQ(r.status, 0);
