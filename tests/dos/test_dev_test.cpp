@@ -261,7 +261,9 @@ TEST_F(DevTest, UpperTestsChosenWhereTheyWouldRunAreNotPorted) {
   catch_fatal_and_exit();
   for (const auto& [id, test] : std::vector<std::pair<int, const char*>>{
            {PROG_KV, "shapes"}, {PROG_KV, "fm"}, {PROG_KV, "ai"}, {PROG_INTRO, "missions"}}) {
-    const std::string m = fatal_message([&] { run(id, test); });
+    const int prog = id;
+    const char* name = test;
+    const std::string m = fatal_message([&] { run(prog, name); });
     EXPECT_NE(m.find("is not ported"), std::string::npos) << test << ": " << m;
   }
 }
