@@ -1,5 +1,6 @@
 // The developer self-tests run inside the emulated machine.
 #include "core/selftest.h"
 
-// Will run the test VRNH_TEST chooses and end the process with its status.
-int platform_dev_test() { return -1; }
+platform_dev_test_fn platform_dev_test_body = nullptr;
+
+int platform_dev_test() { return platform_dev_test_body ? platform_dev_test_body() : -1; }
