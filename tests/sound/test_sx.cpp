@@ -11,9 +11,9 @@
 #include "core/layout.h"
 #include "core/prog.h"
 #include "dos/error_exits.h"
+#include "dos/rtl_stdio.h"
 #include "dos/timer.h"
 #include "kit/kit.h"
-#include "kit/kit_enh.h"
 #include "kit/kit_prog.h"
 #include "kit/kit_sx.h"
 #include "kit/kit_synth.h"
@@ -137,19 +137,21 @@ TEST(SxTableRead, FailuresAreTheProgramsAssertions) {
     size_t bytes;  // the table's length; 0: no file
     uint16_t line;
   };
-  // 30000 entries ask 60000 bytes for the ranges; 4000 entries get their
-  // 8000 bytes of ranges but not 32000 of rows.
+  // The near heap starts at B000h: 30000 entries ask 60000 bytes for the
+  // ranges; 4000 entries get their 8000 bytes of ranges but not 32000 of
+  // rows.
   const Case cases[] = {{"no file", 0, SX_LINE_OPEN}, {"ranges", 300000, SX_LINE_RANGES}, {"rows", 40000, SX_LINE_ROWS}};
   for (const Case& c : cases) {
-    SxGame g;
-    kit::default_image_tables().assert_texts();
-    if (c.bytes) g.snd().game().put_file("big.tab", Bytes(c.bytes, 0));
-    const uint16_t name = g.str(c.bytes ? "big.tab" : "none.tab");
-    kit::StderrCapture err;
-    const auto code = kit::exit_code_of([&] { sx_table_read(name); });
-    EXPECT_TRUE(code.has_value()) << c.what;
+    kit::SynthFlight f;
+    rtl_setupio();
+    f.prog().put_str(KV_SX_TABLE_MODE, "rb");
+    if (c.bytes) f.dir().write("big.tab", std::string(c.bytes, '\0'));
+    const uint16_t name = f.str(c.bytes ? "big.tab" : "none.tab");
+    const kit::Stop s = f.run([&] { sx_table_read(name); });
+    EXPECT_TRUE(s.exit_code.has_value()) << c.what << s.fatal;
     EXPECT_TRUE(error_exit_taken()) << c.what;
-    EXPECT_NE(err.text().find(":" + std::to_string(c.line) + " "), std::string::npos) << c.what << ": " << err.text();
+    EXPECT_NE(s.console.find(":" + std::to_string(c.line) + " "), std::string::npos) << c.what << ": " << s.console;
+    EXPECT_EQ(sx_table_rows(), 0);
   }
 }
 
@@ -359,14 +361,17 @@ TEST_F(Sx, TheReserveOfTheBudgets) {
     ds_wr16(KV_SX_USED2, static_cast<uint16_t>(c.used2));
     EXPECT_EQ(sx_fits(shot(0)), c.fits ? 1 : 0) << c.used1 << " " << c.used2 << " " << c.reserved;
   }
-  // In a frame: nine tokens of the first budget held.
+  // In a frame: the first budget's eight tokens held, its limit 9.
   ds_wr16(KV_SX_SHOT_COUNT, 0);
+  ds_wr16(KV_SX_LIMIT1, 9);
   tok_hold(ds_rd16(KV_SX_TOKENS1), 100, 9);
   sx_play(1, 0, 0, 0);
   frame();
   EXPECT_EQ(busy_nodes(), 0);
-  EXPECT_EQ(i16_at(KV_SX_USED1), 9);
-  sx_play_rsv(2, 0, 0, 0);
+  EXPECT_EQ(i16_at(KV_SX_USED1), 8);
+  // Ranked first (own), a reserved request still fits; ranked after a
+  // refused one it would wait, the budget closed for the frame.
+  sx_play_rsv(2, 0, 0, 1);
   frame();
   EXPECT_EQ(busy_nodes(), 1);
   EXPECT_EQ(node_of(shot(1)), 0) << "the reserved request";
