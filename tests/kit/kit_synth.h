@@ -89,11 +89,11 @@ class SynthFlight {
   explicit SynthFlight(const FlightSpec& setup = {});
   ~SynthFlight();
   SynthProgram& prog() { return rtl_->prog(); }
+  // The game folder of the program's files.
+  const TempDir& dir() { return rtl_->dos().dir(); }
   uint16_t var(int index) { return prog().var(index); }
   uint16_t str(const std::string& s) { return prog().plant_str(s); }
   uint16_t plant(const std::vector<uint8_t>& bytes) { return prog().plant(bytes.data(), bytes.size()); }
-  // The temporary game folder (the current folder of the program's files).
-  const TempDir& dir() { return rtl_->dos().dir(); }
 
   // Runs f with the console captured, catching prog_exit and host_fatal.
   Stop run(const std::function<void()>& f);
