@@ -7,6 +7,7 @@
 
 #include "dos/ems_pool.h"
 #include "dos/far_heap.h"
+#include "dos/rtl_stdio.h"
 #include "kit/kit_ems.h"
 #include "world/shape_table.h"
 
@@ -48,8 +49,10 @@ std::string planted_text(uint16_t off) {
 ShapeGame::ShapeGame(const ShapeGameSpec& setup) : id_(setup.id) {
   FlightSpec fs;
   fs.id = setup.id;
+  fs.arena_bytes = setup.arena_bytes;
   flight_ = std::make_unique<SynthFlight>(fs);
   chunks_ = std::make_unique<ChunkVars>(flight_->prog());
+  rtl_setupio();  // the streams that chunk files open on
   table_ = std::make_unique<layout_table>(*prog_layout);
   // The EMS library's handle table is longer than the synthetic stride.
   const std::vector<uint8_t> room(64, 0);

@@ -30,6 +30,7 @@ inline constexpr const char* SHAPE_EMS_TAG = "SHE:";
 struct ShapeGameSpec {
   int id = PROG_KV;
   bool ems = true;  // the board installed (flight program only)
+  uint16_t arena_bytes = 0x2000;  // the mission arena on the near heap (flight program)
 };
 
 // A SynthFlight with chunk files, the near heap, EMS pools (flight

@@ -52,11 +52,10 @@ std::vector<Row> loader_rows() {
   return {
       {"ts_read early end", 0x2422, 65, 0, 0x3B5A, 63, 0,
        [](kit::ShapeGame& g) {
-         // The chunk claims 300 bytes; 100 follow.
-         Bytes f = kit::chunk_header("SHP:", 300);
-         f.insert(f.end(), 100, 7);
-         g.put_file("SHORT.TBL", f);
-         ts_load_chunk(g.str("SHORT.TBL"), g.str(kit::SHAPE_TAG));
+         // 100 bytes more than the file holds after the chunk's start.
+         g.put_table("SHORT.TBL", Bytes(300, 7));
+         const uint16_t h = ts_open(g.str("SHORT.TBL"), g.str(kit::SHAPE_TAG));
+         ts_read(dos_alloc(400, 0, 0), 400, h);
        }},
       {"ts_close without a file", 0x243A, 72, 0x2452, 0x3B72, 70, 0x3B8A, [](kit::ShapeGame&) { ts_close(1); }},
       {"ts_open with a file open", 0x2453, 80, 0x246B, 0x3B8B, 78, 0x3BA3,

@@ -61,7 +61,8 @@ far_ptr expected_ptr(far_ptr block, const kit::ShapePlace& s) {
 }
 
 struct ShapeTableBoth : ::testing::TestWithParam<int> {
-  kit::ShapeGame g{{GetParam()}};
+  // A small mission arena: the near heap has room for the largest buffer.
+  kit::ShapeGame g{{.id = GetParam(), .arena_bytes = 0x100}};
   const Places& p = GetParam() == PROG_KV ? KV : LM;
 };
 INSTANTIATE_TEST_SUITE_P(Programs, ShapeTableBoth, ::testing::Values(PROG_KV, PROG_LM),
@@ -263,7 +264,10 @@ TEST_P(ShapeTableBoth, ReadsThroughEveryBufferSize) {
   const uint16_t sizes[] = {16384, 8192, 4096, 2048, 1792, 1536, 1280, 1024, 768, 512, 256, 0};
   for (const uint16_t s : sizes) {
     SCOPED_TRACE(s);
-    // A hog leaves room for a block of s bytes but not the next larger one.
+    // The file is open (its stream buffer taken) before a hog leaves room
+    // for a block of s bytes but not the next larger one.
+    const uint16_t h = ts_open(name, tag);
+    ASSERT_NE(h, 0);
     const uint16_t room = largest();
     const uint16_t hog = room > s + 64 ? rtl_malloc(static_cast<uint16_t>(room - s - 16)) : 0;
     const uint16_t left = largest();
@@ -271,13 +275,11 @@ TEST_P(ShapeTableBoth, ReadsThroughEveryBufferSize) {
     ASSERT_LT(left, s == 16384 ? 0xFFFF : (s == 0 ? 256 : s + 256));
     for (uint32_t k = 0; k < 20000; ++k) lin_wr8(far_lin(dst) + k, 0);
     const uint16_t sp = dg_sp;
-    const uint16_t h = ts_open(name, tag);
-    ASSERT_NE(h, 0);
     ts_read(dst, 20000, h);
+    EXPECT_EQ(largest(), left);  // the buffer went back
     ts_close(h);
     EXPECT_EQ(dg_sp, sp);
     EXPECT_EQ(kit::ChunkGame::far_bytes(dst, 20000), body);
-    EXPECT_EQ(largest(), left);  // the buffer went back
     if (hog) rtl_free(hog);
   }
   dos_free(dst);
@@ -305,6 +307,7 @@ TEST_P(ShapeTableBoth, OpenAndCloseKeepTheCallersFile) {
 }
 
 TEST_P(ShapeTableBoth, SpriteSlotsAndViews) {
+  const uint16_t brk = kit::heap_brk();
   ts_init(1, 3);
   const uint16_t sprites = ds_rd16(p.sprites);
   ds_wr16(static_cast<uint16_t>(sprites + 4), 0x1234);
@@ -320,7 +323,6 @@ TEST_P(ShapeTableBoth, SpriteSlotsAndViews) {
   sprite_set_free2(1);
   EXPECT_EQ(sprite_count(), 7);
 
-  const uint16_t brk = kit::heap_brk();
   const uint16_t v = view_new(0x4321);
   ASSERT_NE(v, 0);
   const int16_t want[] = {7, 0x4321, 0, 0, 0, 0, 0, 320, 200, 0, 0};
