@@ -3,7 +3,7 @@
 #include "flight/frame_time.h"
 
 #include "core/wrap.h"
-#include "world/shape_standins.h"
+#include "world/shape_access.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "core/mem.h"
 #include "flight/frame_time.h"
+#include "kit/kit_shape_table.h"
 #include "kit/kit_synth.h"
 
 namespace {
@@ -137,11 +138,16 @@ TEST(FrameTime, ApproachWithoutWrap) {
   }
 }
 
-TEST(FrameTime, OrbitMinimumWithoutShapeTables) {
+TEST(FrameTime, OrbitDistanceFromTheShapeRadius) {
   kit::SynthFlight f;
+  // World radii 0, 260 << 0 and 150 << 1: 1.5 x the radius, at least 400.
+  kit::install_tables({kit::shape_table({kit::simple_shape(0), kit::simple_shape(260), kit::simple_shape(150, 1)})});
   const uint16_t obj = f.plant(std::vector<uint8_t>(98, 0));
-  ds_wr16(static_cast<uint16_t>(obj + 2), 17);
-  EXPECT_EQ(orbit_min_dist(obj), 400);
+  const int32_t want[] = {400, 400, 450};
+  for (int16_t id = 0; id < 3; ++id) {
+    ds_wr16(static_cast<uint16_t>(obj + 2), static_cast<uint16_t>(id));
+    EXPECT_EQ(orbit_min_dist(obj), want[id]) << id;
+  }
 }
 
 }  // namespace

@@ -9,11 +9,13 @@
 #include "core/mem.h"
 #include "dos/kv_memory.h"
 #include "kit/kit_heap.h"
+#include "kit/kit_shape_table.h"
 #include "kit/kit_synth.h"
 #include "sim/brain_class.h"
 #include "sim/object_rec.h"
 #include "sim/objects.h"
 #include "world/elem_pool.h"
+#include "world/shape_table.h"
 
 namespace {
 
@@ -50,9 +52,14 @@ TEST(ObjectRecords, FieldOffsetsAndSizes) {
   EXPECT_EQ(VIEW_SIZE, 12);
 }
 
+// Shape ids up to 300h, each of radius 0: the orbit distance stays at its
+// minimum.
+constexpr int WORLD_SHAPES = 0x300;
+
 struct World {
   kit::SynthFlight f;
   World() {
+    kit::install_tables({kit::shape_table(std::vector<kit::ShapeDef>(WORLD_SHAPES, kit::simple_shape(0)))});
     EXPECT_NE(plane_pool_create(4), 0);
     EXPECT_NE(ship_pool_create(3), 0);
     f.set_aircraft_slots(5);
@@ -219,6 +226,7 @@ TEST(ObjectPools, DestroyReturnsEverythingAndClearsTheHandles) {
   EXPECT_EQ(ds_rd16(KV_PLANE_POOL), 0);
   EXPECT_EQ(ds_rd16(KV_SHIP_POOL), 0);
   plane_pool_destroy();  // nothing left: nothing to do
+  ts_done();  // the shape tables' slot arrays
   EXPECT_EQ(kit::heap_check(), "");
   // Only the arena's block stays on the heap.
   size_t used = 0;
