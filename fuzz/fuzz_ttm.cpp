@@ -13,12 +13,14 @@
 // lies inside the script, in increasing order, entry `count` stays 0, and
 // every context names a frame below the count (tables of up to 16383
 // frames, which fit the segment their far pointer addresses). Then every
-// indexed frame runs (at most 64): each run returns, gosubs come back to
-// depth 0, and every instruction the interpreter hands on (drawing, sound,
-// fades, loads, hooks) was read from inside the script. The drawing,
-// sound, palette, loading and page routines are recording stand-ins; the
-// resource frees see only empty slots, as no load gives anything. Freeing
-// everything gives all memory back and leaves the guard blocks intact.
+// indexed frame runs (at most 64): each run returns 0 or 1, gosubs come
+// back to depth 0, the data-segment stack is given back, drawing opcodes
+// reach the drawing routine and sound opcodes the sound routine with the
+// argument buffer, and the engine queues only copies. The drawing, sound,
+// palette, loading, timer, hook and page routines are recording stand-ins;
+// the resource frees see only empty slots, as no load gives anything.
+// Freeing everything gives all memory back and leaves the guard blocks
+// intact.
 //
 // With VRNH_FUZZ_SEEDS=DIR in the environment the target writes a few valid
 // inputs into DIR as a starting corpus and ends.

@@ -13,11 +13,14 @@
 #include "gfx/ttm_run.h"
 #include "gfx/ttm_update.h"
 #include "kit/kit_bitmap.h"
+#include "kit/kit_bmp_file.h"
 #include "kit/kit_dev.h"
 #include "kit/kit_gfx.h"
 #include "kit/kit_pages.h"
 #include "kit/kit_ttm.h"
 #include "kit/kit_vga.h"
+#include "kit/kit_vqt.h"
+#include "kit/kit_vqt_prog.h"
 
 namespace {
 
@@ -124,6 +127,23 @@ TEST_F(TtmOps, PageCopyTakesPagesByIndexAndSkipsUnderTheFlag) {
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) model_put(model(), front, x, y, row_marker(x, y, 2), 0);
   EXPECT_EQ(vram_diff(model()), "");
+  ttm_free_all();
+}
+
+TEST_F(TtmOps, AScreenLoadsOntoTheBackPageAndQueuesTheWholeScreen) {
+  vqt_install();
+  g.file("S.SCR", scr_vqt_file(vqt_encode(vqt_flat(5), 320, 200)));
+  TtmScript s;
+  s.str(0xF01F, "S.SCR").end_frame();
+  load(s);
+  ASSERT_EQ(ttm_run(0), 1);
+  EXPECT_EQ(page_pixels(blk16(DRV_PAGE_BACK)), std::vector<uint8_t>(320 * 200, 5));
+  EXPECT_EQ(page_pixels(blk16(DRV_PAGE_FRONT)), std::vector<uint8_t>(320 * 200, 0));
+  // ttm_save_bg without a background page: the whole screen back -> front.
+  EXPECT_EQ(upd_query(0, 0, 1, 1, static_cast<int16_t>(blk16(DRV_PAGE_FRONT)), 0), 1);
+  EXPECT_EQ(upd_query(312, 192, 8, 8, static_cast<int16_t>(blk16(DRV_PAGE_FRONT)), 0), 1);
+  EXPECT_EQ(ds_rd16(layout_var(G_ttm_full_dirty)), 0);  // the end of the frame cleared it
+  upd_free_lists();
   ttm_free_all();
 }
 
