@@ -10,8 +10,8 @@ void shell_tick() { ds_wr32(LM_SHELL_TICKS, ds_rd32(LM_SHELL_TICKS) + 1); }
 
 int16_t tmr_expired(uint16_t timer) {
   if (ds_rd8(layout_var(G_timer_installed)) == 0) return 1;
-  const uint32_t start = ds_rd32(timer);
-  const uint16_t length = ds_rd16(static_cast<uint16_t>(timer + 4));
+  const uint32_t start = ds_rd32(static_cast<uint16_t>(timer + TMR_START));
+  const uint16_t length = ds_rd16(static_cast<uint16_t>(timer + TMR_LENGTH));
   return ds_rd32(LM_SHELL_TICKS) - start > length ? 1 : 0;
 }
 

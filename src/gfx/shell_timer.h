@@ -18,12 +18,17 @@ inline constexpr uint16_t LM_TTM_HOOK_BYTES = 4;
 inline constexpr uint32_t LM_SHELL_TICK = 0x229E0013;
 inline constexpr uint16_t LM_SHELL_TICK_RATE = 1;
 
+// Countdown-timer record (6 bytes at a near offset, in the caller's data).
+inline constexpr uint16_t TMR_START = 0;   // u32 shell tick when started
+inline constexpr uint16_t TMR_LENGTH = 4;  // u16 ticks
+inline constexpr uint16_t TMR_BYTES = 6;
+static_assert(TMR_LENGTH + 2 == TMR_BYTES);
+
 // The shell's timer routine: the counter at LM_SHELL_TICKS plus one.
 void shell_tick();
-// For a countdown-timer record {u32 start tick, u16 length in ticks} at a
-// near offset (the TTM timer record's layout): 1 when the timer routine is
-// not installed, else whether the shell tick minus the start (unsigned, 32
-// bits) is greater than the length.
+// For a countdown-timer record (laid out as the TTM timer record): 1 when
+// the timer routine is not installed, else whether the shell tick minus
+// the start (unsigned, 32 bits) is greater than the length.
 int16_t tmr_expired(uint16_t timer);
 // Calls animation hook n (the far code pointer at LM_TTM_HOOKS + 4n, offset
 // then segment) without arguments: its result, or 0 for a null pointer.

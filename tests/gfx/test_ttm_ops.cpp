@@ -12,6 +12,7 @@
 #include "gfx/ttm_load.h"
 #include "gfx/ttm_run.h"
 #include "gfx/ttm_update.h"
+#include "gfx/vga_drv.h"
 #include "kit/kit_bitmap.h"
 #include "kit/kit_bmp_file.h"
 #include "kit/kit_dev.h"
@@ -100,6 +101,41 @@ TEST_F(TtmOps, RotatedSpritesGoThroughTheVectorAboutTheFramesCentre) {
   // frame, x, y, angle, w, h, pivot (width / 2, height / 2)
   EXPECT_EQ(probe_calls()[0].args, (std::vector<uint16_t>{frame_of(set, 0), 100, 80, 0x2000, 18, 12, 4, 3}));
   slot(0, 0);
+  ttm_free_all();
+}
+
+// The colour-offset byte an SCN draw found at its frame's pixel pointer.
+std::vector<uint8_t> g_scn_offsets;
+uint32_t record_scn(const uint16_t* a, unsigned n) {
+  if (n >= 1) {
+    const uint16_t frame = a[0];
+    g_scn_offsets.push_back(far_rd8(make_far(ds_rd16(static_cast<uint16_t>(frame + BMF_SEG)),
+                                             ds_rd16(static_cast<uint16_t>(frame + BMF_OFF)))));
+  }
+  return 0;
+}
+
+TEST_F(TtmOps, AColourSpriteLendsItsColourToScnFramesOnly) {
+  g_scn_offsets.clear();
+  const far_ptr scn_fn = make_far(0x7F00, 0x0020);
+  codeptr_register_abs(scn_fn, record_scn);
+  ds_wr32(layout_var(G_scn_draw_fn), scn_fn);
+  const uint16_t scn = plant_scn_frame({0x30, 0x01, 0x02, 0x03}, 4, 4);
+  const uint16_t raw = plant_raw_set({tell_tale(4, 4)});
+  const uint16_t frame = frame_of(scn, 0);
+  TtmScript s;
+  s.op(0xA525, {10, 10, 0, 0, 0x1277}).op(0xA505, {40, 10, 0, 1, 0x55}).end_frame();
+  load(s);
+  slot(0, scn);
+  slot(1, raw);
+  const std::vector<uint8_t> before = frame_bytes(frame, 4);
+  ASSERT_EQ(ttm_run(0), 1);
+  EXPECT_EQ(g_scn_offsets, std::vector<uint8_t>{0x77});  // the low byte, and the raw frame not drawn
+  EXPECT_EQ(frame_bytes(frame, 4), before);               // put back
+  EXPECT_LT(ds_rd16(static_cast<uint16_t>(frame + BMF_OFF)), 16);
+  EXPECT_EQ(flip(), 0);                                    // from the second instruction's nibble
+  slot(0, 0);
+  slot(1, 0);
   ttm_free_all();
 }
 
