@@ -9,11 +9,13 @@
 #include "core/host/host.h"
 #include "core/layout.h"
 #include "core/mem.h"
+#include "core/prog.h"
 #include "dos/res_bitmap.h"
 #include "gfx/gfx_driver.h"
 #include "gfx/gfx_prim.h"
 #include "gfx/gfx_text.h"
 #include "gfx/pages.h"
+#include "gfx/shell_timer.h"
 #include "gfx/tick_timers.h"
 #include "gfx/ttm_load.h"
 #include "gfx/ttm_rand.h"
@@ -50,6 +52,12 @@ uint16_t ctx_bitmap_set() {
   const uint16_t slot = ctx16(TTM_CTX_BMP);
   if (slot >= TTM_BMP_SLOTS) return 0;
   return RW(static_cast<uint16_t>(TTM_REC_BMP + 2 * slot));
+}
+
+// The shell tests its timers against its own tick (see timed fades in
+// ttm_run.cpp); the other programs against the animation tick.
+bool timer_over(uint16_t timer) {
+  return prog_current_id() == PROG_LM ? tmr_expired(timer) != 0 : ttm_timer_done(timer) != 0;
 }
 
 uint16_t set_frame(uint16_t set, int16_t i) { return ds_rd16(static_cast<uint16_t>(set + 2 * i)); }
@@ -130,7 +138,7 @@ void ttm_dissolve_timed(int16_t x, int16_t y, int16_t w, int16_t h, int16_t tick
         if (++copied == batch) {
           copied = 0;
           vid_present();
-          while (ttm_timer_done(timer) == 0) host_pump();
+          while (!timer_over(timer)) host_pump();
           ttm_timer_start(timer, per);
         }
       }

@@ -23,6 +23,7 @@
 #include "gfx/hw_scroll.h"
 #include "gfx/mtx.h"
 #include "gfx/pal.h"
+#include "gfx/shell_timer.h"
 #include "gfx/tick_timers.h"
 #include "gfx/ttm_fx.h"
 #include "gfx/ttm_load.h"
@@ -39,9 +40,6 @@ void vwr(int index, uint16_t v) { ds_wr16(var(index), v); }
 void vwri(int index, int16_t v) { ds_wr16(var(index), static_cast<uint16_t>(v)); }
 
 far_ptr far_at(far_ptr p, uint32_t off) { return make_far(far_seg(p), static_cast<uint16_t>(far_off(p) + off)); }
-
-// Routines that other parts of the engine provide and that are not wired here.
-[[noreturn]] void not_ported(const char* name) { host_fatal("%s is not ported", name); }
 
 int16_t scr_w() { return drv_rdi16(DRV_SCR_W); }
 int16_t scr_h() { return drv_rdi16(DRV_SCR_H); }
@@ -145,10 +143,12 @@ void timed_fade(int16_t a1, int16_t a2, int16_t a3, int16_t a4, int16_t a5, int1
   const uint16_t saved = dg_sp;
   const uint16_t timer = stk_alloc(TTM_TIMER_BYTES);
   ttm_timer_start(timer, static_cast<uint16_t>(a6));
+  // The shell tests the timer against its own tick while the timer was
+  // started on the animation tick, as the DOS program does: the two clocks
+  // differ, so the fade there usually ends at once, and never hangs.
   const bool shell = prog_current_id() == PROG_LM;
   for (;;) {
-    if (shell) not_ported("tmr_expired");
-    if (ttm_timer_done(timer)) break;
+    if (shell ? tmr_expired(timer) != 0 : ttm_timer_done(timer) != 0) break;
     pal_fade(first, count, colour, static_cast<uint16_t>(ttm_timer_value(timer, from, to)));
     host_pump();
   }
@@ -256,9 +256,13 @@ struct operands {
 
 int16_t run_frame(int16_t frame);
 
+// Gosubs run so far under the outermost frame (host-side bookkeeping).
+int32_t g_gosub_calls = 0;
+
 void gosub(int16_t a1, int16_t a2, int16_t a3) {
   const int16_t depth = vrdi(G_ttm_gosub_depth);
-  if (depth >= TTM_GOSUB_MAX_DEPTH) return;
+  if (depth >= TTM_GOSUB_MAX_DEPTH || g_gosub_calls >= TTM_GOSUB_MAX_CALLS) return;
+  ++g_gosub_calls;
   vwri(G_ttm_gosub_depth, static_cast<int16_t>(depth + 1));
   vwri(G_ttm_gosub_dx, a1);
   vwri(G_ttm_gosub_dy, a2);
@@ -410,7 +414,7 @@ void control_op(uint16_t op, const operands& o) {
       ttm_ctx_wr8(TTM_CTX_FILL_COL, static_cast<uint8_t>(a2));
       drv_wr8(DRV_FILL_COL, static_cast<uint8_t>(a2));
       return;
-    case 0x2012: if (prog_current_id() == PROG_LM) not_ported("ttm_hook"); return;
+    case 0x2012: if (prog_current_id() == PROG_LM) ttm_hook(a1); return;  // the intro's hook is empty
     case 0x2022: {
       if (skip) return;
       const auto divisor = static_cast<uint16_t>(a2 - a1);
@@ -489,6 +493,7 @@ void end_of_frame() {
 }
 
 int16_t run_frame(int16_t frame) {
+  if (vrdi(G_ttm_gosub_depth) <= 0) g_gosub_calls = 0;
   const far_ptr table = RF(TTM_REC_TABLE);
   far_ptr p = far_rd32(far_at(table, 4u * static_cast<uint16_t>(frame)));
   vwr(G_ttm_skip, ttm_ctx_rd16(TTM_CTX_SKIP));

@@ -18,6 +18,9 @@ inline constexpr int TTM_TEXT_SLOTS = 9;
 inline constexpr int TTM_CYCLE_RANGES = 3;
 // Deeper gosubs are ignored (a self-calling frame would never end).
 inline constexpr int16_t TTM_GOSUB_MAX_DEPTH = 32;
+// Gosubs beyond this many within one outermost frame are ignored: a frame
+// calling itself twice would otherwise run 2^32 frames.
+inline constexpr int32_t TTM_GOSUB_MAX_CALLS = 4096;
 // The fade-out level counter's start (level 63 at and above it).
 inline constexpr int32_t TTM_FADE_FULL = 640;
 

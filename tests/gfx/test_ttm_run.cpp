@@ -166,6 +166,7 @@ TEST_F(TtmRun, GosubsShareTheirOffsetsAndTagsChooseFrames) {
   s.tag(2).end_frame();
   s.op(0x1201, {99}).op(0x3003, {0, 0, 99}).end_frame();
   s.tag(3).op(0x3003, {1, 1, 3}).end_frame();  // calls itself
+  s.tag(4).op(0xA002, {0, 0}).op(0x3003, {0, 0, 4}).op(0x3003, {0, 0, 4}).end_frame();  // twice
   load(s);
   ASSERT_EQ(ttm_run(0), 1);
   EXPECT_EQ(vi(G_ttm_goto), 2);
@@ -180,6 +181,14 @@ TEST_F(TtmRun, GosubsShareTheirOffsetsAndTagsChooseFrames) {
   EXPECT_EQ(ttm_find_tag(99), -1);
   ASSERT_EQ(ttm_run(4), 1);  // ends: the nesting stops at its bound
   EXPECT_EQ(vi(G_ttm_gosub_depth), 0);
+  // Calling itself twice would run 2^32 frames: the calls stop at their
+  // bound, and the next frame has the whole budget again.
+  for (int run = 0; run < 2; ++run) {
+    SlotRecorder rec({22});
+    ASSERT_EQ(ttm_run(5), 1);
+    EXPECT_EQ(rec.calls().size(), static_cast<size_t>(TTM_GOSUB_MAX_CALLS) + 1);  // one pixel per frame run
+    EXPECT_EQ(vi(G_ttm_gosub_depth), 0);
+  }
 }
 
 TEST_F(TtmRun, ColumnWipesCountFromTheScreensEdge) {

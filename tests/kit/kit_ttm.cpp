@@ -158,6 +158,45 @@ uint16_t tags_of(int id) {
 
 }  // namespace
 
+TtmVars::TtmVars(SynthProgram& p, int id) {
+  table_ = std::make_unique<layout_table>(*prog_layout);
+  // The loader's strings lie at fixed offsets: past the variables they
+  // share a variable's room, in the planting area they come before
+  // anything planted after this point; planted already, the array whose
+  // room holds them moves to a room of its own.
+  const uint16_t tags = tags_of(id);
+  uint32_t vars_end = 0;
+  for (int i = 0; i < LAYOUT_VAR_COUNT; ++i)
+    if (p.layout().var_off[i] != LAYOUT_VAR_ABSENT) vars_end = std::max<uint32_t>(vars_end, p.layout().var_off[i] + 16u);
+  if (tags + 16u > vars_end) {
+    const uint16_t probe = p.plant("", 1);
+    if (probe > tags) {
+      int covering = -1;
+      for (int i = 0; i < LAYOUT_VAR_COUNT; ++i) {
+        const uint32_t o = table_->var_off[i];
+        if (o != LAYOUT_VAR_ABSENT && o <= tags + 15u && (covering < 0 || o > table_->var_off[covering])) covering = i;
+      }
+      if (covering < 0 || table_->var_off[covering] + TTM_KIT_MOVED_BYTES <= tags)
+        throw std::logic_error("TtmVars: the loader's strings meet planted data");
+      const std::vector<uint8_t> room(TTM_KIT_MOVED_BYTES, 0);
+      layout_set_var(*table_, covering, p.plant(room.data(), room.size()));
+    } else {
+      const std::vector<uint8_t> filler(static_cast<size_t>(tags + 16 - probe), 0);
+      p.plant(filler.data(), filler.size());
+    }
+  }
+  p.put_str(tags, TTM_KIT_COUNT_TAG);
+  p.put_str(static_cast<uint16_t>(tags + 5), TTM_KIT_SCRIPT_TAG);
+  p.put_str(static_cast<uint16_t>(tags + 10), TTM_KIT_MODE);
+
+  const std::vector<uint8_t> room(TTM_VAR_PLACES_BYTES, 0);
+  const uint16_t at = p.plant(room.data(), room.size());
+  for (const auto& [index, off] : ttm_var_places(at)) layout_set_var(*table_, index, off);
+  use_ = std::make_unique<UseLayout>(table_.get());
+}
+
+TtmVars::~TtmVars() = default;
+
 TtmGame::TtmGame(const TtmSpec& setup) {
   GfxSpec g;
   g.id = setup.id;
@@ -168,29 +207,7 @@ TtmGame::TtmGame(const TtmSpec& setup) {
     gfx_ = std::make_unique<GfxGame>(g);
   else
     chunk_ = std::make_unique<ChunkGame>(PkMethodSizes{}, io);
-  SynthProgram& p = game().prog();
-  // The loader's strings lie at fixed offsets: past the variables they
-  // share a variable's room, in the planting area they come before
-  // anything planted after this point.
-  const uint16_t tags = tags_of(setup.id);
-  uint32_t vars_end = 0;
-  for (int i = 0; i < LAYOUT_VAR_COUNT; ++i)
-    if (p.layout().var_off[i] != LAYOUT_VAR_ABSENT) vars_end = std::max<uint32_t>(vars_end, p.layout().var_off[i] + 16u);
-  if (tags + 16u > vars_end) {
-    const uint16_t probe = p.plant("", 1);
-    if (probe > tags) throw std::logic_error("TtmGame: the loader's strings meet planted data");
-    const std::vector<uint8_t> filler(static_cast<size_t>(tags + 16 - probe), 0);
-    p.plant(filler.data(), filler.size());
-  }
-  p.put_str(tags, TTM_KIT_COUNT_TAG);
-  p.put_str(static_cast<uint16_t>(tags + 5), TTM_KIT_SCRIPT_TAG);
-  p.put_str(static_cast<uint16_t>(tags + 10), TTM_KIT_MODE);
-
-  table_ = std::make_unique<layout_table>(*prog_layout);
-  const std::vector<uint8_t> room(TTM_VAR_PLACES_BYTES, 0);
-  const uint16_t at = p.plant(room.data(), room.size());
-  for (const auto& [index, off] : ttm_var_places(at)) layout_set_var(*table_, index, off);
-  use_ = std::make_unique<UseLayout>(table_.get());
+  vars_ = std::make_unique<TtmVars>(game().prog(), setup.id);
 }
 
 TtmGame::~TtmGame() = default;

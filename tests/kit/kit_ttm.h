@@ -96,9 +96,27 @@ struct TtmSpec {
   bool gfx = true;
 };
 
+// Gives the engine's arrays room in a running synthetic program (a copy of
+// its layout with them placed is the running layout while this lives) and
+// plants the loader's three strings at the program's fixed offsets; an
+// array planted there already (the graphics program's font table under
+// the mission shell's strings) moves to a zeroed room of its own.
+inline constexpr uint16_t TTM_KIT_MOVED_BYTES = 0x100;
+class TtmVars {
+ public:
+  TtmVars(SynthProgram& p, int id);
+  ~TtmVars();
+  TtmVars(const TtmVars&) = delete;
+  TtmVars& operator=(const TtmVars&) = delete;
+
+ private:
+  std::unique_ptr<layout_table> table_;
+  std::unique_ptr<UseLayout> use_;
+};
+
 // The program of GfxGame (or ChunkGame) with the engine's arrays given room
-// and the loader's three strings at the program's fixed offsets. A fresh
-// machine: every engine variable starts at 0.
+// and the loader's three strings at the program's fixed offsets (TtmVars).
+// A fresh machine: every engine variable starts at 0.
 class TtmGame {
  public:
   explicit TtmGame(const TtmSpec& setup = {});
@@ -115,8 +133,7 @@ class TtmGame {
  private:
   std::unique_ptr<GfxGame> gfx_;
   std::unique_ptr<ChunkGame> chunk_;
-  std::unique_ptr<layout_table> table_;
-  std::unique_ptr<UseLayout> use_;
+  std::unique_ptr<TtmVars> vars_;
 };
 
 // ---- Driver slot calls -----------------------------------------------------------------

@@ -3,13 +3,18 @@
 
 #include <cstring>
 
+#include "core/codeptr.h"
 #include "core/layout.h"
 #include "dos/chunk.h"
 #include "dos/far_heap.h"
+#include "gfx/ttm_load.h"
+#include "gfx/ttm_run.h"
 #include "kit/kit.h"
+#include "kit/kit_dev.h"
 #include "kit/kit_player.h"
 #include "kit/kit_snd_prog.h"
 #include "kit/kit_sng.h"
+#include "kit/kit_ttm.h"
 #include "sound/player_test.h"
 #include "sound/snd_api.h"
 #include "sound/snd_control.h"
@@ -315,6 +320,28 @@ TEST_F(TtmSound, OtherOpcodesTouchNothing) {
     before[layout_var(G_ttm_op) + 1u] = static_cast<uint8_t>(code >> 8);
     for (uint32_t i = 0; i < 0x10000; ++i) ASSERT_EQ(lin_rd8(ds + i), before[i]) << std::hex << code << " at " << i;
   }
+}
+
+TEST_F(TtmSound, AScriptLoadsAndPlaysASoundThroughItsOpcodes) {
+  // The engine's arrays and loader strings in this program; the sound
+  // operations at the program's address of the routine.
+  kit::TtmVars vars(g.game().prog(), PROG_LM);
+  kit::register_shared_for(*prog_layout, PROG_LM, F_ttm_sound_op, codeptr_thunk<ttm_sound_op>);
+  kit::TtmScript s;
+  s.str(TTM_SND_BANK, "s.res").op(TTM_SND_LOAD, {25}).op(0x1301, {25}).end_frame();  // 1301h plays as 0C051h
+  s.op(TTM_SND_STOP, {25}).op(TTM_SND_UNLOAD, {25}).end_frame();
+  g.game().put_file("SND.TTM", kit::ttm_file(s));
+  ASSERT_EQ(ttm_load(g.str("SND.TTM")), 1);
+  ASSERT_EQ(ttm_index(0), 1);
+  ASSERT_EQ(ttm_run(0), 1);
+  EXPECT_EQ(g.game().prog().str_at(layout_var(G_ttm_snd_bank)), "s.res");
+  EXPECT_NE(kit::SoundGame::rec(25), 0u);
+  EXPECT_EQ(kit::SoundGame::rec(24), 0u);
+  EXPECT_NE(snd_id_node(25), 0u) << "playing";
+  ASSERT_EQ(ttm_run(1), 1);
+  EXPECT_EQ(snd_id_node(25), 0u);
+  EXPECT_EQ(kit::SoundGame::rec(25), 0u);
+  ttm_free_all();
 }
 
 TEST(TtmSoundFlight, TheTextOpcodesNeedTheirVariables) {
