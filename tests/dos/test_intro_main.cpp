@@ -288,6 +288,7 @@ TEST(IntroRun, DashPiSavesTheControlFileAndGoesOnToTheShell) {
   kit::FakeClock clock;
   kit::HeadlessHost host;
   mem_init_machine();
+  lin_wr32(MM_GATE, uint32_t{GATE_FIRST_START} | uint32_t{MEM_FIGURE} << 16);
   platform_init();
   MainsDevices devs;
   // A control file of 10 bytes: its bytes stay, the rest is completed.

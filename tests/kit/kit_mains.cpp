@@ -202,6 +202,7 @@ DosGameSpec mains_spec(int id) {
 }  // namespace
 
 MainsGame::MainsGame(int id) : game_(std::make_unique<DosGame>(mains_spec(id))) {
+  lin_wr32(MM_GATE, uint32_t{GATE_FIRST_START} | uint32_t{MEM_FIGURE} << 16);  // as the game's start-up
   mains_library_start();
   plant_vpr_class(prog());
   plant_ctype_std(prog());

@@ -49,7 +49,7 @@ inline constexpr char MAINS_MEM_WORD[] = "NOMEM";
 inline constexpr char MAINS_SPECIAL_WORD[] = "TEXT";
 inline constexpr char MAINS_MEM_LINE1[] = "mem line one";
 inline constexpr char MAINS_MEM_LINE2[] = "mem line two";
-inline constexpr char MAINS_GATE_FATAL[] = "gate %u";
+inline constexpr char MAINS_GATE_FATAL[] = "bad gate";
 inline constexpr char MAINS_REAL_CAREER[] = "RCAR.DAT";
 inline constexpr char MAINS_REAL_SINGLE[] = "RONE.DAT";
 // Help line i of the intro ("I0\n" ...) and of the shell ("S0\n" ...).
@@ -71,7 +71,8 @@ void plant_shell_texts();
 void plant_mains_texts();
 
 // A program of the set entered without an EXE, in a temporary game folder
-// of the host: library state and texts planted, `data_prefix` empty.
+// of the host: the gate word and the memory figure as the game's start-up
+// writes them, library state and texts planted, `data_prefix` empty.
 class MainsGame {
  public:
   explicit MainsGame(int id);
