@@ -3,6 +3,7 @@
 // five scripts with their skip, and a run through the program runner.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,45 @@ TEST(IntroHelp, HelpPrintsTheTenLinesAndEnds) {
     std::string want;
     for (int i = 0; i < 10; ++i) want += kit::mains_help_line(PROG_INTRO, i);
     EXPECT_EQ(out.text(), want);
+  }
+}
+
+TEST(IntroSysInit, SysInitStartsGraphicsSoundAndInput) {
+  const struct {
+    uint16_t adapter, driver;
+    uint8_t sfx, music;
+    int16_t gfx_result, snd_result;
+    Strings calls;
+    std::optional<int> exit;
+    const char* printed;
+    uint16_t adapter_after, driver_after;
+  } cases[] = {
+      {8, 7, 1, 1, -1, 1, {"gfx_init 8 255", "snd_init 2 181", "snd_load_resource KIT.SND 0"}, std::nullopt, "", 8, 2},
+      {8, 4, 0, 0, -1, 1,
+       {"gfx_init 8 255", "snd_init 2 181", "snd_load_resource KIT.SND 0", "snd_disable -2", "snd_disable -1"},
+       std::nullopt, "", 8, 2},
+      {8, 3, 1, 0, -1, 1, {"gfx_init 8 255", "snd_init 3 181", "snd_load_resource KIT.SND 0", "snd_disable -1"},
+       std::nullopt, "", 8, 3},
+      {8, 2, 1, 1, 0, 1, {"gfx_init 8 255", "gfx_init 0 255"}, 0, "no gfx\n", 0, 2},
+      {5, 2, 1, 1, -1, 0, {"gfx_init 5 255", "snd_init 2 181"}, 0, "no snd\n", 5, 2},
+  };
+  for (const auto& c : cases) {
+    MainsGame g{PROG_INTRO};
+    const uint16_t rec = g.ctrl();
+    MainsDevices devs;
+    devs.gfx_result = c.gfx_result;
+    devs.snd_result = c.snd_result;
+    ds_wr16(rec, c.adapter);
+    ds_wr16(static_cast<uint16_t>(rec + CTRL_SOUND_DRV), c.driver);
+    ds_wr8(static_cast<uint16_t>(rec + CTRL_SFX), c.sfx);
+    ds_wr8(static_cast<uint16_t>(rec + CTRL_MUSIC), c.music);
+    ds_wr16(g.prog().var(G_vol_active), 1);  // no folder changes
+    kit::StderrCapture out;
+    EXPECT_EQ(kit::exit_code_of([] { sys_init(); }), c.exit);
+    EXPECT_EQ(devs.calls, c.calls);
+    EXPECT_EQ(out.text(), c.printed);
+    EXPECT_EQ(ds_rd16(rec), c.adapter_after);
+    EXPECT_EQ(ds_rd16(static_cast<uint16_t>(rec + CTRL_SOUND_DRV)), c.driver_after);
   }
 }
 
