@@ -55,9 +55,9 @@ int lm_main(int argc, uint16_t argv) {
       for (uint16_t line : LM_HELP_LINES) rtl_printf(line);
       shell_exit(0);
     }
-    const auto number = static_cast<uint16_t>(rtl_atol(static_cast<uint16_t>(a + 2)));
-    if (starts_with(a, '-', 'r')) ds_wr16(LM_R_VALUE, number);
-    if (starts_with(a, '-', 's')) ds_wr16(static_cast<uint16_t>(rec() + CTRL_SOUND_DRV), number);
+    auto number = [a] { return static_cast<uint16_t>(rtl_atol(static_cast<uint16_t>(a + 2))); };
+    if (starts_with(a, '-', 'r')) ds_wr16(LM_R_VALUE, number());
+    if (starts_with(a, '-', 's')) ds_wr16(static_cast<uint16_t>(rec() + CTRL_SOUND_DRV), number());
     if (rtl_stricmp(a, LM_SPECIAL_WORD) == 0) ds_wr8(LM_SPECIAL, 1);
     if (rtl_stricmp(a, LM_MEM_WORD) == 0) ds_wr8(layout_var(G_mem_override), 1);
   }
