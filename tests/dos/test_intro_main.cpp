@@ -52,12 +52,16 @@ TEST_F(Intro, MainWorkDirTakesTheLastDashNAndEndsWithOneBackslash) {
   const uint16_t buf = g.prog().var(G_data_prefix);
   for (const auto& c : cases) {
     g.prog().put_str(buf, "old");
-    auto [argc, argv] = g.argv(c.args);
+    const auto av = g.argv(c.args);
+    const int argc = av.first;
+    const uint16_t argv = av.second;
     main_work_dir(argc, argv, buf);
     EXPECT_EQ(text(buf), c.want);
   }
   // The program's own name is never taken.
-  auto [argc, argv] = g.argv({});
+  const auto av = g.argv({});
+  const int argc = av.first;
+  const uint16_t argv = av.second;
   ds_wr16(argv, g.str("-nC:\\SELF"));
   main_work_dir(argc, argv, buf);
   EXPECT_EQ(text(buf), "\\");
@@ -133,7 +137,9 @@ TEST(IntroHelp, HelpPrintsTheTenLinesAndEnds) {
     MainsGame g{PROG_INTRO};
     MainsDevices devs;
     kit::StderrCapture out;
-    auto [argc, argv] = g.argv({"-pi", opt});
+    const auto av = g.argv({"-pi", opt});
+    const int argc = av.first;
+    const uint16_t argv = av.second;
     EXPECT_EQ(kit::exit_code_of([&] { intro_main(argc, argv); }), 0);
     std::string want;
     for (int i = 0; i < 10; ++i) want += kit::mains_help_line(PROG_INTRO, i);

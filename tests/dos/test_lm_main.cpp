@@ -59,7 +59,9 @@ struct Shell : ::testing::Test {
     g.dir().write(kit::MAINS_CTRL_FILE, control_file(8, 2));
   }
   std::optional<int> run(const Strings& args) {
-    auto [argc, argv] = g.argv(args);
+    const auto av = g.argv(args);
+    const int argc = av.first;
+    const uint16_t argv = av.second;
     return kit::exit_code_of([&] { lm_main(argc, argv); });
   }
 };
@@ -83,7 +85,9 @@ TEST_F(Shell, TheGateWordSaysWhereTheShellComesFrom) {
     game.dir().write(kit::MAINS_CTRL_FILE, control_file(8, 2));
     lin_wr16(MM_GATE, c.gate);
     kit::StderrCapture out;
-    auto [argc, argv] = game.argv(c.special ? Strings{kit::MAINS_SPECIAL_WORD} : Strings{});
+    const auto av = game.argv(c.special ? Strings{kit::MAINS_SPECIAL_WORD} : Strings{});
+    const int argc = av.first;
+    const uint16_t argv = av.second;
     EXPECT_EQ(kit::exit_code_of([&] { lm_main(argc, argv); }), 0);
     if (c.fatal) {
       EXPECT_EQ(out.text(), std::string(kit::MAINS_GATE_FATAL) + "\n");
@@ -155,7 +159,9 @@ TEST(ShellHelp, HelpPrintsTheFifteenLinesAndQuits) {
   g.prog().put_str(g.prog().var(G_data_prefix), PREFIX);
   g.dir().write(kit::MAINS_CTRL_FILE, control_file(8, 2));
   kit::StderrCapture out;
-  auto [argc, argv] = g.argv({"-H"});
+  const auto av = g.argv({"-H"});
+  const int argc = av.first;
+  const uint16_t argv = av.second;
   EXPECT_EQ(kit::exit_code_of([&] { lm_main(argc, argv); }), 0);
   std::string want;
   for (int i = 0; i < 15; ++i) want += kit::mains_help_line(PROG_LM, i);
