@@ -25,7 +25,7 @@ int16_t ttm_hook(int16_t n) {
 namespace {
 
 [[maybe_unused]] const bool shell_timer_codeptrs = [] {
-  codeptr_register(PROG_LM, LM_SHELL_TICK, codeptr_thunk<shell_tick>);
+  codeptr_register(PROG_LM, LM_SHELL_TICK_FN, codeptr_thunk<shell_tick>);
   return true;
 }();
 

@@ -8,15 +8,15 @@
 
 #include <cstdint>
 
+#include "dos/lm_main.h"
+
 // Fixed data-segment words of the mission shell.
 inline constexpr uint16_t LM_SHELL_TICKS = 0x1CC8;  // u32, raised by shell_tick
 inline constexpr uint16_t LM_TTM_HOOKS = 0x1B80;    // far[n]: hook n at + 4n
 inline constexpr uint16_t LM_TTM_HOOK_BYTES = 4;
-// Where the shell keeps its timer routine (file-relative seg:off). The
-// shell's start-up passes codeptr_far(LM_SHELL_TICK) to timer_add with rate
-// 1; the routine is registered there by this file's static initialiser.
-inline constexpr uint32_t LM_SHELL_TICK = 0x229E0013;
-inline constexpr uint16_t LM_SHELL_TICK_RATE = 1;
+// The shell's start-up (lm_sys_init) passes codeptr_far(LM_SHELL_TICK_FN)
+// to timer_add with rate LM_SHELL_TICK_RATE; shell_tick is registered at
+// that address by this file's static initialiser.
 
 // Countdown-timer record (6 bytes at a near offset, in the caller's data).
 inline constexpr uint16_t TMR_START = 0;   // u32 shell tick when started

@@ -639,7 +639,7 @@ TEST(ProgPlatform, StartUpRegistersThePlatformsCodePointers) {
     return fn ? fn(args, 4) : 0xDEAD;
   };
   EXPECT_EQ(call(1, 0x05BB0006), 0u);  // the intro's keyboard-break hook: nothing
-  EXPECT_EQ(kit::fatal_message([&] { call(2, 0x227C0034); }), "ctrl_esc_hook is not ported");
+  EXPECT_EQ(call(2, 0x227C0034), 0u);  // the shell's Ctrl+Esc hook with flag 0: its quit flag
   for (auto [id, addr] : {std::pair{1, 0x05DA486Eu}, {2, 0x16E34B92u}, {3, 0x1D3269CCu}})
     EXPECT_EQ(call(id, addr), 0u);  // divzero_isr yields 0
   // The mouse handler runs on the flight program's own variables, unknown in its layout table.

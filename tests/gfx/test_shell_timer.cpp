@@ -31,7 +31,7 @@ struct ShellTimer : ::testing::Test {
 TEST_F(ShellTimer, TheTimerRoutineAtTheShellsAddressCountsEveryInterrupt) {
   ticks(0xFFFFFFFE);
   ASSERT_EQ(timer_install(TIMER_RATE), 1);
-  ASSERT_EQ(timer_add(codeptr_far(LM_SHELL_TICK), LM_SHELL_TICK_RATE), 1);
+  ASSERT_EQ(timer_add(codeptr_far(LM_SHELL_TICK_FN), LM_SHELL_TICK_RATE), 1);
   for (int i = 0; i < 5; ++i) timer_host_tick();
   EXPECT_EQ(ds_rd32(LM_SHELL_TICKS), 3u);  // five calls, wrapping
   shell_tick();

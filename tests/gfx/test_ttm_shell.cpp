@@ -74,7 +74,7 @@ TEST_P(TtmShell, TimedFadeRunsByTheTimerUnderTheFakeClock) {
   // tick at every interrupt.
   ASSERT_EQ(timer_add(codeptr_far(shell() ? LM_TICK_CB : INTRO_TICK_CB), 4), 1);
   if (shell()) {
-    ASSERT_EQ(timer_add(codeptr_far(LM_SHELL_TICK), LM_SHELL_TICK_RATE), 2);
+    ASSERT_EQ(timer_add(codeptr_far(LM_SHELL_TICK_FN), LM_SHELL_TICK_RATE), 2);
   }
   ds_wr32(ttm_ticks_at(), 0);
   ds_wr32(LM_SHELL_TICKS, 0);
