@@ -9,8 +9,9 @@
 // stops the game, which the target does not run). A file the checker takes
 // loads into exactly one arena block of the size its count gives, the
 // block holds the file's bytes (zero past its end), the slot table names
-// it, and nothing else in the data segment changes; the gun state, damage
-// state and box list made from it then stay inside their arena blocks.
+// it, and nothing else in the data segment changes; the gun state and
+// damage state made from it then stay inside their arena blocks (a state
+// the arena cannot hold stops the game, which the target does not run).
 // The gun-selection texts split inside the file with a NUL ending each.
 //
 // With VRNH_FUZZ_SEEDS=DIR in the environment the target writes a file of
@@ -26,12 +27,15 @@
 #include "core/codeptr.h"
 #include "core/layout.h"
 #include "core/mem.h"
+#include "dos/dos_file.h"
 #include "dos/error_exits.h"
 #include "dos/far_heap.h"
 #include "dos/file_load.h"
 #include "dos/kv_memory.h"
 #include "dos/near_heap.h"
 #include "dos/res_name.h"
+#include "dos/rtl_file.h"
+#include "dos/rtl_stdio.h"
 #include "kit/kit_types.h"
 #include "memfile.h"
 #include "sim/bullets.h"
@@ -39,6 +43,7 @@
 #include "sim/damage_load.h"
 #include "sim/guns_load.h"
 #include "sim/object_rec.h"
+#include "sim/type_data_file.h"
 
 int32_t my_filelength(uint16_t h) {
   memfile::want(h);
@@ -51,6 +56,30 @@ void assert_fail(far_ptr, uint16_t, uint16_t) {
   std::abort();
 }
 far_ptr codeptr_far(uint32_t file_addr) { return file_addr; }
+
+// The run-time library's own file calls, which the memory helpers' small
+// call sites forward to: the loaders read through the file layer above,
+// so any call here is a finding.
+namespace {
+[[noreturn]] void not_here() {
+  fuzz_check(false, "the loaders read through the file layer only");
+  std::abort();
+}
+}  // namespace
+int dos_read(uint16_t, far_ptr, uint16_t, uint16_t*) { not_here(); }
+int16_t rtl_open(uint16_t, uint16_t, uint16_t) { not_here(); }
+int16_t rtl_close(uint16_t) { not_here(); }
+uint16_t rtl_read(uint16_t, uint16_t, uint16_t) { not_here(); }
+int32_t rtl_lseek(uint16_t, int32_t, uint16_t) { not_here(); }
+uint16_t rtl_fopen(uint16_t, uint16_t) { not_here(); }
+int16_t rtl_fclose(uint16_t) { not_here(); }
+int16_t rtl_fputc(int16_t, uint16_t) { not_here(); }
+int16_t rtl_fgetc(uint16_t) { not_here(); }
+uint16_t rtl_fread(uint16_t, uint16_t, uint16_t, uint16_t) { not_here(); }
+uint16_t rtl_fwrite(uint16_t, uint16_t, uint16_t, uint16_t) { not_here(); }
+int16_t rtl_fseek(uint16_t, int32_t, int16_t) { not_here(); }
+int32_t rtl_ftell(uint16_t) { not_here(); }
+void rtl_rewind(uint16_t) { not_here(); }
 
 namespace {
 
@@ -116,6 +145,7 @@ void gun_list(const std::vector<uint8_t>& file, bool ship, uint16_t bullets) {
   g.check({{mark, (size + 1) & ~1u}, {entry, 2}, {KV_ARENA_BOTTOM, 2}, stack_room()}, "only the list is written");
   // Its gun state on a computer pilot's plane or on a ship.
   ds_wr8(static_cast<uint16_t>(OBJ_AT + OBJ_KIND), ship ? KIND_SHIP : KIND_PLANE);
+  if (n * (ship ? 38u : 12u) > type_arena_room()) return;  // gunlist_attach stops: no room
   const Guard g2;
   const uint16_t smark = arena_alloc(0);
   const uint16_t state = gunlist_attach(SLOT, OBJ_AT + OBJ_GUN_LIST, OBJ_AT + OBJ_GUN_STATE, OBJ_AT);

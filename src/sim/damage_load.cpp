@@ -79,6 +79,8 @@ uint16_t dmg_state_create(int16_t slot, uint16_t model_out, uint16_t state_out, 
   if (model == 0) host_fatal("dmg_state_create: slot %d has no damage model", slot);
   const bool ship = ds_rd8(at(obj, OBJ_KIND)) == KIND_SHIP;
   const uint16_t n = ds_rd16(at(model, DM_FLAGS)) & DM_ZONES_MASK;
+  if (uint32_t{ship ? DS_SHIP_SIZE : DS_PLANE_SIZE} + 4u * n > type_arena_room())
+    host_fatal("dmg_state_create: no room in the mission arena for a damage state");
   const uint16_t state = arena_alloc(ship ? DS_SHIP_SIZE : DS_PLANE_SIZE);
   ds_wr16(at(state, DS_LEVEL), 0);
   ds_wr16(at(state, DS_ZONE_WORDS), arena_alloc(static_cast<uint16_t>(2 * n)));

@@ -130,7 +130,9 @@ uint16_t gunlist_attach(int16_t slot, uint16_t list_out, uint16_t state_out, uin
   if (list == 0) host_fatal("gunlist_attach: slot %d has no gun list", slot);
   const uint16_t n = ds_rd16(at(list, GUNS_COUNT));
   const bool ship = ds_rd8(at(obj, OBJ_KIND)) == KIND_SHIP;
-  const uint16_t state = arena_alloc(static_cast<uint16_t>(n * (ship ? SGST_SIZE : GST_SIZE)));
+  const uint32_t bytes = uint32_t{n} * (ship ? SGST_SIZE : GST_SIZE);
+  if (bytes > type_arena_room()) host_fatal("gunlist_attach: no room in the mission arena for %u guns", n);
+  const uint16_t state = arena_alloc(static_cast<uint16_t>(bytes));
   ds_wr16(list_out, list);
   ds_wr16(state_out, state);
   if (ship) {

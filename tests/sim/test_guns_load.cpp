@@ -251,3 +251,19 @@ TEST_F(Guns, TextsWithoutAnEndAreRefusedWithNothingTaken) {
 }
 
 }  // namespace
+
+namespace {
+
+// A gun state larger than what is left of the mission arena stops the game
+// before anything is taken.
+TEST_F(Guns, AStateTheArenaCannotHoldIsRefused) {
+  load(0, kit::gun_list_file(0, std::vector<kit::GunRec>(400)));
+  const uint16_t p = object(KIND_PLANE);
+  const uint16_t mark = arena_alloc(0);
+  const kit::Stop s = g.f().run([&] { gunlist_attach(0, at(p, 94), at(p, 96), p); });
+  EXPECT_EQ(s.fatal, "gunlist_attach: no room in the mission arena for 400 guns");
+  EXPECT_EQ(arena_alloc(0), mark);
+  EXPECT_EQ(ds_rd16(at(p, 96)), 0);
+}
+
+}  // namespace
