@@ -118,7 +118,6 @@ class TypesGame {
 
  private:
   SynthFlight f_;
-  uint16_t ac_names_ = 0, ship_names_ = 0;
 };
 
 }  // namespace kit
