@@ -11,6 +11,7 @@
 #include "kit/kit_heap.h"
 #include "kit/kit_shape_table.h"
 #include "kit/kit_synth.h"
+#include "kit/kit_types.h"
 #include "sim/brain_class.h"
 #include "sim/object_rec.h"
 #include "sim/objects.h"
@@ -56,13 +57,19 @@ TEST(ObjectRecords, FieldOffsetsAndSizes) {
 // minimum.
 constexpr int WORLD_SHAPES = 0x300;
 
+// Type data of no guns, zones or boxes for every slot; the player's
+// gun-selection texts as a file.
 struct World {
-  kit::SynthFlight f;
+  kit::TypesGame g;
+  kit::SynthFlight& f = g.f();
   World() {
     kit::install_tables({kit::shape_table(std::vector<kit::ShapeDef>(WORLD_SHAPES, kit::simple_shape(0)))});
     EXPECT_NE(plane_pool_create(4), 0);
     EXPECT_NE(ship_pool_create(3), 0);
     f.set_aircraft_slots(5);
+    kit::plant_empty_type_data(f, 8);
+    f.prog().put_str(0x3FF0, "P");
+    g.write("P.GTX", std::string("a\0b\0c\0", 6));
   }
   uint16_t plane(const kit::AircraftRec& r) { return plane_create(f.plant(kit::aircraft_record(r))); }
   uint16_t ship(const kit::ShipRec& r) { return ship_create(f.plant(kit::ship_record(r))); }
@@ -106,8 +113,13 @@ TEST(PlaneCreate, BytesFromTheScriptRecord) {
   EXPECT_EQ(ds_rd16(at(p, 237)), 0x000F);
   EXPECT_EQ(ds_rd8(at(p, 241)), 2);
   for (uint16_t i = 0; i < 6; ++i) EXPECT_EQ(ds_rd8(at(p, 243 + i)), i + 1);
-  // The stand-ins of the type data leave their fields at 0.
-  for (const int fld : {36, 40, 42, 94, 96}) EXPECT_EQ(ds_rd16(at(p, static_cast<uint16_t>(fld))), 0) << fld;
+  // The type data of slot 2: the box list, damage model and gun list, a
+  // damage state naming the plane, a gun state of no entries.
+  const auto slot_entry = [](uint16_t table_var) { return ds_rd16(at(ds_rd16(table_var), 4)); };
+  EXPECT_EQ(ds_rd16(at(p, 36)), slot_entry(0x1160));
+  EXPECT_EQ(ds_rd16(at(p, 40)), slot_entry(0x0172));
+  EXPECT_EQ(ds_rd16(at(p, 94)), slot_entry(0x030C));
+  EXPECT_EQ(ds_rd16(at(ds_rd16(at(p, 42)), 2)), p);
   // The orientation block points at the angles, matrices stale; the view
   // block holds the minimum orbit distance.
   const uint16_t orient = ds_rd16(at(p, 32));
@@ -196,8 +208,9 @@ TEST(ObjectCreate, BlocksAreDistinctAndNothingElseChanges) {
       EXPECT_GE(blk, mark);
       EXPECT_LT(blk, arena_end);
     }
-  // 3 x (42 + object block + 12 + 24 scratch): 8 for planes, 12 for ships.
-  EXPECT_EQ(arena_end - mark, 2 * (42 + 8 + 12 + 24) + (42 + 12 + 12 + 24));
+  // 3 x (42 + object block + 12 + 24 scratch + damage state): 8 and 20 for
+  // planes, 12 and 8 for ships (no zones, no guns).
+  EXPECT_EQ(arena_end - mark, 2 * (42 + 8 + 12 + 24 + 20) + (42 + 12 + 12 + 24 + 8));
   const auto in = [&](uint16_t o, uint16_t n) { return std::pair<uint16_t, uint16_t>{o, n}; };
   // Allowed: the pools' storage (elements and links), the arena's blocks
   // and fill point, the sequence counter, the temporaries on the data-segment stack (below dg_sp).
