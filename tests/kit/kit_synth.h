@@ -88,6 +88,8 @@ class SynthFlight {
   ~SynthFlight();
   SynthProgram& prog() { return rtl_->prog(); }
   uint16_t var(int index) { return prog().var(index); }
+  // The game folder of the host's file layer.
+  const TempDir& dir() { return rtl_->dos().dir(); }
   uint16_t str(const std::string& s) { return prog().plant_str(s); }
   uint16_t plant(const std::vector<uint8_t>& bytes) { return prog().plant(bytes.data(), bytes.size()); }
 
