@@ -34,7 +34,7 @@ struct Setup {
   std::vector<uint16_t> planes;
   explicit Setup(int n) {
     kit::plant_alt_limits();
-    kit::plant_fly_tables(0, 3);
+    kit::plant_fly_tables(0, 1);  // the player in mode 3
     ds_wr16(0x576B, 1);
     ds_wr16(KV_DT, 256);
     ds_wr16(KV_VIEW_MODE, 1);

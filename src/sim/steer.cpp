@@ -28,7 +28,6 @@ constexpr int32_t CLIMB_RUN = 5000;
 constexpr uint16_t STATE_ALT_LIMITS = 0x0010;  // state flag bit 4: the other pitch-up limit
 constexpr int16_t MIN_THROTTLE = 140;
 
-uint16_t fm(uint16_t p) { return at(p, PLANE_FM); }
 int16_t vdisp(uint16_t p) { return rd(p, PLANE_FM + FM_WORLD_DISP + 4); }
 
 int16_t pitch_up_limit(uint16_t p) {

@@ -1,6 +1,8 @@
 #include "kit/kit_fmd.h"
 
+#include "core/layout.h"
 #include "core/mem.h"
+#include "dos/rtl_stdio.h"
 #include "sim/fm_state.h"
 #include "sim/plane_fly.h"
 
@@ -40,27 +42,29 @@ void put32(std::vector<uint8_t>& b, size_t off, int32_t v) {
 std::vector<FmdType> fmd_types() {
   FmdType f4u;
   f4u.name = "F4U";
+  f4u.drag_forward = 98;
   FmdType zero = f4u;
   zero.name = "ZERO_22";
-  zero.thrust = 260;
+  zero.thrust = 520;
   zero.drag_forward = 95;
   zero.lift = 160;
   zero.roll_scale = 600;
   zero.stall_aoa = 2600;
-  zero.vne = 5000;
+  zero.vne = 10000;
   zero.yaw_bank_right = 240;
   zero.yaw_bank_left = 250;
   FmdType b17 = f4u;
   b17.name = "B17_D";
   b17.engines = 4;
-  b17.thrust = 400;
+  b17.thrust = 800;
   b17.drag_forward = 140;
+  b17.lift = 170;
   b17.roll_scale = 300;
   b17.roll_build = 32;
   b17.roll_recover = 48;
   b17.stall_aoa = 2200;
   b17.gear_height = 12;
-  b17.vne = 5000;
+  b17.vne = 10000;
   b17.yaw_bank_right = 120;
   b17.yaw_bank_left = 120;
   return {f4u, zero, b17};
@@ -104,13 +108,24 @@ void write_fmd_files(const TempDir& dir, const std::vector<FmdType>& types) {
   }
 }
 
+void ready_file_streams() {
+  const uint16_t streams = layout_var(G_Ustreams);
+  const auto n = ds_rd16(layout_var(G_Unfile));
+  for (uint16_t i = STREAM_FIRST_FREE; i < n; ++i) {
+    const auto fp = static_cast<uint16_t>(streams + i * STREAM_REC_SIZE);
+    for (uint16_t b = 0; b < STREAM_REC_SIZE; ++b) ds_wr8(static_cast<uint16_t>(fp + b), 0);
+    ds_wr8(static_cast<uint16_t>(fp + STREAM_FD), 0xFF);
+    ds_wr16(static_cast<uint16_t>(fp + STREAM_TOKEN), fp);
+  }
+}
+
 void plant_alt_limits(const std::array<int32_t, 9>& limits) {
   for (size_t i = 0; i < limits.size(); ++i) ds_wr32(static_cast<uint16_t>(ALT_LIMITS + 4 * i), static_cast<uint32_t>(limits[i]));
 }
 
 void plant_fly_tables(uint8_t realism_ai, uint8_t realism_fm) {
   for (size_t i = 0; i < FM_BANK_LIMITS.size(); ++i) ds_wr16(static_cast<uint16_t>(BANK_LIMITS + 2 * i), static_cast<uint16_t>(FM_BANK_LIMITS[i]));
-  for (uint16_t v = 0; v < 5; ++v) ds_wr16(static_cast<uint16_t>(MODES + 2 * v), v);
+  for (size_t v = 0; v < FM_MODE_BY_REALISM.size(); ++v) ds_wr16(static_cast<uint16_t>(MODES + 2 * v), static_cast<uint16_t>(FM_MODE_BY_REALISM[v]));
   for (uint8_t c = 0; c < 6; ++c) {
     ds_wr8(static_cast<uint16_t>(OWN_FX + c), static_cast<uint8_t>(FM_OWN_FX_BASE + c));
     ds_wr8(static_cast<uint16_t>(FX + c), static_cast<uint8_t>(FM_FX_BASE + c));

@@ -16,9 +16,11 @@
 
 namespace {
 
+uint16_t fmd_of(uint16_t p) { return ds_rd16(static_cast<uint16_t>(p + PLANE_FM + FM_FMD)); }
+
 // FNV-1a over the planes, their orientation blocks, the work copy and the
 // touchdown area after the run.
-uint64_t fly_and_hash() {
+uint64_t fly_and_hash(int* contacts) {
   kit::SynthFlight f;
   kit::plant_alt_limits();
   kit::plant_fly_tables();
@@ -46,6 +48,8 @@ uint64_t fly_and_hash() {
       ds_wr8(p + PLANE_CONFIG, static_cast<uint8_t>(phase > 1000 ? 0x11 : 0));
       obj_matrix(planes[static_cast<size_t>(i)].orient);
       fm_step(p + PLANE_FM, p + PLANE_ROLL_IN, static_cast<int16_t>(i), 1024, 0, static_cast<int16_t>(i == 4 && phase > 1100));
+      const int32_t rest = static_cast<int16_t>(ds_rd16(p + PLANE_GROUND_H)) + static_cast<int16_t>(ds_rd16(fmd_of(p) + 152));
+      if (static_cast<int32_t>(ds_rd32(p + OBJ_ALT)) == rest) ++*contacts;
     }
   }
   uint64_t h = 14695981039346656037ull;
@@ -65,10 +69,13 @@ uint64_t fly_and_hash() {
 }
 
 TEST(FmDeterminism, TenThousandStepsInEveryModeHashTheSame) {
-  const uint64_t a = fly_and_hash();
-  const uint64_t b = fly_and_hash();
+  int contacts_a = 0, contacts_b = 0;
+  const uint64_t a = fly_and_hash(&contacts_a);
+  const uint64_t b = fly_and_hash(&contacts_b);
   EXPECT_EQ(a, b);
-  constexpr uint64_t GUARD = 0;
+  EXPECT_EQ(contacts_a, contacts_b);
+  EXPECT_GT(contacts_a, 0);  // the ground is reached
+  constexpr uint64_t GUARD = 0x509133e23d427c99ull;
   EXPECT_EQ(a, GUARD) << std::hex << a;
 }
 

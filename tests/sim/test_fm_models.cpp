@@ -117,12 +117,12 @@ TEST_F(Model, AboveTheFastSpeedAFullRollInputActsAsAQuarter) {
   full();
   std::vector<uint8_t> plain = bytes();
   // The records differ in their own pointers only.
-  for (uint16_t off : {OBJ_BLOCK, OBJ_ORIENT, static_cast<uint16_t>(PLANE_FM + FM_SHAPE), static_cast<uint16_t>(PLANE_FM + FM_FMD),
+  for (uint16_t off : {OBJ_BLOCK, OBJ_ORIENT, PLANE_ROLL_IN, static_cast<uint16_t>(PLANE_FM + FM_SHAPE), static_cast<uint16_t>(PLANE_FM + FM_FMD),
                        static_cast<uint16_t>(PLANE_FM + FM_MATRIX)}) {
     plain[off] = quartered[off];
     plain[off + 1] = quartered[off + 1];
   }
-  EXPECT_EQ(plain, quartered);
+  for (size_t i = 0; i < plain.size(); ++i) EXPECT_EQ(plain[i], quartered[i]) << "plane +" << i;
   EXPECT_NE(rd(fm + FM_ROLL_RATE), 0);
 }
 
@@ -133,13 +133,14 @@ TEST_F(Model, AnAngleOfAttackOf8000hPushesWith200AndDoesNotFly) {
   full();
   EXPECT_EQ(ds_rd16(fm + FM_AOA), 0x8000);
   EXPECT_EQ(ds_rd16(fm + FM_LIFT), 0x8000);
-  // e = -200 x feedback 400 >> 10; target = pitch scale x -(e >> 2) >> 8;
-  // one step of rate_approach from 0 with the build rate 48.
-  const int e = (-200 * 400) >> 10;
-  const int target = (256 * -(e >> 2)) >> 8;
-  int m = (target * 256) / 256;
+  // e = -200 x feedback >> 10; target = pitch scale x -(e >> 2) >> 8;
+  // one step of rate_approach from 0 at the build rate.
+  const kit::FmdType t = first();
+  const int e = (-200 * t.aoa_feedback) >> 10;
+  const int target = (t.pitch_scale * -(e >> 2)) >> 8;
+  int m = (target * 256) / t.pitch_scale;
   m = m < 32 ? 32 : m > 256 ? 256 : m;
-  const int step = (m * 48) >> 8;
+  const int step = (m * t.pitch_build) >> 8;
   EXPECT_EQ(rd(fm + FM_PITCH_RATE), step < target ? step : target);
 }
 
@@ -175,6 +176,7 @@ TEST_F(Model, TheHoldRequestKeepsTheAltitude) {
 TEST_F(Model, EnteringTheStallZeroesThePitchRateOnce) {
   make(first());
   velocity(0, 100, -100);  // angle of attack 2000h, beyond the stall angle 2400
+  wr(p + PLANE_THROTTLE, 0);
   wr(fm + FM_PITCH_RATE, 500);
   wr(p + PLANE_PITCH_IN, 256);
   fm_simple(fm, in, 0, 1024, 0);
@@ -182,8 +184,8 @@ TEST_F(Model, EnteringTheStallZeroesThePitchRateOnce) {
   EXPECT_EQ(rd(fm + FM_PITCH_RATE), 0);
   fm_simple(fm, in, 0, 1024, 0);
   EXPECT_EQ(ds_rd8(fm + FM_FLAGS) & 1, 1);
-  // Still stalled: the recovery push -512 builds from 0 at the build rate.
-  EXPECT_EQ(rd(fm + FM_PITCH_RATE), -48);
+  // Still stalled: the recovery push builds from 0 at the build rate.
+  EXPECT_EQ(rd(fm + FM_PITCH_RATE), -first().pitch_build);
 }
 
 TEST_F(Model, NoPowerNoTurnCoupling) {

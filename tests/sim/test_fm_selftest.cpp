@@ -29,6 +29,7 @@ struct SelfTest {
   kit::Stop stop;
   explicit SelfTest(const kit::FlightSpec& spec = {}) : f(spec) {
     kit::write_fmd_files(f.dir());
+    kit::ready_file_streams();
     kit::plant_alt_limits();
     fm_reset_globals();
   }
@@ -52,7 +53,7 @@ TEST(FmSelfTest, EveryCheckPassesOnTheKitsTypes) {
   EXPECT_EQ(count(out, "half-step split: one frame at 100h == two frames at 80h (0 bytes differ)"), 3) << out;
   EXPECT_EQ(count(out, "AI model: one frame at 100h != two at 80h (no split, "), 3) << out;
   EXPECT_NE(out.find("alt bands DS:1442: 0 3000 6000 9000 12000 15000 18000 21000 24000\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("F4U.FMD: stall AoA 2400, thrust 300, engines 1, gear height 8, Vne 5500, ceiling 60000\n"), std::string::npos);
+  EXPECT_NE(out.find("F4U.FMD: stall AoA 2400, thrust 600, engines 1, gear height 8, Vne 11000, ceiling 60000\n"), std::string::npos);
   EXPECT_NE(out.find("--- B17_D, flight model mode 4 ---\n"), std::string::npos);
   EXPECT_NE(out.find("VRNH_TEST=fm: 0 failure(s)\n"), std::string::npos);
   EXPECT_EQ(ds_rd16(KV_MAIN_WORD), KV_MAIN_WORD_VALUE);
@@ -111,7 +112,7 @@ TEST(FmSelfTest, EveryFrameIsTracedWithAnIntervalOfZero) {
   const std::string& out = t.stop.console;
   // Frames 0..1499 of the cruise phase, in both modes.
   EXPECT_EQ(count(out, "\ncruise "), 2 * 1500) << out.substr(0, 2000);
-  EXPECT_NE(out.find("\ncruise     777  pos "), std::string::npos);
+  EXPECT_NE(out.find("\ncruise   777  pos "), std::string::npos);
 }
 
 }  // namespace

@@ -111,19 +111,20 @@ TEST_F(Fm, RateApproachMovesAtLeastAnEighthOfTheRateAndStopsOnTheTarget) {
 
 TEST_F(Fm, InitGivesTheCruiseStateOfTheType) {
   const kit::FlyWorld world = kit::plant_fly_world(f);
-  const uint16_t fmd = f.plant(kit::fmd_bytes(kit::fmd_types()[0]));
+  const kit::FmdType t = kit::fmd_types()[0];
+  const uint16_t fmd = f.plant(kit::fmd_bytes(t));
   const kit::FmPlane pl = kit::fm_plane(f, world, fmd, PILOT_PLAYER);
   const uint16_t fm = pl.plane + PLANE_FM;
   EXPECT_EQ(ds_rd16(fm + FM_LIFT), 0x8000);
   EXPECT_EQ(ds_rd16(fm + FM_SIDE_FORCE), 0x8000);
   EXPECT_EQ(rd(fm + FM_POWER1), 1024);
   EXPECT_EQ(rd(fm + FM_POWER2), 1024);
-  // thrust 300 x (230 x 4) / forward drag 100; level: all forward.
-  const int16_t v = 300 * 230 * 4 / 100;
+  // thrust x (230 x 4) / forward drag; level: all forward.
+  const auto v = static_cast<int16_t>(t.thrust * 230 * 4 / t.drag_forward);
   EXPECT_EQ(rd(fm + FM_BODY_VEL + 2), v);
   EXPECT_EQ(rd(fm + FM_BODY_DISP + 2), v * 70 >> 10);
   EXPECT_EQ(rd(fm + FM_WORLD_DISP + 2), rd(fm + FM_WORLD_VEL + 2) * 70 >> 10);
-  EXPECT_EQ(fm_cruise_speed_here(fm), 300 * 1024 / 100);
+  EXPECT_EQ(fm_cruise_speed_here(fm), t.thrust * 1024 / t.drag_forward);
 }
 
 TEST_F(Fm, GroundContactGradesTheTouchdown) {
@@ -186,10 +187,10 @@ TEST_F(Fm, ModesSoftenTheWorkCopyAndRestoreThePlane) {
     int16_t touch_speed, safe_sink, touch_roll, side, authority, roll_recover, asym, vane, gyro, vne, fast_all;
   };
   const Case cases[] = {
-      {0, 1200, 30, 2000, 60, 1024, 96, 40, 8000, 20, 5500, 4000},
+      {0, 1200, 30, 2000, 60, 1024, 96, 40, 8000, 20, 11000, 4000},
       {1, 2400, 60, 4000, 120, 1024, 144, 0, 8000, 0, 0, 0},
       {2, 1500, 37, 3000, 60, 1024, 96, 40, 0, 0, 0, 0},
-      {3, 1200, 30, 2000, 60, 1024, 96, 40, 0, 20, 5500, 4000},
+      {3, 1200, 30, 2000, 60, 1024, 96, 40, 0, 20, 11000, 4000},
   };
   for (const Case& c : cases) {
     obj_matrix(pl.orient);

@@ -86,12 +86,12 @@ TEST_F(Fly, RequestBitsChoosePowerAndMode) {
 
 TEST_F(Fly, ThePlayersModeComesFromTheRealismTable) {
   kit::SxRecorder rec;
-  for (uint8_t realism : {uint8_t{0}, uint8_t{3}, uint8_t{4}}) {
+  for (uint8_t realism : {uint8_t{0}, uint8_t{1}, uint8_t{2}}) {
     kit::plant_fly_tables(0, realism);
     const uint16_t p = plane(PILOT_PLAYER).plane;
     wr(p + PLANE_FM + FM_TURN_COUPLING, 1234);
     plane_fly(p);
-    EXPECT_EQ(rd(p + PLANE_FM + FM_TURN_COUPLING) == 1234, realism != 4) << int{realism};
+    EXPECT_EQ(rd(p + PLANE_FM + FM_TURN_COUPLING) == 1234, kit::FM_MODE_BY_REALISM[realism] != 4) << int{realism};
   }
 }
 
