@@ -147,7 +147,9 @@ int16_t roll_target(const Rig& r, int16_t input, int16_t mode) {
 }
 
 void run_mode(const Rig& r, const std::string& type, int16_t mode) {
+  const uint16_t sp = dg_sp;
   say("--- %s, flight model mode %d ---\n", {stk_str(type), mode});
+  dg_sp = sp;
   const uint16_t p = r.plane;
 
   // A: equilibrium without gravity.
@@ -401,7 +403,9 @@ int sim_world_a_dev_test() {
   const char* t = std::getenv("VRNH_TEST");
   if (!t || (std::strcmp(t, "fm") != 0 && std::strcmp(t, "ballistics") != 0)) return -1;
   if (prog_current_id() != PROG_KV) {
+    const uint16_t sp = dg_sp;
     say("VRNH_TEST=%s: run KV (--start 3)\n", {stk_str(t)});
+    dg_sp = sp;
     rtl_fflush(rtl_stdout_fp());
     return 4;
   }

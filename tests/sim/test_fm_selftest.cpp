@@ -82,6 +82,7 @@ TEST(FmSelfTest, InTheMissionShellOnlyTheRunHint) {
   const kit::Stop s = f.run([&] { status = sim_world_a_dev_test(); });
   EXPECT_EQ(status, 4);
   EXPECT_EQ(s.console, "VRNH_TEST=fm: run KV (--start 3)\n");
+  EXPECT_TRUE(s.sp_kept);
 }
 
 TEST(FmSelfTest, OtherTestsAreNotChosenAndBallisticsIsNotPorted) {
