@@ -92,8 +92,6 @@ class SynthFlight {
   // The game folder of the program's files.
   const TempDir& dir() { return rtl_->dos().dir(); }
   uint16_t var(int index) { return prog().var(index); }
-  // The temporary game folder.
-  const TempDir& dir() { return rtl_->dos().dir(); }
   uint16_t str(const std::string& s) { return prog().plant_str(s); }
   uint16_t plant(const std::vector<uint8_t>& bytes) { return prog().plant(bytes.data(), bytes.size()); }
 

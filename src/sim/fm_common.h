@@ -1,0 +1,45 @@
+// Small helpers shared by the two flight models: word access at a record
+// offset, magnitudes of 16-bit values, the folded bank and the 15-bit
+// signed values of the models' arithmetic.
+#pragma once
+
+#include <cstdint>
+
+#include "core/mem.h"
+#include "core/wrap.h"
+
+namespace fmx {
+
+inline uint16_t at(uint16_t base, uint16_t off) { return static_cast<uint16_t>(base + off); }
+inline int16_t rd(uint16_t base, uint16_t off) { return static_cast<int16_t>(ds_rd16(at(base, off))); }
+inline void wr(uint16_t base, uint16_t off, int32_t v) { ds_wr16(at(base, off), static_cast<uint16_t>(v)); }
+inline int32_t rd32(uint16_t base, uint16_t off) { return static_cast<int32_t>(ds_rd32(at(base, off))); }
+inline void wr32(uint16_t base, uint16_t off, int32_t v) { ds_wr32(at(base, off), static_cast<uint32_t>(v)); }
+// |v| without overflow: 8000h gives 32768.
+inline int32_t mag(int16_t v) { return v < 0 ? -int32_t{v} : int32_t{v}; }
+inline int32_t sgn(int32_t v) { return v < 0 ? -1 : 1; }
+// The bank folded to 0..4000h.
+inline int32_t fold(int16_t roll) {
+  const int32_t a = mag(roll);
+  return a <= 0x4000 ? a : 0x8000 - a;
+}
+// Low 15 bits taken as a signed value.
+inline int16_t s15(int32_t v) {
+  const auto u = static_cast<uint16_t>(static_cast<uint32_t>(v) & 0x7FFF);
+  return static_cast<int16_t>(u >= 0x4000 ? u - 0x8000 : u);
+}
+inline int32_t cl(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
+// 32-bit product, wrapping as the DOS long multiply does.
+inline int32_t lm(int32_t a, int32_t b) { return s32(static_cast<uint64_t>(static_cast<uint32_t>(a)) * static_cast<uint32_t>(b)); }
+// (a + b) >> 1 of a 16-bit sum.
+inline int16_t avg16(int16_t a, int16_t b) { return sar16(add16(a, b), 1); }
+
+// Turns the body by the delta angles (applied in body axes before the
+// plane's matrix) and stores the product's angles in the body.
+void rotate_by(uint16_t fm, int16_t dpitch, int16_t droll, int16_t dheading);
+// svec dst = src rotated from world into body axes (by the transpose).
+void to_body(uint16_t fm, uint16_t src, uint16_t dst);
+// The matrix rebuilt from the body's angles.
+void rebuild_matrix(uint16_t fm);
+
+}  // namespace fmx
