@@ -52,7 +52,6 @@ ShapeGame::ShapeGame(const ShapeGameSpec& setup) : id_(setup.id) {
   fs.arena_bytes = setup.arena_bytes;
   flight_ = std::make_unique<SynthFlight>(fs);
   chunks_ = std::make_unique<ChunkVars>(flight_->prog());
-  rtl_setupio();  // the streams that chunk files open on
   table_ = std::make_unique<layout_table>(*prog_layout);
   // The EMS library's handle table is longer than the synthetic stride.
   const std::vector<uint8_t> room(64, 0);

@@ -49,7 +49,6 @@ void plant_empty_type_data(SynthFlight& f, uint16_t n) {
 }
 
 TypesGame::TypesGame(const FlightSpec& setup) : f_(setup) {
-  rtl_setupio();  // free stream records for the files
   SynthProgram& p = f_.prog();
   p.put_str(PILOT_SET_AT, PILOT_SET_NAME);
   p.put_str(KIND_PLT_AT, KIND_PLT);
