@@ -22,6 +22,7 @@ void game_file(const std::string& name, const std::string& bytes) {
 TEST(FileLoad, ReadsExactlySizeTimesCount) {
   kit::SynthFlight f;
   f.prog().put_str(KV_READ_MODE, "rb");
+  kit::kv_stdio_start();
   game_file("DATA.BIN", "0123456789");
   const uint16_t buf = f.plant(std::vector<uint8_t>(10, 0xEE));
   const kit::Stop s = f.run([&] { file_load(buf, 3, 2, f.str("DATA.BIN")); });
@@ -35,6 +36,7 @@ TEST(FileLoad, ReadsExactlySizeTimesCount) {
 TEST(FileLoad, MissingOrShortFileStops) {
   kit::SynthFlight f;
   f.prog().put_str(KV_READ_MODE, "rb");
+  kit::kv_stdio_start();
   game_file("SHORT.BIN", "abc");
   const uint16_t buf = f.plant(std::vector<uint8_t>(8, 0));
   EXPECT_EQ(f.run([&] { file_load(buf, 4, 1, f.str("NONE.BIN")); }).fatal,

@@ -119,7 +119,8 @@ TEST(KvMainFiles, MissingOrShortControlFileTakesTheDefaults) {
   }
   {
     KvMain k;
-    const Bytes head(control_bytes().begin(), control_bytes().begin() + 10);
+    const Bytes all = control_bytes();
+    const Bytes head(all.begin(), all.begin() + 10);
     k.put_file(kit::KVK_CONTROL, head);
     ASSERT_EQ(k.run().code, 2);
     Bytes want = kit::kvk_control_defaults();

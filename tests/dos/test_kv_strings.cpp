@@ -17,6 +17,7 @@
 #include "dos/kv_strings.h"
 #include "dos/res_add_ext.h"
 #include "dos/res_name.h"
+#include "kit/kit_mains_kv.h"
 #include "kit/kit_synth.h"
 
 namespace {
@@ -140,6 +141,7 @@ TEST(KvServices, TimeoutsFollowTheTickCounterWhileTheTimerRuns) {
 TEST(KvServices, FileExists) {
   kit::SynthFlight f;
   f.prog().put_str(KV_READ_MODE, "rb");
+  kit::kv_stdio_start();
   std::ofstream(std::string(host_game_dir()) + "/THERE.DAT") << "x";
   EXPECT_EQ(kv_file_exists(f.str("THERE.DAT")), 1);
   EXPECT_EQ(kv_file_exists(f.str("NOTHERE.DAT")), 0);

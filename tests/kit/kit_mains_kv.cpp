@@ -1,6 +1,8 @@
 #include "kit/kit_mains_kv.h"
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -15,8 +17,10 @@
 #include "dos/mains.h"
 #include "dos/near_heap.h"
 #include "dos/platform.h"
+#include "dos/rtl_stdio.h"
 #include "kit/kit_enh.h"
 #include "kit/kit_prog.h"
+#include "kit/kit_stdio.h"
 #include "kit/kit_stdlib.h"
 #include "kit/kit_synth.h"
 
@@ -70,6 +74,7 @@ int fake_restore_text() {
 }
 
 int kit_kv_main(int argc, uint16_t argv) {
+  kv_stdio_start();
   put_text(KV_EMS_TEXT, KVK_EMS_TEXT);
   put_text(KV_BACKSLASH_TEXT, "\\");
   put_text(KV_DEBUG_WORD, KVK_DEBUG_WORD);
@@ -92,6 +97,19 @@ int kit_kv_main(int argc, uint16_t argv) {
     for (uint16_t i = 0; i < 8; ++i)
       ds_wr8(static_cast<uint16_t>(layout_var(G_ems_signature) + i), static_cast<uint8_t>(EMS_DEVICE_NAME[i]));
   if (g_cur->spec.before) g_cur->spec.before();
+  if (g_cur->spec.args) {
+    const std::vector<std::string>& args = *g_cur->spec.args;
+    std::vector<uint16_t> offs{ds_rd16(argv)};
+    for (const std::string& a : args) {
+      const uint16_t at = stk_alloc(static_cast<uint32_t>(a.size() + 1));
+      put_text(at, a);
+      offs.push_back(at);
+    }
+    const uint16_t vec = stk_alloc(static_cast<uint32_t>(2 * (offs.size() + 1)));
+    for (size_t i = 0; i < offs.size(); ++i) ds_wr16(static_cast<uint16_t>(vec + 2 * i), offs[i]);
+    ds_wr16(static_cast<uint16_t>(vec + 2 * offs.size()), 0);
+    return kv_main(static_cast<int>(offs.size()), vec);
+  }
   return kv_main(argc, argv);
 }
 
@@ -110,6 +128,13 @@ std::unique_ptr<layout_table> kv_layout() {
 }
 
 }  // namespace
+
+void kv_stdio_start() {
+  ds_wr16(layout_var(G_Unfile), STREAM_TABLE_ROOM);
+  for (uint16_t h = 0; h < STREAM_TABLE_ROOM; ++h) ds_wr16(static_cast<uint16_t>(layout_var(G_Uopenfd) + 2 * h), 0);
+  plant_std_streams(layout_var(G_Ustreams));
+  rtl_setupio();
+}
 
 Bytes kvk_control_defaults() {
   Bytes b(CONTROL_BYTES);
@@ -180,7 +205,16 @@ void KvMain::put_file(const std::string& name, const Bytes& bytes) const {
 }
 
 std::optional<Bytes> KvMain::file(const std::string& name) const {
-  std::ifstream in(dir().path() / name, std::ios::binary);
+  // DOS names: the host folder may hold the name in another case.
+  auto upper = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+  };
+  std::filesystem::path found;
+  for (const auto& e : std::filesystem::directory_iterator(dir().path()))
+    if (upper(e.path().filename().string()) == upper(name)) found = e.path();
+  if (found.empty()) return std::nullopt;
+  std::ifstream in(found, std::ios::binary);
   if (!in) return std::nullopt;
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

@@ -35,6 +35,11 @@ inline constexpr const char* KVK_SCRIPT = "SCRIPT.DAT";
 // The control defaults: byte i is 40h + i.
 Bytes kvk_control_defaults();
 
+// The run-time library's stream table of the running program as its image
+// holds it (20 streams, the five standard ones open), then the library's
+// start-up of the streams (rtl_setupio), so that files open.
+void kv_stdio_start();
+
 struct KvMainSpec {
   bool ems = true;                          // the device name in ems_signature
   uint16_t ems_free_pages = 40;             // pages left free on the board
@@ -43,6 +48,9 @@ struct KvMainSpec {
   uint16_t save_at_exit = 1;                // what the fake set-up leaves in DS:4010h
   std::function<void()> before;             // in the program, just before kv_main
   std::function<void()> during_flight;      // in the fake session
+  // The arguments kv_main gets after the program path, instead of the
+  // runner's (which always end with the install folder's "-n").
+  std::optional<std::vector<std::string>> args;
 };
 
 // One recorded call of a fake ("sim_init", "vcr_session 2", "gfx_flip 1" ...).

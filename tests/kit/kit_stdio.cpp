@@ -47,9 +47,9 @@ void library_start() {
   plant_pk_methods(layout_var(G_pk_methods));
 }
 
-void plant_std_streams() {
+void plant_std_streams(uint16_t at) {
   for (uint16_t i = 0; i < STREAM_TABLE_ROOM; ++i) {
-    const auto fp = static_cast<uint16_t>(STDIO_STREAMS_AT + i * STREAM_REC_SIZE);
+    const auto fp = static_cast<uint16_t>(at + i * STREAM_REC_SIZE);
     for (uint16_t b = 0; b < STREAM_REC_SIZE; ++b) ds_wr8(static_cast<uint16_t>(fp + b), 0);
     if (i >= STREAM_FIRST_FREE) continue;
     ds_wr16(static_cast<uint16_t>(fp + STREAM_FLAGS), STDIO_STD_FLAGS[i]);

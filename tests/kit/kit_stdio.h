@@ -36,9 +36,10 @@ struct StdioSpec {
   std::vector<int> absent_vars = {}, unknown_vars = {}, unknown_fns = {};
 };
 
-// Records 0-4 of `_streams` (at STDIO_STREAMS_AT) on handles 0-4 with
-// STDIO_STD_FLAGS, unbuffered, tokens valid; the other records zero.
-void plant_std_streams();
+// Records 0-4 of `_streams` (at STDIO_STREAMS_AT, or at another place of
+// a layout that puts it elsewhere) on handles 0-4 with STDIO_STD_FLAGS,
+// unbuffered, tokens valid; the other records zero.
+void plant_std_streams(uint16_t at = STDIO_STREAMS_AT);
 // Inside a synthetic program's main (layout with the stdio places above):
 // the run-time library's start-up state, the three standard streams, the
 // near heap from RTL_HEAP_START and the packing methods' table.
