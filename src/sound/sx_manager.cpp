@@ -7,6 +7,7 @@
 #include "core/host/host.h"
 #include "core/layout.h"
 #include "core/prog.h"
+#include "dos/kv_shell_services.h"
 #include "dos/platform.h"
 #include "dos/rtl_stdlib.h"
 #include "dos/timer.h"
@@ -53,24 +54,6 @@ uint8_t node_volume(uint16_t r) {
 }
 uint16_t selected(int j) { return ds_rd16(at(KV_SX_SELECTED, 2u * static_cast<unsigned>(j))); }
 
-// ---- Timeouts on the tick counter -------------------------------------------
-
-uint32_t now() { return ds_rd32(KV_SIM_TICKS); }
-void timeout_set(uint16_t rec, uint16_t ticks) {
-  ds_wr32(rec, now());
-  ds_wr16(at(rec, 4), ticks);
-}
-// Expired once more than the duration has passed; always while the
-// program's timer routine is not installed.
-bool timeout_done(uint16_t rec) {
-  if (ds_rd8(layout_var(G_timer_installed)) == 0) return true;
-  return ds_rd16(at(rec, 4)) < now() - ds_rd32(rec);
-}
-void timeout_expire_now(uint16_t rec) {
-  ds_wr16(at(rec, 4), 0);
-  ds_wr32(rec, now() - 1);
-}
-
 // ---- Budgets --------------------------------------------------------------
 
 void add_costs(int type) {
@@ -88,7 +71,7 @@ void stop_list_add(far_ptr node) {
 // Stops a node on its own or forced: the spacing timer runs for the given
 // time and the node's costs stay held.
 void stop_node(far_ptr node, uint16_t spacing) {
-  timeout_set(KV_SX_SPACING, spacing);
+  timeout_start(KV_SX_SPACING, spacing);
   snd_node_stop_far(node);
   sx_release(static_cast<int8_t>(nd_rd8(node, N_SX_TYPE)));
 }
@@ -122,7 +105,7 @@ void age_shots() {
     } else {
       keep = busy(pool_node(node_of(r)));
       if (!keep) {
-        timeout_set(KV_SX_SPACING, ds_rd16(KV_SX_GAP_END));
+        timeout_start(KV_SX_SPACING, ds_rd16(KV_SX_GAP_END));
         sx_release(type_of(r));
       }
     }
@@ -471,7 +454,7 @@ int16_t sx_enable(int16_t on) {
     if (was_on) sx_stop_nodes();
   }
   put_i16(KV_SX_ENABLED_MARK, -1);
-  timeout_expire_now(KV_SX_SPACING);
+  timeout_expire(KV_SX_SPACING);
   return 1;
 }
 
@@ -496,7 +479,7 @@ void sx_reserve(int16_t type) {
 }
 
 int16_t sx_can_start(uint16_t request) {
-  return sx_fits(request) && timeout_done(KV_SX_SPACING) ? 1 : 0;
+  return sx_fits(request) && timeout_expired(KV_SX_SPACING) ? 1 : 0;
 }
 
 void tok_hold(uint16_t pool, uint16_t ticks, int16_t n) {
@@ -504,7 +487,7 @@ void tok_hold(uint16_t pool, uint16_t ticks, int16_t n) {
   for (int16_t i = 0; i < n; ++i) {
     const uint16_t token = w.pool_alloc_zero_near(pool);
     if (token == 0) return;
-    timeout_set(token, ticks);
+    timeout_start(token, ticks);
   }
 }
 
@@ -514,7 +497,7 @@ int16_t tok_busy(uint16_t pool) {
   int n_expired = 0;
   int16_t n_busy = 0;
   for (uint16_t t = w.pool_next_near(pool, 0); t != 0; t = w.pool_next_near(pool, t)) {
-    if (!timeout_done(t))
+    if (!timeout_expired(t))
       ++n_busy;
     else if (n_expired < SX_TOKENS2)
       expired[n_expired++] = t;

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "dos/kv_shell_services.h"  // KV_SIM_TICKS, the timeouts
+
 #include "core/mem.h"
 
 // ---- The flight program's variables (DGROUP offsets) ------------------------
@@ -24,7 +26,6 @@ inline constexpr uint16_t KV_SX_GAP_END = 0x087C;     // u16: spacing after an e
 inline constexpr uint16_t KV_SX_BEND_MODE = 0x087E;   // i16: pitch-bend mode passed to the player
 inline constexpr uint16_t KV_SX_MT32 = 0x0880;        // u8: 1 with the MT-32 driver
 inline constexpr uint16_t KV_SX_TABLE_MODE = 0x0881;  // the effect table's open mode text
-inline constexpr uint16_t KV_SIM_TICKS = 0x18D2;      // i32: raised by sim_tick_cb on every tick
 inline constexpr uint16_t KV_SX_BUDGET_OPEN = 0x4894; // u8: starts still allowed in this frame
 inline constexpr uint16_t KV_SX_USED2 = 0x4895;       // i16: second budget in use
 inline constexpr uint16_t KV_SX_USED1 = 0x4897;       // i16: first budget in use

@@ -8,7 +8,6 @@
 #include "core/prog.h"
 #include "dos/error_exits.h"
 #include "dos/kv_memory.h"
-#include "kit/kit_chunk.h"
 #include "kit/kit_enh.h"
 #include "kit/kit_heap.h"
 #include "kit/kit_maths.h"
@@ -104,16 +103,14 @@ SynthSpec synth_flight_spec(int id) {
       {G_Ustreams, SYNTH_LIB_ARRAYS + 0x240},   // 20 records of 16 bytes, to 7A80h
   };
   for (const auto& a : arrays) s.layout.var_at.push_back(a);
-  // The chunk and packed-stream arrays, between the variables and the heap.
-  for (const auto& a : chunk_var_places(SYNTH_CHUNK_ARRAYS)) s.layout.var_at.push_back(a);
   return s;
 }
 
 SynthFlight::SynthFlight(const FlightSpec& setup) : id_(setup.id) {
-  if (synthetic_var_off(synth_flight_spec(setup.id).layout, LAYOUT_VAR_COUNT - 1) >= SYNTH_CHUNK_ARRAYS)
+  if (synthetic_var_off(synth_flight_spec(setup.id).layout, LAYOUT_VAR_COUNT - 1) >= SYNTH_HEAP_AT)
     throw std::logic_error("synthetic flight program: the variables reach the heap");
   rtl_ = std::make_unique<RtlGame>(synth_flight_spec(setup.id));
-  prog().limit_planting(SYNTH_CHUNK_ARRAYS);
+  prog().limit_planting(SYNTH_HEAP_AT);
   heap_reset(SYNTH_HEAP_AT);
   plant_free_streams();
   if (setup.tables.maths) setup.tables.maths();

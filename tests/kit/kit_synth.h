@@ -39,10 +39,8 @@ inline constexpr uint16_t SYNTH_VAR_STRIDE = 0x10;
 // The run-time library's arrays: above the fixed offsets (up to 76ECh),
 // below the variables.
 inline constexpr uint16_t SYNTH_LIB_ARRAYS = 0x7700;
-// Planting runs from the variables up to the chunk and packed-stream
-// arrays (2 KiB), which end where the near heap's first break lies.
-inline constexpr uint16_t SYNTH_CHUNK_ARRAYS = 0xB800;
-inline constexpr uint16_t SYNTH_HEAP_AT = 0xC000;
+// The near heap's first break: planting runs from the variables up to it.
+inline constexpr uint16_t SYNTH_HEAP_AT = 0xB000;
 
 // Every table of the DOS image that this code reads, one planter each; a
 // test replaces the ones it wants to vary. The planters run after the

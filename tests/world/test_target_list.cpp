@@ -10,6 +10,7 @@
 #include "core/mem.h"
 #include "dos/chunk.h"
 #include "dos/kv_memory.h"
+#include "kit/kit_chunk_prog.h"
 #include "kit/kit_maths.h"
 #include "kit/kit_stdlib.h"
 #include "kit/kit_synth.h"
@@ -22,6 +23,7 @@ using kit::TargetGroup;
 
 struct Targets {
   kit::SynthFlight f;
+  kit::ChunkVars chunks{f.prog()};
   uint16_t start = 0;
   Targets() {
     kit::put_far_str(make_far(cur_dgroup, KV_TGT_HEADER_TAG), "THD:");

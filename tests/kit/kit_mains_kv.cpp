@@ -1,0 +1,237 @@
+#include "kit/kit_mains_kv.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+
+#include "core/ems.h"
+#include "core/layout.h"
+#include "core/prog.h"
+#include "dos/file_load.h"
+#include "dos/kv_flight_hooks.h"
+#include "dos/kv_main.h"
+#include "dos/mains.h"
+#include "dos/near_heap.h"
+#include "dos/platform.h"
+#include "dos/rtl_stdio.h"
+#include "kit/kit_enh.h"
+#include "kit/kit_prog.h"
+#include "kit/kit_stdio.h"
+#include "kit/kit_stdlib.h"
+#include "kit/kit_synth.h"
+
+namespace kit {
+
+namespace {
+
+// A kit place for the mission-script name, above the library's arrays and
+// below the variables.
+constexpr uint16_t SCRIPT_NAME_AT = 0x7B00;
+
+struct Current {
+  KvMainSpec spec;
+  KvMainRun* run = nullptr;
+};
+Current* g_cur = nullptr;
+
+void rec(const std::string& s) {
+  if (g_cur && g_cur->run) g_cur->run->calls.push_back(s);
+}
+
+void put_text(uint16_t off, const std::string& s) {
+  for (size_t i = 0; i <= s.size(); ++i)
+    ds_wr8(static_cast<uint16_t>(off + i), i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
+}
+
+// The flight's set-up loads the two files (as the real one does) and
+// decides whether they are written at the exit.
+void fake_sim_init() {
+  rec("sim_init");
+  prefs_load();
+  ds_wr16(KV_SAVE_AT_EXIT, g_cur->spec.save_at_exit);
+}
+void fake_sim_shutdown() { rec("sim_shutdown"); }
+void fake_vcr_session(int16_t mode) {
+  rec("vcr_session " + std::to_string(mode));
+  if (g_cur->spec.during_flight) g_cur->spec.during_flight();
+}
+void fake_controls_apply() {
+  rec("controls_apply");
+  for (const control_option_word& w : KV_CONTROL_OPTIONS) g_cur->run->options.push_back(lin_rd16(w.linear));
+}
+void fake_simprefs_save() { rec("simprefs_save"); }
+void fake_read_front() { rec("read_front"); }
+void fake_write_back() { rec("write_back"); }
+void fake_copy_screen() { rec("copy_screen"); }
+void fake_gfx_flip(uint16_t wait) { rec("gfx_flip " + std::to_string(wait)); }
+int fake_restore_text() {
+  rec("gfx_restore_text");
+  return 0;
+}
+
+int kit_kv_main(int argc, uint16_t argv) {
+  kv_stdio_start();
+  put_text(KV_EMS_TEXT, KVK_EMS_TEXT);
+  put_text(KV_BACKSLASH_TEXT, "\\");
+  put_text(KV_DEBUG_WORD, KVK_DEBUG_WORD);
+  put_text(KV_MEM_FORMAT, KVK_MEM_FORMAT);
+  put_text(KV_VOL_EXCLUDE_TEXT, KVK_VOL_EXCLUDE);
+  put_text(KV_SIM_IN_NAME, KVK_SIM_IN);
+  put_text(KV_SCRIPT_MISSING_FORMAT, KVK_SCRIPT_MISSING);
+  put_text(KV_SCRIPT_WRITE_MODE, "wb");
+  put_text(KV_MEM_LOW_TEXT, KVK_MEM_LOW);
+  put_text(KV_READ_MODE, "rb");
+  put_text(KV_PREFS_NAME, KVK_PREFS);
+  put_text(KV_CONTROL_NAME, KVK_CONTROL);
+  put_text(KV_PREFS_WRITE_MODE, "wb");
+  put_text(KV_CONTROL_WRITE_MODE, "wb");
+  put_text(SCRIPT_NAME_AT, KVK_SCRIPT);
+  ds_wr16(KV_SCRIPT_NAME, SCRIPT_NAME_AT);
+  const Bytes defaults = kvk_control_defaults();
+  for (uint16_t i = 0; i < CONTROL_BYTES; ++i) ds_wr8(static_cast<uint16_t>(KV_CONTROL_DEFAULTS + i), defaults[i]);
+  if (g_cur->spec.ems)
+    for (uint16_t i = 0; i < 8; ++i)
+      ds_wr8(static_cast<uint16_t>(layout_var(G_ems_signature) + i), static_cast<uint8_t>(EMS_DEVICE_NAME[i]));
+  if (g_cur->spec.before) g_cur->spec.before();
+  if (g_cur->spec.args) {
+    const std::vector<std::string>& args = *g_cur->spec.args;
+    std::vector<uint16_t> offs{ds_rd16(argv)};
+    for (const std::string& a : args) {
+      const uint16_t at = stk_alloc(static_cast<uint32_t>(a.size() + 1));
+      put_text(at, a);
+      offs.push_back(at);
+    }
+    const uint16_t vec = stk_alloc(static_cast<uint32_t>(2 * (offs.size() + 1)));
+    for (size_t i = 0; i < offs.size(); ++i) ds_wr16(static_cast<uint16_t>(vec + 2 * i), offs[i]);
+    ds_wr16(static_cast<uint16_t>(vec + 2 * offs.size()), 0);
+    return kv_main(static_cast<int>(offs.size()), vec);
+  }
+  return kv_main(argc, argv);
+}
+
+// The flight program's layout: the release's known entries, the others at
+// the kit places of the synthetic flight program.
+std::unique_ptr<layout_table> kv_layout() {
+  LayoutSpec plan = synth_flight_spec(PROG_KV).layout;
+  for (int i = 0; i < LAYOUT_VAR_COUNT; ++i) {
+    if (!layout_kv.var_known[i]) continue;
+    if (layout_kv.var_off[i] == LAYOUT_VAR_ABSENT)
+      plan.absent_vars.push_back(i);
+    else
+      plan.var_at.push_back({i, layout_kv.var_off[i]});
+  }
+  return make_layout(plan);
+}
+
+}  // namespace
+
+void kv_stdio_start() {
+  ds_wr16(layout_var(G_Unfile), STREAM_TABLE_ROOM);
+  for (uint16_t h = 0; h < STREAM_TABLE_ROOM; ++h) ds_wr16(static_cast<uint16_t>(layout_var(G_Uopenfd) + 2 * h), 0);
+  plant_std_streams();
+  rtl_setupio();
+}
+
+Bytes kvk_control_defaults() {
+  Bytes b(CONTROL_BYTES);
+  for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>(0x40 + i);
+  return b;
+}
+
+struct KvMain::Impl {
+  std::unique_ptr<layout_table> layout = kv_layout();
+  program_desc rows[PROG_COUNT];
+  std::unique_ptr<RunnerFolder> folder;
+  Current cur;
+  kv_flight_hooks saved_hooks{};
+  int (*saved_restore_text)() = nullptr;
+};
+
+KvMain::KvMain(const KvMainSpec& spec) : impl_(new Impl) {
+  Impl& m = *impl_;
+  std::copy(progs_release, progs_release + PROG_COUNT, m.rows);
+  program_desc& row = m.rows[PROG_KV - 1];
+  row = rtl_runner_row(PROG_KV, m.layout.get(), kit_kv_main);
+  m.folder = std::make_unique<RunnerFolder>(m.rows);
+  MzProgram file = prog_file_spec(row);
+  prog_file_put16(file, row, row.stklen_off, 0x800);
+  prog_file_put16(file, row, row.heaplen_off, 0);
+  prog_file_put16(file, row, HEAP_BRK_OFF, SYNTH_HEAP_AT);
+  prog_file_write(m.folder->dir(), file, row);
+
+  ems_init();
+  uint16_t free_pages = 0, total = 0;
+  ems_get_page_counts(&free_pages, &total);
+  if (free_pages < spec.ems_free_pages) throw std::logic_error("the EMS board has fewer pages than asked for");
+  uint16_t handle = 0;
+  if (free_pages > spec.ems_free_pages)
+    ems_alloc(static_cast<uint16_t>(free_pages - spec.ems_free_pages), &handle);
+  lin_wr16(MM_GATE, spec.gate);
+  if (spec.sim_in) put_file(KVK_SIM_IN, *spec.sim_in);
+
+  m.cur.spec = spec;
+  g_cur = &m.cur;
+  kv_flight_hooks fakes;
+  fakes.sim_init = fake_sim_init;
+  fakes.sim_shutdown = fake_sim_shutdown;
+  fakes.vcr_session = fake_vcr_session;
+  fakes.controls_apply = fake_controls_apply;
+  fakes.simprefs_save = fake_simprefs_save;
+  fakes.read_front = fake_read_front;
+  fakes.write_back = fake_write_back;
+  fakes.copy_screen = fake_copy_screen;
+  fakes.gfx_flip = fake_gfx_flip;
+  m.saved_hooks = kv_flight_set(fakes);
+  m.saved_restore_text = platform_devs.gfx_restore_text;
+  platform_devs.gfx_restore_text = fake_restore_text;
+}
+
+KvMain::~KvMain() {
+  prog_leave();
+  kv_flight_set(impl_->saved_hooks);
+  platform_devs.gfx_restore_text = impl_->saved_restore_text;
+  g_cur = nullptr;
+  delete impl_;
+}
+
+const TempDir& KvMain::dir() const { return impl_->folder->dir(); }
+
+void KvMain::put_file(const std::string& name, const Bytes& bytes) const {
+  dir().write(name, std::string(bytes.begin(), bytes.end()));
+}
+
+std::optional<Bytes> KvMain::file(const std::string& name) const {
+  // DOS names: the host folder may hold the name in another case.
+  auto upper = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+  };
+  std::filesystem::path found;
+  for (const auto& e : std::filesystem::directory_iterator(dir().path()))
+    if (upper(e.path().filename().string()) == upper(name)) found = e.path();
+  if (found.empty()) return std::nullopt;
+  std::ifstream in(found, std::ios::binary);
+  if (!in) return std::nullopt;
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+KvMainRun KvMain::run(const std::string& tail) {
+  KvMainRun r;
+  impl_->cur.run = &r;
+  StderrCapture console;
+  try {
+    r.code = prog_run(PROG_KV, tail.c_str());
+  } catch (const Fatal& e) {
+    r.fatal = e.what();
+    prog_leave();
+  }
+  r.console = console.text();
+  impl_->cur.run = nullptr;
+  return r;
+}
+
+}  // namespace kit

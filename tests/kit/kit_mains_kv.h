@@ -1,0 +1,84 @@
+// Kit for the flight program's main routine: a program file in a temporary
+// game folder whose main plants synthetic texts and tables of the flight
+// program at their data-segment places (the names of its files, its open
+// modes, the debug word, its report texts and formats, the control
+// defaults) and then calls the real kv_main through the real runner; the
+// EMS board set to a number of free pages; the gate word; the hand-off
+// record; and recording fakes for the flight's services above the DOS
+// folder (set-up, session, shutdown, control options, view preferences and
+// the exit's screen steps).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/mem.h"
+#include "kit/kit.h"
+#include "kit/kit_mz.h"
+
+namespace kit {
+
+// The synthetic texts, each fitting the room before the next known text.
+inline constexpr const char* KVK_DEBUG_WORD = "kdbg";
+inline constexpr const char* KVK_MEM_FORMAT = "%lu\n";
+inline constexpr const char* KVK_VOL_EXCLUDE = "ZZ";
+inline constexpr const char* KVK_SIM_IN = "SIM.IN";
+inline constexpr const char* KVK_SCRIPT_MISSING = "no %s";
+inline constexpr const char* KVK_EMS_TEXT = "ems short";
+inline constexpr const char* KVK_MEM_LOW = "far short";
+inline constexpr const char* KVK_PREFS = "xPREF.DAT";  // the first letter is set by the program
+inline constexpr const char* KVK_CONTROL = "CTRL.DAT";
+inline constexpr const char* KVK_SCRIPT = "SCRIPT.DAT";
+// The control defaults: byte i is 40h + i.
+Bytes kvk_control_defaults();
+
+// The run-time library's stream table of the running program as its image
+// holds it (20 streams, the five standard ones open), then the library's
+// start-up of the streams (rtl_setupio), so that files open.
+void kv_stdio_start();
+
+struct KvMainSpec {
+  bool ems = true;                          // the device name in ems_signature
+  uint16_t ems_free_pages = 40;             // pages left free on the board
+  uint16_t gate = 0x5346;                   // first start
+  std::optional<Bytes> sim_in = Bytes(13, 0);  // the hand-off file, none when empty
+  uint16_t save_at_exit = 1;                // what the fake set-up leaves in DS:4010h
+  std::function<void()> before;             // in the program, just before kv_main
+  std::function<void()> during_flight;      // in the fake session
+  // The arguments kv_main gets after the program path, instead of the
+  // runner's (which always end with the install folder's "-n").
+  std::optional<std::vector<std::string>> args;
+};
+
+// One recorded call of a fake ("sim_init", "vcr_session 2", "gfx_flip 1" ...).
+struct KvMainRun {
+  int code = -1;                  // prog_run's result, -1 when it stopped
+  std::string fatal;              // host_fatal's message
+  std::vector<std::string> calls;
+  std::vector<uint16_t> options;  // the control-option words as controls_apply saw them
+  std::string console;            // what the emulated console printed
+};
+
+// The game folder, the program file and the fakes; the previous program
+// table and flight services come back at the end.
+class KvMain {
+ public:
+  explicit KvMain(const KvMainSpec& spec = {});
+  ~KvMain();
+  const TempDir& dir() const;
+  // A file of the game folder.
+  void put_file(const std::string& name, const Bytes& bytes) const;
+  std::optional<Bytes> file(const std::string& name) const;
+  KvMainRun run(const std::string& tail = "");
+  KvMain(const KvMain&) = delete;
+  KvMain& operator=(const KvMain&) = delete;
+
+ private:
+  struct Impl;
+  Impl* impl_;
+};
+
+}  // namespace kit
