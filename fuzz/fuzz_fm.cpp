@@ -24,7 +24,7 @@
 #include "sim/object_rec.h"
 #include "world/flight_services.h"
 #include "world/orient.h"
-#include "world/shape_standins.h"
+#include "world/shape_access.h"
 #include "world/vec_math.h"
 
 namespace {

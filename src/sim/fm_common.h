@@ -42,4 +42,24 @@ void to_body(uint16_t fm, uint16_t src, uint16_t dst);
 // The matrix rebuilt from the body's angles.
 void rebuild_matrix(uint16_t fm);
 
+// A value by band of the record (9 words) and a drag-row value, at alt.
+int16_t band(uint16_t fmd, uint16_t field, int32_t alt);
+int16_t drag_band(uint16_t fmd, uint16_t field, int32_t alt);
+// The two band words that the interpolation of a by-band value reads are
+// both set.
+bool band_words_set(uint16_t fmd, uint16_t field, int32_t alt);
+// The drag stage both models end with: cf (the forward drag with the
+// model's own ground and turn terms) plus the drags of the configuration,
+// raised toward double between the drag-rise speeds, and the drag of each
+// body axis added to force (svecs at near offsets bv and force).
+void add_drag(uint16_t fm, uint16_t force, uint16_t bv, int32_t cf, uint8_t cfg, bool airborne, int16_t fwd, int32_t alt);
+// The position step both models share: each axis by the mean of the old
+// and new world velocities (old_world, an svec) when moving, else the body
+// and world velocities cleared.
+void move_body(uint16_t fm, uint16_t old_world, bool moving);
+// At or below the gear height over the ground: the flags stored, the
+// touchdown graded, the plane set on the ground with no sink and no lateral
+// speed; true then.
+bool ground_stop(uint16_t fm, uint16_t inputs, uint8_t flags);
+
 }  // namespace fmx

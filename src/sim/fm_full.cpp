@@ -26,15 +26,6 @@ constexpr int16_t FLAP_HALF = 546, FLAP_FULL = 1092;
 constexpr int32_t SNAP_PITCH = 3639;
 constexpr int16_t CEILING_MARGIN = 2600, CEILING_BASE = 1496;
 
-int16_t band(uint16_t fmd, uint16_t field, int32_t alt) { return fm_band_value(fmd, field, 2, alt); }
-int16_t drag_band(uint16_t fmd, uint16_t field, int32_t alt) { return fm_band_value(fmd, field, FMD_DRAG_ROW_BYTES, alt); }
-
-// The two band words that the interpolation of a by-band value reads.
-bool band_words_set(uint16_t fmd, uint16_t field, int32_t alt) {
-  int16_t b = alt_band(alt);
-  if (b > 7) b = 7;
-  return rd(fmd, static_cast<uint16_t>(field + 2 * b)) != 0 && rd(fmd, static_cast<uint16_t>(field + 2 * b + 2)) != 0;
-}
 
 int16_t flap_angle(uint8_t cfg) {
   const int f = cfg & CFG_FLAPS;
@@ -333,17 +324,7 @@ void fm_full(uint16_t fm, uint16_t inputs) {
     const int32_t dh = mag(sub16(heading1, heading0));
     cf += sar32(lm(dh < 300 ? dh : 300, f(FMD_TURN_DRAG)), 10);
   }
-  if (cfg & CFG_DRAG) cf += f(FMD_DRAG_CONFIG2);
-  if ((cfg & CFG_FLAPS) >= 2) cf += f(FMD_DRAG_FLAPS);
-  else if ((cfg & CFG_FLAPS) == 1) cf += sar16(f(FMD_DRAG_FLAPS), 1);
-  if ((cfg & CFG_BRAKES) && !airborne) cf += f(FMD_DRAG_BRAKES);
-  if (cfg & CFG_GEAR) cf += f(FMD_DRAG_GEAR);
-  auto cf16 = static_cast<int16_t>(cf);
-  if (fwd > f(FMD_DRAG_RISE_LO))
-    cf16 = static_cast<int16_t>(sar32(lm(cf16, lerp_map(fwd, f(FMD_DRAG_RISE_LO), f(FMD_DRAG_RISE_HI), 1024, 2048)), 10));
-  wr(force, SVEC_X, add16(rd(force, SVEC_X), fm_drag(rd(bv, SVEC_X), drag_band(fmd, FMD_DRAG_LATERAL, alt), at(fm, FM_DRAG_FRAC))));
-  wr(force, SVEC_Y, add16(rd(force, SVEC_Y), fm_drag(rd(bv, SVEC_Y), cf16, at(fm, FM_DRAG_FRAC + 2))));
-  wr(force, SVEC_Z, add16(rd(force, SVEC_Z), fm_drag(rd(bv, SVEC_Z), drag_band(fmd, FMD_DRAG_VERTICAL, alt), at(fm, FM_DRAG_FRAC + 4))));
+  add_drag(fm, force, bv, cf, cfg, airborne, fwd, alt);
 
   // 21. Acceleration and velocity.
   for (uint16_t i = 0; i < 6; i += 2) wr(force, i, ldiv_sat(shl32(rd(force, i), 10), mass));
@@ -357,25 +338,10 @@ void fm_full(uint16_t fm, uint16_t inputs) {
   vec_rotate(at(fm, FM_BODY_VEL), mat, at(fm, FM_WORLD_VEL));
 
   // 22. Position.
-  if (airborne || throttle > 40 || fwd > 12) {
-    for (uint16_t i = 0; i < 3; ++i)
-      pos_step(at(body, static_cast<uint16_t>(BODY_POS + 4 * i)), at(fm, static_cast<uint16_t>(FM_POS_FRAC + 2 * i)),
-               dt_scale(avg16(rd(old_world, static_cast<uint16_t>(2 * i)), rd(fm, static_cast<uint16_t>(FM_WORLD_VEL + 2 * i)))));
-  } else {
-    for (uint16_t i = 0; i < 12; i += 2) wr(fm, static_cast<uint16_t>(FM_BODY_VEL + i), 0);
-  }
+  move_body(fm, old_world, airborne || throttle > 40 || fwd > 12);
 
   // 23. Ground.
-  const int16_t gz = add16(rd(inputs, IN_GROUND_H), f(FMD_GEAR_HEIGHT));
-  if (rd32(body, BODY_ALT) <= gz) {
-    ds_wr8(at(fm, FM_FLAGS), flags);
-    fm_ground_contact(fmd, fm, inputs, body);
-    wr32(body, BODY_ALT, gz);
-    if (rd(fm, FM_WORLD_VEL + 4) < 0) wr(fm, FM_WORLD_VEL + 4, 0);
-    to_body(fm, at(fm, FM_WORLD_VEL), at(fm, FM_BODY_VEL));
-    wr(fm, FM_BODY_VEL, 0);
-    flags = static_cast<uint8_t>(flags & ~(FMF_STALLED | FMF_NEAR_STALL | FMF_HELD));
-  }
+  if (ground_stop(fm, inputs, flags)) flags = static_cast<uint8_t>(flags & ~(FMF_STALLED | FMF_NEAR_STALL | FMF_HELD));
 
   // 24. Structural limit.
   flags = static_cast<uint8_t>(flags & ~FMF_NEAR_LIMIT);

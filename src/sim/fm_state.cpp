@@ -113,6 +113,56 @@ void rebuild_matrix(uint16_t fm) {
   mat_from_angles(at(static_cast<uint16_t>(rd(fm, FM_SHAPE)), BODY_PITCH), static_cast<uint16_t>(rd(fm, FM_MATRIX)));
 }
 
+int16_t band(uint16_t fmd, uint16_t field, int32_t alt) { return fm_band_value(fmd, field, 2, alt); }
+int16_t drag_band(uint16_t fmd, uint16_t field, int32_t alt) { return fm_band_value(fmd, field, FMD_DRAG_ROW_BYTES, alt); }
+
+bool band_words_set(uint16_t fmd, uint16_t field, int32_t alt) {
+  int16_t b = alt_band(alt);
+  if (b > 7) b = 7;
+  return rd(fmd, static_cast<uint16_t>(field + 2 * b)) != 0 && rd(fmd, static_cast<uint16_t>(field + 2 * b + 2)) != 0;
+}
+
+void add_drag(uint16_t fm, uint16_t force, uint16_t bv, int32_t cf, uint8_t cfg, bool airborne, int16_t fwd, int32_t alt) {
+  const auto fmd = static_cast<uint16_t>(rd(fm, FM_FMD));
+  auto f = [&](uint16_t off) { return rd(fmd, off); };
+  if (cfg & CFG_DRAG) cf += f(FMD_DRAG_CONFIG2);
+  if ((cfg & CFG_FLAPS) >= 2) cf += f(FMD_DRAG_FLAPS);
+  else if ((cfg & CFG_FLAPS) == 1) cf += sar16(f(FMD_DRAG_FLAPS), 1);
+  if ((cfg & CFG_BRAKES) && !airborne) cf += f(FMD_DRAG_BRAKES);
+  if (cfg & CFG_GEAR) cf += f(FMD_DRAG_GEAR);
+  auto cf16 = static_cast<int16_t>(cf);
+  if (fwd > f(FMD_DRAG_RISE_LO))
+    cf16 = static_cast<int16_t>(sar32(lm(cf16, lerp_map(fwd, f(FMD_DRAG_RISE_LO), f(FMD_DRAG_RISE_HI), 1024, 2048)), 10));
+  wr(force, SVEC_X, add16(rd(force, SVEC_X), fm_drag(rd(bv, SVEC_X), drag_band(fmd, FMD_DRAG_LATERAL, alt), at(fm, FM_DRAG_FRAC))));
+  wr(force, SVEC_Y, add16(rd(force, SVEC_Y), fm_drag(rd(bv, SVEC_Y), cf16, at(fm, FM_DRAG_FRAC + 2))));
+  wr(force, SVEC_Z, add16(rd(force, SVEC_Z), fm_drag(rd(bv, SVEC_Z), drag_band(fmd, FMD_DRAG_VERTICAL, alt), at(fm, FM_DRAG_FRAC + 4))));
+}
+
+void move_body(uint16_t fm, uint16_t old_world, bool moving) {
+  const auto body = static_cast<uint16_t>(rd(fm, FM_SHAPE));
+  if (moving) {
+    for (uint16_t i = 0; i < 3; ++i)
+      pos_step(at(body, static_cast<uint16_t>(BODY_POS + 4 * i)), at(fm, static_cast<uint16_t>(FM_POS_FRAC + 2 * i)),
+               dt_scale(avg16(rd(old_world, static_cast<uint16_t>(2 * i)), rd(fm, static_cast<uint16_t>(FM_WORLD_VEL + 2 * i)))));
+  } else {
+    for (uint16_t i = 0; i < 12; i += 2) wr(fm, static_cast<uint16_t>(FM_BODY_VEL + i), 0);
+  }
+}
+
+bool ground_stop(uint16_t fm, uint16_t inputs, uint8_t flags) {
+  const auto fmd = static_cast<uint16_t>(rd(fm, FM_FMD));
+  const auto body = static_cast<uint16_t>(rd(fm, FM_SHAPE));
+  const int16_t gz = add16(rd(inputs, IN_GROUND_H), rd(fmd, FMD_GEAR_HEIGHT));
+  if (rd32(body, BODY_ALT) > gz) return false;
+  ds_wr8(at(fm, FM_FLAGS), flags);
+  fm_ground_contact(fmd, fm, inputs, body);
+  wr32(body, BODY_ALT, gz);
+  if (rd(fm, FM_WORLD_VEL + 4) < 0) wr(fm, FM_WORLD_VEL + 4, 0);
+  to_body(fm, at(fm, FM_WORLD_VEL), at(fm, FM_BODY_VEL));
+  wr(fm, FM_BODY_VEL, 0);
+  return true;
+}
+
 }  // namespace fmx
 
 void fm_per_frame_velocity(uint16_t fm) {
