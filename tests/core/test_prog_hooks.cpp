@@ -10,6 +10,7 @@
 #include "dos/mouse.h"
 #include "dos/rtl_start.h"
 #include "dos/timer.h"
+#include "kit/kit_dev_test.h"
 #include "kit/kit.h"
 #include "sound/snd_player.h"
 
@@ -19,7 +20,10 @@ std::vector<prog_hook_fn> hooks_at(prog_moment at) {
   int n = 0;
   const prog_hook* h = prog_hooks(at, &n);
   std::vector<prog_hook_fn> out;
-  for (int i = 0; i < n; ++i) out.push_back(h[i].fn);
+  // The self-test kit's start hook, once a test has registered it, is not
+  // one of the game's.
+  for (int i = 0; i < n; ++i)
+    if (h[i].order != kit::DEV_TEST_START_HOOK_ORDER) out.push_back(h[i].fn);
   return out;
 }
 

@@ -33,7 +33,6 @@ static_assert(VAR_BASE + LAYOUT_VAR_COUNT * 0x10 <= CHUNK_PLACE);
 static_assert(CHUNK_PLACE + CHUNK_VAR_PLACES_BYTES <= GFX_PLACE);
 static_assert(GFX_PLACE + GFX_VAR_PLACES_BYTES <= RTL_HEAP_START);
 
-constexpr int START_HOOK_ORDER = 90;  // after the library's start-up
 std::function<void()> g_start;
 bool g_registered = false;
 
@@ -47,7 +46,7 @@ int main_runs(int, uint16_t) { return DEV_TEST_MAIN_RAN; }
 
 AtProgramStart::AtProgramStart(std::function<void()> f) {
   if (!g_registered) {
-    prog_hook_register(PROG_AT_START, START_HOOK_ORDER, run_start);
+    prog_hook_register(PROG_AT_START, DEV_TEST_START_HOOK_ORDER, run_start);
     g_registered = true;
   }
   g_start = std::move(f);

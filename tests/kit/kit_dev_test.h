@@ -15,6 +15,10 @@ namespace kit {
 
 // Runs f in every program the real runner starts, after the library's own
 // start-up and before the self-test dispatcher, while the guard lives.
+// The order of the program-start hook that AtProgramStart registers once
+// (after the library's start-up); it stays registered for the process.
+inline constexpr int DEV_TEST_START_HOOK_ORDER = 90;
+
 class AtProgramStart {
  public:
   explicit AtProgramStart(std::function<void()> f);
