@@ -47,9 +47,9 @@ TEST(FileLoad, MissingOrShortFileStops) {
 
 TEST(FileLoad, HandOffRecordOfTheFlightProgram) {
   {  // 13 bytes: byte 1 is the launch mode; the rest lands in sim_in as it is
-    kit::KvMainSpec spec;
-    spec.sim_in = kit::Bytes{9, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};  // one byte too many
-    kit::KvMain k(spec);
+    kit::KvMainSpec setup;
+    setup.sim_in = kit::Bytes{9, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};  // one byte too many
+    kit::KvMain k(setup);
     const kit::KvMainRun r = k.run();
     ASSERT_EQ(r.code, 2);
     EXPECT_EQ(r.calls.at(2), "vcr_session 1");
@@ -57,15 +57,15 @@ TEST(FileLoad, HandOffRecordOfTheFlightProgram) {
     EXPECT_EQ(ds_rd8(static_cast<uint16_t>(0x439A + 13)), 0);
   }
   {
-    kit::KvMainSpec spec;
-    spec.sim_in = std::nullopt;
-    kit::KvMain k(spec);
+    kit::KvMainSpec setup;
+    setup.sim_in = std::nullopt;
+    kit::KvMain k(setup);
     EXPECT_NE(k.run().fatal.find("line 41 for SIM.IN"), std::string::npos);
   }
   {
-    kit::KvMainSpec spec;
-    spec.sim_in = kit::Bytes(12, 0);
-    kit::KvMain k(spec);
+    kit::KvMainSpec setup;
+    setup.sim_in = kit::Bytes(12, 0);
+    kit::KvMain k(setup);
     const kit::KvMainRun r = k.run();
     EXPECT_NE(r.fatal.find("line 43 for SIM.IN"), std::string::npos) << r.fatal;
     EXPECT_TRUE(r.calls.empty());

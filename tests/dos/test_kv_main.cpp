@@ -35,9 +35,9 @@ TEST(KvMain, GateWordDecidesWhetherTheFlightRuns) {
       {GATE_FIRST_START, "", 2}, {GATE_FLIGHT_RETURN, "", 2}, {0, "", 1}, {0x1234, "", 1}, {0, "kdbg", 2},
   };
   for (const Case& c : cases) {
-    KvMainSpec spec;
-    spec.gate = c.gate;
-    KvMain k(spec);
+    KvMainSpec setup;
+    setup.gate = c.gate;
+    KvMain k(setup);
     const KvMainRun r = k.run(c.tail);
     SCOPED_TRACE(testing::Message() << std::hex << c.gate << " " << c.tail);
     EXPECT_EQ(r.fatal, "");
@@ -53,10 +53,10 @@ TEST(KvMain, GateWordDecidesWhetherTheFlightRuns) {
 }
 
 TEST(KvMain, RunsTheFlightInOrderAndLeavesWithTwo) {
-  KvMainSpec spec;
+  KvMainSpec setup;
   // The front page is not the one of the start: the exit flips.
-  spec.before = [] { ds_wr16(KV_FRONT_PAGE_AT_START, 1); };
-  KvMain k(spec);
+  setup.before = [] { ds_wr16(KV_FRONT_PAGE_AT_START, 1); };
+  KvMain k(setup);
   const KvMainRun r = k.run();
   ASSERT_EQ(r.fatal, "");
   EXPECT_EQ(r.code, 2);
@@ -76,9 +76,9 @@ TEST(KvMain, EmsBudget) {
   // program's 16-bit word does.
   const Case cases[] = {{19, 3, 0xFFFE}, {21, 3, 0}, {32, 3, 11}, {33, 4, 0}, {40, 4, 7}};
   for (const Case& c : cases) {
-    KvMainSpec spec;
-    spec.ems_free_pages = c.pages;
-    KvMain k(spec);
+    KvMainSpec setup;
+    setup.ems_free_pages = c.pages;
+    KvMain k(setup);
     const KvMainRun r = k.run();
     SCOPED_TRACE(c.pages);
     EXPECT_EQ(r.code, 2);
@@ -89,17 +89,17 @@ TEST(KvMain, EmsBudget) {
 
 TEST(KvMain, EmsMissingOrShortStops) {
   {
-    KvMainSpec spec;
-    spec.ems = false;
-    KvMain k(spec);
+    KvMainSpec setup;
+    setup.ems = false;
+    KvMain k(setup);
     const KvMainRun r = k.run();
     EXPECT_NE(r.fatal.find("line 219: ems short"), std::string::npos) << r.fatal;
     EXPECT_TRUE(r.calls.empty());
   }
   for (uint16_t pages : std::initializer_list<uint16_t>{0, 18}) {
-    KvMainSpec spec;
-    spec.ems_free_pages = pages;
-    KvMain k(spec);
+    KvMainSpec setup;
+    setup.ems_free_pages = pages;
+    KvMain k(setup);
     const KvMainRun r = k.run();
     EXPECT_NE(r.fatal.find("line 189: ems short"), std::string::npos) << r.fatal;
   }
@@ -119,14 +119,14 @@ TEST(KvMain, InstallFolderTakesOneClosingBackslash) {
       {"-nA -nB:\\X", "B:\\X\\"},
   };
   for (const Case& c : cases) {
-    KvMainSpec spec;
-    spec.args = std::vector<std::string>{};
+    KvMainSpec setup;
+    setup.args = std::vector<std::string>{};
     for (std::string t = c.tail; !t.empty();) {
       const size_t sp = t.find(' ');
-      spec.args->push_back(t.substr(0, sp));
+      setup.args->push_back(t.substr(0, sp));
       t = sp == std::string::npos ? "" : t.substr(sp + 1);
     }
-    KvMain k(spec);
+    KvMain k(setup);
     const KvMainRun r = k.run();
     SCOPED_TRACE(c.tail);
     EXPECT_EQ(r.code, 2);
@@ -148,9 +148,9 @@ TEST(KvMain, LaunchModeComesFromTheHandOffRecordOrTheDebugOptions) {
       {1, "kdbg", 0}, {1, "kdbg -d", 3}, {1, "kdbg /w", 2},
   };
   for (const Case& c : cases) {
-    KvMainSpec spec;
-    spec.sim_in = sim_in_with_launch(c.sim_in);
-    KvMain k(spec);
+    KvMainSpec setup;
+    setup.sim_in = sim_in_with_launch(c.sim_in);
+    KvMain k(setup);
     const KvMainRun r = k.run(c.tail);
     SCOPED_TRACE(c.tail);
     EXPECT_EQ(r.code, 2);
@@ -217,19 +217,19 @@ TEST(KvMain, ScriptOptionCopiesOrChecksTheFile) {
 }
 
 TEST(KvMain, FarMemoryCheckUnlessSkipped) {
-  KvMainSpec spec;
+  KvMainSpec setup;
   // Leave 139999 bytes of far memory free, rounded down to paragraphs.
-  spec.before = [] {
+  setup.before = [] {
     const uint32_t largest = static_cast<uint32_t>(dos_alloc(DOS_ALLOC_QUERY, 0, 0));
     ASSERT_NE(dos_alloc(largest - 139999 + 16, 0, 0), 0u);
   };
   {
-    KvMain k(spec);
+    KvMain k(setup);
     const KvMainRun r = k.run();
     EXPECT_NE(r.fatal.find("line 440: far short"), std::string::npos) << r.fatal;
   }
   {
-    KvMain k(spec);
+    KvMain k(setup);
     EXPECT_EQ(k.run("-o").code, 2);
   }
 }

@@ -45,9 +45,9 @@ Bytes control_bytes() {
 std::string prefs_name(char first) { return std::string(1, first) + (kit::KVK_PREFS + 1); }
 
 TEST(KvMainFiles, CareerFlightReadsAndWritesBothFiles) {
-  KvMainSpec spec;
-  spec.sim_in = sim_in(1);
-  KvMain k(spec);
+  KvMainSpec setup;
+  setup.sim_in = sim_in(1);
+  KvMain k(setup);
   k.put_file(prefs_name('c'), prefs_bytes());
   k.put_file(kit::KVK_CONTROL, control_bytes());
   const KvMainRun r = k.run();
@@ -67,14 +67,14 @@ TEST(KvMainFiles, CareerFlightReadsAndWritesBothFiles) {
 }
 
 TEST(KvMainFiles, OptionWordsAndCalibrationGoBackIntoTheControlFile) {
-  KvMainSpec spec;
+  KvMainSpec setup;
   // The flight changes option 11 (its word's low byte goes back) and a byte
   // of calibration block 1.
-  spec.during_flight = [] {
+  setup.during_flight = [] {
     lin_wr16(KV_CONTROL_OPTIONS[4].linear, 0x0105);
     ds_wr8(static_cast<uint16_t>(calib_ptr(1) + 3), 0xEE);
   };
-  KvMain k(spec);
+  KvMain k(setup);
   k.put_file(kit::KVK_CONTROL, control_bytes());
   ASSERT_EQ(k.run().code, 2);
   Bytes want = control_bytes();
@@ -85,9 +85,9 @@ TEST(KvMainFiles, OptionWordsAndCalibrationGoBackIntoTheControlFile) {
 
 TEST(KvMainFiles, TapeModesWriteTheControlFileOnly) {
   for (uint8_t launch : std::initializer_list<uint8_t>{2, 3}) {
-    KvMainSpec spec;
-    spec.sim_in = sim_in(launch);
-    KvMain k(spec);
+    KvMainSpec setup;
+    setup.sim_in = sim_in(launch);
+    KvMain k(setup);
     const KvMainRun r = k.run();
     SCOPED_TRACE(launch);
     ASSERT_EQ(r.code, 2);
@@ -99,9 +99,9 @@ TEST(KvMainFiles, TapeModesWriteTheControlFileOnly) {
 }
 
 TEST(KvMainFiles, NothingIsWrittenUnlessTheFlightAsks) {
-  KvMainSpec spec;
-  spec.save_at_exit = 0;
-  KvMain k(spec);
+  KvMainSpec setup;
+  setup.save_at_exit = 0;
+  KvMain k(setup);
   const KvMainRun r = k.run();
   ASSERT_EQ(r.code, 2);
   EXPECT_EQ(k.file(prefs_name('m')), std::nullopt);

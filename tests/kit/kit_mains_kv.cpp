@@ -33,7 +33,7 @@ namespace {
 constexpr uint16_t SCRIPT_NAME_AT = 0x7B00;
 
 struct Current {
-  KvMainSpec spec;
+  KvMainSpec setup;
   KvMainRun* run = nullptr;
 };
 Current* g_cur = nullptr;
@@ -52,12 +52,12 @@ void put_text(uint16_t off, const std::string& s) {
 void fake_sim_init() {
   rec("sim_init");
   prefs_load();
-  ds_wr16(KV_SAVE_AT_EXIT, g_cur->spec.save_at_exit);
+  ds_wr16(KV_SAVE_AT_EXIT, g_cur->setup.save_at_exit);
 }
 void fake_sim_shutdown() { rec("sim_shutdown"); }
 void fake_vcr_session(int16_t mode) {
   rec("vcr_session " + std::to_string(mode));
-  if (g_cur->spec.during_flight) g_cur->spec.during_flight();
+  if (g_cur->setup.during_flight) g_cur->setup.during_flight();
 }
 void fake_controls_apply() {
   rec("controls_apply");
@@ -93,12 +93,12 @@ int kit_kv_main(int argc, uint16_t argv) {
   ds_wr16(KV_SCRIPT_NAME, SCRIPT_NAME_AT);
   const Bytes defaults = kvk_control_defaults();
   for (uint16_t i = 0; i < CONTROL_BYTES; ++i) ds_wr8(static_cast<uint16_t>(KV_CONTROL_DEFAULTS + i), defaults[i]);
-  if (g_cur->spec.ems)
+  if (g_cur->setup.ems)
     for (uint16_t i = 0; i < 8; ++i)
       ds_wr8(static_cast<uint16_t>(layout_var(G_ems_signature) + i), static_cast<uint8_t>(EMS_DEVICE_NAME[i]));
-  if (g_cur->spec.before) g_cur->spec.before();
-  if (g_cur->spec.args) {
-    const std::vector<std::string>& args = *g_cur->spec.args;
+  if (g_cur->setup.before) g_cur->setup.before();
+  if (g_cur->setup.args) {
+    const std::vector<std::string>& args = *g_cur->setup.args;
     std::vector<uint16_t> offs{ds_rd16(argv)};
     for (const std::string& a : args) {
       const uint16_t at = stk_alloc(static_cast<uint32_t>(a.size() + 1));
@@ -151,7 +151,7 @@ struct KvMain::Impl {
   int (*saved_restore_text)() = nullptr;
 };
 
-KvMain::KvMain(const KvMainSpec& spec) : impl_(new Impl) {
+KvMain::KvMain(const KvMainSpec& setup) : impl_(new Impl) {
   Impl& m = *impl_;
   std::copy(progs_release, progs_release + PROG_COUNT, m.rows);
   program_desc& row = m.rows[PROG_KV - 1];
@@ -166,14 +166,14 @@ KvMain::KvMain(const KvMainSpec& spec) : impl_(new Impl) {
   ems_init();
   uint16_t free_pages = 0, total = 0;
   ems_get_page_counts(&free_pages, &total);
-  if (free_pages < spec.ems_free_pages) throw std::logic_error("the EMS board has fewer pages than asked for");
+  if (free_pages < setup.ems_free_pages) throw std::logic_error("the EMS board has fewer pages than asked for");
   uint16_t handle = 0;
-  if (free_pages > spec.ems_free_pages)
-    ems_alloc(static_cast<uint16_t>(free_pages - spec.ems_free_pages), &handle);
-  lin_wr16(MM_GATE, spec.gate);
-  if (spec.sim_in) put_file(KVK_SIM_IN, *spec.sim_in);
+  if (free_pages > setup.ems_free_pages)
+    ems_alloc(static_cast<uint16_t>(free_pages - setup.ems_free_pages), &handle);
+  lin_wr16(MM_GATE, setup.gate);
+  if (setup.sim_in) put_file(KVK_SIM_IN, *setup.sim_in);
 
-  m.cur.spec = spec;
+  m.cur.setup = setup;
   g_cur = &m.cur;
   kv_flight_hooks fakes;
   fakes.sim_init = fake_sim_init;

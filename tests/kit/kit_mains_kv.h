@@ -66,7 +66,7 @@ struct KvMainRun {
 // table and flight services come back at the end.
 class KvMain {
  public:
-  explicit KvMain(const KvMainSpec& spec = {});
+  explicit KvMain(const KvMainSpec& setup = {});
   ~KvMain();
   const TempDir& dir() const;
   // A file of the game folder.

@@ -27,7 +27,7 @@ struct SelfTest {
   kit::SynthFlight f;
   int status = -99;
   kit::Stop stop;
-  explicit SelfTest(const kit::FlightSpec& spec = {}) : f(spec) {
+  explicit SelfTest(const kit::FlightSpec& setup = {}) : f(setup) {
     kit::write_fmd_files(f.dir());
     kit::plant_alt_limits();
     fm_reset_globals();
@@ -74,9 +74,9 @@ TEST(FmSelfTest, AMissingTypeCountsAFailure) {
 
 TEST(FmSelfTest, InTheMissionShellOnlyTheRunHint) {
   kit::setenv_for_test("VRNH_TEST", "fm");
-  kit::FlightSpec spec;
-  spec.id = PROG_LM;
-  kit::SynthFlight f(spec);
+  kit::FlightSpec setup;
+  setup.id = PROG_LM;
+  kit::SynthFlight f(setup);
   int status = -99;
   const kit::Stop s = f.run([&] { status = sim_world_a_dev_test(); });
   EXPECT_EQ(status, 4);
