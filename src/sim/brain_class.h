@@ -21,3 +21,9 @@ inline constexpr uint16_t KV_CLASS_LIST = 0x47F6;     // 75 x u16
 // A scratch block of the largest registered size from the mission arena;
 // its pointer goes to the object's brain +10 and is returned.
 uint16_t class_alloc(uint16_t obj);
+
+// Registers a state descriptor (near offset of a state_class): sets bit 15
+// of its flags, appends it to the list and raises the largest scratch size.
+void class_register(uint16_t desc);
+// The same for each of n near pointers of the list at near offset list.
+void class_register_n(int16_t n, uint16_t list);
