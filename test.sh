@@ -15,16 +15,43 @@ for kind in check asan; do
   if [ "$kind" = asan ]; then
     # clang's undefined-behaviour checks see signed overflow in products of
     # 16-bit operands that GCC narrows away; a second compiler also keeps
-    # the code free of its warnings.
-    extra="-DCMAKE_BUILD_TYPE=Debug -DVRNH_SANITIZE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++"
+    # the code free of its warnings. Line tables are all the sanitizers'
+    # reports need.
+    cmake -S "$top" -B "$dir" -G Ninja -DVRNH_WERROR=ON -DCMAKE_BUILD_TYPE=Debug -DVRNH_SANITIZE=ON \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DCMAKE_C_FLAGS_DEBUG="-O0 -gline-tables-only" -DCMAKE_CXX_FLAGS_DEBUG="-O0 -gline-tables-only" >/dev/null
   else
-    extra="-DCMAKE_BUILD_TYPE=RelWithDebInfo"
+    # Optimised as released, without debug information: a third of the
+    # compile time and most of the link time go to it.
+    cmake -S "$top" -B "$dir" -G Ninja -DVRNH_WERROR=ON -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
   fi
-  # shellcheck disable=SC2086
-  cmake -S "$top" -B "$dir" -G Ninja -DVRNH_WERROR=ON $extra >/dev/null
   ninja -C "$dir"
   echo "== tests ($kind build)"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 300)
+  if [ "$kind" = check ]; then
+    (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 300)
+  else
+    # Under the sanitizers the game's suite runs as one process per core,
+    # each a shard of it (their start-up under the sanitizers costs more
+    # than most tests); every other test runs as usual.
+    (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 300 -LE game_suite)
+    echo "== the game's suite in $jobs shards ($kind build)"
+    pids=""
+    i=0
+    while [ "$i" -lt "$jobs" ]; do
+      # (The window tests ran above, under a virtual X server of their own.)
+      GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$i SDL_VIDEO_DRIVER=dummy SDL_AUDIO_DRIVER=dummy \
+        LSAN_OPTIONS="suppressions=$top/tests/lsan.supp" \
+        "$dir/tests/vrnh_tests" --gtest_brief=1 "--gtest_filter=-RealWindow.*" &
+      pids="$pids $!"
+      i=$((i + 1))
+    done
+    failed=0
+    for pid in $pids; do
+      wait "$pid" || failed=1
+    done
+    [ "$failed" -eq 0 ] || { echo "the game's suite failed ($kind build)" >&2; exit 1; }
+  fi
   if [ "$kind" = check ]; then
     # The game runs its three programs in one process: the whole suite runs
     # once more as one process in a random order, so that no test leans on
