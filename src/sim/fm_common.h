@@ -57,6 +57,13 @@ void add_drag(uint16_t fm, uint16_t force, uint16_t bv, int32_t cf, uint8_t cfg,
 // and new world velocities (old_world, an svec) when moving, else the body
 // and world velocities cleared.
 void move_body(uint16_t fm, uint16_t old_world, bool moving);
+// A lift or side-force term smoothed over two steps (the first step after
+// not flying takes it whole): stored at the state's field and added to
+// the force's axis (force: svec at a near offset).
+void add_smoothed(uint16_t fm, uint16_t field, uint16_t force, uint16_t axis, int16_t v);
+// The engines' thrust at the throttle before the power settings: faded
+// out linearly between the record's two fade speeds.
+int32_t thrust_at(uint16_t fmd, int16_t throttle, int16_t fwd);
 // At or below the gear height over the ground: the flags stored, the
 // touchdown graded, the plane set on the ground with no sink and no lateral
 // speed; true then.

@@ -278,31 +278,20 @@ void fm_full(uint16_t fm, uint16_t inputs) {
     const int32_t t = cl(int32_t{sar16(stall, 2)} + sar32(lm(add16(n, flap_angle(cfg)), 75), 7), -4096, 4096);
     const int32_t base = k < 0 ? sar32(F, 10) : sar32(lm(k, sar32(F, 10)), 12);
     const auto lift = static_cast<int16_t>(sar32(lm(base, t), 12));
-    const int16_t old = rd(fm, FM_LIFT);
-    const int16_t now = old == FM_NOT_FLYING ? lift : avg16(lift, old);
-    wr(fm, FM_LIFT, now);
-    wr(force, SVEC_Z, add16(rd(force, SVEC_Z), now));
+    add_smoothed(fm, FM_LIFT, force, SVEC_Z, lift);
   }
 
   // 17. Side force.
   if (band_words_set(fmd, FMD_SIDE_FORCE, alt) && !stalled_now && s != 0 && airborne) {
     const int32_t sf = sar32(imul16x16(band(fmd, FMD_SIDE_FORCE, alt), fwd), 10);
     const auto side = static_cast<int16_t>(sar32(lm(sf, -cl(s, -1500, 1500)), 12));
-    const int16_t old = rd(fm, FM_SIDE_FORCE);
-    const int16_t now = old == FM_NOT_FLYING ? side : avg16(side, old);
-    wr(fm, FM_SIDE_FORCE, now);
-    wr(force, SVEC_X, add16(rd(force, SVEC_X), now));
+    add_smoothed(fm, FM_SIDE_FORCE, force, SVEC_X, side);
   } else {
     wr(fm, FM_SIDE_FORCE, FM_NOT_FLYING);
   }
 
   // 18. Thrust.
-  int32_t T = sar32(imul16x16(f(FMD_THRUST), throttle), 8);
-  if (fwd > f(FMD_THRUST_FADE_LO)) {
-    int32_t fade = lerp_map(fwd, f(FMD_THRUST_FADE_LO), f(FMD_THRUST_FADE_HI), 1024, 0);
-    if (fade < 0) fade = 0;
-    T = sar32(lm(T, fade), 10);
-  }
+  int32_t T = thrust_at(fmd, throttle, fwd);
   const int16_t p1 = rd(fm, FM_POWER1), p2 = rd(fm, FM_POWER2);
   T = f(FMD_ENGINES) <= 1 ? sar32(lm(T, p1), 10) : sar32(lm(T, sar32(int32_t{p1} + p2, 1)), 10);
   wr(force, SVEC_Y, add16(rd(force, SVEC_Y), static_cast<int16_t>(T)));

@@ -185,10 +185,7 @@ void fm_simple(uint16_t fm, uint16_t inputs, int16_t hold, int16_t power, int16_
     if (k >= 0) F = sar32(lm(k, F), 12);
     const int32_t t = cl(int32_t{sar16(stall, 2)} + sar32(lm(n, 600), 10), -4096, 4096);
     const auto lift = static_cast<int16_t>(sar32(lm(t, F), 12));
-    const int16_t old = rd(fm, FM_LIFT);
-    const int16_t now = old == FM_NOT_FLYING ? lift : avg16(lift, old);
-    wr(fm, FM_LIFT, now);
-    wr(force, SVEC_Z, add16(rd(force, SVEC_Z), now));
+    add_smoothed(fm, FM_LIFT, force, SVEC_Z, lift);
   } else {
     wr(fm, FM_LIFT, FM_NOT_FLYING);
   }
@@ -197,21 +194,13 @@ void fm_simple(uint16_t fm, uint16_t inputs, int16_t hold, int16_t power, int16_
   if (band_words_set(fmd, FMD_SIDE_FORCE, alt) && airborne && s != 0 && hold == 0) {
     const int32_t sf = sar32(lm(fwd, 2 * int32_t{band(fmd, FMD_SIDE_FORCE, alt)}), 10);
     const auto side = static_cast<int16_t>(sar32(lm(sf, -cl(s, -1500, 1500)), 12));
-    const int16_t old = rd(fm, FM_SIDE_FORCE);
-    const int16_t now = old == FM_NOT_FLYING ? side : avg16(side, old);
-    wr(fm, FM_SIDE_FORCE, now);
-    wr(force, SVEC_X, add16(rd(force, SVEC_X), now));
+    add_smoothed(fm, FM_SIDE_FORCE, force, SVEC_X, side);
   } else {
     wr(fm, FM_SIDE_FORCE, FM_NOT_FLYING);
   }
 
   // 12. Thrust, first engine only.
-  int32_t T = sar32(imul16x16(f(FMD_THRUST), throttle), 8);
-  if (fwd > f(FMD_THRUST_FADE_LO)) {
-    int32_t fade = lerp_map(fwd, f(FMD_THRUST_FADE_LO), f(FMD_THRUST_FADE_HI), 1024, 0);
-    if (fade < 0) fade = 0;
-    T = sar32(lm(T, fade), 10);
-  }
+  int32_t T = thrust_at(fmd, throttle, fwd);
   if (rd(fm, FM_POWER1) < 0) {
     wr(fm, FM_POWER1, 0);
     T = 0;

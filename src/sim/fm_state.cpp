@@ -149,6 +149,23 @@ void move_body(uint16_t fm, uint16_t old_world, bool moving) {
   }
 }
 
+void add_smoothed(uint16_t fm, uint16_t field, uint16_t force, uint16_t axis, int16_t v) {
+  const int16_t old = rd(fm, field);
+  const int16_t now = old == FM_NOT_FLYING ? v : avg16(v, old);
+  wr(fm, field, now);
+  wr(force, axis, add16(rd(force, axis), now));
+}
+
+int32_t thrust_at(uint16_t fmd, int16_t throttle, int16_t fwd) {
+  int32_t T = sar32(imul16x16(rd(fmd, FMD_THRUST), throttle), 8);
+  if (fwd > rd(fmd, FMD_THRUST_FADE_LO)) {
+    int32_t fade = lerp_map(fwd, rd(fmd, FMD_THRUST_FADE_LO), rd(fmd, FMD_THRUST_FADE_HI), 1024, 0);
+    if (fade < 0) fade = 0;
+    T = sar32(lm(T, fade), 10);
+  }
+  return T;
+}
+
 bool ground_stop(uint16_t fm, uint16_t inputs, uint8_t flags) {
   const auto fmd = static_cast<uint16_t>(rd(fm, FM_FMD));
   const auto body = static_cast<uint16_t>(rd(fm, FM_SHAPE));
