@@ -81,22 +81,27 @@ struct loaded {
   uint16_t pool_id = 0;  // the pool entry instead of the block (KV)
 };
 
-loaded load_dos(uint16_t file_or_handle, uint16_t tag) {
+// The open chunk read whole into a new DOS block (which must start a
+// segment: align_fail otherwise); the chunk is closed either way.
+loaded read_to_dos(uint16_t h, uint32_t size, const r3d_fail_row& align_fail) {
   loaded r;
-  const uint16_t h = ts_open(file_or_handle, tag);
-  if (h == 0) return r;
-  const auto size = static_cast<uint32_t>(chunk_size(h));
   const far_ptr p = dos_alloc(size, 0, 0);
   if (p == 0) {
     ts_close(h);
     return r;
   }
-  if (far_off(p) != 0) r3d_fail(R3D_FAIL_CHUNK_ALIGN);
+  if (far_off(p) != 0) r3d_fail(align_fail);
   ts_read(p, size, h);
   ts_close(h);
   r.block = p;
   r.size = size;
   return r;
+}
+
+loaded load_dos(uint16_t file_or_handle, uint16_t tag) {
+  const uint16_t h = ts_open(file_or_handle, tag);
+  if (h == 0) return {};
+  return read_to_dos(h, static_cast<uint32_t>(chunk_size(h)), R3D_FAIL_CHUNK_ALIGN);
 }
 
 loaded load_h(uint16_t file_or_handle, uint16_t tag, int16_t pool) {
@@ -126,17 +131,7 @@ loaded load_h(uint16_t file_or_handle, uint16_t tag, int16_t pool) {
     pool_unmap(id);
     kv_pool_free_1d32(id);
   }
-  const far_ptr p = dos_alloc(size, 0, 0);
-  if (p == 0) {
-    ts_close(h);
-    return r;
-  }
-  if (far_off(p) != 0) r3d_fail(R3D_FAIL_CHUNK_H_ALIGN);
-  ts_read(p, size, h);
-  ts_close(h);
-  r.block = p;
-  r.size = size;
-  return r;
+  return read_to_dos(h, size, R3D_FAIL_CHUNK_H_ALIGN);
 }
 
 void set_slot(int16_t i, uint16_t off, uint16_t seg) {
