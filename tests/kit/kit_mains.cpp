@@ -24,6 +24,8 @@
 #include "kit/kit_ems.h"
 #include "kit/kit_heap.h"
 #include "kit/kit_printf.h"
+#include "kit/kit_prog.h"
+#include "kit/kit_stdio.h"
 
 namespace kit {
 
@@ -101,12 +103,13 @@ void mains_library_start() {
   ds_wr16(layout_var(G_Ufmode), 0x8000);
   ds_wr16(layout_var(G_UnotUmask), 0xFFFF);
   const uint16_t streams = layout_var(G_Ustreams);
-  for (uint16_t i = 0; i < STREAM_TABLE_ROOM; ++i) {
+  for (uint16_t i = 0; i < STREAM_FIRST_FREE; ++i) {
     const auto fp = static_cast<uint16_t>(streams + i * STREAM_REC_SIZE);
     for (uint16_t b = 0; b < STREAM_REC_SIZE; ++b) ds_wr8(static_cast<uint16_t>(fp + b), 0);
-    ds_wr8(static_cast<uint16_t>(fp + STREAM_FD), i < STREAM_FIRST_FREE ? static_cast<uint8_t>(i) : 0xFF);
+    ds_wr8(static_cast<uint16_t>(fp + STREAM_FD), static_cast<uint8_t>(i));
     ds_wr16(static_cast<uint16_t>(fp + STREAM_TOKEN), fp);
   }
+  plant_free_streams();
   ds_wr8(layout_var(G_Ufputc_cr), 0x0D);
   ds_wr32(layout_var(G_Uexitbuf), 0);
   ds_wr32(layout_var(G_Uexitfopen), 0);
@@ -430,9 +433,31 @@ int shell_program_main(int argc, uint16_t argv) {
 }  // namespace
 
 std::unique_ptr<DevProgramFile> mains_program(const TempDir& folder, int id) {
-  if (id != PROG_INTRO && id != PROG_LM) throw std::invalid_argument("the mains set has the intro and the shell");
+  if (id != PROG_INTRO && id != PROG_LM)
+    throw std::invalid_argument("mains_program builds the intro and the shell; MainsRelease holds all three");
   return std::make_unique<DevProgramFile>(folder, id, id == PROG_INTRO ? intro_program_main : shell_program_main,
-                                          mains_layout(id));
+                                          mains_layout(id), MAINS_SIGNATURE_AT);
+}
+
+MainsRelease::MainsRelease(const TempDir& folder, const KvMainSpec& flight) : saved_(progs) {
+  for (int id : {PROG_INTRO, PROG_LM}) {
+    layouts_[id - 1] = make_layout(mains_layout(id));
+    rows_[id - 1] = dev_program_row(id, id == PROG_INTRO ? intro_program_main : shell_program_main,
+                                    layouts_[id - 1].get(), MAINS_SIGNATURE_AT);
+    prog_file_write(folder, prog_file_spec(rows_[id - 1]), rows_[id - 1]);
+  }
+  layouts_[PROG_KV - 1] = kv_mains_layout();
+  rows_[PROG_KV - 1] = kv_mains_row(layouts_[PROG_KV - 1].get());
+  kv_mains_file_write(folder, rows_[PROG_KV - 1]);
+  progs = rows_;
+  fakes_ = std::make_unique<KvFakes>(flight);
+  fakes_->record(&flight_run_);
+}
+
+MainsRelease::~MainsRelease() {
+  prog_leave();
+  fakes_.reset();
+  progs = saved_;
 }
 
 }  // namespace kit
