@@ -238,7 +238,6 @@ uint16_t MainsGame::ctrl() const { return game_->prog().var(G_control_prf); }
 namespace {
 
 ShellFakes* g_fakes = nullptr;
-shell_services g_saved;
 
 void rec(const std::string& name) {
   if (g_fakes) g_fakes->calls.push_back(name);
@@ -257,7 +256,7 @@ constexpr char N_SIM_IN[] = "sim_in_build_write", N_AIR[] = "air_close", N_ACE[]
 
 }  // namespace
 
-ShellFakes::ShellFakes() {
+ShellFakes::ShellFakes() : outer_(g_fakes) {
   g_fakes = this;
   shell_services t;
   t.shell_data_load = [] {
@@ -304,12 +303,12 @@ ShellFakes::ShellFakes() {
     for (uint16_t i = 0; i < REALISM_BYTES; ++i)
       ds_wr8(static_cast<uint16_t>(dst + i), static_cast<uint8_t>(0x50 + index));
   };
-  g_saved = shell_services_set(t);
+  saved_ = shell_services_set(t);
 }
 
 ShellFakes::~ShellFakes() {
-  shell_services_set(g_saved);
-  g_fakes = nullptr;
+  shell_services_set(saved_);
+  g_fakes = outer_;
 }
 
 // ---- Fakes of the graphics, animation and sound routines ----------------------------
@@ -317,8 +316,6 @@ ShellFakes::~ShellFakes() {
 namespace {
 
 MainsDevices* g_devs = nullptr;
-main_devices g_saved_devs;
-platform_devices g_saved_platform;
 std::string g_loaded;  // the script ttm_load took
 
 void dev_rec(const std::string& s) {
@@ -338,7 +335,7 @@ const std::vector<MainsDevices::Frame>* script() {
 
 }  // namespace
 
-MainsDevices::MainsDevices() {
+MainsDevices::MainsDevices() : outer_(g_devs), outer_loaded_(g_loaded) {
   g_devs = this;
   g_loaded.clear();
   main_devices t;
@@ -390,9 +387,9 @@ MainsDevices::MainsDevices() {
     dev_rec("snd_disable " + std::to_string(sel));
     return 1;
   };
-  g_saved_devs = main_devs;
+  saved_devs_ = main_devs;
   main_devs = t;
-  g_saved_platform = platform_devs;
+  saved_platform_ = platform_devs;
   platform_devs.gfx_restore_text = [] {
     dev_rec("gfx_restore_text");
     return 1;
@@ -402,9 +399,10 @@ MainsDevices::MainsDevices() {
 }
 
 MainsDevices::~MainsDevices() {
-  main_devs = g_saved_devs;
-  platform_devs = g_saved_platform;
-  g_devs = nullptr;
+  main_devs = saved_devs_;
+  platform_devs = saved_platform_;
+  g_devs = outer_;
+  g_loaded = outer_loaded_;
 }
 
 std::vector<std::string> MainsDevices::calls_of(const std::string& prefix) const {

@@ -22,6 +22,9 @@
 #include "kit/kit_dos.h"
 #include "kit/kit_layout.h"
 #include "kit/kit_mains_kv.h"
+#include "dos/main_devices.h"
+#include "dos/platform.h"
+#include "dos/shell_services.h"
 
 namespace kit {
 
@@ -112,6 +115,11 @@ class ShellFakes {
   std::function<void()> on_main_menu, on_sim_end, on_sim_in_build_write;
   ShellFakes(const ShellFakes&) = delete;
   ShellFakes& operator=(const ShellFakes&) = delete;
+
+ private:
+  // What was installed before: objects may nest, the inner one records.
+  shell_services saved_;
+  ShellFakes* outer_;
 };
 
 // Fakes of the mains' graphics, animation and sound routines (main_devs,
@@ -142,6 +150,13 @@ class MainsDevices {
   std::vector<std::string> calls_of(const std::string& prefix) const;
   MainsDevices(const MainsDevices&) = delete;
   MainsDevices& operator=(const MainsDevices&) = delete;
+
+ private:
+  // What was installed before: objects may nest, the inner one records.
+  main_devices saved_devs_;
+  platform_devices saved_platform_;
+  MainsDevices* outer_;
+  std::string outer_loaded_;
 };
 
 // A program of the set for the real runner, in the folder: its main plants

@@ -153,12 +153,14 @@ void kv_mains_file_write(const TempDir& dir, const program_desc& row) {
 
 struct KvFakes::Impl {
   Current cur;
+  Current* outer = nullptr;
   kv_flight_hooks saved_hooks{};
   int (*saved_restore_text)() = nullptr;
 };
 
 KvFakes::KvFakes(const KvMainSpec& setup) : impl_(std::make_unique<Impl>()) {
   impl_->cur.setup = setup;
+  impl_->outer = g_cur;
   g_cur = &impl_->cur;
   kv_flight_hooks fakes;
   fakes.sim_init = fake_sim_init;
@@ -178,7 +180,7 @@ KvFakes::KvFakes(const KvMainSpec& setup) : impl_(std::make_unique<Impl>()) {
 KvFakes::~KvFakes() {
   kv_flight_set(impl_->saved_hooks);
   platform_devs.gfx_restore_text = impl_->saved_restore_text;
-  g_cur = nullptr;
+  g_cur = impl_->outer;
 }
 
 void KvFakes::record(KvMainRun* run) { impl_->cur.run = run; }
