@@ -51,6 +51,7 @@
 #include "kit/kit_gfx_data.h"
 #include "kit/kit_vqt.h"
 #include "memfile.h"
+#include "lib_file_stubs.h"
 
 // Whole items up to the end of the file, into far memory.
 uint16_t my_hread(far_ptr buf, uint32_t size, uint16_t count, uint16_t h) {
@@ -73,30 +74,6 @@ uint16_t ds_lit(const char* s) {
   for (uint16_t i = 0; i < n; ++i) ds_wr8(static_cast<uint16_t>(p + i), static_cast<uint8_t>(s[i]));
   return p;
 }
-
-// The run-time library's own file calls, which the programs' small call
-// sites beside their allocators forward to: the loaders read through the
-// file layer above, so any call here is a finding.
-namespace {
-[[noreturn]] void not_here() {
-  fuzz_check(false, "the loaders read through the file layer only");
-  std::abort();
-}
-}  // namespace
-int dos_read(uint16_t, far_ptr, uint16_t, uint16_t*) { not_here(); }
-int16_t rtl_open(uint16_t, uint16_t, uint16_t) { not_here(); }
-int16_t rtl_close(uint16_t) { not_here(); }
-uint16_t rtl_read(uint16_t, uint16_t, uint16_t) { not_here(); }
-int32_t rtl_lseek(uint16_t, int32_t, uint16_t) { not_here(); }
-uint16_t rtl_fopen(uint16_t, uint16_t) { not_here(); }
-int16_t rtl_fclose(uint16_t) { not_here(); }
-int16_t rtl_fputc(int16_t, uint16_t) { not_here(); }
-int16_t rtl_fgetc(uint16_t) { not_here(); }
-uint16_t rtl_fread(uint16_t, uint16_t, uint16_t, uint16_t) { not_here(); }
-uint16_t rtl_fwrite(uint16_t, uint16_t, uint16_t, uint16_t) { not_here(); }
-int16_t rtl_fseek(uint16_t, int32_t, int16_t) { not_here(); }
-int32_t rtl_ftell(uint16_t) { not_here(); }
-void rtl_rewind(uint16_t) { not_here(); }
 
 namespace {
 

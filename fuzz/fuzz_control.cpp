@@ -1,14 +1,25 @@
 // Fuzz target: control files of arbitrary bytes through both forms of
-// control_load. The input's first byte selects the form (bit 0: the
-// mission shell's, else the intro's) and, for the intro, which of its two
-// names opens (bits 1-2: 0 the first, 1 only the second, 2 or 3 neither); the
-// rest is the file.
+// control_load and through the flight program's prefs_load. The input's
+// first byte selects the form and the rest is the file:
+//   bit 3 clear: control_load; bit 0 the mission shell's form, else the
+//     intro's; for the intro, bits 1-2 say which of its two names opens (0
+//     the first, 1 only the second, 2 or 3 neither)
+//   bit 3 set: prefs_load; bit 1 the preference file does not open, bit 2
+//     the control file does not open; bits 4-5 the launch mode. Both files
+//     that open hold the input's bytes.
 //
 // The intro's record must be the file's bytes, with only the bytes the file
 // lacks completed (switches 6-12 to 1, calibration block 0 to its default),
 // or all zero when no file opens; the shell's (files of at least 37 bytes,
 // shorter ones end the game by design) the file's first 37 bytes with a
-// degenerate block 0 replaced. Nothing else of the data segment is written.
+// degenerate block 0 replaced. prefs_load: the preference block is the
+// file's first 16 bytes (unchanged when the file is shorter or missing),
+// the control record the file's first bytes with the defaults after them,
+// the calibration blocks, the joystick and mouse words and the control
+// option words the record's, the preference file's first letter 'c' for a
+// career flight, else 'm', and the flight told once. Nothing else of the
+// data segment is written, and no file.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +31,12 @@
 #include "core/mem.h"
 #include "core/prog.h"
 #include "dos/control_file.h"
+#include "dos/file_load.h"
+#include "dos/kv_flight_hooks.h"
+#include "dos/kv_main.h"
+#include "dos/kv_shell_services.h"
+#include "dos/platform.h"
+#include "dos/volume.h"
 #include "dos/rtl_conv.h"
 #include "dos/rtl_stdio.h"
 #include "dos/shell_files.h"
@@ -39,6 +56,29 @@ void put(uint16_t off, const char* s) {
 }  // namespace
 
 int prog_current_id() { return g_prog; }
+
+// The flight's side of prefs_load: told once; the exit's steps never run.
+namespace {
+int g_applied = 0;
+[[noreturn]] void not_here() {
+  fuzz_check(false, "prefs_load reached the flight program's exit");
+  std::abort();
+}
+}  // namespace
+void kv_controls_apply() { ++g_applied; }
+void kv_simprefs_save() { not_here(); }
+void kv_read_front() { not_here(); }
+void kv_write_back() { not_here(); }
+void kv_copy_screen() { not_here(); }
+void kv_gfx_flip(uint16_t) { not_here(); }
+void dev_sx_shutdown() { not_here(); }
+void dev_gfx_restore_text() { not_here(); }
+void vol_shutdown() { not_here(); }
+void int24_restore() { not_here(); }
+void sys_shutdown() { not_here(); }
+uint16_t is_debug() { not_here(); }
+void prog_exit(int) { not_here(); }
+void kv_main_assert(uint16_t, uint16_t) { not_here(); }
 
 uint16_t rtl_fopen(uint16_t, uint16_t) {
   if (g_opens_left < 0) return 0;
@@ -68,13 +108,79 @@ void fuzz_write_seeds(const std::string& dir) {
   fuzz_write_seed(dir, "intro_alt", "\x02", full.substr(0, 20));
   fuzz_write_seed(dir, "intro_none", "\x04", "");
   fuzz_write_seed(dir, "shell", "\x01", full);
+  fuzz_write_seed(dir, "prefs_career", "\x18", full);
+  fuzz_write_seed(dir, "prefs_short", "\x28", full.substr(0, 20));
+  fuzz_write_seed(dir, "prefs_no_prefs", "\x0A", full);
+  fuzz_write_seed(dir, "prefs_none", "\x0E", "");
 }
+
+namespace {
+
+void put_near(std::vector<uint8_t>& ds, uint16_t at, const uint8_t* b, size_t n) {
+  for (size_t i = 0; i < n; ++i) ds[static_cast<uint16_t>(at + i)] = b[i];
+}
+
+void fuzz_prefs(uint8_t sel, const uint8_t* file, size_t n) {
+  g_prog = PROG_KV;
+  fuzz_enter_program([](layout_table&) {});
+  memfile::load(file, n, false, (sel >> 1) & 3u);
+  const auto launch = static_cast<uint16_t>((sel >> 4) & 3);
+  put(KV_PREFS_NAME, "xPREF.DAT");
+  put(KV_CONTROL_NAME, "CTL.DAT");
+  put(KV_READ_MODE, "rb");
+  ds_wr16(KV_LAUNCH_MODE, launch);
+  uint8_t defaults[CONTROL_BYTES];
+  for (uint16_t i = 0; i < CONTROL_BYTES; ++i) {
+    defaults[i] = static_cast<uint8_t>(0xA0 + 3 * i);
+    ds_wr8(static_cast<uint16_t>(KV_CONTROL_DEFAULTS + i), defaults[i]);
+  }
+  const uint16_t rec = layout_var(G_control_prf);
+  for (uint16_t i = 0; i < CONTROL_BYTES; ++i) ds_wr8(static_cast<uint16_t>(rec + i), static_cast<uint8_t>(0xE0 + i));
+  for (uint16_t i = 0; i < PREFS_BYTES; ++i) ds_wr8(static_cast<uint16_t>(KV_PREFS + i), static_cast<uint8_t>(0x70 + i));
+  std::vector<uint8_t> want(0x10000);
+  for (uint32_t i = 0; i < CHECK_END; ++i) want[i] = ds_rd8(static_cast<uint16_t>(i));
+  g_applied = 0;
+
+  prefs_load();
+
+  // The expected data segment, written in the rules' order.
+  const bool prefs_opens = (sel & 2) == 0, control_opens = (sel & 4) == 0;
+  want[KV_PREFS_NAME] = launch == LAUNCH_CAREER ? 'c' : 'm';
+  if (prefs_opens && n >= PREFS_BYTES) put_near(want, KV_PREFS, file, PREFS_BYTES);
+  uint8_t control[CONTROL_BYTES];
+  const size_t got = control_opens ? std::min<size_t>(n, CONTROL_BYTES) : 0;
+  for (size_t i = 0; i < CONTROL_BYTES; ++i) control[i] = i < got ? file[i] : defaults[i];
+  put_near(want, rec, control, CONTROL_BYTES);
+  put_near(want, calib_ptr(0), control + CONTROL_CALIB0, CALIB_BLOCK_BYTES);
+  put_near(want, calib_ptr(1), control + CONTROL_CALIB1, CALIB_BLOCK_BYTES);
+  auto word = [&](uint16_t at, uint8_t b) {
+    const auto v = static_cast<uint16_t>(static_cast<int16_t>(static_cast<int8_t>(b)));
+    want[at] = static_cast<uint8_t>(v);
+    want[static_cast<uint16_t>(at + 1)] = static_cast<uint8_t>(v >> 8);
+  };
+  word(KV_JOY_FLIGHT, control[CONTROL_JOY_FLIGHT]);
+  word(KV_MOUSE_ON, control[CONTROL_MOUSE]);
+
+  for (uint32_t i = 0; i < CHECK_END; ++i)
+    fuzz_check(ds_rd8(static_cast<uint16_t>(i)) == want[i], "prefs_load writes its blocks and nothing else");
+  for (const control_option_word& w : KV_CONTROL_OPTIONS)
+    fuzz_check(lin_rd16(w.linear) == static_cast<uint16_t>(static_cast<int16_t>(static_cast<int8_t>(control[w.byte]))),
+               "a control option word is its byte sign-extended");
+  fuzz_check(g_applied == 1, "the flight is told of the options once");
+  fuzz_check(!memfile::is_open, "the files are closed");
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const uint8_t sel = data[0];
   const uint8_t* file = data + 1;
   const size_t n = size - 1;
+  if (sel & 8) {
+    fuzz_prefs(sel, file, n);
+    return 0;
+  }
   g_prog = (sel & 1) ? PROG_LM : PROG_INTRO;
   if (g_prog == PROG_LM && n < CTRL_REC_BYTES) return 0;
   const int opens = (sel >> 1) & 3;

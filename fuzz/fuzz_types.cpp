@@ -38,6 +38,7 @@
 #include "dos/rtl_stdio.h"
 #include "kit/kit_types.h"
 #include "memfile.h"
+#include "lib_file_stubs.h"
 #include "sim/bullets.h"
 #include "sim/bxl.h"
 #include "sim/damage_load.h"
@@ -56,30 +57,6 @@ void assert_fail(far_ptr, uint16_t, uint16_t) {
   std::abort();
 }
 far_ptr codeptr_far(uint32_t file_addr) { return file_addr; }
-
-// The run-time library's own file calls, which the memory helpers' small
-// call sites forward to: the loaders read through the file layer above,
-// so any call here is a finding.
-namespace {
-[[noreturn]] void not_here() {
-  fuzz_check(false, "the loaders read through the file layer only");
-  std::abort();
-}
-}  // namespace
-int dos_read(uint16_t, far_ptr, uint16_t, uint16_t*) { not_here(); }
-int16_t rtl_open(uint16_t, uint16_t, uint16_t) { not_here(); }
-int16_t rtl_close(uint16_t) { not_here(); }
-uint16_t rtl_read(uint16_t, uint16_t, uint16_t) { not_here(); }
-int32_t rtl_lseek(uint16_t, int32_t, uint16_t) { not_here(); }
-uint16_t rtl_fopen(uint16_t, uint16_t) { not_here(); }
-int16_t rtl_fclose(uint16_t) { not_here(); }
-int16_t rtl_fputc(int16_t, uint16_t) { not_here(); }
-int16_t rtl_fgetc(uint16_t) { not_here(); }
-uint16_t rtl_fread(uint16_t, uint16_t, uint16_t, uint16_t) { not_here(); }
-uint16_t rtl_fwrite(uint16_t, uint16_t, uint16_t, uint16_t) { not_here(); }
-int16_t rtl_fseek(uint16_t, int32_t, int16_t) { not_here(); }
-int32_t rtl_ftell(uint16_t) { not_here(); }
-void rtl_rewind(uint16_t) { not_here(); }
 
 namespace {
 

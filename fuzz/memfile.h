@@ -20,13 +20,19 @@ inline std::vector<uint8_t> bytes;
 inline int64_t pos = 0;
 inline bool clamp = false;
 inline bool is_open = false;
+// Opens counted since load; bit i of refused makes open i fail as a
+// missing file does.
+inline unsigned opens = 0;
+inline uint32_t refused = 0;
 constexpr uint16_t HANDLE = 0x0777;
 
-inline void load(const uint8_t* data, size_t n, bool as_entry) {
+inline void load(const uint8_t* data, size_t n, bool as_entry, uint32_t refuse = 0) {
   bytes.assign(data, data + n);
   pos = 0;
   clamp = as_entry;
   is_open = false;
+  opens = 0;
+  refused = refuse;
 }
 
 inline void want(uint16_t h) {
@@ -41,6 +47,7 @@ inline int64_t size() { return static_cast<int64_t>(bytes.size()); }
 }  // namespace memfile
 
 uint16_t my_fopen(uint16_t, uint16_t) {
+  if (memfile::opens < 32 && (memfile::refused >> memfile::opens++ & 1) != 0) return 0;
   if (memfile::is_open) return 0;
   memfile::is_open = true;
   memfile::pos = 0;

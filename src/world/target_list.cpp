@@ -41,25 +41,41 @@ size_t entry_bytes(uint16_t list, uint16_t k) {
   return list == TGT_LIST_POSITIONS ? 2 + size_t{k} * LVEC_BYTES : list == 1 ? 6 : 4;
 }
 
+// The mission arena's bytes one entry of a list takes (node, and for list
+// 0 its K positions).
+uint32_t entry_arena_bytes(uint16_t list, uint16_t k) {
+  return TNODE_SIZE + (list == TGT_LIST_POSITIONS ? uint32_t{k} * LVEC_BYTES : 0);
+}
+
+// The arena hands out bytes without a bound of its own: lists that need
+// more than it has left are refused with the rest of a bad chunk.
 void check_lists(const std::vector<uint8_t>& b, uint16_t k, const std::string& path) {
+  const uint32_t room = ds_rd16(KV_ARENA_TOP) > ds_rd16(KV_ARENA_BOTTOM)
+                            ? uint32_t{ds_rd16(KV_ARENA_TOP)} - ds_rd16(KV_ARENA_BOTTOM)
+                            : 0;
+  uint32_t need = 0;
   Reader r{b};
   if (r.left() < 2) host_fatal("%s: target lists: the group count is missing", path.c_str());
   const uint16_t groups = r.word();
   for (uint16_t g = 0; g < groups; ++g) {
     if (r.left() < 2) host_fatal("%s: target group %u of %u: the id is missing", path.c_str(), g, groups);
     r.word();
+    need += TGROUP_SIZE;
     for (uint16_t list = 0; list < LISTS; ++list) {
       if (r.left() < 2) host_fatal("%s: target group %u: the count of list %u is missing", path.c_str(), g, list);
       const uint16_t n = r.word();
-      const size_t need = n * entry_bytes(list, k);
-      if (need > r.left())
+      const size_t bytes = n * entry_bytes(list, k);
+      if (bytes > r.left())
         host_fatal("%s: target group %u: list %u announces %u entries, more than the %zu bytes left hold", path.c_str(),
                    g, list, n, r.left());
       if (list == TGT_LIST_POSITIONS && n > 0 && uint32_t{k} * LVEC_BYTES > 0xFFFF)
         host_fatal("%s: target lists: %u positions per target do not fit a block", path.c_str(), k);
-      r.at += need;
+      r.at += bytes;
+      need += n * entry_arena_bytes(list, k);
     }
   }
+  if (need > room)
+    host_fatal("%s: target lists: they need %u bytes of the mission arena, %u are left", path.c_str(), need, room);
 }
 
 [[noreturn]] void target_assert(uint16_t line, const std::string& path) {

@@ -230,21 +230,28 @@ constexpr uint16_t SIGNATURE_OFF = 0x00AA;
 constexpr const char* SIGNATURE = "synthetic device program";
 }  // namespace
 
-DevProgramFile::DevProgramFile(const TempDir& folder, int id, prog_main_fn main, const LayoutSpec& layout)
-    : id_(id), layout_(make_layout(layout)), saved_(progs) {
+program_desc dev_program_row(int id, prog_main_fn main, const layout_table* layout, uint16_t signature_off) {
   if (id < 1 || id > PROG_COUNT) throw std::invalid_argument("program id outside 1-3");
-  std::copy(progs_release, progs_release + PROG_COUNT, rows_);
-  program_desc& r = rows_[id - 1];
+  program_desc r = progs_release[id - 1];
   r.flatten_overlays = 0;
   r.image_size = IMAGE_BYTES;
   r.dgroup_para = DGROUP_PARA;
   r.bss_start = r.bss_end = 0;
   r.stklen_off = STKLEN_OFF;
   r.heaplen_off = HEAPLEN_OFF;
-  r.signature_off = SIGNATURE_OFF;
+  r.signature_off = signature_off != 0 ? signature_off : SIGNATURE_OFF;
   r.signature = SIGNATURE;
-  r.layout = layout_.get();
+  r.layout = layout;
   r.main = main;
+  return r;
+}
+
+DevProgramFile::DevProgramFile(const TempDir& folder, int id, prog_main_fn main, const LayoutSpec& layout,
+                               uint16_t signature_off)
+    : id_(id), layout_(make_layout(layout)), saved_(progs) {
+  std::copy(progs_release, progs_release + PROG_COUNT, rows_);
+  program_desc& r = rows_[id - 1];
+  r = dev_program_row(id, main, layout_.get(), signature_off);
   prog_file_write(folder, prog_file_spec(r), r);
   progs = rows_;
 }

@@ -98,14 +98,20 @@ void register_shared_for(const layout_table& layout, int prog_id, int index, cod
 
 // ---- A synthetic program for the real runner ----------------------------------
 
-// The row `id` of the program table replaced by a small synthetic program
-// written into `folder` (the host's game folder): its image 2000h bytes,
-// its data segment at 0300h with a full 64 KiB, the synthetic layout of
-// `layout` (variable i at 1000h + 80h i by default), and `main`. The table
-// is the test's while the object lives; run() is prog_run.
+// The row of a small synthetic program: its image 2000h bytes, its data
+// segment at 0300h with a full 64 KiB, the given layout and main (for a
+// table that holds more than one synthetic program), its signature text at
+// DS:00AAh unless signature_off names another place.
+program_desc dev_program_row(int id, prog_main_fn main, const layout_table* layout, uint16_t signature_off = 0);
+
+// The row `id` of the program table replaced by the synthetic program of
+// dev_program_row written into `folder` (the host's game folder), with the
+// synthetic layout of `layout` (variable i at 1000h + 80h i by default).
+// The table is the test's while the object lives; run() is prog_run.
 class DevProgramFile {
  public:
-  DevProgramFile(const TempDir& folder, int id, prog_main_fn main, const LayoutSpec& layout = {});
+  DevProgramFile(const TempDir& folder, int id, prog_main_fn main, const LayoutSpec& layout = {},
+                 uint16_t signature_off = 0);
   ~DevProgramFile();
   const layout_table& layout() const { return *layout_; }
   int id() const { return id_; }

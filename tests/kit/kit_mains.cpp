@@ -24,6 +24,8 @@
 #include "kit/kit_ems.h"
 #include "kit/kit_heap.h"
 #include "kit/kit_printf.h"
+#include "kit/kit_prog.h"
+#include "kit/kit_stdio.h"
 
 namespace kit {
 
@@ -101,12 +103,13 @@ void mains_library_start() {
   ds_wr16(layout_var(G_Ufmode), 0x8000);
   ds_wr16(layout_var(G_UnotUmask), 0xFFFF);
   const uint16_t streams = layout_var(G_Ustreams);
-  for (uint16_t i = 0; i < STREAM_TABLE_ROOM; ++i) {
+  for (uint16_t i = 0; i < STREAM_FIRST_FREE; ++i) {
     const auto fp = static_cast<uint16_t>(streams + i * STREAM_REC_SIZE);
     for (uint16_t b = 0; b < STREAM_REC_SIZE; ++b) ds_wr8(static_cast<uint16_t>(fp + b), 0);
-    ds_wr8(static_cast<uint16_t>(fp + STREAM_FD), i < STREAM_FIRST_FREE ? static_cast<uint8_t>(i) : 0xFF);
+    ds_wr8(static_cast<uint16_t>(fp + STREAM_FD), static_cast<uint8_t>(i));
     ds_wr16(static_cast<uint16_t>(fp + STREAM_TOKEN), fp);
   }
+  plant_free_streams();
   ds_wr8(layout_var(G_Ufputc_cr), 0x0D);
   ds_wr32(layout_var(G_Uexitbuf), 0);
   ds_wr32(layout_var(G_Uexitfopen), 0);
@@ -235,7 +238,6 @@ uint16_t MainsGame::ctrl() const { return game_->prog().var(G_control_prf); }
 namespace {
 
 ShellFakes* g_fakes = nullptr;
-shell_services g_saved;
 
 void rec(const std::string& name) {
   if (g_fakes) g_fakes->calls.push_back(name);
@@ -254,7 +256,7 @@ constexpr char N_SIM_IN[] = "sim_in_build_write", N_AIR[] = "air_close", N_ACE[]
 
 }  // namespace
 
-ShellFakes::ShellFakes() {
+ShellFakes::ShellFakes() : outer_(g_fakes) {
   g_fakes = this;
   shell_services t;
   t.shell_data_load = [] {
@@ -301,12 +303,12 @@ ShellFakes::ShellFakes() {
     for (uint16_t i = 0; i < REALISM_BYTES; ++i)
       ds_wr8(static_cast<uint16_t>(dst + i), static_cast<uint8_t>(0x50 + index));
   };
-  g_saved = shell_services_set(t);
+  saved_ = shell_services_set(t);
 }
 
 ShellFakes::~ShellFakes() {
-  shell_services_set(g_saved);
-  g_fakes = nullptr;
+  shell_services_set(saved_);
+  g_fakes = outer_;
 }
 
 // ---- Fakes of the graphics, animation and sound routines ----------------------------
@@ -314,8 +316,6 @@ ShellFakes::~ShellFakes() {
 namespace {
 
 MainsDevices* g_devs = nullptr;
-main_devices g_saved_devs;
-platform_devices g_saved_platform;
 std::string g_loaded;  // the script ttm_load took
 
 void dev_rec(const std::string& s) {
@@ -335,7 +335,7 @@ const std::vector<MainsDevices::Frame>* script() {
 
 }  // namespace
 
-MainsDevices::MainsDevices() {
+MainsDevices::MainsDevices() : outer_(g_devs), outer_loaded_(g_loaded) {
   g_devs = this;
   g_loaded.clear();
   main_devices t;
@@ -387,9 +387,9 @@ MainsDevices::MainsDevices() {
     dev_rec("snd_disable " + std::to_string(sel));
     return 1;
   };
-  g_saved_devs = main_devs;
+  saved_devs_ = main_devs;
   main_devs = t;
-  g_saved_platform = platform_devs;
+  saved_platform_ = platform_devs;
   platform_devs.gfx_restore_text = [] {
     dev_rec("gfx_restore_text");
     return 1;
@@ -399,9 +399,10 @@ MainsDevices::MainsDevices() {
 }
 
 MainsDevices::~MainsDevices() {
-  main_devs = g_saved_devs;
-  platform_devs = g_saved_platform;
-  g_devs = nullptr;
+  main_devs = saved_devs_;
+  platform_devs = saved_platform_;
+  g_devs = outer_;
+  g_loaded = outer_loaded_;
 }
 
 std::vector<std::string> MainsDevices::calls_of(const std::string& prefix) const {
@@ -430,9 +431,31 @@ int shell_program_main(int argc, uint16_t argv) {
 }  // namespace
 
 std::unique_ptr<DevProgramFile> mains_program(const TempDir& folder, int id) {
-  if (id != PROG_INTRO && id != PROG_LM) throw std::invalid_argument("the mains set has the intro and the shell");
+  if (id != PROG_INTRO && id != PROG_LM)
+    throw std::invalid_argument("mains_program builds the intro and the shell; MainsRelease holds all three");
   return std::make_unique<DevProgramFile>(folder, id, id == PROG_INTRO ? intro_program_main : shell_program_main,
-                                          mains_layout(id));
+                                          mains_layout(id), MAINS_SIGNATURE_AT);
+}
+
+MainsRelease::MainsRelease(const TempDir& folder, const KvMainSpec& flight) : saved_(progs) {
+  for (int id : {PROG_INTRO, PROG_LM}) {
+    layouts_[id - 1] = make_layout(mains_layout(id));
+    rows_[id - 1] = dev_program_row(id, id == PROG_INTRO ? intro_program_main : shell_program_main,
+                                    layouts_[id - 1].get(), MAINS_SIGNATURE_AT);
+    prog_file_write(folder, prog_file_spec(rows_[id - 1]), rows_[id - 1]);
+  }
+  layouts_[PROG_KV - 1] = kv_mains_layout();
+  rows_[PROG_KV - 1] = kv_mains_row(layouts_[PROG_KV - 1].get());
+  kv_mains_file_write(folder, rows_[PROG_KV - 1]);
+  progs = rows_;
+  fakes_ = std::make_unique<KvFakes>(flight);
+  fakes_->record(&flight_run_);
+}
+
+MainsRelease::~MainsRelease() {
+  prog_leave();
+  fakes_.reset();
+  progs = saved_;
 }
 
 }  // namespace kit

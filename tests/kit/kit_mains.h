@@ -5,8 +5,9 @@
 // texts and tables that the main routine reads at the Parts' offsets (help
 // lines, names, modes, memory lines, control-file names) and the library's
 // start-up state. Programs run either entered without an EXE (MainsGame)
-// or through the real runner (mains_program). The flight program's builder
-// is to join the set beside the intro's and the shell's.
+// or through the real runner (mains_program), or all three programs, the
+// flight program of kit_mains_kv.h with them, as one release in one game
+// folder (MainsRelease).
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,10 @@
 #include "kit/kit_dev.h"
 #include "kit/kit_dos.h"
 #include "kit/kit_layout.h"
+#include "kit/kit_mains_kv.h"
+#include "dos/main_devices.h"
+#include "dos/platform.h"
+#include "dos/shell_services.h"
 
 namespace kit {
 
@@ -37,6 +42,8 @@ inline constexpr uint16_t MAINS_KEY_TABLES_AT = 0x7DB0;  // key_state, kbd_ascii
 inline constexpr uint16_t MAINS_DIR_BITS_AT = 0x7F30;  // 16 bytes
 inline constexpr uint16_t MAINS_FREE_TEXT_AT = 0x7F40; // texts without a place in the Parts
 inline constexpr uint16_t MAINS_HEAP_AT = 0xE000;
+// The program files' signature text, clear of the Parts' fixed places.
+inline constexpr uint16_t MAINS_SIGNATURE_AT = 0x0F10;
 
 // The layout of program id (PROG_INTRO, PROG_LM) for the set.
 LayoutSpec mains_layout(int id);
@@ -108,6 +115,11 @@ class ShellFakes {
   std::function<void()> on_main_menu, on_sim_end, on_sim_in_build_write;
   ShellFakes(const ShellFakes&) = delete;
   ShellFakes& operator=(const ShellFakes&) = delete;
+
+ private:
+  // What was installed before: objects may nest, the inner one records.
+  shell_services saved_;
+  ShellFakes* outer_;
 };
 
 // Fakes of the mains' graphics, animation and sound routines (main_devs,
@@ -138,11 +150,40 @@ class MainsDevices {
   std::vector<std::string> calls_of(const std::string& prefix) const;
   MainsDevices(const MainsDevices&) = delete;
   MainsDevices& operator=(const MainsDevices&) = delete;
+
+ private:
+  // What was installed before: objects may nest, the inner one records.
+  main_devices saved_devs_;
+  platform_devices saved_platform_;
+  MainsDevices* outer_;
+  std::string outer_loaded_;
 };
 
 // A program of the set for the real runner, in the folder: its main plants
 // the library state and the texts, then calls the real main routine
 // (intro_main, lm_main).
 std::unique_ptr<DevProgramFile> mains_program(const TempDir& folder, int id);
+
+// The three programs of the set as one release in the folder, the program
+// table theirs while the object lives: the intro and the shell as
+// mains_program builds them, the flight program of kit_mains_kv.h (its
+// texts, its fakes for flight as given; the EMS board, the gate word and the
+// hand-off file are left to the programs before it). The flight program's
+// calls are recorded into flight().
+class MainsRelease {
+ public:
+  explicit MainsRelease(const TempDir& folder, const KvMainSpec& flight = {});
+  ~MainsRelease();
+  const KvMainRun& flight() const { return flight_run_; }
+  MainsRelease(const MainsRelease&) = delete;
+  MainsRelease& operator=(const MainsRelease&) = delete;
+
+ private:
+  std::unique_ptr<layout_table> layouts_[PROG_COUNT];
+  program_desc rows_[PROG_COUNT];
+  const program_desc* saved_;
+  KvMainRun flight_run_;
+  std::unique_ptr<KvFakes> fakes_;
+};
 
 }  // namespace kit

@@ -61,6 +61,7 @@ void fake_vcr_session(int16_t mode) {
 }
 void fake_controls_apply() {
   rec("controls_apply");
+  if (!g_cur->run) return;
   for (const control_option_word& w : KV_CONTROL_OPTIONS) g_cur->run->options.push_back(lin_rd16(w.linear));
 }
 void fake_simprefs_save() { rec("simprefs_save"); }
@@ -113,20 +114,6 @@ int kit_kv_main(int argc, uint16_t argv) {
   return kv_main(argc, argv);
 }
 
-// The flight program's layout: the release's known entries, the others at
-// the kit places of the synthetic flight program.
-std::unique_ptr<layout_table> kv_layout() {
-  LayoutSpec plan = synth_flight_spec(PROG_KV).layout;
-  for (int i = 0; i < LAYOUT_VAR_COUNT; ++i) {
-    if (!layout_kv.var_known[i]) continue;
-    if (layout_kv.var_off[i] == LAYOUT_VAR_ABSENT)
-      plan.absent_vars.push_back(i);
-    else
-      plan.var_at.push_back({i, layout_kv.var_off[i]});
-  }
-  return make_layout(plan);
-}
-
 }  // namespace
 
 void kv_stdio_start() {
@@ -142,39 +129,39 @@ Bytes kvk_control_defaults() {
   return b;
 }
 
-struct KvMain::Impl {
-  std::unique_ptr<layout_table> layout = kv_layout();
-  program_desc rows[PROG_COUNT];
-  std::unique_ptr<RunnerFolder> folder;
-  Current cur;
-  kv_flight_hooks saved_hooks{};
-  int (*saved_restore_text)() = nullptr;
-};
+std::unique_ptr<layout_table> kv_mains_layout() {
+  LayoutSpec plan = synth_flight_spec(PROG_KV).layout;
+  for (int i = 0; i < LAYOUT_VAR_COUNT; ++i) {
+    if (!layout_kv.var_known[i]) continue;
+    if (layout_kv.var_off[i] == LAYOUT_VAR_ABSENT)
+      plan.absent_vars.push_back(i);
+    else
+      plan.var_at.push_back({i, layout_kv.var_off[i]});
+  }
+  return make_layout(plan);
+}
 
-KvMain::KvMain(const KvMainSpec& setup) : impl_(new Impl) {
-  Impl& m = *impl_;
-  std::copy(progs_release, progs_release + PROG_COUNT, m.rows);
-  program_desc& row = m.rows[PROG_KV - 1];
-  row = rtl_runner_row(PROG_KV, m.layout.get(), kit_kv_main);
-  m.folder = std::make_unique<RunnerFolder>(m.rows);
+program_desc kv_mains_row(const layout_table* layout) { return rtl_runner_row(PROG_KV, layout, kit_kv_main); }
+
+void kv_mains_file_write(const TempDir& dir, const program_desc& row) {
   MzProgram file = prog_file_spec(row);
   prog_file_put16(file, row, row.stklen_off, 0x800);
   prog_file_put16(file, row, row.heaplen_off, 0);
   prog_file_put16(file, row, HEAP_BRK_OFF, SYNTH_HEAP_AT);
-  prog_file_write(m.folder->dir(), file, row);
+  prog_file_write(dir, file, row);
+}
 
-  ems_init();
-  uint16_t free_pages = 0, total = 0;
-  ems_get_page_counts(&free_pages, &total);
-  if (free_pages < setup.ems_free_pages) throw std::logic_error("the EMS board has fewer pages than asked for");
-  uint16_t handle = 0;
-  if (free_pages > setup.ems_free_pages)
-    ems_alloc(static_cast<uint16_t>(free_pages - setup.ems_free_pages), &handle);
-  lin_wr16(MM_GATE, setup.gate);
-  if (setup.sim_in) put_file(KVK_SIM_IN, *setup.sim_in);
+struct KvFakes::Impl {
+  Current cur;
+  Current* outer = nullptr;
+  kv_flight_hooks saved_hooks{};
+  int (*saved_restore_text)() = nullptr;
+};
 
-  m.cur.setup = setup;
-  g_cur = &m.cur;
+KvFakes::KvFakes(const KvMainSpec& setup) : impl_(std::make_unique<Impl>()) {
+  impl_->cur.setup = setup;
+  impl_->outer = g_cur;
+  g_cur = &impl_->cur;
   kv_flight_hooks fakes;
   fakes.sim_init = fake_sim_init;
   fakes.sim_shutdown = fake_sim_shutdown;
@@ -185,16 +172,48 @@ KvMain::KvMain(const KvMainSpec& setup) : impl_(new Impl) {
   fakes.write_back = fake_write_back;
   fakes.copy_screen = fake_copy_screen;
   fakes.gfx_flip = fake_gfx_flip;
-  m.saved_hooks = kv_flight_set(fakes);
-  m.saved_restore_text = platform_devs.gfx_restore_text;
+  impl_->saved_hooks = kv_flight_set(fakes);
+  impl_->saved_restore_text = platform_devs.gfx_restore_text;
   platform_devs.gfx_restore_text = fake_restore_text;
+}
+
+KvFakes::~KvFakes() {
+  kv_flight_set(impl_->saved_hooks);
+  platform_devs.gfx_restore_text = impl_->saved_restore_text;
+  g_cur = impl_->outer;
+}
+
+void KvFakes::record(KvMainRun* run) { impl_->cur.run = run; }
+
+struct KvMain::Impl {
+  std::unique_ptr<layout_table> layout = kv_mains_layout();
+  program_desc rows[PROG_COUNT];
+  std::unique_ptr<RunnerFolder> folder;
+  std::unique_ptr<KvFakes> fakes;
+};
+
+KvMain::KvMain(const KvMainSpec& setup) : impl_(new Impl) {
+  Impl& m = *impl_;
+  std::copy(progs_release, progs_release + PROG_COUNT, m.rows);
+  program_desc& row = m.rows[PROG_KV - 1];
+  row = kv_mains_row(m.layout.get());
+  m.folder = std::make_unique<RunnerFolder>(m.rows);
+  kv_mains_file_write(m.folder->dir(), row);
+
+  ems_init();
+  uint16_t free_pages = 0, total = 0;
+  ems_get_page_counts(&free_pages, &total);
+  if (free_pages < setup.ems_free_pages) throw std::logic_error("the EMS board has fewer pages than asked for");
+  uint16_t handle = 0;
+  if (free_pages > setup.ems_free_pages)
+    ems_alloc(static_cast<uint16_t>(free_pages - setup.ems_free_pages), &handle);
+  lin_wr16(MM_GATE, setup.gate);
+  if (setup.sim_in) put_file(KVK_SIM_IN, *setup.sim_in);
+  m.fakes = std::make_unique<KvFakes>(setup);
 }
 
 KvMain::~KvMain() {
   prog_leave();
-  kv_flight_set(impl_->saved_hooks);
-  platform_devs.gfx_restore_text = impl_->saved_restore_text;
-  g_cur = nullptr;
   delete impl_;
 }
 
@@ -221,7 +240,7 @@ std::optional<Bytes> KvMain::file(const std::string& name) const {
 
 KvMainRun KvMain::run(const std::string& tail) {
   KvMainRun r;
-  impl_->cur.run = &r;
+  impl_->fakes->record(&r);
   StderrCapture console;
   try {
     r.code = prog_run(PROG_KV, tail.c_str());
@@ -230,7 +249,7 @@ KvMainRun KvMain::run(const std::string& tail) {
     prog_leave();
   }
   r.console = console.text();
-  impl_->cur.run = nullptr;
+  impl_->fakes->record(nullptr);
   return r;
 }
 

@@ -11,11 +11,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/mem.h"
+#include "core/prog.h"
 #include "kit/kit.h"
 #include "kit/kit_mz.h"
 
@@ -30,7 +32,7 @@ inline constexpr const char* KVK_SCRIPT_MISSING = "no %s";
 inline constexpr const char* KVK_EMS_TEXT = "ems short";
 inline constexpr const char* KVK_MEM_LOW = "far short";
 inline constexpr const char* KVK_PREFS = "xPREF.DAT";  // the first letter is set by the program
-inline constexpr const char* KVK_CONTROL = "CTRL.DAT";
+inline constexpr const char* KVK_CONTROL = "CTL.DAT";  // the control file of the whole mains set
 inline constexpr const char* KVK_SCRIPT = "SCRIPT.DAT";
 // The control defaults: byte i is 40h + i.
 Bytes kvk_control_defaults();
@@ -60,6 +62,30 @@ struct KvMainRun {
   std::vector<std::string> calls;
   std::vector<uint16_t> options;  // the control-option words as controls_apply saw them
   std::string console;            // what the emulated console printed
+};
+
+// The flight program for a program table: its layout (the release's known
+// entries, the others at the synthetic flight program's places), its row
+// (its main plants the texts above, then calls kv_main) and its file in a
+// game folder.
+std::unique_ptr<layout_table> kv_mains_layout();
+program_desc kv_mains_row(const layout_table* layout);
+void kv_mains_file_write(const TempDir& dir, const program_desc& row);
+
+// The flight's fakes for setup while the object lives (its services above
+// the DOS folder and the text-mode return), recording into the run given to
+// record(), none at first. setup's EMS, gate and hand-off file are KvMain's.
+class KvFakes {
+ public:
+  explicit KvFakes(const KvMainSpec& setup);
+  ~KvFakes();
+  void record(KvMainRun* run);
+  KvFakes(const KvFakes&) = delete;
+  KvFakes& operator=(const KvFakes&) = delete;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 // The game folder, the program file and the fakes; the previous program

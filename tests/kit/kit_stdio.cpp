@@ -63,6 +63,7 @@ void plant_std_streams() {
 void plant_free_streams() {
   for (uint16_t i = STREAM_FIRST_FREE; i < STREAM_TABLE_ROOM; ++i) {
     const auto fp = static_cast<uint16_t>(layout_var(G_Ustreams) + i * STREAM_REC_SIZE);
+    for (uint16_t b = 0; b < STREAM_REC_SIZE; ++b) ds_wr8(static_cast<uint16_t>(fp + b), 0);
     ds_wr8(static_cast<uint16_t>(fp + STREAM_FD), 0xFF);
     ds_wr16(static_cast<uint16_t>(fp + STREAM_TOKEN), fp);
   }

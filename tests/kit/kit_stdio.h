@@ -40,8 +40,8 @@ struct StdioSpec {
 // STDIO_STD_FLAGS, unbuffered, tokens valid; the other records zero.
 void plant_std_streams();
 // The records from the first free one as the library's start-up leaves
-// them (handle byte FFh, token valid), so that fopen can take them,
-// without buffering the standard streams.
+// them (zero but for the handle byte FFh and a valid token), so that fopen
+// can take them, without buffering the standard streams.
 void plant_free_streams();
 // Inside a synthetic program's main (layout with the stdio places above):
 // the run-time library's start-up state, the three standard streams, the

@@ -33,12 +33,13 @@ DosGameSpec vol_game_spec(const VolGameSpec& setup) {
 }  // namespace
 
 VolGame::VolGame(const VolGameSpec& setup) : game_(std::make_unique<DosGame>(vol_game_spec(setup))) {
-  for (uint16_t i = 0; i < STREAM_TABLE_ROOM; ++i) {
+  for (uint16_t i = 0; i < STREAM_FIRST_FREE; ++i) {
     const auto fp = static_cast<uint16_t>(VOL_STREAMS_AT + i * STREAM_REC_SIZE);
     for (uint16_t b = 0; b < STREAM_REC_SIZE; ++b) ds_wr8(static_cast<uint16_t>(fp + b), 0);
-    ds_wr8(static_cast<uint16_t>(fp + STREAM_FD), i < STREAM_FIRST_FREE ? static_cast<uint8_t>(i) : 0xFF);
+    ds_wr8(static_cast<uint16_t>(fp + STREAM_FD), static_cast<uint8_t>(i));
     ds_wr16(static_cast<uint16_t>(fp + STREAM_TOKEN), fp);
   }
+  plant_free_streams();
   heap_reset(VOL_HEAP_AT);
   game_->prog().put_str(game_->prog().var(G_data_prefix), setup.data_prefix);
   buf_ = game_->buf(READ_BUF);
