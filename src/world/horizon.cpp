@@ -43,14 +43,14 @@ int16_t horizon_line(int16_t a, int16_t b) {
   if (s < -HZ_SIN_LIMIT) return 1;
   const auto u = static_cast<int16_t>(cr >> 6), v = static_cast<int16_t>(sr >> 6);
   int16_t x1 = u, y1 = static_cast<int16_t>(-v), x2 = static_cast<int16_t>(-u), y2 = v;
-  const int16_t zoom = state_i16(R3D_STATE_ZOOM);
+  const int16_t zoom = state_i16(R3D_ZOOM);
   const int16_t h = ldiv_sat(static_cast<int32_t>(static_cast<uint32_t>(int32_t{s}) << (zoom & 31)), c);
   const auto dy = static_cast<int16_t>((int32_t{h} * u) >> 8), dx = static_cast<int16_t>((int32_t{h} * v) >> 8);
   y1 = static_cast<int16_t>(y1 + dy);
   y2 = static_cast<int16_t>(y2 + dy);
   x1 = static_cast<int16_t>(x1 + dx);
   x2 = static_cast<int16_t>(x2 + dx);
-  const int16_t cx = state_i16(R3D_STATE_CENTRE_X), cy = state_i16(R3D_STATE_CENTRE_Y);
+  const int16_t cx = state_i16(R3D_CENTRE_X), cy = state_i16(R3D_CENTRE_Y);
   ds_wr16(HZ_Y1, static_cast<uint16_t>(cy - y1));
   ds_wr16(HZ_X1, static_cast<uint16_t>(x1 + cx));
   ds_wr16(HZ_Y2, static_cast<uint16_t>(cy - y2));

@@ -39,11 +39,6 @@ inline constexpr uint16_t SKY_COL_EDGE = 4 * SKY_COLUMN_ROWS;
 inline constexpr uint16_t SKY_COL_SPARE = 6 * SKY_COLUMN_ROWS;
 static_assert(SKY_COL_SPARE + 2 * SKY_COLUMN_ROWS == SKY_SPAN_BUF_BYTES);
 
-// The renderer's state block: zoom shift and projection centre.
-inline constexpr uint32_t R3D_STATE_ZOOM = 0xA49;      // i16
-inline constexpr uint32_t R3D_STATE_CENTRE_X = 0xA4B;  // i16
-inline constexpr uint32_t R3D_STATE_CENTRE_Y = 0xA4D;  // i16
-
 inline constexpr int16_t HZ_SIN_LIMIT = 14999;  // beyond: all ground or all sky
 inline constexpr uint8_t SKY_REST = 15;         // the sky beyond the bands: sky + 15
 

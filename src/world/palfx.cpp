@@ -12,13 +12,8 @@
 #include "world/fixed_math.h"
 #include "world/horizon.h"
 #include "world/palfx_test.h"
-
-namespace {
-// The sky clock's answers, until it is built.
-int16_t darkness_lerp(int16_t, int16_t) { host_fatal("darkness_lerp is not ported"); }
-int16_t sun_in_cloud(int32_t) { host_fatal("sun_in_cloud is not ported"); }
-int16_t kv_sun_glare_6964() { host_fatal("kv_sun_glare_6964 is not ported"); }
-}  // namespace
+#include "world/sky_clock.h"
+#include "world/sky_draw.h"
 
 palfx_seams palfx_real_seams() {
   return {pal_fx_create, pal_fx_add,    pal_fx_set,   pal_fx_reset_levels,

@@ -53,8 +53,8 @@ HorizonGame::~HorizonGame() {
 
 void HorizonGame::view(int16_t zoom, int16_t cx, int16_t cy) {
   lin_wr16(r3d_state() + R3D_ZOOM, static_cast<uint16_t>(zoom));
-  lin_wr16(r3d_state() + R3D_STATE_CENTRE_X, static_cast<uint16_t>(cx));
-  lin_wr16(r3d_state() + R3D_STATE_CENTRE_Y, static_cast<uint16_t>(cy));
+  lin_wr16(r3d_state() + R3D_CENTRE_X, static_cast<uint16_t>(cx));
+  lin_wr16(r3d_state() + R3D_CENTRE_Y, static_cast<uint16_t>(cy));
 }
 
 void HorizonGame::window(int x1, int y1, int x2, int y2) { set_clip(x1, y1, x2, y2); }
