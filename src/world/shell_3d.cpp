@@ -2,17 +2,47 @@
 // curve drawers.
 #include "world/shell_3d.h"
 
-#include "core/host/host.h"
 #include "core/wrap.h"
+#include "dos/error_exits.h"
 #include "gfx/gfx_driver.h"
 #include "gfx/gfx_prim.h"
+#include "gfx/vga_drv.h"
+#include "world/bm_shape.h"
 #include "world/fixed_math.h"
+#include "world/r3d_capture.h"
+#include "world/r3d_state.h"
 #include "world/shell_3d_test.h"
+#include "world/sprite_draw.h"
 
-shell_3d_seams shell_3d_real_seams() { return {gfx_line, gfx_sprite_rotated_ind}; }
+shell_3d_seams shell_3d_real_seams() { return {gfx_line}; }
 shell_3d_seams shell_3d_seam = shell_3d_real_seams();
 
-void bm_draw_item_flat(uint32_t) { host_fatal("bm_draw_item_flat is not ported"); }
+void bm_draw_item_flat(uint32_t item) {
+  auto field = [&](uint16_t k) { return make_far(far_seg(item), static_cast<uint16_t>(far_off(item) + k)); };
+  const int8_t number = s8(far_rd8(field(BMI_FRAME)));
+  const uint16_t frame = bitmap_global(add16(static_cast<int16_t>(ds_rd16(LM_SPRITE_BASE)), number));
+  if (frame == 0) assert_fail(make_far(cur_dgroup, LM_BM_ASSERT_NAME), LM_BM_ASSERT_LINE, 0);
+  auto scale = [&](uint16_t k) {
+    const auto v = static_cast<int16_t>(far_rd16(field(k)));
+    return v == 0 ? BM_SCALE_ONE : v;
+  };
+  const int16_t w = mul_shr10(static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(frame + BMF_W))), scale(BMI_WFACTOR));
+  const int16_t h = mul_shr10(static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(frame + BMF_H))), scale(BMI_HFACTOR));
+  if (w == 0 || h == 0) return;
+  drv_wr8(DRV_CLIP_ON, 1);
+  const uint32_t st = r3d_state();
+  const int16_t x = add16(s8(far_rd8(field(BMI_DX))), static_cast<int16_t>(lin_rd16(st + R3D_CENTRE_X)));
+  const int16_t y = add16(s8(far_rd8(field(BMI_DY))), static_cast<int16_t>(lin_rd16(st + R3D_CENTRE_Y)));
+  // The hotspot pair of the item's own bitmap number, divided by the scale
+  // divisor (a divisor of 0 gives 0 through the division guard).
+  const int16_t c = static_cast<int16_t>(ds_rd16(LM_BM_SCALE_DIV));
+  const far_ptr pair = ds_rd32(LM_HOTSPOTS);
+  const auto at = static_cast<uint16_t>(far_off(pair) + 2 * number);
+  const int16_t hx = idiv16(s8(fp_rd8(far_seg(pair), at)), c);
+  const int16_t hy = idiv16(s8(fp_rd8(far_seg(pair), static_cast<uint16_t>(at + 1))), c);
+  r3d_gfx.sprite_rotated_ind(frame, x, y, static_cast<int16_t>(far_rd16(field(BMI_ANGLE))), mul16(w, c), mul16(h, c),
+                             hx, hy);
+}
 
 void shadow_set_colour(uint8_t colour) { ds_wr8(LM_SHADOW_COLOUR, colour); }
 void bm_set_cap(int16_t cap) { ds_wr16(LM_BM_CAP, static_cast<uint16_t>(cap)); }

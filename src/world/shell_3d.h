@@ -17,15 +17,8 @@ inline constexpr uint16_t LM_HOTSPOTS = 0x76E4;       // far pointer: (x, y) i8 
 inline constexpr uint16_t LM_BM_ASSERT_LINE = 95;
 inline constexpr int16_t LM_BM_CAP_DEFAULT = 256;
 
-// ---- Bitmap item (far), 9 bytes ----------------------------------------------
-inline constexpr uint16_t BMI_NUMBER = 0;  // i8
-inline constexpr uint16_t BMI_X = 1;       // i8
-inline constexpr uint16_t BMI_Y = 2;       // i8
-inline constexpr uint16_t BMI_SCALE_X = 3; // u16, 400h = 1.0, 0 means 400h
-inline constexpr uint16_t BMI_SCALE_Y = 5; // u16
-inline constexpr uint16_t BMI_ANGLE = 7;   // u16
-inline constexpr uint16_t BMI_BYTES = 9;
-static_assert(BMI_ANGLE + 2 == BMI_BYTES);
+// A bitmap item is the 9-byte sprite item of the bitmap shapes (BMI_*,
+// bm_shape.h); a scale of 0 means this.
 inline constexpr int16_t BM_SCALE_ONE = 0x400;
 
 // Draws the bitmap item at far pointer item as a rotated, scaled sprite.

@@ -89,12 +89,6 @@ ShellDrawRecorder::ShellDrawRecorder() : saved_(shell_3d_seam) {
     drawing->calls.push_back("line " + std::to_string(x1) + " " + std::to_string(y1) + " " + std::to_string(x2) +
                              " " + std::to_string(y2));
   };
-  shell_3d_seam.sprite_rotated = [](uint16_t fr, int16_t x, int16_t y, int16_t a, int16_t w, int16_t h, int16_t px,
-                                    int16_t py) {
-    drawing->calls.push_back("sprite " + std::to_string(fr) + " " + std::to_string(x) + " " + std::to_string(y) +
-                             " " + std::to_string(a) + " " + std::to_string(w) + " " + std::to_string(h) + " " +
-                             std::to_string(px) + " " + std::to_string(py));
-  };
 }
 
 ShellDrawRecorder::~ShellDrawRecorder() {

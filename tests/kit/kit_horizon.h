@@ -4,7 +4,7 @@
 // the clip window; the back page read as pixels; a fake celestial routine
 // that counts its calls and what the page held at each; the mission
 // shell's report formats planted with console capture; and a recorder of
-// the mission shell's line and rotated-sprite calls.
+// the mission shell's curve lines.
 #pragma once
 
 #include <cstdint>
@@ -48,7 +48,7 @@ class HorizonGame {
 void plant_shell_reports(SynthFlight& f);
 
 // Replaces shell_3d_seam while it lives; each call logged as "line X1 Y1
-// X2 Y2" or "sprite FRAME X Y ANGLE W H PX PY".
+// X2 Y2".
 class ShellDrawRecorder {
  public:
   ShellDrawRecorder();

@@ -81,26 +81,32 @@ TEST_F(Horizon, SelfTestAttitudesFillTheWindowAndNothingElse) {
   EXPECT_EQ(level[static_cast<size_t>(99 * W + 160)], SKY);
 }
 
-// The angle whose sine is exactly 14999, when the table has one.
+// The first angle whose sine is exactly s, and the first after it whose
+// sine exceeds s.
 int16_t angle_of_sine(int16_t s) {
   for (uint32_t a = 0; a <= 0x4000; ++a)
     if (sin16(static_cast<uint16_t>(a)) == s) return static_cast<int16_t>(a);
+  return -1;
+}
+int16_t angle_beyond(int16_t from, int16_t s) {
+  for (int32_t a = from; a <= 0x4000; ++a)
+    if (sin16(static_cast<uint16_t>(a)) > s) return static_cast<int16_t>(a);
   return -1;
 }
 
 TEST_F(Horizon, TheSineLimitStillDrawsALine) {
   const int16_t a = angle_of_sine(HZ_SIN_LIMIT);
   ASSERT_GE(a, 0) << "no angle with sine 14999";
+  const int16_t beyond = angle_beyond(a, HZ_SIN_LIMIT);
+  ASSERT_GT(beyond, a);
   g.view(0, 160, 100);  // a small zoom keeps the line inside the window
   for (const int sign : {1, -1}) {
+    // -pitch is the angle: sine +14999 looks down, -14999 up.
     const std::vector<uint8_t> p = draw(static_cast<int16_t>(-sign * a), 0);
     const std::set<uint8_t> colours(p.begin(), p.end());
     EXPECT_TRUE(colours.count(GROUND) == 1 && colours.size() > 1) << sign;
-    // One step further the window is one colour.
-    const int16_t beyond = static_cast<int16_t>(sign * (a + 1));
-    ASSERT_GT(std::abs(sin16(static_cast<uint16_t>(beyond))), HZ_SIN_LIMIT);
-    const std::vector<uint8_t> q = draw(static_cast<int16_t>(-beyond), 0);
-    EXPECT_EQ(std::set<uint8_t>(q.begin(), q.end()).size(), 1u) << sign;
+    const std::vector<uint8_t> q = draw(static_cast<int16_t>(-sign * beyond), 0);
+    EXPECT_EQ(std::set<uint8_t>(q.begin(), q.end()), (std::set<uint8_t>{sign > 0 ? GROUND : REST})) << sign;
   }
 }
 

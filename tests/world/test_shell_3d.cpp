@@ -10,9 +10,14 @@
 #include "core/layout.h"
 #include "core/mem.h"
 #include "dos/error_exits.h"
+#include "gfx/gfx_driver.h"
+#include "kit/kit_bmd.h"
 #include "kit/kit_horizon.h"
+#include "kit/kit_r3d.h"
 #include "kit/kit_stdlib.h"
 #include "world/r3d_assert.h"
+#include "world/r3d_state.h"
+#include "world/shape_table.h"
 #include "world/shell_3d.h"
 #include "world/shell_report.h"
 
@@ -100,6 +105,73 @@ TEST_F(Shell3d, Curve4OfASquareIsClosedThroughTheSideMidpoints) {
     for (const auto& s : seg) found = found || (s[0] == m[0] && s[1] == m[1]);
     EXPECT_TRUE(found) << m[0] << "," << m[1];
   }
+}
+
+// Flat bitmap items: two frames in sprite slot 0, the item's number offset
+// by the sprite base, the centre from the state block, the hotspots by the
+// item's number divided by the scale divisor.
+struct FlatItems : Shell3d {
+  kit::GfxCapture cap;
+  uint16_t set = 0;
+  FlatItems() {
+    set = kit::plant_frames({{20, 10}, {16, 12}});
+    const ts_vars& v = ts_vars_now();
+    ds_wr16(v.sprite_slots, f.plant(std::vector<uint8_t>(4, 0)));
+    ds_wr16(v.sprite_count, 1);
+    kit::set_sprite_slot(0, set, 2);
+    ds_wr16(LM_SPRITE_BASE, 1);
+    lin_wr16(r3d_state() + R3D_CENTRE_X, 150);
+    lin_wr16(r3d_state() + R3D_CENTRE_Y, 90);
+    // Hotspot pairs of numbers 0 and 1.
+    const uint16_t pairs = f.plant({0, 0, 9, static_cast<uint8_t>(-6)});
+    ds_wr32(LM_HOTSPOTS, make_far(cur_dgroup, pairs));
+  }
+  uint32_t item(int8_t n, int8_t x, int8_t y, uint16_t sx, uint16_t sy, uint16_t angle) {
+    const std::vector<uint8_t> b = {static_cast<uint8_t>(n), static_cast<uint8_t>(x), static_cast<uint8_t>(y),
+                                    static_cast<uint8_t>(sx), static_cast<uint8_t>(sx >> 8), static_cast<uint8_t>(sy),
+                                    static_cast<uint8_t>(sy >> 8), static_cast<uint8_t>(angle),
+                                    static_cast<uint8_t>(angle >> 8)};
+    return make_far(cur_dgroup, f.plant(b));
+  }
+  uint16_t frame(int k) const { return ds_rd16(static_cast<uint16_t>(set + 2 * k)); }
+};
+
+TEST_F(FlatItems, SizePositionAndHotspot) {
+  struct Case {
+    uint16_t divisor, sx, sy;
+    std::vector<int32_t> args;  // frame, x, y, angle, w x C, h x C, hx, hy
+  };
+  // Number 0 + base 1 = frame 1 (16 x 12); scale 0 means 400h.
+  const Case cases[] = {
+      {1, 0, 0, {frame(1), 147, 94, 0x1234, 16, 12, 9, -6}},
+      {3, 0x200, 0x800, {frame(1), 147, 94, 0x1234, 24, 72, 3, -2}},  // 8 x 3, 24 x 3
+      {0, 0, 0, {frame(1), 147, 94, 0x1234, 0, 0, 0, 0}},            // the division guard
+  };
+  for (const Case& c : cases) {
+    cap.clear();
+    ds_wr16(LM_BM_SCALE_DIV, c.divisor);
+    kit::set_blk8(DRV_CLIP_ON, 0);
+    bm_draw_item_flat(item(1, -3, 4, c.sx, c.sy, 0x1234));
+    ASSERT_EQ(cap.calls().size(), 1u) << c.divisor;
+    EXPECT_EQ(cap.calls()[0].args, c.args) << c.divisor;
+    EXPECT_EQ(cap.calls()[0].clip_on, 1);
+  }
+  cap.clear();
+  bm_draw_item_flat(item(1, 0, 0, 0x10, 0, 0));  // 16 x 10h >> 10 = 0: nothing
+  EXPECT_TRUE(cap.calls().empty());
+}
+
+TEST_F(FlatItems, AMissingBitmapStopsAtLine95) {
+  f.prog().put_str(LM_BM_ASSERT_NAME, "lm_ts.c");
+  f.prog().put_str(LM_ASSERT_HEAD, "");
+  f.prog().put_str(LM_ASSERT_LINE, "%s:%u %s|");
+  f.prog().put_str(LM_ASSERT_DEFAULT, "d");
+  for (const lm_state_line& l : LM_ASSERT_STATE) f.prog().put_str(l.format, "");
+  error_exit_clear();
+  const kit::Stop s = f.run([&] { bm_draw_item_flat(item(5, 0, 0, 0, 0, 0)); });
+  EXPECT_EQ(s.exit_code, 0);
+  EXPECT_EQ(s.console, "lm_ts.c:95 d|");
+  EXPECT_TRUE(error_exit_taken());
 }
 
 TEST_F(Shell3d, FatalReportInTheShellsFormatsEndsAsAFailure) {
