@@ -53,7 +53,7 @@ void draw(benchmark::State& state, int16_t shape, std::array<int32_t, 3> pos, ui
 void BM_PartDraw16Medium(benchmark::State& state) { draw(state, 0, {0, 2000, 100}, 0, false); }
 BENCHMARK(BM_PartDraw16Medium);
 
-void BM_PartDraw16NearClipped(benchmark::State& state) { draw(state, 0, {150, 150, 0}, 0, true); }
+void BM_PartDraw16NearClipped(benchmark::State& state) { draw(state, 0, {0, 320, 0}, 0, true); }
 BENCHMARK(BM_PartDraw16NearClipped);
 
 void BM_PartDraw32Far(benchmark::State& state) { draw(state, 1, {0, 200000, 3000}, 2, true); }

@@ -44,9 +44,11 @@ void transform(Drawer d, uint32_t s, const Scratch& t, uint16_t seg, uint16_t ve
     case Drawer::d16s: {
       vec_rotate_n(v, s + R3D_OBJ_EYE_MAT, tmp);
       const int shift = d == Drawer::d16s ? rd16(s, R3D_SIZE_SHIFT) : 0;
-      put16(s, R3D_VX, e, shl32(rd16(s, R3D_SCRATCH_VEC), shift) + px);
-      put16(s, R3D_VY, e, shl32(rd16(s, R3D_SCRATCH_VEC + 2), shift) + py);
-      put16(s, R3D_VZ, e, shl32(rd16(s, R3D_SCRATCH_VEC + 4), shift) + pz);
+      // 16-bit sums: only the low words are kept.
+      auto sum = [](int32_t a, int16_t b) { return s32(static_cast<uint32_t>(a) + static_cast<uint32_t>(int32_t{b})); };
+      put16(s, R3D_VX, e, sum(shl32(rd16(s, R3D_SCRATCH_VEC), shift), px));
+      put16(s, R3D_VY, e, sum(shl32(rd16(s, R3D_SCRATCH_VEC + 2), shift), py));
+      put16(s, R3D_VZ, e, sum(shl32(rd16(s, R3D_SCRATCH_VEC + 4), shift), pz));
       return;
     }
     case Drawer::shadow: {

@@ -293,7 +293,7 @@ void edge32(uint32_t s, int i, int prev, uint16_t outcode, int out, int pass, in
   const int32_t c_o = at32(s, a.c_in, a.c_in_hi, i), c_i = at32(s, a.c_in, a.c_in_hi, prev);
   int32_t q;
   if (interp == 0) {
-    auto diff16 = [](int32_t a, int32_t b) { return s16(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); };
+    auto diff16 = [](int32_t u, int32_t v) { return s16(static_cast<uint32_t>(u) - static_cast<uint32_t>(v)); };
     q = div16_halving(int32_t{diff16(edge, d_o)} * diff16(c_i, c_o), diff16(d_i, d_o));
   } else {
     const int32_t dc = s32(static_cast<uint32_t>(c_i) - static_cast<uint32_t>(c_o));

@@ -4,11 +4,13 @@
 // the 32-bit drawer; in both programs.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "core/layout.h"
 #include "core/mem.h"
 #include "enhanced/enh_render_hooks.h"
+#include "kit/kit_layout.h"
 #include "kit/kit_r3d.h"
 #include "world/part_draw.h"
 #include "world/vec_math.h"
@@ -185,6 +187,26 @@ TEST_P(PartDraw, KindTwoDrawsNothingAtAll) {
   part_draw_shadow(payload);
   part_draw32(sc.place_part(inst, 0, 0, 1));
   EXPECT_TRUE(cap.calls().empty());
+}
+
+// A driver or shadow variable that the running program lacks stops the
+// game through the layout's absent report.
+TEST_P(PartDraw, AnAbsentVariableStops) {
+  const uint16_t inst = sc.instance(0, {0, 1000, 0});
+  const far_ptr payload = sc.place_part(inst, 0, 0, 0);
+  for (int missing : {G_shadow_colour, G_drv_fill_col}) {
+    layout_table t = *prog_layout;
+    layout_set_var(t, missing, LAYOUT_ENTRY_ABSENT);
+    kit::UseLayout use(&t);
+    const kit::Stop stop = sc.game().run([&] {
+      if (missing == G_shadow_colour)
+        part_draw_shadow(payload);
+      else
+        part_draw16(payload);
+    });
+    EXPECT_NE(stop.fatal.find(std::string("shared global ") + layout_g_names[missing] + " is not part of"), std::string::npos)
+        << stop.fatal;
+  }
 }
 
 }  // namespace

@@ -169,12 +169,20 @@ TEST_P(Place, ApparentSizeAndPointProjection) {
     EXPECT_EQ(static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(out + 4))), want(c.z, c.y));
     dg_sp = saved;
   }
-  // The worked case: (100, 400, -50) at zoom 7 is (32, -16), centred (192, 116).
+  // The worked case: (100, 400, -50) at zoom 7 is (32, -16) in the flight
+  // program, centred (192, 116); the mission shell's scaling, centred alike.
   put(100, 400, -50);
+  const uint16_t saved = dg_sp;
+  const int32_t cx = 160 + want(100, 400), cy = 100 - want(-50, 400);
+  dg_sp = saved;
+  if (GetParam() == PROG_KV) {
+    EXPECT_EQ(cx, 192);
+    EXPECT_EQ(cy, 116);
+  }
   pt_project(pt, out);
   pt_add_centre(out);
-  EXPECT_EQ(static_cast<int32_t>(ds_rd32(out)), 192);
-  EXPECT_EQ(static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(out + 4))), 116);
+  EXPECT_EQ(static_cast<int32_t>(ds_rd32(out)), cx);
+  EXPECT_EQ(static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(out + 4))), cy);
   // The flight program's overflow: 7FFFFFFFh x 128 / 1 is beyond 32 bits.
   if (GetParam() == PROG_KV) {
     put(0x7FFFFFFF, 1, 0);
