@@ -68,9 +68,14 @@ TEST(BmSizeCap, SetResetAndMultiplierInBothPrograms) {
 
 // ---- The loader ---------------------------------------------------------------
 
+// The flight program with EMS, two polygon shapes (classes 5 and 6) in
+// DOS memory, the BMD tags.
 struct BmdLoad : ::testing::Test {
-  BmScene s{PROG_KV};
-  kit::ShapeGame& g = s.sc.game();
+  kit::ShapeGame g{{.id = PROG_KV}};
+  BmdLoad() {
+    kit::install_tables({kit::shape_table({kit::simple_shape(10, 0, 5), kit::simple_shape(20, 0, 6)})});
+    kit::plant_bmd_tags();
+  }
   // Three variants of one item each, frames 0, 1, 2.
   kit::BmdDef def() {
     kit::BmdDef d = kit::bmd_simple({kit::BmdItem{0, 1, 2, 0, 0, 0}}, 3);
@@ -148,6 +153,7 @@ TEST_F(BmdLoad, RefusalsInstallNothing) {
   const kit::PoolView pool = kit::pool_view(1);
   auto check = [&](const char* what, far_ptr got) {
     EXPECT_EQ(got, 0u) << what;
+    if (got != 0) shape_set_ptr(1, before);
     EXPECT_EQ(shape_ptr(1), before) << what;
     EXPECT_EQ(kit::pool_view(1), pool) << what;
     EXPECT_EQ(ds_i16(KV.file_state), -1) << what;
@@ -374,6 +380,7 @@ TEST(FramesShell, NothingNearerThanTheDefaultNearDistance) {
   lin_wr16(s.sc.st() + 0xA39, 100);
   ds_wr16(LM_ITEM_MODE, 1);
   bm_set_mult(1);
+  bm_reset_size_cap();
   bm_draw_frame(rec + 26, 0);
   EXPECT_TRUE(cap.calls().empty());
   lin_wr16(s.sc.st() + 0xA0F, 128);
