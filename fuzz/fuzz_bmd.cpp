@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common.h"
+#include "core/codeptr.h"
 #include "core/layout.h"
 #include "core/mem.h"
 #include "core/prog.h"
@@ -94,6 +95,7 @@ bool subsequence(const std::vector<int16_t>& got, const std::vector<int16_t>& of
 // The running program and the pieces of the renderer the frame drawing
 // does not reach.
 int prog_current_id() { return g_prog; }
+void codeptr_register_shared(int, codeptr_fn) {}
 uint32_t r3d_state() { return g_prog == PROG_LM ? LM_R3D_STATE : KV_R3D_STATE; }
 uint32_t r3d_near_light() { return g_prog == PROG_LM ? LM_R3D_NEAR_LIGHT : KV_R3D_NEAR_LIGHT; }
 void r3d_fail(const r3d_fail_row&) { fuzz_check(false, "no assertion while drawing an accepted shape"); std::abort(); }

@@ -12,6 +12,7 @@
 #include "core/mem.h"
 #include "dos/ems_pool.h"
 #include "dos/far_heap.h"
+#include "enhanced/enh_render_hooks.h"
 #include "kit/kit_bmd.h"
 #include "kit/kit_ems.h"
 #include "kit/kit_r3d.h"
@@ -19,6 +20,7 @@
 #include "world/bmd_file.h"
 #include "world/r3d_place.h"
 #include "world/shape_access.h"
+#include "world/ts_draw.h"
 
 namespace {
 
@@ -68,9 +70,14 @@ TEST(BmSizeCap, SetResetAndMultiplierInBothPrograms) {
 
 // ---- The loader ---------------------------------------------------------------
 
+// The flight program with EMS, two polygon shapes (classes 5 and 6) in
+// DOS memory, the BMD tags.
 struct BmdLoad : ::testing::Test {
-  BmScene s{PROG_KV};
-  kit::ShapeGame& g = s.sc.game();
+  kit::ShapeGame g{{.id = PROG_KV}};
+  BmdLoad() {
+    kit::install_tables({kit::shape_table({kit::simple_shape(10, 0, 5), kit::simple_shape(20, 0, 6)})});
+    kit::plant_bmd_tags();
+  }
   // Three variants of one item each, frames 0, 1, 2.
   kit::BmdDef def() {
     kit::BmdDef d = kit::bmd_simple({kit::BmdItem{0, 1, 2, 0, 0, 0}}, 3);
@@ -148,6 +155,7 @@ TEST_F(BmdLoad, RefusalsInstallNothing) {
   const kit::PoolView pool = kit::pool_view(1);
   auto check = [&](const char* what, far_ptr got) {
     EXPECT_EQ(got, 0u) << what;
+    if (got != 0) shape_set_ptr(1, before);
     EXPECT_EQ(shape_ptr(1), before) << what;
     EXPECT_EQ(kit::pool_view(1), pool) << what;
     EXPECT_EQ(ds_i16(KV.file_state), -1) << what;
@@ -374,6 +382,7 @@ TEST(FramesShell, NothingNearerThanTheDefaultNearDistance) {
   lin_wr16(s.sc.st() + 0xA39, 100);
   ds_wr16(LM_ITEM_MODE, 1);
   bm_set_mult(1);
+  bm_reset_size_cap();
   bm_draw_frame(rec + 26, 0);
   EXPECT_TRUE(cap.calls().empty());
   lin_wr16(s.sc.st() + 0xA0F, 128);
@@ -407,6 +416,45 @@ TEST(BmViewAngles, ElevationAndBearingOfTheEye) {
     bm_view_angles();
     EXPECT_EQ(ds_rd16(KV.elev), c.elev) << c.pos[0] << "," << c.pos[1] << "," << c.pos[2];
     EXPECT_EQ(ds_rd16(KV.azim), c.azim) << c.pos[0] << "," << c.pos[1] << "," << c.pos[2];
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The whole path through ts_draw ----------------------------------------------
+
+// A bitmap shape of radius 500 as shape 1: ts_draw hands it to bm_draw,
+// which places it, views it and draws its item; the enhanced view's
+// second pass skips it; an object nearer than the near plane is not drawn
+// in the flight program.
+TEST_P(Frames, TsDrawHandsBitmapShapesToBmDraw) {
+  kit::BmdDef d = kit::bmd_simple({kit::BmdItem{1, 0, 0, 0, 0, 0x40}});
+  d.radius = 500;
+  install(d, 0);
+  bm_reset_size_cap();
+  bm_set_mult(1);
+  if (!kv()) ds_wr16(LM_ITEM_MODE, 1);
+  const uint16_t inst = s.sc.instance(1, {0, 640, 0});
+  ts_draw(inst);
+  auto got = sprites();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].args[0], s.frame(1));
+  EXPECT_EQ(got[0].args[1], 160);
+  EXPECT_EQ(got[0].args[2], 100);
+  // The eye looks along +y at the object's back, level: elevation 0,
+  // bearing 8000h.
+  EXPECT_EQ(ds_rd16(places().elev), 0);
+  EXPECT_EQ(ds_rd16(places().azim), 0x8000);
+  cap.clear();
+  enh_pass = 1;
+  ts_draw(inst);
+  enh_pass = 0;
+  EXPECT_TRUE(cap.calls().empty());
+  if (kv()) {
+    ts_draw(s.sc.instance(1, {0, 100, 0}));
+    EXPECT_TRUE(cap.calls().empty());
   }
 }
 

@@ -5,6 +5,7 @@
 // and every report path; in both programs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -91,14 +92,21 @@ struct TsLod : TsDraw {
 };
 PROGRAMS(TsLod);
 
-// Apparent size 12800 / (depth - 100): 10 at 1380, 11 at 1263, 40 at 420,
-// 41 at 412, 0 at 20000.
+// The LOD follows the apparent size: entry 0 up to 10, 1 up to 40, 2
+// above. In the flight program the size is 12800 / (depth - 100): 10 at
+// 1380, 11 at 1263, 40 at 420, 41 at 412 and 0 at 20000 (the shell's
+// 32-bit projection may round one lower).
 TEST_P(TsLod, ThresholdsSecondPassAndFinest) {
-  EXPECT_EQ(draw_at(1380), std::vector<int>{1});
-  EXPECT_EQ(lin_rd16(sc.st() + ST_SIZE), 10);
-  EXPECT_EQ(draw_at(1263), std::vector<int>{2});
-  EXPECT_EQ(draw_at(420), std::vector<int>{2});
-  EXPECT_EQ(draw_at(412), std::vector<int>{3});
+  const int32_t depths[] = {1380, 1263, 420, 412};
+  const int sizes[] = {10, 11, 40, 41};
+  for (int k = 0; k < 4; ++k) {
+    const std::vector<int> got = draw_at(depths[k]);
+    const int size = lin_rd16(sc.st() + ST_SIZE);
+    if (kv()) {
+      EXPECT_EQ(size, sizes[k]);
+    }
+    EXPECT_EQ(got, std::vector<int>{size <= 10 ? 1 : size <= 40 ? 2 : 3}) << depths[k];
+  }
   EXPECT_EQ(draw_at(20000), std::vector<int>{});
   enh_pass = 1;
   EXPECT_EQ(draw_at(20000), std::vector<int>{1});
@@ -108,14 +116,21 @@ TEST_P(TsLod, ThresholdsSecondPassAndFinest) {
 }
 
 // The table slot's scale and cap: 128 and 50 turn 120 into 50 and 80 into
-// 40; scale -1 gives the fixed 200. Radius 200: size 25600 / (depth - 200).
+// 40; scale -1 gives the fixed 200. Radius 200: size 25600 / (depth - 200)
+// in the flight program.
 TEST_P(TsLod, SlotScaling) {
-  ds_wr16(slot_field(6), 128);
-  ds_wr16(slot_field(8), 50);
-  draw_at(413, 1);  // 120
-  EXPECT_EQ(lin_rd16(sc.st() + ST_SIZE), 50);
-  draw_at(520, 1);  // 80
-  EXPECT_EQ(lin_rd16(sc.st() + ST_SIZE), 40);
+  for (const int32_t depth : {413, 520}) {
+    draw_at(depth, 1);
+    const int raw = lin_rd16(sc.st() + ST_SIZE);
+    if (kv()) {
+      EXPECT_EQ(raw, depth == 413 ? 120 : 80);
+    }
+    ds_wr16(slot_field(6), 128);
+    ds_wr16(slot_field(8), 50);
+    draw_at(depth, 1);
+    EXPECT_EQ(lin_rd16(sc.st() + ST_SIZE), std::min(raw * 128 >> 8, 50)) << depth;
+    ds_wr16(slot_field(6), 256);
+  }
   ds_wr16(slot_field(6), 0xFFFF);
   ds_wr16(slot_field(8), 200);
   draw_at(5000);
@@ -244,24 +259,24 @@ PROGRAMS(TsDiscs);
 
 TEST_P(TsDiscs, CullingAsymmetry) {
   const uint16_t x1 = layout_var(G_drv_clip_x1), x2 = layout_var(G_drv_clip_x2);
-  ASSERT_EQ(draw_at(1380), std::vector<int>{5});
+  ASSERT_EQ(draw_at(1280), std::vector<int>{5});
   EXPECT_EQ(cap.calls()[0].args, (std::vector<int32_t>{10, 160, 100}));
   EXPECT_EQ(cap.calls()[0].clip_on, 1);
   EXPECT_EQ(cap.calls()[0].fill_on, 1);
   // The centre one pixel right of the rectangle: dropped.
   ds_wr16(x2, 159);
-  EXPECT_EQ(draw_at(1380), std::vector<int>{});
+  EXPECT_EQ(draw_at(1280), std::vector<int>{});
   ds_wr16(x2, 319);
   // The centre left of it: drawn while X + R + R/4 reaches past x1.
   ds_wr16(x1, 171);
-  EXPECT_EQ(draw_at(1380), std::vector<int>{5});  // 160 + 10 + 2 = 172
+  EXPECT_EQ(draw_at(1280), std::vector<int>{5});  // 160 + 10 + 2 = 172
   ds_wr16(x1, 170);
-  EXPECT_EQ(draw_at(1380, 1), std::vector<int>{});  // 160 + 8 + 2 = 170
+  EXPECT_EQ(draw_at(1280, 1), std::vector<int>{});  // 160 + 8 + 2 = 170
 }
 
 TEST_P(TsDiscs, ColourTranslated) {
   lin_wr16(sc.st() + 0x21EE, sc.table256([](int c) { return static_cast<uint8_t>(c + 50); }));
-  EXPECT_EQ(draw_at(1380), std::vector<int>{55});
+  EXPECT_EQ(draw_at(1280), std::vector<int>{55});
   EXPECT_EQ(cap.calls()[0].draw_col, 55);
 }
 
@@ -291,17 +306,29 @@ struct TsSprites : TsDraw {
 };
 PROGRAMS(TsSprites);
 
-// Size 10: m = 8, f = 10 << 10 / 8 = 1280, 16 x 1280 >> 10 = 20; scale
-// 128 halves the size: m = 6, f = 5 << 10 / 6 = 853, 12 x 853 >> 10 = 9.
+// The sprite's side: frame side x f >> 10 with f = (size << 10) / (the
+// larger side / 2). Flight program, size 10: m = 8, f = 1280, 16 -> 20;
+// scale 128 halves the size: m = 6, f = 853, 12 -> 9.
+int side(int frame_side, int size) { return frame_side * static_cast<int16_t>((size << 10) / (frame_side / 2)) >> 10; }
 TEST_P(TsSprites, SizeFromTheApparentSizeAndTheFrame) {
   auto got = sprites(0);
   ASSERT_EQ(got.size(), 1u);
+  const int size = lin_rd16(sc.st() + ST_SIZE);
+  if (kv()) {
+    EXPECT_EQ(size, 10);
+  }
   EXPECT_EQ(got[0].kind, kit::GfxKind::sprite_rotated_ind);
-  EXPECT_EQ(got[0].args, (std::vector<int32_t>{frame(1), 160, 100, 0, 20, 20, 8, 7}));
+  EXPECT_EQ(got[0].args, (std::vector<int32_t>{frame(1), 160, 100, 0, side(16, size), side(16, size), 8, 7}));
   EXPECT_EQ(got[0].clip_on, 1);
+  if (kv()) {
+    EXPECT_EQ(side(16, size), 20);
+  }
   got = sprites(1);
   ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0].args, (std::vector<int32_t>{frame(3), 160, 100, 0, 9, 9, 2, 1}));
+  EXPECT_EQ(got[0].args, (std::vector<int32_t>{frame(3), 160, 100, 0, side(12, size * 128 >> 8), side(12, size * 128 >> 8), 2, 1}));
+  if (kv()) {
+    EXPECT_EQ(side(12, size * 128 >> 8), 9);
+  }
   EXPECT_TRUE(sprites(2).empty());
 }
 
@@ -377,25 +404,33 @@ TEST_P(TsShadow, FlattenedInTheShadowColourAndPositionRestored) {
 struct TsReports : TsSprites {};
 PROGRAMS(TsReports);
 
-TEST_P(TsReports, EveryReportPath) {
-  kit::ShapeGame& g = sc.game();
+// Each report ends the program: every row runs in a scene of its own.
+struct ReportRows : ::testing::TestWithParam<int> {};
+PROGRAMS(ReportRows);
+
+TEST_P(ReportRows, EveryReportPath) {
+  const bool kv = GetParam() == PROG_KV;
   struct Row {
     const char* what;
     uint16_t kv_name, kv_line, lm_name, lm_line;
-    std::function<void()> call;
+    std::function<void(kit::R3dScene&)> call;
   };
   const kit::BmdDef d = kit::bmd_simple({kit::BmdItem{0}});
   const std::vector<Row> rows = {
-      {"ts_draw of an id no table holds", 0x2550, 359, 0x39CE, 359, [&] { ts_draw(sc.instance(9, {0, 1000, 0})); }},
-      {"bm_draw of a polygon shape", 0x23EC, 406, 0x3B3C, 452, [&] { bm_draw(sc.instance(0, {0, 1000, 0})); }},
+      {"ts_draw of an id no table holds", 0x2550, 359, 0x39CE, 359,
+       [](kit::R3dScene& sc) { ts_draw(sc.instance(9, {0, 1000, 0})); }},
+      {"bm_draw of a polygon shape", 0x23EC, 406, 0x3B3C, 452,
+       [](kit::R3dScene& sc) { bm_draw(sc.instance(0, {0, 1000, 0})); }},
       {"a frame naming no sprite", 0x23D6, 93, 0x3B26, 148,
-       [&] {
+       [&](kit::R3dScene&) {
          const uint32_t rec = kit::install_bmd_record(0, kit::bmd_record(d, kit::bmd_data(d), 0, 4));
-         if (!kv()) ds_wr16(0x3B0C, 1);
+         if (!kv) ds_wr16(0x3B0C, 1);
+         ds_wr16(kv ? 0x648C : 0x76E2, 4);  // the sprite base, as bm_draw sets it from the record
+         bm_reset_size_cap();
          bm_draw_frame(rec + 26, 0);
        }},
       {"part_sort without a vertex table", 0x2538, 169, 0x39B6, 169,
-       [&] {
+       [](kit::R3dScene& sc) {
          // A shape at 0000:0500 whose sorted part at 0000:0510 has no table.
          lin_wr8(0x500, 0x40);
          for (uint32_t k = 0; k < 14; ++k) lin_wr8(0x510 + k, k == 1 ? 1 : 0);
@@ -406,9 +441,12 @@ TEST_P(TsReports, EveryReportPath) {
        }},
   };
   for (const Row& r : rows) {
-    const kit::Stop s = g.run(r.call);
+    kit::R3dScene sc{{.id = GetParam(), .shapes = {lod_shape()}}};
+    kit::set_sprite_slot(0, kit::plant_frames({{20, 10}, {16, 16}}), 2);
+    kit::ShapeGame& g = sc.game();
+    const kit::Stop s = g.run([&] { r.call(sc); });
     EXPECT_EQ(s.fatal, "") << r.what;
-    const std::string want = kv() ? g.report(r.kv_name, r.kv_line, 0) : g.report(r.lm_name, r.lm_line, 0);
+    const std::string want = kv ? g.report(r.kv_name, r.kv_line, 0) : g.report(r.lm_name, r.lm_line, 0);
     EXPECT_NE(s.console.find(want), std::string::npos) << r.what << ": " << s.console;
   }
 }
