@@ -197,7 +197,7 @@ TEST_F(Layout, NamesAndConstantsFollowTheRows) {
   EXPECT_STREQ(layout_g_names[G_UDays], "_Days");
   EXPECT_STREQ(layout_g_names[G_UUfirst], "__first");
   EXPECT_STREQ(layout_g_names[G_vqt_vflip], "vqt_vflip");
-  EXPECT_EQ(G_vqt_vflip, LAYOUT_VAR_COUNT - 1);
+  EXPECT_EQ(G_paltrick_kind, LAYOUT_VAR_COUNT - 1);
   EXPECT_STREQ(layout_f_names[F_LDIV_], "LDIV_");
   EXPECT_STREQ(layout_f_names[F_UUexit], "__exit");
   EXPECT_STREQ(layout_f_names[F_Uexit], "_exit");

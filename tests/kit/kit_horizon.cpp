@@ -72,7 +72,7 @@ void plant_shell_reports(SynthFlight& f) {
   SynthProgram& p = f.prog();
   p.put_str(LM_FATAL_HEAD1, "H1|");
   p.put_str(LM_FATAL_HEAD2, "H2|");
-  p.put_str(LM_FATAL_LINE, "src=%s line=%u text=%s|");
+  p.put_str(LM_FATAL_LINE, "%s:%u:%s|");
   p.put_str(LM_FATAL_DEFAULT, "d");
   p.put_str(LM_OVERFLOW_HEAD, "OV|");
   p.put_str(LM_OVERFLOW_SOURCE, "in %s|");

@@ -43,8 +43,8 @@ class HorizonGame {
 };
 
 // The mission shell's report formats at their offsets, each a short
-// distinct text so that a report reads as its sequence (e.g. "H1|H2|
-// src=%s line=%u text=%s|"); the default text "dflt".
+// distinct text within the room the next string leaves, so that a report
+// reads as its sequence (e.g. "H1|H2|%s:%u:%s|"); the default text "d".
 void plant_shell_reports(SynthFlight& f);
 
 // Replaces shell_3d_seam while it lives; each call logged as "line X1 Y1

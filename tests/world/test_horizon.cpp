@@ -64,8 +64,12 @@ TEST_F(Horizon, SelfTestAttitudesFillTheWindowAndNothingElse) {
           ASSERT_TRUE(c >= SKY && c <= GROUND) << x << "," << y << " pitch " << a.pitch << " roll " << a.roll;
           (c == GROUND ? ground : sky) += 1;
         }
-      if (a.pitch == 70) EXPECT_EQ(ground, 0);  // looking up: all sky
-      if (a.pitch == -70) EXPECT_EQ(sky, 0);    // looking down: all ground
+      if (a.pitch == 70) {
+        EXPECT_EQ(ground, 0);  // looking up: all sky
+      }
+      if (a.pitch == -70) {
+        EXPECT_EQ(sky, 0);  // looking down: all ground
+      }
       if (a.pitch == 0) {
         EXPECT_GT(sky, 0);
         EXPECT_GT(ground, 0);
@@ -81,31 +85,30 @@ TEST_F(Horizon, SelfTestAttitudesFillTheWindowAndNothingElse) {
   EXPECT_EQ(level[static_cast<size_t>(99 * W + 160)], SKY);
 }
 
-// The first angle whose sine is exactly s, and the first after it whose
-// sine exceeds s.
-int16_t angle_of_sine(int16_t s) {
-  for (uint32_t a = 0; a <= 0x4000; ++a)
-    if (sin16(static_cast<uint16_t>(a)) == s) return static_cast<int16_t>(a);
-  return -1;
-}
-int16_t angle_beyond(int16_t from, int16_t s) {
-  for (int32_t a = from; a <= 0x4000; ++a)
-    if (sin16(static_cast<uint16_t>(a)) > s) return static_cast<int16_t>(a);
-  return -1;
+// The sine table has no angle of sine exactly 14999: going from 0 toward
+// a quarter turn either way, the last angle whose sine lies within the
+// limit (the next one lies beyond it).
+int16_t last_angle_within(int sign) {
+  int32_t last = 0;
+  for (int32_t a = 0; a <= 0x4000; ++a) {
+    const int16_t sn = sin16(static_cast<uint16_t>(sign * a));
+    if (sn > HZ_SIN_LIMIT || sn < -HZ_SIN_LIMIT) break;
+    last = a;
+  }
+  return static_cast<int16_t>(sign * last);
 }
 
 TEST_F(Horizon, TheSineLimitStillDrawsALine) {
-  const int16_t a = angle_of_sine(HZ_SIN_LIMIT);
-  ASSERT_GE(a, 0) << "no angle with sine 14999";
-  const int16_t beyond = angle_beyond(a, HZ_SIN_LIMIT);
-  ASSERT_GT(beyond, a);
   g.view(0, 160, 100);  // a small zoom keeps the line inside the window
   for (const int sign : {1, -1}) {
-    // -pitch is the angle: sine +14999 looks down, -14999 up.
-    const std::vector<uint8_t> p = draw(static_cast<int16_t>(-sign * a), 0);
+    // The angle is -pitch: a positive sine looks down, a negative one up.
+    const int16_t a = last_angle_within(sign);
+    const auto beyond = static_cast<int16_t>(a + sign);
+    ASSERT_GT(std::abs(sin16(static_cast<uint16_t>(beyond))), HZ_SIN_LIMIT);
+    const std::vector<uint8_t> p = draw(static_cast<int16_t>(-a), 0);
     const std::set<uint8_t> colours(p.begin(), p.end());
     EXPECT_TRUE(colours.count(GROUND) == 1 && colours.size() > 1) << sign;
-    const std::vector<uint8_t> q = draw(static_cast<int16_t>(-sign * beyond), 0);
+    const std::vector<uint8_t> q = draw(static_cast<int16_t>(-beyond), 0);
     EXPECT_EQ(std::set<uint8_t>(q.begin(), q.end()), (std::set<uint8_t>{sign > 0 ? GROUND : REST})) << sign;
   }
 }

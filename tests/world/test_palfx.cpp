@@ -19,7 +19,7 @@ namespace {
 using kit::PalFxRecorder;
 using Calls = std::vector<std::string>;
 
-struct PalFx : ::testing::Test {
+struct PaletteEffects : ::testing::Test {
   kit::SynthFlight f;
   PalFxRecorder rec;
   void SetUp() override {
@@ -39,7 +39,7 @@ struct PalFx : ::testing::Test {
   int16_t i16(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
 };
 
-TEST_F(PalFx, MissionStartResetsEveryEffectAndWord) {
+TEST_F(PaletteEffects, MissionStartResetsEveryEffectAndWord) {
   const Calls want = {"set 0 0 0",  "set 9 1 16384", "set 10 1 14336", "set 5 0 0",   "set 6 0 -1",
                       "set 7 0 -1", "set 8 0 0",     "set 11 0 0",     "set 12 0 -1", "reset"};
   EXPECT_EQ(rec.calls, want);
@@ -52,7 +52,7 @@ TEST_F(PalFx, MissionStartResetsEveryEffectAndWord) {
   EXPECT_EQ(ds_rd16(PFX_LAST_DARKNESS), 0xFFFF);
 }
 
-TEST_F(PalFx, TheDeckByAltitude) {
+TEST_F(PaletteEffects, TheDeckByAltitude) {
   struct Case {
     int32_t alt;
     int16_t position;
@@ -86,7 +86,7 @@ TEST_F(PalFx, TheDeckByAltitude) {
   }
 }
 
-TEST_F(PalFx, SunBehindACloudAndGlareSwitch) {
+TEST_F(PaletteEffects, SunBehindACloudAndGlareSwitch) {
   rec.glare = 300;
   rec.sun_hidden = 1;
   frame(30000);
@@ -104,7 +104,7 @@ TEST_F(PalFx, SunBehindACloudAndGlareSwitch) {
   EXPECT_EQ(rec.sets(PFX_GLARE), Calls{"1 0"});
 }
 
-TEST_F(PalFx, WeatherOffResetsTheSkyAndForcesTheDarkness) {
+TEST_F(PaletteEffects, WeatherOffResetsTheSkyAndForcesTheDarkness) {
   rec.darkness = 0x1140;
   frame(14000);
   ASSERT_EQ(i16(DECK_SKY_ARG1), 97);
@@ -123,7 +123,7 @@ TEST_F(PalFx, WeatherOffResetsTheSkyAndForcesTheDarkness) {
   EXPECT_EQ(ds_rd8(PFX_LAST_WEATHER), 0);
 }
 
-TEST_F(PalFx, DarknessLevelsAndAnUnchangedLevel) {
+TEST_F(PaletteEffects, DarknessLevelsAndAnUnchangedLevel) {
   // d = 1140h: f = d x 4000h / 2280h = 2000h; day 4000h - f.
   rec.darkness = 0x1140;
   frame(30000);
@@ -135,7 +135,8 @@ TEST_F(PalFx, DarknessLevelsAndAnUnchangedLevel) {
   EXPECT_EQ(rec.sets(PFX_DARK_OVERCAST_D), Calls{"1 4416"});
   EXPECT_EQ(rec.sets(PFX_DARK_CLEAR), Calls{"0 0"});
   frame(30000);
-  for (const uint16_t i : {0, 1, 2, 3, 4, 9, 10}) EXPECT_TRUE(rec.sets(i).empty()) << i;
+  for (const uint16_t i : {uint16_t{0}, uint16_t{1}, uint16_t{2}, uint16_t{3}, uint16_t{4}, uint16_t{9}, uint16_t{10}})
+    EXPECT_TRUE(rec.sets(i).empty()) << i;
   palfx_force();
   frame(30000);
   EXPECT_EQ(rec.sets(PFX_DARK), Calls{"1 4416"});
@@ -146,7 +147,7 @@ TEST_F(PalFx, DarknessLevelsAndAnUnchangedLevel) {
   EXPECT_EQ(rec.sets(PFX_DARK_OVERCAST_F), Calls{"1 16384"});
 }
 
-TEST_F(PalFx, InCloudSwitchWithoutTheDeck) {
+TEST_F(PaletteEffects, InCloudSwitchWithoutTheDeck) {
   ds_wr8(KV_OVERCAST, 0);
   ds_wr8(KV_IN_CLOUD, 1);
   frame(500);

@@ -12,6 +12,7 @@
 #include "dos/error_exits.h"
 #include "gfx/gfx_driver.h"
 #include "kit/kit_bmd.h"
+#include "kit/kit_gfx.h"
 #include "kit/kit_horizon.h"
 #include "kit/kit_r3d.h"
 #include "kit/kit_stdlib.h"
@@ -123,7 +124,7 @@ struct FlatItems : Shell3d {
     lin_wr16(r3d_state() + R3D_CENTRE_X, 150);
     lin_wr16(r3d_state() + R3D_CENTRE_Y, 90);
     // Hotspot pairs of numbers 0 and 1.
-    const uint16_t pairs = f.plant({0, 0, 9, static_cast<uint8_t>(-6)});
+    const uint16_t pairs = f.plant({9, static_cast<uint8_t>(-6), 0, 0});
     ds_wr32(LM_HOTSPOTS, make_far(cur_dgroup, pairs));
   }
   uint32_t item(int8_t n, int8_t x, int8_t y, uint16_t sx, uint16_t sy, uint16_t angle) {
@@ -151,13 +152,14 @@ TEST_F(FlatItems, SizePositionAndHotspot) {
     cap.clear();
     ds_wr16(LM_BM_SCALE_DIV, c.divisor);
     kit::set_blk8(DRV_CLIP_ON, 0);
-    bm_draw_item_flat(item(1, -3, 4, c.sx, c.sy, 0x1234));
+    const kit::Stop s = f.run([&] { bm_draw_item_flat(item(0, -3, 4, c.sx, c.sy, 0x1234)); });
+    ASSERT_EQ(s.fatal, "");
     ASSERT_EQ(cap.calls().size(), 1u) << c.divisor;
     EXPECT_EQ(cap.calls()[0].args, c.args) << c.divisor;
     EXPECT_EQ(cap.calls()[0].clip_on, 1);
   }
   cap.clear();
-  bm_draw_item_flat(item(1, 0, 0, 0x10, 0, 0));  // 16 x 10h >> 10 = 0: nothing
+  bm_draw_item_flat(item(0, 0, 0, 0x10, 0, 0));  // 16 x 10h >> 10 = 0: nothing
   EXPECT_TRUE(cap.calls().empty());
 }
 
@@ -179,19 +181,22 @@ TEST_F(Shell3d, FatalReportInTheShellsFormatsEndsAsAFailure) {
   ds_wr32(LM_STACK_LOWEST, 0xF000);
   ds_wr32(LM_STACK_SOURCE, far_str("C:\\SRC\\DEEP.C"));
   ds_wr16(LM_STACK_LINE, 7);
-  struct Case {
-    uint16_t text;
-    std::string shown;
-  };
-  const Case cases[] = {{f.str("boom"), "boom"}, {0, "d"}};
-  for (const Case& c : cases) {
-    error_exit_clear();
-    const kit::Stop s = f.run([&] { ts_fatal(far_str("x:\\lib\\shape.cpp"), 12, c.text); });
-    EXPECT_EQ(s.console, "H1|H2|src=SHAPE line=12 text=" + c.shown + "|ST|by DEEP|ln 7|used 4095|");
-    EXPECT_EQ(s.exit_code, 0);
-    EXPECT_TRUE(error_exit_taken());
-    EXPECT_TRUE(s.sp_kept);
-  }
+  error_exit_clear();
+  const uint16_t text = f.str("boom");
+  const kit::Stop s = f.run([&] { ts_fatal(far_str("x:\\lib\\shape.cpp"), 12, text); });
+  EXPECT_EQ(s.console, "H1|H2|SHAPE:12:boom|ST|by DEEP|ln 7|used 4095|");
+  EXPECT_EQ(s.exit_code, 0);
+  EXPECT_TRUE(error_exit_taken());
+  EXPECT_TRUE(s.sp_kept);
+}
+
+TEST_F(Shell3d, FatalReportWithoutTextPrintsTheDefault) {
+  kit::plant_shell_reports(f);
+  ds_wr32(LM_STACK_LOWEST, 0xFFFF);
+  ds_wr32(LM_STACK_SOURCE, far_str("q.c"));
+  ds_wr16(LM_STACK_LINE, 1);
+  const kit::Stop s = f.run([&] { ts_fatal(far_str("a.c"), 2, 0); });
+  EXPECT_EQ(s.console, "H1|H2|A:2:d|ST|by Q|ln 1|used 0|");
 }
 
 TEST_F(Shell3d, StackCheckRecordsTheDeepestUseAndReportsAnOverflow) {
