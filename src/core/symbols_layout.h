@@ -4,7 +4,7 @@
 // drift apart. The spelling rule of the constants is told in the data file.
 #pragma once
 
-inline constexpr int LAYOUT_VAR_COUNT = 328;
+inline constexpr int LAYOUT_VAR_COUNT = 330;
 inline constexpr int LAYOUT_FN_COUNT = 685;
 
 #define LAYOUT_VAR(index, constant, name, intro, lm, kv) inline constexpr int constant = index;

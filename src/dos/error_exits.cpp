@@ -204,6 +204,7 @@ void kbd_break_hook() {}
 
 bool error_exit_taken() { return taken; }
 void error_exit_clear() { taken = false; }
+void error_exit_mark() { taken = true; }
 
 namespace {
 [[maybe_unused]] const bool error_exits_prog_hooks = [] {

@@ -85,3 +85,6 @@ void kbd_break_hook();
 // fatal error instead of a normal end. Cleared at each program start.
 bool error_exit_taken();
 void error_exit_clear();
+// Marks the running program's end as a failure (for exits outside this
+// file that leave through prog_exit).
+void error_exit_mark();

@@ -1,7 +1,6 @@
 // The 3D library's assertion exits.
 #include "world/r3d_assert.h"
 
-#include "core/host/host.h"
 #include "core/prog.h"
 #include "dos/error_exits.h"
 #include "world/r3d_state.h"
@@ -12,11 +11,6 @@ uint32_t r3d_near_light() { return prog_current_id() == PROG_LM ? LM_R3D_NEAR_LI
 void r3d_assert(uint16_t kv_name, uint16_t kv_line, uint16_t lm_name, uint16_t lm_line) {
   if (prog_current_id() == PROG_LM) assert_fail(make_far(cur_dgroup, lm_name), lm_line, 0);
   assert_fail0(make_far(cur_dgroup, kv_name), kv_line);
-}
-
-void ts_fatal(far_ptr name, uint16_t line, uint16_t text) {
-  host_fatal("ts_fatal is not ported (source %04X:%04X, line %u, text %04X)", far_seg(name), far_off(name), line,
-             text);
 }
 
 void r3d_fail(const r3d_fail_row& row) {

@@ -13,8 +13,8 @@
 [[noreturn]] void r3d_assert(uint16_t kv_name, uint16_t kv_line, uint16_t lm_name, uint16_t lm_line);
 
 // The mission shell's fatal report of the 3D library (far source name,
-// line, near text or 0). Not ported yet: it stops the game naming its
-// arguments.
+// line, near text or 0); built with the shell's other reports
+// (shell_report.cpp).
 [[noreturn]] void ts_fatal(far_ptr name, uint16_t line, uint16_t text);
 
 // One row: 0 for a name the program does not use, 0 for no message.

@@ -80,7 +80,7 @@ TEST_F(Layout, BadEntriesOfASourceStop) {
   EXPECT_EQ(kit::fatal_message([&] { layout_set_fn(t, 7, 0xFFFFFFFF); }),
             "layout entry 7: FFFFFFFF is neither a value nor ABSENT nor UNKNOWN");
   EXPECT_EQ(kit::fatal_message([&] { layout_set_var(t, LAYOUT_VAR_COUNT, 0x100); }),
-            "layout entry 328: 100 is neither a value nor ABSENT nor UNKNOWN");
+            "layout entry " + std::to_string(LAYOUT_VAR_COUNT) + ": 100 is neither a value nor ABSENT nor UNKNOWN");
   layout_set_var(t, 3, 0xFFFE);
   layout_set_fn(t, 3, 0xFFFFFFFE);
   EXPECT_EQ(t.var_off[3], 0xFFFE);
@@ -143,9 +143,9 @@ TEST_F(Layout, RealTablesHoldTheTellingRows) {
 
 TEST_F(Layout, AbsentVariablesAreExactlyTheProgramsMissingOnes) {
   const std::set<std::string> absent[3] = {
-      {"_qs_cmp", "_qs_width", "bm_azim", "bm_elev", "bm_mult", "flights", "mission_header", "mouse_on", "places",
-       "shadow_colour", "shadow_lod", "shadow_mode", "ship_list", "sim_in", "sim_out"},
-      {"_rand_seed", "ems_error", "ems_handles", "ems_present", "ems_signature"},
+      {"_qs_cmp", "_qs_width", "bm_azim", "bm_elev", "bm_mult", "flights", "mission_header", "mouse_on", "paltrick_kind",
+       "paltrick_name", "places", "shadow_colour", "shadow_lod", "shadow_mode", "ship_list", "sim_in", "sim_out"},
+      {"_rand_seed", "ems_error", "ems_handles", "ems_present", "ems_signature", "paltrick_kind", "paltrick_name"},
       {"_Days",          "_YDays",        "_tz_EDT",       "_tz_EST",       "_tz_TZ",       "cfg_music_on",
        "daylight",       "environ",       "gfx_ovl_tags",  "lfsr_taps16",   "lfsr_taps32",  "mem_override",
        "rnd_j",          "rnd_k",         "rnd_tab",       "scroller_maxw", "scroller_pos", "snd_dat_path",
@@ -155,7 +155,7 @@ TEST_F(Layout, AbsentVariablesAreExactlyTheProgramsMissingOnes) {
        "tzname",         "upd_flush_pairs", "upd_free",    "upd_heads",     "upd_nnodes",   "upd_src_none",
        "vol_hdr_buf"},
   };
-  const int present_vars[3] = {313, 323, 285};
+  const int present_vars[3] = {313, 323, 287};
   const int present_fns_at_least[3] = {548, 671, 602};
   for (int p = 0; p < 3; ++p) {
     const layout_table& t = *real_tables[p];
@@ -197,7 +197,7 @@ TEST_F(Layout, NamesAndConstantsFollowTheRows) {
   EXPECT_STREQ(layout_g_names[G_UDays], "_Days");
   EXPECT_STREQ(layout_g_names[G_UUfirst], "__first");
   EXPECT_STREQ(layout_g_names[G_vqt_vflip], "vqt_vflip");
-  EXPECT_EQ(G_vqt_vflip, LAYOUT_VAR_COUNT - 1);
+  EXPECT_EQ(G_paltrick_kind, LAYOUT_VAR_COUNT - 1);
   EXPECT_STREQ(layout_f_names[F_LDIV_], "LDIV_");
   EXPECT_STREQ(layout_f_names[F_UUexit], "__exit");
   EXPECT_STREQ(layout_f_names[F_Uexit], "_exit");

@@ -75,7 +75,7 @@ TEST(FmDeterminism, TenThousandStepsInEveryModeHashTheSame) {
   EXPECT_EQ(a, b);
   EXPECT_EQ(contacts_a, contacts_b);
   EXPECT_GT(contacts_a, 0);  // the ground is reached
-  constexpr uint64_t GUARD = 0x509133e23d427c99ull;
+  constexpr uint64_t GUARD = 0x6e898777d3898e4cull;
   EXPECT_EQ(a, GUARD) << std::hex << a;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/mem.h"
+#include "dos/error_exits.h"
 #include "dos/far_heap.h"
 #include "dos/near_heap.h"
 #include "kit/kit_chunk.h"
@@ -85,10 +86,11 @@ struct ShapeFailures : ::testing::TestWithParam<int> {
     ASSERT_NE(ts_load_table_far(0, g.str("TWO.TBL")), 0u);
     const kit::Stop s = g.run([&] { r.call(g); });
     if (!kv() && r.lm_text != 0) {
-      char want[96];
-      std::snprintf(want, sizeof want, "ts_fatal is not ported (source %04X:%04X, line %u, text %04X)", cur_dgroup,
-                    r.lm_name, r.lm_line, r.lm_text);
-      EXPECT_NE(s.fatal.find(want), std::string::npos) << s.fatal;
+      // The mission shell's fatal report (its formats are tested with the
+      // shell's support): the program ends, marked as a failure.
+      EXPECT_EQ(s.fatal, "");
+      EXPECT_EQ(s.exit_code, 0);
+      EXPECT_TRUE(error_exit_taken());
       return;
     }
     EXPECT_EQ(s.fatal, "");
