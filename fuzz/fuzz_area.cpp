@@ -15,6 +15,7 @@
 // The target lists answer a date state made from a group's position; the
 // shapes' attributes come from their ids; three macros of up to four
 // items are planted.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -23,19 +24,19 @@
 
 #include "common.h"
 #include "core/codeptr.h"
-#include "core/layout.h"
 #include "core/host/host.h"
-#include "dos/rtl_stdio.h"
-#include "dos/rtl_file.h"
-#include "dos/dos_file.h"
+#include "core/layout.h"
 #include "core/mem.h"
 #include "core/prog.h"
 #include "dos/chunk.h"
+#include "dos/dos_file.h"
 #include "dos/dos_path.h"
 #include "dos/file_bytes.h"
 #include "dos/file_load.h"
 #include "dos/kv_memory.h"
 #include "dos/res_name.h"
+#include "dos/rtl_file.h"
+#include "dos/rtl_stdio.h"
 #include "dos/volume.h"
 #include "kit/kit_area_files.h"
 #include "program.h"
