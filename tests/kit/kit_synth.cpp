@@ -36,7 +36,7 @@ constexpr uint16_t MAX_SLOTS = 16;
 
 // The shared variables of this code whose real offsets the layout keeps.
 bool real_offset_kept(const char* name) {
-  return std::strncmp(name, "drv_", 4) == 0 || std::strncmp(name, "shadow_", 7) == 0 ||
+  return std::strncmp(name, "drv_", 4) == 0 || std::strncmp(name, "poly_", 5) == 0 || std::strncmp(name, "shadow_", 7) == 0 ||
          std::strncmp(name, "bm_", 3) == 0 || std::strcmp(name, "flights") == 0 || std::strcmp(name, "places") == 0 ||
          std::strcmp(name, "ship_list") == 0;
 }

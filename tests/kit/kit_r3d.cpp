@@ -1,0 +1,265 @@
+#include "kit/kit_r3d.h"
+
+#include <cmath>
+#include <sstream>
+#include <stdexcept>
+
+#include "core/layout.h"
+#include "core/prog.h"
+#include "enhanced/enh_render_hooks.h"
+#include "world/r3d_camera.h"
+#include "world/r3d_capture.h"
+#include "world/r3d_place.h"
+#include "world/render_view.h"
+#include "world/shape_access.h"
+#include "world/shape_table.h"
+
+namespace kit {
+
+namespace {
+
+GfxCapture* g_capture = nullptr;
+r3d_gfx_fns g_real;
+
+int16_t s16(uint16_t v) { return static_cast<int16_t>(v); }
+
+GfxCall with_driver(GfxKind kind, std::vector<int32_t> args) {
+  GfxCall c{kind, std::move(args), {}, {}};
+  c.draw_col = ds_rd8(layout_var(G_drv_draw_col));
+  c.fill_col = ds_rd8(layout_var(G_drv_fill_col));
+  c.fill_on = ds_rd8(layout_var(G_drv_fill_on));
+  c.clip_on = ds_rd8(layout_var(G_drv_clip_on));
+  return c;
+}
+void points(GfxCall& c, int n, uint16_t xs, uint16_t ys) {
+  for (int i = 0; i < n; ++i) {
+    c.xs.push_back(s16(ds_rd16(static_cast<uint16_t>(xs + 2 * i))));
+    c.ys.push_back(s16(ds_rd16(static_cast<uint16_t>(ys + 2 * i))));
+  }
+}
+
+uint16_t rec_polygon(int16_t n, uint16_t xs, uint16_t ys) {
+  GfxCall c = with_driver(GfxKind::polygon, {n, xs, ys});
+  points(c, n < 0 ? 0 : (n > 40 ? 40 : n), xs, ys);
+  g_capture->record(std::move(c));
+  return g_capture->pass_through ? g_real.polygon(n, xs, ys) : 0;
+}
+void rec_circle(int16_t r, int16_t x, int16_t y) {
+  g_capture->record(with_driver(GfxKind::circle, {r, x, y}));
+  if (g_capture->pass_through) g_real.circle(r, x, y);
+}
+void rec_sprite(uint16_t f, int16_t x, int16_t y, int16_t a, int16_t w, int16_t h, int16_t px, int16_t py) {
+  g_capture->record(with_driver(GfxKind::sprite_rotated_ind, {f, x, y, a, w, h, px, py}));
+  if (g_capture->pass_through) g_real.sprite_rotated_ind(f, x, y, a, w, h, px, py);
+}
+void rec_quad(uint16_t f, uint16_t xs, uint16_t ys) {
+  GfxCall c = with_driver(GfxKind::bitmap_quad, {f, xs, ys});
+  points(c, 4, xs, ys);
+  g_capture->record(std::move(c));
+  if (g_capture->pass_through) g_real.bitmap_quad(f, xs, ys);
+}
+void rec_ems(uint16_t f, int16_t x, int16_t y, int16_t a, int16_t w, int16_t h, int16_t px, int16_t py) {
+  g_capture->record(with_driver(GfxKind::bmp_draw_ems_rotated, {f, x, y, a, w, h, px, py}));
+  if (g_capture->pass_through) g_real.bmp_draw_ems_rotated(f, x, y, a, w, h, px, py);
+}
+
+}  // namespace
+
+const R3dPlaces& r3d_places(int prog) { return prog == PROG_LM ? R3D_LM : R3D_KV; }
+
+std::string describe(const GfxCall& c) {
+  static const char* const names[] = {"polygon", "circle", "sprite_rotated_ind", "bitmap_quad", "bmp_draw_ems_rotated"};
+  std::ostringstream o;
+  o << names[static_cast<int>(c.kind)] << "(";
+  for (size_t i = 0; i < c.args.size(); ++i) o << (i ? "," : "") << c.args[i];
+  o << ")";
+  if (!c.xs.empty()) {
+    o << " [";
+    for (size_t i = 0; i < c.xs.size(); ++i) o << (i ? " " : "") << c.xs[i] << "," << c.ys[i];
+    o << "]";
+  }
+  o << " draw " << int{c.draw_col} << " fill " << int{c.fill_col} << " on " << int{c.fill_on} << " clip "
+    << int{c.clip_on};
+  return o.str();
+}
+
+GfxCapture::GfxCapture() {
+  if (g_capture) throw std::logic_error("GfxCapture: one at a time");
+  g_capture = this;
+  g_real = r3d_gfx;
+  r3d_gfx = {rec_polygon, rec_circle, rec_sprite, rec_quad, rec_ems};
+}
+
+GfxCapture::~GfxCapture() {
+  r3d_gfx_reset();
+  g_capture = nullptr;
+}
+
+void GfxCapture::record(GfxCall c) { calls_.push_back(std::move(c)); }
+
+std::vector<GfxCall> GfxCapture::polygons() const {
+  std::vector<GfxCall> r;
+  for (const auto& c : calls_)
+    if (c.kind == GfxKind::polygon) r.push_back(c);
+  return r;
+}
+
+void plant_shading(const std::function<uint8_t(int, int)>& f) {
+  const uint32_t at = r3d_places(prog_current_id()).state + 0x21F8;
+  for (int cls = 0; cls < 8; ++cls)
+    for (int level = -16; level < 16; ++level) lin_wr8(at + 32u * cls + static_cast<uint32_t>(level + 16), f(cls, level));
+}
+
+// ---- Shapes ---------------------------------------------------------------------------
+
+ShapeDef cube_shape(int16_t h, uint8_t shift, const CubeFaces& faces) {
+  PartDef part;
+  for (int i = 0; i < 8; ++i)
+    part.verts.push_back({static_cast<int16_t>(i & 1 ? h : -h), static_cast<int16_t>(i & 2 ? h : -h),
+                          static_cast<int16_t>(i & 4 ? h : -h)});
+  const int16_t n = 2048;
+  const std::array<std::array<int16_t, 3>, 6> normals = {
+      {{-n, 0, 0}, {n, 0, 0}, {0, -n, 0}, {0, n, 0}, {0, 0, static_cast<int16_t>(-n)}, {0, 0, n}}};
+  for (const auto& v : normals) part.verts.push_back(v);
+  // Face: corner list and normal entry.
+  const std::array<std::pair<std::vector<uint8_t>, uint8_t>, 6> list = {{
+      {{0, 1, 5, 4}, 10},  // front, -y
+      {{2, 3, 7, 6}, 11},  // back
+      {{0, 2, 6, 4}, 8},   // left
+      {{1, 3, 7, 5}, 9},   // right
+      {{0, 1, 3, 2}, 12},  // bottom
+      {{4, 5, 7, 6}, 13},  // top
+  }};
+  DrawDef d;
+  for (size_t f = 0; f < 6; ++f) d.polys.push_back(PolyDef{faces.flags[f], faces.colours, list[f].second, list[f].first});
+  part.draws.push_back(d);
+  ShapeDef s;
+  s.shift = shift;
+  s.radius = static_cast<int16_t>(h * 7 / 4);
+  s.box_min = {static_cast<int16_t>(-h), static_cast<int16_t>(-h), static_cast<int16_t>(-h)};
+  s.box_max = {h, h, h};
+  s.lods = {LodDef{256, {part}}};
+  return s;
+}
+
+ShapeDef ring_shape(int n, int16_t r, uint8_t shift) {
+  ShapeDef s;
+  s.shift = shift;
+  s.radius = r;
+  s.box_min = {static_cast<int16_t>(-r), static_cast<int16_t>(-r), static_cast<int16_t>(-r / 8)};
+  s.box_max = {r, r, static_cast<int16_t>(r / 8)};
+  s.lods.clear();
+  const int16_t limits[] = {10, 40, 256};
+  const int counts[] = {n / 16 < 3 ? 3 : n / 16, n / 4 < 3 ? 3 : n / 4, n};
+  constexpr int PER_PART = 40;  // faces per part: 3 x 41 vertex entries at most
+  const double turn = 2 * 3.14159265358979;
+  for (int l = 0; l < 3; ++l) {
+    const int m = counts[l];
+    LodDef lod{limits[l], {}};
+    for (int k0 = 0; k0 < m; k0 += PER_PART) {
+      const int faces = m - k0 < PER_PART ? m - k0 : PER_PART;
+      PartDef part;
+      auto point = [&](int k, int16_t z) {
+        const double a = turn * k / m;
+        return std::array<int16_t, 3>{static_cast<int16_t>(r * std::cos(a)), static_cast<int16_t>(r * std::sin(a)), z};
+      };
+      for (int k = 0; k <= faces; ++k) part.verts.push_back(point(k0 + k, static_cast<int16_t>(-r / 8)));
+      for (int k = 0; k <= faces; ++k) part.verts.push_back(point(k0 + k, static_cast<int16_t>(r / 8)));
+      for (int k = 0; k < faces; ++k) {
+        const double a = turn * (k0 + k + 0.5) / m;
+        part.verts.push_back({static_cast<int16_t>(2048 * std::cos(a)), static_cast<int16_t>(2048 * std::sin(a)), 0});
+      }
+      DrawDef d;
+      const int top = faces + 1, normals = 2 * (faces + 1);
+      for (int k = 0; k < faces; ++k)
+        d.polys.push_back(PolyDef{0xA1,
+                                  {static_cast<uint8_t>(16 + k % 8), static_cast<uint8_t>(32 + k % 8), 3, 4},
+                                  static_cast<uint8_t>(normals + k),
+                                  {static_cast<uint8_t>(k), static_cast<uint8_t>(k + 1), static_cast<uint8_t>(top + k + 1),
+                                   static_cast<uint8_t>(top + k)}});
+      part.draws.push_back(d);
+      lod.parts.push_back(part);
+    }
+    s.lods.push_back(lod);
+  }
+  return s;
+}
+
+// ---- R3dScene ------------------------------------------------------------------------
+
+R3dScene::R3dScene(const R3dSceneSpec& spec)
+    : game_(std::make_unique<ShapeGame>(ShapeGameSpec{.id = spec.id, .ems = false, .arena_bytes = 0x100})),
+      places_(r3d_places(spec.id)) {
+  r3d_gfx_reset();
+  enh_render_hooks_reset();
+  std::vector<Bytes> tables;
+  tables.push_back(shape_table(spec.shapes));
+  install_tables(tables);
+  eye_ = instance(0, spec.eye_pos, spec.eye_angles);
+  view_ = view_new(eye_);
+  if (view_ == 0) throw std::runtime_error("R3dScene: no room for the view");
+  auto put = [this](uint16_t field, int16_t v) { ds_wr16(static_cast<uint16_t>(view_ + field), static_cast<uint16_t>(v)); };
+  put(0, spec.zoom);
+  put(10, spec.x);
+  put(12, spec.y);
+  put(14, spec.w);
+  put(16, spec.h);
+  ds_wr8(layout_var(G_drv_dac_flag), spec.dac ? 1 : 0);
+  cam_begin_frame(view_);
+}
+
+R3dScene::~R3dScene() {
+  r3d_gfx_reset();
+  enh_render_hooks_reset();
+}
+
+uint16_t R3dScene::instance(int16_t shape, std::array<int32_t, 3> pos, std::array<uint16_t, 3> angles, uint16_t state) {
+  std::vector<uint8_t> b(22, 0);
+  auto le = [&b](size_t at, uint32_t v, int n) {
+    for (int k = 0; k < n; ++k) b[at + static_cast<size_t>(k)] = static_cast<uint8_t>(v >> (8 * k));
+  };
+  le(0, static_cast<uint16_t>(shape), 2);
+  for (size_t c = 0; c < 3; ++c) le(2 + 4 * c, static_cast<uint32_t>(pos[c]), 4);
+  for (size_t c = 0; c < 3; ++c) le(14 + 2 * c, angles[c], 2);
+  le(20, state, 2);
+  return game_->flight().plant(b);
+}
+
+uint16_t R3dScene::table256(const std::function<uint8_t(int)>& f) {
+  std::vector<uint8_t> t(256);
+  for (int i = 0; i < 256; ++i) t[static_cast<size_t>(i)] = f(i);
+  return game_->flight().plant(t);
+}
+
+far_ptr R3dScene::shape(int16_t id) const { return shape_ptr(id); }
+
+far_ptr R3dScene::part(int16_t id, int lod, int k) const {
+  const far_ptr sh = shape(id);
+  const uint16_t lods = far_rd16(sh + SHAPE_LODS);
+  const uint16_t parts = fp_rd16(far_seg(sh), static_cast<uint16_t>(lods + LOD_SIZE * lod + LOD_PARTS));
+  return make_far(far_seg(sh), static_cast<uint16_t>(parts + PART_SIZE * k));
+}
+
+far_ptr R3dScene::place_part(uint16_t inst, int lod, int k, uint8_t mode, bool need_clip) {
+  const uint32_t s = places_.state;
+  const int16_t id = static_cast<int16_t>(ds_rd16(inst));
+  const far_ptr sh = shape(id);
+  lin_wr32(s + 0xA27, sh);
+  const uint8_t shift = far_rd8(sh + SHAPE_SHIFT);
+  lin_wr16(s + 0x9AA, shift);
+  lin_wr32(s + 0xA2D, static_cast<uint32_t>(static_cast<int32_t>(s16(far_rd16(sh + SHAPE_RADIUS)))) << shift);
+  lin_wr16(s + 0xA2B, ds_rd16(static_cast<uint16_t>(inst + 20)));
+  obj_set_position(inst);
+  obj_set_orientation();
+  lin_wr8(s + 0x9B0, mode);
+  lin_wr8(s + 0x9B3, need_clip ? 1 : 0);
+  const far_ptr p = part(id, lod, k);
+  lin_wr16(s + 0x9A2, 0);
+  lin_wr16(s + 0x9A4, 0);
+  lin_wr16(s + 0x9A6, far_rd16(p + PART_VERTS));
+  lin_wr16(s + 0x9A8, far_rd8(p + PART_NVERTS));
+  const uint16_t draws = far_rd16(p + PART_DRAWS);
+  return make_far(far_seg(sh), static_cast<uint16_t>(draws + DRAW_NPOLYS));
+}
+
+}  // namespace kit
