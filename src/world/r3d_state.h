@@ -118,9 +118,3 @@ inline constexpr uint8_t R3D_MODE_16S = 3;
 // program's).
 uint32_t r3d_state();
 uint32_t r3d_near_light();
-
-// Camera fields of the flight program's block (the sky's projection reads
-// them; cam_begin_frame sets them).
-inline constexpr uint32_t R3D_EYE_MAT = 0x9B6;   // mat3: world to eye axes
-inline constexpr uint32_t R3D_EYE_ROLL = 0xA21;  // u16: the eye's roll
-inline constexpr uint32_t R3D_ZOOM = 0xA49;      // i16: zoom shift

@@ -16,6 +16,7 @@
 #include "world/r3d_state.h"
 #include "world/sky_clock.h"
 #include "world/sky_draw.h"
+#include "world/vec_math.h"
 
 namespace kit {
 
@@ -182,7 +183,7 @@ void SkyGame::set_window(int16_t x, int16_t y, int16_t w, int16_t h, int16_t cen
 
 int SkyGame::clip_to_view_calls() { return g_clip_calls; }
 
-void SkyGame::set_eye_roll(uint16_t roll) { lin_wr16(r3d_state() + R3D_EYE_ROLL, roll); }
+void SkyGame::set_eye_roll(uint16_t roll) { lin_wr16(r3d_state() + R3D_EYE_ANGLES + ANG_ROLL, roll); }
 void SkyGame::set_zoom(int16_t zoom) { lin_wr16(r3d_state() + R3D_ZOOM, static_cast<uint16_t>(zoom)); }
 
 SpriteCalls::SpriteCalls() {
