@@ -118,6 +118,3 @@ inline constexpr uint8_t R3D_MODE_16S = 3;
 // program's).
 uint32_t r3d_state();
 uint32_t r3d_near_light();
-
-// The eye's roll: the second word of R3D_EYE_ANGLES (the sky's moon reads it).
-inline constexpr uint32_t R3D_EYE_ROLL = 0xA21;  // u16

@@ -96,6 +96,12 @@ uint16_t moon_phase_days(int32_t d) {
   return u16(static_cast<uint32_t>((shifted % PHASE_CYCLE) >> 14) * PHASE_PER_DAY);
 }
 
+int16_t moon_phase_digit(int16_t k) {
+  if (k > 5460) return static_cast<int16_t>(k / SKY_MOON_SECTOR);
+  if (k < -6552) return static_cast<int16_t>(k / SKY_MOON_SECTOR + 10);
+  return 0;
+}
+
 uint16_t moon_phase(uint16_t date) {
   const uint8_t year = ds_rd8(u16(date + SDATE_YEAR));
   ds_wr8(u16(KV_SKY_PHASE_MONTHS + 1), feb_days(year));
@@ -153,13 +159,7 @@ void sky_init(uint16_t date, int16_t time_of_day, uint16_t latitude, uint16_t va
   wr(MOON_HOUR, moon);
   wr(KV_SKY_INIT_MOON, moon);
 
-  // The phase image: none within 6552 of the sun on either side.
-  const int16_t k = s16(moon - start);
-  int16_t digit = 0;
-  if (k > 5460)
-    digit = static_cast<int16_t>(k / SKY_MOON_SECTOR);
-  else if (k < -6552)
-    digit = static_cast<int16_t>(k / SKY_MOON_SECTOR + 10);
+  const int16_t digit = moon_phase_digit(s16(moon - start));
   if (digit != 0) {
     ds_wr8(u16(KV_SKY_MOON_NAME + SKY_MOON_DIGIT_AT), static_cast<uint8_t>('0' + digit));
     const uint16_t set = bmp_load_planes(res_name(KV_SKY_MOON_NAME, KV_SKY_MOON_KIND));

@@ -107,6 +107,10 @@ void stars_load();
 void sky_init(uint16_t date, int16_t time_of_day, uint16_t latitude, uint16_t value);
 // The date's month, day and year into the 3 bytes at near offset out.
 void kv_date_split(uint16_t day, uint16_t out);
+// The phase digit of the moon's bitmap for k = moon angle - sun angle: 0
+// (no bitmap) within 6552 of the sun on either side, 1 from 6553 ahead,
+// 9 from 6553 behind.
+int16_t moon_phase_digit(int16_t k);
 // The moon's angle offset for the split date at near offset date.
 uint16_t moon_phase(uint16_t date);
 // The same cycle for a day count.

@@ -136,7 +136,7 @@ void draw_celestial() {
       (moon_flags & BODY_NO_BITMAP) == 0) {
     const uint16_t frame = ds_rd16(set);
     const int16_t x = rdi(u16(KV_SKY_MOON + BODY_X)), y = rdi(u16(KV_SKY_MOON + BODY_Y));
-    const uint16_t roll = lin_rd16(r3d_state() + R3D_EYE_ROLL);
+    const uint16_t roll = lin_rd16(r3d_state() + R3D_EYE_ANGLES + ANG_ROLL);
     if (roll == 0)
       gfx_sprite_flip(frame, x, y, 0);
     else
