@@ -29,7 +29,8 @@ TEST(SynthFlight, ProgramBlockCoversTheFixedAddressesAndLayoutIsKnown) {
       if (!layout_has_var(i) || !f.prog().layout().var_known[i]) continue;
       const uint16_t off = f.prog().layout().var_off[i];
       const char* name = layout_g_names[i];
-      const bool kept = std::strncmp(name, "drv_", 4) == 0 || std::strncmp(name, "shadow_", 7) == 0 ||
+      const bool kept = std::strncmp(name, "drv_", 4) == 0 || std::strncmp(name, "poly_", 5) == 0 ||
+                        std::strncmp(name, "shadow_", 7) == 0 ||
                         std::strncmp(name, "bm_", 3) == 0 || std::strcmp(name, "flights") == 0 ||
                         std::strcmp(name, "places") == 0 || std::strcmp(name, "ship_list") == 0;
       if (kept) {
