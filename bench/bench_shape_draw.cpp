@@ -18,10 +18,12 @@
 
 namespace {
 
-// Shapes: 0 the ring of 200 (radius 200), 1 the same with size shift 6
-// (32-bit formats near), 2 a ring whose finest LOD has 30 faces.
+// Shapes: 0 the ring of 200 (radius 200), 1 and 3 the same with size
+// shifts 6 and 7 (radius 12800: mode 1, 25600: mode 2, when they straddle
+// the near plane), 2 a ring whose finest LOD has 30 faces.
 struct Bench {
-  kit::R3dScene sc{{.shapes = {kit::ring_shape(200, 200), kit::ring_shape(200, 200, 6), kit::ring_shape(30, 200)}}};
+  kit::R3dScene sc{{.shapes = {kit::ring_shape(200, 200), kit::ring_shape(200, 200, 6), kit::ring_shape(30, 200),
+                               kit::ring_shape(200, 200, 7)}}};
   kit::GfxCapture cap;
 };
 
@@ -44,10 +46,10 @@ void BM_TsDrawRingMedium(benchmark::State& state) { draw(state, 0, {0, 1500, 100
 BENCHMARK(BM_TsDrawRingMedium);
 void BM_TsDrawRingFar(benchmark::State& state) { draw(state, 0, {0, 20000, 500}); }
 BENCHMARK(BM_TsDrawRingFar);
-void BM_TsDrawRing32Near(benchmark::State& state) { draw(state, 1, {3000, 9000, 0}); }
-BENCHMARK(BM_TsDrawRing32Near);
-void BM_TsDrawRing32Medium(benchmark::State& state) { draw(state, 1, {0, 60000, 1000}); }
-BENCHMARK(BM_TsDrawRing32Medium);
+void BM_TsDrawRing32Mode1(benchmark::State& state) { draw(state, 1, {9000, 10000, 0}); }
+BENCHMARK(BM_TsDrawRing32Mode1);
+void BM_TsDrawRing32Mode2(benchmark::State& state) { draw(state, 3, {18000, 20000, 0}); }
+BENCHMARK(BM_TsDrawRing32Mode2);
 void BM_TsDraw30Medium(benchmark::State& state) { draw(state, 2, {0, 600, 50}); }
 BENCHMARK(BM_TsDraw30Medium);
 
