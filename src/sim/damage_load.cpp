@@ -7,10 +7,14 @@
 #include "core/mem.h"
 #include "dos/file_load.h"
 #include "dos/kv_memory.h"
+#include "dos/res_name.h"
 #include "dos/volume.h"
+#include "sim/brain_class.h"
 #include "sim/object_rec.h"
 #include "sim/script_rec.h"
+#include "sim/type_data.h"
 #include "sim/type_data_file.h"
+#include "world/bm_shape.h"
 
 namespace {
 
@@ -40,7 +44,32 @@ void all_zones(uint16_t obj, int16_t v) {
   for (uint16_t z = 0; z < n; ++z) ds_wr16(at(zones, 2u * z), static_cast<uint16_t>(v));
 }
 
+// A table file's bytes, refused unless it holds rows whole rows.
+std::vector<uint8_t> table_file(uint16_t name, uint16_t rows) {
+  const uint16_t path = res_name(name, KV_KIND_DATA);
+  const std::string text = type_ds_text(path);
+  const uint16_t h = my_fopen(path, KV_READ_MODE);
+  if (h == 0) host_fatal("damage_tables_load: %s is missing (the module name and line are not ported)", text.c_str());
+  std::vector<uint8_t> file = type_file_bytes(h);
+  my_fclose(h);
+  if (file.size() < size_t{rows} * DAMAGE_ROW_BYTES)
+    host_fatal("damage_tables_load: %s holds %zu whole rows of %u bytes, %u needed", text.c_str(),
+               file.size() / DAMAGE_ROW_BYTES, DAMAGE_ROW_BYTES, rows);
+  return file;
+}
+
 }  // namespace
+
+void damage_tables_load() {
+  const std::vector<uint8_t> ground = table_file(KV_GROUND_DAMAGE_NAME, GROUND_DAMAGE_ROWS);
+  const std::vector<uint8_t> sink = table_file(KV_SINK_TABLE_NAME, SINK_TABLE_ROWS);
+  type_put_bytes(KV_GROUND_DAMAGE, ground, 0, GROUND_DAMAGE_ROWS * DAMAGE_ROW_BYTES);
+  type_put_bytes(KV_SINK_TABLE, sink, 0, SINK_TABLE_ROWS * DAMAGE_ROW_BYTES);
+  class_register(KV_STATE_GOING_DOWN);
+  class_register(KV_STATE_SHIP_SINKING);
+  class_register(KV_STATE_WRECK_ON_DECK);
+  bm_set_size_cap(DAMAGE_BM_SIZE_CAP);
+}
 
 const char* dmg_fault(const std::vector<uint8_t>& file, bool ship, uint32_t room) {
   if (file.size() < 2) return "no flags word";

@@ -1,8 +1,9 @@
 // Damage models and damage states of the flight program: the per-type
 // model files (plane 16 + 10n bytes, ship 4 + 8n) in the mission arena, the
 // table of models by type slot, each object's damage state, and the
-// setting of every zone at once. The zone test and damage events come
-// later. Levels are in 1/1024. Main thread only.
+// setting of every zone at once; the ground-object and sinking tables read
+// once per run. The zone test and damage events come later. Levels are in
+// 1/1024. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +57,26 @@ uint16_t dmg_state_create(int16_t slot, uint16_t model_out, uint16_t state_out, 
 // Level and every zone word = v; planes also lose engine power.
 void plane_damage_all(uint16_t plane, int16_t v);
 void obj_damage_all(uint16_t obj, int16_t v);
+
+// ---- Tables of damage_tables_load ---------------------------------------------------
+inline constexpr uint16_t KV_GROUND_DAMAGE = 0x5A82;       // 19 rows: ground-object damage classes
+inline constexpr uint16_t KV_SINK_TABLE = 0x5178;          // 3 rows: by ship size class
+inline constexpr uint16_t KV_GROUND_DAMAGE_NAME = 0x101D;  // base names of the two data files
+inline constexpr uint16_t KV_SINK_TABLE_NAME = 0x1025;
+inline constexpr uint16_t DAMAGE_ROW_BYTES = 8;
+inline constexpr uint16_t GROUND_DAMAGE_ROWS = 19;
+inline constexpr uint16_t SINK_TABLE_ROWS = 3;
+// The descriptors registered with the tables: going down, sinking, a wreck on deck.
+inline constexpr uint16_t KV_STATE_GOING_DOWN = 0x0FF5;
+inline constexpr uint16_t KV_STATE_SHIP_SINKING = 0x1009;
+inline constexpr uint16_t KV_STATE_WRECK_ON_DECK = 0x1384;
+inline constexpr int16_t DAMAGE_BM_SIZE_CAP = 512;
+
+// Once per run: the ground-object damage rows and the sinking rows from
+// their data files (both checked for whole rows before either is
+// written), the three damage state descriptors registered, then the
+// bitmap size cap.
+void damage_tables_load();
 
 // What the loader refuses in a damage model file of these bytes with room
 // bytes left in the arena; nullptr when good.
