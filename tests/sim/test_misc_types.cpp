@@ -58,12 +58,11 @@ TEST_F(MiscTypes, QueriesAndNames) {
   EXPECT_EQ(static_cast<int32_t>(ds_rd32(out1 + 4)), -2);
   EXPECT_EQ(static_cast<int32_t>(ds_rd32(out2)), 70000);
   EXPECT_EQ(static_cast<int32_t>(ds_rd32(out2 + 8)), 9);
-  // Kept: the search runs on past the -1 end through its segment; a record
-  // written behind the end is found, an id found nowhere leaves the outputs.
-  const far_ptr behind = ds_rd32(KV_MISC_RECS) + 26u * 5;
-  far_wr16(behind, 0x1357);
-  far_wr32(behind + 2, 0x01020304);
-  objtype_names(0x1357, out1, out2);
+  // Kept: the search does not stop at a -1 end: with record 0 made the
+  // end, record 1 is found behind it.
+  far_wr16(ds_rd32(KV_MISC_RECS), 0xFFFF);
+  far_wr32(ds_rd32(KV_MISC_RECS) + 26 + 2, 0x01020304);
+  objtype_names(9, out1, out2);
   EXPECT_EQ(ds_rd32(out1), 0x01020304u);
   const uint16_t o3 = g.f().plant(std::vector<uint8_t>(12, 0xAB)), o4 = g.f().plant(std::vector<uint8_t>(12, 0xAB));
   objtype_names(0x2468, o3, o4);
