@@ -3,7 +3,16 @@
 
 #include "core/mem.h"
 #include "dos/far_heap.h"
+#include "core/codeptr.h"
+#include "dos/file_load.h"
+#include "dos/res_name.h"
+#include "kit/kit_area_files.h"
+#include "kit/kit_layout.h"
 #include "kit/kit_script.h"
+#include "kit/kit_stdlib.h"
+#include "world/area_file.h"
+#include "world/ground.h"
+#include "world/target_list.h"
 #include "kit/kit_types.h"
 
 namespace kit {
@@ -75,7 +84,7 @@ std::string attack_file(const std::vector<std::array<uint8_t, 26>>& areas, const
 void plant_mission_texts(SynthFlight& f) {
   SynthProgram& p = f.prog();
   for (uint16_t i = 0; i < 7; ++i) ds_wr8(static_cast<uint16_t>(AREA_NAME_AT + i), 0);
-  p.put_str(AREA_NAME_AT, AREA_TEMPLATE);
+  p.put_str(AREA_NAME_AT, AREA_NAME_TEMPLATE);
   p.put_str(KIND_SHAPES_AT, KIND_SHAPES);
   p.put_str(KIND_MACROS_AT, KIND_MACROS);
   p.put_str(KIND_WEATHER_AT, KIND_WEATHER);
@@ -89,9 +98,29 @@ void plant_mission_texts(SynthFlight& f) {
   ds_wr16(AREA_OVERRIDE_AT, 0xFFFF);
 }
 
+void plant_area_texts(SynthFlight&) {
+  auto put = [](uint16_t off, const std::string& s) { put_far_str(make_far(cur_dgroup, off), s); };
+  put(KV_HEADER_TAG, WORLD_HEADER_PATH);
+  put(KV_OBJECT_TAG, WORLD_OBJECT_PATH);
+  put(KV_GROUP_TAG, WORLD_GROUP_PATH);
+  put(KV_PRECOUNT_TAG, WORLD_GROUP_PATH);
+  put(KV_GID_TAG, GID_PATH);
+  put(KV_TGT_HEADER_TAG, "THD:");
+  put(KV_TGT_LISTS_TAG, "TGL:");
+  put(KV_KIND_WORLD, AREA_WORLD_KIND);
+  put(KV_KIND_DETAIL, AREA_DETAIL_KIND);
+  put(KV_DETAIL_MODE, "rb");
+  put(KV_TARGET_TEMPLATE, AREA_TEMPLATE);
+  put_far_str(AREA_MODULE, AREA_MODULE_TEXT);
+  put_far_str(CLASS_MODULE, CLASS_MODULE_TEXT);
+  const far_ptr stub = codeptr_far(KV_RECORD_HANDLER_STUB);
+  plant_far_jump(far_seg(stub), far_off(stub), codeptr_far(KV_RECORD_HANDLER_FN));
+}
+
 MissionGame::MissionGame() {
   plant_type_texts(f().prog());
   plant_mission_texts(f());
+  plant_area_texts(f());
   plant_section_sizes();
 }
 

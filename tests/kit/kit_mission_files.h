@@ -49,7 +49,7 @@ std::string attack_file(const std::vector<std::array<uint8_t, 26>>& areas, const
                         int announced_tables = -1);
 
 // ---- The image's texts -------------------------------------------------------------
-inline constexpr const char* AREA_TEMPLATE = "AR";     // the area name; its number from the third character
+inline constexpr const char* AREA_NAME_TEMPLATE = "AR";     // the area name; its number from the third character
 inline constexpr const char* KIND_SHAPES = "SHP";
 inline constexpr const char* KIND_MACROS = "MAC";
 inline constexpr const char* KIND_WEATHER = "WK";
@@ -63,6 +63,10 @@ inline constexpr const char* MISC_TAG = "MSC:";
 // Plants every text above (and the weather names table) at the image's
 // places of the running flight program; the area override -1.
 void plant_mission_texts(SynthFlight& f);
+
+// Plants the area loaders' tags, kinds, template and modes (the area kit's
+// texts), both module names and the record handler's stub leading to it.
+void plant_area_texts(SynthFlight& f);
 
 // A running flight program for the mission scan: the shape-table game
 // (chunk files, EMS pools), the type loaders' texts, the texts above and
