@@ -2,6 +2,9 @@
 // then the scan's loading steps in order, up to the area.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <utility>
+
 #include "dos/far_heap.h"
 #include "dos/kv_memory.h"
 #include "kit/kit_area_files.h"
@@ -98,59 +101,68 @@ TEST_F(ScenarioRun, StepsUpToTheAreaInOrder) {
 
 // The whole scan of a mission of two planes, a ship and a place, on an
 // area of every file, then its undoing.
-TEST_F(ScenarioRun, WholeMissionThenUnload) {
-  area_init();
-  scenario_module_init();
-  // The area: 4 shapes, the misc types and the ground grid in its shape
-  // file; two statics and a group in its world; one detail class.
-  g.write("AR4.SHP", kit::chunk_file({kit::chunk_leaf(kit::SHAPE_EMS_TAG, kit::shape_table(kit::simple_shapes(4))),
-                                     kit::chunk_leaf(kit::MISC_TAG, kit::misc_type_chunk({{1, 0}, {2, 1}})),
-                                     kit::chunk_leaf(kit::GID_PATH, kit::gid_body({kit::GidShape{.half_x = 4, .half_y = 4}}))}));
-  kit::WorldFile w;
-  w.counts = kit::world_counts(2, 1, 0);
-  w.objects[0] = std::vector<kit::WorldObject>{{.id = 0, .pos = {-1000, 0, 0}}, {.id = 1, .pos = {3000, 500, 0}}};
-  w.groups = std::vector<kit::WorldGroup>{{.id = 0x8000, .pos = {100, 100, 0}}};
-  g.write("AR4.WLD", kit::world_file(w));
-  g.write("AR4.DTL", kit::detail_file({{.cls = 2, .threshold = 10}}));
-  g.write(kit::area_target_name("AR4"), kit::target_area_file(1, kit::target_lists_body({})));
-  g.write("AR4.DAT", kit::misc_data_file("Isle", {{.id = 3}, {.id = 4}}));
-  std::vector<std::array<uint8_t, 26>> areas(20);
-  areas[3][0] = 0x81;
-  areas[3][25] = 0x42;
-  g.write("ATTACK.DAT", kit::attack_file(areas, {}));
-  g.write("SHN0.TXT", names("S", 115 - 80));
-  g.write("FORMS.DAT", kit::formation_file(0, 0));
-  // Aircraft type 5 and ship type 7 with their files and shape tables.
-  const int32_t bands[9] = {0, 5000, 20000, 30000, 40000, 50000, 60000, 70000, 80000};
-  for (uint16_t i = 0; i < 9; ++i) ds_wr32(static_cast<uint16_t>(0x1442 + 4 * i), static_cast<uint32_t>(bands[i]));
-  kit::plant_bullets(g.f(), 4);
-  const std::array<int16_t, 9> drag = {100, 100, 100, 100, 100, 100, 100, 100, 100};
-  g.write("A5.DAT", kit::aircraft_dat());
-  g.write("A5.FMD", kit::fmd_file(300, drag));
-  g.write("A5.GL", kit::gun_list_file(0x0800, {{.rounds = 5}}));
-  g.write("A5.DMG", kit::plane_damage_file(0x0101, 5, 0, 0, 0, {{5, 0, 0}}));
-  g.write("A5.BXL", kit::box_list_file(5, {1, 2, 3, 4}, {{5}}));
-  g.write("S7.DAT", kit::ship_dat({{7, 2, 3}}));
-  g.write("S7.GL", kit::ship_gun_list_file(0, {{.kind = 7, .type = 5}}));
-  g.write("S7.DMG", kit::ship_damage_file(0x0201, 7, {{7, 0, 0}}));
-  g.write("S7.BXL", kit::box_list_file(7, {0, 0, 0, 0}, {}));
-  g.shapes().put_table("A5.SHP", kit::shape_table(kit::simple_shapes(2)), kit::SHAPE_EMS_TAG);
-  g.shapes().put_table("S7.SHP", kit::shape_table(kit::simple_shapes(5)), kit::SHAPE_EMS_TAG);
+struct WholeRun : ScenarioRun {
+  // Every file of the area and of the two types; returns the script's
+  // far copy and its length.
+  std::pair<far_ptr, uint16_t> mission() {
+    area_init();
+    scenario_module_init();
+    // The area: 4 shapes, the misc types and the ground grid in its shape
+    // file; two statics and a group in its world; one detail class.
+    g.write("AR4.SHP", kit::chunk_file({kit::chunk_leaf(kit::SHAPE_EMS_TAG, kit::shape_table(kit::simple_shapes(4))),
+                                       kit::chunk_leaf(kit::MISC_TAG, kit::misc_type_chunk({{1, 0}, {2, 1}})),
+                                       kit::chunk_leaf(kit::GID_PATH, kit::gid_body({kit::GidShape{.half_x = 4, .half_y = 4}}))}));
+    kit::WorldFile w;
+    w.counts = kit::world_counts(2, 1, 0);
+    w.objects[0] = std::vector<kit::WorldObject>{{.id = 0, .pos = {-1000, 0, 0}}, {.id = 1, .pos = {3000, 500, 0}}};
+    w.groups = std::vector<kit::WorldGroup>{{.id = 0x8000, .pos = {100, 100, 0}}};
+    g.write("AR4.WLD", kit::world_file(w));
+    g.write("AR4.DTL", kit::detail_file({{.cls = 2, .threshold = 10}}));
+    g.write(kit::area_target_name("AR4"), kit::target_area_file(1, kit::target_lists_body({})));
+    g.write("AR4.DAT", kit::misc_data_file("Isle", {{.id = 3}, {.id = 4}}));
+    std::vector<std::array<uint8_t, 26>> areas(20);
+    areas[3][0] = 0x81;
+    areas[3][25] = 0x42;
+    g.write("ATTACK.DAT", kit::attack_file(areas, {}));
+    g.write("SHN0.TXT", names("S", 115 - 80));
+    g.write("FORMS.DAT", kit::formation_file(0, 0));
+    // Aircraft type 5 and ship type 7 with their files and shape tables.
+    const int32_t bands[9] = {0, 5000, 20000, 30000, 40000, 50000, 60000, 70000, 80000};
+    for (uint16_t i = 0; i < 9; ++i) ds_wr32(static_cast<uint16_t>(0x1442 + 4 * i), static_cast<uint32_t>(bands[i]));
+    kit::plant_bullets(g.f(), 4);
+    const std::array<int16_t, 9> drag = {100, 100, 100, 100, 100, 100, 100, 100, 100};
+    g.write("A5.DAT", kit::aircraft_dat());
+    g.write("A5.FMD", kit::fmd_file(300, drag));
+    g.write("A5.GL", kit::gun_list_file(0x0800, {{.rounds = 5}}));
+    g.write("A5.DMG", kit::plane_damage_file(0x0101, 5, 0, 0, 0, {{5, 0, 0}}));
+    g.write("A5.BXL", kit::box_list_file(5, {1, 2, 3, 4}, {{5}}));
+    g.write("S7.DAT", kit::ship_dat({{7, 2, 3}}));
+    g.write("S7.GL", kit::ship_gun_list_file(0, {{.kind = 7, .type = 5}}));
+    g.write("S7.DMG", kit::ship_damage_file(0x0201, 7, {{7, 0, 0}}));
+    g.write("S7.BXL", kit::box_list_file(7, {0, 0, 0, 0}, {}));
+    g.shapes().put_table("A5.SHP", kit::shape_table(kit::simple_shapes(2)), kit::SHAPE_EMS_TAG);
+    g.shapes().put_table("S7.SHP", kit::shape_table(kit::simple_shapes(5)), kit::SHAPE_EMS_TAG);
 
-  Script s;
-  s.sections.push_back({0, {kit::header_record({.mode = 1, .area = 4, .weather = 3})}});
-  s.sections.push_back({1, {kit::aircraft_record({.type = 5, .pilot = ',', .rank = 2}), kit::aircraft_record({.type = 5, .pilot = 9})}});
-  s.sections.push_back({2, {kit::ship_record({.type = 7})}});
-  s.sections.push_back({4, {kit::place_record({.x = 100, .y = 100})}});
-  const kit::ScriptBytes b = kit::script_bytes(s);
-  const far_ptr p = g.put_far(b);
+    Script s;
+    s.sections.push_back({0, {kit::header_record({.mode = 1, .area = 4, .weather = 3})}});
+    s.sections.push_back({1, {kit::aircraft_record({.type = 5, .pilot = ',', .rank = 2}), kit::aircraft_record({.type = 5, .pilot = 9})}});
+    s.sections.push_back({2, {kit::ship_record({.type = 7})}});
+    s.sections.push_back({4, {kit::place_record({.x = 100, .y = 100})}});
+    const kit::ScriptBytes b = kit::script_bytes(s);
+    const far_ptr p = g.put_far(b);
+    return {p, static_cast<uint16_t>(b.size())};
+  }
+};
+
+TEST_F(WholeRun, ScanThenUnload) {
+  const auto [p, length] = mission();
   const uint16_t mark = arena_alloc(0);
   const size_t heap_before = kit::heap_blocks().size();
   const uint32_t dos_before = dos_alloc(DOS_ALLOC_QUERY, 0, 0);
   std::vector<uint8_t> pools_before(4 * 142);
   for (uint16_t i = 0; i < pools_before.size(); ++i) pools_before[i] = ds_rd8(static_cast<uint16_t>(0x615C + i));
 
-  scenario_scan(p, static_cast<uint16_t>(b.size()));
+  scenario_scan(p, length);
   EXPECT_EQ(ds_rd16(KV_PLANE_COUNT), 2);
   EXPECT_EQ(ds_rd16(KV_SHIP_COUNT), 1);
   EXPECT_EQ(ds_rd16(KV_OBJECT_COUNT), 3);
@@ -199,6 +211,20 @@ TEST_F(ScenarioRun, WholeMissionThenUnload) {
   EXPECT_EQ(dos_alloc(DOS_ALLOC_QUERY, 0, 0), dos_before);
   for (uint16_t i = 0; i < pools_before.size(); ++i) ASSERT_EQ(ds_rd8(static_cast<uint16_t>(0x615C + i)), pools_before[i]) << i;
   EXPECT_EQ(arena_alloc(0), mark);
+}
+
+TEST_F(WholeRun, MissingAircraftTable) {
+  const auto [p, length] = mission();
+  std::filesystem::remove(g.f().dir().path() / "A5.SHP");
+  const kit::Stop stop = g.run([&] { scenario_scan(p, length); });
+  EXPECT_NE(stop.fatal.find("line 695 for A5.SHP (the module name is not ported)"), std::string::npos) << stop.fatal;
+}
+
+TEST_F(WholeRun, MissingShipTable) {
+  const auto [p, length] = mission();
+  std::filesystem::remove(g.f().dir().path() / "S7.SHP");
+  const kit::Stop stop = g.run([&] { scenario_scan(p, length); });
+  EXPECT_NE(stop.fatal.find("line 723 for S7.SHP (the module name is not ported)"), std::string::npos) << stop.fatal;
 }
 
 }  // namespace
