@@ -150,7 +150,7 @@ BrainFakes::~BrainFakes() {
   swb_rng_hook = nullptr;
 }
 
-BrainWorld::BrainWorld(SynthFlight& f, const std::vector<FlightPlan>& plans) : f_(f) {
+BrainWorld::BrainWorld(SynthFlight& f, const std::vector<FlightPlan>& plans) {
   idle_ = plant_zero(f, 20);
   const uint16_t array = plant_zero(f, F_SIZE * plans.size());
   std::vector<uint16_t> planes;

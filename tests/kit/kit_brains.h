@@ -94,7 +94,6 @@ class BrainWorld {
   static void place(uint16_t obj, int32_t x, int32_t y, int32_t alt = 0);
 
  private:
-  SynthFlight& f_;
   uint16_t idle_ = 0;
   std::vector<uint16_t> flights_;
   std::vector<std::vector<uint16_t>> members_;
