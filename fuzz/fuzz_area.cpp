@@ -5,7 +5,8 @@
 //
 // A world file that world_file_fault refuses, or a detail file that
 // flt_records_fault refuses, stops the game, which the target does not run.
-// An accepted pair loads: statics and groups within the room the header
+// So does a header whose tables would not fit the DOS memory. An accepted
+// pair loads: statics and groups within the room the header
 // made, every list entry a placed static or group, the ground-target
 // counts those of the attack positions, no chunk file open, the header
 // block and the data-segment stack given back, and area_free2 returns the
@@ -14,6 +15,7 @@
 // The target lists answer a date state made from a group's position; the
 // shapes' attributes come from their ids; three macros of up to four
 // items are planted.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -22,14 +24,19 @@
 
 #include "common.h"
 #include "core/codeptr.h"
+#include "core/host/host.h"
 #include "core/layout.h"
 #include "core/mem.h"
 #include "core/prog.h"
 #include "dos/chunk.h"
+#include "dos/dos_file.h"
 #include "dos/dos_path.h"
+#include "dos/file_bytes.h"
 #include "dos/file_load.h"
 #include "dos/kv_memory.h"
 #include "dos/res_name.h"
+#include "dos/rtl_file.h"
+#include "dos/rtl_stdio.h"
 #include "dos/volume.h"
 #include "kit/kit_area_files.h"
 #include "program.h"
@@ -44,6 +51,7 @@ namespace {
 constexpr size_t SETUP = 4;
 constexpr uint16_t SLOTS_AT = 0x4000, BACKUP_AT = 0x4200;
 constexpr uint16_t NAME_AT = 0x4400, POS_AT = 0x4500, COUNTS_AT = 0x4600;
+constexpr uint16_t PROG_END = static_cast<uint16_t>((MACRO_EXPAND_LIN + MACRO_EXPAND_MAX * MACRO_ITEM_SIZE) / 16 + 1);
 
 // ---- The file layer: named files in memory, a handle per open file ----------
 struct open_file {
@@ -73,6 +81,9 @@ void enter(uint8_t day) {
     layout_set_var(t, G_chunk_slots, SLOTS_AT);
     layout_set_var(t, G_chunk_backup, BACKUP_AT);
   });
+  // The program block reaches past the macro expansion buffer (a fixed
+  // address of the program's image), as the flight program's does.
+  dos_arena_reset(SEG_PSP, PROG_END, "FUZZ");
   put_ds(KV_HEADER_TAG, kit::WORLD_HEADER_PATH);
   put_ds(KV_OBJECT_TAG, kit::WORLD_OBJECT_PATH);
   put_ds(KV_GROUP_TAG, kit::WORLD_GROUP_PATH);
@@ -101,6 +112,19 @@ void enter(uint8_t day) {
     far_wr32(rec + MACRO_MEMBERS, items);
   }
   ds_wr16(KV_MACRO_COUNT, 3);
+}
+
+// An upper bound of the DOS memory the tables of the world file take.
+uint32_t tables_bound() {
+  const uint16_t h = chunk_open(res_name(NAME_AT, KV_KIND_WORLD));
+  uint32_t t = 0;
+  if (chunk_find(h, KV_HEADER_TAG, 1) >= 0) {
+    const std::vector<uint8_t> b = file_read_bytes(h, static_cast<uint32_t>(chunk_size(h)));
+    const size_t at = b.empty() ? 0 : 1 + 2 * size_t{b[0]};
+    for (size_t i = 0; i < WORLD_COUNTS && at + 2 * i + 1 < b.size(); ++i) t += b[at + 2 * i] | b[at + 2 * i + 1] << 8;
+  }
+  chunk_close(h);
+  return t * (SI_SIZE + GE_SIZE + 4) + DEPTH_BLOCK_BYTES + 0x1000;
 }
 
 bool inside(far_ptr p, uint16_t table_var, uint32_t count, uint32_t size) {
@@ -178,6 +202,31 @@ uint8_t shape_class_cached(uint16_t id) { return static_cast<uint8_t>(id % 3); }
 uint8_t shape_layer_cached(uint16_t id) { return static_cast<uint8_t>(id / 3 % 2); }
 int32_t shape_radius_world(int16_t id) { return id * 1000; }
 
+// The run-time library's own file calls, which the memory helpers' small
+// call sites forward to: the loaders read through the file layer above,
+// so any call here is a finding.
+namespace {
+[[noreturn]] void not_here() {
+  fuzz_check(false, "the loaders read through the file layer only");
+  std::abort();
+}
+}  // namespace
+const char* host_game_dir() { not_here(); }
+int dos_read(uint16_t, far_ptr, uint16_t, uint16_t*) { not_here(); }
+int16_t rtl_open(uint16_t, uint16_t, uint16_t) { not_here(); }
+int16_t rtl_close(uint16_t) { not_here(); }
+uint16_t rtl_read(uint16_t, uint16_t, uint16_t) { not_here(); }
+int32_t rtl_lseek(uint16_t, int32_t, uint16_t) { not_here(); }
+uint16_t rtl_fopen(uint16_t, uint16_t) { not_here(); }
+int16_t rtl_fclose(uint16_t) { not_here(); }
+int16_t rtl_fputc(int16_t, uint16_t) { not_here(); }
+int16_t rtl_fgetc(uint16_t) { not_here(); }
+uint16_t rtl_fread(uint16_t, uint16_t, uint16_t, uint16_t) { not_here(); }
+uint16_t rtl_fwrite(uint16_t, uint16_t, uint16_t, uint16_t) { not_here(); }
+int16_t rtl_fseek(uint16_t, int32_t, int16_t) { not_here(); }
+int32_t rtl_ftell(uint16_t) { not_here(); }
+void rtl_rewind(uint16_t) { not_here(); }
+
 void fuzz_write_seeds(const std::string& dir) {
   kit::WorldFile w;
   w.counts = kit::world_counts(3, 2, 1);
@@ -200,6 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t wlen = std::min<size_t>(data[2] | data[3] << 8, size - SETUP);
   files.clear();
   open_files.clear();
+  next_handle = 0x100;
   files["ISLA.WLD"].assign(data + SETUP, data + SETUP + wlen);
   files["ISLA.DTL"].assign(data + SETUP + wlen, data + size);
   enter(data[1]);
@@ -212,7 +262,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!world_file_fault(res_name(NAME_AT, KV_KIND_WORLD)).empty()) return 0;
   if (!flt_records_fault(files["ISLA.DTL"], ds_rd16(KV_CLASS_COUNT)).empty()) return 0;
+  // A header that asks for more DOS memory than there is stops the game.
   const fuzz_memory_state start = fuzz_memory();
+  if (tables_bound() > start.dos_free) return 0;
   const uint16_t sp = dg_sp;
   const uint32_t copies = area_load(NAME_AT, POS_AT, COUNTS_AT, n);
   fuzz_check(dg_sp == sp, "the data-segment stack is given back");

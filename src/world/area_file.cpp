@@ -26,6 +26,8 @@
 #include "world/shape_attr.h"
 #include "world/target_list.h"
 
+static_assert(GT_COPY_SIZE == MACRO_ITEM_SIZE, "a ground-target copy is a macro item");
+
 namespace {
 
 constexpr uint16_t LVEC_BYTES = 12;

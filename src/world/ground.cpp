@@ -33,13 +33,16 @@ struct GidCheck {
   const std::vector<uint8_t>& b;
   uint32_t u32at(size_t p) const { return b[p] | b[p + 1] << 8 | b[p + 2] << 16 | uint32_t{b[p + 3]} << 24; }
   uint16_t u16at(size_t p) const { return u16(b[p] | b[p + 1] << 8); }
+  uint32_t records = 0;  // where records may begin: past the entries that relocation rewrites
   // The record of n bytes at offset off of the segment that starts base
-  // bytes into the block must lie inside the block.
+  // bytes into the block must lie inside the block, past the rewritten
+  // table entries.
   bool inside(uint32_t base, uint16_t off, uint32_t n, unsigned entry, const char* what, std::string& fault) const {
-    if (uint64_t{base} + off + n <= b.size()) return true;
-    char text[160];
-    std::snprintf(text, sizeof text, "GID entry %u: the %s at %04Xh (%u bytes) lies outside the %zu-byte chunk", entry,
-                  what, off, n, b.size());
+    if (uint64_t{base} + off >= records && uint64_t{base} + off + n <= b.size()) return true;
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "GID entry %u: the %s at %04Xh (%u bytes) lies outside the %zu-byte chunk's records (from %u)",
+                  entry, what, off, n, b.size(), records);
     fault = text;
     return false;
   }
@@ -69,18 +72,18 @@ struct GidCheck {
     }
     return "";
   }
-  std::string table(uint32_t* count) const {
-    for (size_t p = 0; p + 4 <= b.size(); p += 4) {
-      const uint32_t e = u32at(p);
-      if (e == 0) {
-        *count = static_cast<uint32_t>(p / 4);
-        if (*count > 0x7FFF) return "the GID table has " + std::to_string(*count) + " entries, more than its count holds";
-        return "";
-      }
-      const std::string fault = descriptor(static_cast<unsigned>(p / 4), e);
+  std::string table(uint32_t* count) {
+    size_t end = 0;
+    while (end + 4 <= b.size() && u32at(end) != 0) end += 4;
+    if (end + 4 > b.size()) return "the GID table has no end inside the " + std::to_string(b.size()) + "-byte chunk";
+    *count = static_cast<uint32_t>(end / 4);
+    if (*count > 0x7FFF) return "the GID table has " + std::to_string(*count) + " entries, more than its count holds";
+    records = static_cast<uint32_t>(end);
+    for (uint32_t i = 0; i < *count; ++i) {
+      const std::string fault = descriptor(i, u32at(4 * size_t{i}));
       if (!fault.empty()) return fault;
     }
-    return "the GID table has no end inside the " + std::to_string(b.size()) + "-byte chunk";
+    return "";
   }
 };
 

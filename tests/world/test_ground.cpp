@@ -206,6 +206,10 @@ TEST(Ground, BadChunksAreRefused) {
   };
   kit::Bytes no_end = kit::gid_body(grid());
   no_end.resize(20);  // the 0 entry cut off: the first entries now point outside
+  // Entry 0 names a descriptor that overlaps itself: relocation would
+  // rewrite it after the check.
+  kit::Bytes over_table(24, 0);
+  over_table[0] = 2;
   kit::Bytes far_entry = kit::gid_body(grid());
   far_entry[4 * 2 + 2] = 0xF0;  // entry 2 at paragraph F0h
   const Case cases[] = {
@@ -216,7 +220,8 @@ TEST(Ground, BadChunksAreRefused) {
       {"more edges than written", damaged([](auto& s) { s[4].regions = {{.edges = {{}}, .announced = 100}}; }),
        "GID entry 4: the edge list at"},
       {"descriptor outside", far_entry, "GID entry 2: the descriptor at 0000h (8 bytes) lies outside the"},
-      {"table without end", no_end, "GID entry 0: the descriptor"},
+      {"table without end", no_end, "ISLA.GID: the GID table has no end inside the 20-byte chunk"},
+      {"descriptor over the rewritten table", over_table, "GID entry 0: the descriptor at 0002h (8 bytes) lies outside the 24-byte chunk's records (from 4)"},
       {"empty chunk", kit::Bytes{}, "ISLA.GID: the GID table has no end inside the 0-byte chunk"},
   };
   for (const Case& c : cases) {
