@@ -15,6 +15,7 @@
 #include "core/codeptr.h"
 #include "core/host/host.h"
 #include "core/host/host_test.h"
+#include "sim/scenario_scan.h"
 #include "startup.h"
 
 namespace kit {
@@ -38,7 +39,10 @@ void put_env(const char* name, const char* value) {
 // at the test's end.
 class TestScope : public ::testing::EmptyTestEventListener {
   void OnTestProgramStart(const ::testing::UnitTest&) override { codeptr_test_keep(); }
-  void OnTestStart(const ::testing::TestInfo&) override { codeptr_test_restore(); }
+  void OnTestStart(const ::testing::TestInfo&) override {
+    codeptr_test_restore();
+    scenario_table_pool_set(SCAN_POOL_NOT_PORTED);  // the scan's shape-table pool, planted per test
+  }
   void OnTestEnd(const ::testing::TestInfo&) override {
     for (auto it = g_env_before.rbegin(); it != g_env_before.rend(); ++it)
       put_env(it->first.c_str(), it->second ? it->second->c_str() : nullptr);

@@ -97,6 +97,10 @@ inline constexpr const char* PILOT_SET_NAME = "PILOT";
 inline constexpr const char* FORMS_NAME = "FORMS";
 inline constexpr const char* MODULE_SUFFIX = "M";
 
+// Plants the texts above (kinds, modes, separators, base names) at the
+// image's places, the data kept flat.
+void plant_type_texts(SynthProgram& p);
+
 class TypesGame {
  public:
   explicit TypesGame(const FlightSpec& setup = {});

@@ -48,8 +48,7 @@ void plant_empty_type_data(SynthFlight& f, uint16_t n) {
   ds_wr16(BOXES_AT, f.plant(boxes));
 }
 
-TypesGame::TypesGame(const FlightSpec& setup) : f_(setup) {
-  SynthProgram& p = f_.prog();
+void plant_type_texts(SynthProgram& p) {
   p.put_str(PILOT_SET_AT, PILOT_SET_NAME);
   p.put_str(KIND_PLT_AT, KIND_PLT);
   p.put_str(FORMS_AT, FORMS_NAME);
@@ -70,6 +69,8 @@ TypesGame::TypesGame(const FlightSpec& setup) : f_(setup) {
   p.put_str(SUFFIX_AT, MODULE_SUFFIX);
   p.put_str(EXT_SEP_AT, ".");
 }
+
+TypesGame::TypesGame(const FlightSpec& setup) : f_(setup) { plant_type_texts(f_.prog()); }
 
 void TypesGame::write(const std::string& name, const std::string& bytes) {
   f_.dir().write(name, bytes);

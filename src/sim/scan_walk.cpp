@@ -1,0 +1,119 @@
+// The mission scan's walk.
+#include "sim/scan_walk.h"
+
+#include <initializer_list>
+
+#include "sim/object_rec.h"
+#include "sim/scenario_scan.h"
+#include "sim/script_rec.h"
+#include "sim/script_reader.h"
+
+namespace {
+
+uint16_t at(uint16_t base, uint32_t off) { return static_cast<uint16_t>(base + off); }
+
+void add16(uint16_t var, int16_t v) { ds_wr16(var, static_cast<uint16_t>(ds_rd16(var) + v)); }
+
+constexpr uint8_t PLAYER_SLOT = ',';
+
+// The used word of a type += 1; true on its first use.
+bool use(uint16_t table, uint8_t type) {
+  const uint16_t w = at(table, 2u * type);
+  const bool first = ds_rd16(w) == 0;
+  add16(w, 1);
+  return first;
+}
+
+}  // namespace
+
+void scan_results_clear() {
+  for (uint32_t a = KV_SCAN_CLEAR_FIRST; a <= KV_SCAN_CLEAR_LAST; ++a) ds_wr8(static_cast<uint16_t>(a), 0);
+  for (uint16_t i = 0; i < 90; ++i) ds_wr8(at(KV_MISSION_HEADER, i), 0);
+  for (uint16_t i = 0; i < 8; ++i) ds_wr8(at(KV_MSG_OFFSETS, i), 0);
+  for (uint16_t i = 0; i < 8; ++i) ds_wr8(at(KV_GROUP_KIND_COUNTS, i), 0);
+  for (uint16_t v : {KV_FLIGHT_COUNT, KV_PLACE_COUNT, KV_TYPE3_COUNT, KV_SHIP_GROUP_COUNT, KV_SHIP_COUNT,
+                     KV_PLANE_COUNT, KV_OBJECT_COUNT})
+    ds_wr16(v, 0);
+}
+
+int16_t scan_walk(far_ptr script, uint16_t length, uint16_t flags, uint16_t places, uint16_t buf, int16_t* distinct) {
+  ds_wr16(KV_SCRIPT_BYTES, static_cast<uint16_t>(length - 2));
+  ds_wr32(KV_SCRIPT_FIRST, make_far(far_seg(script), static_cast<uint16_t>(far_off(script) + 2)));
+  script_rewind();
+  int16_t player = -1;
+  int16_t kinds = 0;
+  for (;;) {
+    const auto section_count_before = static_cast<int16_t>(ds_rd16(KV_SECTION_LEFT));
+    const int16_t type = script_next(buf);
+    if (type < 0) break;
+    const bool first_of_section = section_count_before <= 0;
+    switch (type) {
+      case SEC_HEADER: rd_read(KV_MISSION_HEADER, SCR_HEADER_SIZE); break;
+      case SEC_AIRCRAFT: {
+        if (rd_read(buf, SCR_AC_SIZE) == 0) break;
+        const uint8_t t = ds_rd8(at(buf, SCR_AC_TYPE));
+        if (use(KV_AIRCRAFT_SHAPES, t)) ++kinds;
+        // Read unsigned: slots 128..193 are flags of the array, not bytes
+        // before it (the script check keeps the slot below 194).
+        const uint8_t slot = ds_rd8(at(buf, SCR_AC_PILOT));
+        ds_wr8(at(flags, slot), 1);
+        if (slot == PLAYER_SLOT) {
+          player = t;
+          ds_wr16(KV_PLAYER_RANK, static_cast<uint16_t>(int16_t{static_cast<int8_t>(ds_rd8(at(buf, SCR_AC_RANK)))}));
+        }
+        add16(KV_PLANE_COUNT, 1);
+        break;
+      }
+      case SEC_SHIP:
+        if (rd_read(buf, SCR_SHIP_SIZE) == 0) break;
+        if (use(KV_SHIP_SHAPES, ds_rd8(at(buf, SCR_SHIP_TYPE)))) ++kinds;
+        add16(KV_SHIP_COUNT, 1);
+        break;
+      case SEC_3:
+        // Skipped by its size like every other section world building skips.
+        script_skip_record();
+        add16(KV_TYPE3_COUNT, 1);
+        break;
+      case SEC_PLACE: {
+        if (rd_read(buf, SCR_PLACE_SIZE) == 0) break;
+        const uint16_t n = ds_rd16(KV_PLACE_COUNT);
+        add16(KV_PLACE_COUNT, 1);
+        const uint16_t p = at(places, PLACE_POINT_BYTES * n);
+        ds_wr32(p, ds_rd32(at(buf, SCR_PLACE_X)));
+        ds_wr32(at(p, 4), ds_rd32(at(buf, SCR_PLACE_Y)));
+        ds_wr32(at(p, 8), 0);
+        break;
+      }
+      case SEC_GROUP: {
+        if (rd_read(buf, SCR_GROUP_SIZE) == 0) break;
+        add16(KV_FLIGHT_COUNT, 1);
+        const uint8_t kind = ds_rd8(at(buf, SCR_GRP_KIND));
+        add16(at(KV_GROUP_KIND_COUNTS, 2u * kind), 1);
+        if (kind == 1) {
+          add16(KV_SHIP_GROUP_COUNT, 1);
+          add16(KV_SHIP_SHAPES, 1);  // ship type 0: the groups' leads
+        }
+        break;
+      }
+      case SEC_WAYPOINT: {
+        if (rd_read(buf, SCR_WP_HEAD) == 0) break;
+        const bool point = ds_rd8(buf) == 0;
+        script_advance(point ? SCR_WP_POINT : SCR_WP_REF);
+        add16(KV_WAYPOINT_BYTES, point ? 14 : 8);
+        add16(KV_WAYPOINT_COUNT, 1);
+        break;
+      }
+      case SEC_MSG_OFFSETS:
+      case SEC_MSG_TEXTS:
+        if (first_of_section) ds_wr32(type == SEC_MSG_OFFSETS ? KV_MSG_OFFSETS : KV_MSG_TEXTS, ds_rd32(KV_READ_CURSOR));
+        script_skip_record();
+        break;
+      default:
+        // Type 6 (and any other the check lets through) by its size.
+        script_skip_record();
+        break;
+    }
+  }
+  *distinct = kinds;
+  return player;
+}
