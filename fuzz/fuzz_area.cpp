@@ -261,7 +261,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ds_wr32(static_cast<uint16_t>(p + 8), static_cast<uint32_t>(i));
   }
   if (!world_file_fault(res_name(NAME_AT, KV_KIND_WORLD)).empty()) return 0;
-  if (!flt_records_fault(files["ISLA.DTL"], ds_rd16(KV_CLASS_COUNT)).empty()) return 0;
+  if (!flt_records_fault(files["ISLA.DTL"], ds_rd16(KV_VIS_CLASS_COUNT)).empty()) return 0;
   // A header that asks for more DOS memory than there is stops the game.
   const fuzz_memory_state start = fuzz_memory();
   if (tables_bound() > start.dos_free) return 0;

@@ -20,7 +20,7 @@ namespace {
 
 uint16_t at(uint16_t base, uint32_t off) { return static_cast<uint16_t>(base + off); }
 int16_t rd(uint16_t p) { return static_cast<int16_t>(ds_rd16(p)); }
-int16_t count() { return rd(KV_CLASS_COUNT); }
+int16_t count() { return rd(KV_VIS_CLASS_COUNT); }
 uint16_t entry(int16_t cls) { return at(ds_rd16(KV_CLASS_TABLE), uint32_t(uint16_t(cls)) * VIS_SIZE); }
 
 int16_t clamp255(int32_t v) { return static_cast<int16_t>(v < 0 ? 0 : v > DETAIL_MAX ? DETAIL_MAX : v); }
@@ -36,7 +36,7 @@ void ob_init(int16_t n) {
     if (dist == 0) assert_fail0(CLASS_MODULE, CLASS_LINE_DIST);
     ds_wr16(KV_CLASS_DIST, dist);
   }
-  ds_wr16(KV_CLASS_COUNT, static_cast<uint16_t>(n));
+  ds_wr16(KV_VIS_CLASS_COUNT, static_cast<uint16_t>(n));
 }
 
 void area_init() {
@@ -49,7 +49,7 @@ void ob_done() {
   if (ds_rd16(KV_CLASS_DIST) != 0) mem_delete(ds_rd16(KV_CLASS_DIST), 0, CLASS_MODULE, CLASS_LINE_DIST_DELETE);
   ds_wr16(KV_CLASS_TABLE, 0);
   ds_wr16(KV_CLASS_DIST, 0);
-  ds_wr16(KV_CLASS_COUNT, 0);
+  ds_wr16(KV_VIS_CLASS_COUNT, 0);
 }
 
 void flt_record(uint16_t r) {

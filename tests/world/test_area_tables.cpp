@@ -95,7 +95,7 @@ TEST(VisibilityClasses, DetailLevelSetsHiddenKeyAndDensity) {
   EXPECT_EQ(flt_valid(5), 0);
   EXPECT_EQ(flt_valid(20), 0);  // outside the table
   ob_done();
-  EXPECT_EQ(ds_rd16(KV_CLASS_COUNT), 0);
+  EXPECT_EQ(ds_rd16(KV_VIS_CLASS_COUNT), 0);
   EXPECT_EQ(ds_rd16(KV_CLASS_TABLE), 0);
 }
 
