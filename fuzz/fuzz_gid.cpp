@@ -26,6 +26,7 @@
 #include "dos/rtl_stdio.h"
 #include "kit/kit_area_files.h"
 #include "kit/kit_chunk.h"
+#include "lib_file_stubs.h"
 #include "memfile.h"
 #include "program.h"
 #include "world/ground.h"
@@ -78,30 +79,9 @@ int32_t my_filelength(uint16_t h) {
   return static_cast<int32_t>(memfile::size());
 }
 
-// The run-time library's own file calls, which the memory helpers' small
-// call sites forward to: the loaders read through the file layer above,
-// so any call here is a finding.
-namespace {
-[[noreturn]] void not_here() {
-  fuzz_check(false, "the loaders read through the file layer only");
-  std::abort();
-}
-}  // namespace
-const char* host_game_dir() { not_here(); }
-int dos_read(uint16_t, far_ptr, uint16_t, uint16_t*) { not_here(); }
-int16_t rtl_open(uint16_t, uint16_t, uint16_t) { not_here(); }
-int16_t rtl_close(uint16_t) { not_here(); }
-uint16_t rtl_read(uint16_t, uint16_t, uint16_t) { not_here(); }
-int32_t rtl_lseek(uint16_t, int32_t, uint16_t) { not_here(); }
-uint16_t rtl_fopen(uint16_t, uint16_t) { not_here(); }
-int16_t rtl_fclose(uint16_t) { not_here(); }
-int16_t rtl_fputc(int16_t, uint16_t) { not_here(); }
-int16_t rtl_fgetc(uint16_t) { not_here(); }
-uint16_t rtl_fread(uint16_t, uint16_t, uint16_t, uint16_t) { not_here(); }
-uint16_t rtl_fwrite(uint16_t, uint16_t, uint16_t, uint16_t) { not_here(); }
-int16_t rtl_fseek(uint16_t, int32_t, int16_t) { not_here(); }
-int32_t rtl_ftell(uint16_t) { not_here(); }
-void rtl_rewind(uint16_t) { not_here(); }
+// The run-time library's own file calls (the loaders read through the file
+// layer only) and the game folder.
+const char* host_game_dir() { libstub::not_here(); }
 
 void fuzz_write_seeds(const std::string& dir) {
   kit::GidRegion square{.edges = {{1, 0, 50, 0}, {-1, 0, -50, 0}, {0, 1, 0, 50}, {0, -1, 0, -50}}, .height = 7};

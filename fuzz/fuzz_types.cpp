@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "common.h"
+#include "world/bm_shape.h"
 #include "program.h"
 #include "core/codeptr.h"
 #include "core/layout.h"
@@ -45,6 +46,10 @@
 #include "sim/guns_load.h"
 #include "sim/object_rec.h"
 #include "sim/type_data_file.h"
+
+// The damage tables' loader beside the type loaders sets the bitmap
+// shapes' size cap; the type files never reach it.
+void bm_set_size_cap(int16_t) { fuzz_check(false, "the type loaders set no size cap"); }
 
 int32_t my_filelength(uint16_t h) {
   memfile::want(h);

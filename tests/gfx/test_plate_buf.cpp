@@ -17,9 +17,9 @@ namespace {
 uint16_t block_paragraphs(uint16_t seg) { return lin_rd16(seg_lin(static_cast<uint16_t>(seg - 1), 3)); }
 
 TEST(PlateBuf, AllocatesTheDriversTenByTenRectangleAndFreesIt) {
-  kit::GfxSpec spec;
-  spec.id = PROG_LM;
-  kit::GfxGame g(spec);
+  kit::GfxSpec setup;
+  setup.id = PROG_LM;
+  kit::GfxGame g(setup);
   const uint32_t rect = gfx_rect_size(PLATE_BUF_SIDE, PLATE_BUF_SIDE);
   ASSERT_GT(rect, 0u);
   ds_wr32(LM_PLATE_BUF, 0);
@@ -37,9 +37,9 @@ TEST(PlateBuf, AllocatesTheDriversTenByTenRectangleAndFreesIt) {
 }
 
 TEST(PlateBuf, ShortMemoryLeavesANullPointerThatFreeingPassesOver) {
-  kit::GfxSpec spec;
-  spec.id = PROG_LM;
-  kit::GfxGame g(spec);
+  kit::GfxSpec setup;
+  setup.id = PROG_LM;
+  kit::GfxGame g(setup);
   // Everything but a block too small for the rectangle is taken.
   const uint32_t rect = gfx_rect_size(PLATE_BUF_SIDE, PLATE_BUF_SIDE);
   const uint32_t largest = dos_alloc(DOS_ALLOC_QUERY, 0, 0);

@@ -30,9 +30,9 @@ uint32_t fake_celestial(const uint16_t*, unsigned) {
 }  // namespace
 
 HorizonGame::HorizonGame(int id) {
-  FlightSpec spec;
-  spec.id = id;
-  f_ = std::make_unique<SynthFlight>(spec);
+  FlightSpec setup;
+  setup.id = id;
+  f_ = std::make_unique<SynthFlight>(setup);
   vga_init();
   gfx_driver_reset();
   ds_wr8(layout_var(G_gfx_bios_mode), 0xFF);

@@ -187,24 +187,24 @@ ShapeDef ring_shape(int n, int16_t r, uint8_t shift) {
 
 // ---- R3dScene ------------------------------------------------------------------------
 
-R3dScene::R3dScene(const R3dSceneSpec& spec)
-    : game_(std::make_unique<ShapeGame>(ShapeGameSpec{.id = spec.id, .ems = false, .arena_bytes = 0x100})),
-      places_(r3d_places(spec.id)) {
+R3dScene::R3dScene(const R3dSceneSpec& setup)
+    : game_(std::make_unique<ShapeGame>(ShapeGameSpec{.id = setup.id, .ems = false, .arena_bytes = 0x100})),
+      places_(r3d_places(setup.id)) {
   r3d_gfx_reset();
   enh_render_hooks_reset();
   std::vector<Bytes> tables;
-  tables.push_back(shape_table(spec.shapes));
+  tables.push_back(shape_table(setup.shapes));
   install_tables(tables);
-  eye_ = instance(0, spec.eye_pos, spec.eye_angles);
+  eye_ = instance(0, setup.eye_pos, setup.eye_angles);
   view_ = view_new(eye_);
   if (view_ == 0) throw std::runtime_error("R3dScene: no room for the view");
   auto put = [this](uint16_t field, int16_t v) { ds_wr16(static_cast<uint16_t>(view_ + field), static_cast<uint16_t>(v)); };
-  put(0, spec.zoom);
-  put(10, spec.x);
-  put(12, spec.y);
-  put(14, spec.w);
-  put(16, spec.h);
-  ds_wr8(layout_var(G_drv_dac_flag), spec.dac ? 1 : 0);
+  put(0, setup.zoom);
+  put(10, setup.x);
+  put(12, setup.y);
+  put(14, setup.w);
+  put(16, setup.h);
+  ds_wr8(layout_var(G_drv_dac_flag), setup.dac ? 1 : 0);
   cam_begin_frame(view_);
 }
 

@@ -97,7 +97,7 @@ struct R3dSceneSpec {
 // graphics table.
 class R3dScene {
  public:
-  explicit R3dScene(const R3dSceneSpec& spec = {});
+  explicit R3dScene(const R3dSceneSpec& setup = {});
   ~R3dScene();
   ShapeGame& game() { return *game_; }
   uint16_t view() const { return view_; }

@@ -214,16 +214,16 @@ TEST_F(WholeRun, ScanThenUnload) {
 }
 
 TEST_F(WholeRun, MissingAircraftTable) {
-  const auto [p, length] = mission();
+  const auto script = mission();
   std::filesystem::remove(g.f().dir().path() / "A5.SHP");
-  const kit::Stop stop = g.run([&] { scenario_scan(p, length); });
+  const kit::Stop stop = g.run([&] { scenario_scan(script.first, script.second); });
   EXPECT_NE(stop.fatal.find("line 695 for A5.SHP (the module name is not ported)"), std::string::npos) << stop.fatal;
 }
 
 TEST_F(WholeRun, MissingShipTable) {
-  const auto [p, length] = mission();
+  const auto script = mission();
   std::filesystem::remove(g.f().dir().path() / "S7.SHP");
-  const kit::Stop stop = g.run([&] { scenario_scan(p, length); });
+  const kit::Stop stop = g.run([&] { scenario_scan(script.first, script.second); });
   EXPECT_NE(stop.fatal.find("line 723 for S7.SHP (the module name is not ported)"), std::string::npos) << stop.fatal;
 }
 
