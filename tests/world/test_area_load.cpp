@@ -310,6 +310,15 @@ TEST(AreaLoad, BadFilesAreRefused) {
       {"more statics", [](WorldFile& w) { w.counts = kit::world_counts(2, 2, 1); },
        "ISLA.WLD: the header announces 2 statics and 3 groups (0 of them dropped by date), the file places 3 statics "
        "and 3 groups"},
+      // Within the entries the header announces, but more statics than
+      // the static table holds.
+      {"more statics, fewer groups",
+       [](WorldFile& w) {
+         w.counts = kit::world_counts(2, 2, 1);
+         w.groups->erase(w.groups->begin() + 1);
+       },
+       "ISLA.WLD: the header announces 2 statics and 3 groups (0 of them dropped by date), the file places 3 statics "
+       "and 2 groups"},
       {"more groups", [](WorldFile& w) { w.counts = kit::world_counts(3, 1, 1); },
        "the file places 3 statics and 3 groups"},
       {"macro index", [](WorldFile& w) { (*w.groups)[1].id = 0x801F; },
