@@ -150,6 +150,17 @@ TEST(Ground, QueryFindsTheRegionAndHeight) {
   }
 }
 
+// The table's end entry made to point at a descriptor with ground: an id
+// at or above the count still has none.
+TEST(Ground, AnIdAtTheTablesCountHasNoGround) {
+  Ground t;
+  t.load(kit::gid_body(grid()));
+  const uint16_t count = ds_rd16(KV_GID_COUNT);
+  lin_wr32(far_lin(ds_rd32(KV_GID_BLOCK)) + 4u * count, t.descriptor(0));
+  EXPECT_EQ(t.query({t.object(0, count, 1000, 1000, 20)}, 1010, 990), 0);
+  EXPECT_EQ(t.query({t.object(0, 0, 1000, 1000, 20)}, 1010, 990), 1);
+}
+
 TEST(Ground, FirstCandidateWithTheGroundWins) {
   Ground t;
   t.load(kit::gid_body(grid()));
