@@ -108,6 +108,11 @@ inline constexpr const char* AREA_TEMPLATE = "TARGET.??";
 inline constexpr const char* AREA_MODULE_TEXT = "WORLD";
 inline constexpr const char* CLASS_MODULE_TEXT = "CLASSES";
 
+// Plants, in the running flight program, the area loaders' tags, kinds,
+// template and detail mode, both module names and the record handler's
+// stub leading to it.
+void plant_area_texts();
+
 // A SynthFlight with chunk files, the given shapes installed in one table
 // with the flat directory and the attribute cache built, no table file
 // open, every tag, kind, template and mode of the area loaders planted, the record handler's

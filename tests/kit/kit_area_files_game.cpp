@@ -32,8 +32,8 @@ std::string area_target_name(const std::string& area) {
   return t.substr(0, t.find('\0'));
 }
 
-AreaGame::AreaGame(const std::vector<ShapeDef>& shapes) : f_(std::make_unique<SynthFlight>()) {
-  chunks_ = std::make_unique<ChunkVars>(f_->prog());
+void plant_area_texts() {
+  auto put = [](uint16_t off, const std::string& s) { put_far_str(make_far(cur_dgroup, off), s); };
   put(KV_HEADER_TAG, WORLD_HEADER_PATH);
   put(KV_OBJECT_TAG, WORLD_OBJECT_PATH);
   put(KV_GROUP_TAG, WORLD_GROUP_PATH);
@@ -44,14 +44,19 @@ AreaGame::AreaGame(const std::vector<ShapeDef>& shapes) : f_(std::make_unique<Sy
   put(KV_KIND_WORLD, AREA_WORLD_KIND);
   put(KV_KIND_DETAIL, AREA_DETAIL_KIND);
   put(KV_DETAIL_MODE, "rb");
-  put(KV_READ_MODE, "rb");
   put(KV_TARGET_TEMPLATE, AREA_TEMPLATE);
-  ds_wr16(KV_DATA_FLAT, 1);
-  put(KV_EXT_SEPARATOR, ".");
   put_far_str(AREA_MODULE, AREA_MODULE_TEXT);
   put_far_str(CLASS_MODULE, CLASS_MODULE_TEXT);
   const far_ptr stub = codeptr_far(KV_RECORD_HANDLER_STUB);
   plant_far_jump(far_seg(stub), far_off(stub), codeptr_far(KV_RECORD_HANDLER_FN));
+}
+
+AreaGame::AreaGame(const std::vector<ShapeDef>& shapes) : f_(std::make_unique<SynthFlight>()) {
+  chunks_ = std::make_unique<ChunkVars>(f_->prog());
+  plant_area_texts();
+  put(KV_READ_MODE, "rb");
+  ds_wr16(KV_DATA_FLAT, 1);
+  put(KV_EXT_SEPARATOR, ".");
   install_tables({shape_table(shapes)});
   ds_wr16(KV_TS_FILE_STATE, static_cast<uint16_t>(TS_FILE_NONE));  // no table file open
   shape_cache_build();

@@ -98,29 +98,10 @@ void plant_mission_texts(SynthFlight& f) {
   ds_wr16(AREA_OVERRIDE_AT, 0xFFFF);
 }
 
-void plant_area_texts(SynthFlight&) {
-  auto put = [](uint16_t off, const std::string& s) { put_far_str(make_far(cur_dgroup, off), s); };
-  put(KV_HEADER_TAG, WORLD_HEADER_PATH);
-  put(KV_OBJECT_TAG, WORLD_OBJECT_PATH);
-  put(KV_GROUP_TAG, WORLD_GROUP_PATH);
-  put(KV_PRECOUNT_TAG, WORLD_GROUP_PATH);
-  put(KV_GID_TAG, GID_PATH);
-  put(KV_TGT_HEADER_TAG, "THD:");
-  put(KV_TGT_LISTS_TAG, "TGL:");
-  put(KV_KIND_WORLD, AREA_WORLD_KIND);
-  put(KV_KIND_DETAIL, AREA_DETAIL_KIND);
-  put(KV_DETAIL_MODE, "rb");
-  put(KV_TARGET_TEMPLATE, AREA_TEMPLATE);
-  put_far_str(AREA_MODULE, AREA_MODULE_TEXT);
-  put_far_str(CLASS_MODULE, CLASS_MODULE_TEXT);
-  const far_ptr stub = codeptr_far(KV_RECORD_HANDLER_STUB);
-  plant_far_jump(far_seg(stub), far_off(stub), codeptr_far(KV_RECORD_HANDLER_FN));
-}
-
 MissionGame::MissionGame() {
   plant_type_texts(f().prog());
   plant_mission_texts(f());
-  plant_area_texts(f());
+  plant_area_texts();
   plant_section_sizes();
 }
 

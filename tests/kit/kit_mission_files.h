@@ -64,10 +64,6 @@ inline constexpr const char* MISC_TAG = "MSC:";
 // places of the running flight program; the area override -1.
 void plant_mission_texts(SynthFlight& f);
 
-// Plants the area loaders' tags, kinds, template and modes (the area kit's
-// texts), both module names and the record handler's stub leading to it.
-void plant_area_texts(SynthFlight& f);
-
 // A running flight program for the mission scan: the shape-table game
 // (chunk files, EMS pools), the type loaders' texts, the texts above and
 // the section size table planted; files go into its game folder.
