@@ -57,6 +57,12 @@ void add_drag(uint16_t fm, uint16_t force, uint16_t bv, int32_t cf, uint8_t cfg,
 // and new world velocities (old_world, an svec) when moving, else the body
 // and world velocities cleared.
 void move_body(uint16_t fm, uint16_t old_world, bool moving);
+// The heading turned by rate (stored as the heading rate), the nose held
+// at the stand pitch on the ground, then the body velocity (svec at near
+// offset bv) taken from the state, re-derived from the world velocity
+// when an angle moved past its low four bits since pitch0, roll0, heading0.
+void turn_heading(uint16_t fm, uint16_t fmd, uint16_t bv, int16_t rate, bool airborne, int16_t pitch0, int16_t roll0,
+                  int16_t heading0);
 // A lift or side-force term smoothed over two steps (the first step after
 // not flying takes it whole): stored at the state's field and added to
 // the force's axis (force: svec at a near offset).

@@ -219,20 +219,9 @@ void fm_full(uint16_t fm, uint16_t inputs) {
   // 12. Heading from the coordinated rate.
   const int16_t old_rate = rd(fm, FM_HEADING_RATE);
   const int16_t rate = mag(old_rate) < mag(c) ? static_cast<int16_t>(sar32(c + 3 * int32_t{old_rate}, 2)) : c;
-  wr(fm, FM_HEADING_RATE, rate);
-  wr(body, BODY_HEADING, add16(rd(body, BODY_HEADING), dt_scale(rate)));
-  if (!airborne && rd(body, BODY_PITCH) > f(FMD_STAND_PITCH)) {
-    wr(body, BODY_PITCH, f(FMD_STAND_PITCH));
-    wr(fm, FM_PITCH_RATE, 0);
-  }
-
   // 13. Body velocity after the turn.
-  const int16_t pitch1 = rd(body, BODY_PITCH), roll1 = rd(body, BODY_ROLL), heading1 = rd(body, BODY_HEADING);
-  for (uint16_t i = 0; i < 6; i += 2) wr(bv, i, rd(fm, static_cast<uint16_t>(FM_BODY_VEL + i)));
-  if (((pitch0 ^ pitch1) & 0xFFF0) || ((roll0 ^ roll1) & 0xFFF0) || ((heading0 ^ heading1) & 0xFFF0)) {
-    rebuild_matrix(fm);
-    to_body(fm, at(fm, FM_WORLD_VEL), bv);
-  }
+  turn_heading(fm, fmd, bv, rate, airborne, pitch0, roll0, heading0);
+  const int16_t pitch1 = rd(body, BODY_PITCH), heading1 = rd(body, BODY_HEADING);
 
   // 14. Stall flags.
   const int16_t stall = f(FMD_STALL_AOA);

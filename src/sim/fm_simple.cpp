@@ -144,18 +144,8 @@ void fm_simple(uint16_t fm, uint16_t inputs, int16_t hold, int16_t power, int16_
   }
 
   // 8. Heading; body velocity after the turn.
-  wr(fm, FM_HEADING_RATE, tc);
-  wr(body, BODY_HEADING, add16(rd(body, BODY_HEADING), dt_scale(tc)));
-  if (!airborne && rd(body, BODY_PITCH) > f(FMD_STAND_PITCH)) {
-    wr(body, BODY_PITCH, f(FMD_STAND_PITCH));
-    wr(fm, FM_PITCH_RATE, 0);
-  }
-  const int16_t pitch1 = rd(body, BODY_PITCH), roll1 = rd(body, BODY_ROLL), heading1 = rd(body, BODY_HEADING);
-  for (uint16_t i = 0; i < 6; i += 2) wr(bv, i, rd(fm, static_cast<uint16_t>(FM_BODY_VEL + i)));
-  if (((pitch0 ^ pitch1) & 0xFFF0) || ((roll0 ^ roll1) & 0xFFF0) || ((heading0 ^ heading1) & 0xFFF0)) {
-    rebuild_matrix(fm);
-    to_body(fm, at(fm, FM_WORLD_VEL), bv);
-  }
+  turn_heading(fm, fmd, bv, tc, airborne, pitch0, roll0, heading0);
+  const int16_t pitch1 = rd(body, BODY_PITCH), heading1 = rd(body, BODY_HEADING);
 
   // 9. Stall flags, rewritten whole.
   uint8_t flags = 0;

@@ -149,6 +149,23 @@ void move_body(uint16_t fm, uint16_t old_world, bool moving) {
   }
 }
 
+void turn_heading(uint16_t fm, uint16_t fmd, uint16_t bv, int16_t rate, bool airborne, int16_t pitch0, int16_t roll0,
+                  int16_t heading0) {
+  const auto body = static_cast<uint16_t>(rd(fm, FM_SHAPE));
+  wr(fm, FM_HEADING_RATE, rate);
+  wr(body, BODY_HEADING, add16(rd(body, BODY_HEADING), dt_scale(rate)));
+  if (!airborne && rd(body, BODY_PITCH) > rd(fmd, FMD_STAND_PITCH)) {
+    wr(body, BODY_PITCH, rd(fmd, FMD_STAND_PITCH));
+    wr(fm, FM_PITCH_RATE, 0);
+  }
+  const int16_t pitch1 = rd(body, BODY_PITCH), roll1 = rd(body, BODY_ROLL), heading1 = rd(body, BODY_HEADING);
+  for (uint16_t i = 0; i < 6; i += 2) wr(bv, i, rd(fm, static_cast<uint16_t>(FM_BODY_VEL + i)));
+  if (((pitch0 ^ pitch1) & 0xFFF0) || ((roll0 ^ roll1) & 0xFFF0) || ((heading0 ^ heading1) & 0xFFF0)) {
+    rebuild_matrix(fm);
+    to_body(fm, at(fm, FM_WORLD_VEL), bv);
+  }
+}
+
 void add_smoothed(uint16_t fm, uint16_t field, uint16_t force, uint16_t axis, int16_t v) {
   const int16_t old = rd(fm, field);
   const int16_t now = old == FM_NOT_FLYING ? v : avg16(v, old);
