@@ -8,8 +8,9 @@
 
 #include <cstdint>
 
-// Releases the held flight; pos: near pointer of the triggering enemy's position.
-void launch_intercept(uint16_t flight, uint16_t pos);
+#include "sim/intercept.h"
+#include "sim/waypoints.h"
+
 // Aim and fire of every plane, once per frame.
 void all_gunnery();
 // The player's alerts on the nearest enemy, in the player's think pass.
@@ -24,12 +25,6 @@ int16_t plane_is_down(uint16_t plane);
 int16_t plane_in_formation(uint16_t plane);
 // x and y kept inside the world unless the object is very high.
 void clamp_world(uint16_t obj);
-// The leader's waypoint advance in the act pass.
-void waypoint_advance(uint16_t leader);
-// A waypoint cursor's current position (near pointer) or 0.
-uint16_t wp_current_pos(uint16_t cursor);
-// Moves the cursor by n: 1, or 0 with the index parked at the count.
-int16_t wp_cursor_advance(uint16_t cursor, int16_t n);
 
 struct ai_outside {
   void (*launch_intercept)(uint16_t flight, uint16_t pos);
