@@ -41,7 +41,9 @@ void BM_launch_intercept_40_planes(benchmark::State& st) {
   const uint16_t flight = w.flight(0);
   ds_wr32(static_cast<uint16_t>(flight + 82), make_far(cur_dgroup, f.plant(kit::group_record({.launch = 2}))));
   const uint16_t enemy = f.plant(std::vector<uint8_t>(12, 0));
-  kit::BrainWorld::place(enemy, 30000, 40000, 5000);
+  ds_wr32(enemy, 30000);
+  ds_wr32(static_cast<uint16_t>(enemy + 4), 40000);
+  ds_wr32(static_cast<uint16_t>(enemy + 8), 5000);
   ds_wr16(0x3714, enemy);
   ds_wr16(0x3716, f.plant(std::vector<uint8_t>(6, 0)));
   ds_wr16(0x3B09, w.member(1, 0));

@@ -26,6 +26,11 @@ constexpr uint16_t PLAYER_PLANE = 0x3B09, PLANE_COUNT = 0x4776, VIEW_POS = 0x371
 constexpr int32_t EX = 30000, EY = 40000;  // the enemy's x and y
 
 uint16_t at(uint16_t b, uint16_t o) { return static_cast<uint16_t>(b + o); }
+void put_lvec(uint16_t p, int32_t x, int32_t y, int32_t z) {
+  ds_wr32(p, static_cast<uint32_t>(x));
+  ds_wr32(at(p, 4), static_cast<uint32_t>(y));
+  ds_wr32(at(p, 8), static_cast<uint32_t>(z));
+}
 
 std::vector<uint16_t> g_draws;
 
@@ -44,16 +49,19 @@ struct Intercept : ::testing::Test {
     ds_wr16(PLAYER_PLANE, player);
     ds_wr16(at(player, HEADING), 0x1234);
     kit::BrainWorld::place(player, 0, 0, 0);
-    kit::BrainWorld::place(view, -1, -2, -3);
+    put_lvec(view, -1, -2, -3);
     ds_wr16(VIEW_POS, view);
     ds_wr16(START_ANGLES, angles);
     g_draws.clear();
-    swb_rng_hook = [](uint16_t v, int16_t, int16_t) { g_draws.push_back(v); };
+    // Generator draws only: a range below 2 calls the hook without drawing.
+    swb_rng_hook = [](uint16_t v, int16_t kind, int16_t range) {
+      if (kind == 0 || range >= 2) g_draws.push_back(v);
+    };
     kit::plant_rng_seeds();
     kv_rng_seed(KV_RNG_SIM);
   }
   void TearDown() override { swb_rng_hook = nullptr; }
-  void enemy_at(int32_t alt) { kit::BrainWorld::place(enemy, EX, EY, alt); }
+  void enemy_at(int32_t alt) { put_lvec(enemy, EX, EY, alt); }
   // Only the held flight's own planes in plane_list.
   void alone() { ds_wr16(PLANE_COUNT, 3); }
 };
