@@ -8,6 +8,10 @@
 
 #include <cstdint>
 
+#include "sim/elements.h"
+#include "sim/near_grid.h"
+#include "sim/targets.h"
+
 // Releases the held flight; pos: near pointer of the triggering enemy's position.
 void launch_intercept(uint16_t flight, uint16_t pos);
 // Aim and fire of every plane, once per frame.
@@ -18,12 +22,6 @@ void player_threat_update(uint16_t plane);
 void flight_targets_update(uint16_t flight);
 // 1 when the plane's state was changed or handed to target choice.
 int16_t brain_threat_check(uint16_t plane);
-// Nonzero when the plane is down (+26 bit 0 or 6).
-int16_t plane_is_down(uint16_t plane);
-// Nonzero when the plane leads its flight.
-int16_t plane_in_formation(uint16_t plane);
-// x and y kept inside the world unless the object is very high.
-void clamp_world(uint16_t obj);
 // The leader's waypoint advance in the act pass.
 void waypoint_advance(uint16_t leader);
 // A waypoint cursor's current position (near pointer) or 0.

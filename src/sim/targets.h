@@ -1,0 +1,8 @@
+// Target selection and threat scoring of computer pilots, and the small
+// queries on planes and flights it uses.
+#pragma once
+
+#include <cstdint>
+
+// Nonzero when the plane is down (+26 bit 0 or 6).
+int16_t plane_is_down(uint16_t plane);
