@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "world/orient.h"  // ORIENT_FLAGS: the orient_block byte cleared every act pass
+
 // Held flights launch when an enemy comes this close (ldist2, at most one less).
 inline constexpr int32_t LAUNCH_DIST = 26000;
 // A held ship group's first member must be within this of the enemy.
@@ -23,7 +25,6 @@ inline constexpr uint8_t NEAR_AVOID_MASK = 0xF0;
 inline constexpr uint8_t OBJ29_GEAR_UP = 0x10;     // +29: gear retraction under way
 inline constexpr uint8_t PLANE_CONFIG_GEAR = 0x10;  // +186 bit 4
 inline constexpr uint16_t BLOCK_GEAR_COUNT = 1;      // object block byte: the retraction countdown
-inline constexpr uint16_t ORIENT_FLAGS = 38;         // orient_block byte cleared every act pass
 inline constexpr uint8_t FLT_TASK_COVER = 6;         // task kind: the cover list names the covered flight
 
 // The self-test's hooks, null in flight: the state hook sees (brain, new

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "core/mem.h"
+
 // ---- mission_place (32 bytes, array `places`) -------------------------------
 inline constexpr uint16_t PLACE_GROUP_ID = 2;    // i16: shape id of the area object group found
 inline constexpr uint16_t PLACE_POS = 4;         // lvec
@@ -36,6 +38,37 @@ inline constexpr int16_t LINK_LIST_ROOM = 64;
 // The patch written over a group record's 6 bytes at +40 that equal the reference.
 inline constexpr uint16_t SCR_GRP_PATCH = 40;
 inline constexpr int16_t GROUP_PATCH[3] = {-6000, 9000, 1500};
+// First brain states of planes (state descriptors of the flight program).
+inline constexpr uint16_t KV_FIRST_STATE_PARK_CV = 0x03F4;
+inline constexpr uint16_t KV_FIRST_STATE_PARK_FIELD = 0x0408;
+inline constexpr uint16_t KV_FIRST_STATE_WAYPOINTS = 0x041C;
+inline constexpr uint16_t KV_FIRST_STATE_JOIN = 0x0430;
+inline constexpr uint16_t KV_FIRST_STATE_CLIMB_OUT = 0x0458;
+// Start values of the placing.
+inline constexpr int16_t THROTTLE_AIRBORNE = 230;
+inline constexpr int32_t CRUISE_ALT_DEFAULT = 10000;  // a lead below CRUISE_ALT_LOW
+inline constexpr int32_t CRUISE_ALT_LOW = 101;
+inline constexpr int32_t SLOW_DIST_DEFAULT = 10000;
+inline constexpr uint32_t CARRIER_LAUNCH_DIST = 40000; // player beside a held carrier group
+inline constexpr int16_t MASS_ONE = 1024;
+inline constexpr uint8_t PLANE27_STORES = 0x40;       // +27: stores carried
+inline constexpr uint8_t OBJ28_PLAYER_GROUP = 0x04;   // +28: the player's flight or related to it
+inline constexpr uint8_t FLT_TASK_ESCORT_COVER = 5;   // task kind of flight_covers
+
+// The routines of other modules that world building calls, through one
+// table that tests may replace (the real routines by default).
+struct scenario_outside {
+  void (*park_on_carrier)(uint16_t plane, int16_t spot);
+  void (*park_on_airfield)(uint16_t plane, int16_t spot);
+  uint16_t (*formation_offset_of)(uint16_t plane, int16_t slot);
+  int16_t (*torp_speed_limit)(int16_t side);
+  uint16_t (*waypoint_pos)(uint16_t rec);
+  uint16_t (*flight_home)(uint16_t flight);
+  void (*launch_intercept)(uint16_t flight, uint16_t pos);
+  void (*ship_brain_init)(uint16_t ship);
+};
+scenario_outside& scenario_calls();
+void scenario_calls_reset();
 
 void scenario_build();
 void scenario_free();
