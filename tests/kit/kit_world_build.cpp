@@ -27,7 +27,7 @@ namespace {
 constexpr uint16_t PRIORITY_AT = 0x0815, MEMBER_LISTS_AT = 0x080F, WEIGHTS_AT = 0x0819, PATCH_PTR_AT = 0x3716;
 constexpr uint32_t ALT_CLASS_AT = 0x3A1ED;
 constexpr uint16_t SHIP_LIST_VAR = 0x4759, PLANE_LIST_VAR = 0x475B, ITEMS_FAR_AT = 0x5142, FORM_SHIPS_AT = 0x12A4;
-constexpr uint16_t SIDE_TABLE_AT = 0x00C0;
+constexpr uint16_t SIDE_TABLE_AT = 0x00C0, PILOT_INDEX_AT = 0x55CE;
 constexpr uint16_t ITEM_COUNTS_AT = 0x44FA, AIRCRAFT_RECS_AT = 0x55D2, OBJECT_COUNT_AT = 0x4778;
 constexpr uint16_t FIRST_STATES[5] = {0x03F4, 0x0408, 0x041C, 0x0430, 0x0458};
 // The fakes' result places (the real routines' own places).
@@ -145,10 +145,22 @@ BuildGame::BuildGame(const BuildData& d, const std::array<BuildAircraft, BUILD_A
     rec[90] = a.load_shift;
     put16(rec, 115, a.cruise_step);
     rec[118] = a.parked_variant;
+    // What the control laws read: pitch limits as the flying kit's types.
+    put16(rec, 58, FM_PITCH_DOWN);
+    put16(rec, 87, FM_PITCH_UP);
+    put16(rec, 107, FM_PITCH_UP_ALT);
     put16(rec, 127, a.tank_mass);
     put16(table, 2 * static_cast<size_t>(t), fl.plant(rec));
   }
   ds_wr16(AIRCRAFT_RECS_AT, fl.plant(table));
+  std::vector<uint8_t> pilot(112, 0);
+  put16(pilot, 12, FM_PILOT_BANK);
+  put16(pilot, 14, FM_PILOT_POWER);
+  put16(pilot, 16, FM_PILOT_CRUISE);
+  const uint16_t profile = fl.plant(pilot);
+  std::vector<uint8_t> index(388, 0);
+  for (size_t i = 0; i < 194; ++i) put16(index, 2 * i, profile);
+  ds_wr16(PILOT_INDEX_AT, fl.plant(index));
   fl.prog().put_str(0x3FF0, "P");
   g_.write("P.GTX", std::string("a\0b\0c\0", 6));
   plant_alt_limits();

@@ -76,7 +76,8 @@ class BuildFakes {
 // A flight program ready for world building: types, shapes, empty type
 // data, the build data, the ship formation rows (row r entry e = (1000 r +
 // 100 e + 1, -(1000 r + 100 e + 2))), the five first-state descriptors and
-// a weather record. No state has handlers. Countries 0 and 2 are of side
+// a weather record; the flying kit's pitch limits in every aircraft record
+// and its pilot profile for every slot. No state has handlers. Countries 0 and 2 are of side
 // 0, country 1 of side 1.
 class BuildGame {
  public:
