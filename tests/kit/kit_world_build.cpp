@@ -179,30 +179,30 @@ BuildGame::BuildGame(const BuildData& d, const std::array<BuildAircraft, BUILD_A
   movers_reset();
 }
 
-Stop BuildGame::build(const Script& s, const std::vector<int16_t>& items) {
+void BuildGame::prepare(const Script& s, const std::vector<int16_t>& items) {
   const ScriptBytes bytes = script_bytes(s);
   std::array<uint16_t, 10> sizes{};
   for (size_t i = 0; i < sizes.size(); ++i) sizes[i] = SCRIPT_SIZES[i];
   if (const std::string fault = script_fault(bytes, sizes); !fault.empty())
     throw std::runtime_error("kit: the scan refuses the script: " + fault);
   script_ = far_block(bytes);
-  const far_ptr p = script_;
-  const auto len = static_cast<uint16_t>(bytes.size());
-  return f().run([p, len, &items] {
-    const uint16_t saved = dg_sp;
-    const uint16_t flags = stk_alloc(194);
-    for (uint16_t i = 0; i < 194; ++i) ds_wr8(static_cast<uint16_t>(flags + i), 0);
-    const uint16_t places = stk_alloc(120);
-    const uint16_t buf = stk_alloc(90);
-    scan_results_clear();
-    int16_t distinct = 0;
-    scan_walk(p, len, flags, places, buf, &distinct);
-    ds_wr16(OBJECT_COUNT_AT, static_cast<uint16_t>(ds_rd16(KV_SHIP_COUNT) + ds_rd16(KV_PLANE_COUNT)));
-    for (size_t i = 0; i < items.size(); ++i)
-      ds_wr16(static_cast<uint16_t>(ITEM_COUNTS_AT + 2 * i), static_cast<uint16_t>(items[i]));
-    dg_sp = saved;
-    scenario_build();
-  });
+  const uint16_t saved = dg_sp;
+  const uint16_t flags = stk_alloc(194);
+  for (uint16_t i = 0; i < 194; ++i) ds_wr8(static_cast<uint16_t>(flags + i), 0);
+  const uint16_t places = stk_alloc(120);
+  const uint16_t buf = stk_alloc(90);
+  scan_results_clear();
+  int16_t distinct = 0;
+  scan_walk(script_, static_cast<uint16_t>(bytes.size()), flags, places, buf, &distinct);
+  ds_wr16(OBJECT_COUNT_AT, static_cast<uint16_t>(ds_rd16(KV_SHIP_COUNT) + ds_rd16(KV_PLANE_COUNT)));
+  for (size_t i = 0; i < items.size(); ++i)
+    ds_wr16(static_cast<uint16_t>(ITEM_COUNTS_AT + 2 * i), static_cast<uint16_t>(items[i]));
+  dg_sp = saved;
+}
+
+Stop BuildGame::build(const Script& s, const std::vector<int16_t>& items) {
+  prepare(s, items);
+  return f().run([] { scenario_build(); });
 }
 
 void BuildGame::plant_area_groups(const std::vector<std::array<int32_t, 5>>& groups) {

@@ -87,6 +87,8 @@ class BuildGame {
   // counts), the area's item count per place planted from items; then
   // scenario_build. The script's far pointer is kept.
   Stop build(const Script& s, const std::vector<int16_t>& items = {});
+  // The same without the build (which the caller runs).
+  void prepare(const Script& s, const std::vector<int16_t>& items = {});
   far_ptr script() const { return script_; }
   // The place items' far list entry g names an area object group of
   // (id, position, heading), planted by the test before build.
