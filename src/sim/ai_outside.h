@@ -9,11 +9,11 @@
 #include <cstdint>
 
 #include "sim/elements.h"
+#include "sim/intercept.h"
 #include "sim/near_grid.h"
 #include "sim/targets.h"
+#include "sim/waypoints.h"
 
-// Releases the held flight; pos: near pointer of the triggering enemy's position.
-void launch_intercept(uint16_t flight, uint16_t pos);
 // Aim and fire of every plane, once per frame.
 void all_gunnery();
 // The player's alerts on the nearest enemy, in the player's think pass.
@@ -22,12 +22,6 @@ void player_threat_update(uint16_t plane);
 void flight_targets_update(uint16_t flight);
 // 1 when the plane's state was changed or handed to target choice.
 int16_t brain_threat_check(uint16_t plane);
-// The leader's waypoint advance in the act pass.
-void waypoint_advance(uint16_t leader);
-// A waypoint cursor's current position (near pointer) or 0.
-uint16_t wp_current_pos(uint16_t cursor);
-// Moves the cursor by n: 1, or 0 with the index parked at the count.
-int16_t wp_cursor_advance(uint16_t cursor, int16_t n);
 
 struct ai_outside {
   void (*launch_intercept)(uint16_t flight, uint16_t pos);
