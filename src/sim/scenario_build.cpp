@@ -25,6 +25,7 @@
 #include "sim/ship_brains.h"
 #include "sim/torpedoes.h"
 #include "sim/type_data.h"
+#include "sim/waypoints.h"
 #include "sim/weather.h"
 #include "world/area_file.h"
 #include "world/fixed_math.h"
@@ -43,13 +44,9 @@ void copy_bytes(uint16_t dst, uint16_t src, uint16_t n) {
   for (uint16_t i = 0; i < n; ++i) ds_wr8(at(dst, i), ds_rd8(at(src, i)));
 }
 
-// Until the waypoint module lands its positions, a waypoint's position stops.
-uint16_t waypoint_pos_missing(uint16_t) { host_fatal("waypoint_pos is not ported"); }
-uint16_t flight_home_missing(uint16_t) { host_fatal("flight_home is not ported"); }
-
 constexpr scenario_outside REAL_CALLS = {
     park_on_carrier, park_on_airfield, formation_offset_of, torp_speed_limit,
-    waypoint_pos_missing, flight_home_missing, launch_intercept, ship_brain_init,
+    waypoint_pos, flight_home, launch_intercept, ship_brain_init,
 };
 scenario_outside g_calls = REAL_CALLS;
 
@@ -254,6 +251,7 @@ void flight_from_group(uint16_t f, uint16_t buf, far_ptr pos) {
     const int16_t base = b16(SCR_GRP_BASE);
     if (base >= 0) {
       const uint8_t base_kind = b8(SCR_GRP_BASE_KIND);
+      assert(index_ok(base, rd16s(base_kind == 0 ? KV_PLACE_COUNT : KV_SHIP_COUNT)));
       ds_wr8(at(f, FLT_BASE_KIND), base_kind);
       ds_wr16(at(f, FLT_BASE), base_kind == 0 ? at(places_base(), PLACE_SIZE * int32_t{base}) : word_at(ship_list(), base));
     }
@@ -287,6 +285,7 @@ void flight_from_group(uint16_t f, uint16_t buf, far_ptr pos) {
   const uint16_t wp_list = ds_rd16(KV_WAYPOINT_LIST);
   if (wps != 0) {
     const int16_t wp_first = b16(SCR_GRP_WP_FIRST);
+    assert(wp_first >= 0 && wps > 0 && wp_first + wps <= rd16s(KV_WAYPOINT_COUNT));
     if (kind == 2) {
       ds_wr16(at(f, FLT_WP_LIST), at(wp_list, 2 * int32_t{wp_first}));
     } else {
@@ -297,6 +296,7 @@ void flight_from_group(uint16_t f, uint16_t buf, far_ptr pos) {
     }
     ds_wr16(at(f, FLT_WP_COUNT), static_cast<uint16_t>(wps));
   }
+  assert(b16(SCR_GRP_HOME_WP) < rd16s(KV_WAYPOINT_COUNT));
   if (b16(SCR_GRP_HOME_WP) >= 0) ds_wr16(at(f, FLT_HOME_WP), word_at(wp_list, b16(SCR_GRP_HOME_WP)));
   // 7. The cover list.
   ds_wr8(at(f, FLT_COVER_COUNT), b8(SCR_GRP_COVER_COUNT));
