@@ -194,6 +194,13 @@ void BuildGame::prepare(const Script& s, const std::vector<int16_t>& items) {
   scan_results_clear();
   int16_t distinct = 0;
   scan_walk(script_, static_cast<uint16_t>(bytes.size()), flags, places, buf, &distinct);
+  // The walk counts uses in the shape words; the scan then gives each used
+  // type its first shape id, as here.
+  for (int t = 0; t < BUILD_AIRCRAFT_TYPES; ++t) {
+    const auto u = static_cast<uint8_t>(t);
+    f().set_aircraft_type(u, static_cast<int16_t>(BUILD_SHAPE_AIRCRAFT + t), u);
+    f().set_ship_type(u, static_cast<int16_t>(BUILD_SHAPE_SHIP + t), u);
+  }
   ds_wr16(OBJECT_COUNT_AT, static_cast<uint16_t>(ds_rd16(KV_SHIP_COUNT) + ds_rd16(KV_PLANE_COUNT)));
   for (size_t i = 0; i < items.size(); ++i)
     ds_wr16(static_cast<uint16_t>(ITEM_COUNTS_AT + 2 * i), static_cast<uint16_t>(items[i]));

@@ -69,6 +69,7 @@ TEST(ScenarioBuild, CarrierStartParksOnTheDeckAndReleasesTheHeldGroupBesideThePl
   kit::BuildFakes fakes;
   const kit::Stop stop = g.build(carrier_start(1));
   ASSERT_EQ(stop.fatal, "");
+  ASSERT_FALSE(stop.exit_code.has_value()) << stop.console;
   const uint16_t group = g.flight(0), flight = g.flight(1);
   const uint16_t carrier = g.ship(0);
   EXPECT_EQ(ds_rd8(at(flight, FLT_BASE_KIND)), 1);
