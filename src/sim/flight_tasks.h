@@ -7,9 +7,11 @@
 inline constexpr uint16_t KV_STATE_PATH = 0x03B8;
 
 // Scratch of `path`.
-inline constexpr uint16_t PATH_POS = 0;         // lvec
-inline constexpr uint16_t PATH_ANGLES = 12;     // pitch, roll, heading
-inline constexpr uint16_t PATH_NEXT_STATE = 18; // u16: 0 = next task or join
+inline constexpr uint16_t PATH_POS = 0;          // lvec
+inline constexpr uint16_t PATH_ANGLES = 12;      // pitch, roll, heading
+inline constexpr uint16_t PATH_NEXT_STATE = 18;  // u16: 0 = next task or join
+inline constexpr uint16_t PATH_SCRATCH = 20;
+static_assert(PATH_NEXT_STATE + 2 == PATH_SCRATCH);
 
 // Enters `path` with the position (lvec at `pos`), the angles (3 x i16
 // at `angles`) and the state that follows (0: the next task for the

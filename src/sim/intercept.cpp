@@ -7,6 +7,7 @@
 #include "sim/brain_exec.h"
 #include "sim/flight_tasks.h"
 #include "sim/formation_fly.h"
+#include "sim/intercept_test.h"
 #include "sim/object_rec.h"
 #include "sim/tactics.h"
 #include "world/fixed_math.h"
@@ -15,6 +16,8 @@
 #include "world/vec_math.h"
 
 namespace {
+
+intercept_calls calls = intercept_calls_default();
 
 uint16_t at(uint16_t base, uint32_t field) { return static_cast<uint16_t>(base + field); }
 
@@ -47,6 +50,14 @@ uint32_t nearest_other(uint16_t flight, uint16_t pos) {
 
 }  // namespace
 
+intercept_calls intercept_calls_default() { return {point_ahead, formation_offset, path_enter}; }
+
+intercept_calls intercept_calls_set(const intercept_calls& c) {
+  const intercept_calls old = calls;
+  calls = c;
+  return old;
+}
+
 void launch_intercept(uint16_t flight, uint16_t pos) {
   ds_wr8(at(flight, FLT_FLAGS59), static_cast<uint8_t>(ds_rd8(at(flight, FLT_FLAGS59)) & ~FLT59_HELD));
   if (ds_rd8(at(flight, FLT_KIND)) != 0) return;
@@ -65,8 +76,8 @@ void launch_intercept(uint16_t flight, uint16_t pos) {
     ds_wr32(at(cand, LVEC_X), ds_rd32(at(pos, LVEC_X)));
     ds_wr32(at(cand, LVEC_Y), ds_rd32(at(pos, LVEC_Y)));
     ds_wr32(at(cand, LVEC_Z), static_cast<uint32_t>(start_alt(h, r)));
-    point_ahead(cand, static_cast<int16_t>(player_heading + static_cast<int16_t>(r)), INTERCEPT_AHEAD);
-    point_ahead(cand, player_heading, INTERCEPT_AHEAD2);
+    calls.point_ahead(cand, static_cast<int16_t>(player_heading + static_cast<int16_t>(r)), INTERCEPT_AHEAD);
+    calls.point_ahead(cand, player_heading, INTERCEPT_AHEAD2);
     if (static_cast<uint16_t>(r + INTERCEPT_TURN_HALF) > 2 * INTERCEPT_TURN_HALF - 1)
       heading = static_cast<uint16_t>(bearing_between(pos, cand) + swb_rng_range(2 * INTERCEPT_TURN_HALF) - INTERCEPT_TURN_HALF);
     else
@@ -88,13 +99,13 @@ void launch_intercept(uint16_t flight, uint16_t pos) {
   for (int16_t i = 0; i < n; ++i) {
     copy_bytes(point, chosen, LVEC_SIZE);
     if (i >= 1) {
-      vec_rotate(formation_offset(type, i), mat, offset);
+      vec_rotate(calls.formation_offset(type, i), mat, offset);
       for (uint16_t c = 0; c < 3; ++c) {
         const auto d = static_cast<int16_t>(ds_rd16(at(offset, 2u * c)));
         ds_wr32(at(point, 4u * c), ds_rd32(at(point, 4u * c)) + static_cast<uint32_t>(int32_t{d}));
       }
     }
-    path_enter(ds_rd16(at(members, 2u * static_cast<uint32_t>(i))), point, angles, 0);
+    calls.path_enter(ds_rd16(at(members, 2u * static_cast<uint32_t>(i))), point, angles, 0);
   }
   dg_sp = sp;
 }

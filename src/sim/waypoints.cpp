@@ -2,7 +2,6 @@
 #include "sim/waypoints.h"
 
 #include "core/mem.h"
-#include "sim/brain_class.h"
 #include "sim/brain_exec.h"
 #include "sim/recorder_services.h"
 #include "sim/weather.h"

@@ -199,13 +199,15 @@ TEST_F(Ships, FarAheadSlowsThroughZero) {
     ship_keep_station(s0);
     seen.push_back(rd32s(at(s0, SPEED)));
   }
-  // A quarter unit less every frame (64 x 256), down to -12 exactly.
+  // A quarter unit less every frame (64 x 256) down to -11.25, whose whole
+  // part (the high word) is already -12: there it snaps to -12 exactly.
   EXPECT_EQ(seen[0], 2 * ONE - ONE / 4);
   EXPECT_EQ(seen[7], 0);
   EXPECT_EQ(seen[8], -ONE / 4);
-  EXPECT_EQ(seen[55], -12 * ONE);
+  for (size_t i = 1; i < 52; ++i) EXPECT_EQ(seen[i], seen[i - 1] - ONE / 4) << i;
+  EXPECT_EQ(seen[51], -11 * ONE);
+  EXPECT_EQ(seen[52], -12 * ONE);
   EXPECT_EQ(seen.back(), -12 * ONE);
-  for (size_t i = 1; i < 56; ++i) EXPECT_EQ(seen[i], seen[i - 1] - ONE / 4) << i;
 }
 
 TEST_F(Ships, StopsWhenTheLeadStops) {
