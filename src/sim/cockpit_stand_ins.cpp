@@ -6,3 +6,5 @@ void cockpit_load(far_ptr) {}
 void cockpit_unload() {}
 void lso_load() {}
 void lso_free() {}
+void cockpit_reset() {}
+void cockpit_leave() {}

@@ -15,6 +15,7 @@
 #include "core/codeptr.h"
 #include "core/host/host.h"
 #include "core/host/host_test.h"
+#include "sim/scenario_build.h"
 #include "sim/scenario_scan.h"
 #include "startup.h"
 
@@ -42,6 +43,7 @@ class TestScope : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo&) override {
     codeptr_test_restore();
     scenario_table_pool_set(SCAN_POOL_NOT_PORTED);  // the scan's shape-table pool, planted per test
+    scenario_calls_reset();                         // world building's outside calls, faked per test
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
     for (auto it = g_env_before.rbegin(); it != g_env_before.rend(); ++it)

@@ -60,6 +60,8 @@ ScriptBytes group_record(const GroupRec& r) {
   put16(b, 26, static_cast<uint16_t>(r.wp_count));
   put16(b, 28, static_cast<uint16_t>(r.wp_first));
   b[30] = r.launch;
+  b[33] = r.byte33;
+  for (int k = 0; k < 3; ++k) put16(b, 40 + 2 * k, static_cast<uint16_t>(r.words40[k]));
   put16(b, 46, static_cast<uint16_t>(r.escorted));
   b[49] = r.rockets;
   b[51] = r.torpedo;

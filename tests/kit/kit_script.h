@@ -31,6 +31,8 @@ struct GroupRec {
   std::array<int16_t, 3> cover = {0, 0, 0};
   int16_t wp_count = 0, wp_first = 0;
   uint8_t launch = 0;
+  uint8_t byte33 = 0;
+  std::array<int16_t, 3> words40 = {0, 0, 0};  // compared with the image's reference value
   int16_t escorted = -1;
   uint8_t rockets = 0, torpedo = 0;
   std::array<uint8_t, 6> stores = {0, 0, 0, 0, 0, 0};

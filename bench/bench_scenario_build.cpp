@@ -1,0 +1,52 @@
+// World building: scenario_build of a 40-plane mission (ten airborne
+// flights of four, each with its home point), the outside calls faked
+// (goal 1 ms). Reported, not enforced.
+#include <benchmark/benchmark.h>
+
+#ifdef VRNH_BENCH_HAS_KIT
+#include <vector>
+
+#include "core/mem.h"
+#include "dos/kv_memory.h"
+#include "kit/kit_script.h"
+#include "kit/kit_world_build.h"
+#include "sim/object_rec.h"
+#include "sim/objects.h"
+#include "sim/scenario_build.h"
+
+namespace {
+
+kit::Script forty_planes() {
+  kit::ScriptSection planes{1, {}}, points{7, {}}, groups{5, {}};
+  for (int i = 0; i < 40; ++i)
+    planes.records.push_back(kit::aircraft_record({.type = static_cast<uint8_t>(i % 4),
+                                                   .country = static_cast<uint8_t>(i / 20),
+                                                   .pilot = static_cast<uint8_t>(i == 0 ? ',' : 9)}));
+  for (int16_t f = 0; f < 10; ++f) {
+    points.records.push_back(kit::waypoint_record({.kind = 0, .point = {1000 * f, 2000 * f, 5000}}));
+    groups.records.push_back(kit::group_record({.kind = 0, .alt_class = 2, .heading = static_cast<uint8_t>(25 * f),
+                                                .members = 4, .first = static_cast<int16_t>(4 * f), .home_wp = f,
+                                                .escorted = static_cast<int16_t>(f % 5 == 0 ? -1 : f - f % 5)}));
+  }
+  return kit::build_script({planes, points, groups});
+}
+
+void BM_ScenarioBuild40(benchmark::State& state) {
+  kit::BuildGame g;
+  kit::BuildFakes fakes;
+  g.prepare(forty_planes());
+  const uint16_t mark = arena_alloc(0);
+  for (auto _ : state) {
+    movers_reset();
+    scenario_build();
+    state.PauseTiming();
+    scenario_free();
+    arena_release(mark);
+    fakes.log.clear();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ScenarioBuild40)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+#endif
