@@ -407,7 +407,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int k = 0; k < 8; ++k) ds_wr8(static_cast<uint16_t>(STATE_AT + k), st.state_bytes[k]);
 
   const std::vector<Range> ok = writable();
-  std::vector<uint8_t> before(mem, mem + VGA_WINDOW_LO);
+  static std::vector<uint8_t> before(VGA_WINDOW_LO);
+  std::memcpy(before.data(), mem, VGA_WINDOW_LO);
   for (int16_t id = 0; id < count; ++id) {
     ds_wr16(INST_AT + SINST_SHAPE, static_cast<uint16_t>(id));
     for (int k = 0; k < 3; ++k) ds_wr32(static_cast<uint16_t>(INST_AT + SINST_POS + 4 * k), st.pos[k]);
@@ -424,9 +425,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzz_check(dg_sp == STACK_TOP, "the stack is left as found");
       fuzz_check(ds_rd16(layout_var(G_shadow_mode)) == 0, "the shadow pass is switched off after it");
     }
-    for (uint32_t a = 0; a < VGA_WINDOW_LO; ++a) {
-      if (mem[a] == before[a] || in_any(ok, a)) continue;
-      fuzz_check(false, "nothing written outside the renderer's work fields and the driver's arrays");
+    for (uint32_t block = 0; block < VGA_WINDOW_LO; block += 256) {
+      if (std::memcmp(mem + block, before.data() + block, 256) == 0) continue;
+      for (uint32_t a = block; a < block + 256; ++a)
+        fuzz_check(mem[a] == before[a] || in_any(ok, a),
+                   "nothing written outside the renderer's work fields and the driver's arrays");
     }
     if (stop) break;
   }
