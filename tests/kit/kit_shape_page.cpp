@@ -1,13 +1,20 @@
 #include "kit/kit_shape_page.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
+#include "core/codeptr.h"
 #include "core/mem.h"
+#include "core/prog.h"
+#include "dos/near_heap.h"
 #include "dos/vga.h"
 #include "gfx/gfx_driver.h"
+#include "gfx/gfx_sprite.h"
+#include "kit/kit_dev.h"
 #include "kit/kit_gfx.h"
 #include "kit/kit_gfx_data.h"
+#include "kit/kit_synth.h"
 #include "kit/kit_vga.h"
 #include "world/r3d_camera.h"
 
@@ -15,10 +22,18 @@ namespace kit {
 
 ShapePage::ShapePage(R3dScene& sc) {
   table_ = std::make_unique<layout_table>(*prog_layout);
+  SynthFlight& f = sc.game().flight();
   const std::vector<uint8_t> room(GFX_VAR_PLACES_BYTES, 0);
-  const uint16_t at = sc.game().flight().plant(room);
+  const uint16_t at = f.plant(room);
   for (const auto& [index, off] : gfx_var_places(at)) layout_set_var(*table_, index, off);
+  // The rotated sprite's tables: a column and a row table, the adapter's
+  // pixel shifts (0: a pixel a byte).
+  layout_set_var(*table_, G_scale_cols, rtl_calloc(640, 2));
+  layout_set_var(*table_, G_scale_rows, rtl_calloc(400, 2));
+  layout_set_var(*table_, G_adapter_pix_shift, rtl_calloc(8, 2));
   use_ = std::make_unique<UseLayout>(table_.get());
+  register_shared_for(*prog_layout, prog_current_id(), F_gfx_sprite_rotated, codeptr_thunk<gfx_sprite_rotated>);
+  ds_wr32(layout_var(G_rot_fn), codeptr_far_shared(F_gfx_sprite_rotated));
   vga_init();
   gfx_driver_reset();
   ds_wr8(layout_var(G_gfx_bios_mode), 0xFF);
@@ -48,8 +63,12 @@ uint32_t ShapePage::checksum() const {
   return h;
 }
 
-std::string ShapePage::write_png(const std::string& name) const {
-  const std::filesystem::path dir = std::filesystem::current_path() / "shape_pages";
+uint8_t ShapePage::at(int x, int y) const { return pixels()[static_cast<size_t>(y * 320 + x)]; }
+
+std::string ShapePage::dump_png(const std::string& name) const {
+  const char* env = std::getenv("VRNH_DUMP_PNG");
+  if (env == nullptr || *env == 0) return "";
+  const std::filesystem::path dir = env;
   std::filesystem::create_directories(dir);
   std::vector<uint32_t> frame;
   for (const uint8_t c : pixels())

@@ -239,7 +239,8 @@ TEST_P(Clip, Clip2d32Cases) {
 // ---- The 20-entry arrays ----------------------------------------------------------
 
 // Twenty vertices, one of them cut by a clip: twenty-one would not fit, so
-// nothing is drawn and nothing past the arrays is written.
+// nothing is drawn and nothing past the arrays is written, by every near
+// and 2D clip.
 TEST_P(Clip, ClipsNeverWritePastTwentyEntries) {
   kit::GfxCapture cap;
   std::vector<Pt> ring;
@@ -255,24 +256,33 @@ TEST_P(Clip, ClipsNeverWritePastTwentyEntries) {
   screen32(ring);
   clip2d32(1);
   EXPECT_EQ(lin_rd16(s + N), 0);
-  // The near clip: twenty vertices, one behind between two in front.
-  std::vector<int> es;
-  for (int e = 0; e < 20; ++e) {
-    vertex(e, 10 * e, e == 5 ? 28 : 400, 0, e == 5 ? 3 : 2, e, e);
-    es.push_back(e);
-  }
-  lin_wr16(after_poly_y, 0xBEEF);
-  refs(es);
-  near_clip16();
+  screen32(ring);
+  clip2d32(0);
   EXPECT_EQ(lin_rd16(s + N), 0);
-  EXPECT_EQ(lin_rd16(after_poly_y), 0xBEEF);
-  // Two neighbours behind: twenty stays twenty and is kept.
-  lin_wr16(s + VST + 2u * 6, 3);
-  vertex(6, 60, 28, 0, 3);
-  refs(es);
-  near_clip16();
-  EXPECT_EQ(lin_rd16(s + N), 20);
-  EXPECT_EQ(lin_rd16(after_poly_y), 0xBEEF);
+  // The near clips: twenty vertices, one behind between two in front;
+  // with two neighbours behind twenty stays twenty and is kept.
+  std::vector<int> es;
+  for (int e = 0; e < 20; ++e) es.push_back(e);
+  const auto twenty = [&](bool two_behind) {
+    for (int e = 0; e < 20; ++e) {
+      const bool behind = e == 5 || (two_behind && e == 6);
+      vertex(e, 10 * e, behind ? 28 : 400, 0, behind ? 3 : 2, e, e);
+    }
+    refs(es);
+  };
+  const uint32_t after_poly_y_hi = s + PYH + 40;
+  lin_wr16(after_poly_y, 0xBEEF);
+  lin_wr16(after_poly_y_hi, 0xBEEF);
+  for (void (*clip)() : {near_clip16, near_clip32a, near_clip32b}) {
+    twenty(false);
+    clip();
+    EXPECT_EQ(lin_rd16(s + N), 0);
+    twenty(true);
+    clip();
+    EXPECT_EQ(lin_rd16(s + N), 20);
+    EXPECT_EQ(lin_rd16(after_poly_y), 0xBEEF);
+    EXPECT_EQ(lin_rd16(after_poly_y_hi), 0xBEEF);
+  }
 }
 
 }  // namespace

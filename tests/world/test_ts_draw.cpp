@@ -137,15 +137,22 @@ TEST_P(TsLod, SlotScaling) {
   EXPECT_EQ(lin_rd16(sc.st() + ST_SIZE), 200);
 }
 
-// Shapes without LOD entries draw nothing.
+// Shapes whose LOD count reads below 1 (0, -1) draw nothing although
+// their LOD table is there, in either pass and with the finest LOD asked
+// for.
 TEST_P(TsLod, NoLodEntriesDrawNothing) {
-  kit::R3dScene s2{{.id = GetParam(), .shapes = {[] {
-                      kit::ShapeDef s = lod_shape();
-                      s.lods.clear();
-                      return s;
-                    }()}}};
-  ts_draw(s2.instance(0, {0, 1000, 0}));
-  EXPECT_TRUE(cap.calls().empty());
+  ASSERT_FALSE(draw_at(1000).empty());
+  for (const int count : {0, 0xFFFF}) {
+    far_wr16(sc.shape(0) + 8, static_cast<uint16_t>(count));  // the header's LOD count
+    cap.clear();
+    for (const int pass : {0, 1}) {
+      enh_pass = static_cast<uint8_t>(pass);
+      enh_render_hooks_set_lod_finest(pass == 1);
+      ts_draw(sc.instance(0, {0, 1000, 0}));
+    }
+    enh_render_hooks_reset();
+    EXPECT_TRUE(cap.calls().empty()) << count;
+  }
 }
 
 // ---- Parts ----------------------------------------------------------------------------

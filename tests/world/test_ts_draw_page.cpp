@@ -1,7 +1,7 @@
 // Whole shapes drawn by ts_draw through the real graphics driver into the
 // 320 x 200 page: the page's checksum guards against regressions (the
-// values come from this implementation; the pictures were looked at once,
-// they are written to shape_pages/ in the build folder on every run).
+// values come from this implementation; the pictures were looked at once:
+// VRNH_DUMP_PNG=<folder> writes them there).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -67,7 +67,7 @@ TEST(TsDrawPage, ShapesIntoThePage) {
     int drawn = 0;
     for (const uint8_t p : page.pixels()) drawn += p != 0;
     EXPECT_GT(drawn, 0) << c.name;
-    page.write_png(c.name);
+    page.dump_png(c.name);
     EXPECT_EQ(page.checksum(), c.checksum) << c.name << std::hex << ": " << page.checksum();
   }
 }
