@@ -12,6 +12,7 @@
 #include "core/mem.h"
 #include "kit/kit_scene.h"
 #include "kit/kit_synth.h"
+#include "world/area_file.h"
 #include "world/draw_object_test.h"
 #include "world/scene.h"
 #include "world/sort_tree.h"

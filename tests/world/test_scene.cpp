@@ -236,14 +236,14 @@ TEST(SceneGather, TinyArenaWith300CandidatesKeepsWhatItGathered) {
   for (int g = 0; g < 10; ++g) groups.push_back({.id = 0x8000, .pos = {1000 * g, 0, 0}});
   groups.push_back({.id = 0xC001, .pos = {0, 0, 0}, .extent = {1000, 1000, 0}});
   SceneGame s({.shapes = shapes(), .macros = macros(30), .statics = {at(0, 5)}, .groups = groups});
-  for (uint16_t mark : {uint16_t{10 * 30 + 1}, uint16_t{0x3000}}) {
+  for (uint16_t mark : {uint16_t{10 * 30 + 1}, uint16_t{0x2000}}) {
     SCOPED_TRACE(mark);
     ds_wr16(KV_ARENA30_MARK, mark);
     scene_begin(s.view());
     scene_force_rebuild();
     scene_gather_static(0);
     const auto list = kit::depth_list();
-    const size_t want = mark < 0x3000 ? 1 + 10 : 150;
+    const size_t want = mark < 0x2000 ? 1 + 10 : 150;
     ASSERT_EQ(list.size(), want);
     EXPECT_EQ(list.back().first, s.entry(0));  // the static, gathered first
     const uint32_t base = far_lin(ds_rd32(KV_RECORD_ARENA));

@@ -46,7 +46,7 @@ TEST(SortCompare, TriesItsRowsFromTheTop) {
       {"other vs ship, eye above 1000", 1, 4, 1001, 0, 0, 5, 1},
       {"other vs ship, eye low: no hit", 2, 13, 0, 0, 0, 5, 1},
       {"other vs shadow", 1, 11, 0, 0, 0, -5, 0},
-      {"other vs effect", 3, 16, 0, 0, 0, -5, 1},
+      {"plane vs ground item: plain keys", 3, 16, 0, 0, 0, -5, 1},
       {"other vs smoke", 1, 12, 0, 0, 0, -5, 0},
       {"other vs other, nearer", 1, 2, 0, 0, 0, -1, 1},
       {"other vs other, tie", 1, 2, 0, 0, 0, 0, 0},
