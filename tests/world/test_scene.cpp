@@ -119,8 +119,8 @@ TEST(ClassVisible, FollowsItsFiveRules) {
       {"size key at the limit", {.mode = 1, .key = size}, obj3, 2, 1, 0, false},
       {"distance less radius below the limit", {}, obj3, 1009, 1, 0, true},
       {"distance less radius at the limit", {}, obj3, 1010, 1, 0, false},
-      {"big static below the floor", {}, big, 5121000 + 4999, 1, 5000, true},
-      {"big mover: no floor", {}, big, 5121000 + 4999, 0, 5000, false},
+      {"big static below the floor", {}, big, 5120000 + 4999, 1, 5000, true},
+      {"big mover: no floor", {}, big, 5120000 + 4999, 0, 5000, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kit/kit_scene.h"
+#include "world/macros.h"
 #include "world/scene.h"
 #include "world/sort_tree.h"
 
@@ -63,26 +64,26 @@ TEST(SortCompare, TriesItsRowsFromTheTop) {
 
 // Flattens n entries of the list at first into the block at out; the
 // object pointers in walk order (the walk's cursor checked against it).
-std::vector<far_ptr> flatten(uint16_t out, far_ptr first, int16_t n) {
+std::vector<far_ptr> flatten(far_ptr out, far_ptr first, int16_t n) {
   static sort_tree tree;
   std::memset(tree, 0, sizeof tree);
   tree_build(n, first, tree);
   tree_entries_to_objects(tree, n);
   const int m = std::min<int>(n, SORT_TREE_NODES) + 1;
-  for (int i = 0; i < 8 * m; ++i) ds_wr8(static_cast<uint16_t>(out + i), 0xEE);
-  ds_wr32(KV_SCENE_FLAT_CURSOR, make_far(cur_dgroup, out));
+  for (int i = 0; i < 8 * m; ++i) far_wr8(out + static_cast<uint32_t>(i), 0xEE);
+  ds_wr32(KV_SCENE_FLAT_CURSOR, out);
   tree_flatten(tree);
   std::vector<far_ptr> order;
   for (int i = 0; i < m; ++i) {
-    const far_ptr p = ds_rd32(static_cast<uint16_t>(out + 8 * i));
+    const far_ptr p = far_rd32(out + 8u * static_cast<uint32_t>(i));
     if (p == 0xEEEEEEEE) break;
     order.push_back(p);
   }
-  EXPECT_EQ(ds_rd32(KV_SCENE_FLAT_CURSOR), make_far(cur_dgroup, static_cast<uint16_t>(out + 8 * order.size())));
+  EXPECT_EQ(ds_rd32(KV_SCENE_FLAT_CURSOR), out + 8u * static_cast<uint32_t>(order.size()));
   return order;
 }
 std::vector<far_ptr> flatten(kit::SynthFlight& f, far_ptr first, int16_t n) {
-  return flatten(f.plant(std::vector<uint8_t>(8u * static_cast<unsigned>(n) + 8, 0)), first, n);
+  return flatten(make_far(cur_dgroup, f.plant(std::vector<uint8_t>(8u * static_cast<unsigned>(n) + 8, 0))), first, n);
 }
 
 TEST(TreeBuild, DrawsFarthestFirstAndTheLaterOfEqualKeysFirst) {
@@ -131,29 +132,31 @@ TEST(TreeBuild, RandomListsFlattenFarthestFirstAndStopAt256Nodes) {
   SceneGame s(world());
   std::mt19937 rng(24);
   constexpr int MAX = 320;
-  // One 4-byte object (class word, shape) per entry, so that the walk's
-  // order names the entries.
-  const uint16_t objs = s.f().plant(std::vector<uint8_t>(4 * MAX, 0));
-  for (int i = 0; i < MAX; ++i) ds_wr16(static_cast<uint16_t>(objs + 4 * i), 1);
-  const uint16_t list = s.f().plant(std::vector<uint8_t>(8 * MAX, 0));
-  const uint16_t out = s.f().plant(std::vector<uint8_t>(8 * (SORT_TREE_NODES + 1), 0));
+  // In the record arena's block (unused here): one 4-byte object (class
+  // word, shape) per entry, so that the walk's order names the entries,
+  // the list and the output block.
+  const far_ptr objs = ds_rd32(KV_RECORD_ARENA);
+  const far_ptr list = objs + 4 * MAX;
+  const far_ptr out = list + 8 * MAX;
+  ASSERT_LE(4 * MAX + 8 * MAX + 8 * (SORT_TREE_NODES + 1), ds_rd16(KV_ARENA30_MARK));
+  for (uint32_t i = 0; i < MAX; ++i) far_wr16(objs + 4 * i, 1);
   for (int round = 0; round < 60; ++round) {
     const int n = 1 + static_cast<int>(rng() % MAX);
     std::vector<int32_t> keys;
-    for (int i = 0; i < n; ++i) {
+    for (uint32_t i = 0; i < static_cast<uint32_t>(n); ++i) {
       // Many ties among small keys, wide spread otherwise, some negative.
       const auto k = static_cast<uint32_t>(rng() % 4 == 0 ? rng() % 8 : rng());
       keys.push_back(static_cast<int32_t>(k % 4000000) - (rng() % 16 == 0 ? 1000 : 0));
-      ds_wr32(static_cast<uint16_t>(list + 8 * i), make_far(cur_dgroup, static_cast<uint16_t>(objs + 4 * i)));
-      ds_wr32(static_cast<uint16_t>(list + 8 * i + 4), static_cast<uint32_t>(keys.back()));
+      far_wr32(list + 8 * i, objs + 4 * i);
+      far_wr32(list + 8 * i + 4, static_cast<uint32_t>(keys.back()));
     }
-    const std::vector<far_ptr> order = flatten(out, make_far(cur_dgroup, list), static_cast<int16_t>(n));
+    const std::vector<far_ptr> order = flatten(out, list, static_cast<int16_t>(n));
     const int in_tree = std::min(n, SORT_TREE_NODES);
     ASSERT_EQ(order.size(), static_cast<size_t>(in_tree));
     int32_t last = INT32_MAX;
     std::vector<bool> seen(static_cast<size_t>(n), false);
     for (far_ptr o : order) {
-      const int i = (far_off(o) - objs) / 4;
+      const int i = (far_off(o) - far_off(objs)) / 4;
       ASSERT_LT(i, in_tree) << "an entry past node 256 was walked";
       ASSERT_FALSE(seen[static_cast<size_t>(i)]);
       seen[static_cast<size_t>(i)] = true;
