@@ -14,6 +14,7 @@
 #include "kit/kit_synth.h"
 #include "world/area_file.h"
 #include "world/draw_object_test.h"
+#include "world/macros.h"
 #include "world/scene.h"
 #include "world/sort_tree.h"
 
@@ -48,11 +49,15 @@ void BM_TreeBuildAndDraw(benchmark::State& state) {
   kit::SceneGame s({.shapes = {kit::scene_shape(200), kit::scene_shape(200)}});
   s.eye_at({0, 0, 500});
   std::vector<std::pair<far_ptr, int32_t>> entries;
-  // 225 statics spread out, 25 planes each just behind one of them.
-  for (int i = 0; i < 250; ++i) {
+  // 225 statics spread out, 25 planes each just behind one of them: 4-byte
+  // objects (class word, shape) in the record arena's block.
+  const far_ptr objs = ds_rd32(KV_RECORD_ARENA);
+  for (uint32_t i = 0; i < 250; ++i) {
     const bool close = i % 10 == 9;
-    const int32_t key = close ? entries.back().second + 50 : (i * 7919) % 900000;
-    entries.emplace_back(s.mover(close ? 3 : 1, 0, {key, 0, 100}), key);
+    const int32_t key = close ? entries.back().second + 50 : static_cast<int32_t>(i * 7919 % 900000);
+    far_wr16(objs + 4 * i, close ? 3 : 1);
+    far_wr16(objs + 4 * i + 2, 0);
+    entries.emplace_back(objs + 4 * i, key);
   }
   const far_ptr first = kit::plant_entries(s.f(), entries);
   scene_draw_fn.ts_draw = no_draw;
