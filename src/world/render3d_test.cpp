@@ -4,12 +4,14 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
+#include "core/host/host.h"
 #include "core/layout.h"
 #include "core/mem.h"
 #include "core/prog.h"
@@ -29,7 +31,9 @@
 #include "world/render_view.h"
 #include "world/set_light.h"
 #include "world/shape_access.h"
+#include "world/scene.h"
 #include "world/shape_table.h"
+#include "world/sort_tree.h"
 #include "world/ts_draw.h"
 #include "world/vec_math.h"
 
@@ -159,17 +163,20 @@ bool draw_shape(const ShapeRun& r, const std::string& name) {
     std::printf("%s: ts_load_table failed\n", table);
     return false;
   }
-  const uint32_t hdr = far_lin(shape_ptr(0));
-  const int shift = lin_rd8(hdr + SHAPE_SHIFT);
+  // A table without shapes has no header: all its fields count as 0 and
+  // the drawing leaves the page empty, a failure.
+  const far_ptr shape = shape_ptr(0);
+  const auto field8 = [shape](uint32_t at) { return shape ? lin_rd8(far_lin(shape) + at) : uint8_t{0}; };
+  const auto field16 = [shape](uint32_t at) {
+    return shape ? static_cast<int16_t>(lin_rd16(far_lin(shape) + at)) : int16_t{0};
+  };
+  const int shift = field8(SHAPE_SHIFT);
   const double scale = std::ldexp(1.0, shift);
-  const double radius = static_cast<int16_t>(lin_rd16(hdr + SHAPE_RADIUS)) * scale;
+  const double radius = field16(SHAPE_RADIUS) * scale;
   double centre[3] = {0, 0, 0};
-  if ((lin_rd8(hdr + SHAPE_FLAGS) & SHAPE_F_DEPTH_RADIUS) == 0)
-    for (uint32_t k = 0; k < 3; ++k) {
-      const auto lo = static_cast<int16_t>(lin_rd16(hdr + SHAPE_BOX_MIN + 2 * k));
-      const auto hi = static_cast<int16_t>(lin_rd16(hdr + SHAPE_BOX_MAX + 2 * k));
-      centre[k] = (lo + hi) / 2.0 * scale;
-    }
+  if ((field8(SHAPE_FLAGS) & SHAPE_F_DEPTH_RADIUS) == 0)
+    for (uint32_t k = 0; k < 3; ++k)
+      centre[k] = (field16(SHAPE_BOX_MIN + 2 * k) + field16(SHAPE_BOX_MAX + 2 * k)) / 2.0 * scale;
   const double d = r.dist * radius;
   for (uint16_t k = 0; k < 3; ++k)
     ds_wr32(static_cast<uint16_t>(r.eye + SINST_POS + 4 * k),
@@ -257,9 +264,48 @@ bool horizon_checks(uint16_t view, uint16_t eye, const std::string& out, const s
 
 // ---- Depth order ------------------------------------------------------------------------
 
+far_ptr dos_block(uint32_t bytes) {
+  const far_ptr p = dos_alloc(bytes, 0, 0);
+  if (p == 0) host_fatal("render3d_dev_test: no DOS memory for the depth order check");
+  for (uint32_t i = 0; i < bytes; ++i) lin_wr8(far_lin(p) + i, 0);
+  return p;
+}
+
+// Ten records of one draw type through the tree and its flatten walk; each
+// neighbouring pair whose first is nearer than the second is one error.
 int depth_order_errors() {
-  std::printf("render3d depth order check: %d errors\n", 0);
-  return 0;
+  constexpr uint32_t N = R3D_DEPTH_RECORDS;
+  const far_ptr records = dos_block(N * R3D_DEPTH_RECORD_BYTES);
+  const far_ptr list = dos_block(N * R3D_DEPTH_ENTRY_BYTES);
+  const far_ptr flat = dos_block(N * R3D_DEPTH_ENTRY_BYTES);
+  for (uint32_t k = 0; k < N; ++k) {
+    lin_wr16(far_lin(records) + k * R3D_DEPTH_RECORD_BYTES, 1);
+    const uint32_t e = far_lin(list) + k * R3D_DEPTH_ENTRY_BYTES;
+    lin_wr32(e, make_far(far_seg(records), static_cast<uint16_t>(far_off(records) + k * R3D_DEPTH_RECORD_BYTES)));
+    lin_wr32(e + 4, static_cast<uint32_t>(R3D_DEPTHS[k]));
+  }
+  sort_tree tree{};
+  tree_build(static_cast<int16_t>(N), list, tree);
+  tree_entries_to_objects(tree, static_cast<int16_t>(N));
+  ds_wr32(KV_SCENE_FLAT_CURSOR, flat);
+  tree_flatten(tree);
+  // The depth of each flattened object; a pointer to no record counts as
+  // nearer than anything.
+  std::vector<int64_t> depth;
+  for (uint32_t k = 0; k < N; ++k) {
+    const uint32_t obj = far_lin(lin_rd32(far_lin(flat) + k * R3D_DEPTH_ENTRY_BYTES));
+    const uint32_t first = far_lin(records);
+    const bool is_record = obj >= first && obj < first + N * R3D_DEPTH_RECORD_BYTES &&
+                           (obj - first) % R3D_DEPTH_RECORD_BYTES == 0;
+    depth.push_back(is_record ? R3D_DEPTHS[(obj - first) / R3D_DEPTH_RECORD_BYTES] : INT64_MIN);
+  }
+  int errors = 0;
+  for (size_t k = 0; k + 1 < depth.size(); ++k) errors += depth[k] < depth[k + 1];
+  std::printf("render3d depth order check: %d errors\n", errors);
+  dos_free(flat);
+  dos_free(list);
+  dos_free(records);
+  return errors;
 }
 
 int entry() { return render3d_dev_test(); }

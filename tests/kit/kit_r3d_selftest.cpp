@@ -8,6 +8,7 @@
 #include "core/host/host.h"
 #include "core/mem.h"
 #include "dos/dev_test.h"
+#include "dos/vga.h"
 #include "gfx/gfx_driver.h"
 #include "kit/kit.h"
 #include "kit/kit_gfx.h"
