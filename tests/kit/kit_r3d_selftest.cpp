@@ -56,6 +56,10 @@ R3dTestGame::R3dTestGame(int id) {
   gfx_driver_reset();
   ds_wr8(layout_var(G_gfx_bios_mode), 0xFF);
   set_blk8(DRV_HW_PRESENT, 1);
+  // The palette loader's image tables for the adapter the self-test starts.
+  ds_wr16(static_cast<uint16_t>(layout_var(G_pal_size_tab) + 2 * ADAPTER_VGA), 768);
+  ds_wr16(static_cast<uint16_t>(layout_var(G_pal_tag_tab) + 2 * ADAPTER_VGA), game_->str("PAL:VGA:"));
+  ds_wr16(layout_var(G_pal_tag_amg), game_->str("PAL:AMG:"));
 }
 
 R3dTestGame::~R3dTestGame() { gfx_driver_reset(); }

@@ -49,7 +49,7 @@ struct SelfTest : ::testing::Test {
     for (size_t i = 0; i < shades.size(); ++i) shades[i] = static_cast<uint8_t>(i & 7);
     g->put_shades(shades);
     g->put_table("CUBE", {test_cube(100, 0)});
-    g->put_table("BIG", {test_cube(50, 2)});
+    g->put_table("BIG", {test_cube(50, 2)});  // radius 87 << 2
   }
   std::string png(const std::string& name) const { return out.str() + "/" + name + ".png"; }
 };
@@ -119,7 +119,7 @@ TEST_F(SelfTest, EveryCheckPassesOnSyntheticTables) {
   const std::vector<std::string> lines = lines_of(r.out);
   ASSERT_EQ(lines.size(), 1u + 2u + R3D_ATTITUDES + 1u) << r.out;
   EXPECT_EQ(lines[0], MATHS_LINE);
-  const std::pair<const char*, const char*> shapes[] = {{"CUBE", "radius 175, shift 0"}, {"BIG", "radius 350, shift 2"}};
+  const std::pair<const char*, const char*> shapes[] = {{"CUBE", "radius 175, shift 0"}, {"BIG", "radius 348, shift 2"}};
   for (size_t k = 0; k < 2; ++k) {
     const std::string name = shapes[k].first;
     const std::regex line(name + R"(\.TBL: )" + shapes[k].second + R"(, draw mode \d+, app size \d+, (\d+) pixels -> )" +
@@ -152,7 +152,7 @@ TEST_F(SelfTest, AMissingTableIsPrintedAndTheOthersStillRender) {
   ASSERT_GE(lines.size(), 4u) << r.out;
   EXPECT_EQ(lines[1].rfind("CUBE.TBL: radius 175,", 0), 0u) << lines[1];
   EXPECT_EQ(lines[2], "NOPE.TBL: ts_load_table failed\n");
-  EXPECT_EQ(lines[3].rfind("BIG.TBL: radius 350,", 0), 0u) << lines[3];
+  EXPECT_EQ(lines[3].rfind("BIG.TBL: radius 348,", 0), 0u) << lines[3];
   EXPECT_TRUE(std::filesystem::exists(png("CUBE")));
   EXPECT_TRUE(std::filesystem::exists(png("BIG")));
   EXPECT_FALSE(std::filesystem::exists(png("NOPE")));
