@@ -208,17 +208,20 @@ TEST_F(SelfTest, HostileShapeNamesWriteNothingOutsideTheOutputFolder) {
   TempDir parent;
   const std::string inner = parent.str() + "/out";
   setenv_for_test("VRNH_OUT", inner.c_str());
-  g->put_table("X", {test_cube(100, 0)});
-  // "../x" and "a/b" name tables through the DOS file layer; whatever
-  // loads is written under the letters, digits, '_' and '-' of its name.
-  setenv_for_test("VRNH_SHAPES", "../x a/b ..");
+  // "a/b" names a table in a folder of the game folder: it loads and its
+  // picture is "ab.png" in the output folder. "../x" and ".." load nothing.
+  std::filesystem::create_directories(std::filesystem::path(g->dir()) / "A");
+  g->put_table("A/B", {test_cube(100, 0)});
+  setenv_for_test("VRNH_SHAPES", "a/b ../x ..");
   const R3dTestRun r = g->run();
-  for (const std::string& f : list_dir(parent.str())) EXPECT_EQ(f, "out");
-  for (const std::string& f : list_dir(inner)) {
-    EXPECT_EQ(f.find('/'), std::string::npos);
-    EXPECT_NE(f.rfind("..", 0), 0u) << f;
-  }
-  EXPECT_NE(r.out.find("a/b.TBL: ts_load_table failed\n"), std::string::npos) << r.out;
+  EXPECT_EQ(list_dir(parent.str()), std::vector<std::string>{"out"});
+  std::set<std::string> written;
+  for (const std::string& f : list_dir(inner))
+    if (f.rfind("horizon_", 0) != 0) written.insert(f);
+  EXPECT_NE(r.out.find("a/b.TBL: radius 175,"), std::string::npos) << r.out;
+  EXPECT_EQ(written, std::set<std::string>{"ab.png"}) << r.out;
+  EXPECT_NE(r.out.find("../x.TBL: ts_load_table failed\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("...TBL: ts_load_table failed\n"), std::string::npos) << r.out;
 }
 
 TEST(Render3dPngStem, KeepsOnlyLettersDigitsUnderscoresAndDashes) {
