@@ -224,6 +224,37 @@ TEST_F(SelfTest, HostileShapeNamesWriteNothingOutsideTheOutputFolder) {
   EXPECT_NE(r.out.find("...TBL: ts_load_table failed\n"), std::string::npos) << r.out;
 }
 
+TEST_F(SelfTest, AFartherViewDrawsFewerPixels) {
+  game();
+  setenv_for_test("VRNH_SHAPES", "CUBE");
+  const std::regex pixels(R"(CUBE\.TBL: .*, (\d+) pixels -> )");
+  std::vector<int> counts;
+  for (const char* dist : {static_cast<const char*>(nullptr), "3", "6.0"}) {
+    setenv_for_test("VRNH_DIST", dist);
+    const R3dTestRun r = g->run();
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, pixels)) << r.out;
+    counts.push_back(std::stoi(m[1].str()));
+  }
+  EXPECT_GT(counts[0], counts[1]);
+  EXPECT_GT(counts[1], counts[2]);
+  EXPECT_GT(counts[2], 0);
+}
+
+TEST_F(SelfTest, PicturesThatCannotBeCreatedAreSkipped) {
+  game();
+  // The output folder's place is taken by a file.
+  const std::string blocked = out.str() + "/file";
+  out.write("file", "x");
+  setenv_for_test("VRNH_OUT", blocked.c_str());
+  setenv_for_test("VRNH_SHAPES", "CUBE");
+  const R3dTestRun r = g->run();
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find(" pixels -> " + blocked + "/CUBE.png\n"), std::string::npos) << r.out;
+  EXPECT_EQ(lines_of(r.out).back(), DEPTH_LINE);
+  EXPECT_EQ(list_dir(out.str()), std::vector<std::string>{"file"});
+}
+
 TEST(Render3dPngStem, KeepsOnlyLettersDigitsUnderscoresAndDashes) {
   const std::pair<const char*, const char*> cases[] = {
       {"F4U", "F4U"}, {"ZERO_52", "ZERO_52"}, {"a-b", "a-b"}, {"../x", "x"}, {"a/b", "ab"}, {"C:\\W.X", "CWX"}, {"..", ""}};
