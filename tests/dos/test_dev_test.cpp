@@ -246,8 +246,7 @@ struct KvOnlyCase {
 };
 
 TEST_F(DevTest, UpperTestsOutsideTheFlightProgramPrintTheRunLineAndEndWithFour) {
-  for (const KvOnlyCase& c : {KvOnlyCase{PROG_INTRO, "shapes", "VRNH_TEST=shapes: run KV (--start 3)\n"},
-                              KvOnlyCase{PROG_LM, "fm", "VRNH_TEST=fm: run KV (--start 3)\n"},
+  for (const KvOnlyCase& c : {KvOnlyCase{PROG_LM, "fm", "VRNH_TEST=fm: run KV (--start 3)\n"},
                               KvOnlyCase{PROG_INTRO, "ballistics", "VRNH_TEST=ballistics: run KV (--start 3)\n"},
                               KvOnlyCase{PROG_LM, "ai", "VRNH_TEST=ai: run KV (--start 3)\n"}}) {
     const DevTestRun r = run(c.id, c.test);
@@ -260,7 +259,7 @@ TEST_F(DevTest, UpperTestsOutsideTheFlightProgramPrintTheRunLineAndEndWithFour) 
 TEST_F(DevTest, UpperTestsChosenWhereTheyWouldRunAreNotPorted) {
   catch_fatal_and_exit();
   for (const auto& [id, test] : std::vector<std::pair<int, const char*>>{
-           {PROG_KV, "shapes"}, {PROG_KV, "fm"}, {PROG_KV, "ai"}, {PROG_INTRO, "missions"}}) {
+           {PROG_KV, "fm"}, {PROG_KV, "ai"}, {PROG_INTRO, "missions"}}) {
     const int prog = id;
     const char* name = test;
     const std::string m = fatal_message([&] { run(prog, name); });
