@@ -4,12 +4,23 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "core/codeptr.h"
+#include "core/layout.h"
 #include "dos/far_heap.h"
+#include "dos/vga.h"
+#include "gfx/gfx_driver.h"
+#include "kit/kit_gfx.h"
+#include "kit/kit_layout.h"
+#include "kit/kit_pages.h"
 #include "enhanced/enh_pass_hooks.h"
 #include "enhanced/enh_render_hooks.h"
-#include "sim/misc_types.h"
 #include "sim/object_rec.h"
+#include "sim/plane_fly.h"
 #include "world/area_file.h"
+#include "world/draw_object.h"
+#include "world/horizon.h"
+#include "world/matrix.h"
+#include "world/r3d_state.h"
 #include "world/elem_pool.h"
 #include "world/frame_links.h"
 #include "world/fx_pool.h"
@@ -17,6 +28,7 @@
 #include "world/render_scene.h"
 #include "world/scene.h"
 #include "world/scene_effects.h"
+#include "world/sky_draw.h"
 
 namespace kit {
 
@@ -30,9 +42,18 @@ int g_limit_calls = 0;
 void fake_limit_window(uint16_t) { ++g_limit_calls; }
 int16_t fake_fullscreen() { return g_fullscreen; }
 int16_t fake_view_get() { return g_view_number; }
+int16_t fake_view_window(uint16_t rect) {
+  const int16_t win[4] = {0, 0, 320, 200};
+  for (uint16_t i = 0; i < 4; ++i) ds_wr16(static_cast<uint16_t>(rect + 2 * i), static_cast<uint16_t>(win[i]));
+  return 100;
+}
+int16_t fake_clip_to_view() { return 199; }
 uint16_t fake_outside_target() { return g_outside_target; }
 
 constexpr uint16_t PLANE_BYTES = 264;
+constexpr uint16_t DOT_COLOUR = 77;
+constexpr uint16_t AIRCRAFT_DOT_WORD = 129;
+constexpr int MAX_DOTS = 40;
 constexpr uint16_t SHIP_BYTES = 200;
 constexpr uint16_t FLIGHT_BYTES = 86;
 
@@ -55,29 +76,45 @@ void fake_end() {
 
 }  // namespace
 
-FrameGame::FrameGame() {
-  sky_ = std::make_unique<SkyGame>();
+FrameGame::FrameGame(const SceneWorld& w) {
+  scene_ = std::make_unique<SceneGame>(w);
+  vga_init();
+  gfx_driver_reset();
+  ds_wr8(layout_var(G_gfx_bios_mode), 0xFF);
+  set_blk8(DRV_HW_PRESENT, 1);
+  if (gfx_init(ADAPTER_VGA) != ADAPTER_VGA) throw std::runtime_error("FrameGame: gfx_init failed");
+  if (sky_alloc() == 0) throw std::runtime_error("FrameGame: sky_alloc failed");
+  view_window = {fake_view_window, fake_clip_to_view};
+  const uint32_t mat = r3d_state() + R3D_EYE_MAT;
+  for (uint32_t i = 0; i < 9; ++i) lin_wr16(mat + 2 * i, (i % 4 == 0) ? 0x4000 : 0);
+  lin_wr8(mat + MAT3_KIND, MAT_IDENTITY);
+  lin_wr16(r3d_state() + R3D_ZOOM, 7);
   g_view_number = 0;
   g_fullscreen = 0;
   g_outside_target = 0;
   g_limit_calls = 0;
   frame_shell = {fake_limit_window, fake_fullscreen, fake_view_get, fake_outside_target};
   SynthFlight& fl = f();
-  eye_ = plant_zero(fl, 22);
-  view_ = plant_zero(fl, 22);
-  ds_wr16(static_cast<uint16_t>(view_ + 0), 7);
-  ds_wr16(static_cast<uint16_t>(view_ + 2), eye_);
-  ds_wr16(static_cast<uint16_t>(view_ + 14), 320);
-  ds_wr16(static_cast<uint16_t>(view_ + 16), 200);
-  ds_wr16(KV_VIEW, view_);
+  eye_ = scene_->eye();
+  view_ = scene_->view();
+  camera_obj_ref_set(static_cast<uint16_t>(eye_ + 2));
   flight_ = plant_zero(fl, FLIGHT_BYTES);
-  // The misc-type chunk: room for 32 types.
-  const far_ptr chunk = far_block(MISC_CHUNK_TYPES + 32 * MISC_CHUNK_ENTRY);
-  ds_wr32(KV_MISC_CHUNK, chunk);
-  // The depth list block.
-  ds_wr32(KV_DEPTH_BLOCK, far_block(250 * SCENE_ENTRY_SIZE));
-  ds_wr16(KV_DEPTH_COUNT, 0);
-  ds_wr16(KV_SCENE_LAYERED, 0);
+  // The overlay stubs the frame stores lead to the routines' own addresses.
+  plant_far_jump(static_cast<uint16_t>(far_seg(RS_STUB_DRAW_OBJECT) + SEG_LOAD), far_off(RS_STUB_DRAW_OBJECT),
+                 codeptr_far(KV_DRAW_OBJECT_FN));
+  plant_far_jump(static_cast<uint16_t>(far_seg(RS_STUB_GROUND_DOTS) + SEG_LOAD), far_off(RS_STUB_GROUND_DOTS),
+                 codeptr_far(KV_GROUND_SPEED_DOTS));
+  plant_far_jump(static_cast<uint16_t>(far_seg(RS_STUB_CELESTIAL) + SEG_LOAD), far_off(RS_STUB_CELESTIAL),
+                 codeptr_far(KV_DRAW_CELESTIAL));
+  ds_wr8(RS_NO_CELESTIAL, 1);
+  // Aircraft type 0 in slot 0: the far dots' colour.
+  fl.set_aircraft_slots(1);
+  fl.set_aircraft_type(0, 0, 0);
+  const uint16_t player = add_plane({0, 0, -100000}, 0);
+  planes_.clear();
+  ds_wr16(FXS_PLAYER_PLANE, player);
+  ds_wr16(static_cast<uint16_t>(plane_aircraft_rec(player) + AIRCRAFT_DOT_WORD), DOT_COLOUR);
+  ds_wr16(FXS_FAR_DOTS, plant_zero(fl, FARDOT_SIZE * MAX_DOTS));
   // Colour table of the dots: old colour c becomes 200 + c % 50.
   for (uint16_t c = 0; c < DOTS_TABLE_BYTES; ++c)
     ds_wr8(static_cast<uint16_t>(FXS_DOT_COLOURS + c), static_cast<uint8_t>(200 + c % 50));
@@ -87,10 +124,15 @@ FrameGame::FrameGame() {
   if (ds_rd16(KV_FX_POOL) == 0) throw std::runtime_error("FrameGame: no effect pool");
 }
 
+std::vector<uint8_t> FrameGame::page() const { return page_pixels(blk16(DRV_PAGE_BACK)); }
+
 FrameGame::~FrameGame() {
   fx_pool_free();
   frame_shell = {};
+  view_window = {nullptr, nullptr};
+  camera_obj_ref_set(0);
   enh_pass = 0;
+  gfx_driver_reset();
 }
 
 void FrameGame::set_view_number(int16_t v) { g_view_number = v; }
@@ -145,13 +187,6 @@ void FrameGame::publish_lists() {
   ds_wr16(FXS_PLANE_COUNT, static_cast<uint16_t>(planes_.size()));
   ds_wr16(FXS_MOVERS, movers);
   ds_wr16(FXS_MOVER_COUNT, static_cast<uint16_t>(all.size()));
-}
-
-void FrameGame::set_misc_type(int16_t t, uint16_t cls, uint16_t shape) {
-  const far_ptr c = ds_rd32(KV_MISC_CHUNK);
-  const auto at = static_cast<uint16_t>(far_off(c) + MISC_CHUNK_TYPES + MISC_CHUNK_ENTRY * t);
-  fp_wr16(far_seg(c), static_cast<uint16_t>(at + MISC_CHUNK_CLASS), cls);
-  fp_wr16(far_seg(c), static_cast<uint16_t>(at + MISC_CHUNK_SHAPE), shape);
 }
 
 void FrameGame::set_depth_list(int16_t first, const std::vector<far_ptr>& objs) {

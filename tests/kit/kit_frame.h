@@ -1,8 +1,10 @@
-// Kit for the scene effects and the frame rendering: a flight program on
-// SkyGame (graphics driver, view window, identity eye) with the frame's
-// shell services faked, a view and its eye in the data segment, the world
-// lists with planes and ships of the caller's making, the effect pool,
-// the misc-type chunk, the dots' colour table, the depth list block; and
+// Kit for the scene effects and the frame rendering: the scene kit's
+// flight program and area (kit_scene.h) with the graphics driver started,
+// the sky's span buffer, the view window faked as (0, 0, 320, 200) with
+// centre line 100, an identity eye at zoom 7, the frame's shell services
+// faked, the overlay stubs' far jumps to the scene's, the dots' and the
+// sky's routines, the world lists with planes and ships of the caller's
+// making, the effect pool, far-dot records, the dots' colour table; and
 // a fake enhanced second pass that snapshots all of `mem` when it begins
 // and puts it back when it ends.
 #pragma once
@@ -13,16 +15,18 @@
 
 #include "core/mem.h"
 #include "kit/kit_maths.h"
-#include "kit/kit_sky.h"
+#include "kit/kit_scene.h"
 
 namespace kit {
 
 class FrameGame {
  public:
-  FrameGame();
+  explicit FrameGame(const SceneWorld& w);
   ~FrameGame();
-  SkyGame& sky() { return *sky_; }
-  SynthFlight& f() { return sky_->f(); }
+  SceneGame& scene() { return *scene_; }
+  SynthFlight& f() { return scene_->f(); }
+  // The back page, 320 x 200, row after row.
+  std::vector<uint8_t> page() const;
 
   // The fake shell services.
   static void set_view_number(int16_t v);
@@ -39,13 +43,14 @@ class FrameGame {
   // A plane (kind 0) or ship (kind 1) record at pos, appended to
   // object_list (planes before ships, as the world keeps them), to
   // plane_list for planes and to movers; its flight record's byte +59 is 0.
+  // Planes are of aircraft type 0, whose record's word +129 (the far
+  // dot's colour) is 77. The player's plane (3B09h) is a plane of its own
+  // outside the lists unless set.
   uint16_t add_plane(V3 pos, int16_t shape);
   uint16_t add_ship(V3 pos, int16_t shape);
   // Makes the lists from what was added (call after the last add).
   void publish_lists();
 
-  // The misc-type chunk: type t's class and shape words.
-  void set_misc_type(int16_t t, uint16_t cls, uint16_t shape);
   // The depth list: entries (far object, key) written from index first;
   // 36D8h = first + n, 36DAh = first.
   void set_depth_list(int16_t first, const std::vector<far_ptr>& objs);
@@ -59,10 +64,9 @@ class FrameGame {
   FrameGame& operator=(const FrameGame&) = delete;
 
  private:
-  std::unique_ptr<SkyGame> sky_;
+  std::unique_ptr<SceneGame> scene_;
   uint16_t view_ = 0, eye_ = 0, flight_ = 0;
   std::vector<uint16_t> planes_, ships_;
-  uint16_t misc_chunk_seg_ = 0;
 };
 
 // The fake enhanced second pass: while it lives, enh_pass_begin snapshots

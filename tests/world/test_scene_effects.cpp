@@ -8,6 +8,7 @@
 
 #include "core/layout.h"
 #include "core/mem.h"
+#include "world/area_file.h"
 #include "gfx/gfx_prim.h"
 #include "sim/object_rec.h"
 #include "world/fx_pool.h"
@@ -18,8 +19,7 @@
 #include "world/scene_effects.h"
 #include "world/set_light.h"
 #include "kit/kit_frame.h"
-#include "kit/kit_shape_table.h"
-#include "kit/kit_shape_table_file.h"
+#include "kit/kit_scene.h"
 
 namespace {
 
@@ -28,19 +28,21 @@ using kit::V3;
 uint16_t u16(int v) { return static_cast<uint16_t>(v); }
 far_ptr fat(far_ptr p, uint16_t f) { return make_far(far_seg(p), static_cast<uint16_t>(far_off(p) + f)); }
 
-// Effect shapes 0..39 of one table, each with `variants` frames in slot 0.
-void install_effect_shapes(uint8_t variants) {
-  std::vector<kit::ShapeDef> shapes;
+// Effect shapes 0..39, each with three frames in slot 0; misc type 5 has
+// shape 12, type 6 none.
+kit::SceneWorld effects_world() {
+  kit::SceneWorld w;
   for (int i = 0; i < 40; ++i) {
-    kit::ShapeDef s = kit::simple_shape(static_cast<int16_t>(50 + i));
-    s.variant_counts = {variants};
-    shapes.push_back(s);
+    kit::ShapeDef s = kit::scene_shape(static_cast<int16_t>(50 + i));
+    s.variant_counts = {3};
+    w.shapes.push_back(s);
   }
-  kit::install_tables({kit::shape_table(shapes)});
+  for (int t = 0; t < 7; ++t) w.misc_types.push_back({0, static_cast<uint16_t>(t == 5 ? 12 : t == 6 ? 0xFFFF : 1)});
+  return w;
 }
 
 struct SceneEffects : ::testing::Test {
-  kit::FrameGame g;
+  kit::FrameGame g{effects_world()};
   uint16_t ref = 0;
   void SetUp() override { ref = g.f().plant(std::vector<uint8_t>(12, 0)); }
   void reference(V3 p) {
@@ -154,8 +156,6 @@ far_ptr destroyed_item(kit::FrameGame& g, uint8_t cls, V3 pos) {
 }
 
 TEST_F(SceneEffects, DestroyedItemsTakeTheirShapeAndBurnByTheirClass) {
-  install_effect_shapes(3);
-  g.set_misc_type(5, 0, 12);
   // Class 2 does not burn; class 4 burns with the large fire.
   ds_wr16(u16(FXS_FIRE_TABLE + 8 * 4), 77);
   ds_wr8(u16(FXS_FIRE_TABLE + 8 * 4 + 4), 1);
@@ -204,7 +204,6 @@ TEST_F(SceneEffects, DestroyedItemsTakeTheirShapeAndBurnByTheirClass) {
   // A misc type without a shape hides the item.
   const far_ptr shapeless = destroyed_item(g, 4, {40, 0, 0});
   far_wr16(fat(shapeless, 2), 6);
-  g.set_misc_type(6, 0, 0xFFFF);
   g.set_depth_list(0, {shapeless});
   fx_pool_free();
   fx_pool_create();
@@ -283,7 +282,6 @@ TEST_F(SceneEffects, FarDotIsOnePixelAheadOfTheEyeOnly) {
 }
 
 TEST_F(SceneEffects, SinkingShipFlashesItsMainPartStrongest) {
-  install_effect_shapes(4);
   const uint16_t ship = g.add_ship({1000, 2000, 0}, 3);
   g.publish_lists();
   // Damage model: 3 parts, main part (flags >> 1) & 7 = 1, size group 8.
