@@ -1,7 +1,6 @@
 // The simulation's routines that the scene effects and the frame rendering
 // reach from beneath this folder.
 #include "sim/game_rng.h"
-#include "sim/misc_types.h"
 #include "sim/objects.h"
 #include "sim/plane_fly.h"
 #include "world/frame_links.h"
@@ -12,7 +11,6 @@ struct fill_frame_sim {
     frame_sim.camera_obj_ref = camera_obj_ref;
     frame_sim.obj_alive = obj_alive;
     frame_sim.rng_next = kv_rng_next;
-    frame_sim.objtype_shape = objtype_shape;
     frame_sim.plane_aircraft_rec = plane_aircraft_rec;
   }
 } g_fill;

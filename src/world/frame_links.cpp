@@ -22,7 +22,6 @@ uint16_t fr_view_outside_target() { return need(frame_shell.view_outside_target,
 uint16_t fr_camera_obj_ref() { return need(frame_sim.camera_obj_ref, "camera_obj_ref")(); }
 int16_t fr_obj_alive(uint16_t obj) { return need(frame_sim.obj_alive, "obj_alive")(obj); }
 uint16_t fr_rng_next(uint16_t state) { return need(frame_sim.rng_next, "kv_rng_next")(state); }
-uint16_t fr_objtype_shape(int16_t type) { return need(frame_sim.objtype_shape, "objtype_shape")(type); }
 uint16_t fr_plane_aircraft_rec(uint16_t plane) {
   return need(frame_sim.plane_aircraft_rec, "plane_aircraft_rec")(plane);
 }

@@ -19,7 +19,6 @@ struct frame_sim_hooks {
   uint16_t (*camera_obj_ref)() = nullptr;            // position of the object the camera is on
   int16_t (*obj_alive)(uint16_t obj) = nullptr;
   uint16_t (*rng_next)(uint16_t state) = nullptr;    // kv_rng_next
-  uint16_t (*objtype_shape)(int16_t type) = nullptr; // a misc type's shape, FFFFh none
   uint16_t (*plane_aircraft_rec)(uint16_t plane) = nullptr;
 };
 extern frame_sim_hooks frame_sim;
@@ -31,5 +30,4 @@ uint16_t fr_view_outside_target();
 uint16_t fr_camera_obj_ref();
 int16_t fr_obj_alive(uint16_t obj);
 uint16_t fr_rng_next(uint16_t state);
-uint16_t fr_objtype_shape(int16_t type);
 uint16_t fr_plane_aircraft_rec(uint16_t plane);

@@ -12,11 +12,11 @@ inline constexpr uint16_t RS_LIGHT_PITCH = 0x51D9;    // i16 light angles chosen
 inline constexpr uint16_t RS_LIGHT_HEADING = 0x51DD;
 inline constexpr uint16_t RS_FREEZE = 0x18C0;         // i16 freeze countdown of the static gather
 inline constexpr uint16_t RS_GROUND_HIDDEN = 0x4380;  // i16 the overcast hid the ground last frame
+inline constexpr uint16_t RS_REALISM_GLARE = 0x42C8;  // u8 realism option 0: the sun-glare test
+inline constexpr uint16_t RS_NO_CELESTIAL = 0x5BDA;   // u8 nonzero suppresses the celestial bodies
+inline constexpr uint16_t RS_SKY_ARG1 = 0x5BDB;       // i16 sky-colour parameters of the sky fill
+inline constexpr uint16_t RS_SKY_ARG2 = 0x5BDD;
 inline constexpr uint16_t RS_FLAK_CLASS = 0x54B5;     // i16 ordnance class of flak bursts
-inline constexpr uint16_t RS_DRAW_ROUTINE = 0x36CC;   // far code: per-entry draw routine
-inline constexpr uint16_t RS_AFTER_LAYERED = 0x36D0;  // far code: routine after the layered statics
-inline constexpr uint16_t RS_FORCE_REBUILD = 0x3680;  // i16 the static gather rebuilds next time
-inline constexpr uint16_t RS_DEPTH_LAYERED = 0x36DC;  // i16 layered statics
 // Renderer state bytes of the flight program's 3D code segment.
 inline constexpr uint32_t RS_LIN_FORCE_CLIP = 0x2A152;
 inline constexpr uint32_t RS_LIN_CENTRE_LINE = 0x2A1ED;

@@ -35,9 +35,6 @@ inline constexpr uint16_t FXS_FLASH_RADIUS_A = 0x517E; // i16 rows: a ship's mai
 inline constexpr uint16_t FXS_PUFF_WORD = 0x515A;     // i16 copied into smoke puffs (+40)
 inline constexpr uint16_t FXS_RNG_FRAME = 0x43DE;     // the drawn frame's random generator
 inline constexpr uint16_t FXS_PLAYER_PLANE = 0x3B09;  // u16 near
-inline constexpr uint16_t FXS_DEPTH_STATIC_END = 0x36DA; // i16 first dynamic depth-list entry
-inline constexpr uint16_t FXS_DEPTH_COUNT = 0x36D8;   // i16 depth-list entries
-inline constexpr uint16_t FXS_DEPTH_BLOCK = 0x36D4;   // far: the depth list, 8 bytes per entry
 
 // ---- Values -----------------------------------------------------------------------
 inline constexpr int32_t OVERCAST_DECK = 16000;

@@ -1,0 +1,327 @@
+// Scene effects: the overcast deck's split at exactly 16000, shadows by
+// detail and altitude, ground fires on destroyed items, the ground-speed
+// dots' altitude limit and colour rule, far dots, and the flashes of a
+// sinking ship.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/layout.h"
+#include "core/mem.h"
+#include "world/area_file.h"
+#include "gfx/gfx_prim.h"
+#include "sim/object_rec.h"
+#include "world/fx_pool.h"
+#include "world/orient.h"
+#include "world/palfx.h"
+#include "world/r3d_state.h"
+#include "world/scene.h"
+#include "world/scene_effects.h"
+#include "world/set_light.h"
+#include "kit/kit_frame.h"
+#include "kit/kit_scene.h"
+
+namespace {
+
+using kit::V3;
+
+uint16_t u16(int v) { return static_cast<uint16_t>(v); }
+far_ptr fat(far_ptr p, uint16_t f) { return make_far(far_seg(p), static_cast<uint16_t>(far_off(p) + f)); }
+
+// Effect shapes 0..39, each with three frames in slot 0; misc type 5 has
+// shape 12, type 6 none.
+kit::SceneWorld effects_world() {
+  kit::SceneWorld w;
+  for (int i = 0; i < 40; ++i) {
+    kit::ShapeDef s = kit::scene_shape(static_cast<int16_t>(50 + i));
+    s.variant_counts = {3};
+    w.shapes.push_back(s);
+  }
+  for (int t = 0; t < 7; ++t) w.misc_types.push_back({0, static_cast<uint16_t>(t == 5 ? 12 : t == 6 ? 0xFFFF : 1)});
+  return w;
+}
+
+struct SceneEffects : ::testing::Test {
+  kit::FrameGame g{effects_world()};
+  uint16_t ref = 0;
+  void SetUp() override { ref = g.f().plant(std::vector<uint8_t>(12, 0)); }
+  void reference(V3 p) {
+    kit::put_lvec(ref, p);
+    fx_update_ref(ref);
+  }
+};
+
+TEST_F(SceneEffects, OvercastSplitsTheWorldAroundTheDeck) {
+  const int32_t zs[] = {15999, 16000, 16001};
+  std::vector<uint16_t> objs;
+  for (int32_t z : zs) objs.push_back(g.add_plane({0, 0, z}, 1));
+  g.publish_lists();
+  struct Case {
+    int32_t eye_z;
+    int16_t result;
+    bool marked[3];
+  } cases[] = {
+      {16000, 0, {true, false, true}},  // on the deck: every object not at 16000 is skipped
+      {15999, 0, {false, true, true}},
+      {16001, 1, {true, true, false}},
+  };
+  ds_wr8(KV_OVERCAST, 1);
+  ds_wr8(KV_REALISM_WEATHER, 1);
+  for (const Case& c : cases) {
+    for (uint16_t o : objs) ds_wr16(o, OBJ_CLASS_CREATED | DRAW_PLANE);
+    g.set_eye({0, 0, c.eye_z});
+    EXPECT_EQ(overcast_split(), c.result) << c.eye_z;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ((ds_rd16(objs[i]) & OBJ_SKIP_ONCE) != 0, c.marked[i]) << c.eye_z << " " << zs[i];
+  }
+  // The outside view's target is never split off; effects of the pool are.
+  for (uint16_t o : objs) ds_wr16(o, DRAW_PLANE);
+  kit::FrameGame::set_outside_target(objs[0]);
+  reference({0, 0, 20000});
+  const uint16_t t = g.f().plant(std::vector<uint8_t>(FX_REC_SIZE, 0));
+  ds_wr16(u16(t + FX_RANGE), 10);
+  kit::put_lvec(u16(t + FX_POS), {0, 0, 20000});
+  const far_ptr e = fx_spawn(t);
+  ASSERT_NE(e, 0u);
+  g.set_eye({0, 0, 15000});
+  EXPECT_EQ(overcast_split(), 0);
+  EXPECT_EQ(ds_rd16(objs[0]) & OBJ_SKIP_ONCE, 0);
+  EXPECT_NE(far_rd16(e) & OBJ_SKIP_ONCE, 0);
+  // Without the weather option there is no deck: nothing marked.
+  ds_wr8(KV_REALISM_WEATHER, 0);
+  for (uint16_t o : objs) ds_wr16(o, DRAW_PLANE);
+  g.set_eye({0, 0, 30000});
+  EXPECT_EQ(overcast_split(), 0);
+  for (uint16_t o : objs) EXPECT_EQ(ds_rd16(o) & OBJ_SKIP_ONCE, 0);
+}
+
+TEST_F(SceneEffects, ShadowsNeedDetail14AndPlanesBelow300TimesDetail) {
+  struct Case {
+    int16_t detail;
+    int16_t mode;
+    int32_t alt;
+  } cases[] = {{1, 0, 300}, {13, 0, 3900}, {14, 3, 4200}, {20, 3, 6000}};
+  for (const Case& c : cases) {
+    shadows_set_detail(c.detail);
+    EXPECT_EQ(static_cast<int16_t>(ds_rd16(FXS_SHADOW_MODE)), c.mode) << c.detail;
+    EXPECT_EQ(static_cast<int32_t>(ds_rd32(FXS_SHADOW_ALT)), c.alt) << c.detail;
+    EXPECT_EQ(static_cast<int16_t>(ds_rd16(FXS_SHADOW_DETAIL)), c.detail);
+  }
+  shadows_default();
+  EXPECT_EQ(ds_rd32(FXS_SHADOW_ALT), 3000u);
+  EXPECT_EQ(ds_rd16(FXS_SHADOW_DETAIL), 10);
+  EXPECT_EQ(ds_rd16(FXS_SHADOW_MODE), 2);
+
+  // The light straight from above: each shadow lies under its plane.
+  ds_wr16(KV_LIGHT_COPY, 0);
+  ds_wr16(u16(KV_LIGHT_COPY + 2), 0);
+  ds_wr16(u16(KV_LIGHT_COPY + 4), 512);
+  const uint16_t low = g.add_plane({100, 200, 4199}, 7);
+  g.add_plane({300, 400, 4200}, 8);                      // at the limit: none
+  const uint16_t dead = g.add_plane({500, 600, 100}, 9);  // not alive: none
+  ds_wr8(u16(dead + OBJ_FLAGS26), OBJ26_OUT);
+  g.publish_lists();
+  ds_wr16(u16(low + OBJ_PITCH), 0x1234);
+  reference({0, 0, 0});
+  shadows_set_detail(13);
+  shadows_spawn();
+  EXPECT_TRUE(g.effects().empty());
+  shadows_set_detail(14);
+  shadows_spawn();
+  const std::vector<far_ptr> fx = g.effects();
+  ASSERT_EQ(fx.size(), 1u);
+  EXPECT_EQ(far_rd16(fx[0]), SHADOW_CLASS);
+  EXPECT_EQ(far_rd16(fat(fx[0], FX_SHAPE)), 7);
+  EXPECT_EQ(far_rd32(fat(fx[0], FX_POS)), 100u);
+  EXPECT_EQ(far_rd32(fat(fx[0], FX_POS + 4)), 200u);
+  EXPECT_EQ(far_rd32(fat(fx[0], FX_POS_Z)), 0u);
+  EXPECT_EQ(far_rd16(fat(fx[0], FX_ANGLES)), 0x1234);
+  EXPECT_EQ(far_rd16(fat(fx[0], FX_RANGE)), 14);
+  EXPECT_EQ(far_rd8(fat(fx[0], FX_PARAM)), SHADOW_PARAM);
+}
+
+// A destroyed 30-byte item of misc class cls and type 5 whose group state
+// byte is FFh.
+far_ptr destroyed_item(kit::FrameGame& g, uint8_t cls, V3 pos) {
+  const far_ptr group = g.far_block(64);
+  far_wr8(fat(group, 18 + 3), 0xFF);
+  const far_ptr item = g.far_block(XREC30_SIZE);
+  far_wr16(item, 0x1800 | 16);
+  far_wr16(fat(item, 2), 5);
+  for (int k = 0; k < 3; ++k) far_wr32(fat(item, u16(4 + 4 * k)), static_cast<uint32_t>(pos[k]));
+  far_wr32(fat(item, XREC_GROUP), group);
+  far_wr16(fat(item, XREC_ITEM), 3);
+  far_wr8(fat(item, XREC_MARK), 0xFF);
+  far_wr8(fat(item, XREC_MISC_CLASS), cls);
+  return item;
+}
+
+TEST_F(SceneEffects, DestroyedItemsTakeTheirShapeAndBurnByTheirClass) {
+  // Class 2 does not burn; class 4 burns with the large fire.
+  ds_wr16(u16(FXS_FIRE_TABLE + 8 * 4), 77);
+  ds_wr8(u16(FXS_FIRE_TABLE + 8 * 4 + 4), 1);
+  reference({0, 0, 0});
+  const far_ptr cold = destroyed_item(g, 2, {10, 0, 0});
+  const far_ptr hot = destroyed_item(g, 4, {20, 0, 0});
+  const far_ptr layered = destroyed_item(g, 4, {30, 0, 0});
+  g.set_depth_list(1, {cold, hot});
+  far_wr32(ds_rd32(KV_DEPTH_BLOCK), layered);  // entry 0: a layered static, not looked at
+
+  spawn_ground_fires();
+  EXPECT_EQ(far_rd16(cold) & 0xC0, 0x80);
+  EXPECT_EQ(far_rd16(fat(cold, 2)), 12);
+  EXPECT_EQ(far_rd16(fat(layered, 2)), 5);
+  std::vector<far_ptr> fx = g.effects();
+  ASSERT_EQ(fx.size(), 1u);  // only the hot one
+  EXPECT_EQ(far_rd16(fx[0]), FIRE_CLASS);
+  EXPECT_EQ(far_rd16(fat(fx[0], FX_SHAPE)), 32);  // large fire + 1 while bit 7
+  EXPECT_EQ(far_rd16(fat(fx[0], FX_RADIUS)), 77);
+  EXPECT_EQ(far_rd32(fat(fx[0], FX_POS)), 20u);
+  EXPECT_EQ(far_rd8(fat(hot, XREC_MARK)), 0);  // FFh + 1
+  EXPECT_EQ(far_rd8(fat(fx[0], FX_STATE)), 0);
+
+  // Frames 1 and 2, then the wrap past variant count - 1: bit 7 off, bit 6
+  // on, the fire one shape back; after it the small flames of bit 6 alone.
+  const uint8_t want_frames[] = {1, 2, 0};
+  for (uint8_t want : want_frames) {
+    fx_pool_free();
+    fx_pool_create();
+    reference({0, 0, 0});
+    spawn_ground_fires();
+    fx = g.effects();
+    ASSERT_EQ(fx.size(), 1u);
+    EXPECT_EQ(far_rd8(fat(fx[0], FX_STATE)), want);
+    EXPECT_EQ(far_rd16(fat(fx[0], FX_SHAPE)), want == 0 ? 31 : 32);
+  }
+  EXPECT_EQ(far_rd16(hot) & 0xC0, 0x40);
+  fx_pool_free();
+  fx_pool_create();
+  reference({0, 0, 0});
+  spawn_ground_fires();
+  fx = g.effects();
+  ASSERT_EQ(fx.size(), 1u);
+  EXPECT_EQ(far_rd16(fat(fx[0], FX_SHAPE)), 31);
+
+  // A misc type without a shape hides the item.
+  const far_ptr shapeless = destroyed_item(g, 4, {40, 0, 0});
+  far_wr16(fat(shapeless, 2), 6);
+  g.set_depth_list(0, {shapeless});
+  fx_pool_free();
+  fx_pool_create();
+  reference({0, 0, 0});
+  spawn_ground_fires();
+  EXPECT_EQ(far_rd16(shapeless) & (OBJ_NOT_DRAWN | 0xC0), OBJ_NOT_DRAWN);
+  EXPECT_TRUE(g.effects().empty());
+}
+
+// Paints the back page in one colour, clip off.
+void paint(uint8_t colour) {
+  ds_wr8(layout_var(G_drv_clip_on), 0);
+  ds_wr16(layout_var(G_drv_clip_x1), 0);
+  ds_wr16(layout_var(G_drv_clip_y1), 0);
+  ds_wr16(layout_var(G_drv_clip_x2), 319);
+  ds_wr16(layout_var(G_drv_clip_y2), 199);
+  ds_wr16(layout_var(G_drv_page_write), ds_rd16(layout_var(G_drv_page_back)));
+  for (int16_t y = 0; y < 200; ++y)
+    for (int16_t x = 0; x < 320; ++x) gfx_put_pixel(x, y, colour);
+}
+// The back page's pixels of colour c.
+int count(uint8_t c) {
+  ds_wr16(layout_var(G_drv_page_read), ds_rd16(layout_var(G_drv_page_back)));
+  int n = 0;
+  for (int16_t y = 0; y < 200; ++y)
+    for (int16_t x = 0; x < 320; ++x) n += gfx_get_pixel(x, y) == c;
+  return n;
+}
+
+TEST_F(SceneEffects, GroundDotsStopAbove4000AndLeaveHighColours) {
+  ds_wr16(g.view(), 3);  // zoom shift 3: the grid under an eye at 4000 reaches the window
+  struct Case {
+    int32_t alt;
+    uint8_t colour;
+    bool dots;
+  } cases[] = {{4001, 10, false}, {4000, 10, true}, {4000, 135, true}, {4000, 136, false}, {500, 255, false}};
+  for (const Case& c : cases) {
+    paint(c.colour);
+    g.set_eye({0x12345, 0x6789, c.alt});
+    ground_speed_dots();
+    const uint8_t to = static_cast<uint8_t>(200 + c.colour % 50);
+    const int changed = c.colour <= DOTS_LAST_COLOUR ? count(to) : 64000 - count(c.colour);
+    if (c.dots) {
+      EXPECT_GT(changed, 0) << c.alt << " " << int{c.colour};
+      EXPECT_LE(changed, DOTS_GRID * DOTS_GRID);
+      EXPECT_EQ(count(c.colour) + changed, 64000);
+    } else {
+      EXPECT_EQ(count(c.colour), 64000) << c.alt << " " << int{c.colour};
+    }
+  }
+}
+
+TEST_F(SceneEffects, FarDotIsOnePixelAheadOfTheEyeOnly) {
+  const uint32_t s = r3d_state();
+  for (uint32_t k = 0; k < 12; ++k) lin_wr8(s + R3D_EYE_POS + k, 0);
+  lin_wr16(s + R3D_DEFAULT_NEAR, 128);
+  lin_wr16(s + R3D_CENTRE_X, 160);
+  lin_wr16(s + R3D_CENTRE_Y, 100);
+  const uint16_t rec = g.f().plant(std::vector<uint8_t>(FARDOT_SIZE, 0));
+  ds_wr16(rec, FARDOT_CLASS_WORD);
+  ds_wr16(u16(rec + FARDOT_COLOUR), 77);
+  struct Case {
+    V3 pos;
+    int pixels;
+  } cases[] = {{{0, 1000, 0}, 1}, {{0, 128, 0}, 1}, {{0, 127, 0}, 0}, {{0, -1000, 0}, 0}, {{100000, 1000, 0}, 0}};
+  for (const Case& c : cases) {
+    paint(0);
+    kit::put_lvec(u16(rec + FARDOT_POS), c.pos);
+    far_dot_draw(make_far(cur_dgroup, rec));
+    EXPECT_EQ(count(77), c.pixels) << c.pos[0] << "," << c.pos[1];
+    if (c.pixels != 0) {
+      ds_wr16(layout_var(G_drv_page_read), ds_rd16(layout_var(G_drv_page_back)));
+      EXPECT_EQ(gfx_get_pixel(160, 100), 77);
+    }
+  }
+}
+
+TEST_F(SceneEffects, SinkingShipFlashesItsMainPartStrongest) {
+  const uint16_t ship = g.add_ship({1000, 2000, 0}, 3);
+  g.publish_lists();
+  // Damage model: 3 parts, main part (flags >> 1) & 7 = 1, size group 8.
+  const uint16_t flags = 0x0003 | 0x0100;
+  std::vector<uint8_t> model(4 + 3 * 8, 0);
+  model[0] = static_cast<uint8_t>(flags);
+  model[1] = static_cast<uint8_t>(flags >> 8);
+  for (int i = 0; i < 3; ++i) model[4 + 8 * i] = static_cast<uint8_t>(10 * (i + 1));  // offset x
+  const uint16_t m = g.f().plant(model);
+  const uint16_t values = g.f().plant(std::vector<uint8_t>(6, 0));
+  const uint16_t counters = g.f().plant(std::vector<uint8_t>(3, 0));
+  std::vector<uint8_t> state(10, 0);
+  state[1] = 0x04;  // level 0400h
+  const uint16_t st = g.f().plant(state);
+  ds_wr16(u16(st + 4), values);
+  ds_wr16(u16(st + 6), counters);
+  ds_wr16(u16(ship + OBJ_DMG_MODEL), m);
+  ds_wr16(u16(ship + OBJ_DMG_STATE), st);
+  const uint16_t block = g.f().plant(std::vector<uint8_t>(42, 0));
+  obj_set_angles(block, u16(ship + OBJ_ANGLES));
+  ds_wr16(u16(ship + OBJ_ORIENT), block);
+  const uint16_t angles = g.f().plant({1, 0, 2, 0, 3, 0});
+  ds_wr16(FXS_FLASH_ANGLES, angles);
+  // Radius rows: size group n = (flags >> 5) & 18h = 8 bytes in.
+  ds_wr16(u16(FXS_FLASH_RADIUS_A + 8), 111);
+  ds_wr16(u16(FXS_FLASH_RADIUS_B + 8), 222);
+  reference({1000, 2000, 0});
+  gun_flashes();
+  std::vector<far_ptr> fx = g.effects();
+  ASSERT_EQ(fx.size(), 3u);
+  for (far_ptr e : fx) {
+    const auto x = static_cast<int32_t>(far_rd32(fat(e, FX_POS)));
+    const bool main_part = x == 1020;
+    EXPECT_EQ(far_rd16(fat(e, FX_SHAPE)), main_part ? FLASH_SHAPE_MAIN : FLASH_SHAPE_OTHER) << x;
+    EXPECT_EQ(far_rd16(fat(e, FX_RADIUS)), main_part ? 111 : 222) << x;
+    EXPECT_EQ(far_rd16(fat(e, FX_DATA)), ship);
+    EXPECT_EQ(far_rd16(fat(e, FX_ANGLES)), 1);
+    EXPECT_EQ(far_rd8(fat(e, FX_STATE)), 1);  // the counters advanced from 0
+  }
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(ds_rd8(u16(counters + i)), 1);
+}
+
+}  // namespace
