@@ -15,6 +15,7 @@
 #include "core/codeptr.h"
 #include "core/host/host.h"
 #include "core/host/host_test.h"
+#include "core/prog.h"
 #include "sim/scenario_build.h"
 #include "sim/scenario_scan.h"
 #include "startup.h"
@@ -42,6 +43,7 @@ class TestScope : public ::testing::EmptyTestEventListener {
   void OnTestProgramStart(const ::testing::UnitTest&) override { codeptr_test_keep(); }
   void OnTestStart(const ::testing::TestInfo&) override {
     codeptr_test_restore();
+    prog_leave();  // no program runs, as at the start of a process
     scenario_table_pool_set(SCAN_POOL_NOT_PORTED);  // the scan's shape-table pool, planted per test
     scenario_calls_reset();                         // world building's outside calls, faked per test
   }
