@@ -18,26 +18,9 @@ namespace {
 
 uint32_t trivial(const uint16_t*, unsigned) { return 0; }
 
-ai_outside quiet() {
-  ai_outside t{};
-  t.launch_intercept = [](uint16_t, uint16_t) {};
-  t.all_gunnery = [] {};
-  t.player_threat_update = [](uint16_t) {};
-  t.flight_targets_update = [](uint16_t) {};
-  t.brain_threat_check = [](uint16_t) -> int16_t { return 0; };
-  t.plane_is_down = [](uint16_t) -> int16_t { return 0; };
-  t.plane_in_formation = [](uint16_t) -> int16_t { return 0; };
-  t.clamp_world = [](uint16_t) {};
-  t.waypoint_advance = [](uint16_t) {};
-  t.wp_current_pos = [](uint16_t) -> uint16_t { return 0; };
-  t.wp_cursor_advance = [](uint16_t, int16_t) -> int16_t { return 0; };
-  t.plane_avoid_collision = [](uint16_t) {};
-  return t;
-}
-
 void BM_world_ai_update_40_planes(benchmark::State& st) {
   kit::SynthFlight f{{.arena_bytes = 0x4000}};
-  const ai_outside saved = ai_outside_set(quiet());
+  const ai_outside saved = ai_outside_set(kit::quiet_outside());
   std::vector<kit::FlightPlan> plans;
   for (int i = 0; i < 10; ++i) plans.push_back({.kind = 0, .members = 4, .side = static_cast<uint8_t>(i & 1)});
   kit::BrainWorld w(f, plans);

@@ -26,23 +26,6 @@ constexpr uint16_t TYPE = 25, FORM_X = 104, BRAIN = 74;
 
 uint32_t trivial(const uint16_t*, unsigned) { return 0; }
 
-ai_outside quiet() {
-  ai_outside t{};
-  t.launch_intercept = [](uint16_t, uint16_t) {};
-  t.all_gunnery = [] {};
-  t.player_threat_update = [](uint16_t) {};
-  t.flight_targets_update = [](uint16_t) {};
-  t.brain_threat_check = [](uint16_t) -> int16_t { return 0; };
-  t.plane_is_down = [](uint16_t) -> int16_t { return 0; };
-  t.plane_in_formation = [](uint16_t) -> int16_t { return 0; };
-  t.clamp_world = [](uint16_t) {};
-  t.waypoint_advance = [](uint16_t) {};
-  t.wp_current_pos = [](uint16_t) -> uint16_t { return 0; };
-  t.wp_cursor_advance = [](uint16_t, int16_t) -> int16_t { return 0; };
-  t.plane_avoid_collision = [](uint16_t) {};
-  return t;
-}
-
 std::vector<kit::FlightPlan> groups() {
   std::vector<kit::FlightPlan> plans;
   for (int i = 0; i < GROUPS; ++i) plans.push_back({.kind = 1, .members = SHIPS, .side = static_cast<uint8_t>(i & 1)});
@@ -51,7 +34,7 @@ std::vector<kit::FlightPlan> groups() {
 
 void BM_world_ai_update_ship_groups_trivial(benchmark::State& st) {
   kit::SynthFlight f{{.arena_bytes = 0x4000}};
-  const ai_outside saved = ai_outside_set(quiet());
+  const ai_outside saved = ai_outside_set(kit::quiet_outside());
   kit::BrainWorld w(f, groups());
   const far_ptr h = f.register_routine(0x0EA0'0000, trivial);
   const uint16_t s = f.plant(std::vector<uint8_t>(20, 0));
@@ -70,7 +53,7 @@ uint16_t g_route = 0;
 
 void BM_world_ai_update_ship_groups_steaming(benchmark::State& st) {
   kit::SynthFlight f{{.arena_bytes = 0x4000}};
-  const ai_outside saved = ai_outside_set(quiet());
+  const ai_outside saved = ai_outside_set(kit::quiet_outside());
   kit::ShipTypes types(f);
   types.set(0, {.turn_rate = 300, .cruise = 12, .accel = 64});
   types.set(7, {.turn_rate = 200, .cruise = 12, .accel = 64});

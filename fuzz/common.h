@@ -4,6 +4,7 @@
 // inputs into DIR as its starting corpus and ends.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,3 +23,23 @@ template <class Bytes>
 std::string_view fuzz_view(const Bytes& b) {
   return {reinterpret_cast<const char*>(b.data()), b.size()};
 }
+
+// Reads the fuzzer's bytes in order, little-endian; past the end every
+// read gives 0.
+struct FuzzReader {
+  const uint8_t* p;
+  size_t n;
+  uint8_t byte() {
+    if (n == 0) return 0;
+    --n;
+    return *p++;
+  }
+  uint16_t word() {
+    const uint8_t lo = byte();
+    return static_cast<uint16_t>(lo | byte() << 8);
+  }
+  uint32_t dword() {
+    const uint16_t lo = word();
+    return lo | uint32_t{word()} << 16;
+  }
+};

@@ -32,20 +32,6 @@ constexpr uint16_t VARS_AT = 0x0800;
 constexpr uint16_t STACK_TOP = 0xF000;
 int g_prog = PROG_KV;
 
-struct Reader {
-  const uint8_t* p;
-  size_t n;
-  uint8_t byte() {
-    if (n == 0) return 0;
-    --n;
-    return *p++;
-  }
-  uint16_t word() {
-    const uint8_t lo = byte();
-    return static_cast<uint16_t>(lo | byte() << 8);
-  }
-};
-
 struct Range {
   uint32_t from, to;
 };
@@ -81,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   prog_layout = table.get();
   cur_dgroup = DGROUP;
   dg_sp = STACK_TOP;
-  Reader r{data, size};
+  FuzzReader r{data, size};
   const uint8_t op = r.byte() % 8;
   g_prog = (r.byte() & 1) ? PROG_LM : PROG_KV;
   const uint32_t s = r3d_state(), nl = r3d_near_light();

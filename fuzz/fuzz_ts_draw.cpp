@@ -85,24 +85,6 @@ constexpr int MAX_SHAPES = 8;
 
 constexpr size_t HEADER_BYTES = 60;
 
-struct Reader {
-  const uint8_t* p;
-  size_t n;
-  uint8_t byte() {
-    if (n == 0) return 0;
-    --n;
-    return *p++;
-  }
-  uint16_t word() {
-    const uint8_t lo = byte();
-    return static_cast<uint16_t>(lo | byte() << 8);
-  }
-  uint32_t dword() {
-    const uint16_t lo = word();
-    return lo | uint32_t{word()} << 16;
-  }
-};
-
 struct Setup {
   int prog = PROG_KV;
   bool shadow = false, finest = false, second_pass = false, dac = false, shades = false, xlat = false,
@@ -116,7 +98,7 @@ struct Setup {
 };
 
 // The header's bytes, in order.
-Setup read_setup(Reader& r) {
+Setup read_setup(FuzzReader& r) {
   Setup s;
   const uint8_t f = r.byte();
   s.prog = (f & 1) != 0 ? PROG_LM : PROG_KV;
@@ -387,7 +369,7 @@ void fuzz_write_seeds(const std::string& dir) { write_seeds(dir); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < HEADER_BYTES || size - HEADER_BYTES > MAX_TABLE) return 0;
-  Reader r{data, HEADER_BYTES};
+  FuzzReader r{data, HEADER_BYTES};
   const Setup st = read_setup(r);
   const auto n = static_cast<uint32_t>(size - HEADER_BYTES);
   std::memset(mem_range(TABLE_LIN, MAX_TABLE), 0, MAX_TABLE);
@@ -407,6 +389,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int k = 0; k < 8; ++k) ds_wr8(static_cast<uint16_t>(STATE_AT + k), st.state_bytes[k]);
 
   const std::vector<Range> ok = writable();
+  // A report that stops the program inside the shadow pass leaves the pass
+  // switched on and the instance moved onto the ground: the program ends
+  // there.
+  std::vector<Range> ok_at_stop = ok;
+  const uint32_t shadow_switch = seg_lin(FUZZ_DGROUP, layout_var(G_shadow_mode));
+  ok_at_stop.push_back({shadow_switch, shadow_switch + 2});
+  ok_at_stop.push_back({seg_lin(FUZZ_DGROUP, INST_AT), seg_lin(FUZZ_DGROUP, INST_AT) + SINST_SIZE});
   static std::vector<uint8_t> before(VGA_WINDOW_LO);
   std::memcpy(before.data(), mem, VGA_WINDOW_LO);
   for (int16_t id = 0; id < count; ++id) {
@@ -428,7 +417,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint32_t block = 0; block < VGA_WINDOW_LO; block += 256) {
       if (std::memcmp(mem + block, before.data() + block, 256) == 0) continue;
       for (uint32_t a = block; a < block + 256; ++a)
-        fuzz_check(mem[a] == before[a] || in_any(ok, a),
+        fuzz_check(mem[a] == before[a] || in_any(stop ? ok_at_stop : ok, a),
                    "nothing written outside the renderer's work fields and the driver's arrays");
     }
     if (stop) break;

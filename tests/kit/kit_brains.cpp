@@ -135,6 +135,23 @@ far_ptr brain_handler(int i, std::function<uint32_t(uint16_t)> fn) {
   return codeptr_far(file_addr);
 }
 
+ai_outside quiet_outside() {
+  ai_outside t{};
+  t.launch_intercept = [](uint16_t, uint16_t) {};
+  t.all_gunnery = [] {};
+  t.player_threat_update = [](uint16_t) {};
+  t.flight_targets_update = [](uint16_t) {};
+  t.brain_threat_check = [](uint16_t) -> int16_t { return 0; };
+  t.plane_is_down = [](uint16_t) -> int16_t { return 0; };
+  t.plane_in_formation = [](uint16_t) -> int16_t { return 0; };
+  t.clamp_world = [](uint16_t) {};
+  t.waypoint_advance = [](uint16_t) {};
+  t.wp_current_pos = [](uint16_t) -> uint16_t { return 0; };
+  t.wp_cursor_advance = [](uint16_t, int16_t) -> int16_t { return 0; };
+  t.plane_avoid_collision = [](uint16_t) {};
+  return t;
+}
+
 BrainFakes::BrainFakes() {
   g_log.clear();
   for (auto& h : g_handlers) h = nullptr;

@@ -47,6 +47,10 @@ far_ptr brain_handler(int i, std::function<uint32_t(uint16_t obj)> fn = {});
 
 // ---- Recording fakes of the executive's outside calls ---------------------------
 
+// A table of outside routines that do nothing and answer 0 (the
+// executive's own cost, in benchmarks).
+ai_outside quiet_outside();
+
 // While alive, the executive calls these fakes. Each logs its call:
 // "launch flight pos", "gunnery", "threat_update obj", "targets flight",
 // "threat_check obj", "down obj", "clamp obj", "wp_advance obj",

@@ -181,23 +181,23 @@ TEST_F(SceneEffects, DestroyedItemsTakeTheirShapeAndBurnByTheirClass) {
 
   // Frames 1 and 2, then the wrap past variant count - 1: bit 7 off, bit 6
   // on, the fire one shape back; after it the small flames of bit 6 alone.
-  const uint8_t want_frames[] = {1, 2, 0};
-  for (uint8_t want : want_frames) {
+  // (Each frame starts from an empty effect pool.)
+  auto next_frame = [&] {
     fx_pool_free();
     fx_pool_create();
     reference({0, 0, 0});
     spawn_ground_fires();
     fx = g.effects();
+  };
+  const uint8_t want_frames[] = {1, 2, 0};
+  for (uint8_t want : want_frames) {
+    next_frame();
     ASSERT_EQ(fx.size(), 1u);
     EXPECT_EQ(far_rd8(fat(fx[0], FX_STATE)), want);
     EXPECT_EQ(far_rd16(fat(fx[0], FX_SHAPE)), want == 0 ? 31 : 32);
   }
   EXPECT_EQ(far_rd16(hot) & 0xC0, 0x40);
-  fx_pool_free();
-  fx_pool_create();
-  reference({0, 0, 0});
-  spawn_ground_fires();
-  fx = g.effects();
+  next_frame();
   ASSERT_EQ(fx.size(), 1u);
   EXPECT_EQ(far_rd16(fat(fx[0], FX_SHAPE)), 31);
 
