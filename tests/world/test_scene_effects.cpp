@@ -18,6 +18,7 @@
 #include "world/scene.h"
 #include "world/scene_effects.h"
 #include "world/set_light.h"
+#include "world/shape_access.h"
 #include "kit/kit_frame.h"
 #include "kit/kit_scene.h"
 
@@ -279,6 +280,20 @@ TEST_F(SceneEffects, FarDotIsOnePixelAheadOfTheEyeOnly) {
       EXPECT_EQ(gfx_get_pixel(160, 100), 77);
     }
   }
+}
+
+TEST_F(SceneEffects, EffectDrawGivesTheShapeItsOwnRadiusBack) {
+  const int16_t shape = 7;
+  const int16_t own = shape_radius(shape);
+  ASSERT_NE(own, 77);
+  const uint16_t rec = g.f().plant(std::vector<uint8_t>(64, 0));
+  ds_wr16(u16(rec + FX_SHAPE), static_cast<uint16_t>(shape));
+  ds_wr16(u16(rec + FX_RADIUS), 77);
+  kit::put_lvec(u16(rec + FX_POS), {0, 5000, 0});
+  const uint16_t sp = dg_sp;
+  effect_draw(make_far(cur_dgroup, rec));
+  EXPECT_EQ(shape_radius(shape), own);
+  EXPECT_EQ(dg_sp, sp);
 }
 
 TEST_F(SceneEffects, SinkingShipFlashesItsMainPartStrongest) {
