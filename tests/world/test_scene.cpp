@@ -282,6 +282,28 @@ TEST(SceneGather, FieldGroupPlacesOnlyTheTilesInsideItsRectangle) {
   EXPECT_EQ(where, (std::vector<Lvec>{{100100, 100, 0}, {100100, 600, 0}, {100600, 100, 0}, {100600, 600, 0}}));
 }
 
+TEST(SceneGather, FieldGroupThatNeverAdvancesPlacesNothing) {
+  // A tile step of 0 or below would tile for ever: no tiles, and the
+  // gather goes on with the rest.
+  const Lvec steps[] = {{0, 500, 0}, {500, 0, 0}, {-500, 500, 0}, {500, -1, 0}};
+  for (const Lvec& step : steps) {
+    SCOPED_TRACE(::testing::Message() << step[0] << "," << step[1]);
+    std::vector<kit::MacroGroup> m = macros(1);
+    m[1].origin = step;
+    SceneGame s({.shapes = shapes(),
+                 .macros = m,
+                 .statics = {at(0, 5)},
+                 .groups = {{.id = 0xC001, .pos = {100000, 0, 0}, .extent = {1000, 1000, 0}}}});
+    s.eye_at({101000, 0, 300});
+    scene_begin(s.view());
+    scene_force_rebuild();
+    scene_gather_static(0);
+    const auto list = kit::depth_list();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].first, s.entry(0));
+  }
+}
+
 TEST(SceneGather, DestroyedGroupItemsTakeTheirMiscTypeShape) {
   // Item shapes are misc types: type 0 shape 3 (class word 12), type 3 no
   // shape (FFFFh); both plain shapes (30-byte records).
