@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "assert_stubs.h"
 #include "common.h"
 #include "core/codeptr.h"
 #include "core/host/host.h"
@@ -174,14 +175,6 @@ int16_t my_rewind(uint16_t h) {
 }
 int32_t my_filelength(uint16_t h) { return static_cast<int32_t>(bytes_of(h).size()); }
 
-void assert_fail(far_ptr, uint16_t, uint16_t) {
-  fuzz_check(false, "no assertion report");
-  std::abort();
-}
-void assert_fail0(far_ptr, uint16_t) {
-  fuzz_check(false, "no assertion report");
-  std::abort();
-}
 int prog_current_id() { return PROG_KV; }
 void prog_test_set_current(int) {}
 void codeptr_register_shared(int, codeptr_fn) {}

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "assert_stubs.h"
 #include "common.h"
 #include "core/codeptr.h"
 #include "core/host/host.h"
@@ -52,10 +53,6 @@ void enter() {
 }  // namespace
 
 // What the loader and the query use besides the code under test.
-void assert_fail(far_ptr, uint16_t, uint16_t) {
-  fuzz_check(false, "no assertion report");
-  std::abort();
-}
 int prog_current_id() { return PROG_KV; }
 void prog_test_set_current(int) {}
 void codeptr_register_shared(int, codeptr_fn) {}

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "assert_stubs.h"
 #include "common.h"
 #include "lib_file_stubs.h"
 #include "memfile.h"
@@ -47,10 +48,6 @@ void codeptr_register_shared(int, codeptr_fn) {}
 const char* host_game_dir() { return "."; }
 int32_t shape_radius_world(int16_t) { return 0; }
 // The file layer always opens, and no block request fails.
-void assert_fail(far_ptr, uint16_t, uint16_t) {
-  fuzz_check(false, "no assertion report");
-  std::abort();
-}
 
 namespace {
 

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "assert_stubs.h"
 #include "common.h"
 #include "lib_file_stubs.h"
 #include "memfile.h"
@@ -46,10 +47,6 @@
 int prog_current_id() { return PROG_KV; }
 void codeptr_register_shared(int, codeptr_fn) {}
 const char* host_game_dir() { return "."; }
-void assert_fail(far_ptr, uint16_t, uint16_t) {
-  fuzz_check(false, "no assertion report");
-  std::abort();
-}
 
 namespace {
 

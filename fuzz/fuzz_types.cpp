@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "assert_stubs.h"
 #include "common.h"
 #include "world/bm_shape.h"
 #include "program.h"
@@ -57,10 +58,6 @@ int32_t my_filelength(uint16_t h) {
 }
 
 // A missing file never happens here: the file layer always opens.
-void assert_fail(far_ptr, uint16_t, uint16_t) {
-  fuzz_check(false, "no assertion report");
-  std::abort();
-}
 far_ptr codeptr_far(uint32_t file_addr) { return file_addr; }
 
 namespace {
