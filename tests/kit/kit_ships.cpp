@@ -55,15 +55,15 @@ void ship_put(uint16_t ship, int32_t x, int32_t y, int16_t heading, int32_t spee
 }
 
 void plant_ship_states(ShipSlot slot, int32_t period, uint16_t scratch, uint16_t flags) {
-  auto spec = [&](uint32_t fn) {
+  auto state_for = [&](uint32_t fn) {
     const far_ptr p = codeptr_far(fn);
     StateSpec s{.period = period, .scratch = scratch, .flags = flags};
     (slot == ShipSlot::steer ? s.steer : slot == ShipSlot::act ? s.act : s.think) = p;
     return s;
   };
-  plant_state(STATION, spec(STATION_FN));
-  plant_state(ROUTE, spec(ROUTE_FN));
-  plant_state(STOP, spec(STOP_FN));
+  plant_state(STATION, state_for(STATION_FN));
+  plant_state(ROUTE, state_for(ROUTE_FN));
+  plant_state(STOP, state_for(STOP_FN));
   const uint16_t list[] = {STATION, ROUTE, STOP};
   for (uint16_t i = 0; i < 3; ++i) ds_wr16(at(LIST, 2u * i), list[i]);
 }

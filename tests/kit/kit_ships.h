@@ -17,7 +17,7 @@ struct ShipTypeSpec {
 };
 
 // The ship_type_rec pointer table (DGROUP 55D0h) of up to 16 slots; set()
-// gives a type the next slot and a 154-byte record with the spec's words.
+// gives a type the next slot and a 154-byte record with the given words.
 class ShipTypes {
  public:
   explicit ShipTypes(SynthFlight& f);
