@@ -18,6 +18,7 @@
 #include "core/prog.h"
 #include "sim/scenario_build.h"
 #include "sim/scenario_scan.h"
+#include "sim/shell_calls.h"
 #include "startup.h"
 
 namespace kit {
@@ -46,6 +47,7 @@ class TestScope : public ::testing::EmptyTestEventListener {
     prog_leave();  // no program runs, as at the start of a process
     scenario_table_pool_set(SCAN_POOL_NOT_PORTED);  // the scan's shape-table pool, planted per test
     scenario_calls_reset();                         // world building's outside calls, faked per test
+    shell_calls_reset();                            // the flight shell's messages and scoring, recorded per test
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
     for (auto it = g_env_before.rbegin(); it != g_env_before.rend(); ++it)
