@@ -2,8 +2,8 @@
 # Builds and runs the whole test suite twice: a normal build, and a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer. Installs what it needs on
 # Debian 12. Window tests run under a virtual X server. The normal build's
-# suite then runs once more as one process in a random order; then every
-# fuzz target runs for a few seconds.
+# game suite runs as one process in a random order, the sanitizer build's in
+# a process per core; then every fuzz target runs for a few seconds.
 set -eu
 top=$(cd "$(dirname "$0")" && pwd)
 # Work trees at other paths still share the compiler cache.
@@ -29,7 +29,9 @@ for kind in check asan; do
   ninja -C "$dir"
   echo "== tests ($kind build)"
   if [ "$kind" = check ]; then
-    (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 300)
+    # The game's suite runs below, whole, in one process; here every other
+    # test.
+    (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 300 -LE game_suite)
   else
     # Under the sanitizers the game's suite runs as one process per core,
     # each a shard of it (their start-up under the sanitizers costs more
@@ -54,8 +56,9 @@ for kind in check asan; do
   fi
   if [ "$kind" = check ]; then
     # The game runs its three programs in one process: the whole suite runs
-    # once more as one process in a random order, so that no test leans on
-    # a process of its own. The seed is printed; VRNH_TEST_SEED repeats one.
+    # as one process in a random order, so that no test leans on a process
+    # of its own (the sanitizer build runs it in shards, each a process).
+    # The seed is printed; VRNH_TEST_SEED repeats one.
     seed=${VRNH_TEST_SEED:-$(( $(od -An -N2 -tu2 /dev/urandom) % 99999 + 1 ))}
     echo "== tests in one process, shuffled (seed $seed)"
     shuffled="--gtest_shuffle --gtest_random_seed=$seed --gtest_brief=1"

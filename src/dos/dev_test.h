@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "dos/kv_main.h"  // KV_VOL_EXCLUDE_TEXT, set before the volumes open
+
 // ---- The listing of the game folder's volumes -------------------------------
 
 inline constexpr int DEV_VOLUMES_MAX = 32;
@@ -36,10 +38,6 @@ const std::vector<dev_vol_entry>& dev_volume_listing();
 // counts as the same), with *handle left open and rewound either way. The
 // caller closes it. A DOS block that cannot be had stops the game.
 bool open_same(const dev_vol_entry& entry, uint16_t* handle);
-
-// The flight program's exclusion text of volume names (near offset), set
-// before its volumes are opened as its main routine does.
-inline constexpr uint16_t KV_VOL_EXCLUDE_TEXT = 0x0583;
 
 // Opens the running program's volumes as its main routine would.
 void dev_test_open_volumes();

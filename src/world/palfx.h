@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "world/render_view.h"
+
 // ---- Flight program data segment --------------------------------------------
 inline constexpr uint16_t KV_REALISM_GLARE = 0x42C8;    // u8 realism option 0: 0 keeps glare off
 inline constexpr uint16_t KV_REALISM_WEATHER = 0x42C9;  // u8 realism option 1: weather, 0 off
@@ -25,9 +27,7 @@ inline constexpr uint16_t PFX_SUN_LEVEL = 0x5BE3;       // i16 effect 7's last l
 inline constexpr uint16_t KV_IN_CLOUD = 0x5BE5;         // u8 the eye is inside a cloud
 inline constexpr uint16_t PFX_LAST_DARKNESS = 0x5BE6;   // i16, FFFFh forces a recomputation
 inline constexpr uint16_t PFX_LAST_WEATHER = 0x5BE8;    // u8, FFh at mission start
-// The view's eye: the view's word +2 points to it; its altitude is the i32
-// at +10.
-inline constexpr uint16_t VIEW_EYE = 2;
+// The eye's altitude: the i32 at +10 of the view's eye (VIEW_EYE).
 inline constexpr uint16_t EYE_ALTITUDE = 10;
 
 // ---- Effects and their values ------------------------------------------------------
