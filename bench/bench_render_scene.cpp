@@ -15,6 +15,7 @@
 #include "core/mem.h"
 #include "kit/kit_frame.h"
 #include "kit/kit_scene.h"
+#include "world/area_file.h"
 #include "world/elem_pool.h"
 #include "world/fx_pool.h"
 #include "world/render_scene.h"
@@ -24,7 +25,7 @@
 namespace {
 
 constexpr int STATICS = 150, PLANES = 34, SHIPS = 6, ORDNANCE = 60, EFFECTS = 40;
-constexpr uint16_t BUSY_HEAP_AT = 0xC400;
+constexpr uint16_t BUSY_HEAP_AT = 0xD000;
 
 kit::SceneWorld busy_world() {
   kit::SceneWorld w;
@@ -67,6 +68,7 @@ void run(benchmark::State& state, bool pass) {
     kit::put_lvec(static_cast<uint16_t>(t + FX_POS), {i * 200 - 4000, 3000 + i * 50, 100});
     fx_spawn(t);
   }
+  scene_force_rebuild();  // as at the mission's start; later frames refresh
   std::optional<kit::FakeSecondPass> fake;
   if (pass) fake.emplace();
   for (auto _ : state) render_scene();

@@ -1,6 +1,5 @@
 // The frame's 3D view.
 #include "world/render_scene.h"
-#include "world/render_scene_test.h"
 
 #include "core/codeptr.h"
 #include "core/layout.h"
@@ -16,6 +15,7 @@
 #include "world/frame_stand_ins.h"
 #include "world/fx_pool.h"
 #include "world/horizon.h"
+#include "world/render_scene_test.h"
 #include "world/render_view.h"
 #include "world/r3d_camera.h"
 #include "world/r3d_state.h"
