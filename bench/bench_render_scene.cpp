@@ -1,6 +1,9 @@
-// The frame's 3D view of a busy synthetic scene: 150 statics, 100 planes
-// and ships, 40 effects, drawn by render_scene with and without the fake
-// enhanced second pass (which copies all of the emulated memory twice).
+// The frame's 3D view of a busy synthetic scene drawn by render_scene with
+// and without the fake enhanced second pass (which copies all of the
+// emulated memory twice): 150 statics; 100 movers, that is 40 planes and
+// ships (as many as the movers list holds) and 60 ordnance items in
+// flight; 40 effects. The planes and ships fill more of the data segment
+// than the kit plants by default: the scene raises the near heap's break.
 // Goal: a busy frame well below 1 ms without the pass. Reported, not
 // enforced.
 #include <benchmark/benchmark.h>
@@ -12,46 +15,66 @@
 #include "core/mem.h"
 #include "kit/kit_frame.h"
 #include "kit/kit_scene.h"
+#include "world/area_file.h"
+#include "world/elem_pool.h"
 #include "world/fx_pool.h"
 #include "world/render_scene.h"
+#include "world/scene.h"
+#include "world/scene_effects.h"
 
 namespace {
+
+constexpr int STATICS = 150, PLANES = 34, SHIPS = 6, ORDNANCE = 60, EFFECTS = 40;
+constexpr uint16_t BUSY_HEAP_AT = 0xD000;
 
 kit::SceneWorld busy_world() {
   kit::SceneWorld w;
   for (int i = 0; i < 4; ++i) w.shapes.push_back(kit::scene_shape(static_cast<int16_t>(20 + 30 * i)));
   w.misc_types = {{0, 1}};
-  for (int i = 0; i < 150; ++i)
+  for (int i = 0; i < STATICS; ++i)
     w.statics.push_back({.id = static_cast<uint16_t>(i % 4), .pos = {(i % 15) * 900 - 6000, (i / 15) * 900 + 500, 0}});
+  w.heap_at = BUSY_HEAP_AT;
   return w;
 }
 
 void run(benchmark::State& state, bool pass) {
   kit::FrameGame g{busy_world()};
-  kit::DrawRecorder rec;
   g.set_eye({0, 0, 800});
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < PLANES + SHIPS; ++i) {
     const kit::V3 pos = {(i % 10) * 700 - 3500, (i / 10) * 1500 + 1000, 600 + 10 * i};
-    if (i % 10 == 9)
-      g.add_ship({pos[0], pos[1], 0}, 1);
-    else
+    if (i < PLANES)
       g.add_plane(pos, 0);
+    else
+      g.add_ship({pos[0], pos[1], 0}, 1);
   }
   g.publish_lists();
+  const uint16_t pool = kv_pool_create(ORDNANCE, 50);
+  ds_wr16(FXS_ORDNANCE_POOL, pool);
+  for (int i = 0; i < ORDNANCE; ++i) {
+    const far_ptr o = pool_alloc_zero(pool);
+    far_wr16(o, DT_ORDNANCE);
+    for (int k = 0; k < 3; ++k)
+      far_wr32(make_far(far_seg(o), static_cast<uint16_t>(far_off(o) + 4 + 4 * k)),
+               static_cast<uint32_t>(k == 0 ? i * 60 - 1800 : k == 1 ? 1500 + 40 * i : 700));
+  }
   const uint16_t ref = g.f().plant(std::vector<uint8_t>(12, 0));
   kit::put_lvec(ref, {0, 0, 800});
   fx_update_ref(ref);
   const uint16_t t = g.f().plant(std::vector<uint8_t>(FX_REC_SIZE, 0));
-  ds_wr16(t, 14);
+  ds_wr16(t, DT_EFFECT);
   ds_wr16(static_cast<uint16_t>(t + FX_SHAPE), 2);
   ds_wr16(static_cast<uint16_t>(t + FX_RANGE), 100);
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < EFFECTS; ++i) {
     kit::put_lvec(static_cast<uint16_t>(t + FX_POS), {i * 200 - 4000, 3000 + i * 50, 100});
     fx_spawn(t);
   }
+  scene_force_rebuild();  // as at the mission's start; later frames refresh
   std::optional<kit::FakeSecondPass> fake;
   if (pass) fake.emplace();
   for (auto _ : state) render_scene();
+  state.counters["depth_list"] = ds_rd16(KV_DEPTH_COUNT);
+  ds_wr16(FXS_ORDNANCE_POOL, 0);
+  pool_destroy(pool);
 }
 
 void BM_RenderSceneBusy(benchmark::State& state) { run(state, false); }

@@ -1,6 +1,6 @@
-// Test seam of draw_object: the two shape drawers it calls, as pointers
-// that default to ts_draw and shadow_draw. Tests put recorders in them;
-// the game never changes them.
+// Test seam of draw_object and effect_draw: the two shape drawers they
+// call, as pointers that default to ts_draw and shadow_draw. Tests put
+// recorders in them; the game never changes them.
 #pragma once
 
 #include <cstdint>

@@ -15,6 +15,7 @@
 #include "world/frame_stand_ins.h"
 #include "world/fx_pool.h"
 #include "world/horizon.h"
+#include "world/render_scene_test.h"
 #include "world/render_view.h"
 #include "world/r3d_camera.h"
 #include "world/r3d_state.h"
@@ -77,7 +78,7 @@ void add_movers(uint16_t u, int16_t sun) {
       const int64_t r = shape_radius_cached(ds_rd16(u16(p + FX_SHAPE)));
       if (int64_t{dp} >= RS_CUT_FACTOR * r) continue;
       if (ds_rd8(RS_REALISM_GLARE) != 0 &&
-          kv_sun_glare_583c(u16(p + FX_POS), u, d, sun, ds_rd16(FXS_PLAYER_PLANE)) != 0)
+          render_scene_fn.sun_glare(u16(p + FX_POS), u, d, sun, ds_rd16(FXS_PLAYER_PLANE)) != 0)
         continue;
       if (int64_t{d} >= RS_FAR_DOT_FACTOR * r && enh_pass == 0) {
         // A plane-list's worth of records: a dot past them is not drawn.
@@ -119,6 +120,9 @@ void add_effects() {
 }
 
 }  // namespace
+
+render_scene_fns render_scene_fn{kv_sun_glare_583c};
+void render_scene_fns_reset() { render_scene_fn = render_scene_fns{kv_sun_glare_583c}; }
 
 int16_t render_scene_body() {
   const uint16_t v = ds_rd16(KV_SORT_VIEW);

@@ -10,6 +10,7 @@
 #include "enhanced/enh_render_hooks.h"
 #include "gfx/gfx_prim.h"
 #include "world/area_file.h"
+#include "world/draw_object_test.h"
 #include "world/elem_pool.h"
 #include "world/fixed_math.h"
 #include "world/frame_links.h"
@@ -218,7 +219,7 @@ void effect_draw(far_ptr effect) {
   const auto shape = s16(far_rd16(at(effect, FX_SHAPE)));
   const int16_t kept = shape_radius(shape);
   shape_set_radius(shape, s16(far_rd16(at(effect, FX_RADIUS))));
-  ts_draw(inst);
+  scene_draw_fn.ts_draw(inst);
   shape_set_radius(shape, kept);
   dg_sp = saved;
 }

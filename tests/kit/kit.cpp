@@ -19,6 +19,8 @@
 #include "sim/scenario_build.h"
 #include "sim/scenario_scan.h"
 #include "sim/shell_calls.h"
+#include "world/draw_object_test.h"
+#include "world/render_scene_test.h"
 #include "startup.h"
 
 namespace kit {
@@ -48,6 +50,8 @@ class TestScope : public ::testing::EmptyTestEventListener {
     scenario_table_pool_set(SCAN_POOL_NOT_PORTED);  // the scan's shape-table pool, planted per test
     scenario_calls_reset();                         // world building's outside calls, faked per test
     shell_calls_reset();                            // the flight shell's messages and scoring, recorded per test
+    scene_draw_fns_reset();                         // the scene's shape drawers, recorded per test
+    render_scene_fns_reset();                       // the frame's sun-glare test, faked per test
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
     for (auto it = g_env_before.rbegin(); it != g_env_before.rend(); ++it)

@@ -119,7 +119,7 @@ void plant_area_texts();
 // overlay stub leading to it, both module names planted, and area_init run.
 class AreaGame {
  public:
-  explicit AreaGame(const std::vector<ShapeDef>& shapes);
+  explicit AreaGame(const std::vector<ShapeDef>& shapes, const FlightSpec& program = {});
   ~AreaGame();
   SynthFlight& f() { return *f_; }
   void write(const std::string& name, const Bytes& bytes) const;

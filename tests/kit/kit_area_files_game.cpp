@@ -51,7 +51,8 @@ void plant_area_texts() {
   plant_far_jump(far_seg(stub), far_off(stub), codeptr_far(KV_RECORD_HANDLER_FN));
 }
 
-AreaGame::AreaGame(const std::vector<ShapeDef>& shapes) : f_(std::make_unique<SynthFlight>()) {
+AreaGame::AreaGame(const std::vector<ShapeDef>& shapes, const FlightSpec& program)
+    : f_(std::make_unique<SynthFlight>(program)) {
   chunks_ = std::make_unique<ChunkVars>(f_->prog());
   plant_area_texts();
   put(KV_READ_MODE, "rb");

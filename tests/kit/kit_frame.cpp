@@ -56,6 +56,7 @@ constexpr uint16_t AIRCRAFT_DOT_WORD = 129;
 constexpr int MAX_DOTS = 40;
 constexpr uint16_t SHIP_BYTES = 200;
 constexpr uint16_t FLIGHT_BYTES = 86;
+constexpr uint16_t NO_DAMAGE_BYTES = 16;  // a damage model's head: flags word 0, no parts
 
 uint16_t plant_zero(SynthFlight& f, size_t n) { return f.plant(std::vector<uint8_t>(n, 0)); }
 
@@ -99,6 +100,7 @@ FrameGame::FrameGame(const SceneWorld& w) {
   view_ = scene_->view();
   camera_obj_ref_set(static_cast<uint16_t>(eye_ + 2));
   flight_ = plant_zero(fl, FLIGHT_BYTES);
+  no_damage_ = plant_zero(fl, NO_DAMAGE_BYTES);
   // The overlay stubs the frame stores lead to the routines' own addresses.
   plant_far_jump(static_cast<uint16_t>(far_seg(RS_STUB_DRAW_OBJECT) + SEG_LOAD), far_off(RS_STUB_DRAW_OBJECT),
                  codeptr_far(KV_DRAW_OBJECT_FN));
@@ -155,6 +157,7 @@ uint16_t FrameGame::add_plane(V3 pos, int16_t shape) {
   put_lvec(static_cast<uint16_t>(p + OBJ_POS), pos);
   ds_wr8(static_cast<uint16_t>(p + OBJ_KIND), KIND_PLANE);
   ds_wr16(static_cast<uint16_t>(p + OBJ_FLIGHT), flight_);
+  ds_wr16(static_cast<uint16_t>(p + OBJ_DMG_MODEL), no_damage_);
   planes_.push_back(p);
   return p;
 }
@@ -167,6 +170,7 @@ uint16_t FrameGame::add_ship(V3 pos, int16_t shape) {
   ds_wr8(static_cast<uint16_t>(p + OBJ_KIND), KIND_SHIP);
   ds_wr8(static_cast<uint16_t>(p + OBJ_TYPE), 1);  // a ship lives while its type is not 0
   ds_wr16(static_cast<uint16_t>(p + OBJ_FLIGHT), flight_);
+  ds_wr16(static_cast<uint16_t>(p + OBJ_DMG_MODEL), no_damage_);
   ships_.push_back(p);
   return p;
 }

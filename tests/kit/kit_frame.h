@@ -45,7 +45,7 @@ class FrameGame {
   // plane_list for planes and to movers; its flight record's byte +59 is 0.
   // Planes are of aircraft type 0, whose record's word +129 (the far
   // dot's colour) is 77. The player's plane (3B09h) is a plane of its own
-  // outside the lists unless set.
+  // outside the lists unless set. Their damage model announces no part.
   uint16_t add_plane(V3 pos, int16_t shape);
   uint16_t add_ship(V3 pos, int16_t shape);
   // Makes the lists from what was added (call after the last add).
@@ -65,7 +65,7 @@ class FrameGame {
 
  private:
   std::unique_ptr<SceneGame> scene_;
-  uint16_t view_ = 0, eye_ = 0, flight_ = 0;
+  uint16_t view_ = 0, eye_ = 0, flight_ = 0, no_damage_ = 0;
   std::vector<uint16_t> planes_, ships_;
 };
 

@@ -1,5 +1,7 @@
 #include "kit/kit_pages.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 #include "dos/far_heap.h"
@@ -70,6 +72,27 @@ FakeFlightInput::FakeFlightInput() {
 FakeFlightInput::~FakeFlightInput() {
   flight_input_set(saved_);
   g_fake = nullptr;
+}
+
+uint32_t page_checksum(const std::vector<uint8_t>& pixels) {
+  uint32_t h = 2166136261u;
+  for (const uint8_t b : pixels) h = (h ^ b) * 16777619u;
+  return h;
+}
+
+std::string dump_page_png(const std::string& name, const std::vector<uint8_t>& pixels) {
+  const char* env = std::getenv("VRNH_DUMP_PNG");
+  if (env == nullptr || *env == 0) return "";
+  const std::filesystem::path dir = env;
+  std::filesystem::create_directories(dir);
+  std::vector<uint32_t> frame;
+  for (const uint8_t c : pixels)
+    frame.push_back(c == 0 ? 0
+                           : (uint32_t{static_cast<uint8_t>(c * 53 + 40)} << 16) |
+                                 (uint32_t{static_cast<uint8_t>(c * 97 + 80)} << 8) | static_cast<uint8_t>(c * 31 + 120));
+  const std::string path = (dir / (name + ".png")).string();
+  if (!golden_write(path, frame)) throw std::runtime_error("dump_page_png: cannot write " + path);
+  return path;
 }
 
 }  // namespace kit

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/mem.h"
@@ -28,6 +29,13 @@ Rgb6 dac_at(int i);
 void paint_page(VgaModel& m, uint16_t seg, const std::function<uint8_t(int, int)>& pixel);
 // The 320 x 200 pixels of a page as the card holds them, row after row.
 std::vector<uint8_t> page_pixels(uint16_t seg);
+// FNV-1a of a page's pixels, the checksum the page goldens keep.
+uint32_t page_checksum(const std::vector<uint8_t>& pixels);
+// With VRNH_DUMP_PNG=<folder> in the environment: writes the 320 x 200
+// pixels as <folder>/<name>.png through the product's PNG writer (colour c
+// as a fixed synthetic RGB, 0 black) and returns the path; else writes
+// nothing and returns "".
+std::string dump_page_png(const std::string& name, const std::vector<uint8_t>& pixels);
 // A pixel of test picture p (0-3) that differs between the pictures and
 // from row to row.
 inline uint8_t row_marker(int x, int y, int picture) { return static_cast<uint8_t>(picture * 64 + (y * 7 + x) % 61 + 1); }

@@ -8,6 +8,7 @@
 #include "core/host/host.h"
 #include "core/mem.h"
 #include "dos/dev_test.h"
+#include "dos/far_heap.h"
 #include "dos/vga.h"
 #include "gfx/gfx_driver.h"
 #include "kit/kit.h"
@@ -74,12 +75,24 @@ void R3dTestGame::put_palette(const std::string& name, const std::array<uint8_t,
 
 void R3dTestGame::put_shades(const Bytes& bytes) const { game_->put_file("SHADES.DAT", bytes); }
 
-R3dTestRun R3dTestGame::run() {
+R3dTestRun R3dTestGame::run(std::optional<uint32_t> dos_room) {
   setenv_for_test("VRNH_TEST", "shapes");
   R3dTestRun r;
+  std::vector<far_ptr> taken;
   testing::internal::CaptureStdout();
   try {
-    const Stop s = game_->run([] { dev_test_dispatch(); });
+    const Stop s = game_->run([&taken, dos_room] {
+      // Every free block larger than the room, taken down to it (16 bytes
+      // of each remainder go to the arena's own header).
+      for (uint32_t big = dos_alloc(DOS_ALLOC_QUERY, 0, 0); dos_room && big > *dos_room;
+           big = dos_alloc(DOS_ALLOC_QUERY, 0, 0)) {
+        const uint32_t keep = *dos_room >= 16 ? *dos_room + 16 : 0;
+        const far_ptr p = dos_alloc(big > keep ? big - keep : big, 0, 0);
+        if (p == 0) throw std::logic_error("R3dTestGame: cannot take DOS memory");
+        taken.push_back(p);
+      }
+      dev_test_dispatch();
+    });
     r.fatal = s.fatal;
   } catch (const Exit& e) {
     r.status = e.status;
@@ -88,6 +101,7 @@ R3dTestRun R3dTestGame::run() {
     host_init_files(dir().c_str());
   }
   r.out = testing::internal::GetCapturedStdout();
+  for (const far_ptr p : taken) dos_free(p);
   return r;
 }
 

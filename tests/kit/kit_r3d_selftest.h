@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,10 @@ class R3dTestGame {
   // SHADES.DAT (its bytes as given).
   void put_shades(const Bytes& bytes) const;
   // Runs the self-test dispatcher inside the running program with
-  // VRNH_TEST "shapes".
-  R3dTestRun run();
+  // VRNH_TEST "shapes"; with dos_room, the program's free DOS memory is
+  // first taken down to blocks of at most that many bytes (the blocks
+  // taken are given back afterwards).
+  R3dTestRun run(std::optional<uint32_t> dos_room = std::nullopt);
 
   R3dTestGame(const R3dTestGame&) = delete;
   R3dTestGame& operator=(const R3dTestGame&) = delete;

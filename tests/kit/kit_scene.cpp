@@ -7,6 +7,7 @@
 #include "world/r3d_camera.h"
 #include "world/render_view.h"
 #include "world/scene.h"
+#include "world/shape_access.h"
 #include "world/shape_table.h"
 #include "sim/misc_types.h"
 
@@ -27,6 +28,7 @@ DrawCall capture(uint16_t inst) {
   c.state_ptr = ds_rd16(static_cast<uint16_t>(inst + SINST_STATE));
   if (c.state_ptr != 0) c.state = ds_rd8(c.state_ptr);
   c.near_n = get_near_n();
+  c.radius = shape_radius(static_cast<int16_t>(c.shape));
   return c;
 }
 int16_t record_ts(uint16_t inst) {
@@ -48,7 +50,15 @@ ShapeDef scene_shape(int16_t radius, uint8_t cls, uint8_t layer) {
   return s;
 }
 
-SceneGame::SceneGame(const SceneWorld& w) : g_(std::make_unique<AreaGame>(w.shapes)) {
+namespace {
+FlightSpec program_of(const SceneWorld& w) {
+  FlightSpec p;
+  p.heap_at = w.heap_at;
+  return p;
+}
+}  // namespace
+
+SceneGame::SceneGame(const SceneWorld& w) : g_(std::make_unique<AreaGame>(w.shapes, program_of(w))) {
   if (!w.macros.empty()) g_->macros(w.macros);
   ds_wr16(KV_MISSION_DAY, w.day);
   WorldFile file;

@@ -34,6 +34,9 @@ struct SceneWorld {
   uint16_t day = 150;
   std::vector<DetailRecord> classes = {};
   std::vector<std::pair<uint16_t, uint16_t>> misc_types = {};
+  // The flight program's near heap break: a busy scene raises it to plant
+  // more planes and ships below it.
+  uint16_t heap_at = SYNTH_HEAP_AT;
 };
 
 // A shape of the given raw radius, class and layer (the shape header's
@@ -82,8 +85,10 @@ struct DrawCall {
   uint16_t state_ptr = 0;
   int state = -1;      // the byte the state pointer points at, -1 none
   int16_t near_n = 0;  // get_near_n() during the draw
+  int16_t radius = 0;  // the shape's header radius during the draw
 };
-// Records every draw through draw_object's seam while it lives.
+// Records every draw through the scene's drawer seam (draw_object,
+// effect_draw) while it lives.
 class DrawRecorder {
  public:
   DrawRecorder();

@@ -14,6 +14,7 @@
 #include "kit/kit_dev.h"
 #include "kit/kit_gfx.h"
 #include "kit/kit_gfx_data.h"
+#include "kit/kit_pages.h"
 #include "kit/kit_synth.h"
 #include "kit/kit_vga.h"
 #include "world/r3d_camera.h"
@@ -57,25 +58,10 @@ std::vector<uint8_t> ShapePage::pixels() const {
   return out;
 }
 
-uint32_t ShapePage::checksum() const {
-  uint32_t h = 2166136261u;
-  for (const uint8_t b : pixels()) h = (h ^ b) * 16777619u;
-  return h;
-}
+uint32_t ShapePage::checksum() const { return page_checksum(pixels()); }
 
 uint8_t ShapePage::at(int x, int y) const { return pixels()[static_cast<size_t>(y * 320 + x)]; }
 
-std::string ShapePage::dump_png(const std::string& name) const {
-  const char* env = std::getenv("VRNH_DUMP_PNG");
-  if (env == nullptr || *env == 0) return "";
-  const std::filesystem::path dir = env;
-  std::filesystem::create_directories(dir);
-  std::vector<uint32_t> frame;
-  for (const uint8_t c : pixels())
-    frame.push_back(c == 0 ? 0 : (uint32_t{static_cast<uint8_t>(c * 53 + 40)} << 16) | (uint32_t{static_cast<uint8_t>(c * 97 + 80)} << 8) | static_cast<uint8_t>(c * 31 + 120));
-  const std::string path = (dir / (name + ".png")).string();
-  if (!golden_write(path, frame)) throw std::runtime_error("ShapePage: cannot write " + path);
-  return path;
-}
+std::string ShapePage::dump_png(const std::string& name) const { return dump_page_png(name, pixels()); }
 
 }  // namespace kit

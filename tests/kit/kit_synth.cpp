@@ -107,11 +107,11 @@ SynthSpec synth_flight_spec(int id) {
 }
 
 SynthFlight::SynthFlight(const FlightSpec& setup) : id_(setup.id) {
-  if (synthetic_var_off(synth_flight_spec(setup.id).layout, LAYOUT_VAR_COUNT - 1) >= SYNTH_HEAP_AT)
+  if (synthetic_var_off(synth_flight_spec(setup.id).layout, LAYOUT_VAR_COUNT - 1) >= setup.heap_at)
     throw std::logic_error("synthetic flight program: the variables reach the heap");
   rtl_ = std::make_unique<RtlGame>(synth_flight_spec(setup.id));
-  prog().limit_planting(SYNTH_HEAP_AT);
-  heap_reset(SYNTH_HEAP_AT);
+  prog().limit_planting(setup.heap_at);
+  heap_reset(setup.heap_at);
   plant_free_streams();
   if (setup.tables.maths) setup.tables.maths();
   if (setup.id == PROG_KV) {

@@ -71,6 +71,9 @@ struct FlightSpec {
   uint16_t arena_bytes = 0x2000;  // the mission arena (flight program)
   int16_t dt = 256;               // the frame step (flight program)
   uint16_t scratch_bytes = 24;    // largest registered brain scratch size
+  // The near heap's first break; planting runs up to it. A busy fixture
+  // raises it to plant more records in the data segment.
+  uint16_t heap_at = SYNTH_HEAP_AT;
   ImageTables tables = default_image_tables();
 };
 

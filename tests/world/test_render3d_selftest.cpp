@@ -4,6 +4,7 @@
 // colour map, the depth order, and its failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -253,6 +254,48 @@ TEST_F(SelfTest, PicturesThatCannotBeCreatedAreSkipped) {
   EXPECT_NE(r.out.find(" pixels -> " + blocked + "/CUBE.png\n"), std::string::npos) << r.out;
   EXPECT_EQ(lines_of(r.out).back(), DEPTH_LINE);
   EXPECT_EQ(list_dir(out.str()), std::vector<std::string>{"file"});
+}
+
+// Short of DOS memory: the free memory taken down to one block of a given
+// size before the self-test starts. The sizes were found for this fixture
+// (the driver's span buffer, the volume and shape tables and the palette
+// come out of the same memory in the self-test's own order); what each
+// failure prints and that the horizon is then skipped follow the rules.
+TEST_F(SelfTest, ShortOfDosMemoryTheHorizonIsSkippedWithItsReason) {
+  struct Case {
+    uint32_t room;
+    const char* shapes;
+    bool sky_fails, span_missing;
+  } cases[] = {{11500, "CUBE", true, false}, {3000, "", false, true}, {1500, "", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.room);
+    game();
+    setenv_for_test("VRNH_SHAPES", c.shapes);
+    const R3dTestRun r = g->run(c.room);
+    EXPECT_EQ(r.fatal, "");
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 4) << r.out;
+    const std::vector<std::string> lines = lines_of(r.out);
+    ASSERT_GE(lines.size(), 3u) << r.out;
+    EXPECT_EQ(lines.front(), MATHS_LINE);
+    EXPECT_EQ(lines.back(), DEPTH_LINE);
+    const auto sky = std::find(lines.begin(), lines.end(), "sky_alloc failed\n");
+    const auto span = std::find(lines.begin(), lines.end(), "span buffer segment DS:3172 not set\n");
+    EXPECT_EQ(sky != lines.end(), c.sky_fails) << r.out;
+    EXPECT_EQ(span != lines.end(), c.span_missing) << r.out;
+    if (c.sky_fails && c.span_missing) {
+      EXPECT_EQ(span, sky + 1) << r.out;
+    }
+    // Either failure is the horizon's last line: no attitude is drawn.
+    EXPECT_EQ(std::max(c.sky_fails ? sky : lines.begin(), c.span_missing ? span : lines.begin()) + 2, lines.end())
+        << r.out;
+    for (const std::string& f : list_dir(out.str())) EXPECT_NE(f.rfind("horizon_", 0), 0u) << f;
+    if (*c.shapes != 0) {
+      EXPECT_EQ(lines[1].rfind("CUBE.TBL: radius 175,", 0), 0u) << lines[1];
+      EXPECT_TRUE(std::filesystem::exists(png("CUBE")));
+    }
+    g.reset();
+  }
 }
 
 TEST(Render3dPngStem, KeepsOnlyLettersDigitsUnderscoresAndDashes) {

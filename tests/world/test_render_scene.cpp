@@ -14,6 +14,7 @@
 #include "world/elem_pool.h"
 #include "world/palfx.h"
 #include "world/render_scene.h"
+#include "world/render_scene_test.h"
 #include "world/scene.h"
 #include "world/scene_effects.h"
 #include "kit/kit_frame.h"
@@ -148,6 +149,61 @@ TEST_F(RenderScene, SecondPassLeavesMemoryAndTheNextPageAsWithout) {
   render_scene();
   EXPECT_TRUE(std::equal(mem_a2.begin(), mem_a2.end(), mem)) << "memory of the next frame";
   EXPECT_EQ(g.page(), page_a2);
+}
+
+// The sun-glare test's calls: (position, eye, distance, player) each; it
+// dazzles the plane at `dazzled`.
+struct GlareCall {
+  uint16_t pos, eye;
+  uint32_t dist;
+  uint16_t player;
+};
+std::vector<GlareCall> g_glare;
+uint16_t g_dazzled = 0;
+int16_t fake_glare(uint16_t pos, uint16_t eye, uint32_t dist, int16_t, uint16_t player) {
+  g_glare.push_back({pos, eye, dist, player});
+  return pos == g_dazzled + OBJ_POS ? 1 : 0;
+}
+
+TEST_F(RenderScene, GlareHidesDazzledPlanesOnlyWithItsRealismOption) {
+  const int32_t r = PLANE_RADIUS;
+  const uint16_t near_plane = g.add_plane({0, 500, 1000}, PLANE_SHAPE);
+  const uint16_t dot_plane = g.add_plane({0, 128 * r + 5, 1000}, PLANE_SHAPE);
+  const uint16_t ship = g.add_ship({0, 3000, 1000}, SHIP_SHAPE);
+  g.publish_lists();
+  render_scene_fn.sun_glare = fake_glare;
+  const uint16_t dots = ds_rd16(FXS_FAR_DOTS);
+  struct Case {
+    uint8_t realism;
+    uint16_t dazzled;
+    bool near_in, dot_in;
+  } cases[] = {{0, near_plane, true, true}, {1, near_plane, false, true}, {1, dot_plane, true, false}, {1, 0, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << int{c.realism} << " " << c.dazzled);
+    ds_wr8(RS_REALISM_GLARE, c.realism);
+    g_dazzled = c.dazzled;
+    g_glare.clear();
+    ds_wr16(dots, 0);
+    render_scene();
+    const std::vector<far_ptr> d = dynamic();
+    EXPECT_EQ(has(d, nf(near_plane)), c.near_in);
+    EXPECT_EQ(has(d, nf(dots)), c.dot_in);  // the far plane goes in as its dot
+    EXPECT_EQ(ds_rd16(dots), c.dot_in ? FARDOT_CLASS_WORD : 0);
+    EXPECT_TRUE(has(d, nf(ship)));
+    if (c.realism == 0) {
+      EXPECT_TRUE(g_glare.empty());
+      continue;
+    }
+    // Asked of both planes in list order, never of the ship.
+    ASSERT_EQ(g_glare.size(), 2u);
+    EXPECT_EQ(g_glare[0].pos, near_plane + OBJ_POS);
+    EXPECT_EQ(g_glare[1].pos, dot_plane + OBJ_POS);
+    EXPECT_EQ(g_glare[0].dist, 500u);
+    for (const GlareCall& call : g_glare) {
+      EXPECT_EQ(call.eye, g.eye() + 2);
+      EXPECT_EQ(call.player, ds_rd16(FXS_PLAYER_PLANE));
+    }
+  }
 }
 
 }  // namespace

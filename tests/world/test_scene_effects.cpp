@@ -4,13 +4,17 @@
 // sinking ship.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "core/codeptr.h"
 #include "core/layout.h"
 #include "core/mem.h"
+#include "dos/kv_memory.h"
 #include "world/area_file.h"
 #include "gfx/gfx_prim.h"
 #include "sim/object_rec.h"
+#include "world/elem_pool.h"
 #include "world/fx_pool.h"
 #include "world/orient.h"
 #include "world/palfx.h"
@@ -282,18 +286,40 @@ TEST_F(SceneEffects, FarDotIsOnePixelAheadOfTheEyeOnly) {
   }
 }
 
-TEST_F(SceneEffects, EffectDrawGivesTheShapeItsOwnRadiusBack) {
+TEST_F(SceneEffects, EffectDrawLendsTheEffectsRadiusForTheDrawOnly) {
   const int16_t shape = 7;
   const int16_t own = shape_radius(shape);
   ASSERT_NE(own, 77);
   const uint16_t rec = g.f().plant(std::vector<uint8_t>(64, 0));
   ds_wr16(u16(rec + FX_SHAPE), static_cast<uint16_t>(shape));
   ds_wr16(u16(rec + FX_RADIUS), 77);
+  ds_wr8(u16(rec + FX_STATE), 2);
   kit::put_lvec(u16(rec + FX_POS), {0, 5000, 0});
   const uint16_t sp = dg_sp;
+  kit::DrawRecorder rec_draws;
   effect_draw(make_far(cur_dgroup, rec));
+  ASSERT_EQ(rec_draws.calls().size(), 1u);
+  const kit::DrawCall& c = rec_draws.calls()[0];
+  EXPECT_EQ(c.radius, 77);
+  EXPECT_EQ(c.shape, shape);
+  EXPECT_EQ(c.pos, (kit::Lvec{0, 5000, 0}));
+  EXPECT_EQ(c.state, 2);
   EXPECT_EQ(shape_radius(shape), own);
   EXPECT_EQ(dg_sp, sp);
+}
+
+TEST_F(SceneEffects, FarDotRecordsComeFromTheMissionArenaOnePerPlane) {
+  for (const int planes : {5, 0}) {
+    SCOPED_TRACE(planes);
+    ds_wr16(FXS_PLANE_COUNT, u16(planes));
+    const uint16_t mark = arena_alloc(0);
+    const auto bytes = static_cast<uint16_t>(planes * FARDOT_SIZE);
+    for (uint16_t k = 0; k < bytes; ++k) ds_wr8(u16(mark + k), 0xEE);
+    far_dot_alloc();
+    EXPECT_EQ(ds_rd16(FXS_FAR_DOTS), mark);
+    EXPECT_EQ(arena_alloc(0), mark + bytes);  // 90 bytes: even already
+    for (uint16_t k = 0; k < bytes; ++k) ASSERT_EQ(ds_rd8(u16(mark + k)), 0) << k;
+  }
 }
 
 TEST_F(SceneEffects, SinkingShipFlashesItsMainPartStrongest) {
@@ -337,6 +363,174 @@ TEST_F(SceneEffects, SinkingShipFlashesItsMainPartStrongest) {
     EXPECT_EQ(far_rd8(fat(e, FX_STATE)), 1);  // the counters advanced from 0
   }
   for (int i = 0; i < 3; ++i) EXPECT_EQ(ds_rd8(u16(counters + i)), 1);
+}
+
+// A plane's engine zones: a damage model of two zones (offsets (10, 20,
+// 30) and (-10, 20, 30), puffs raised by 5) on a plane at (1000, 2000,
+// 3000) with no turn, its damage values, frame counters and zone flags.
+struct PlaneZones : SceneEffects {
+  static constexpr V3 POS = {1000, 2000, 3000};
+  static constexpr int16_t RAISE = 5;
+  uint16_t plane = 0, model = 0, values = 0, counters = 0;
+  void make(uint16_t engines) {
+    plane = g.add_plane(POS, 1);
+    g.publish_lists();
+    std::vector<uint8_t> m(16 + 2 * 10, 0);
+    m[14] = RAISE;
+    for (int z = 0; z < 2; ++z) {
+      const int16_t x = z == 0 ? 10 : -10;
+      m[16 + 10 * z] = static_cast<uint8_t>(x);
+      m[17 + 10 * z] = static_cast<uint8_t>(static_cast<uint16_t>(x) >> 8);
+      m[18 + 10 * z] = 20;
+      m[20 + 10 * z] = 30;
+    }
+    model = g.f().plant(m);
+    values = g.f().plant(std::vector<uint8_t>(4, 0));
+    counters = g.f().plant(std::vector<uint8_t>(2, 0));
+    const uint16_t st = g.f().plant(std::vector<uint8_t>(8, 0));
+    ds_wr16(u16(st + 4), values);
+    ds_wr16(u16(st + 6), counters);
+    ds_wr16(u16(plane + OBJ_DMG_MODEL), model);
+    ds_wr16(u16(plane + OBJ_DMG_STATE), st);
+    const uint16_t block = g.f().plant(std::vector<uint8_t>(42, 0));
+    obj_set_angles(block, u16(plane + OBJ_ANGLES));
+    ds_wr16(u16(plane + OBJ_ORIENT), block);
+    ds_wr16(FXS_FLASH_ANGLES, g.f().plant({1, 0, 2, 0, 3, 0}));
+    for (int k = 0; k < 3; ++k) ds_wr16(u16(plane + 112 + 2 * k), u16(k == 0 ? 100 : k == 1 ? -50 : 7));
+    ds_wr16(FXS_PUFF_WORD, 0x1234);
+    reset(engines);
+    reference(POS);
+  }
+  // Two zones and the engine bits; values, counters, zone flags 0 and the
+  // countdowns far from running out.
+  void reset(uint16_t engines) const {
+    ds_wr16(model, u16(2 | engines));
+    for (int z = 0; z < 2; ++z) {
+      ds_wr16(u16(values + 2 * z), 0);
+      ds_wr8(u16(counters + z), 0);
+      ds_wr8(u16(zone(z) + 8), 0);
+      countdown(z, 1000);
+    }
+  }
+  uint16_t zone(int z) const { return u16(model + 16 + 10 * z); }
+  void clear_effects() const {
+    for (far_ptr e : g.effects()) kv_pool_free_3546(ds_rd16(KV_FX_POOL), e);
+  }
+  void countdown(int z, int16_t v) const { ds_wr16(u16(zone(z) + 6), u16(v)); }
+  int16_t countdown(int z) const { return static_cast<int16_t>(ds_rd16(u16(zone(z) + 6))); }
+};
+
+TEST_F(PlaneZones, ValuesAndThePlayersEngineSmokeChoosePuffsAndFlames) {
+  // What one frame spawns at zone z: (shape, y) of puffs and flames. Puffs
+  // of the first step lie 256 below the raised offset.
+  const int32_t raised = POS[1] + 20 + RAISE, lowered = raised - 256;
+  struct Case {
+    const char* name;
+    bool player;
+    uint16_t engines;  // the model's flags & 0F00h
+    int z;
+    int16_t value;     // the zone's damage value
+    int16_t smoke;     // the player's engine word for zone z (+164 / +166)
+    bool puff_due;     // the countdown runs out this frame
+    int16_t view;
+    std::vector<std::pair<int, int32_t>> want;  // (shape, y)
+  };
+  const Case cases[] = {
+      {"499 sets nothing up", false, 0, 0, 499, 0, true, 0, {}},
+      {"500 waits for its puff", false, 0, 0, 500, 0, false, 0, {}},
+      {"500 puffs", false, 0, 0, 500, 0, true, 0, {{PUFF_SHAPE, raised}}},
+      {"900 flames", false, 0, 0, 900, 0, false, 0, {{FLAME_SHAPE, raised}}},
+      {"900 puffs below its flame", false, 0, 0, 900, 0, true, 0, {{PUFF_SHAPE, lowered}, {FLAME_SHAPE, raised}}},
+      {"player smoke 100: weak, flames", true, 0, 0, 0, 100, false, 1, {{FLAME_SHAPE, raised}}},
+      {"player smoke 124: strong, no flame", true, 0, 0, 0, 124, false, 1, {}},
+      {"player smoke 200: strong, puffs", true, 0, 0, 0, 200, true, 1, {{PUFF_SHAPE, raised}}},
+      {"player smoke 523 still counts", true, 0, 0, 0, 523, true, 1, {{PUFF_SHAPE, raised}}},
+      {"player smoke 524: the value rules", true, 0, 0, 0, 524, true, 1, {}},
+      {"player smoke 524, value 900", true, 0, 0, 900, 524, false, 1, {{FLAME_SHAPE, raised}}},
+      {"player view 0: only the first-step puff", true, 0, 0, 0, 100, true, 0, {{PUFF_SHAPE, lowered}}},
+      {"player view 5 hides", true, 0, 0, 0, 100, false, 5, {}},
+      {"player view 6 shows", true, 0, 0, 0, 100, false, 6, {{FLAME_SHAPE, raised}}},
+      {"player's second engine of two", true, 0x0200, 1, 0, 100, false, 1, {{FLAME_SHAPE, raised}}},
+      {"no second engine of three", true, 0x0300, 1, 0, 100, false, 1, {}},
+      {"another plane's smoke word is no value", false, 0x0200, 0, 0, 100, false, 1, {}},
+  };
+  make(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kit::FrameGame::set_view_number(c.view);
+    reset(c.engines);
+    ds_wr16(FXS_PLAYER_PLANE, c.player ? plane : 0);
+    ds_wr16(u16(plane + 164), 600);  // above 523: no say
+    ds_wr16(u16(plane + 166), 600);
+    ds_wr16(u16(plane + (c.z == 0 ? 164 : 166)), u16(c.smoke));
+    ds_wr16(u16(values + 2 * c.z), u16(c.value));
+    countdown(c.z, c.puff_due ? 1 : 1000);
+    clear_effects();
+    gun_flashes();
+    std::vector<std::pair<int, int32_t>> got;
+    for (far_ptr e : g.effects()) {
+      got.emplace_back(far_rd16(fat(e, FX_SHAPE)), static_cast<int32_t>(far_rd32(fat(e, FX_POS + 4))));
+      const int32_t x = static_cast<int32_t>(far_rd32(fat(e, FX_POS)));
+      EXPECT_EQ(x, POS[0] + (c.z == 0 ? 10 : -10));
+      EXPECT_EQ(far_rd16(fat(e, FX_CLASS)), PUFF_CLASS);
+      EXPECT_EQ(far_rd16(fat(e, FX_DATA)), plane);
+    }
+    std::vector<std::pair<int, int32_t>> want = c.want;
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+    const int16_t left = countdown(c.z);
+    const bool own_engine = c.player && (c.z == 0 || c.engines == 0x0200);
+    const bool active = c.value > 499 || (own_engine && c.smoke <= 523);
+    if (c.puff_due && active) {
+      EXPECT_GE(left, 200);  // restarts at 200 + 0..63
+      EXPECT_LE(left, 263);
+    } else if (!active) {
+      EXPECT_EQ(left, c.puff_due ? 1 : 1000);  // an inactive zone's countdown stands
+    }
+  }
+}
+
+TEST_F(PlaneZones, PuffsDriftWithHalfTheVelocityAndFlamesPointDown) {
+  make(0);
+  ds_wr16(values, 900);
+  countdown(0, 1);
+  ds_wr8(counters, 2);
+  gun_flashes();
+  const std::vector<far_ptr> fx = g.effects();
+  ASSERT_EQ(fx.size(), 2u);
+  const far_ptr puff = far_rd16(fat(fx[0], FX_SHAPE)) == PUFF_SHAPE ? fx[0] : fx[1];
+  const far_ptr flame = puff == fx[0] ? fx[1] : fx[0];
+  EXPECT_EQ(far_rd32(fat(puff, FX_HANDLER)), codeptr_far(PUFF_HANDLER));
+  EXPECT_EQ(far_rd16(fat(puff, 34)), 50);
+  EXPECT_EQ(far_rd16(fat(puff, 36)), u16(-25));
+  EXPECT_EQ(far_rd16(fat(puff, 38)), 3);
+  EXPECT_EQ(far_rd16(fat(puff, 40)), 0x1234);
+  // The first puff of a zone starts its counter again and marks the zone
+  // (flag bit 4); the puff shows frame 0, the flame then frame 1.
+  EXPECT_EQ(far_rd8(fat(puff, FX_STATE)), 0);
+  EXPECT_EQ(far_rd8(fat(flame, FX_STATE)), 1);
+  EXPECT_EQ(ds_rd8(u16(zone(0) + 8)), 0x10);
+  // The flame is set up on the same template after the puff and keeps its
+  // handler; a flame of a frame without a puff has none (below).
+  EXPECT_EQ(far_rd32(fat(flame, FX_HANDLER)), codeptr_far(PUFF_HANDLER));
+  EXPECT_EQ(far_rd16(fat(flame, FX_ANGLES)), 0xC000);  // the plane's pitch 0 less 4000h
+  EXPECT_EQ(far_rd16(fat(flame, FX_ANGLES + 2)), 0);
+  // Two more frames of flame: frames 2, then the wrap past the shape's last
+  // variant (3 frames) to frame 0 of the second flame shape, marked by flag
+  // bit 7, which the next frame starts from.
+  for (int frame = 0; frame < 3; ++frame) {
+    clear_effects();
+    countdown(0, 30000);  // no puff
+    gun_flashes();
+    const std::vector<far_ptr> now = g.effects();
+    ASSERT_EQ(now.size(), 1u);
+    const int want_shape = frame == 0 ? FLAME_SHAPE : FLAME_SHAPE + 1;
+    EXPECT_EQ(far_rd16(fat(now[0], FX_SHAPE)), want_shape) << frame;
+    EXPECT_EQ(far_rd8(fat(now[0], FX_STATE)), frame == 0 ? 2 : frame == 1 ? 0 : 1) << frame;
+    EXPECT_EQ(far_rd32(fat(now[0], FX_HANDLER)), 0u) << frame;
+  }
+  EXPECT_EQ(ds_rd8(u16(zone(0) + 8)), 0x90);
 }
 
 }  // namespace
