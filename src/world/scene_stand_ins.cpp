@@ -8,5 +8,4 @@
 void clouds_draw(uint16_t) {}
 uint16_t point_in_cloud(uint16_t) { return 0; }
 uint16_t cloud_blocks_segment(uint16_t, uint16_t) { return 0; }
-void ordnance_draw(far_ptr) {}
 uint16_t segment_hits_boxes(uint16_t, uint16_t, uint16_t, uint16_t, uint16_t) { return 0; }
