@@ -46,8 +46,8 @@ inline constexpr uint16_t PART_ANGLES = 16;    // angles3
 inline constexpr uint16_t PART_GROUP = 22;     // far: the group object
 inline constexpr uint16_t PART_INDEX = 26;     // i16: the item's index in its group
 inline constexpr uint16_t PART_SIZE = 28;
-inline constexpr uint16_t MACRO_ITEM_SIZE = 22;
-static_assert(PART_GROUP == MACRO_ITEM_SIZE && PART_INDEX + 2 == PART_SIZE);
+inline constexpr uint16_t PART_ITEM_SIZE = 22;  // a macro item
+static_assert(PART_GROUP == PART_ITEM_SIZE && PART_INDEX + 2 == PART_SIZE);
 inline constexpr uint16_t PART_DAMAGEABLE = 0x8000;
 inline constexpr uint16_t PART_TABLE_BYTES = NEAR_MAX * PART_SIZE;
 static_assert(PART_TABLE_BYTES == 5600);
@@ -107,6 +107,15 @@ void midair_grace_tick();
 // Raises the grace timer to v.
 void midair_grace_set(int16_t v);
 void proximity_nop();
+
+// The collision sound of this module, the sound-effects manager's by
+// default; a test may record it instead.
+inline constexpr int16_t FX_MIDAIR = 1;
+struct ProxSound {
+  int16_t (*play)(int16_t type, uint16_t position, uint16_t velocity, int16_t own);
+};
+extern ProxSound prox_sound;
+void prox_sound_reset();
 
 // Unless the object's altitude exceeds WORLD_CLAMP_ALT, clamps its x and
 // y to the world.
