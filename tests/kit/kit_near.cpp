@@ -18,6 +18,7 @@ constexpr uint16_t MACRO_TABLE_AT = 0x36AE, MACRO_COUNT_AT = 0x36B2, MACRO_REF_A
 constexpr uint16_t MISC_CHUNK_AT = 0x18D6;
 constexpr uint16_t PLANE_LIST_AT = 0x475B, PLANE_COUNT_AT = 0x4776, PLAYER_AT = 0x3B09;
 constexpr uint16_t GROUP_MACRO_ID = 0x8000, GROUP_CLASS_MACRO = 0x1000;
+constexpr size_t PLANE_BYTES = 98;  // the world_object header: all the near lists and proximity read
 constexpr uint32_t PLAIN_BYTES = 32, GROUP_BYTES = 64, ITEM_BYTES = 22, MACRO_BYTES = 18;
 
 far_ptr far_block(uint32_t n) {
@@ -120,7 +121,7 @@ void NearWorld::set_objects(const std::vector<NearObject>& objects) {
 }
 
 uint16_t NearWorld::add_plane(int32_t x, int32_t y, int32_t alt, uint8_t type) {
-  const uint16_t p = f_.plant(std::vector<uint8_t>(264, 0));
+  const uint16_t p = f_.plant(std::vector<uint8_t>(PLANE_BYTES, 0));
   ds_wr32(static_cast<uint16_t>(p + 4), static_cast<uint32_t>(x));
   ds_wr32(static_cast<uint16_t>(p + 8), static_cast<uint32_t>(y));
   ds_wr32(static_cast<uint16_t>(p + 12), static_cast<uint32_t>(alt));

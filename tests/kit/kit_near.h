@@ -50,7 +50,7 @@ class NearWorld {
   void set_objects(const std::vector<NearObject>& objects);
   far_ptr object(size_t i) const { return objects_.at(i); }
   // A plane record of the plane list (the first one added is the player):
-  // kind 0, the type, position; alive.
+  // the 98-byte object header with kind 0, the type, position; alive.
   uint16_t add_plane(int32_t x, int32_t y, int32_t alt, uint8_t type = 0);
   // Lists the planes added (plane list and count, player = the first).
   void list_planes();
