@@ -200,8 +200,8 @@ TEST(SortCompareBoxes, SightLinesThroughHitBoxes) {
     return o;
   };
   s.eye_at({0, 0, 500});
-  const far_ptr ship = with_boxes(DT_SHIP, {1000, 0, 0});
-  const far_ptr plane = with_boxes(DT_PLANE, {1000, 0, 800});
+  const far_ptr ship = with_boxes(DT_SHIP, {1000, 1000, 0});
+  const far_ptr plane = with_boxes(DT_PLANE, {1000, 1000, 800});
   struct Case {
     const char* what;
     uint16_t t, u;
@@ -209,19 +209,19 @@ TEST(SortCompareBoxes, SightLinesThroughHitBoxes) {
     V3 b_pos;
     int16_t want;
   };
-  // The line to (2000, 0, 0) meets x = 800 at z = 300, inside the ship's
-  // boxes; the line to (2000, 2000, 0) passes beside.
+  // The line to (2000, 2000, 0) meets x = 800 at z = 300, inside the
+  // ship's boxes; the line to (2000, 0, 0) stays beside them in y.
   const Case cases[] = {
-      {"ship newcomer, node behind its boxes", DT_SHIP, DT_PLANE, ship, {2000, 0, 0}, 0},
-      {"ship newcomer, node beside", DT_SHIP, DT_PLANE, ship, {2000, 2000, 0}, 1},
-      {"plane node against a ship: newcomer behind", DT_PLANE, DT_SHIP, 0, {2000, 0, 0}, 0},
-      {"plane node against a ship: newcomer beside", DT_PLANE, DT_SHIP, 0, {2000, 2000, 0}, 1},
-      // The line to (2000, 0, 1100) meets x = 800 at z = 740: inside the
-      // plane's boxes.
-      {"plane newcomer, smoke behind it", DT_PLANE, DT_SMOKE, plane, {2000, 0, 1100}, 1},
-      {"plane newcomer, smoke beside", DT_PLANE, DT_SMOKE, plane, {2000, 2000, 1100}, 0},
-      {"smoke newcomer behind a plane", DT_SMOKE, DT_PLANE, 0, {2000, 0, 1100}, 0},
-      {"smoke newcomer beside a plane", DT_SMOKE, DT_PLANE, 0, {2000, 2000, 1100}, 1},
+      {"ship newcomer, node behind its boxes", DT_SHIP, DT_PLANE, ship, {2000, 2000, 0}, 0},
+      {"ship newcomer, node beside", DT_SHIP, DT_PLANE, ship, {2000, 0, 0}, 1},
+      {"plane node against a ship: newcomer behind", DT_PLANE, DT_SHIP, 0, {2000, 2000, 0}, 0},
+      {"plane node against a ship: newcomer beside", DT_PLANE, DT_SHIP, 0, {2000, 0, 0}, 1},
+      // The line to (2000, 2000, 1100) meets x = 800 at z = 740: inside
+      // the plane's boxes.
+      {"plane newcomer, smoke behind it", DT_PLANE, DT_SMOKE, plane, {2000, 2000, 1100}, 1},
+      {"plane newcomer, smoke beside", DT_PLANE, DT_SMOKE, plane, {2000, 0, 1100}, 0},
+      {"smoke newcomer behind a plane", DT_SMOKE, DT_PLANE, 0, {2000, 2000, 1100}, 0},
+      {"smoke newcomer beside a plane", DT_SMOKE, DT_PLANE, 0, {2000, 0, 1100}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

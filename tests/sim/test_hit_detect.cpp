@@ -113,7 +113,7 @@ TEST_F(Objects, HitsQueueDamageEvents) {
   const kit::HitWorld w(f, {{PLAYER, {}, 1, cube(100, 300)}});
   const uint16_t prev = kit::plant_lvec(f, add(PLAYER, THROUGH_A)), out = kit::plant_lvec(f, {});
   std::vector<far_ptr> items;
-  for (const int16_t damage : {25, 0, -7, 9}) {
+  for (const int16_t damage : {int16_t{25}, int16_t{0}, int16_t{-7}, int16_t{9}}) {
     SCOPED_TRACE(damage);
     const far_ptr item = kit::plant_item(f, add(PLAYER, THROUGH_B), 0);
     items.push_back(item);
@@ -212,7 +212,7 @@ TEST_F(Objects, ShipUnder) {
     EXPECT_EQ(ship_under(p, out), c.ship < 0 ? 0 : w.ship(static_cast<size_t>(c.ship)));
     EXPECT_EQ(dg_sp, sp);
     EXPECT_EQ(kit::get_lvec(p), c.p);
-    EXPECT_EQ(kit::get_lvec(out), c.ship < 0 ? V3{7, 7, 7} : V3{c.p[0], c.p[1], 50});
+    EXPECT_EQ(kit::get_lvec(out), (c.ship < 0 ? V3{7, 7, 7} : V3{c.p[0], c.p[1], 50}));
   }
   ds_wr16(KV_SHIP_COUNT, 0);
   EXPECT_EQ(ship_under(kit::plant_lvec(f, {10100, 10000, 1000}), kit::plant_lvec(f, {})), 0);
@@ -266,10 +266,10 @@ kit::ShapeDef shape(int16_t radius, uint8_t flags, std::array<int16_t, 3> lo, st
   return s;
 }
 
-struct Ground : ::testing::Test {
+struct GroundHits : ::testing::Test {
   kit::AreaGame g{{shape(10, 0, {-10, -100, 0}, {10, 100, 100}), shape(100, SHAPE_CUBE_BOX, {1, 2, 3}, {4, 5, 6}),
                    shape(10, 0, {-10, -10, 0}, {10, 10, 2000}), shape(10, 0, {}, {})}};
-  Ground() {
+  GroundHits() {
     g.write("ISLA.GID", kit::gid_file(kit::gid_body(
                             {{}, {}, {}, {.half_x = 20, .half_y = 20, .flags = 1, .regions = {{.height = 55}}}})));
     gid_load(g.f().str("ISLA.GID"));
@@ -294,7 +294,7 @@ struct Ground : ::testing::Test {
   }
 };
 
-TEST_F(Ground, ShapeBoxes) {
+TEST_F(GroundHits, ShapeBoxes) {
   const uint16_t lo = g.f().plant(std::vector<uint8_t>(6, 0)), hi = g.f().plant(std::vector<uint8_t>(6, 0));
   EXPECT_EQ(kv_shape_box(1, lo, hi), 57);  // 100 x 148 >> 8
   EXPECT_EQ(kit::get_svec(lo), (V3{-57, -57, -57}));
@@ -307,7 +307,7 @@ TEST_F(Ground, ShapeBoxes) {
   EXPECT_EQ(kit::get_svec(hi), (V3{10, 10, 2000}));
 }
 
-TEST_F(Ground, AltitudeRangeAndCount) {
+TEST_F(GroundHits, AltitudeRangeAndCount) {
   const far_ptr tall = object(2, {0, 0, 0});
   kit::plant_near_list(g.f(), {tall}, 1);
   EXPECT_EQ(seg({0, 0, 875}, {0, 0, 900}), tall);
@@ -328,7 +328,7 @@ TEST_F(Ground, AltitudeRangeAndCount) {
 }
 
 // The new end is turned with the object's heading, the old end is not.
-TEST_F(Ground, TheOldEndIsNotTurned) {
+TEST_F(GroundHits, TheOldEndIsNotTurned) {
   for (const auto& [heading, hit] : {std::pair{uint16_t{0}, false}, std::pair{uint16_t{0x4000}, true}}) {
     SCOPED_TRACE(heading);
     const far_ptr o = object(0, {1000, 1000, 0}, heading);
@@ -344,7 +344,7 @@ TEST_F(Ground, TheOldEndIsNotTurned) {
   EXPECT_EQ(seg({1050, 1000, 10}, {1100, 1000, 10}), o);
 }
 
-TEST_F(Ground, LandAndGroundObjectsUnderAPoint) {
+TEST_F(GroundHits, LandAndGroundObjectsUnderAPoint) {
   const far_ptr a = object(3, {1000, 1000, 0}), b = object(3, {3000, 1000, 0}), c = object(3, {5000, 1000, 0});
   // The area list: entries 1 and 2 are the land.
   const uint16_t list = g.f().plant(std::vector<uint8_t>(12, 0));
