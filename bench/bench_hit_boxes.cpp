@@ -51,10 +51,10 @@ void BM_segment_hits_boxes_full(benchmark::State& st) {
 }
 BENCHMARK(BM_segment_hits_boxes_full)->Arg(0)->Arg(3);
 
-// 40 planes spread 3000 apart; 200 bullets' segments, one in five passing
-// close by some plane.
+// 40 planes spread 3000 apart; 20 bullets' segments, one in five passing
+// close by some plane, each tested ten times: 200 calls.
 void BM_segment_hits_object_200_vs_40(benchmark::State& st) {
-  kit::SynthFlight f{{.arena_bytes = 0x4000}};
+  kit::SynthFlight f;
   const uint16_t boxes = kit::plant_box_list(f, {1, 600, {{{-200, -200, -50}, {200, 200, 50}}}});
   std::vector<kit::HitObject> planes;
   for (int i = 0; i < 40; ++i) planes.push_back({{3000 * (i % 8), 3000 * (i / 8), 2000}, {}, 1, boxes});
@@ -65,8 +65,8 @@ void BM_segment_hits_object_200_vs_40(benchmark::State& st) {
     kit::V3 end;
   };
   std::vector<Shot> shots;
-  for (int k = 0; k < 200; ++k) {
-    const int i = (k * 7) % 40;
+  for (int k = 0; k < 20; ++k) {
+    const int i = (k * 7 + k / 5) % 40;
     const int32_t off = k % 5 == 0 ? 0 : 1500;
     const kit::V3 at = {3000 * (i % 8) + off, 3000 * (i / 8) + off, 2000};
     const kit::V3 end = {at[0] + 300, at[1] + 20, at[2]};
@@ -74,11 +74,13 @@ void BM_segment_hits_object_200_vs_40(benchmark::State& st) {
   }
   const uint16_t out = kit::plant_lvec(f, {});
   for (auto _ : st) {
-    for (const Shot& s : shots) {
-      // A hit moves the item to the hit point: put it back.
-      for (uint32_t c = 0; c < 3; ++c) far_wr32(s.item + ORD_POS + 4 * c, static_cast<uint32_t>(s.end[c]));
-      hitbox_set_enlarge(3);
-      benchmark::DoNotOptimize(segment_hits_object(s.prev, s.item + ORD_POS, HIT_PLANES, s.item, 0, out));
+    for (int round = 0; round < 10; ++round) {
+      for (const Shot& s : shots) {
+        // A hit moves the item to the hit point: put it back.
+        for (uint32_t c = 0; c < 3; ++c) far_wr32(s.item + ORD_POS + 4 * c, static_cast<uint32_t>(s.end[c]));
+        hitbox_set_enlarge(3);
+        benchmark::DoNotOptimize(segment_hits_object(s.prev, s.item + ORD_POS, HIT_PLANES, s.item, 0, out));
+      }
     }
   }
   (void)w;

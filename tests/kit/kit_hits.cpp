@@ -11,7 +11,6 @@ namespace kit {
 
 namespace {
 
-constexpr uint16_t PLANE_RECORD = 264, SHIP_RECORD = 136;
 uint16_t at(uint16_t base, size_t off) { return static_cast<uint16_t>(base + off); }
 
 }  // namespace
@@ -51,7 +50,7 @@ HitWorld::HitWorld(SynthFlight& f, const std::vector<HitObject>& planes, const s
                    int player)
     : planes_(planes.size()) {
   auto make = [&](const HitObject& h, bool ship) {
-    const uint16_t o = f.plant(std::vector<uint8_t>(ship ? SHIP_RECORD : PLANE_RECORD, 0));
+    const uint16_t o = f.plant(std::vector<uint8_t>(OBJ_SIZE, 0));
     ds_wr8(at(o, OBJ_KIND), ship ? KIND_SHIP : KIND_PLANE);
     ds_wr8(at(o, OBJ_TYPE), ship && h.alive ? 1 : 0);
     if (!ship && !h.alive) ds_wr8(at(o, OBJ_FLAGS26), OBJ26_OUT);

@@ -41,8 +41,9 @@ struct HitObject {
 };
 // The object list (planes, then ships), its counts, the ship list and the
 // player's plane (index into planes, -1 none). Planes and ships are zeroed
-// records of their full sizes; a live ship has type 1, a dead plane the
-// out bit of +26.
+// common headers (world_object, what hit detection reads) with their
+// orientation blocks; a live ship has type 1, a dead plane the out bit of
+// +26.
 class HitWorld {
  public:
   HitWorld(SynthFlight& f, const std::vector<HitObject>& planes, const std::vector<HitObject>& ships = {},
