@@ -16,6 +16,7 @@
 #include "core/host/host.h"
 #include "core/host/host_test.h"
 #include "core/prog.h"
+#include "sim/near_grid.h"
 #include "sim/scenario_build.h"
 #include "sim/scenario_scan.h"
 #include "sim/shell_calls.h"
@@ -52,6 +53,7 @@ class TestScope : public ::testing::EmptyTestEventListener {
     shell_calls_reset();                            // the flight shell's messages and scoring, recorded per test
     scene_draw_fns_reset();                         // the scene's shape drawers, recorded per test
     render_scene_fns_reset();                       // the frame's sun-glare test, faked per test
+    prox_sound_reset();                             // the collision sound, recorded per test
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
     for (auto it = g_env_before.rbegin(); it != g_env_before.rend(); ++it)
