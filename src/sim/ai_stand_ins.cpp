@@ -12,3 +12,7 @@ void flight_targets_update(uint16_t) { host_fatal("flight_targets_update is not 
 int16_t brain_threat_check(uint16_t) { return 0; }
 
 far_ptr target_name(far_ptr, far_ptr) { return 0; }
+
+#include "sim/ai_was_hit.h"
+
+void ai_was_hit(uint16_t) {}
