@@ -16,6 +16,8 @@
 #include "core/host/host.h"
 #include "core/host/host_test.h"
 #include "core/prog.h"
+#include "sim/bullet_fly.h"
+#include "sim/guns.h"
 #include "sim/scenario_build.h"
 #include "sim/scenario_scan.h"
 #include "sim/shell_calls.h"
@@ -48,6 +50,8 @@ class TestScope : public ::testing::EmptyTestEventListener {
     scenario_table_pool_set(SCAN_POOL_NOT_PORTED);  // the scan's shape-table pool, planted per test
     scenario_calls_reset();                         // world building's outside calls, faked per test
     shell_calls_reset();                            // the flight shell's messages and scoring, recorded per test
+    gun_sound_reset();                              // the guns' sounds, recorded per test
+    bullet_calls_reset();                           // the bullets' hit tests and impacts, faked per test
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
     for (auto it = g_env_before.rbegin(); it != g_env_before.rend(); ++it)
