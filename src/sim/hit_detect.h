@@ -8,18 +8,13 @@
 
 #include "core/mem.h"
 
-inline constexpr uint16_t KV_NEAR_LIST_FAR = 0x18B0;     // u16: offset in the data segment of the near list's far pointers
-inline constexpr uint16_t KV_NEAR_LIST_COUNT = 0x18BA;   // i16: entries of the near list
-inline constexpr uint16_t KV_NEAR_GROUND_COUNT = 0x5838; // i16: the near list's first entries that carry ground
-inline constexpr uint16_t KV_REMOVALS = 0x00EC;          // u16: the ordnance step's removal list (far pointers)
-inline constexpr uint16_t KV_REMOVAL_COUNT = 0x00EE;     // i16
-
+// The near list (sim/near_grid.h) gives the ground objects; the ordnance
+// step's removal list (sim/ordnance.h) takes items whose target died.
 inline constexpr int32_t GROUND_OBJECT_TOP = 876;     // new positions this high skip the ground objects
 inline constexpr int16_t GROUND_OBJECT_MAX = 10;      // ground objects tried per segment
 inline constexpr int32_t SHIP_DECK_TOP = 1800;        // ship_under: start altitude of the downward test
 inline constexpr int32_t SHIP_NEAR = 4999;            // ship_under: x and y reach
 inline constexpr int32_t GROUND_HEIGHT_TOP = 55040;   // ground_height_at: nothing above this
-inline constexpr uint16_t ITEM_GONE = 0x2000;         // ordnance item flags bit 13: removed this step
 inline constexpr uint16_t SHAPE_CUBE_BOX = 0x20;      // shape header byte +0: the box is a cube
 
 // Object modes of segment_hits_object.

@@ -64,8 +64,8 @@ static_assert(ORD_REMOVAL_ROOM * 4 == ORD_REMOVAL_BYTES);
 inline constexpr uint16_t ORD_MAKE_ROOM_MARKS = 300;      // items ordnance_make_room marks at most
 
 // The class numbers, each kept in its kind's own word (registration order
-// at program start: bullets, bombs, torpedoes, rockets, flak bursts).
-inline constexpr uint16_t KV_BULLET_CLASS = 0x1348;  // u16
+// at program start: bullets, bombs, torpedoes, rockets, flak bursts; the
+// bullets' word is with the bullet class).
 inline constexpr uint16_t KV_BOMB_CLASS = 0x1344;    // u16
 inline constexpr uint16_t KV_TORP_CLASS = 0x19EC;    // u16
 inline constexpr uint16_t KV_ROCKET_CLASS = 0x193A;  // u16
@@ -87,10 +87,6 @@ inline constexpr uint32_t VIEW_CHANGE_WEAPON_ENDED = 0x0002;
 inline constexpr uint32_t VIEW_CHANGE_LEAVE_WEAPON = 0x0004;
 inline constexpr uint16_t KV_WCAM_ENDED_BYTE = 0x1AFE;    // u8: read by the view update
 inline constexpr uint32_t WCAM_RETURN_DELAY = 8000;       // simulation time from a weapon's end to the return
-
-// ---- Code addresses (file-relative) -------------------------------------------
-inline constexpr uint32_t KV_BULLET_UPDATE_FN = 0x0769'0637;
-inline constexpr uint32_t KV_BULLET_DRAW_FN = 0x0769'08A3;
 
 // Mission start: the pool of n + 2 items (handle to 00E6h), the event
 // array of n + 2 from the mission arena, the counts to 0 (the class count
