@@ -7,7 +7,11 @@
 
 #include "core/mem.h"
 
-// The bullet class number is KV_BULLET_CLASS (sim/ordnance.h).
+// The bullet class number (its row of the ordnance class table).
+inline constexpr uint16_t KV_BULLET_CLASS = 0x1348;   // u16
+// The bullet class's routines in the flight program (file-relative).
+inline constexpr uint32_t BULLET_UPDATE_FN = 0x0769'0637;
+inline constexpr uint32_t BULLET_DRAW_FN = 0x0769'08A3;
 // Bullet item fields past the ordnance item's head.
 inline constexpr uint16_t BUL_TAIL = 28;      // svec: old minus new position of the last step
 inline constexpr uint16_t BUL_DIR = 34;       // svec: unit direction x 16384

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "core/codeptr.h"
 #include "core/mem.h"
 #include "kit/kit_guns.h"
+#include "kit/kit_ordnance.h"
 #include "kit/kit_shell_calls.h"
 #include "kit/kit_synth.h"
 #include "kit/kit_types.h"
@@ -272,6 +274,19 @@ TEST_F(GunsFixture, BulletItemFromTheShotTheRecordAndTheType) {
 }
 
 TEST_F(GunsFixture, FullPoolMakesRoomOnlyForThePlayer) {
+  kit::OrdnanceMission m{f, {{}}, 0};  // two items
+  const far_ptr old1 = m.spawn(0, 1), old2 = m.spawn(0, 1);
+  const auto p = kit::plant_gun_plane(f, kit::gun_list_file(GUNS_A_PAIR, {{.rounds = 9}}), 0);
+  EXPECT_EQ(fire(FIRE_A, p, kit::plant_shot(f, p.obj, SHOT_EVICT_AI, 1)), 0);
+  make_player(p);
+  EXPECT_EQ(fire(FIRE_A, p, kit::plant_shot(f, p.obj, SHOT_EVICT_PLAYER, 1)), 1);
+  // The newest item went for the player's bullet (which takes its place).
+  EXPECT_EQ(m.live(), (std::vector<far_ptr>{old2, old1}));
+  EXPECT_EQ(far_rd16(old2 + ORD_OWNER), p.obj);
+  EXPECT_EQ(far_rd16(old1 + ORD_OWNER), 0);
+}
+
+TEST_F(GunsFixture, RefusedComputerShotUsesNothing) {
   ds_wr16(KV_ORD_POOL, kv_pool_create(1, ORD_SIZE));
   pool_alloc_zero(pool());
   const auto p = kit::plant_gun_plane(f, kit::gun_list_file(GUNS_A_PAIR, {{.rounds = 9}}), 0);
@@ -316,6 +331,21 @@ TEST_F(BulletFixture, LifeEndsAfterCeilOfLifeOverTheStepPlusOne) {
     ASSERT_EQ(world.of("retire").size(), 1u);
     EXPECT_EQ(world.of("retire")[0].args[0], b);
   }
+}
+
+TEST_F(GunsFixture, BulletsLeaveThePoolThroughTheOrdnanceStep) {
+  kit::BulletWorld world;
+  bullet_calls.retire = ordnance_retire;
+  kit::OrdnanceMission m{f, {}};
+  ds_wr16(KV_BULLET_CLASS, weapon_class_register(codeptr_far(BULLET_UPDATE_FN), codeptr_far(BULLET_DRAW_FN)));
+  const auto p = kit::plant_gun_plane(f, kit::gun_list_file(GUNS_A_PAIR, {{.rounds = 9}}), 0);
+  EXPECT_EQ(fire(FIRE_A, p, kit::plant_shot(f, p.obj, SHOT_EVICT_AI, 1)), 1);
+  // Life 600: updates at 600, 344 and 88 keep it; the fourth finds 0.
+  for (int step = 1; step <= 4; ++step) {
+    EXPECT_EQ(m.live().size(), 1u) << step;
+    ordnance_update();
+  }
+  EXPECT_TRUE(m.live().empty());
 }
 
 TEST_F(BulletFixture, StepIsSpeedTimesDirectionAndTheTailItsNegation) {
