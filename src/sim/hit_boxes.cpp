@@ -26,9 +26,10 @@ uint16_t at(uint16_t base, uint32_t off) { return u16(base + off); }
 int16_t rd(uint16_t base, uint32_t off) { return s16(ds_rd16(at(base, off))); }
 void wr(uint16_t base, uint32_t off, int16_t v) { ds_wr16(at(base, off), static_cast<uint16_t>(v)); }
 
-// Outside bits of a point against a box, by face: the first of each pair
-// beyond the maximum, the second below the minimum.
-constexpr uint8_t X_ABOVE = 0x01, X_BELOW = 0x02, Y_ABOVE = 0x04, Y_BELOW = 0x08, Z_ABOVE = 0x10, Z_BELOW = 0x20;
+// Outside bits of a point against a box, two per axis (x in bits 0-1, y
+// in 2-3, z in 4-5): the first beyond the maximum, the second below the
+// minimum.
+constexpr uint8_t X_ABOVE = 0x01, X_BELOW = 0x02;
 
 uint8_t face_code(uint16_t p, uint16_t lo, uint16_t hi) {
   uint8_t c = 0;

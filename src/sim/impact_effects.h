@@ -77,8 +77,12 @@ inline constexpr uint16_t GOBJ_BLOCK = 22;     // far: the owning block
 inline constexpr uint16_t GOBJ_INDEX = 26;     // i16
 inline constexpr uint16_t GBLOCK_STATES = 18;  // u8 per index
 
-// Damage effect shapes.
+// Damage effect shapes: the radius given to each, and the assertion line
+// of a shape file that does not load.
 inline constexpr int DAMAGE_SHAPES = 21;
+inline constexpr int16_t DAMAGE_SHAPE_RADII[DAMAGE_SHAPES] = {200,  200,  200,  200,  1800, 500, 500,
+                                                              200,  200,  3024, 3024, 3024, 1800, 280,
+                                                              240,  67,   120,  1100, 1100, 1100, 1100};
 inline constexpr uint16_t DAMAGE_INIT_LINE = 467;
 
 // Sound effects of hits and splashes.
@@ -92,13 +96,15 @@ inline constexpr int16_t SND_FLAK = 8;
 inline constexpr int16_t SND_HIT_PLAYER = 20;
 inline constexpr int16_t SND_PLAYER_HITS = 24;
 
-// The sound requests of this module, the sound-effects manager's by
-// default; a test may record them instead.
-struct ImpactSound {
+// What this module calls outside the simulation's own records: the
+// sound-effects manager's requests and the land test of hit detection by
+// default; a test may record or plant them instead.
+struct ImpactCalls {
   int16_t (*play)(int16_t type, uint16_t position, uint16_t velocity, int16_t own);
+  uint8_t (*ground_under)(far_ptr point);
 };
-extern ImpactSound impact_sound;
-void impact_sound_reset();
+extern ImpactCalls impact_calls;
+void impact_calls_reset();
 
 // Dust on land or a splash on water at the far lvec pos (land_shape or
 // water_shape, none when 0; a water splash sounds); the land byte of the
@@ -121,6 +127,8 @@ void ground_credit(far_ptr block, far_ptr obj, int16_t index, far_ptr item, int1
 // The sound of the item's hit on obj (near, 0 for none).
 void hit_sound(far_ptr item, uint16_t obj);
 // The damage sprite set and the 21 damage effect shapes, at program start.
+// Shape i's file is named by the i-th of the zero-ended strings that follow
+// one another from KV_DAMAGE_SHAPE_NAMES.
 void damage_init();
 // The effects' per-step handlers: nonzero while the effect lives.
 int16_t fx_anim_step(far_ptr effect);

@@ -36,12 +36,14 @@ TEST(DrawObject, DispatchesByTypeAndFlagsWithTheStateRules) {
     bool shadow;
     int state;        // the state byte drawn with, -1 none
     uint16_t state_ptr;  // when not a temporary byte
+    int16_t near_steps = 3;  // how much closer the near plane is while drawn
   };
   const Case cases[] = {
       {"plane, state 63 in a byte", s.mover(DT_PLANE, 1, {1, 2, 3}, 63), true, false, 63, 0},
       {"ship, state pointer 64", s.mover(DT_SHIP, 1, {1, 2, 3}, 64), true, false, -1, 64},
       {"shadow", s.mover(DT_SHADOW, 1, {1, 2, 3}, 0), true, true, 0, 0},
-      {"ordnance", s.mover(DT_ORDNANCE, 1, {1, 2, 3}), false, false, -1, 0},
+      // No class row draws it: the item is drawn as a plain shape.
+      {"ordnance", s.mover(DT_ORDNANCE, 1, {1, 2, 3}), true, false, -1, 0, 0},
       {"bit 13", s.mover(OBJ_NOT_DRAWN | 1, 1, {1, 2, 3}), false, false, -1, 0},
       {"parachute with bit 13", s.mover(OBJ_NOT_DRAWN | DT_PARACHUTE, 1, {1, 2, 3}), false, false, -1, 0},
       {"parachute", s.mover(DT_PARACHUTE, 1, {1, 2, 3}, 7), true, false, 7, 0},
@@ -69,7 +71,7 @@ TEST(DrawObject, DispatchesByTypeAndFlagsWithTheStateRules) {
       EXPECT_EQ(d.lod, 3);
     }
     EXPECT_EQ(d.shape, 1);
-    EXPECT_EQ(d.near_n, near_n - 3);
+    EXPECT_EQ(d.near_n, near_n - c.near_steps);
     if (c.state >= 0) {
       EXPECT_EQ(d.state, c.state);
     } else {
