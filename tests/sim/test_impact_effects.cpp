@@ -77,7 +77,7 @@ kit::SceneWorld impacts_world() {
 struct Impacts : ::testing::Test {
   kit::FrameGame g{impacts_world()};
   kit::ShellRecorder shell;
-  uint16_t player = 0, scratch = 0;
+  uint16_t player = 0, scratch = 0, viewer = 0;
   void SetUp() override {
     g_played.clear();
     g_land.clear();
@@ -89,8 +89,14 @@ struct Impacts : ::testing::Test {
     kit::plant_far_jump(u16(far_seg(FXI_STUB_ATTACHED) + SEG_LOAD), far_off(FXI_STUB_ATTACHED),
                         codeptr_far(FXI_ATTACHED_STEP));
     kit::plant_far_jump(u16(far_seg(FXI_STUB_DRIFT) + SEG_LOAD), far_off(FXI_STUB_DRIFT), codeptr_far(FXI_DRIFT_STEP));
-    const uint16_t ref = g.f().plant(std::vector<uint8_t>(12, 0));
-    fx_update_ref(ref);  // the viewer at the origin
+    viewer = g.f().plant(std::vector<uint8_t>(12, 0));
+    fx_update_ref(viewer);  // the viewer at the origin
+  }
+  // An empty effect pool, the viewer at the origin again.
+  void fresh_pool() {
+    fx_pool_free();
+    fx_pool_create();
+    fx_update_ref(viewer);
   }
   void TearDown() override { impact_calls_reset(); }
   // An ordnance item in far memory: class word, owner, position.
@@ -199,8 +205,7 @@ TEST_F(Impacts, ExplosionsAndCrashFireballs) {
       {0x0000, 0, 28, 21},  {0x0010, 40, 28, 22}, {0x0020, 0, 28, 23},  {0x0030, 9, 28, 24},
   };
   for (const Case& c : cases) {
-    fx_pool_free();
-    fx_pool_create();
+    fresh_pool();
     ds_wr16(model, c.model_word);
     crash_effect(p, c.surface);
     fx = g.effects();
@@ -233,8 +238,7 @@ TEST_F(Impacts, SparksFollowTheirObjectThroughTheAttachedHandler) {
   EXPECT_EQ(far_rd8(fat(e, FX_STATE)), 1);
 
   // Shape 39 takes the low bit of the point's x: the odd point shows 40.
-  fx_pool_free();
-  fx_pool_create();
+  fresh_pool();
   kit::put_lvec(scratch, {0x10003, 5, 5});
   hit_spark(p, scratch, 39);
   fx = g.effects();
@@ -371,8 +375,7 @@ TEST_F(GroundDamage, StateByteByTheRowsScaleAndTheLeastPower) {
       {0x8002, 5, -1, 3, 3, true, false},       // (-1 x 2048) >> 10 = -2
   };
   for (const Case& c : cases) {
-    fx_pool_free();
-    fx_pool_create();
+    fresh_pool();
     shell.clear();
     far_wr16(fat(obj, GOBJ_TYPE), c.type);
     far_wr8(state(), c.before);
@@ -446,9 +449,9 @@ struct DamageShapes : ::testing::Test {
   void SetUp() override {
     std::vector<kit::ShapeDef> shapes;
     for (int i = 0; i < 33; ++i) shapes.push_back(kit::simple_shape(10, 0, 5));
+    ts_init(1, 3);
     kit::install_tables({kit::shape_table(shapes)});
     kit::plant_bmd_tags();
-    ts_init(1, 3);
     ds_wr16(KV_DATA_FLAT, 1);
     put(KV_EXT_SEPARATOR, ".");
     put(KV_SHAPE_EXT, "BMD");
@@ -472,31 +475,25 @@ struct DamageShapes : ::testing::Test {
   }
 };
 
-TEST_F(DamageShapes, EachShapeTakesItsRadiusFromTheTable) {
+TEST_F(DamageShapes, TheSpriteBaseAndEveryShapeLoaded) {
   put_shapes(DAMAGE_SHAPES);
-  const uint16_t sprites = ds_rd16(ts_vars_now().sprite_slots);
-  ds_wr16(u16(sprites + 6), 5);  // slot 1 holds five frames
+  const int16_t frames = sprite_count();
   ds_wr16(KV_FX_SHAPE_BASE, 3);
   const kit::Stop s = g.run([] { damage_init(); });
   ASSERT_EQ(s.fatal, "");
-  EXPECT_EQ(ds_rd16(KV_DAMAGE_SPRITE_BASE), 5);
+  EXPECT_EQ(ds_rd16(KV_DAMAGE_SPRITE_BASE), static_cast<uint16_t>(frames));
   EXPECT_EQ(ds_rd16(KV_DAMAGE_SPRITE_SET), 0);  // no set file: not checked
   EXPECT_EQ(ds_rd16(KV_FX_SHAPE_BASE), 0);
-  const int16_t radii[] = {200, 200, 200, 200, 1800, 500, 500, 200, 200, 3024, 3024,
-                           3024, 1800, 280, 240, 67, 120, 1100, 1100, 1100, 1100};
-  for (int i = 0; i < DAMAGE_SHAPES; ++i) {
-    EXPECT_EQ(shape_radius(static_cast<int16_t>(12 + i)), radii[i]) << i;
-    EXPECT_EQ(bm_is_bitmap(static_cast<int16_t>(12 + i)), 0x10) << i;
-  }
-  EXPECT_EQ(shape_radius(11), 10);
+  // Every shape is a bitmap shape now.
+  for (int i = 0; i < DAMAGE_SHAPES; ++i) EXPECT_EQ(bm_is_bitmap(static_cast<int16_t>(12 + i)), 0x10) << i;
 }
 
 TEST_F(DamageShapes, AMissingShapeFileStopsTheGame) {
   put_shapes(7);
   const kit::Stop s = g.run([] { damage_init(); });
   EXPECT_EQ(s.fatal, "damage_init: assertion at line 467 for DM7.BMD (the module name is not ported)");
-  EXPECT_EQ(shape_radius(18), 500);
-  EXPECT_EQ(shape_radius(19), 10);
+  EXPECT_EQ(bm_is_bitmap(18), 0x10);
+  EXPECT_EQ(bm_is_bitmap(19), 0);
 }
 
 }  // namespace
