@@ -8,6 +8,8 @@
 #include "dos/kv_memory.h"
 #include "dos/res_name.h"
 #include "dos/volume.h"
+#include "sim/bullet_fly.h"
+#include "sim/ordnance.h"
 #include "sim/type_data_file.h"
 
 const char* bullets_fault(const std::vector<uint8_t>& file, uint32_t room) {
@@ -30,6 +32,8 @@ void bullets_load(uint16_t name) {
   const auto block = arena_alloc(static_cast<uint16_t>(2 + n * BULLET_REC_SIZE));
   type_put_bytes(block, file, 0, 2 + size_t{n} * BULLET_REC_SIZE);
   ds_wr16(KV_BULLET_TABLE, static_cast<uint16_t>(block + 2));
+  ds_wr16(KV_BULLET_CLASS,
+          weapon_class_register(codeptr_far(BULLET_UPDATE_FN), codeptr_far(BULLET_DRAW_FN)));
 }
 
 uint16_t bullet_count() {

@@ -1,6 +1,6 @@
 // The bullet table of the flight program: the bullet types' 16-byte
-// records, loaded once into the mission arena. The bullet class and the
-// bullets' flight come with the ordnance.
+// records, loaded once into the mission arena, and the bullet class's
+// registration (the bullets' flight is bullet_fly's).
 #pragma once
 
 #include <cstdint>
@@ -23,8 +23,8 @@ inline constexpr uint32_t BULLETS_MODULE = 0x3A3E'0000;  // file-relative far ad
 inline constexpr uint16_t BULLETS_LINE_OPEN = 45;
 
 // Opens res_name(name, bullet kind), reads the count and the records into
-// one arena block (the count word, then the records) and points the table
-// at the records.
+// one arena block (the count word, then the records), points the table
+// at the records and registers the bullet class, its number to 1348h.
 void bullets_load(uint16_t name);
 // The number of bullet types loaded, 0 before the table is.
 uint16_t bullet_count();

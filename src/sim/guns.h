@@ -65,11 +65,11 @@ int16_t gun_ready(uint16_t record, uint16_t state);
 // Fires the guns of plane named by selector along the angles3 at angles;
 // nonzero when a bullet was spawned.
 uint8_t gun_fire(int16_t selector, uint16_t plane, uint16_t angles, uint16_t descriptor);
-// One gun group of gun_fire (group 0 A, 1 B): -1 jammed, else 0; the
-// spawn result is ORed into the byte at result and the bullet type stored
-// at sound (both near).
+// One gun group of gun_fire (group 0 A, 1 B) at the current record and
+// entry: -1 jammed, else 0. The spawn result is ORed into result (kept
+// over the groups of one call) and the bullet type tried goes to sound.
 int16_t gun_group(uint16_t plane, uint16_t angles, uint16_t descriptor, uint16_t flags, int16_t group,
-                  uint16_t result, uint16_t sound);
+                  uint8_t& result, int16_t& sound);
 // Fires the current record and entry (134Ah, 134Ch) from side (0 or 1 of a
 // pair, -1 for the given offsets): 1 when a bullet was placed.
 int16_t bullet_spawn(int16_t side, int16_t pitch_offset, int16_t heading_offset, uint16_t position,

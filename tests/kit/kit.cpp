@@ -17,6 +17,8 @@
 #include "core/host/host_test.h"
 #include "core/prog.h"
 #include "sim/near_grid.h"
+#include "sim/bullet_fly.h"
+#include "sim/guns.h"
 #include "sim/scenario_build.h"
 #include "sim/scenario_scan.h"
 #include "sim/shell_calls.h"
@@ -54,6 +56,8 @@ class TestScope : public ::testing::EmptyTestEventListener {
     scene_draw_fns_reset();                         // the scene's shape drawers, recorded per test
     render_scene_fns_reset();                       // the frame's sun-glare test, faked per test
     prox_sound_reset();                             // the collision sound, recorded per test
+    gun_sound_reset();                              // the guns' sounds, recorded per test
+    bullet_calls_reset();                           // the bullets' hit tests and impacts, faked per test
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
     for (auto it = g_env_before.rbegin(); it != g_env_before.rend(); ++it)

@@ -5,13 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "core/codeptr.h"
 #include "core/mem.h"
 #include "dos/far_heap.h"
 #include "dos/kv_memory.h"
 #include "kit/kit_types.h"
+#include "sim/bullet_fly.h"
 #include "sim/bullets.h"
 #include "sim/guns_load.h"
 #include "sim/object_rec.h"
+#include "sim/ordnance.h"
 
 namespace {
 
@@ -117,6 +120,11 @@ TEST_F(Guns, BulletTableBehindItsCount) {
   EXPECT_EQ(ds_rd16(at(t, 8)), 90);
   EXPECT_EQ(ds_rd16(at(t, 16 + 4)), 7);
   EXPECT_EQ(ds_rd32(at(t, 16 + 12)), 70000u);
+  // The bullet class takes the next row of the class table.
+  EXPECT_EQ(ds_rd16(KV_BULLET_CLASS), 0);
+  EXPECT_EQ(ds_rd16(KV_ORD_CLASS_COUNT), 1);
+  EXPECT_EQ(ds_rd32(KV_ORD_CLASS_UPDATE), codeptr_far(BULLET_UPDATE_FN));
+  EXPECT_EQ(ds_rd32(KV_ORD_CLASS_DRAW), codeptr_far(BULLET_DRAW_FN));
   g.write("C.BUL", kit::bullet_table_file({{}, {}}).substr(0, 33));
   const uint16_t mark = arena_alloc(0);
   const kit::Stop s = g.f().run([&] { bullets_load(g.f().str("C")); });
