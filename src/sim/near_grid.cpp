@@ -93,10 +93,10 @@ struct Reach {
 };
 
 bool part_wanted(const Reach& q, uint32_t item_lin) {
-  copy_lvec(q.at, item_lin + PART_POS);
+  copy_lvec(q.at, item_lin + XPART_POS);
   for (int16_t k = 0; k < q.n; ++k)
-    if (ldist2(u16(ds_rd16(u16(q.planes + 2 * k)) + OBJ_POS), q.at) <= PART_PLANE_REACH) return true;
-  return q.d < q.r && ldist2(q.me, q.at) <= PART_PLAYER_REACH;
+    if (ldist2(u16(ds_rd16(u16(q.planes + 2 * k)) + OBJ_POS), q.at) <= XPART_PLANE_REACH) return true;
+  return q.d < q.r && ldist2(q.me, q.at) <= XPART_PLAYER_REACH;
 }
 
 void aa_site(far_ptr part, uint16_t group_class, int16_t a) {
@@ -118,17 +118,17 @@ bool expand_group(far_ptr o, const Reach& q) {
     if (lists_full()) return false;
     if (far_rd8(far_add(o, GROUP_STATE_BYTES + static_cast<uint16_t>(i))) == PART_GONE) continue;
     const uint32_t item = MACRO_EXPAND_LIN + uint32_t{MACRO_ITEM_SIZE} * static_cast<uint16_t>(i);
-    const auto shape = static_cast<int16_t>(lin_rd16(item + PART_SHAPE));
+    const auto shape = static_cast<int16_t>(lin_rd16(item + XPART_SHAPE));
     if (shape_layer_cached(static_cast<uint16_t>(shape)) != 0) return true;
     if (shape_class_cached(static_cast<uint16_t>(shape)) == 0) return true;
     const int16_t a = objtype_aa(shape);
     if (a == 0 && !part_wanted(q, item)) continue;
     const int16_t np = rd16s(KV_PART_COUNT);
-    const far_ptr part = far_add(ds_far(KV_PART_TABLE), uint32_t{PART_SIZE} * static_cast<uint16_t>(np));
+    const far_ptr part = far_add(ds_far(KV_PART_TABLE), uint32_t{XPART_SIZE} * static_cast<uint16_t>(np));
     for (uint16_t b = 0; b < MACRO_ITEM_SIZE; ++b) far_wr8(far_add(part, b), lin_rd8(item + b));
-    far_wr16(far_add(part, PART_SHAPE), u16(static_cast<uint16_t>(shape) | PART_DAMAGEABLE));
-    far_wr32(far_add(part, PART_GROUP), o);
-    far_wr16(far_add(part, PART_INDEX), static_cast<uint16_t>(i));
+    far_wr16(far_add(part, XPART_SHAPE), u16(static_cast<uint16_t>(shape) | XPART_DAMAGEABLE));
+    far_wr32(far_add(part, XPART_GROUP), o);
+    far_wr16(far_add(part, XPART_INDEX), static_cast<uint16_t>(i));
     near_append(part);
     ds_wr16(KV_PART_COUNT, u16(np + 1));
     if (rd16s(KV_AA_COUNT) < static_cast<int16_t>(AA_MAX) && a != 0 &&
@@ -144,7 +144,7 @@ void near_lists_alloc() {
   const far_ptr aa = mem_far_new(AA_TABLE_BYTES, 0);
   ds_wr32(KV_AA_TABLE, aa);
   ds_wr16(KV_NEAR_LIST, arena_alloc(NEAR_LIST_BYTES));
-  const far_ptr parts = mem_far_new(PART_TABLE_BYTES, 0);
+  const far_ptr parts = mem_far_new(XPART_TABLE_BYTES, 0);
   ds_wr32(KV_PART_TABLE, parts);
   // The tables are written through these pointers every step: without DOS
   // memory for them the mission cannot go on.

@@ -38,19 +38,19 @@ inline constexpr uint16_t AA_MAX = 30;
 inline constexpr uint16_t NEAR_LIST_BYTES = NEAR_MAX * 4;
 
 // ---- Expanded part (28 bytes) ----------------------------------------------
-inline constexpr uint16_t PART_ITEM = 0;       // 22 bytes: the macro item as expanded
-inline constexpr uint16_t PART_CLASS = 0;      // u16
-inline constexpr uint16_t PART_SHAPE = 2;      // i16, bit 15 set: damageable
-inline constexpr uint16_t PART_POS = 4;        // lvec
-inline constexpr uint16_t PART_ANGLES = 16;    // angles3
-inline constexpr uint16_t PART_GROUP = 22;     // far: the group object
-inline constexpr uint16_t PART_INDEX = 26;     // i16: the item's index in its group
-inline constexpr uint16_t PART_SIZE = 28;
-inline constexpr uint16_t PART_ITEM_SIZE = 22;  // a macro item
-static_assert(PART_GROUP == PART_ITEM_SIZE && PART_INDEX + 2 == PART_SIZE);
-inline constexpr uint16_t PART_DAMAGEABLE = 0x8000;
-inline constexpr uint16_t PART_TABLE_BYTES = NEAR_MAX * PART_SIZE;
-static_assert(PART_TABLE_BYTES == 5600);
+inline constexpr uint16_t XPART_ITEM = 0;       // 22 bytes: the macro item as expanded
+inline constexpr uint16_t XPART_CLASS = 0;      // u16
+inline constexpr uint16_t XPART_SHAPE = 2;      // i16, bit 15 set: damageable
+inline constexpr uint16_t XPART_POS = 4;        // lvec
+inline constexpr uint16_t XPART_ANGLES = 16;    // angles3
+inline constexpr uint16_t XPART_GROUP = 22;     // far: the group object
+inline constexpr uint16_t XPART_INDEX = 26;     // i16: the item's index in its group
+inline constexpr uint16_t XPART_SIZE = 28;
+inline constexpr uint16_t XPART_ITEM_SIZE = 22;  // a macro item
+static_assert(XPART_GROUP == XPART_ITEM_SIZE && XPART_INDEX + 2 == XPART_SIZE);
+inline constexpr uint16_t XPART_DAMAGEABLE = 0x8000;
+inline constexpr uint16_t XPART_TABLE_BYTES = NEAR_MAX * XPART_SIZE;
+static_assert(XPART_TABLE_BYTES == 5600);
 
 // ---- AA site (38 bytes) ----------------------------------------------------
 inline constexpr uint16_t AA_PART = 0;         // far: its expanded part
@@ -69,8 +69,8 @@ inline constexpr uint32_t GRID_MOVE = 2999;          // ldist2 from the centre k
 inline constexpr int32_t GRID_PLANE_CEILING = 20000; // planes above mark nothing
 inline constexpr uint32_t NEAR_GROUP_REACH = 31500;  // added to a group's macro distance
 inline constexpr uint32_t NEAR_OBJECT_REACH = 10500; // added to a shape's radius
-inline constexpr uint32_t PART_PLANE_REACH = 10499;  // a plane this close keeps a part
-inline constexpr uint32_t PART_PLAYER_REACH = 31500; // the player this close keeps a part
+inline constexpr uint32_t XPART_PLANE_REACH = 10499;  // a plane this close keeps a part
+inline constexpr uint32_t XPART_PLAYER_REACH = 31500; // the player this close keeps a part
 inline constexpr uint32_t PROX_RANGE = 1000;         // ldist3 of the player's near misses
 inline constexpr uint32_t MIDAIR_RANGE = 200;
 inline constexpr int16_t MIDAIR_DAMAGE = 8000;
