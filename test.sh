@@ -10,6 +10,8 @@ top=$(cd "$(dirname "$0")" && pwd)
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$top}"
 "$top/scripts/setup.sh"
 jobs=$(nproc 2>/dev/null || echo 2)
+# Both builds compile the test files in batches (VRNH_UNITY_TESTS): a whole
+# build costs a third of the time it takes file by file.
 for kind in check asan; do
   dir="$top/build/$kind"
   if [ "$kind" = asan ]; then
@@ -17,13 +19,13 @@ for kind in check asan; do
     # 16-bit operands that GCC narrows away; a second compiler also keeps
     # the code free of its warnings. Line tables are all the sanitizers'
     # reports need.
-    cmake -S "$top" -B "$dir" -G Ninja -DVRNH_WERROR=ON -DCMAKE_BUILD_TYPE=Debug -DVRNH_SANITIZE=ON \
+    cmake -S "$top" -B "$dir" -G Ninja -DVRNH_WERROR=ON -DCMAKE_BUILD_TYPE=Debug -DVRNH_SANITIZE=ON -DVRNH_UNITY_TESTS=ON \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DCMAKE_C_FLAGS_DEBUG="-O0 -gline-tables-only" -DCMAKE_CXX_FLAGS_DEBUG="-O0 -gline-tables-only" >/dev/null
   else
     # Optimised as released, without debug information: a third of the
     # compile time and most of the link time go to it.
-    cmake -S "$top" -B "$dir" -G Ninja -DVRNH_WERROR=ON -DCMAKE_BUILD_TYPE=Release \
+    cmake -S "$top" -B "$dir" -G Ninja -DVRNH_WERROR=ON -DCMAKE_BUILD_TYPE=Release -DVRNH_UNITY_TESTS=ON \
       -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
   fi
   ninja -C "$dir"

@@ -13,6 +13,8 @@
 #include "kit/kit_layout.h"
 #include "kit/kit_mz.h"
 
+namespace test_core_codeptr {
+
 namespace {
 
 using kit::fake_entry;
@@ -317,3 +319,5 @@ TEST_F(Codeptr, FullTablesStop) {
   codeptr_clear_abs();
   codeptr_register_abs(0x9000'0000 + 129, fake_entry<7>);  // room again after a program change
 }
+
+}  // namespace test_core_codeptr

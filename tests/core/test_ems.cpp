@@ -8,6 +8,8 @@
 #include "kit/kit.h"
 #include "kit/kit_ems.h"
 
+namespace test_core_ems {
+
 namespace {
 
 class Ems : public ::testing::Test {
@@ -457,3 +459,5 @@ TEST_F(Ems, HostMemoryExhaustionStops) {
   ems_test_fail_host_alloc_after(0);
   EXPECT_EQ(kit::fatal_message([] { ems_sync(); }), "out of memory (EMS journal)");
 }
+
+}  // namespace test_core_ems

@@ -10,6 +10,8 @@
 #include "kit/kit.h"
 #include "kit/kit_mz.h"
 
+namespace test_core_exe_loader {
+
 using kit::Bytes;
 
 namespace {
@@ -493,3 +495,5 @@ TEST(ExeRead, FlightShapedProgramFlattensAsComputed) {
   expect_as_computed(r.img, kit::mz_expect(s, true));
   EXPECT_GT(r.img.orig_len + 0x2000, 0x47CBu * 16);
 }
+
+}  // namespace test_core_exe_loader

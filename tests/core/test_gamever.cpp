@@ -4,6 +4,8 @@
 
 #include "core/gamever.h"
 
+namespace test_core_gamever {
+
 namespace {
 
 const std::string LONG_TAIL =
@@ -69,3 +71,5 @@ TEST(GameVersion, DiagnosisIsCutToTheBuffer) {
   Result r = check(62493, 167056, 486480, true, 20);
   EXPECT_EQ(r.text, std::string("These are the files").substr(0, 19));
 }
+
+}  // namespace test_core_gamever

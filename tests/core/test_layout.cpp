@@ -8,6 +8,8 @@
 #include "kit/kit.h"
 #include "kit/kit_layout.h"
 
+namespace test_core_layout {
+
 namespace {
 
 class Layout : public ::testing::Test {
@@ -241,3 +243,5 @@ TEST_F(Layout, DriverBlockKeepsItsFieldOffsets) {
   }
   EXPECT_GT(checked, 0);
 }
+
+}  // namespace test_core_layout

@@ -7,6 +7,8 @@
 #include "core/wrap.h"
 #include "kit/kit.h"
 
+namespace test_core_mem {
+
 namespace {
 
 struct Mcb {
@@ -318,3 +320,5 @@ TEST(Wrap, DivisionByZeroYieldsZero) {
   EXPECT_EQ(lmod32(5, 0), 0);
   EXPECT_EQ(div_unreachable("divzero_isr: a hardware divide trap (not modelled)"), 0);
 }
+
+}  // namespace test_core_mem

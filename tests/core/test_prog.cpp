@@ -28,6 +28,8 @@
 #include "dos/near_heap.h"
 #include "dos/platform.h"
 
+namespace test_core_prog {
+
 namespace {
 
 using kit::Bytes;
@@ -647,3 +649,5 @@ TEST(ProgPlatform, StartUpRegistersThePlatformsCodePointers) {
             "shared global mouse_present of kv is not ported (its offset is unknown)");
   prog_test_set_current(0);
 }
+
+}  // namespace test_core_prog

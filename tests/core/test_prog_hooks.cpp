@@ -14,6 +14,8 @@
 #include "kit/kit.h"
 #include "sound/snd_player.h"
 
+namespace test_core_prog_hooks {
+
 namespace {
 
 std::vector<prog_hook_fn> hooks_at(prog_moment at) {
@@ -52,3 +54,5 @@ TEST(ProgHooks, AKeyTakenTwiceStopsAndLeavesTheTableAsItWas) {
             "program hook 40 registered twice");
   EXPECT_EQ(hooks_at(PROG_AT_END), before);
 }
+
+}  // namespace test_core_prog_hooks

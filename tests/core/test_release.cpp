@@ -9,6 +9,8 @@
 #include "kit/kit_prog.h"
 #include "kit/kit_release.h"
 
+namespace test_core_release {
+
 namespace {
 
 const std::string LONG_TAIL =
@@ -175,3 +177,5 @@ TEST(Release, GameStartsOnASyntheticCdFolderAndStopsAtTheFirstMissingPiece) {
   // The run-time start is the first to touch what the port does not know yet.
   EXPECT_EQ(r.err, "fatal: shared global __last of intro is not ported (its offset is unknown)\n");
 }
+
+}  // namespace test_core_release

@@ -14,6 +14,8 @@
 #include "kit/kit_stdlib.h"
 #include "startup.h"
 
+namespace test_core_startup {
+
 namespace {
 
 std::string usage_text() {
@@ -255,3 +257,5 @@ TEST(Chain, RunsWhileTheCodeNamesAProgram) {
   EXPECT_EQ(chain_run(o, fake_runner), -1);
   EXPECT_EQ(g_runs.size(), 2u);
 }
+
+}  // namespace test_core_startup

@@ -22,6 +22,8 @@
 #include "kit/kit_vqt.h"
 #include "kit/kit_vqt_prog.h"
 
+namespace test_dos_bmp_load {
+
 namespace {
 
 using namespace kit;
@@ -325,3 +327,5 @@ TEST_F(BmpLoad, LentScratchBoundsTheLzwDecodeStack) {
 }
 
 }  // namespace
+
+}  // namespace test_dos_bmp_load

@@ -8,6 +8,8 @@
 #include "kit/kit_chunk.h"
 #include "kit/kit_chunk_prog.h"
 
+namespace test_dos_chunk {
+
 namespace {
 
 using kit::Bytes;
@@ -257,3 +259,5 @@ TEST(ChunkSave, RestoreComesBackToTheSavedChunk) {
 }
 
 }  // namespace
+
+}  // namespace test_dos_chunk

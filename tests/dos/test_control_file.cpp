@@ -14,6 +14,8 @@
 #include "dos/shell_services.h"
 #include "kit/kit_mains.h"
 
+namespace test_dos_control_file {
+
 namespace {
 
 using kit::MainsGame;
@@ -257,3 +259,5 @@ TEST(ShellServices, AServiceThatIsNotBuiltStops) {
 }
 
 }  // namespace
+
+}  // namespace test_dos_control_file

@@ -25,6 +25,8 @@
 #include "kit/kit_gfx_data.h"
 #include "kit/kit_volume.h"
 
+namespace test_dos_dev_test {
+
 namespace {
 
 using namespace kit;
@@ -298,3 +300,5 @@ TEST_F(DevTest, NoTestOrAnUnknownNameLetsTheProgramRun) {
 }
 
 }  // namespace
+
+}  // namespace test_dos_dev_test

@@ -11,6 +11,8 @@
 #include "kit/kit_dos.h"
 #include "kit/kit_enh.h"
 
+namespace test_dos_dos_file {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -332,3 +334,5 @@ TEST(DosFiles, UnlinkRenameAndChdir) {
 }
 
 }  // namespace
+
+}  // namespace test_dos_dos_file

@@ -11,6 +11,8 @@
 #include "dos/dos_find.h"
 #include "kit/kit_dos.h"
 
+namespace test_dos_dos_find {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -174,3 +176,5 @@ TEST(DosFind, NineSearchesTheNinthReusesTheFirstSlot) {
 }
 
 }  // namespace
+
+}  // namespace test_dos_dos_find

@@ -10,6 +10,8 @@
 #include "dos/dos_path.h"
 #include "kit/kit_dos.h"
 
+namespace test_dos_dos_path {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -207,3 +209,5 @@ TEST(DosPathLinks, LinksInsideTheFolderAreFollowedNeverCreated) {
 }
 
 }  // namespace
+
+}  // namespace test_dos_dos_path

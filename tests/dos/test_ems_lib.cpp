@@ -8,6 +8,8 @@
 #include "kit/kit.h"
 #include "kit/kit_ems.h"
 
+namespace test_dos_ems_lib {
+
 namespace {
 
 uint16_t board_pages(uint16_t handle) {
@@ -285,3 +287,5 @@ TEST(EmsLib, MissionShellStopsAtTheVariables) {
             "shared global ems_handles is not part of lm (symbols_layout)");
   prog_test_set_current(0);
 }
+
+}  // namespace test_dos_ems_lib

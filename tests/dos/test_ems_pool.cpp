@@ -14,6 +14,8 @@
 #include "dos/ems_pool.h"
 #include "kit/kit_ems.h"
 
+namespace test_dos_ems_pool {
+
 namespace {
 
 using kit::pool_view;
@@ -234,3 +236,5 @@ TEST_F(EmsPool, ClearZeroesTheFourRecordsOnly) {
 }
 
 }  // namespace
+
+}  // namespace test_dos_ems_pool

@@ -18,6 +18,8 @@
 #include "kit/kit_prog.h"
 #include "kit/kit_stdlib.h"
 
+namespace test_dos_error_exits {
+
 namespace {
 
 constexpr far_ptr FAR_TEXT = 0x3000'0010;  // outside the data segment
@@ -231,3 +233,5 @@ TEST(ErrorExitStatus, SetByTheErrorExitsAndClearedAtEachProgramStart) {
 }
 
 }  // namespace
+
+}  // namespace test_dos_error_exits

@@ -8,6 +8,8 @@
 #include "kit/kit.h"
 #include "kit/kit_heap.h"
 
+namespace test_dos_far_heap {
+
 namespace {
 
 class FarHeap : public ::testing::Test {
@@ -167,3 +169,5 @@ TEST_F(FarHeap, CopiesRunOnPastTheSegmentAsHugeRanges) {
   EXPECT_EQ(huge_memset_fp(make_far(0x3000, 0xFFFE), 0x5A, 4), make_far(0x3000, 0xFFFE));
   EXPECT_EQ(lin_rd32(0x3FFFE), 0x5A5A5A5Au);
 }
+
+}  // namespace test_dos_far_heap

@@ -13,6 +13,8 @@
 #include "kit/kit_mains_kv.h"
 #include "kit/kit_synth.h"
 
+namespace test_dos_file_load {
+
 namespace {
 
 void game_file(const std::string& name, const std::string& bytes) {
@@ -73,3 +75,5 @@ TEST(FileLoad, HandOffRecordOfTheFlightProgram) {
 }
 
 }  // namespace
+
+}  // namespace test_dos_file_load

@@ -24,6 +24,8 @@
 #include "kit/kit_mains.h"
 #include "kit/kit_prog.h"
 
+namespace test_dos_intro_main {
+
 namespace {
 
 using kit::MainsDevices;
@@ -354,3 +356,5 @@ TEST(IntroRun, DashPiSavesTheControlFileAndGoesOnToTheShell) {
 }
 
 }  // namespace
+
+}  // namespace test_dos_intro_main

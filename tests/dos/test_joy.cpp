@@ -14,6 +14,8 @@
 #include "kit/kit.h"
 #include "kit/kit_prog.h"
 
+namespace test_dos_joy {
+
 namespace {
 
 // Host axis values and the counts they give: t = v * 200 / 32767, truncated
@@ -211,3 +213,5 @@ TEST_F(Joy, DirectionBitsFromScaledValues) {
 }
 
 }  // namespace
+
+}  // namespace test_dos_joy

@@ -21,6 +21,8 @@
 #include "kit/kit_input.h"
 #include "kit/kit_prog.h"
 
+namespace test_dos_kbd {
+
 namespace {
 
 using kit::dev_key;
@@ -496,3 +498,5 @@ TEST(KbdHost, ScriptedKeysReachARunningProgramsHandler) {
 }
 
 }  // namespace
+
+}  // namespace test_dos_kbd

@@ -12,6 +12,8 @@
 #include "dos/kv_main.h"
 #include "kit/kit_mains_kv.h"
 
+namespace test_dos_kv_main {
+
 namespace {
 
 using kit::Bytes;
@@ -235,3 +237,5 @@ TEST(KvMain, FarMemoryCheckUnlessSkipped) {
 }
 
 }  // namespace
+
+}  // namespace test_dos_kv_main

@@ -13,6 +13,8 @@
 #include "dos/kv_shell_services.h"
 #include "kit/kit_mains_kv.h"
 
+namespace test_dos_kv_main_files {
+
 namespace {
 
 using kit::Bytes;
@@ -130,3 +132,5 @@ TEST(KvMainFiles, MissingOrShortControlFileTakesTheDefaults) {
 }
 
 }  // namespace
+
+}  // namespace test_dos_kv_main_files

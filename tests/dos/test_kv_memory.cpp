@@ -9,6 +9,8 @@
 #include "kit/kit_heap.h"
 #include "kit/kit_synth.h"
 
+namespace test_dos_kv_memory {
+
 namespace {
 
 TEST(KvMemory, MemNewZeroesAndTakesZeroAsOne) {
@@ -91,3 +93,5 @@ TEST(KvMemory, ArenaTakesEvenZeroedBlocksAndReturnsToAMark) {
 }
 
 }  // namespace
+
+}  // namespace test_dos_kv_memory

@@ -20,6 +20,8 @@
 #include "kit/kit_mains_kv.h"
 #include "kit/kit_synth.h"
 
+namespace test_dos_kv_strings {
+
 namespace {
 
 TEST(KvStrings, StrSubstReplacesTheFirstMatchIncludingTheZero) {
@@ -166,3 +168,5 @@ TEST(ShellNames, ResAddExtInPlaceOrInTheKindFolder) {
 }
 
 }  // namespace
+
+}  // namespace test_dos_kv_strings

@@ -14,6 +14,8 @@
 #include "kit/kit_heap.h"
 #include "kit/kit_stdio.h"
 
+namespace test_dos_lib_calls {
+
 namespace {
 
 constexpr uint16_t STKLEN = 0x4000;
@@ -163,3 +165,5 @@ TEST(LibCalls, EachCopyReachesItsRoutine) {
 }
 
 }  // namespace
+
+}  // namespace test_dos_lib_calls

@@ -25,6 +25,8 @@
 #include "kit/kit_mains.h"
 #include "kit/kit_prog.h"
 
+namespace test_dos_lm_main {
+
 namespace {
 
 using kit::MainsDevices;
@@ -293,3 +295,5 @@ TEST(ShellRun, TheShellPassesTheGateRunsItsMenuAndQuits) {
 }
 
 }  // namespace
+
+}  // namespace test_dos_lm_main

@@ -24,6 +24,8 @@
 #include "kit/kit_mains.h"
 #include "startup.h"
 
+namespace test_dos_mains_chain {
+
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -155,3 +157,5 @@ TEST(MainsChain, IntroShellFlightAndBackToTheShellAsOneRelease) {
 }
 
 }  // namespace
+
+}  // namespace test_dos_mains_chain

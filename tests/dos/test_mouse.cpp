@@ -18,6 +18,8 @@
 #include "kit/kit_input.h"
 #include "kit/kit_prog.h"
 
+namespace test_dos_mouse {
+
 namespace {
 
 using Calls = std::vector<kit::ProbeCall>;
@@ -312,3 +314,5 @@ TEST(MouseHost, ScriptedClicksReachARunningProgram) {
 }
 
 }  // namespace
+
+}  // namespace test_dos_mouse

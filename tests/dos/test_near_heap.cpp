@@ -12,6 +12,8 @@
 #include "kit/kit.h"
 #include "kit/kit_heap.h"
 
+namespace test_dos_near_heap {
+
 namespace {
 
 using kit::HeapBlock;
@@ -407,3 +409,5 @@ TEST_F(NearHeap, RandomSequencesKeepTheHeapSound) {
     EXPECT_EQ(kit::heap_brk(), START);
   }
 }
+
+}  // namespace test_dos_near_heap

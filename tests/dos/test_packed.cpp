@@ -13,6 +13,8 @@
 #include "kit/kit_heap.h"
 #include "kit/kit_volume.h"
 
+namespace test_dos_packed {
+
 namespace {
 
 using kit::Bytes;
@@ -382,3 +384,5 @@ TEST(PackedEndToEnd, LzwBodyOfAChunkInsideAVolume) {
 }
 
 }  // namespace
+
+}  // namespace test_dos_packed

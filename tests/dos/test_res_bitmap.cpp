@@ -8,6 +8,8 @@
 #include "gfx/gfx_driver.h"
 #include "kit/kit_gfx.h"
 
+namespace test_dos_res_bitmap {
+
 namespace {
 
 using namespace kit;
@@ -41,3 +43,5 @@ TEST(BmpSet, CacheResetFreesTheTableOnly) {
 }
 
 }  // namespace
+
+}  // namespace test_dos_res_bitmap

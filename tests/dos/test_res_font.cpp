@@ -10,6 +10,8 @@
 #include "gfx/gfx_text.h"
 #include "kit/kit_gfx.h"
 
+namespace test_dos_res_font {
+
 namespace {
 
 using namespace kit;
@@ -200,3 +202,5 @@ TEST_F(ResFont, FullSlotsAndFreeingTheCurrentFont) {
 }
 
 }  // namespace
+
+}  // namespace test_dos_res_font

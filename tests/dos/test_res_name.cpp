@@ -8,6 +8,8 @@
 #include "dos/res_name.h"
 #include "kit/kit_prog.h"
 
+namespace test_dos_res_name {
+
 namespace {
 
 struct ResName : ::testing::Test {
@@ -61,3 +63,5 @@ TEST_F(ResName, LongNamesStayInsideTheirBuffers) {
 }
 
 }  // namespace
+
+}  // namespace test_dos_res_name

@@ -12,6 +12,8 @@
 #include "kit/kit_heap.h"
 #include "kit/kit_types.h"
 
+namespace test_dos_res_set {
+
 namespace {
 
 std::string far_text(far_ptr p) {
@@ -125,3 +127,5 @@ TEST_F(ResSet, ResChainCountsAndStores) {
 }
 
 }  // namespace
+
+}  // namespace test_dos_res_set

@@ -7,6 +7,8 @@
 #include "kit/kit.h"
 #include "kit/kit_printf.h"
 
+namespace test_dos_rtl_conv {
+
 namespace {
 
 class RtlConv : public ::testing::Test {
@@ -61,3 +63,5 @@ TEST_F(RtlConv, TextToNumberSkipsTheProgramsWhiteSpace) {
   EXPECT_EQ(rtl_atol(p.prog().plant_str("\t7")), 0);
   EXPECT_EQ(rtl_atol(p.prog().plant_str("__7")), 7);
 }
+
+}  // namespace test_dos_rtl_conv

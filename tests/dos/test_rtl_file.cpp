@@ -10,6 +10,8 @@
 #include "dos/rtl_file.h"
 #include "kit/kit_dos.h"
 
+namespace test_dos_rtl_file {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -272,3 +274,5 @@ TEST(RtlCalls, DeviceQueriesAndTheUnmodelledCalls) {
 }
 
 }  // namespace
+
+}  // namespace test_dos_rtl_file

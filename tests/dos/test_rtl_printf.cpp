@@ -13,6 +13,8 @@
 #include "kit/kit_printf.h"
 #include "kit/kit_stdio.h"
 
+namespace test_dos_rtl_printf {
+
 // A long or a far pointer never passes as one argument word.
 static_assert(!std::is_constructible_v<dos_arg, uint32_t>);
 static_assert(!std::is_constructible_v<dos_arg, long>);
@@ -277,3 +279,5 @@ TEST_F(RtlPrintfStreams, FprintfWritesAFileAsTheLibraryWould) {
   ASSERT_NE(in, 0);
   EXPECT_EQ(rtl_fprintf(in, g.str("x%d"), {1}), -1);
 }
+
+}  // namespace test_dos_rtl_printf

@@ -7,6 +7,8 @@
 #include "kit/kit.h"
 #include "kit/kit_printf.h"
 
+namespace test_dos_rtl_scanf {
+
 namespace {
 
 class RtlSscanf : public ::testing::Test {
@@ -110,3 +112,5 @@ TEST_F(RtlSscanf, TooManyPointersStopTheGame) {
   EXPECT_EQ(kit::fatal_message([&] { scan("1", f32.substr(4) + "%Fd", args); }), RTL_MSG_SSCANF_ARGS);
   EXPECT_STREQ(RTL_MSG_SSCANF_ARGS, "sscanf: too many arguments");
 }
+
+}  // namespace test_dos_rtl_scanf

@@ -20,6 +20,8 @@
 #include "kit/kit_stdio.h"
 #include "kit/kit_stdlib.h"
 
+namespace test_dos_rtl_start {
+
 namespace {
 
 const std::vector<std::string> RUNNER_ENV = {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\DOS"};
@@ -107,3 +109,5 @@ TEST(RtlExit, FlushesAndClosesTheStreams) {
 }
 
 }  // namespace
+
+}  // namespace test_dos_rtl_start

@@ -20,6 +20,8 @@
 #include "kit/kit_heap.h"
 #include "kit/kit_stdio.h"
 
+namespace test_dos_rtl_stdio {
+
 namespace {
 
 using kit::stream_rec;
@@ -589,3 +591,5 @@ TEST_F(FarStrings, MemcpyCopiesWordsInAscendingOrder) {
 }
 
 }  // namespace
+
+}  // namespace test_dos_rtl_stdio

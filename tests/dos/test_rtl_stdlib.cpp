@@ -11,6 +11,8 @@
 #include "kit/kit.h"
 #include "kit/kit_stdlib.h"
 
+namespace test_dos_rtl_stdlib {
+
 namespace {
 
 struct StdlibProgram {
@@ -154,3 +156,5 @@ TEST(RtlStdlib, RealLayoutsStopWhereAProgramLacksTheVariable) {
 }
 
 }  // namespace
+
+}  // namespace test_dos_rtl_stdlib

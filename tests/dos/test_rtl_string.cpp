@@ -7,6 +7,8 @@
 #include "kit/kit.h"
 #include "kit/kit_heap.h"
 
+namespace test_dos_rtl_string {
+
 namespace {
 
 class RtlString : public ::testing::Test {
@@ -191,3 +193,5 @@ TEST_F(RtlString, CaseConversionFollowsTheProgramsTable) {
   EXPECT_EQ(rtl_tolower('['), '{');
   EXPECT_EQ(rtl_toupper('z'), 'z');
 }
+
+}  // namespace test_dos_rtl_string

@@ -12,6 +12,8 @@
 #include "kit/kit_dos.h"
 #include "kit/kit_stdlib.h"
 
+namespace test_dos_rtl_time {
+
 namespace {
 
 struct TimeProgram {
@@ -121,3 +123,5 @@ TEST(RtlTime, TheFlightProgramHasNoTimeZone) {
 }
 
 }  // namespace
+
+}  // namespace test_dos_rtl_time

@@ -13,6 +13,8 @@
 #include "kit/kit_bitmap.h"
 #include "kit/kit_scn.h"
 
+namespace test_dos_scn_encode {
+
 namespace {
 
 using namespace kit;
@@ -161,3 +163,5 @@ TEST_F(ScnEncode, RunsLongerThan255AreCountedIn8Bits) {
 }
 
 }  // namespace
+
+}  // namespace test_dos_scn_encode

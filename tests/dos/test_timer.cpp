@@ -20,6 +20,8 @@
 #include "kit/kit_input.h"
 #include "kit/kit_prog.h"
 
+namespace test_dos_timer {
+
 namespace {
 
 uint32_t bios_ticks() { return lin_rd32(MM_BIOS_TICKS); }
@@ -307,3 +309,5 @@ TEST(TimerRun, ProgramLeavesFromACallbackThatThePumpRan) {
 }
 
 }  // namespace
+
+}  // namespace test_dos_timer

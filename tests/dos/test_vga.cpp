@@ -13,6 +13,8 @@
 #include "kit/kit_enh.h"
 #include "kit/kit_vga.h"
 
+namespace test_dos_vga {
+
 namespace {
 
 constexpr uint64_t MS = 1'000'000;
@@ -372,3 +374,5 @@ TEST(VgaRetrace, AWaitAcrossTheClockReBaseEndsWithinAFrame) {
     EXPECT_LE(phase, kit::VGA_RETRACE_FROM_NS + 1 * MS);
   }
 }
+
+}  // namespace test_dos_vga

@@ -17,6 +17,8 @@
 #include "kit/kit.h"
 #include "kit/kit_vga.h"
 
+namespace test_dos_vga_compose {
+
 namespace {
 
 // Every pixel of a page, its colour (below `colours`) from the page, x and y.
@@ -271,3 +273,5 @@ TEST(VgaInit, SizesTheHostFrameAndMapsTheMouseToThePicture) {
     EXPECT_EQ(x, 0) << "left edge of the picture";
   }
 }
+
+}  // namespace test_dos_vga_compose

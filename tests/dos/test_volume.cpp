@@ -17,6 +17,8 @@
 #include "kit/kit_enh.h"
 #include "kit/kit_volume.h"
 
+namespace test_dos_volume {
+
 namespace {
 
 using kit::VolFile;
@@ -612,3 +614,5 @@ TEST(VolumeDamage, StoredSizesAreCheckedBeforeUse) {
 }
 
 }  // namespace
+
+}  // namespace test_dos_volume

@@ -8,6 +8,8 @@
 #include "enhanced/key_actions.h"
 #include "kit/kit_enh.h"
 
+namespace test_enhanced_enh_keys {
+
 using kit::key_codes;
 using kit::key_event;
 using kit::key_pass;
@@ -228,3 +230,5 @@ TEST(EnhKeyMap, FocusLossForgetsTranslationsAndModifiers) {
 }
 
 }  // namespace
+
+}  // namespace test_enhanced_enh_keys

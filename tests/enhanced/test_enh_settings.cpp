@@ -9,6 +9,8 @@
 #include "kit/kit.h"
 #include "kit/kit_enh.h"
 
+namespace test_enhanced_enh_settings {
+
 namespace {
 
 struct Frame {
@@ -268,3 +270,5 @@ TEST(EnhCompose, WritesOnlyWhenChangedOrNeverWritten) {
 }
 
 }  // namespace
+
+}  // namespace test_enhanced_enh_settings

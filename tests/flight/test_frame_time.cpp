@@ -9,6 +9,8 @@
 #include "kit/kit_shape_table.h"
 #include "kit/kit_synth.h"
 
+namespace test_flight_frame_time {
+
 namespace {
 
 constexpr uint16_t DT_AT = 0x711E;
@@ -151,3 +153,5 @@ TEST(FrameTime, OrbitDistanceFromTheShapeRadius) {
 }
 
 }  // namespace
+
+}  // namespace test_flight_frame_time

@@ -17,6 +17,8 @@
 #include "kit/kit_ems.h"
 #include "kit/kit_vqt_prog.h"
 
+namespace test_gfx_bmp_ems {
+
 namespace {
 
 using namespace kit;
@@ -180,3 +182,5 @@ TEST_F(BmpEms, LoadedPlanesGoToEms) {
 }
 
 }  // namespace
+
+}  // namespace test_gfx_bmp_ems

@@ -9,6 +9,8 @@
 #include "kit/kit_dev.h"
 #include "kit/kit_gfx.h"
 
+namespace test_gfx_clip_hooks {
+
 namespace {
 
 using namespace kit;
@@ -195,3 +197,5 @@ TEST_F(ClipHooks, AListLongerThanTheRoomIsCut) {
 }
 
 }  // namespace
+
+}  // namespace test_gfx_clip_hooks

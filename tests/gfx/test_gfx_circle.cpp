@@ -10,6 +10,8 @@
 #include "kit/kit_gfx.h"
 #include "kit/kit_shapes.h"
 
+namespace test_gfx_gfx_circle {
+
 namespace {
 
 using namespace kit;
@@ -241,3 +243,5 @@ TEST_F(Circle, LastRotatedFrameBoundingBox) {
 }
 
 }  // namespace
+
+}  // namespace test_gfx_gfx_circle

@@ -12,6 +12,8 @@
 #include "kit/kit_dev.h"
 #include "kit/kit_gfx.h"
 
+namespace test_gfx_gfx_driver {
+
 namespace {
 
 using namespace kit;
@@ -295,3 +297,5 @@ TEST(DrvEntry, AnUnknownSlotStops) {
 }
 
 }  // namespace
+
+}  // namespace test_gfx_gfx_driver

@@ -13,6 +13,8 @@
 #include "kit/kit_gfx.h"
 #include "kit/kit_shapes.h"
 
+namespace test_gfx_gfx_flood {
+
 namespace {
 
 using namespace kit;
@@ -248,3 +250,5 @@ TEST_F(Flood, SpansThatDrawNothingStillEnd) {
 }
 
 }  // namespace
+
+}  // namespace test_gfx_gfx_flood

@@ -51,6 +51,8 @@
 #include "kit/kit_vqt.h"
 #include "kit/kit_vqt_prog.h"
 
+namespace test_gfx_gfx_pictures {
+
 namespace {
 
 using namespace kit;
@@ -315,3 +317,5 @@ TEST(GfxPictures, TheComposedFrameEqualsTheGoldenPictureAndTheScreenshot) {
 }
 
 }  // namespace
+
+}  // namespace test_gfx_gfx_pictures

@@ -9,6 +9,8 @@
 #include "kit/kit_dev.h"
 #include "kit/kit_gfx.h"
 
+namespace test_gfx_gfx_prim {
+
 namespace {
 
 using namespace kit;
@@ -202,3 +204,5 @@ TEST_F(Prim, PolygonsBeyondTheArraysDrawNothing) {
 }
 
 }  // namespace
+
+}  // namespace test_gfx_gfx_prim

@@ -29,6 +29,8 @@
 #include "kit/kit_heap.h"
 #include "kit/kit_stdio.h"
 
+namespace test_gfx_gfx_scene {
+
 namespace {
 
 using namespace kit;
@@ -271,3 +273,5 @@ TEST(GfxScene, ClassOneTagsAreWhereTheSceneDrewInClassOne) {
 }
 
 }  // namespace
+
+}  // namespace test_gfx_gfx_scene

@@ -18,6 +18,8 @@
 #include "kit/kit_scn.h"
 #include "world/fixed_math.h"
 
+namespace test_gfx_gfx_sprite {
+
 namespace {
 
 using namespace kit;
@@ -351,3 +353,5 @@ TEST(VidTrig, TheIntroReadsItsOwnTableTheOthersTheMathsLibrary) {
 }
 
 }  // namespace
+
+}  // namespace test_gfx_gfx_sprite

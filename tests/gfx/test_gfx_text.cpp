@@ -8,6 +8,8 @@
 #include "kit/kit_dev.h"
 #include "kit/kit_gfx.h"
 
+namespace test_gfx_gfx_text {
+
 namespace {
 
 using namespace kit;
@@ -155,3 +157,5 @@ TEST_F(Text, BytePixelsItalicAndChecker) {
 }
 
 }  // namespace
+
+}  // namespace test_gfx_gfx_text

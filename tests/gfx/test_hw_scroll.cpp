@@ -18,6 +18,8 @@
 #include "kit/kit_gfx.h"
 #include "kit/kit_pages.h"
 
+namespace test_gfx_hw_scroll {
+
 namespace {
 
 using namespace kit;
@@ -220,3 +222,5 @@ TEST(Latch, ChecksBothAddressesAndTagsWhatItWrites) {
 }
 
 }  // namespace
+
+}  // namespace test_gfx_hw_scroll

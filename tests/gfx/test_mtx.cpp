@@ -14,6 +14,8 @@
 #include "kit/kit_heap.h"
 #include "kit/kit_ttm.h"
 
+namespace test_gfx_mtx {
+
 namespace {
 
 using namespace kit;
@@ -123,3 +125,5 @@ TEST_F(Mtx, CloseFreesTheRowsAndTheTiles) {
 }
 
 }  // namespace
+
+}  // namespace test_gfx_mtx

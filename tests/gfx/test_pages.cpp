@@ -19,6 +19,8 @@
 #include "kit/kit_gfx.h"
 #include "kit/kit_pages.h"
 
+namespace test_gfx_pages {
+
 namespace {
 
 using namespace kit;
@@ -302,3 +304,5 @@ TEST_F(Pages, FontsLoadIntoTheFiveSlotWords) {
 }
 
 }  // namespace
+
+}  // namespace test_gfx_pages

@@ -11,6 +11,8 @@
 #include "kit/kit_gfx.h"
 #include "kit/kit_pages.h"
 
+namespace test_gfx_pal {
+
 namespace {
 
 using namespace kit;
@@ -184,3 +186,5 @@ TEST_F(Pal, CycleStepKeepsTheFadeAndDoesNothingWithoutTheDacFlag) {
 }
 
 }  // namespace
+
+}  // namespace test_gfx_pal

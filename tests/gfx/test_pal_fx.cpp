@@ -21,6 +21,8 @@
 #include "kit/kit_pal_fx.h"
 #include "kit/kit_synth.h"
 
+namespace test_gfx_pal_fx {
+
 namespace {
 
 using namespace kit;
@@ -413,3 +415,5 @@ TEST(PalFxStandIns, ServicesNotBuiltStopAsNotPorted) {
 }
 
 }  // namespace
+
+}  // namespace test_gfx_pal_fx

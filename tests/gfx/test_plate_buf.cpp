@@ -11,6 +11,8 @@
 #include "gfx/plate_buf.h"
 #include "kit/kit_gfx.h"
 
+namespace test_gfx_plate_buf {
+
 namespace {
 
 // Paragraphs of the DOS memory block at segment seg (its arena header).
@@ -57,3 +59,5 @@ TEST(PlateBuf, ShortMemoryLeavesANullPointerThatFreeingPassesOver) {
 }
 
 }  // namespace
+
+}  // namespace test_gfx_plate_buf

@@ -8,6 +8,8 @@
 #include "kit/kit.h"
 #include "kit/kit_png.h"
 
+namespace test_gfx_png_write {
+
 namespace {
 
 // A picture in which neighbouring pixels, rows and channels all differ.
@@ -130,3 +132,5 @@ TEST(PngWrite, FailuresReturnFalseAndLeaveNoFile) {
 }
 
 }  // namespace
+
+}  // namespace test_gfx_png_write

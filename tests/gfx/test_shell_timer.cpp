@@ -10,6 +10,8 @@
 #include "kit/kit_dev.h"
 #include "kit/kit_prog.h"
 
+namespace test_gfx_shell_timer {
+
 namespace {
 
 struct ShellTimer : ::testing::Test {
@@ -83,3 +85,5 @@ TEST_F(ShellTimer, HooksComeFromTheTableAndNullGivesZero) {
 }
 
 }  // namespace
+
+}  // namespace test_gfx_shell_timer

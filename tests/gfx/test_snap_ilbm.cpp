@@ -16,6 +16,8 @@
 #include "kit/kit_ilbm.h"
 #include "kit/kit_pages.h"
 
+namespace test_gfx_snap_ilbm {
+
 namespace {
 
 using namespace kit;
@@ -112,3 +114,5 @@ TEST_F(Snap, NoFileWithoutTheFileOrTheRowBuffer) {
 }
 
 }  // namespace
+
+}  // namespace test_gfx_snap_ilbm

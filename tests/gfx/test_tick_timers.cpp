@@ -9,6 +9,8 @@
 #include "gfx/tick_timers.h"
 #include "kit/kit_prog.h"
 
+namespace test_gfx_tick_timers {
+
 namespace {
 
 struct Ticks : ::testing::TestWithParam<int> {
@@ -74,3 +76,5 @@ TEST_P(Ticks, ZeroDurationAndExpiry) {
 INSTANTIATE_TEST_SUITE_P(IntroAndShell, Ticks, ::testing::Values(PROG_INTRO, PROG_LM));
 
 }  // namespace
+
+}  // namespace test_gfx_tick_timers

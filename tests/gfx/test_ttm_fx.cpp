@@ -22,6 +22,8 @@
 #include "kit/kit_pages.h"
 #include "kit/kit_ttm.h"
 
+namespace test_gfx_ttm_fx {
+
 namespace {
 
 using namespace kit;
@@ -274,3 +276,5 @@ TEST_F(Fx, SaveBackgroundKeepsTheBackPageOrQueuesAFullCopy) {
 }
 
 }  // namespace
+
+}  // namespace test_gfx_ttm_fx

@@ -14,6 +14,8 @@
 #include "kit/kit_heap.h"
 #include "kit/kit_ttm.h"
 
+namespace test_gfx_ttm_load {
+
 namespace {
 
 using namespace kit;
@@ -349,3 +351,5 @@ TEST_P(TtmLoadPrograms, TheProgramsStringsNameTheChunks) {
 INSTANTIATE_TEST_SUITE_P(IntroShellFlight, TtmLoadPrograms, ::testing::Values(PROG_INTRO, PROG_LM, PROG_KV));
 
 }  // namespace
+
+}  // namespace test_gfx_ttm_load

@@ -23,6 +23,8 @@
 #include "kit/kit_vqt.h"
 #include "kit/kit_vqt_prog.h"
 
+namespace test_gfx_ttm_ops {
+
 namespace {
 
 using namespace kit;
@@ -211,3 +213,5 @@ TEST_F(TtmOps, LoadingInstructionsDoNothingUnderTheSkipFlag) {
 }
 
 }  // namespace
+
+}  // namespace test_gfx_ttm_ops

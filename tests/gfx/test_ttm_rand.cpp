@@ -10,6 +10,8 @@
 #include "kit/kit_dos.h"
 #include "kit/kit_ttm.h"
 
+namespace test_gfx_ttm_rand {
+
 namespace {
 
 using namespace kit;
@@ -87,3 +89,5 @@ TEST(LfsrTaps, TheKitsMasksAreMaximalAndReadByEntry) {
 }
 
 }  // namespace
+
+}  // namespace test_gfx_ttm_rand

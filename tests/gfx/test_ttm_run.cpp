@@ -16,6 +16,8 @@
 #include "kit/kit_pages.h"
 #include "kit/kit_ttm.h"
 
+namespace test_gfx_ttm_run {
+
 namespace {
 
 using namespace kit;
@@ -322,3 +324,5 @@ TEST_F(TtmRun, CopyArgTakesAtMostTheBuffersRoom) {
 }
 
 }  // namespace
+
+}  // namespace test_gfx_ttm_run

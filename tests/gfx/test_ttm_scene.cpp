@@ -24,6 +24,8 @@
 #include "kit/kit_ttm.h"
 #include "kit/kit_vga.h"
 
+namespace test_gfx_ttm_scene {
+
 namespace {
 
 using namespace kit;
@@ -184,3 +186,5 @@ TEST(TtmScene, ThreeFramesShowTheRulesPicturesAndTheScriptsPalette) {
 }
 
 }  // namespace
+
+}  // namespace test_gfx_ttm_scene

@@ -22,6 +22,8 @@
 #include "kit/kit_gfx.h"
 #include "kit/kit_ttm.h"
 
+namespace test_gfx_ttm_shell {
+
 namespace {
 
 using namespace kit;
@@ -122,3 +124,5 @@ TEST(TtmShellClock, InTheShellAFadeStartedOnTheAnimationTickEndsAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace test_gfx_ttm_shell

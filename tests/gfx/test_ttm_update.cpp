@@ -13,6 +13,8 @@
 #include "kit/kit_heap.h"
 #include "kit/kit_ttm.h"
 
+namespace test_gfx_ttm_update {
+
 namespace {
 
 using namespace kit;
@@ -225,3 +227,5 @@ TEST_F(UpdList, TheEnginesRectangleGoesToItsSchemesLists) {
 }
 
 }  // namespace
+
+}  // namespace test_gfx_ttm_update

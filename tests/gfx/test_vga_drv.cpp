@@ -10,6 +10,8 @@
 #include "gfx/vga_drv.h"
 #include "kit/kit_gfx.h"
 
+namespace test_gfx_vga_drv {
+
 namespace {
 
 using namespace kit;
@@ -279,3 +281,5 @@ TEST_F(VgaDrv, GlyphNibblesAndRows) {
 }
 
 }  // namespace
+
+}  // namespace test_gfx_vga_drv

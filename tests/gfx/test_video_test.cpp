@@ -18,6 +18,8 @@
 #include "kit/kit_pages.h"
 #include "kit/kit_ttm.h"
 
+namespace test_gfx_video_test {
+
 namespace {
 
 using namespace kit;
@@ -174,3 +176,5 @@ TEST(VideoOutName, ReportNamesBecomeLettersDigitsUnderscoresAndDashes) {
 }
 
 }  // namespace
+
+}  // namespace test_gfx_video_test

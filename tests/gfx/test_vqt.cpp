@@ -17,6 +17,8 @@
 #include "kit/kit_vqt.h"
 #include "kit/kit_vqt_prog.h"
 
+namespace test_gfx_vqt {
+
 namespace {
 
 using namespace kit;
@@ -304,3 +306,5 @@ TEST(FarCopy, OffsetsWrapInTheirSegments) {
 }
 
 }  // namespace
+
+}  // namespace test_gfx_vqt

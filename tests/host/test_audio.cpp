@@ -13,6 +13,8 @@
 #include "kit/kit.h"
 #include "kit/kit_audio.h"
 
+namespace test_host_audio {
+
 namespace {
 
 constexpr uint64_t kPeriod = 49716ull * 20164ull;  // service period, accumulator units
@@ -212,3 +214,5 @@ TEST(HostAudio, DeviceStreamCallsTheService) {
 }
 
 }  // namespace
+
+}  // namespace test_host_audio

@@ -5,6 +5,8 @@
 #include "core/host/host_test.h"
 #include "kit/kit_input.h"
 
+namespace test_host_env_switch {
+
 TEST(EnvSwitch, OnWhenSetNotEmptyAndNotBeginningWithZero) {
   struct Case {
     const char* value;
@@ -22,3 +24,5 @@ TEST(EnvSwitch, OnWhenSetNotEmptyAndNotBeginningWithZero) {
   }
   host_test_reset();
 }
+
+}  // namespace test_host_env_switch

@@ -9,6 +9,8 @@
 #include "kit/kit_enh.h"
 #include "kit/kit_launcher.h"
 
+namespace test_host_host_window {
+
 namespace {
 
 constexpr uint64_t MS = 1'000'000;
@@ -290,3 +292,5 @@ TEST(RealWindow, ShowsTheFrameAndFollowsItsAspect) {
   EXPECT_EQ(h, 720);
   EXPECT_EQ(w, 720 * 852 / 480);
 }
+
+}  // namespace test_host_host_window

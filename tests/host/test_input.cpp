@@ -14,6 +14,8 @@
 #include "kit/kit_enh.h"
 #include "kit/kit_input.h"
 
+namespace test_host_input {
+
 namespace {
 
 constexpr uint64_t MS = 1'000'000;
@@ -449,3 +451,5 @@ TEST_F(HostInput, MalformedClickItemEndsTheScript) {
 }
 
 }  // namespace
+
+}  // namespace test_host_input

@@ -20,6 +20,8 @@
 #include "core/host/host_test.h"
 #include "kit/kit_pool.h"
 
+namespace test_host_parallel {
+
 namespace {
 
 TEST(HostParallel, VisitsEveryIndexExactlyOnce) {
@@ -232,3 +234,5 @@ TEST(HostParallel, CpuCountIsThePlatformsAtLeastOne) {
 }
 
 }  // namespace
+
+}  // namespace test_host_parallel

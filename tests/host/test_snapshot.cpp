@@ -14,6 +14,8 @@
 #include "kit/kit_enh.h"
 #include "kit/kit_png.h"
 
+namespace test_host_snapshot {
+
 namespace {
 
 constexpr int W = 8, H = 5;
@@ -202,3 +204,5 @@ TEST(Snapshot, UnwritableFolderIsNotCounted) {
 }
 
 }  // namespace
+
+}  // namespace test_host_snapshot

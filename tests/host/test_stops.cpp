@@ -22,6 +22,8 @@
 #include "kit/kit_pool.h"
 #include "kit/kit_prog.h"
 
+namespace test_host_stops {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -206,3 +208,5 @@ TEST(HostStopDeath, FatalUnderTheAudioLockClosesTheDeviceAndEnds) {
 }
 
 }  // namespace
+
+}  // namespace test_host_stops

@@ -10,6 +10,8 @@
 #include "sim/brain_class.h"
 #include "sim/misc_types.h"
 
+namespace test_sim_attack_data {
+
 namespace {
 
 using kit::AttackEntry;
@@ -135,3 +137,5 @@ TEST_F(AttackData, TargetEntry) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_attack_data

@@ -7,6 +7,8 @@
 #include "kit/kit_synth.h"
 #include "sim/alert.h"
 
+namespace test_sim_brain_alert {
+
 namespace {
 
 constexpr uint16_t LEVEL = 44, COUNT = 45, LOCK7 = 46, LOCK8 = 47, LOCK9 = 48, SPARE = 49, THREAT = 50;
@@ -113,3 +115,5 @@ TEST_F(Alerts, TickClearGet) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_brain_alert

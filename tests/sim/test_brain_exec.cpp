@@ -14,6 +14,8 @@
 #include "sim/brain_exec.h"
 #include "sim/game_rng.h"
 
+namespace test_sim_brain_exec {
+
 namespace {
 
 using kit::ev;
@@ -441,3 +443,5 @@ TEST(ExecReplay, SameSeedSameMemory) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_brain_exec

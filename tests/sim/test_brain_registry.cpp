@@ -11,6 +11,8 @@
 #include "kit/kit_synth.h"
 #include "sim/brain_class.h"
 
+namespace test_sim_brain_registry {
+
 namespace {
 
 constexpr uint16_t COUNT = 0x47F2, LARGEST = 0x47F4, LIST = 0x47F6, JITTER = 0x488C;
@@ -77,3 +79,5 @@ TEST_F(Registry, The76thIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_brain_registry

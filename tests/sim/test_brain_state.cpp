@@ -11,6 +11,8 @@
 #include "sim/brain_exec.h"
 #include "sim/game_rng.h"
 
+namespace test_sim_brain_state {
+
 namespace {
 
 // brain_rec at world_object +74, field by field.
@@ -130,3 +132,5 @@ TEST_F(BrainState, ClampEveryObject) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_brain_state

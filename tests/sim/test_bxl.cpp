@@ -10,6 +10,8 @@
 #include "kit/kit_types.h"
 #include "sim/bxl.h"
 
+namespace test_sim_bxl {
+
 namespace {
 
 uint16_t at(uint16_t b, uint32_t o) { return static_cast<uint16_t>(b + o); }
@@ -82,3 +84,5 @@ TEST_F(Bxl, BadTablesAreRefusedBeforeAnythingIsTaken) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_bxl

@@ -10,6 +10,8 @@
 #include "sim/damage_load.h"
 #include "sim/object_rec.h"
 
+namespace test_sim_damage_load {
+
 namespace {
 
 uint16_t at(uint16_t b, uint32_t o) { return static_cast<uint16_t>(b + o); }
@@ -149,3 +151,5 @@ TEST_F(Damage, AllZonesAndEnginePower) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_damage_load

@@ -11,6 +11,8 @@
 #include "kit/kit_types.h"
 #include "sim/damage_load.h"
 
+namespace test_sim_damage_tables {
+
 namespace {
 
 constexpr uint16_t GROUND = 0x5A82, SINK = 0x5178, GROUND_NAME = 0x101D, SINK_NAME = 0x1025;
@@ -87,3 +89,5 @@ TEST_F(DamageTables, ShortOrMissingFilesAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_damage_tables

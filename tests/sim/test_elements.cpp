@@ -10,6 +10,8 @@
 #include "kit/kit_synth.h"
 #include "sim/elements.h"
 
+namespace test_sim_elements {
+
 namespace {
 
 constexpr uint16_t FLAGS26 = 26, FLAGS27 = 27, F_COUNT = 6;
@@ -51,3 +53,5 @@ TEST(Elements, LeaderIsTheFirstMemberAliveAndNotDown) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_elements

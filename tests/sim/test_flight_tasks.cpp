@@ -10,6 +10,8 @@
 #include "kit/kit_synth.h"
 #include "sim/flight_tasks.h"
 
+namespace test_sim_flight_tasks {
+
 namespace {
 
 constexpr uint16_t BRAIN = 74, SCRATCH = 84, PATH = 0x03B8;
@@ -40,3 +42,5 @@ TEST(FlightTasks, PathEnterFillsTheScratchOfPath) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_flight_tasks

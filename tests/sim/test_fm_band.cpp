@@ -10,6 +10,8 @@
 #include "sim/fm_band.h"
 #include "sim/fmd_rec.h"
 
+namespace test_sim_fm_band {
+
 namespace {
 
 // Band starts 0, 2000, 4000 ... 16000.
@@ -45,3 +47,5 @@ TEST(FmBand, InterpolatesByBandAndGivesCruise) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_fm_band

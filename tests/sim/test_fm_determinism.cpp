@@ -14,6 +14,8 @@
 #include "world/flight_services.h"
 #include "world/orient.h"
 
+namespace test_sim_fm_determinism {
+
 namespace {
 
 uint16_t fmd_of(uint16_t p) { return ds_rd16(static_cast<uint16_t>(p + PLANE_FM + FM_FMD)); }
@@ -80,3 +82,5 @@ TEST(FmDeterminism, TenThousandStepsInEveryModeHashTheSame) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_fm_determinism

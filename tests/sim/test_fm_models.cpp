@@ -16,6 +16,8 @@
 #include "world/orient.h"
 #include "world/vec_math.h"
 
+namespace test_sim_fm_models {
+
 namespace {
 
 int16_t rd(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
@@ -210,3 +212,5 @@ TEST_F(Model, ASideslipOf8000hYaws19) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_fm_models

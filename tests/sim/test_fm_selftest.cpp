@@ -15,6 +15,8 @@
 #include "sim/fm_state.h"
 #include "sim/fm_test.h"
 
+namespace test_sim_fm_selftest {
+
 namespace {
 
 int count(const std::string& s, const std::string& what) {
@@ -116,3 +118,5 @@ TEST(FmSelfTest, EveryFrameIsTracedWithAnIntervalOfZero) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_fm_selftest

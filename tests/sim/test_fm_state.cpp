@@ -17,6 +17,8 @@
 #include "world/orient.h"
 #include "world/vec_math.h"
 
+namespace test_sim_fm_state {
+
 namespace {
 
 int16_t rd(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
@@ -243,3 +245,5 @@ TEST_F(Fm, AStepOf256RunsTheFullModelTwiceAt128) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_fm_state

@@ -12,6 +12,8 @@
 #include "kit/kit_synth.h"
 #include "sim/formation_fly.h"
 
+namespace test_sim_formation_fly {
+
 namespace {
 
 constexpr uint16_t X = 4, Y = 8, ALT = 12, HEADING = 20, FLIGHT_POS = 188, F_FORMATION = 1;
@@ -89,3 +91,5 @@ TEST_F(Formation, PointIsThePlaneTurnedOffsetAboutZ) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_formation_fly

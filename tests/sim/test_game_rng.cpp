@@ -11,6 +11,8 @@
 #include "kit/kit_synth.h"
 #include "sim/game_rng.h"
 
+namespace test_sim_game_rng {
+
 namespace {
 
 constexpr uint16_t STATE = KV_RNG_SIM;
@@ -159,3 +161,5 @@ TEST_F(GameRng, TablePairs) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_game_rng

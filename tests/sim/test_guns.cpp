@@ -27,6 +27,8 @@
 #include "world/scene_effects.h"
 #include "world/shape_table.h"
 
+namespace test_sim_guns {
+
 namespace {
 
 uint16_t at(uint16_t b, uint32_t o) { return static_cast<uint16_t>(b + o); }
@@ -615,3 +617,5 @@ TEST_F(StationFixture, NoStationsNothingReadOrWrittenPastTheState) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_guns

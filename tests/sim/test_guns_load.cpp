@@ -16,6 +16,8 @@
 #include "sim/object_rec.h"
 #include "sim/ordnance.h"
 
+namespace test_sim_guns_load {
+
 namespace {
 
 uint16_t at(uint16_t b, uint32_t o) { return static_cast<uint16_t>(b + o); }
@@ -275,3 +277,5 @@ TEST_F(Guns, AStateTheArenaCannotHoldIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_guns_load

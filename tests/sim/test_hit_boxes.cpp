@@ -15,6 +15,8 @@
 #include "world/scene.h"
 #include "world/sort_tree.h"
 
+namespace test_sim_hit_boxes {
+
 namespace {
 
 using kit::V3;
@@ -234,3 +236,5 @@ TEST(SortCompareBoxes, SightLinesThroughHitBoxes) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_hit_boxes

@@ -22,6 +22,8 @@
 #include "world/area_file.h"
 #include "world/ground.h"
 
+namespace test_sim_hit_detect {
+
 namespace {
 
 using kit::V3;
@@ -370,3 +372,5 @@ TEST_F(GroundHits, LandAndGroundObjectsUnderAPoint) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_hit_detect

@@ -31,6 +31,8 @@
 #include "kit/kit_shape_table_file.h"
 #include "kit/kit_shell_calls.h"
 
+namespace test_sim_impact_effects {
+
 namespace {
 
 using kit::V3;
@@ -497,3 +499,5 @@ TEST_F(DamageShapes, AMissingShapeFileStopsTheGame) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_impact_effects

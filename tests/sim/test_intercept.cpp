@@ -19,6 +19,8 @@
 #include "sim/game_rng.h"
 #include "sim/intercept.h"
 
+namespace test_sim_intercept {
+
 namespace {
 
 constexpr uint16_t HEADING = 20, F_FORMATION = 1, F_FLAGS59 = 59, F_GROUP = 82;
@@ -172,3 +174,5 @@ TEST_F(Intercept, TriesStopAtAClearPointAndKeepTheHeadingOfTheLast) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_intercept

@@ -9,6 +9,8 @@
 #include "kit/kit_mission_files.h"
 #include "sim/misc_types.h"
 
+namespace test_sim_misc_types {
+
 namespace {
 
 using kit::MiscRec;
@@ -93,3 +95,5 @@ TEST_F(MiscTypes, RefusedFiles) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_misc_types

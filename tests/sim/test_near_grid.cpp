@@ -15,6 +15,8 @@
 #include "sim/near_grid.h"
 #include "sim/object_rec.h"
 
+namespace test_sim_near_grid {
+
 namespace {
 
 constexpr uint16_t SIM_TIME = 0x4086, GRID = 0x583A, GRID_DUE = 0x5828, GRID_CENTRE = 0x582C, GRID_FLAG = 0x18C0;
@@ -494,3 +496,5 @@ TEST(NearGrid, ClampWorldKeepsXAndYInsideUnlessVeryHigh) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_near_grid

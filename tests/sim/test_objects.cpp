@@ -18,6 +18,8 @@
 #include "world/elem_pool.h"
 #include "world/shape_table.h"
 
+namespace test_sim_objects {
+
 namespace {
 
 uint16_t at(uint16_t o, uint16_t f) { return static_cast<uint16_t>(o + f); }
@@ -300,3 +302,5 @@ TEST(ClassAlloc, ScratchOfTheLargestRegisteredSize) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_objects

@@ -16,6 +16,8 @@
 #include "world/elem_pool.h"
 #include "world/scene_outside.h"
 
+namespace test_sim_ordnance {
+
 namespace {
 
 using kit::OrdnanceMission;
@@ -296,3 +298,5 @@ TEST_F(Ordnance, DrawThroughTheClassOrAsAPlainShape) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_ordnance

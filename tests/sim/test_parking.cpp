@@ -15,6 +15,8 @@
 #include "sim/parking.h"
 #include "world/orient.h"
 
+namespace test_sim_parking {
+
 namespace {
 
 // Record fields by their offsets.
@@ -158,3 +160,5 @@ TEST_F(Parking, FlightModelRestartsFromTheAnglesButKeepsTheEngines) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_parking

@@ -15,6 +15,8 @@
 #include "world/flight_services.h"
 #include "world/vec_math.h"
 
+namespace test_sim_plane_fly {
+
 namespace {
 
 int16_t rd(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
@@ -267,3 +269,5 @@ TEST_F(Fly, AvoidanceSteersByTheFirstBitOfEachPair) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_plane_fly

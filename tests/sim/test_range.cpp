@@ -13,6 +13,8 @@
 #include "sim/fmd_rec.h"
 #include "sim/range.h"
 
+namespace test_sim_range {
+
 namespace {
 
 // Fields and variables by their offsets.
@@ -136,3 +138,5 @@ TEST_F(Range, CanReachHomeWithinTheMargin) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_range

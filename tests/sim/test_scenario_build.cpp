@@ -17,6 +17,8 @@
 #include "sim/object_rec.h"
 #include "sim/scenario_build.h"
 
+namespace test_sim_scenario_build {
+
 namespace {
 
 using kit::GroupRec;
@@ -555,3 +557,5 @@ TEST(ArrayUtils, WordAndByteArrays) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_scenario_build

@@ -9,6 +9,8 @@
 #include "kit/kit_synth.h"
 #include "sim/script_check.h"
 
+namespace test_sim_scenario_check {
+
 namespace {
 
 using kit::Script;
@@ -164,3 +166,5 @@ TEST(ScriptCheck, ShortAndLongScripts) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_scenario_check

@@ -21,6 +21,8 @@
 #include "sim/plane_fly.h"
 #include "sim/scenario_build.h"
 
+namespace test_sim_scenario_e2e {
+
 namespace {
 
 kit::ScriptSection section(uint16_t type, const std::vector<kit::ScriptBytes>& recs) { return {type, recs}; }
@@ -98,3 +100,5 @@ TEST(ScenarioEndToEnd, TwoThousandFramesAreReproducibleFromTheSeed) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_scenario_e2e

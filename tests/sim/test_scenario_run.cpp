@@ -29,6 +29,8 @@
 #include "world/shape_attr.h"
 #include "world/shape_table.h"
 
+namespace test_sim_scenario_run {
+
 namespace {
 
 using kit::Script;
@@ -228,3 +230,5 @@ TEST_F(WholeRun, MissingShipTable) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_scenario_run

@@ -15,6 +15,8 @@
 #include "sim/weather.h"
 #include "world/shape_table.h"
 
+namespace test_sim_scenario_scan {
+
 namespace {
 
 using kit::Script;
@@ -210,3 +212,5 @@ TEST_F(ScanWalk, RefusedScriptWritesNothing) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_scenario_scan

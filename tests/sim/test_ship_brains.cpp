@@ -15,6 +15,8 @@
 #include "sim/ship_brains.h"
 #include "sim/ship_brains_test.h"
 
+namespace test_sim_ship_brains {
+
 namespace {
 
 // Fields and places by their offsets, as the records' definitions give them.
@@ -301,3 +303,5 @@ TEST_F(Ships, GroupThroughTheExecutive) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_ship_brains

@@ -9,6 +9,8 @@
 #include "sim/tactics.h"
 #include "world/fixed_math.h"
 
+namespace test_sim_tactics {
+
 namespace {
 
 int32_t rd32(uint16_t b, uint16_t o) { return static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(b + o))); }
@@ -55,3 +57,5 @@ TEST(Tactics, PointAheadStepsAtMost32000AtATime) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_tactics

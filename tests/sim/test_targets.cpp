@@ -8,6 +8,8 @@
 #include "kit/kit_synth.h"
 #include "sim/targets.h"
 
+namespace test_sim_targets {
+
 namespace {
 
 TEST(Targets, PlaneIsDownOnBitZeroOrSixOfItsFlags) {
@@ -27,3 +29,5 @@ TEST(Targets, PlaneIsDownOnBitZeroOrSixOfItsFlags) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_targets

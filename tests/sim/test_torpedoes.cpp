@@ -7,6 +7,8 @@
 #include "kit/kit_synth.h"
 #include "sim/torpedoes.h"
 
+namespace test_sim_torpedoes {
+
 namespace {
 
 TEST(Torpedoes, SideZeroCarriesRowOneAndSideOneRowZero) {
@@ -18,3 +20,5 @@ TEST(Torpedoes, SideZeroCarriesRowOneAndSideOneRowZero) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_torpedoes

@@ -19,6 +19,8 @@
 #include "sim/pilots.h"
 #include "sim/type_data.h"
 
+namespace test_sim_type_data {
+
 namespace {
 
 uint16_t at(uint16_t b, uint32_t o) { return static_cast<uint16_t>(b + o); }
@@ -299,3 +301,5 @@ TEST_F(Types, LoadingThenFreeingEveryTypeReturnsEveryBlock) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_type_data

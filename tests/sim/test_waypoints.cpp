@@ -16,6 +16,8 @@
 #include "sim/recorder_services.h"
 #include "sim/waypoints.h"
 
+namespace test_sim_waypoints {
+
 namespace {
 
 // Record fields and variables by their offsets.
@@ -325,3 +327,5 @@ TEST_F(Waypoints, WeatherRefreshesOnlyWhenTheOptionChanged) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_waypoints

@@ -6,6 +6,8 @@
 #include "kit/kit_snd.h"
 #include "sound/adl_driver.h"
 
+namespace test_sound_adl_driver {
+
 namespace {
 
 using Pairs = std::vector<std::pair<int, int>>;
@@ -381,3 +383,5 @@ TEST_F(AdlDriver, AllNotesOffReleasesBusyVoices) {
 }
 
 }  // namespace
+
+}  // namespace test_sound_adl_driver

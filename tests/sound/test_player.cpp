@@ -6,6 +6,8 @@
 #include "sound/adl_driver.h"
 #include "sound/snd_player.h"
 
+namespace test_sound_player {
+
 namespace {
 
 using kit::Bytes;
@@ -235,3 +237,5 @@ TEST(Player, LockCountStopsTheTick) {
 }
 
 }  // namespace
+
+}  // namespace test_sound_player

@@ -6,6 +6,8 @@
 #include "sound/adl_driver.h"
 #include "sound/snd_player.h"
 
+namespace test_sound_remap {
+
 namespace {
 
 using kit::Bytes;
@@ -144,3 +146,5 @@ TEST(Remap, MutedChannelFreedAtNextRemap) {
 }
 
 }  // namespace
+
+}  // namespace test_sound_remap

@@ -6,6 +6,8 @@
 #include "sound/adl_driver.h"
 #include "sound/snd_player.h"
 
+namespace test_sound_seq {
+
 namespace {
 
 using kit::Bytes;
@@ -236,3 +238,5 @@ TEST(Sequencing, RestoreFastForwardsSilently) {
 }
 
 }  // namespace
+
+}  // namespace test_sound_seq

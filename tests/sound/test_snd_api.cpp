@@ -17,6 +17,8 @@
 #include "sound/snd_internal.h"
 #include "sound/snd_player.h"
 
+namespace test_sound_snd_api {
+
 namespace {
 
 using kit::Bytes;
@@ -357,3 +359,5 @@ TEST(SndApiVars, OffsetZeroVariablesOfAFlightShapedProgram) {
 }
 
 }  // namespace
+
+}  // namespace test_sound_snd_api

@@ -11,6 +11,8 @@
 #include "sound/snd_player.h"
 #include "sound/snd_test.h"
 
+namespace test_sound_snd_dro {
+
 namespace {
 
 using kit::Bytes;
@@ -254,3 +256,5 @@ TEST(DroEndToEnd, GameProgramRunsTheSelfTest) {
 }
 
 }  // namespace
+
+}  // namespace test_sound_snd_dro

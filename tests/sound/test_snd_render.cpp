@@ -14,6 +14,8 @@
 #include "sound/snd_api.h"
 #include "sound/snd_control.h"
 
+namespace test_sound_snd_render {
+
 namespace {
 
 using kit::Bytes;
@@ -89,3 +91,5 @@ TEST(SoundEndToEnd, ShellProgramPlaysSongAsTheReferenceChip) {
 }
 
 }  // namespace
+
+}  // namespace test_sound_snd_render

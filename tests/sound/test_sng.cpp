@@ -21,6 +21,8 @@
 #include "sound/snd_player.h"
 #include "sound/sng.h"
 
+namespace test_sound_sng {
+
 namespace {
 
 using kit::Bytes;
@@ -360,3 +362,5 @@ TEST(TtmSoundFlight, TheTextOpcodesNeedTheirVariables) {
 }
 
 }  // namespace
+
+}  // namespace test_sound_sng

@@ -20,6 +20,8 @@
 #include "sound/snd_player.h"
 #include "sound/sx_manager.h"
 
+namespace test_sound_sx {
+
 namespace {
 
 using kit::Bytes;
@@ -491,3 +493,5 @@ TEST(SxShutdown, WaitsForTheCountdownOnlyWithTheTimerRoutine) {
 }
 
 }  // namespace
+
+}  // namespace test_sound_sx

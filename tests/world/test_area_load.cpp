@@ -18,6 +18,8 @@
 #include "world/flt_classes.h"
 #include "world/macros.h"
 
+namespace test_world_area_load {
+
 namespace {
 
 using kit::Lvec;
@@ -372,3 +374,5 @@ TEST(AreaLoad, RefusedClassTableStopsAtLine34) {
 }
 
 }  // namespace
+
+}  // namespace test_world_area_load

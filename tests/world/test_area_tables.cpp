@@ -19,6 +19,8 @@
 #include "world/shape_access.h"
 #include "world/shape_attr.h"
 
+namespace test_world_area_tables {
+
 namespace {
 
 struct Tables {
@@ -196,3 +198,5 @@ TEST(ShapeAttributes, CacheFollowsTheHeadersAndTheSetters) {
 }
 
 }  // namespace
+
+}  // namespace test_world_area_tables

@@ -22,6 +22,8 @@
 #include "world/shape_access.h"
 #include "world/ts_draw.h"
 
+namespace test_world_bm_shape {
+
 namespace {
 
 using kit::Bytes;
@@ -459,3 +461,5 @@ TEST_P(Frames, TsDrawHandsBitmapShapesToBmDraw) {
 }
 
 }  // namespace
+
+}  // namespace test_world_bm_shape

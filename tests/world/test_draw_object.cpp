@@ -11,6 +11,8 @@
 #include "world/r3d_camera.h"
 #include "world/scene.h"
 
+namespace test_world_draw_object {
+
 namespace {
 
 using kit::SceneGame;
@@ -150,3 +152,5 @@ TEST(DistLimit, ScalesTheMiddleRangeOnly) {
 }
 
 }  // namespace
+
+}  // namespace test_world_draw_object

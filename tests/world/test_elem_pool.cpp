@@ -10,6 +10,8 @@
 #include "kit/kit_heap.h"
 #include "kit/kit_synth.h"
 
+namespace test_world_elem_pool {
+
 namespace {
 
 // Near and far pools seen through one interface: handles as linear
@@ -160,3 +162,5 @@ TEST(ElemPoolFree, DebugBuildsStopOnAHandleNotInUse) {
 #endif
 
 }  // namespace
+
+}  // namespace test_world_elem_pool

@@ -13,6 +13,8 @@
 #include "kit/kit_maths.h"
 #include "world/fixed_math.h"
 
+namespace test_world_fixed_math {
+
 namespace {
 
 // Entry i of a synthetic table: distinct, so a read of the wrong entry or
@@ -356,3 +358,5 @@ TEST(FixedMath, SumsAndRescaling) {
 }
 
 }  // namespace
+
+}  // namespace test_world_fixed_math

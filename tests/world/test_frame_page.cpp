@@ -25,6 +25,8 @@
 #include "kit/kit_r3d_shapes.h"
 #include "kit/kit_scene.h"
 
+namespace test_world_frame_page {
+
 namespace {
 
 using kit::V3;
@@ -174,3 +176,5 @@ TEST_F(FramePage, BusyFrameDrawsItsGoldenPage) {
 }
 
 }  // namespace
+
+}  // namespace test_world_frame_page

@@ -11,6 +11,8 @@
 #include "kit/kit_maths.h"
 #include "kit/kit_synth.h"
 
+namespace test_world_fx_pool {
+
 namespace {
 
 using kit::V3;
@@ -190,3 +192,5 @@ TEST_F(FxPool, ReleaseListFreesTheNamedEffects) {
 }
 
 }  // namespace
+
+}  // namespace test_world_fx_pool

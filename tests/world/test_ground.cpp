@@ -14,6 +14,8 @@
 #include "kit/kit_shape_table_file.h"
 #include "world/ground.h"
 
+namespace test_world_ground {
+
 namespace {
 
 using kit::GidEdge;
@@ -246,3 +248,5 @@ TEST(Ground, BadChunksAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace test_world_ground

@@ -16,6 +16,8 @@
 #include "world/horizon.h"
 #include "world/span_fill.h"
 
+namespace test_world_horizon {
+
 namespace {
 
 using kit::HorizonGame;
@@ -229,3 +231,5 @@ TEST(HorizonDda, StepsByTheRule) {
 }
 
 }  // namespace
+
+}  // namespace test_world_horizon

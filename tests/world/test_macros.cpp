@@ -16,6 +16,8 @@
 #include "world/fixed_math.h"
 #include "world/macros.h"
 
+namespace test_world_macros {
+
 namespace {
 
 using kit::MacroGroup;
@@ -179,3 +181,5 @@ TEST(Macros, ArenaEndsMeetInTheMiddle) {
 }
 
 }  // namespace
+
+}  // namespace test_world_macros

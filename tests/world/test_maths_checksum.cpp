@@ -13,6 +13,8 @@
 #include "world/orient.h"
 #include "world/vec_math.h"
 
+namespace test_world_maths_checksum {
+
 namespace {
 
 struct Hash {
@@ -126,3 +128,5 @@ TEST(MathsChecksum, FixedSweepIsTheSameInEveryBuild) {
 }
 
 }  // namespace
+
+}  // namespace test_world_maths_checksum

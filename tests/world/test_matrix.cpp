@@ -14,6 +14,8 @@
 #include "world/matrix.h"
 #include "world/vec_math.h"
 
+namespace test_world_matrix {
+
 namespace {
 
 using kit::Mat;
@@ -245,3 +247,5 @@ TEST(Matrix, DebugBuildsStopARotationOntoItsSource) {
 #endif
 
 }  // namespace
+
+}  // namespace test_world_matrix

@@ -13,6 +13,8 @@
 #include "world/orient.h"
 #include "world/vec_math.h"
 
+namespace test_world_orient {
+
 namespace {
 
 using kit::Mat;
@@ -288,3 +290,5 @@ TEST(Orient, StackSpaceIsGivenBack) {
 }
 
 }  // namespace
+
+}  // namespace test_world_orient

@@ -14,6 +14,8 @@
 #include "world/horizon.h"
 #include "world/palfx.h"
 
+namespace test_world_palfx {
+
 namespace {
 
 using kit::PalFxRecorder;
@@ -204,3 +206,5 @@ TEST_F(PalTrick, AMissingOrShortFileStopsAtLine85) {
 }
 
 }  // namespace
+
+}  // namespace test_world_palfx

@@ -15,6 +15,8 @@
 #include "world/part_draw.h"
 #include "world/vec_math.h"
 
+namespace test_world_part_draw {
+
 namespace {
 
 using Pts = std::vector<std::pair<int, int>>;
@@ -210,3 +212,5 @@ TEST_P(PartDraw, AnAbsentVariableStops) {
 }
 
 }  // namespace
+
+}  // namespace test_world_part_draw

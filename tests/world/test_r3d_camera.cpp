@@ -11,6 +11,8 @@
 #include "world/r3d_camera.h"
 #include "world/r3d_state.h"
 
+namespace test_world_r3d_camera {
+
 namespace {
 
 int16_t rd(uint32_t a) { return static_cast<int16_t>(lin_rd16(a)); }
@@ -277,3 +279,5 @@ TEST_P(Camera, PolyFillHandsTheCountsPointsToTheDriver) {
 }
 
 }  // namespace
+
+}  // namespace test_world_r3d_camera

@@ -13,6 +13,8 @@
 #include "world/r3d_clip.h"
 #include "world/vec_math.h"
 
+namespace test_world_r3d_clip {
+
 namespace {
 
 // Offsets of r3d_state, written out.
@@ -286,3 +288,5 @@ TEST_P(Clip, ClipsNeverWritePastTwentyEntries) {
 }
 
 }  // namespace
+
+}  // namespace test_world_r3d_clip

@@ -10,6 +10,8 @@
 #include "world/r3d_place.h"
 #include "world/vec_math.h"
 
+namespace test_world_r3d_place {
+
 namespace {
 
 int16_t rd16(uint32_t a) { return static_cast<int16_t>(lin_rd16(a)); }
@@ -229,3 +231,5 @@ TEST(LBox, OrderAndOverlap) {
 }
 
 }  // namespace
+
+}  // namespace test_world_r3d_place

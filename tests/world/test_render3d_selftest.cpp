@@ -18,6 +18,8 @@
 #include "kit/kit_r3d_selftest.h"
 #include "world/render3d_test.h"
 
+namespace test_world_render3d_selftest {
+
 namespace {
 
 using namespace kit;
@@ -312,3 +314,5 @@ TEST(Render3dSelfTest, NotChosenReturnsMinusOne) {
 }
 
 }  // namespace
+
+}  // namespace test_world_render3d_selftest

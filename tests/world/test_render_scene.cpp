@@ -20,6 +20,8 @@
 #include "kit/kit_frame.h"
 #include "kit/kit_scene.h"
 
+namespace test_world_render_scene {
+
 namespace {
 
 using kit::V3;
@@ -207,3 +209,5 @@ TEST_F(RenderScene, GlareHidesDazzledPlanesOnlyWithItsRealismOption) {
 }
 
 }  // namespace
+
+}  // namespace test_world_render_scene

@@ -15,6 +15,8 @@
 #include "world/macros.h"
 #include "world/scene.h"
 
+namespace test_world_scene {
+
 namespace {
 
 using kit::Lvec;
@@ -388,3 +390,5 @@ TEST(SceneDraw, DrawsLayeredStaticsThenTheAfterRoutineThenTheTreeShipsFirstAbove
 }
 
 }  // namespace
+
+}  // namespace test_world_scene

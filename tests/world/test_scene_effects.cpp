@@ -26,6 +26,8 @@
 #include "kit/kit_frame.h"
 #include "kit/kit_scene.h"
 
+namespace test_world_scene_effects {
+
 namespace {
 
 using kit::V3;
@@ -534,3 +536,5 @@ TEST_F(PlaneZones, PuffsDriftWithHalfTheVelocityAndFlamesPointDown) {
 }
 
 }  // namespace
+
+}  // namespace test_world_scene_effects

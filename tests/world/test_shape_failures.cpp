@@ -19,6 +19,8 @@
 #include "world/shape_table.h"
 #include "world/shape_table_test.h"
 
+namespace test_world_shape_failures {
+
 namespace {
 
 using kit::Bytes;
@@ -232,3 +234,5 @@ TEST_P(ShapeFailures, DamagedTablesAreRefusedWithNothingLeft) {
 }
 
 }  // namespace
+
+}  // namespace test_world_shape_failures

@@ -23,6 +23,8 @@
 #include "world/shape_table_test.h"
 #include "world/sprite_set.h"
 
+namespace test_world_shape_table {
+
 namespace {
 
 using kit::Bytes;
@@ -406,3 +408,5 @@ TEST_F(ShapeTableEms, WithoutEmsOrWhenTheMapFailsTheTableGoesToDosMemory) {
 }
 
 }  // namespace
+
+}  // namespace test_world_shape_table

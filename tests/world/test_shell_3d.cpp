@@ -22,6 +22,8 @@
 #include "world/shell_3d.h"
 #include "world/shell_report.h"
 
+namespace test_world_shell_3d {
+
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -238,3 +240,5 @@ TEST_F(Shell3d, StackFreeByTheRule) {
 }
 
 }  // namespace
+
+}  // namespace test_world_shell_3d

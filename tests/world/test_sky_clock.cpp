@@ -15,6 +15,8 @@
 #include "kit/kit_sky.h"
 #include "kit/kit_synth.h"
 
+namespace test_world_sky_clock {
+
 namespace {
 
 using kit::CivilDate;
@@ -369,3 +371,5 @@ TEST(StarsLoad, WholeRecordsOnlyAndTheMissingFileStops) {
 }
 
 }  // namespace
+
+}  // namespace test_world_sky_clock

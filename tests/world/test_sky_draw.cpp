@@ -14,6 +14,8 @@
 #include "kit/kit_gfx.h"
 #include "kit/kit_sky.h"
 
+namespace test_world_sky_draw {
+
 namespace {
 
 uint16_t rd(uint16_t off) { return ds_rd16(off); }
@@ -232,3 +234,5 @@ TEST_F(SkyDraw, GlareFromPlantedDiscPixels) {
 }
 
 }  // namespace
+
+}  // namespace test_world_sky_draw

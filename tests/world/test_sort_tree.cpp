@@ -13,6 +13,8 @@
 #include "world/scene.h"
 #include "world/sort_tree.h"
 
+namespace test_world_sort_tree {
+
 namespace {
 
 using kit::SceneGame;
@@ -167,3 +169,5 @@ TEST(TreeBuild, RandomListsFlattenFarthestFirstAndStopAt256Nodes) {
 }
 
 }  // namespace
+
+}  // namespace test_world_sort_tree

@@ -18,6 +18,8 @@
 #include "world/sprite_draw.h"
 #include "world/ts_draw.h"
 
+namespace test_world_sprite_page {
+
 namespace {
 
 constexpr uint32_t ST_SIZE = 0xA39;        // the apparent size in the state block
@@ -156,3 +158,5 @@ TEST(SpritePage, ScenesIntoThePage) {
 }
 
 }  // namespace
+
+}  // namespace test_world_sprite_page

@@ -12,6 +12,8 @@
 #include "dos/far_heap.h"
 #include "kit/kit_synth.h"
 
+namespace test_world_synth_flight {
+
 namespace {
 
 TEST(SynthFlight, ProgramBlockCoversTheFixedAddressesAndLayoutIsKnown) {
@@ -57,3 +59,5 @@ TEST(SynthFlight, RunCapturesExitsFatalsAndTheStack) {
 }
 
 }  // namespace
+
+}  // namespace test_world_synth_flight

@@ -16,6 +16,8 @@
 #include "kit/kit_world_files.h"
 #include "world/target_list.h"
 
+namespace test_world_target_arena {
+
 namespace {
 
 // One group (14 bytes of the arena) with n entries of list 2 (8 bytes each).
@@ -54,3 +56,5 @@ TEST(TargetArena, ListsBeyondTheArenasRoomAreRefusedAndAFullFitLoads) {
 }
 
 }  // namespace
+
+}  // namespace test_world_target_arena

@@ -17,6 +17,8 @@
 #include "kit/kit_world_files.h"
 #include "world/target_list.h"
 
+namespace test_world_target_list {
+
 namespace {
 
 using kit::TargetGroup;
@@ -150,3 +152,5 @@ TEST(TargetLists, BadChunksAreRefusedBeforeTheArenaIsAsked) {
 }
 
 }  // namespace
+
+}  // namespace test_world_target_list

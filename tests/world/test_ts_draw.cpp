@@ -22,6 +22,8 @@
 #include "world/sprite_draw.h"
 #include "world/ts_draw.h"
 
+namespace test_world_ts_draw {
+
 namespace {
 
 // Offsets written out here rather than taken from the product's headers.
@@ -478,3 +480,5 @@ TEST_P(TsReports, FourCornerBitmap) {
 }
 
 }  // namespace
+
+}  // namespace test_world_ts_draw

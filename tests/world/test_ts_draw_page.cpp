@@ -12,6 +12,8 @@
 #include "world/shadow.h"
 #include "world/ts_draw.h"
 
+namespace test_world_ts_draw_page {
+
 namespace {
 
 // Shapes: 0 a cube (outline 20, fill 30), 1 the ring of 200 faces, 2 two
@@ -73,3 +75,5 @@ TEST(TsDrawPage, ShapesIntoThePage) {
 }
 
 }  // namespace
+
+}  // namespace test_world_ts_draw_page

@@ -11,6 +11,8 @@
 #include "world/fixed_math.h"
 #include "world/vec_math.h"
 
+namespace test_world_vec_math {
+
 namespace {
 
 using kit::V3;
@@ -219,3 +221,5 @@ TEST(VecMath, Proj32Within2PlusAPartIn16384OfTheRatio) {
 }
 
 }  // namespace
+
+}  // namespace test_world_vec_math
