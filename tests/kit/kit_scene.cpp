@@ -28,7 +28,8 @@ DrawCall capture(uint16_t inst) {
   c.state_ptr = ds_rd16(static_cast<uint16_t>(inst + SINST_STATE));
   if (c.state_ptr != 0) c.state = ds_rd8(c.state_ptr);
   c.near_n = get_near_n();
-  c.radius = shape_radius(static_cast<int16_t>(c.shape));
+  // A shape the test left unloaded (a bare ordnance item) has no radius.
+  if (shape_ptr(static_cast<int16_t>(c.shape)) != 0) c.radius = shape_radius(static_cast<int16_t>(c.shape));
   return c;
 }
 int16_t record_ts(uint16_t inst) {

@@ -85,7 +85,7 @@ struct DrawCall {
   uint16_t state_ptr = 0;
   int state = -1;      // the byte the state pointer points at, -1 none
   int16_t near_n = 0;  // get_near_n() during the draw
-  int16_t radius = 0;  // the shape's header radius during the draw
+  int16_t radius = 0;  // the shape's header radius during the draw (0: not loaded)
 };
 // Records every draw through the scene's drawer seam (draw_object,
 // effect_draw) while it lives.
