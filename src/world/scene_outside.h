@@ -1,6 +1,7 @@
-// Routines of the clouds (6.142-level world features), the ordnance and the
-// hit boxes that the scene calls before those are built: stand-ins in
-// scene_stand_ins.cpp draw nothing, find no cloud and report no hit.
+// Routines of the clouds, the ordnance and the hit boxes that the scene
+// calls, declared here for the 3D world beneath the simulation that builds
+// them. Until the clouds are built their stand-ins in scene_stand_ins.cpp
+// find no cloud.
 #pragma once
 
 #include <cstdint>
