@@ -41,11 +41,13 @@
 #include "kit/kit_types.h"
 #include "memfile.h"
 #include "lib_file_stubs.h"
+#include "sim/bullet_fly.h"
 #include "sim/bullets.h"
 #include "sim/bxl.h"
 #include "sim/damage_load.h"
 #include "sim/guns_load.h"
 #include "sim/object_rec.h"
+#include "sim/ordnance.h"
 #include "sim/type_data_file.h"
 
 // The damage tables' loader beside the type loaders sets the bitmap
@@ -59,6 +61,10 @@ int32_t my_filelength(uint16_t h) {
 
 // A missing file never happens here: the file layer always opens.
 far_ptr codeptr_far(uint32_t file_addr) { return file_addr; }
+// The bullet table's loader registers the bullet class: the pool's table is
+// not part of what is fuzzed here, so the registration only answers a row.
+constexpr uint16_t FUZZ_BULLET_CLASS = 5;
+uint16_t weapon_class_register(far_ptr, far_ptr) { return FUZZ_BULLET_CLASS; }
 
 namespace {
 
@@ -185,10 +191,11 @@ void bullets(const std::vector<uint8_t>& file) {
   bullets_load(NAME_AT);
   const uint32_t size = 2 + 16u * ds_rd16(mark);
   fuzz_check(ds_rd16(KV_BULLET_TABLE) == mark + 2 && bullet_count() == ds_rd16(mark), "the table");
+  fuzz_check(ds_rd16(KV_BULLET_CLASS) == FUZZ_BULLET_CLASS, "the bullet class kept");
   expect_block(mark, size, file, 0, 0);
-  g.check({{mark, size}, {KV_BULLET_TABLE, 2}, {KV_ARENA_BOTTOM, 2}, {KV_RES_PATH_BUF, 30}, {KV_FILENAME_BUF, 30},
-           stack_room()},
-          "only the table is written");
+  g.check({{mark, size}, {KV_BULLET_TABLE, 2}, {KV_BULLET_CLASS, 2}, {KV_ARENA_BOTTOM, 2}, {KV_RES_PATH_BUF, 30},
+           {KV_FILENAME_BUF, 30}, stack_room()},
+          "only the table and its class are written");
 }
 
 void texts(const std::vector<uint8_t>& file) {
