@@ -178,6 +178,18 @@ uint16_t dos_mem_largest();
 // n-byte temporary in the data segment, below dg_sp. Callers save dg_sp,
 // allocate, make the calls and restore it.
 uint16_t stk_alloc(uint32_t n);
+// Saves dg_sp and puts it back when the scope ends: the temporaries taken
+// with stk_alloc are given back on every path.
+class StackMark {
+ public:
+  StackMark() : sp_(dg_sp) {}
+  ~StackMark() { dg_sp = sp_; }
+  StackMark(const StackMark&) = delete;
+  StackMark& operator=(const StackMark&) = delete;
+
+ private:
+  uint16_t sp_;
+};
 
 // A division that would have trapped on the DOS machine yields 0.
 int div_unreachable(const char* name);

@@ -54,17 +54,6 @@ constexpr uint16_t CRASH_K_MASK = 3;
 constexpr int32_t EFFECT_ALT = 1;
 constexpr unsigned FRACTION_BITS = 14;
 
-// Saves dg_sp and puts it back when the maker returns.
-class StackMark {
- public:
-  StackMark() : sp_(dg_sp) {}
-  ~StackMark() { dg_sp = sp_; }
-  StackMark(const StackMark&) = delete;
-  StackMark& operator=(const StackMark&) = delete;
-
- private:
-  uint16_t sp_;
-};
 
 far_ptr at(far_ptr p, uint16_t field) { return make_far(far_seg(p), u16(far_off(p) + field)); }
 far_ptr ds_far(uint16_t off) { return make_far(cur_dgroup, off); }

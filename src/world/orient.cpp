@@ -15,18 +15,6 @@ void sset(uint16_t v, uint32_t c, int32_t x) { ds_wr16(u16(v + 2 * c), u16(ux(x)
 int32_t lget(uint16_t v, uint32_t c) { return s32(ds_rd32(u16(v + 4 * c))); }
 void lset(uint16_t v, uint32_t c, int32_t x) { ds_wr32(u16(v + 4 * c), ux(x)); }
 
-// Temporaries on the data-segment stack, given back on every path.
-class StackMark {
- public:
-  StackMark() : sp_(dg_sp) {}
-  ~StackMark() { dg_sp = sp_; }
-  StackMark(const StackMark&) = delete;
-  StackMark& operator=(const StackMark&) = delete;
-
- private:
-  uint16_t sp_;
-};
-
 }  // namespace
 
 // ---- Orientation blocks ------------------------------------------------------------
