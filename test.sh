@@ -77,4 +77,5 @@ done
 # Every fuzz target for a few seconds, under AddressSanitizer and
 # UndefinedBehaviorSanitizer.
 echo "== fuzz targets"
-"$top/scripts/fuzz.sh" all "${VRNH_FUZZ_SECONDS:-20}"
+# Built without optimisation: the build costs more than the short runs gain.
+VRNH_FUZZ_QUICK_BUILD=1 "$top/scripts/fuzz.sh" all "${VRNH_FUZZ_SECONDS:-20}"

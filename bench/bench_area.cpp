@@ -14,6 +14,8 @@
 #include "world/ground.h"
 #include "world/lerp.h"
 
+namespace bench_area {
+
 namespace {
 
 std::vector<kit::ShapeDef> bench_shapes() { return std::vector<kit::ShapeDef>(8, kit::simple_shape(12, 1, 0)); }
@@ -78,4 +80,6 @@ void BM_LerpFullDetailChange(benchmark::State& state) {
 BENCHMARK(BM_LerpFullDetailChange);
 
 }  // namespace
+
+}  // namespace bench_area
 #endif

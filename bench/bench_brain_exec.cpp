@@ -14,6 +14,8 @@
 #include "sim/brain_exec.h"
 #include "sim/brain_exec_test.h"
 
+namespace bench_brain_exec {
+
 namespace {
 
 uint32_t trivial(const uint16_t*, unsigned) { return 0; }
@@ -36,4 +38,6 @@ void BM_world_ai_update_40_planes(benchmark::State& st) {
 BENCHMARK(BM_world_ai_update_40_planes);
 
 }  // namespace
+
+}  // namespace bench_brain_exec
 #endif

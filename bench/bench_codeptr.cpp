@@ -7,6 +7,8 @@
 #include "core/mem.h"
 #include "core/prog.h"
 
+namespace bench_codeptr {
+
 namespace {
 
 uint32_t entry(const uint16_t*, unsigned) { return 1; }
@@ -87,3 +89,5 @@ void BM_CodeptrLookupDriverSlot(benchmark::State& state) {
 BENCHMARK(BM_CodeptrLookupDriverSlot);
 
 }  // namespace
+
+}  // namespace bench_codeptr

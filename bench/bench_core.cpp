@@ -9,6 +9,8 @@
 #include "core/host/host_test.h"
 #include "core/mem.h"
 
+namespace bench_core {
+
 namespace {
 
 constexpr uint32_t SPAN = 0x10000;
@@ -75,3 +77,5 @@ void BM_HostPumpIdle(benchmark::State& state) {
 BENCHMARK(BM_HostPumpIdle)->Iterations(20000);
 
 }  // namespace
+
+}  // namespace bench_core

@@ -13,6 +13,8 @@
 #include "core/mem.h"
 #include "dos/dos_file.h"
 
+namespace bench_dos_file {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -60,3 +62,5 @@ void BM_DosRead64K(benchmark::State& state) {
 BENCHMARK(BM_DosRead64K);
 
 }  // namespace
+
+}  // namespace bench_dos_file

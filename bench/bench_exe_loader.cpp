@@ -6,6 +6,8 @@
 #include "core/mem.h"
 #include "kit/kit_mz.h"
 
+namespace bench_exe_loader {
+
 namespace {
 
 const kit::Bytes& flight_shaped_file() {
@@ -49,3 +51,5 @@ void BM_PlaceFlattened(benchmark::State& state) {
 BENCHMARK(BM_PlaceFlattened)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace bench_exe_loader

@@ -18,6 +18,8 @@
 #include "world/flight_services.h"
 #include "world/orient.h"
 
+namespace bench_fm {
+
 namespace {
 
 constexpr uint16_t AREA = 0x8000, PLANE_BYTES = 264, ORIENT_BYTES = 44;
@@ -98,4 +100,6 @@ void BM_PlaneFly40(benchmark::State& state) {
 BENCHMARK(BM_PlaneFly40);
 
 }  // namespace
+
+}  // namespace bench_fm
 #endif

@@ -15,6 +15,8 @@
 #include "gfx/vga_drv.h"
 #include "kit/kit_gfx.h"
 
+namespace bench_gfx {
+
 namespace {
 
 using namespace kit;
@@ -105,4 +107,6 @@ void BM_TextPage(benchmark::State& state) {
 BENCHMARK(BM_TextPage)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace bench_gfx
 #endif

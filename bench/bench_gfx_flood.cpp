@@ -10,6 +10,8 @@
 #include "gfx/gfx_prim.h"
 #include "kit/kit_gfx.h"
 
+namespace bench_gfx_flood {
+
 namespace {
 
 using namespace kit;
@@ -35,4 +37,6 @@ void BM_FullScreenFlood(benchmark::State& state) {
 BENCHMARK(BM_FullScreenFlood)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace bench_gfx_flood
 #endif

@@ -14,6 +14,8 @@
 #include "kit/kit_bitmap.h"
 #include "world/fixed_math.h"
 
+namespace bench_gfx_sprite {
+
 namespace {
 
 using namespace kit;
@@ -88,4 +90,6 @@ BENCHMARK(BM_BmpToScn64K)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
+
+}  // namespace bench_gfx_sprite
 #endif

@@ -11,6 +11,8 @@
 #include "kit/kit_vqt.h"
 #include "kit/kit_vqt_prog.h"
 
+namespace bench_gfx_vqt {
+
 namespace {
 
 using namespace kit;
@@ -45,4 +47,6 @@ void BM_VqtScreenDecode(benchmark::State& state) {
 BENCHMARK(BM_VqtScreenDecode)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace bench_gfx_vqt
 #endif

@@ -10,6 +10,8 @@
 #include "core/mem.h"
 #include "dos/near_heap.h"
 
+namespace bench_heap {
+
 namespace {
 
 // A running program with only the heap's variables known.
@@ -64,3 +66,5 @@ void BM_NearHeapMallocFreeMix(benchmark::State& state) {
 BENCHMARK(BM_NearHeapMallocFreeMix);
 
 }  // namespace
+
+}  // namespace bench_heap

@@ -16,6 +16,8 @@
 #include "sim/hit_detect.h"
 #include "sim/ordnance.h"
 
+namespace bench_hit_boxes {
+
 namespace {
 
 constexpr kit::V3 P = {50000, -20000, 3000};
@@ -88,4 +90,6 @@ void BM_segment_hits_object_200_vs_40(benchmark::State& st) {
 BENCHMARK(BM_segment_hits_object_200_vs_40);
 
 }  // namespace
+
+}  // namespace bench_hit_boxes
 #endif

@@ -15,6 +15,8 @@
 #include "world/palfx.h"
 #include "world/palfx_test.h"
 
+namespace bench_horizon {
+
 namespace {
 
 int16_t deg(double d) { return static_cast<int16_t>(std::lround(65536.0 * d / 360.0)); }
@@ -51,4 +53,6 @@ void BM_PalfxFrameWithoutUpload(benchmark::State& state) {
 BENCHMARK(BM_PalfxFrameWithoutUpload);
 
 }  // namespace
+
+}  // namespace bench_horizon
 #endif

@@ -9,6 +9,8 @@
 #include "core/host/host.h"
 #include "core/host/host_test.h"
 
+namespace bench_host_audio {
+
 namespace {
 
 void key_on_all_voices() {
@@ -54,3 +56,5 @@ void BM_AudioCallbackOpl(benchmark::State& state) {
 BENCHMARK(BM_AudioCallbackOpl)->Arg(4 * 256)->Arg(4 * 1024)->Arg(4 * 4096);
 
 }  // namespace
+
+}  // namespace bench_host_audio

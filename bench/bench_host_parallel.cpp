@@ -9,6 +9,8 @@
 
 #include "core/host/host.h"
 
+namespace bench_host_parallel {
+
 namespace {
 
 void BM_ParallelBatch(benchmark::State& state) {
@@ -46,3 +48,5 @@ void BM_ParallelBatchAfterIdle(benchmark::State& state) {
 BENCHMARK(BM_ParallelBatchAfterIdle)->Arg(16)->Arg(200)->UseManualTime();
 
 }  // namespace
+
+}  // namespace bench_host_parallel

@@ -16,6 +16,8 @@
 #include "sim/intercept.h"
 #include "sim/intercept_test.h"
 
+namespace bench_intercept {
+
 namespace {
 
 uint16_t g_zero = 0;
@@ -57,4 +59,6 @@ void BM_launch_intercept_40_planes(benchmark::State& st) {
 BENCHMARK(BM_launch_intercept_40_planes);
 
 }  // namespace
+
+}  // namespace bench_intercept
 #endif

@@ -13,6 +13,8 @@
 #include "kit/kit_synth.h"
 #include "sim/near_grid.h"
 
+namespace bench_near_grid {
+
 namespace {
 
 constexpr uint16_t GRID_DUE = 0x5828, MIDAIR_SWITCH = 0x42D0;
@@ -67,4 +69,6 @@ void BM_proximity_40_planes(benchmark::State& st) {
 BENCHMARK(BM_proximity_40_planes);
 
 }  // namespace
+
+}  // namespace bench_near_grid
 #endif

@@ -10,6 +10,8 @@
 #include "kit/kit_synth.h"
 #include "sim/ordnance.h"
 
+namespace bench_ordnance {
+
 namespace {
 
 uint32_t idle_update(const uint16_t*, unsigned) { return 0; }
@@ -26,4 +28,6 @@ void BM_ordnance_update_42_idle_items(benchmark::State& st) {
 BENCHMARK(BM_ordnance_update_42_idle_items);
 
 }  // namespace
+
+}  // namespace bench_ordnance
 #endif

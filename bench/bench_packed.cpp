@@ -11,6 +11,8 @@
 #include "kit/kit_chunk.h"
 #include "kit/kit_chunk_prog.h"
 
+namespace bench_packed {
+
 namespace {
 
 constexpr uint32_t UNPACKED = 1 << 20;
@@ -49,4 +51,6 @@ BENCHMARK(BM_PkReadLzw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PkReadRunLength)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace bench_packed
 #endif

@@ -10,6 +10,8 @@
 #include "dos/kv_memory.h"
 #include "gfx/pal_fx.h"
 
+namespace bench_pal_fx {
+
 namespace {
 
 constexpr uint16_t EFFECTS = 13;
@@ -90,3 +92,5 @@ void BM_PalFxUpdateAtRest(benchmark::State& state) {
 BENCHMARK(BM_PalFxUpdateAtRest)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace bench_pal_fx

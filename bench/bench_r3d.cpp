@@ -16,6 +16,8 @@
 #include "world/r3d_camera.h"
 #include "world/r3d_clip.h"
 
+namespace bench_r3d {
+
 namespace {
 
 // A scene with the 30-face ring (LOD 2 holds 30 faces in one part),
@@ -89,4 +91,6 @@ void BM_Clip2d16Corner(benchmark::State& state) {
 BENCHMARK(BM_Clip2d16Corner);
 
 }  // namespace
+
+}  // namespace bench_r3d
 #endif

@@ -22,6 +22,8 @@
 #include "world/scene.h"
 #include "world/scene_effects.h"
 
+namespace bench_render_scene {
+
 namespace {
 
 constexpr int STATICS = 150, PLANES = 34, SHIPS = 6, ORDNANCE = 60, EFFECTS = 40;
@@ -83,4 +85,6 @@ BENCHMARK(BM_RenderSceneBusy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderSceneBusySecondPass)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace bench_render_scene
 #endif

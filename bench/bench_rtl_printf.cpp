@@ -16,6 +16,8 @@
 #include "dos/rtl_printf.h"
 #include "dos/rtl_stdio.h"
 
+namespace bench_rtl_printf {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -133,3 +135,5 @@ void BM_RtlSprintf(benchmark::State& state) {
 BENCHMARK(BM_RtlSprintf);
 
 }  // namespace
+
+}  // namespace bench_rtl_printf

@@ -16,6 +16,8 @@
 #include "dos/near_heap.h"
 #include "dos/rtl_stdio.h"
 
+namespace bench_rtl_stdio {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -96,3 +98,5 @@ void BM_FwriteBuffered(benchmark::State& state) {
 BENCHMARK(BM_FwriteBuffered);
 
 }  // namespace
+
+}  // namespace bench_rtl_stdio

@@ -6,6 +6,8 @@
 #include "core/mem.h"
 #include "dos/rtl_string.h"
 
+namespace bench_rtl_string {
+
 namespace {
 
 void enter_segment() {
@@ -56,3 +58,5 @@ void BM_RtlMemcpy(benchmark::State& state) {
 BENCHMARK(BM_RtlMemcpy)->Arg(16)->Arg(256)->Arg(4096);
 
 }  // namespace
+
+}  // namespace bench_rtl_string

@@ -14,6 +14,8 @@
 #include "sim/objects.h"
 #include "sim/scenario_build.h"
 
+namespace bench_scenario_build {
+
 namespace {
 
 kit::Script forty_planes() {
@@ -49,4 +51,6 @@ void BM_ScenarioBuild40(benchmark::State& state) {
 BENCHMARK(BM_ScenarioBuild40)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace bench_scenario_build
 #endif

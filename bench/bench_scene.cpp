@@ -18,6 +18,8 @@
 #include "world/scene.h"
 #include "world/sort_tree.h"
 
+namespace bench_scene {
+
 namespace {
 
 kit::SceneWorld gather_world() {
@@ -73,4 +75,6 @@ void BM_TreeBuildAndDraw(benchmark::State& state) {
 BENCHMARK(BM_TreeBuildAndDraw)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace bench_scene
 #endif

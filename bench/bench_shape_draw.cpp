@@ -16,6 +16,8 @@
 #include "world/bm_shape.h"
 #include "world/ts_draw.h"
 
+namespace bench_shape_draw {
+
 namespace {
 
 // Shapes: 0 the ring of 200 (radius 200), 1 and 3 the same with size
@@ -79,4 +81,6 @@ void BM_BmDrawFrameSixItems(benchmark::State& state) {
 BENCHMARK(BM_BmDrawFrameSixItems);
 
 }  // namespace
+
+}  // namespace bench_shape_draw
 #endif

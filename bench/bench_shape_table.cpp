@@ -14,6 +14,8 @@
 #include "world/shape_access.h"
 #include "world/shape_table.h"
 
+namespace bench_shape_table {
+
 namespace {
 
 constexpr int TABLES = 40;
@@ -89,4 +91,6 @@ void BM_LoadAndRelocate1MiB(benchmark::State& state) {
 BENCHMARK(BM_LoadAndRelocate1MiB)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace bench_shape_table
 #endif

@@ -19,6 +19,8 @@
 #include "sim/ship_brains.h"
 #include "sim/ship_brains_test.h"
 
+namespace bench_ship_brains {
+
 namespace {
 
 constexpr int GROUPS = 10, SHIPS = 4;
@@ -84,4 +86,6 @@ void BM_world_ai_update_ship_groups_steaming(benchmark::State& st) {
 BENCHMARK(BM_world_ai_update_ship_groups_steaming);
 
 }  // namespace
+
+}  // namespace bench_ship_brains
 #endif

@@ -18,6 +18,8 @@
 #include "world/fx_pool.h"
 #include "world/sky_clock.h"
 
+namespace bench_sky {
+
 namespace {
 
 // The flight program entered with its heap's variables, true cosine and
@@ -88,3 +90,5 @@ void BM_SkyUpdate(benchmark::State& state) {
 BENCHMARK(BM_SkyUpdate);
 
 }  // namespace
+
+}  // namespace bench_sky

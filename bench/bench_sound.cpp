@@ -14,6 +14,8 @@
 #include "sound/adl_driver.h"
 #include "sound/snd_player.h"
 
+namespace bench_sound {
+
 namespace {
 
 // 16 nodes of two looping channels each, notes every few ticks.
@@ -71,4 +73,6 @@ BENCHMARK(BM_OneSecondChipAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneSecondChipAndPlayer)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace bench_sound
 #endif

@@ -10,6 +10,8 @@
 #include "kit/kit_sx.h"
 #include "sound/sx_manager.h"
 
+namespace bench_sx {
+
 namespace {
 
 void BM_SxUpdate80(benchmark::State& state) {
@@ -50,4 +52,6 @@ void BM_SxUpdate80(benchmark::State& state) {
 BENCHMARK(BM_SxUpdate80)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace bench_sx
 #endif

@@ -11,6 +11,8 @@
 #include "core/prog.h"
 #include "dos/timer.h"
 
+namespace bench_timer {
+
 namespace {
 
 uint32_t g_calls = 0;
@@ -62,3 +64,5 @@ void BM_TimerHostTick16Slots(benchmark::State& state) {
 BENCHMARK(BM_TimerHostTick16Slots)->Arg(1)->Arg(4);
 
 }  // namespace
+
+}  // namespace bench_timer

@@ -10,6 +10,8 @@
 #include "kit/kit_gfx.h"
 #include "kit/kit_ttm.h"
 
+namespace bench_ttm_fx {
+
 namespace {
 
 using namespace kit;
@@ -30,4 +32,6 @@ void BM_FullScreenDissolve(benchmark::State& state) {
 BENCHMARK(BM_FullScreenDissolve)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace bench_ttm_fx
 #endif

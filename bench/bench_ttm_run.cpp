@@ -15,6 +15,8 @@
 #include "kit/kit_gfx.h"
 #include "kit/kit_ttm.h"
 
+namespace bench_ttm_run {
+
 namespace {
 
 using namespace kit;
@@ -69,4 +71,6 @@ void BM_UpdAddMergeFullLists(benchmark::State& state) {
 BENCHMARK(BM_UpdAddMergeFullLists)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace bench_ttm_run
 #endif

@@ -9,6 +9,8 @@
 #include "dos/vga.h"
 #include "enhanced/enhanced.h"
 
+namespace bench_vga {
+
 namespace {
 
 // Mode 13h unchained, every pixel of the first page and the DAC set; the
@@ -50,3 +52,5 @@ void BM_ComposeChanged(benchmark::State& state) {
 BENCHMARK(BM_ComposeChanged)->Args({0, 0})->Args({0xFFF0, 3})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace bench_vga

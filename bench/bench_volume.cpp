@@ -11,6 +11,8 @@
 #ifdef VRNH_BENCH_HAS_KIT
 #include "kit/kit_volume.h"
 
+namespace bench_volume {
+
 namespace {
 
 constexpr int VOLUMES = 4;
@@ -45,4 +47,6 @@ void BM_VolumeFopen(benchmark::State& state) {
 BENCHMARK(BM_VolumeFopen)->ArgName("miss")->Arg(0)->Arg(1);
 
 }  // namespace
+
+}  // namespace bench_volume
 #endif

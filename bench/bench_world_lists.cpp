@@ -19,6 +19,8 @@
 #include "world/macros.h"
 #include "world/target_list.h"
 
+namespace bench_world_lists {
+
 namespace {
 
 void BM_MacroExpand32(benchmark::State& state) {
@@ -60,4 +62,6 @@ void BM_TargetAtDate100(benchmark::State& state) {
 BENCHMARK(BM_TargetAtDate100);
 
 }  // namespace
+
+}  // namespace bench_world_lists
 #endif

@@ -16,6 +16,8 @@
 #include "world/orient.h"
 #include "world/vec_math.h"
 
+namespace bench_world_maths {
+
 namespace {
 
 constexpr uint32_t N = 1024;  // random inputs cycled through
@@ -205,3 +207,5 @@ void BM_AnglesTo(benchmark::State& state) {
 BENCHMARK(BM_AnglesTo);
 
 }  // namespace
+
+}  // namespace bench_world_maths

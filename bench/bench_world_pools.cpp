@@ -13,6 +13,8 @@
 #include "dos/near_heap.h"
 #include "world/elem_pool.h"
 
+namespace bench_world_pools {
+
 namespace {
 
 // A running program with only the heap's variables and _stklen known.
@@ -68,3 +70,5 @@ void BM_PlainReadWrite(benchmark::State& state) {
 BENCHMARK(BM_PlainReadWrite);
 
 }  // namespace
+
+}  // namespace bench_world_pools

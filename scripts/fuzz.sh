@@ -45,7 +45,14 @@ if [ "$1" = --one ]; then
 fi
 
 cxx=${FUZZ_CXX:-clang++}
-cmake -S "$top/fuzz" -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
+# VRNH_FUZZ_QUICK_BUILD=1 (the test command's short runs) builds without
+# optimisation, in two thirds of the time; the targets then run more slowly.
+if [ "${VRNH_FUZZ_QUICK_BUILD:-0}" = 1 ]; then
+  cmake -S "$top/fuzz" -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS_DEBUG="-O0 -gline-tables-only" >/dev/null
+else
+  cmake -S "$top/fuzz" -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
 ninja -C "$dir"
 
 if [ "$1" = all ]; then
