@@ -3,7 +3,8 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer. Installs what it needs on
 # Debian 12. Window tests run under a virtual X server. The normal build's
 # game suite runs as one process in a random order, the sanitizer build's in
-# a process per core; then every fuzz target runs for a few seconds.
+# a process per core; then every fuzz target, built with the sanitizer
+# build, runs for a few seconds.
 set -eu
 top=$(cd "$(dirname "$0")" && pwd)
 # Work trees at other paths still share the compiler cache.
@@ -18,8 +19,10 @@ for kind in check asan; do
     # clang's undefined-behaviour checks see signed overflow in products of
     # 16-bit operands that GCC narrows away; a second compiler also keeps
     # the code free of its warnings. Line tables are all the sanitizers'
-    # reports need.
+    # reports need. The fuzz targets are built with it, from its own
+    # objects (VRNH_FUZZ).
     cmake -S "$top" -B "$dir" -G Ninja -DVRNH_WERROR=ON -DCMAKE_BUILD_TYPE=Debug -DVRNH_SANITIZE=ON -DVRNH_UNITY_TESTS=ON \
+      -DVRNH_FUZZ=ON \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DCMAKE_C_FLAGS_DEBUG="-O0 -gline-tables-only" -DCMAKE_CXX_FLAGS_DEBUG="-O0 -gline-tables-only" >/dev/null
   else
@@ -77,5 +80,5 @@ done
 # Every fuzz target for a few seconds, under AddressSanitizer and
 # UndefinedBehaviorSanitizer.
 echo "== fuzz targets"
-# Built without optimisation: the build costs more than the short runs gain.
-VRNH_FUZZ_QUICK_BUILD=1 "$top/scripts/fuzz.sh" all "${VRNH_FUZZ_SECONDS:-20}"
+# They were built with the sanitizer build, from its objects.
+VRNH_FUZZ_DIR="$top/build/asan/fuzz" "$top/scripts/fuzz.sh" all "${VRNH_FUZZ_SECONDS:-20}"

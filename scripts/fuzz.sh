@@ -4,6 +4,7 @@
 # target, for a bounded time each.
 #   scripts/fuzz.sh TARGET SECONDS    e.g. scripts/fuzz.sh exe 60
 #   scripts/fuzz.sh all SECONDS
+#   VRNH_FUZZ_DIR=build/asan/fuzz scripts/fuzz.sh all SECONDS
 # The corpus of each target grows in build/fuzz/corpus/TARGET; a crashing
 # input is left in build/fuzz/artifacts/TARGET and the script fails.
 set -eu
@@ -12,7 +13,9 @@ if [ $# -ne 2 ] && [ "${1:-}" != --one ]; then
   exit 2
 fi
 top=$(cd "$(dirname "$0")/.." && pwd)
-dir="$top/build/fuzz"
+# VRNH_FUZZ_DIR names a folder of targets already built (the sanitizer
+# build's, configured with VRNH_FUZZ); else the fuzz project is built here.
+dir="${VRNH_FUZZ_DIR:-$top/build/fuzz}"
 
 # One target for a bounded time (also how "all" runs each of its targets).
 run_one() {
@@ -44,16 +47,11 @@ if [ "$1" = --one ]; then
   exit $?
 fi
 
-cxx=${FUZZ_CXX:-clang++}
-# VRNH_FUZZ_QUICK_BUILD=1 (the test command's short runs) builds without
-# optimisation, in two thirds of the time; the targets then run more slowly.
-if [ "${VRNH_FUZZ_QUICK_BUILD:-0}" = 1 ]; then
-  cmake -S "$top/fuzz" -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_CXX_FLAGS_DEBUG="-O0 -gline-tables-only" >/dev/null
-else
-  cmake -S "$top/fuzz" -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+if [ -z "${VRNH_FUZZ_DIR:-}" ]; then
+  cxx=${FUZZ_CXX:-clang++}
+  cmake -S "$top/fuzz" -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
+  ninja -C "$dir"
 fi
-ninja -C "$dir"
 
 if [ "$1" = all ]; then
   # Each target runs on a core of its own, every target for the full time.
