@@ -69,7 +69,13 @@ kit::SceneWorld engagement_world() {
   return w;
 }
 
-int16_t quiet(int16_t, uint16_t, uint16_t, int16_t) { return 0; }
+// The impacts' sound requests go nowhere while it lives.
+struct QuietImpacts {
+  QuietImpacts() { impact_calls.play = [](int16_t, uint16_t, uint16_t, int16_t) -> int16_t { return 0; }; }
+  ~QuietImpacts() { impact_calls_reset(); }
+  QuietImpacts(const QuietImpacts&) = delete;
+  QuietImpacts& operator=(const QuietImpacts&) = delete;
+};
 
 // What a run saw and where it ended.
 struct Outcome {
@@ -90,7 +96,7 @@ Outcome engage() {
   kit::SynthFlight& f = g.f();
   kit::ShellRecorder shell;
   kit::GunSoundRecorder gun_sounds;
-  impact_calls.play = quiet;
+  const QuietImpacts quiet;
 
   // Bullet type 0: speed 300 per step, refire every second step, life 12
   // steps, damage 5.
@@ -151,8 +157,7 @@ Outcome engage() {
   out.events_at_end = static_cast<int16_t>(ds_rd16(KV_DMG_USED));
   out.rounds_left = ds_rd16(at(guns.state, GST_ROUNDS));
   out.effects = static_cast<int>(g.effects().size());
-  out.memory.assign(mem_range(0, MEM_SIZE), mem_range(0, MEM_SIZE) + MEM_SIZE);
-  impact_calls_reset();
+  out.memory.assign(mem, mem + MEM_SIZE);  // all of it, the VGA window too
   return out;
 }
 
