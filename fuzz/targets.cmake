@@ -78,7 +78,16 @@ vrnh_fuzz_target(area src/world/area_file.cpp src/world/flt_classes.cpp src/worl
                  src/dos/near_heap.cpp src/dos/far_heap.cpp src/dos/rtl_string.cpp src/core/mem.cpp
                  src/core/layout.cpp tests/kit/kit_area_files.cpp tests/kit/kit_chunk.cpp)
 vrnh_fuzz_target(scenario src/sim/script_check.cpp src/sim/script_reader.cpp src/sim/scan_walk.cpp
-                 src/core/mem.cpp src/core/layout.cpp tests/kit/kit_script.cpp)
+                 src/sim/scenario_build.cpp src/sim/objects.cpp src/sim/brain_class.cpp src/sim/brain_state.cpp
+                 src/sim/game_rng.cpp src/sim/guns_load.cpp src/sim/damage_load.cpp src/sim/bxl.cpp
+                 src/sim/weather.cpp src/sim/cockpit_stand_ins.cpp src/sim/brain_registry.cpp src/sim/type_data_file.cpp
+                 src/world/elem_pool.cpp src/world/orient.cpp
+                 src/world/fixed_math.cpp src/world/matrix.cpp src/world/vec_math.cpp src/flight/frame_time.cpp
+                 src/dos/kv_memory.cpp src/dos/lib_calls.cpp src/dos/near_heap.cpp src/dos/far_heap.cpp
+                 src/dos/res_name.cpp src/dos/rtl_stdlib.cpp src/dos/rtl_string.cpp src/core/mem.cpp src/core/layout.cpp
+                 tests/kit/kit_script.cpp)
+# World building's stops and arena blocks pass through the target's wrappers.
+target_link_options(fuzz_scenario PRIVATE -Wl,--wrap=_Z10host_fatalPKcz -Wl,--wrap=_Z11arena_alloct)
 vrnh_fuzz_target(ts_draw src/world/ts_draw.cpp src/world/part_walk.cpp src/world/part_draw.cpp src/world/sprite_draw.cpp
                  src/world/shadow.cpp src/world/bm_shape.cpp src/world/r3d_camera.cpp src/world/r3d_place.cpp
                  src/world/r3d_clip.cpp src/world/r3d_internal.cpp src/world/set_light.cpp src/world/shape_check.cpp

@@ -264,7 +264,9 @@ void flight_from_group(uint16_t f, uint16_t buf, far_ptr pos) {
   ds_wr16(at(f, FLT_MEMBER_COUNT), static_cast<uint16_t>(members));
   ds_wr16(at(f, FLT_START_MEMBERS), static_cast<uint16_t>(members));
   if (kind == 0) {
-    assert(members >= 0 && first >= 0 && first + members <= rd16s(KV_PLANE_COUNT));
+    // The scan checks a run of members only when it has any: an empty
+    // flight's first member may be anything.
+    assert(members == 0 || (members > 0 && first >= 0 && first + members <= rd16s(KV_PLANE_COUNT)));
     const uint16_t list = arena_alloc(static_cast<uint16_t>(2 * members));
     for (int16_t i = 0; i < members; ++i) ds_wr16(at(list, 2 * i), word_at(ds_rd16(KV_PLANE_LIST), first + i));
     ds_wr16(at(f, FLT_MEMBERS), list);

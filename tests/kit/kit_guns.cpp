@@ -53,6 +53,14 @@ GunPlane plant_gun_plane(SynthFlight& f, const std::string& list_file, int16_t s
   const uint16_t block = f.plant(std::vector<uint8_t>(ORIENT_SIZE, 0));
   obj_set_angles(block, at(p.obj, OBJ_ANGLES));
   ds_wr16(at(p.obj, OBJ_ORIENT), block);
+  const GunPlane armed = arm_gun_plane(f, p.obj, list_file, shift);
+  p.list = armed.list;
+  p.state = armed.state;
+  return p;
+}
+
+GunPlane arm_gun_plane(SynthFlight& f, uint16_t obj, const std::string& list_file, int16_t shift) {
+  GunPlane p{obj, 0, 0};
   p.list = f.plant(std::vector<uint8_t>(list_file.begin(), list_file.end()));
   const uint16_t n = ds_rd16(p.list);
   p.state = f.plant(std::vector<uint8_t>(n * GST_SIZE + 2u, 0));

@@ -32,6 +32,9 @@ struct GunPlane {
 };
 GunPlane plant_gun_plane(SynthFlight& f, const std::string& list_file, int16_t shift,
                          std::array<int32_t, 3> pos = {0, 0, 1000}, int16_t heading = 0);
+// An existing object record (a plane of a hit-test world, say: OBJ_SIZE
+// bytes or more with its orientation block) armed the same way.
+GunPlane arm_gun_plane(SynthFlight& f, uint16_t obj, const std::string& list_file, int16_t shift);
 // A 6-byte shot descriptor: owner, eviction priority, object-test flag.
 uint16_t plant_shot(SynthFlight& f, uint16_t owner, int16_t priority, int16_t test);
 

@@ -2,6 +2,7 @@
 
 #include "core/layout.h"
 #include "sim/hit_boxes.h"
+#include "sim/impact_effects.h"
 #include "sim/near_grid.h"
 #include "sim/object_rec.h"
 #include "sim/ordnance.h"
@@ -80,6 +81,25 @@ far_ptr plant_item(SynthFlight& f, V3 pos, uint16_t owner) {
   put_lvec(at(o, ORD_POS), pos);
   ds_wr16(at(o, ORD_OWNER), owner);
   return make_far(cur_dgroup, o);
+}
+
+far_ptr GroundTarget::state() const { return block + GBLOCK_STATES + static_cast<uint32_t>(index); }
+
+GroundTarget plant_ground_target(SynthFlight& f, uint16_t type, V3 pos, int16_t index, uint16_t heading,
+                                 uint8_t state) {
+  GroundTarget t;
+  t.index = index;
+  const uint16_t block = f.plant(std::vector<uint8_t>(GBLOCK_STATES + static_cast<size_t>(index) + 1, 0));
+  ds_wr8(at(block, GBLOCK_STATES + static_cast<size_t>(index)), state);
+  t.block = make_far(cur_dgroup, block);
+  const uint16_t o = f.plant(std::vector<uint8_t>(GOBJ_INDEX + 2, 0));
+  ds_wr16(at(o, GOBJ_TYPE), type);
+  put_lvec(at(o, GOBJ_POS), pos);
+  ds_wr16(at(o, OBJ_HEADING), heading);
+  ds_wr32(at(o, GOBJ_BLOCK), t.block);
+  ds_wr16(at(o, GOBJ_INDEX), static_cast<uint16_t>(index));
+  t.obj = make_far(cur_dgroup, o);
+  return t;
 }
 
 void plant_near_list(SynthFlight& f, const std::vector<far_ptr>& objects, int16_t plain) {

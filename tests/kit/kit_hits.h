@@ -59,6 +59,17 @@ class HitWorld {
 // A 50-byte ordnance item in the data segment at pos, fired by owner.
 far_ptr plant_item(SynthFlight& f, V3 pos, uint16_t owner);
 
+// A ground object in the data segment (as a far pointer): its type word
+// (shape id in the low 13 bits, bit 15 damageable), position and heading,
+// owned by a planted block whose state byte `index` starts at state.
+struct GroundTarget {
+  far_ptr obj = 0, block = 0;
+  int16_t index = 0;
+  far_ptr state() const;  // the far address of its state byte
+};
+GroundTarget plant_ground_target(SynthFlight& f, uint16_t type, V3 pos, int16_t index = 0, uint16_t heading = 0,
+                                 uint8_t state = 0);
+
 // The near list: an arena block of far pointers to the given ground
 // objects (its word at 18B0h), count 18BAh, plain entries 5838h.
 void plant_near_list(SynthFlight& f, const std::vector<far_ptr>& objects, int16_t plain);

@@ -12,12 +12,14 @@
 #include "core/codeptr.h"
 #include "core/mem.h"
 #include "core/prog.h"
+#include "dos/ems_pool.h"
 #include "dos/res_name.h"
 #include "sim/damage_load.h"
 #include "sim/impact_effects.h"
 #include "sim/object_rec.h"
 #include "sim/ordnance.h"
 #include "world/bm_shape.h"
+#include "world/bmd_file.h"
 #include "world/fx_pool.h"
 #include "world/orient.h"
 #include "world/shape_access.h"
@@ -451,8 +453,11 @@ struct DamageShapes : ::testing::Test {
   void SetUp() override {
     std::vector<kit::ShapeDef> shapes;
     for (int i = 0; i < 33; ++i) shapes.push_back(kit::simple_shape(10, 0, 5));
+    // A lookup maps only the pool of the table that holds the id, so a
+    // bitmap shape is reached through a table held in its own pool 1.
     ts_init(1, 3);
-    kit::install_tables({kit::shape_table(shapes)});
+    g.put_table("BASE.TBL", kit::shape_table(shapes), kit::SHAPE_EMS_TAG);
+    ASSERT_EQ(ts_load_table_h(0, g.str("BASE.TBL"), BMD_POOL), 1);
     kit::plant_bmd_tags();
     ds_wr16(KV_DATA_FLAT, 1);
     put(KV_EXT_SEPARATOR, ".");
@@ -488,6 +493,27 @@ TEST_F(DamageShapes, TheSpriteBaseAndEveryShapeLoaded) {
   EXPECT_EQ(ds_rd16(KV_FX_SHAPE_BASE), 0);
   // Every shape is a bitmap shape now.
   for (int i = 0; i < DAMAGE_SHAPES; ++i) EXPECT_EQ(bm_is_bitmap(static_cast<int16_t>(12 + i)), 0x10) << i;
+}
+
+// Each damage shape's record carries the radius of its row, in the pool
+// that holds it: read through the shape lookup and straight from pool 1.
+TEST_F(DamageShapes, EveryShapeTakesTheRadiusOfItsRow) {
+  // The rows of the radius table, expanded: 0-3, 4, 5-6, 7-8, 9-11, 12,
+  // 13, 14, 15, 16, 17-20.
+  const int16_t want[DAMAGE_SHAPES] = {200, 200, 200,  200, 1800, 500, 500, 200, 200, 3024, 3024,
+                                       3024, 1800, 280, 240, 67, 120, 1100, 1100, 1100, 1100};
+  put_shapes(DAMAGE_SHAPES);
+  const kit::Stop s = g.run([] { damage_init(); });
+  ASSERT_EQ(s.fatal, "");
+  for (int i = 0; i < DAMAGE_SHAPES; ++i) {
+    SCOPED_TRACE(i);
+    const auto id = static_cast<int16_t>(12 + i);
+    EXPECT_EQ(shape_radius(id), want[i]);
+    const far_ptr rec = shape_ptr(id);
+    int16_t kept = 0;
+    ASSERT_EQ(pool_peek(pool_entry_id(BMD_POOL, 1), rec + BMR_RADIUS, &kept, 2), 1);
+    EXPECT_EQ(kept, want[i]);
+  }
 }
 
 TEST_F(DamageShapes, AMissingShapeFileStopsTheGame) {

@@ -498,6 +498,22 @@ TEST(ScenarioBuild, NinthRelatedFlightStopsNamingTheFlight) {
   EXPECT_EQ(i16(g8.flight(0), FLT_RELATED_COUNT), 8);
 }
 
+// The scan checks a flight's run of members only when it has members: an
+// empty plane flight whose first member lies outside the planes is built.
+TEST(ScenarioBuild, EmptyPlaneFlightWithAnyFirstMemberIsBuilt) {
+  kit::BuildGame g;
+  kit::BuildFakes fakes;
+  const kit::Script s = kit::build_script(
+      {planes({{.type = 0}}), groups({{.kind = 0, .alt_class = 1, .members = 1, .first = 0},
+                                      {.kind = 0, .alt_class = 1, .members = 0, .first = -1}})});
+  const kit::Stop stop = g.build(s);
+  ASSERT_EQ(stop.fatal, "");
+  ASSERT_FALSE(stop.exit_code.has_value()) << stop.console;
+  EXPECT_EQ(i16(g.flight(1), FLT_MEMBER_COUNT), 0);
+  EXPECT_EQ(i16(g.flight(0), FLT_MEMBER_COUNT), 1);
+  EXPECT_EQ(ds_rd16(ds_rd16(at(g.flight(0), FLT_MEMBERS))), g.plane(0));
+}
+
 TEST(ScenarioBuild, FreeDestroysThePools) {
   kit::BuildGame g;
   kit::BuildFakes fakes;
