@@ -23,7 +23,7 @@ namespace {
 constexpr int PLANES = 40;
 
 void BM_impacts_40_planes_full_near_lists(benchmark::State& st) {
-  kit::SynthFlight f{{.arena_bytes = 0x3000, .heap_at = 0xC000}};
+  kit::SynthFlight f{{.arena_bytes = 0x3000, .heap_at = 0xE000}};
   kit::NearWorld w(f, 14, 0, 0);
   std::vector<kit::NearObject> objects;
   for (int i = 0; i < NEAR_MAX; ++i) objects.push_back({.x = 1000 * (i % 20), .y = 1000 * (i / 20)});

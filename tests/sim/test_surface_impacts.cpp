@@ -5,6 +5,7 @@
 // nothing else; a plane crashing onto a ship damages it, one event each.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -18,10 +19,13 @@
 #include "sim/surface_impacts.h"
 #include "world/area_file.h"
 #include "world/fx_pool.h"
+#include "world/ground.h"
+#include "kit/kit_area_files.h"
 #include "kit/kit_brains.h"
 #include "kit/kit_damage_events.h"
 #include "kit/kit_flight_calls.h"
 #include "kit/kit_hits.h"
+#include "kit/kit_shape_table_file.h"
 #include "kit/kit_synth.h"
 
 namespace test_sim_surface_impacts {
@@ -45,6 +49,9 @@ int16_t rec_play(int16_t type, uint16_t, uint16_t, int16_t own) {
   g_sounds.push_back({type, own});
   return 0;
 }
+
+bool crashed(uint16_t p) { return ds_rd16(u16(p + OBJ_BRAIN + BRAIN_STATE)) == KV_STATE_PLANE_DEAD; }
+bool vanished(uint16_t p) { return (ds_rd16(u16(p + OBJ_CLASS)) & 0x2000) != 0; }
 
 struct SurfaceImpacts : ::testing::Test {
   kit::SynthFlight f{{.arena_bytes = 0x4000, .scratch_bytes = SCRATCH_BYTES}};
@@ -99,8 +106,6 @@ struct SurfaceImpacts : ::testing::Test {
     ds_wr16(KV_PLANE_COUNT, static_cast<uint16_t>(planes.size()));
     ds_wr16(KV_PLAYER_PLANE, planes.empty() ? 0 : planes[0]);
   }
-  static bool crashed(uint16_t p) { return ds_rd16(u16(p + OBJ_BRAIN + BRAIN_STATE)) == KV_STATE_PLANE_DEAD; }
-  static bool vanished(uint16_t p) { return (ds_rd16(u16(p + OBJ_CLASS)) & 0x2000) != 0; }
 };
 
 TEST_F(SurfaceImpacts, ContactCrashesByTheSurfaceOfThePreviousStep) {
@@ -210,6 +215,99 @@ TEST_F(SurfaceImpacts, DeadPlanesAreSkipped) {
   impacts_update();
   EXPECT_FALSE(crashed(planes[1]));
   EXPECT_TRUE(g_sounds.empty());
+}
+
+// ---- Ground under the planes ----------------------------------------------------
+
+// The ground grid: shape 3 is land (a whole box +-2000 at height 0), shape
+// 2 a building (+-50 at height 300).
+struct SurfaceOnGround : ::testing::Test {
+  kit::AreaGame g{{kit::simple_shape(10, 0, 0), kit::simple_shape(10, 0, 0), kit::simple_shape(10, 0, 0),
+                   kit::simple_shape(10, 0, 0)},
+                  {.arena_bytes = 0x4000, .scratch_bytes = SCRATCH_BYTES}};
+  uint16_t fmd = 0, model = 0;
+  far_ptr land = 0, building = 0;
+  SurfaceOnGround() {
+    g.write("ISLA.GID", kit::gid_file(kit::gid_body(
+                            {{},
+                             {},
+                             {.half_x = 50, .half_y = 50, .flags = 1, .regions = {{.height = 300}}},
+                             {.half_x = 2000, .half_y = 2000, .flags = 1, .regions = {{.height = 0}}}})));
+    gid_load(g.f().str("ISLA.GID"));
+    g_sounds.clear();
+    impacts_sound.play = rec_play;
+    fmd = g.f().plant(std::vector<uint8_t>(214, 0));
+    ds_wr16(u16(fmd + FMD_GEAR_HEIGHT), u16(GEAR));
+    model = g.f().plant(std::vector<uint8_t>(16, 0));
+    kit::plant_state(KV_STATE_PLANE_DEAD, {.scratch = 12});
+    fx_pool_create();
+    for (uint16_t k = 0; k < 3; ++k) ds_wr32(u16(KV_FX_REF + 4 * k), 0);
+    land = object(3);
+    building = object(2);
+    const uint16_t areas = g.f().plant(std::vector<uint8_t>(4, 0));
+    ds_wr32(areas, land);
+    ds_wr32(KV_OBJ_LIST, make_far(cur_dgroup, areas));
+    ds_wr16(KV_FIRST_CLASS1, 0);
+    ds_wr16(KV_FIRST_LAYER0, 1);
+    ds_wr16(KV_SHIP_COUNT, 0);
+    kit::plant_damage_queue(g.f(), 4);
+    ds_wr8(KV_CRASH_SWITCH, 1);
+  }
+  ~SurfaceOnGround() override { fx_pool_free(); }
+  far_ptr object(uint16_t id) {
+    const uint16_t o = g.f().plant(std::vector<uint8_t>(24, 0));
+    ds_wr16(u16(o + 2), id);
+    return make_far(cur_dgroup, o);
+  }
+  // Planes at (x, 0, z), listed; the player is another plane far away.
+  std::vector<uint16_t> make_planes(const std::vector<std::array<int32_t, 2>>& at) {
+    std::vector<uint16_t> planes;
+    const uint16_t list = g.f().plant(std::vector<uint8_t>(2 * at.size() + 2, 0));
+    for (const auto& xz : at) {
+      const uint16_t p = g.f().plant(std::vector<uint8_t>(PLANE_SIZE + 1, 0));
+      ds_wr8(u16(p + OBJ_KIND), KIND_PLANE);
+      wr32(u16(p + OBJ_X), xz[0]);
+      wr32(u16(p + OBJ_ALT), xz[1]);
+      ds_wr16(u16(p + PLANE_FM + FM_FMD), fmd);
+      ds_wr16(u16(p + OBJ_DMG_MODEL), model);
+      ds_wr16(u16(p + OBJ_BRAIN + BRAIN_SCRATCH), g.f().plant(std::vector<uint8_t>(SCRATCH_BYTES, 0)));
+      ds_wr16(static_cast<uint16_t>(list + 2 * planes.size()), p);
+      planes.push_back(p);
+    }
+    ds_wr16(KV_PLANE_LIST, list);
+    ds_wr16(KV_PLANE_COUNT, static_cast<uint16_t>(planes.size()));
+    ds_wr16(KV_PLAYER_PLANE, 1);
+    return planes;
+  }
+};
+
+TEST_F(SurfaceOnGround, TheSearchBandsFindGroundObjectsAndLandAndAPlaneBelowItsSurfaceCrashes) {
+  struct Case {
+    int32_t x, z;
+    int16_t plain;     // near entries searched above 875
+    int16_t surface;   // +184 after the step
+    bool crash;
+  } cases[] = {
+      {0, 1000, 1, 300, false},   // the building among the first entries
+      {0, 1000, 0, -1, false},    // not among them: the ship test finds the sea
+      {0, 55040, 1, 300, false},
+      {0, 55041, 1, -1, false},   // above: ships only
+      {0, 800, 0, 300, false},    // on land: every near entry
+      {0, 200, 0, 300, true},     // below the roof: crashed
+      {1000, 200, 0, 0, false},   // on land beside the building
+      {5000, 200, 0, -1, false},  // off the land: the sea
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << " " << c.z << " " << c.plain);
+    g_sounds.clear();
+    kit::plant_near_list(g.f(), {building}, c.plain);
+    const uint16_t p = make_planes({{c.x, c.z}})[0];
+    impacts_update();
+    EXPECT_EQ(rd(u16(p + PLANE_GROUND_H)), c.surface);
+    EXPECT_EQ(crashed(p), c.crash);
+    EXPECT_EQ(vanished(p), c.crash);
+    EXPECT_TRUE(g_sounds.empty());  // no ship struck, no contact
+  }
 }
 
 }  // namespace
