@@ -208,6 +208,31 @@ TEST_F(SurfaceImpacts, TwoPlanesCrashingOnOneShipGiveTwoEventsAndAFullQueueDrops
   }
 }
 
+TEST_F(SurfaceImpacts, APlaneOnASunkShipsDeckIsLostAndOneBelowADeckCrashes) {
+  // A deck at z 50 over +-300 around the origin.
+  const uint16_t deck = kit::plant_box_list(f, {0, 2000, {{{-300, -300, -100}, {300, 300, 50}}}});
+  const kit::HitWorld w(f, {}, {{{0, 0, 0}, {}, 0, deck}});
+  const uint16_t carrier = w.ship(0);
+  struct Case {
+    int32_t z;
+    bool sunk, crash;
+  } cases[] = {{50 + GEAR, false, false}, {50 + GEAR, true, true}, {51 + GEAR, true, false}, {49, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.z << " " << c.sunk);
+    g_sounds.clear();
+    events(8);
+    ds_wr8(u16(carrier + OBJ_FLAGS27), c.sunk ? 0x02 : 0);
+    make_planes({30000, c.z});
+    const uint16_t p = planes[1];
+    impacts_update();
+    EXPECT_EQ(rd(u16(p + PLANE_GROUND_H)), 50);
+    EXPECT_EQ(ds_rd16(u16(p + PLANE_SHIP_BELOW)), carrier);
+    EXPECT_EQ(crashed(p), c.crash);
+    EXPECT_EQ(kit::damage_events().size(), c.crash ? 1u : 0u);
+    EXPECT_EQ(g_sounds.size(), c.crash ? 1u : 0u);
+  }
+}
+
 TEST_F(SurfaceImpacts, DeadPlanesAreSkipped) {
   make_planes({30000, GEAR - 1});
   ds_wr16(u16(planes[1] + PLANE_GROUND_H), 0xFFFF);
