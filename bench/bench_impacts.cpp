@@ -19,6 +19,8 @@
 #include "world/area_file.h"
 #include "world/ground.h"
 
+namespace bench_impacts {
+
 namespace {
 
 constexpr int PLANES = 40;
@@ -76,4 +78,6 @@ void BM_impacts_40_planes_full_near_lists(benchmark::State& st) {
 BENCHMARK(BM_impacts_40_planes_full_near_lists);
 
 }  // namespace
+
+}  // namespace bench_impacts
 #endif
