@@ -17,11 +17,14 @@
 #include "core/host/host_test.h"
 #include "core/prog.h"
 #include "sim/bullet_fly.h"
+#include "sim/death.h"
+#include "sim/flight_calls.h"
 #include "sim/guns.h"
 #include "sim/near_grid.h"
 #include "sim/scenario_build.h"
 #include "sim/scenario_scan.h"
 #include "sim/shell_calls.h"
+#include "sim/surface_impacts.h"
 #include "world/draw_object_test.h"
 #include "world/render_scene_test.h"
 #include "startup.h"
@@ -53,11 +56,14 @@ class TestScope : public ::testing::EmptyTestEventListener {
     scenario_table_pool_set(SCAN_POOL_NOT_PORTED);  // the scan's shape-table pool, planted per test
     scenario_calls_reset();                         // world building's outside calls, faked per test
     shell_calls_reset();                            // the flight shell's messages and scoring, recorded per test
+    flight_calls_reset();                           // the flight shell's radio, end, warnings and view, recorded per test
     scene_draw_fns_reset();                         // the scene's shape drawers, recorded per test
     render_scene_fns_reset();                       // the frame's sun-glare test, faked per test
     prox_sound_reset();                             // the collision sound, recorded per test
     gun_sound_reset();                              // the guns' sounds, recorded per test
     bullet_calls_reset();                           // the bullets' hit tests and impacts, faked per test
+    death_sound_reset();                            // the on-fire sound, recorded per test
+    impacts_sound_reset();                          // the crash sounds, recorded per test
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
     for (auto it = g_env_before.rbegin(); it != g_env_before.rend(); ++it)
