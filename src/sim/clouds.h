@@ -55,13 +55,16 @@ inline constexpr uint16_t KV_CLOUD_FILE_NAME = 0x0130;  // the box-list file nam
 inline constexpr uint16_t KV_CLOUD_FILE_DIGIT = 0x0135; // its byte that takes '0'..'2'
 inline constexpr uint16_t CLOUD_WEIGHTS = 4;
 
-// The same-cell rule for the drawing of the eye's own cloud.
+// The drawing's skip of the eye's own cloud: the scene's range cull sets
+// the byte and records that cloud's x and y (world/scene_effects.h).
+inline constexpr uint16_t KV_EYE_IN_CLOUD = 0x5BE5;   // u8: the eye is inside a cloud
 inline constexpr int16_t CLOUD_PALFX = 6;             // the cloud palette effect
 inline constexpr int16_t CLOUD_EYE_SKIP_LEVEL = 0x3000;
 inline constexpr uint16_t CLOUD_DRAW_RANGE = 500;      // the effects' range, units of 1024
 inline constexpr uint16_t CLOUD_DRAW_CELLS = 5;        // nx = ny: a walk of 6 x 6 cells
 inline constexpr uint16_t CLOUD_SEGMENT_MAX_CELLS = 14;
 inline constexpr uint16_t CLOUD_BLOCKED = 0x51EE;     // the hit point of the box test
+inline constexpr uint16_t CLOUD_FX_HEAD = 24;         // record bytes copied into the effect template
 
 // Reads the three box lists at program start ('0'..'2' into the name).
 void clouds_load_boxes();
