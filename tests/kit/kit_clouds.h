@@ -27,8 +27,8 @@ struct CloudSetup {
 // Plants everything the description names (clouds_init is not called).
 void plant_clouds(const CloudSetup& s);
 
-// The cell cell size 40000h, by the rule: kind 0 (none) to 3, the cloud's
-// x and y, and the random index the find leaves.
+// The cell size with clouds (40000h); a cell's cloud by the rule: kind 0
+// (none) to 3, the cloud's x and y, and the random index the find leaves.
 inline constexpr int32_t CLOUD_CELL = 0x40000;
 struct CellCloud {
   int kind = 0;
