@@ -1,7 +1,6 @@
 // Routines of the clouds, the ordnance and the hit boxes that the scene
 // calls, declared here for the 3D world beneath the simulation that builds
-// them. Until the clouds are built their stand-ins in scene_stand_ins.cpp
-// find no cloud.
+// them.
 #pragma once
 
 #include <cstdint>

@@ -252,9 +252,6 @@ int16_t darkness_lerp(int16_t a, int16_t b) {
   return s16(static_cast<uint32_t>(a) + static_cast<uint32_t>(ldiv_sat(span * s16(static_cast<uint32_t>(b - a)), SKY_DARK_SPAN)));
 }
 
-// Stand-in until the clouds are built: no cloud ever hides the sun.
-int16_t sun_in_cloud(int32_t /*distance*/) { return 0; }
-
 uint16_t sky_dir(uint16_t out, uint16_t decl, uint16_t hour) {
   if (decl == 0) {
     wr(u16(out + SVEC_X), static_cast<uint16_t>(-sin16(hour)));

@@ -137,8 +137,8 @@ uint16_t sun_angles_if_up();  // 51E5h or 0
 int16_t sun_in_window(uint16_t w);
 // a in daylight, b in full darkness, linear between the limits.
 int16_t darkness_lerp(int16_t a, int16_t b);
-// Whether the line toward the sun crosses a cloud: 0 until the clouds are
-// built (a named stand-in).
+// 1 when the line of the given length from the camera toward the sun
+// crosses a cloud, else 0 (built by the simulation's clouds).
 int16_t sun_in_cloud(int32_t distance);
 
 // The direction of (declination, hour angle) into the svec at near offset
