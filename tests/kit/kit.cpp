@@ -18,7 +18,6 @@
 #include "core/prog.h"
 #include "sim/bullet_fly.h"
 #include "sim/engines.h"
-#include "sim/flight_calls.h"
 #include "sim/guns.h"
 #include "sim/near_grid.h"
 #include "sim/scenario_build.h"
@@ -60,7 +59,6 @@ class TestScope : public ::testing::EmptyTestEventListener {
     prox_sound_reset();                             // the collision sound, recorded per test
     gun_sound_reset();                              // the guns' sounds, recorded per test
     bullet_calls_reset();                           // the bullets' hit tests and impacts, faked per test
-    flight_calls_reset();                           // the flight shell's radio, end and warnings, recorded per test
     engine_sound_reset();                           // the player's engine sounds, recorded per test
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
