@@ -10,6 +10,7 @@ void all_gunnery() { host_fatal("all_gunnery is not ported"); }
 void player_threat_update(uint16_t) { host_fatal("player_threat_update is not ported"); }
 void flight_targets_update(uint16_t) { host_fatal("flight_targets_update is not ported"); }
 int16_t brain_threat_check(uint16_t) { return 0; }
+void ai_forget_plane(uint16_t) {}
 
 far_ptr target_name(far_ptr, far_ptr) { return 0; }
 

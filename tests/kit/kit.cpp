@@ -18,6 +18,7 @@
 #include "core/prog.h"
 #include "sim/bullet_fly.h"
 #include "sim/engines.h"
+#include "sim/flight_calls.h"
 #include "sim/guns.h"
 #include "sim/near_grid.h"
 #include "sim/scenario_build.h"
@@ -54,6 +55,7 @@ class TestScope : public ::testing::EmptyTestEventListener {
     scenario_table_pool_set(SCAN_POOL_NOT_PORTED);  // the scan's shape-table pool, planted per test
     scenario_calls_reset();                         // world building's outside calls, faked per test
     shell_calls_reset();                            // the flight shell's messages and scoring, recorded per test
+    flight_calls_reset();                           // the flight shell's radio, end, warnings and view, recorded per test
     scene_draw_fns_reset();                         // the scene's shape drawers, recorded per test
     render_scene_fns_reset();                       // the frame's sun-glare test, faked per test
     prox_sound_reset();                             // the collision sound, recorded per test

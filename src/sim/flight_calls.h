@@ -1,0 +1,27 @@
+// What the simulation calls of the flight program's shell for radio calls,
+// the end of the flight, repeating warnings and the outside view. The
+// shell's routines are not built yet: the defaults do nothing (the outside
+// view watches nothing). The simulation reaches them through one table,
+// which tests replace with recorders and flight_calls_reset puts back.
+#pragma once
+
+#include <cstdint>
+
+struct flight_calls_t {
+  // Queues radio message index of group 7 with the near 24-byte record;
+  // flag set by the wingman orders.
+  void (*radio_queue7)(int16_t index, uint16_t record, int16_t flag);
+  // Asks the flight loop to end the flight (the first request wins).
+  void (*end_request)(uint8_t reason);
+  // A repeating warning in the near 10-byte record: message (group, index)
+  // shown at priority each time its interval has passed ...
+  void (*warn_init)(uint16_t record, int16_t group, int16_t index, int16_t priority);
+  // ... and its tick.
+  void (*warn_tick)(uint16_t record);
+  // The object the current outside camera watches, 0 in cockpit views.
+  uint16_t (*view_outside_target)();
+};
+
+// The table in use; the defaults after flight_calls_reset.
+flight_calls_t& flight_calls();
+void flight_calls_reset();

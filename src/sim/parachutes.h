@@ -1,0 +1,39 @@
+// Parachutists: effects of the effect pool that a going-down plane's crew
+// become, falling free until the canopy opens in five frames, and their
+// drawing; the parachute shapes loaded at program start.
+#pragma once
+
+#include <cstdint>
+
+#include "core/mem.h"
+
+inline constexpr uint16_t KV_PARA_TEMPLATE = 0x13B6;  // 48-byte effect template
+inline constexpr uint16_t KV_PARA_SET_NAME = 0x1416;  // the sprite set's name
+inline constexpr uint16_t KV_PARA_NAME_A = 0x141E;    // shape file of base + 35
+inline constexpr uint16_t KV_PARA_NAME_B = 0x1426;    // shape file of base + 34
+
+// ---- Parachutist effect (effect_rec) ----------------------------------------------
+inline constexpr uint16_t PARA_SHAPE = 2;      // i16
+inline constexpr uint16_t PARA_POS = 4;        // lvec
+inline constexpr uint16_t PARA_HEADING = 20;   // i16
+inline constexpr uint16_t PARA_FRAME = 22;     // u8: canopy stage 0..5
+inline constexpr uint16_t PARA_FLAGS = 32;     // u8
+inline constexpr uint16_t PARA_VX = 34;        // i16
+inline constexpr uint16_t PARA_VY = 36;        // i16
+inline constexpr uint16_t PARA_VZ = 38;        // i16
+inline constexpr uint16_t PARA_ACCEL = 40;     // i16
+inline constexpr uint8_t PARA_OPENING = 0x01;
+inline constexpr int16_t SHAPE_PARACHUTIST = 33;  // from the effect shape base
+inline constexpr int16_t SHAPE_PARA_SIDE0 = 34;
+inline constexpr int16_t SHAPE_PARA_OTHER = 35;
+inline constexpr int16_t PARA_RADIUS = 100;
+inline constexpr uint8_t PARA_SHAPE_CLASS = 13;
+
+// A crew member of the plane bails out.
+void parachute_spawn(uint16_t plane);
+// The parachutist's step; nonzero while it lives.
+int16_t parachute_update(far_ptr effect);
+// Draws the parachutist.
+void parachute_draw(far_ptr effect);
+// Loads the parachute shapes, once at program start.
+void para_load();

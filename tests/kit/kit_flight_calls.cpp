@@ -1,0 +1,61 @@
+#include "kit/kit_flight_calls.h"
+
+#include "core/mem.h"
+#include "sim/flight_calls.h"
+
+namespace kit {
+
+namespace {
+
+constexpr uint16_t RADIO_RECORD_BYTES = 24;
+
+std::vector<FlightCall> g_calls;
+uint16_t g_outside = 0;
+
+void add(FlightCallKind k, std::vector<int64_t> args, std::vector<uint8_t> record = {}) {
+  g_calls.push_back({k, std::move(args), std::move(record)});
+}
+
+void rec_radio_queue7(int16_t index, uint16_t record, int16_t flag) {
+  std::vector<uint8_t> bytes(RADIO_RECORD_BYTES);
+  for (uint16_t i = 0; i < RADIO_RECORD_BYTES; ++i) bytes[i] = ds_rd8(static_cast<uint16_t>(record + i));
+  add(FlightCallKind::RadioQueue7, {index, record, flag}, std::move(bytes));
+}
+void rec_end_request(uint8_t reason) { add(FlightCallKind::EndRequest, {reason}); }
+void rec_warn_init(uint16_t record, int16_t group, int16_t index, int16_t priority) {
+  add(FlightCallKind::WarnInit, {record, group, index, priority});
+}
+void rec_warn_tick(uint16_t record) { add(FlightCallKind::WarnTick, {record}); }
+uint16_t rec_view_outside_target() {
+  add(FlightCallKind::ViewOutsideTarget, {});
+  return g_outside;
+}
+
+}  // namespace
+
+FlightRecorder::FlightRecorder() {
+  g_calls.clear();
+  g_outside = 0;
+  flight_calls() = {rec_radio_queue7, rec_end_request, rec_warn_init, rec_warn_tick, rec_view_outside_target};
+}
+
+FlightRecorder::~FlightRecorder() {
+  flight_calls_reset();
+  g_calls.clear();
+  g_outside = 0;
+}
+
+const std::vector<FlightCall>& FlightRecorder::calls() const { return g_calls; }
+
+std::vector<FlightCall> FlightRecorder::of(FlightCallKind kind) const {
+  std::vector<FlightCall> r;
+  for (const FlightCall& c : g_calls)
+    if (c.kind == kind) r.push_back(c);
+  return r;
+}
+
+void FlightRecorder::clear() { g_calls.clear(); }
+
+void FlightRecorder::set_outside_target(uint16_t obj) { g_outside = obj; }
+
+}  // namespace kit

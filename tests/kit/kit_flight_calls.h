@@ -1,0 +1,37 @@
+// Kit for the flight shell's calls from the simulation (sim/flight_calls.h):
+// a recorder that takes the table's place for one test and keeps every
+// call with its arguments, in order. The outside view watches the object
+// the test sets (0 at first).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace kit {
+
+enum class FlightCallKind { RadioQueue7, EndRequest, WarnInit, WarnTick, ViewOutsideTarget };
+
+// One call; args in the order of the call's parameters (widened to 32 bits).
+struct FlightCall {
+  FlightCallKind kind;
+  std::vector<int64_t> args;
+  // radio_queue7: the 24 record bytes at the time of the call.
+  std::vector<uint8_t> record;
+};
+
+// Installs recorders for every entry; the destructor puts the defaults back.
+class FlightRecorder {
+ public:
+  FlightRecorder();
+  ~FlightRecorder();
+  FlightRecorder(const FlightRecorder&) = delete;
+  FlightRecorder& operator=(const FlightRecorder&) = delete;
+  const std::vector<FlightCall>& calls() const;
+  // The calls of one kind, in order.
+  std::vector<FlightCall> of(FlightCallKind kind) const;
+  void clear();
+  // What view_outside_target answers from now on.
+  void set_outside_target(uint16_t obj);
+};
+
+}  // namespace kit
