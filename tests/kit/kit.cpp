@@ -61,7 +61,7 @@ class TestScope : public ::testing::EmptyTestEventListener {
     prox_sound_reset();                             // the collision sound, recorded per test
     gun_sound_reset();                              // the guns' sounds, recorded per test
     bullet_calls_reset();                           // the bullets' hit tests and impacts, faked per test
-    engine_sound_reset();                           // the player's engine sounds, recorded per test
+    engine_calls_reset();                           // the engine model's sound, fades and messages, recorded per test
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
     for (auto it = g_env_before.rbegin(); it != g_env_before.rend(); ++it)
