@@ -1,6 +1,8 @@
 // The zone test and the damage module's per-mission set-up.
 #include "sim/damage_zones.h"
 
+#include <cassert>
+
 #include "core/mem.h"
 #include "sim/damage_load.h"
 #include "sim/flight_calls.h"
@@ -35,6 +37,7 @@ int16_t plane_hit_zone(uint16_t plane, uint16_t point, int32_t amount) {
   // A plane model without zones takes no damage here (its loader refuses
   // such files; only planted models have none).
   if (n == 0) return -1;
+  assert(engines <= n);  // the loader refuses more engines than zones
   int16_t z = 0;
   uint32_t best = vdist(point, zone_centre(model, 0));
   for (int16_t j = 1; j < n; ++j) {

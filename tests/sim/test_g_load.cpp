@@ -114,7 +114,9 @@ TEST_F(GLoad, BandsAndTheSwitch) {
       {16, 1280, 1000 - 800},          // inside: fades toward 0
       {17, 1344, 1000 + (44 - 11)},    // r = 44 - (44 >> 2)
       {-20, -1024, 1000 + (49 - 12)},  // r = -975 + 1024
-      {-19, -960, 1000 - 800},         // -960 is inside
+      // The sign test ORs the dot product's two words: e.f = 3840 x 100 =
+      // 5DC00h reads as DC05h, negative, so this push keeps G positive.
+      {-19, 960, 1000 - 800},
   };
   for (const Case& c : cases) {
     vel_z(0);
