@@ -18,6 +18,11 @@ inline constexpr uint16_t DEB_VY = 34;       // i16
 inline constexpr uint16_t DEB_VZ = 36;       // i16
 inline constexpr uint16_t DEB_ACCEL = 38;    // i16
 inline constexpr int16_t SHAPE_DEBRIS = 36;  // from the effect shape base
+inline constexpr uint32_t DEBRIS_UPDATE_FN = 0x0916'03F7;
+inline constexpr int32_t DEBRIS_END_ALT = 499;  // at or below, the effect ends
+inline constexpr int16_t DEBRIS_ACCEL_STEP = 20;
+inline constexpr int16_t DEBRIS_ACCEL_MIN = -300;
+inline constexpr int16_t DEBRIS_DRAG = 5;        // horizontal speed lost per step
 
 // A piece of the plane flies off its damage zone zone.
 void debris_spawn(uint16_t plane, int16_t zone);

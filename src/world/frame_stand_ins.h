@@ -16,5 +16,5 @@ void flak_visible_test(far_ptr item, uint16_t eye);
 int16_t kv_sun_glare_583c(uint16_t pos, uint16_t eye, uint32_t dist, int16_t sun, uint16_t player);
 // The sun's direction for the glare test; the stand-in: 0.
 int16_t sun_dir();
-// Draws a parachute; the stand-in draws nothing.
+// Draws a parachutist effect; built by the simulation (sim/parachutes.cpp).
 void parachute_draw(far_ptr obj);

@@ -17,6 +17,7 @@
 #include "core/host/host_test.h"
 #include "core/prog.h"
 #include "sim/bullet_fly.h"
+#include "sim/death.h"
 #include "sim/engines.h"
 #include "sim/flight_calls.h"
 #include "sim/guns.h"
@@ -24,6 +25,7 @@
 #include "sim/scenario_build.h"
 #include "sim/scenario_scan.h"
 #include "sim/shell_calls.h"
+#include "sim/surface_impacts.h"
 #include "world/draw_object_test.h"
 #include "world/render_scene_test.h"
 #include "startup.h"
@@ -62,6 +64,8 @@ class TestScope : public ::testing::EmptyTestEventListener {
     gun_sound_reset();                              // the guns' sounds, recorded per test
     bullet_calls_reset();                           // the bullets' hit tests and impacts, faked per test
     engine_calls_reset();                           // the engine model's sound, fades and messages, recorded per test
+    death_sound_reset();                            // the on-fire sound, recorded per test
+    impacts_sound_reset();                          // the crash sounds, recorded per test
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
     for (auto it = g_env_before.rbegin(); it != g_env_before.rend(); ++it)

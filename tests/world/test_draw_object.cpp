@@ -65,9 +65,11 @@ TEST(DrawObject, DispatchesByTypeAndFlagsWithTheStateRules) {
     EXPECT_EQ(ds_rd16(KV_DRAWN_COUNT), count + 1);
     EXPECT_EQ(get_near_n(), near_n);
     EXPECT_EQ(dg_sp, sp);
-    ASSERT_EQ(rec.calls().size(), c.drawn ? 1u : 0u);
+    // A parachute's parachutist is drawn first, by the simulation's routine.
+    const bool chute = (far_rd16(c.obj) & 0x1F) == DT_PARACHUTE;
+    ASSERT_EQ(rec.calls().size(), (c.drawn ? 1u : 0u) + (chute ? 1u : 0u));
     if (!c.drawn) continue;
-    const kit::DrawCall& d = rec.calls()[0];
+    const kit::DrawCall& d = rec.calls()[chute ? 1 : 0];
     EXPECT_EQ(d.shadow, c.shadow);
     if (c.shadow) {
       EXPECT_EQ(d.lod, 3);

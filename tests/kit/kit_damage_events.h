@@ -1,0 +1,25 @@
+// Kit for the damage-event queue of the ordnance module without a pool: a
+// planted queue of a chosen room, and the events queued, read from the
+// record layout.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/mem.h"
+#include "kit/kit_synth.h"
+
+namespace kit {
+
+// An empty queue with room for n events (array, used count, capacity).
+void plant_damage_queue(SynthFlight& f, uint16_t n);
+
+struct DamageEventSeen {
+  far_ptr item;
+  uint16_t object;
+  int16_t amount;
+};
+// The events used so far, in queue order.
+std::vector<DamageEventSeen> damage_events();
+
+}  // namespace kit
