@@ -7,15 +7,18 @@
 #include <vector>
 
 #include "core/mem.h"
+#include "kit/kit_brains.h"
 #include "kit/kit_damage_models.h"
 #include "kit/kit_flight_calls.h"
 #include "kit/kit_shell_calls.h"
 #include "sim/damage_load.h"
 #include "sim/damage_zones.h"
+#include "sim/death.h"
 #include "sim/engines.h"
 #include "sim/fmd_rec.h"
 #include "sim/fm_state.h"
 #include "sim/object_rec.h"
+#include "sim/waypoints.h"
 #include "world/flight_services.h"
 
 namespace test_sim_engines {
@@ -342,6 +345,47 @@ TEST_F(Engines, AShotDownPlayerKeepsOnlyTheInjury) {
   EXPECT_EQ(count('p'), 1u);
   EXPECT_EQ(i16(KV_GAUGE_TANK1), 77);
   EXPECT_EQ(ds_rd32(KV_QUIT_DEADLINE1), 0xFFFFFFFFu);
+}
+
+// The player goes down through plane_shoot_down (crew 4001h): a
+// going-down state to enter, high enough not to crash at once, and a
+// mission kind in which nobody bails out.
+struct ShootDown : Engines {
+  uint16_t p = 0;
+  ShootDown() {
+    kit::plant_state(KV_STATE_GOING_DOWN, {.scratch = 12});
+    ds_wr8(KV_MISSION_KIND, 5);
+    p = d.plane({.player = true, .fuel = 100});
+    ds_wr32(at(p, OBJ_ALT), 100000);
+  }
+  bool down() const { return (ds_rd8(at(p, OBJ_FLAGS26)) & OBJ26_DOWN) != 0; }
+};
+
+TEST_F(ShootDown, TheRequestSendsThePlayerDownOnce) {
+  ds_wr8(KV_SHOOT_DOWN_REQ, 1);
+  player_engine_update();
+  EXPECT_TRUE(down());
+  EXPECT_EQ(ds_rd8(KV_SHOT_DOWN), 1);
+  // Shot down: the engine model stops after the injury step.
+  ds_wr16(KV_GAUGE_TANK1, 77);
+  player_engine_update();
+  EXPECT_EQ(i16(KV_GAUGE_TANK1), 77);
+}
+
+TEST_F(ShootDown, TheFullModelBreaksTheAirframeOverTheLimit) {
+  ds_wr8(KV_REALISM_FM_MODE, REALISM_FM_FULL);
+  ds_wr8(KV_REALISM_DAMAGE, 1);
+  ds_wr8(at(p, PLANE_FM + FM_FLAGS), FMF_OVER_LIMIT);
+  player_engine_update();
+  EXPECT_TRUE(down());
+  ASSERT_EQ(g_outside.size(), 2u);
+  EXPECT_EQ(g_outside[0].what, 'c');
+  EXPECT_EQ(g_outside[1].what, 's');
+  EXPECT_EQ(g_outside[1].args, (std::vector<int64_t>{1, at(p, OBJ_POS), 0, 1}));
+  const auto shown = shell.of(kit::ShellCallKind::MsgShow);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].args, (std::vector<int64_t>{kit::ShellRecorder::str_text(1, 55), 3, 0}));
+  EXPECT_TRUE(flight.of(kit::FlightCallKind::WarnTick).empty());
 }
 
 }  // namespace
