@@ -18,6 +18,7 @@
 #include "core/prog.h"
 #include "sim/bullet_fly.h"
 #include "sim/death.h"
+#include "sim/engines.h"
 #include "sim/flight_calls.h"
 #include "sim/guns.h"
 #include "sim/near_grid.h"
@@ -62,6 +63,7 @@ class TestScope : public ::testing::EmptyTestEventListener {
     prox_sound_reset();                             // the collision sound, recorded per test
     gun_sound_reset();                              // the guns' sounds, recorded per test
     bullet_calls_reset();                           // the bullets' hit tests and impacts, faked per test
+    engine_calls_reset();                           // the engine model's sound, fades and messages, recorded per test
     death_sound_reset();                            // the on-fire sound, recorded per test
     impacts_sound_reset();                          // the crash sounds, recorded per test
   }
