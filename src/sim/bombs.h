@@ -23,12 +23,8 @@ inline constexpr uint16_t KV_BOMB_GROUND_ROWS = 0x5A84;    // 8-byte rows by obj
 inline constexpr uint16_t BGR_EXPLOSION = 0;          // i16: explosion size when a part is destroyed, 0 none
 inline constexpr uint16_t BGR_FACTOR = 4;             // i16: damage factor, 256 = 1
 inline constexpr uint16_t BGR_ROW = 8;
-// The attack target list of computer pilots' bombs.
-inline constexpr uint16_t KV_ATTACK_COUNT = 0x5140;   // i16
-inline constexpr uint16_t KV_ATTACK_ENTRIES = 0x5142; // far: 6-byte entries {far object, i16 part}
-inline constexpr uint16_t KV_ATTACK_PARTS = 0x5146;   // far: the parts' 22-byte items
-inline constexpr uint16_t ATTACK_ENTRY_SIZE = 6;
-inline constexpr uint16_t ATTACK_ENTRY_PART = 4;
+// Computer pilots' bombs damage the attack target list (world/area_file.h
+// KV_GT_COUNT, KV_GT_REFS, KV_GT_COPIES).
 
 // ---- bomb_type (10 bytes) -----------------------------------------------------
 inline constexpr uint16_t BOMB_SHAPE = 0;    // i16: shape = fixed-shape base + 7 + this
@@ -52,6 +48,7 @@ static_assert(REL_MOUNT + 6 == REL_SIZE);
 inline constexpr uint16_t BOMB_FLAGS = 0x0005;
 inline constexpr uint16_t BOMB_CLASS_LEAD = 0x4000;   // class word: the stick's lead bomb, whistles
 inline constexpr uint16_t BOMB_EVICT_OR = 15;
+inline constexpr uint16_t BOMB_FLAG_LISTED = 0x2000;  // flags: the hit test has put the bomb on the removal list
 // The player's bombs.
 inline constexpr uint16_t BPL_VEL = 28;      // svec: velocity per nominal frame
 inline constexpr uint16_t BPL_G = 34;        // i16: gravity
