@@ -16,6 +16,7 @@
 #include "core/host/host.h"
 #include "core/host/host_test.h"
 #include "core/prog.h"
+#include "sim/bombs.h"
 #include "sim/bullet_fly.h"
 #include "sim/guns.h"
 #include "sim/near_grid.h"
@@ -58,6 +59,7 @@ class TestScope : public ::testing::EmptyTestEventListener {
     prox_sound_reset();                             // the collision sound, recorded per test
     gun_sound_reset();                              // the guns' sounds, recorded per test
     bullet_calls_reset();                           // the bullets' hit tests and impacts, faked per test
+    bomb_calls_reset();                             // the bombs' sounds, hit tests and impacts, faked per test
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
     for (auto it = g_env_before.rbegin(); it != g_env_before.rend(); ++it)
