@@ -10,6 +10,8 @@
 #include "kit/kit_hits.h"
 #include "kit/kit_synth.h"
 
+namespace bench_clouds {
+
 namespace {
 
 void BM_CloudBlocksSegment14Cells(benchmark::State& state) {
@@ -32,4 +34,6 @@ void BM_CloudBlocksSegment14Cells(benchmark::State& state) {
 BENCHMARK(BM_CloudBlocksSegment14Cells)->Arg(0)->Arg(1);
 
 }  // namespace
+
+}  // namespace bench_clouds
 #endif

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "core/host/host.h"
 #include "core/mem.h"
 #include "core/prog.h"
 #include "core/wrap.h"
@@ -396,8 +395,6 @@ int test_fm() {
   say("VRNH_TEST=fm: %d failure(s)\n", {static_cast<int16_t>(failures)});
   return failures == 0 ? 0 : 4;
 }
-
-int swa_test_ballistics() { host_fatal("swa_test_ballistics is not ported"); }
 
 int sim_world_a_dev_test() {
   const char* t = std::getenv("VRNH_TEST");

@@ -16,7 +16,7 @@ inline constexpr uint16_t FM_TYPE_NAME_MAX = 8;    // longer VRNH_FMD names are 
 int sim_world_a_dev_test();
 // The flight-model test on the types of VRNH_FMD: 0 or 4.
 int test_fm();
-// The guns-and-bombs test: stops as not ported.
+// The guns-and-bombs test (sim/ballistics_test.cpp): 0 or 4.
 int swa_test_ballistics();
 // VRNH_FM_EVERY: absent or empty 8, below 1 gives 1.
 int fm_trace_every();

@@ -10,6 +10,7 @@
 #include "core/host/host.h"
 #include "core/prog.h"
 #include "dos/kv_memory.h"
+#include "sim/bombs.h"
 #include "sim/bullet_fly.h"
 #include "world/draw_object_test.h"
 #include "world/elem_pool.h"
@@ -104,6 +105,7 @@ void drain_removals(uint16_t view_rec) {
 [[maybe_unused]] const bool weapons_codeptrs_register = [] {
   codeptr_register(PROG_KV, BULLET_UPDATE_FN, codeptr_thunk<bullet_update>);
   codeptr_register(PROG_KV, BULLET_DRAW_FN, codeptr_thunk<bullet_draw>);
+  codeptr_register(PROG_KV, BOMB_UPDATE_FN, codeptr_thunk<bomb_update>);
   return true;
 }();
 

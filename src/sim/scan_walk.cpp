@@ -3,6 +3,9 @@
 
 #include <initializer_list>
 
+#include "core/host/host.h"
+
+#include "sim/bombs.h"
 #include "sim/object_rec.h"
 #include "sim/scenario_scan.h"
 #include "sim/script_rec.h"
@@ -22,6 +25,20 @@ bool use(uint16_t table, uint8_t type) {
   const bool first = ds_rd16(w) == 0;
   add16(w, 1);
   return first;
+}
+
+// A loaded station whose kind names no bomb type of the loaded table is
+// refused: the release would read its row past the table. Aircraft
+// records take the group's station for a negative kind.
+void check_stores(uint16_t buf, uint16_t stores, const char* what, uint16_t record, bool negative_is_default) {
+  if (ds_rd16(KV_BOMB_TABLE) == 0) return;
+  for (uint16_t k = 0; k < 3; ++k) {
+    const uint8_t kind = ds_rd8(at(buf, stores + 2u * k));
+    if (ds_rd8(at(buf, stores + 2u * k + 1)) == 0 || (negative_is_default && kind >= 0x80)) continue;
+    if (kind >= bomb_count())
+      host_fatal("scenario_scan: SCRIPT.DAT: %s record %u, +%u store kind: %u at or beyond the %u bomb types", what,
+                 record, stores + 2u * k, kind, bomb_count());
+  }
 }
 
 }  // namespace
@@ -51,6 +68,7 @@ int16_t scan_walk(far_ptr script, uint16_t length, uint16_t flags, uint16_t plac
       case SEC_HEADER: rd_read(KV_MISSION_HEADER, SCR_HEADER_SIZE); break;
       case SEC_AIRCRAFT: {
         if (rd_read(buf, SCR_AC_SIZE) == 0) break;
+        check_stores(buf, SCR_AC_STORES, "aircraft", ds_rd16(KV_PLANE_COUNT), true);
         const uint8_t t = ds_rd8(at(buf, SCR_AC_TYPE));
         if (use(KV_AIRCRAFT_SHAPES, t)) ++kinds;
         // Read unsigned: slots 128..193 are flags of the array, not bytes
@@ -86,6 +104,7 @@ int16_t scan_walk(far_ptr script, uint16_t length, uint16_t flags, uint16_t plac
       }
       case SEC_GROUP: {
         if (rd_read(buf, SCR_GROUP_SIZE) == 0) break;
+        check_stores(buf, SCR_GRP_STORES, "group", ds_rd16(KV_FLIGHT_COUNT), false);
         add16(KV_FLIGHT_COUNT, 1);
         const uint8_t kind = ds_rd8(at(buf, SCR_GRP_KIND));
         add16(at(KV_GROUP_KIND_COUNTS, 2u * kind), 1);

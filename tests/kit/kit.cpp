@@ -16,6 +16,7 @@
 #include "core/host/host.h"
 #include "core/host/host_test.h"
 #include "core/prog.h"
+#include "sim/bombs.h"
 #include "sim/bullet_fly.h"
 #include "sim/death.h"
 #include "sim/engines.h"
@@ -66,6 +67,7 @@ class TestScope : public ::testing::EmptyTestEventListener {
     engine_calls_reset();                           // the engine model's sound, fades and messages, recorded per test
     death_sound_reset();                            // the on-fire sound, recorded per test
     impacts_sound_reset();                          // the crash sounds, recorded per test
+    bomb_calls_reset();                             // the bombs' sounds, hit tests and impacts, faked per test
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
     for (auto it = g_env_before.rbegin(); it != g_env_before.rend(); ++it)

@@ -86,7 +86,7 @@ TEST(FmSelfTest, InTheMissionShellOnlyTheRunHint) {
   EXPECT_TRUE(s.sp_kept);
 }
 
-TEST(FmSelfTest, OtherTestsAreNotChosenAndBallisticsIsNotPorted) {
+TEST(FmSelfTest, OtherTestsAreNotChosenAndBallisticsIsTheOther) {
   kit::SynthFlight f;
   for (const char* v : {"", "fmx", "ai"}) {
     kit::setenv_for_test("VRNH_TEST", v);
@@ -94,7 +94,7 @@ TEST(FmSelfTest, OtherTestsAreNotChosenAndBallisticsIsNotPorted) {
   }
   kit::setenv_for_test("VRNH_TEST", "ballistics");
   const kit::Stop s = f.run([] { sim_world_a_dev_test(); });
-  EXPECT_NE(s.fatal.find("swa_test_ballistics is not ported"), std::string::npos);
+  EXPECT_EQ(s.console, "MEC files not found\n");
 }
 
 TEST(FmSelfTest, TraceInterval) {

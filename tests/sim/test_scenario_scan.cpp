@@ -4,6 +4,7 @@
 // set-up, and a script refused before anything is written.
 #include <gtest/gtest.h>
 
+#include "kit/kit_bombs.h"
 #include "kit/kit_mission_files.h"
 #include "kit/kit_script.h"
 #include "kit/kit_shape_table.h"
@@ -209,6 +210,40 @@ TEST_F(ScanWalk, RefusedScriptWritesNothing) {
       << stop.fatal;
   EXPECT_TRUE(canary.changed().empty());
   scenario_table_pool_set(SCAN_POOL_NOT_PORTED);
+}
+
+// With the bomb table loaded, a loaded station of a kind at or beyond the
+// bomb count is refused; an empty station, an aircraft's "group default"
+// kind and a script walked before the table is loaded are not.
+TEST_F(ScanWalk, StoreKindsBeyondTheBombTableAreRefused) {
+  auto with_stores = [](std::array<uint8_t, 6> ac, std::array<uint8_t, 6> grp) {
+    Script s = mission();
+    kit::AircraftRec a{.type = 5, .pilot = 9};
+    a.stores = ac;
+    s.sections[1].records[0] = kit::aircraft_record(a);
+    for (size_t i = 0; i < 6; ++i) s.sections[5].records[1][SCR_GRP_STORES + i] = grp[i];
+    return s;
+  };
+  const std::array<uint8_t, 6> none = {255, 0, 255, 0, 255, 0};
+  EXPECT_EQ(walk(with_stores({9, 1, 255, 0, 255, 0}, none)), 12);  // no table yet
+  kit::plant_bomb_table(g.f(), {{}, {}});
+  struct Case {
+    std::array<uint8_t, 6> ac, grp;
+    const char* fault;  // nullptr: accepted
+  } cases[] = {
+      {{1, 4, 9, 0, 255, 3}, {0, 1, 1, 0, 7, 0}, nullptr},
+      {{0, 1, 255, 0, 2, 1}, none, "scenario_scan: SCRIPT.DAT: aircraft record 0, +20 store kind: 2 at or beyond the 2 bomb types"},
+      {none, {1, 1, 255, 2, 0, 0}, "scenario_scan: SCRIPT.DAT: group record 1, +54 store kind: 255 at or beyond the 2 bomb types"},
+  };
+  for (const Case& c : cases) {
+    const Script s = with_stores(c.ac, c.grp);
+    int16_t player = -2;
+    const kit::Stop stop = g.run([&] { player = walk(s); });
+    EXPECT_EQ(stop.fatal, c.fault ? c.fault : "");
+    if (!c.fault) {
+      EXPECT_EQ(player, 12);
+    }
+  }
 }
 
 }  // namespace
