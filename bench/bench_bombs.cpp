@@ -16,6 +16,8 @@
 #include "sim/ordnance.h"
 #include "world/flight_services.h"
 
+namespace bench_bombs {
+
 namespace {
 
 void BM_bomb_update_six_bomb_stick(benchmark::State& st) {
@@ -45,4 +47,6 @@ void BM_bomb_update_six_bomb_stick(benchmark::State& st) {
 BENCHMARK(BM_bomb_update_six_bomb_stick);
 
 }  // namespace
+
+}  // namespace bench_bombs
 #endif
