@@ -25,6 +25,7 @@
 #include "sim/guns_load.h"
 #include "sim/impact_effects.h"
 #include "sim/object_rec.h"
+#include "sim/selftest_io.h"
 #include "sim/ordnance.h"
 #include "world/elem_pool.h"
 #include "world/fixed_math.h"
@@ -71,35 +72,7 @@ int32_t rd32(uint16_t base, uint32_t off) { return static_cast<int32_t>(ds_rd32(
 int16_t frd(far_ptr p, uint16_t off) { return s16(far_rd16(p + off)); }
 int32_t frd32(far_ptr p, uint16_t off) { return static_cast<int32_t>(far_rd32(p + off)); }
 
-uint16_t stk_str(const std::string& s) {
-  const uint16_t p = stk_alloc(static_cast<uint32_t>(s.size() + 1));
-  for (size_t i = 0; i <= s.size(); ++i) ds_wr8(at(p, static_cast<uint32_t>(i)), i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
-  return p;
-}
-
-// printf of a system text: the format is placed on the data-segment stack.
-void say(const std::string& fmt, const dos_args& args = {}) {
-  StackMark mark;
-  rtl_printf(stk_str(fmt), args);
-}
-
-void check(bool ok, const std::string& text, const dos_args& args = {}) {
-  say(std::string(ok ? "  ok: " : "  FAIL: ") + text + "\n", args);
-  if (!ok) ++failures;
-}
-
-// Up to size bytes of a game file in a zeroed stack buffer; 0 when the file
-// is missing or gives no bytes.
-uint16_t load_file(uint16_t name, uint16_t size) {
-  const uint16_t buf = stk_alloc(size);
-  for (uint16_t i = 0; i < size; ++i) ds_wr8(at(buf, i), 0);
-  const uint16_t mode = stk_str("rb");
-  const uint16_t h = my_fopen(name, mode);
-  if (h == 0) return 0;
-  const uint16_t n = my_fread(buf, 1, size, h);
-  my_fclose(h);
-  return n == 0 ? 0 : buf;
-}
+void check(bool ok, const std::string& text, const dos_args& args = {}) { selftest_check(failures, ok, text, args); }
 
 struct Plane {
   uint16_t plane = 0, orient = 0, block = 0;
@@ -142,7 +115,7 @@ bool traced(int frame) { return frame % every == 0; }
 // ---- Guns ---------------------------------------------------------------------
 
 void test_guns(const Plane& r, uint16_t fmd) {
-  say("--- guns ---\n");
+  selftest_say("--- guns ---\n");
   make_plane(r, fmd);
   const uint16_t p = r.plane;
   ds_wr16(KV_PLAYER_PLANE, 0);
@@ -166,7 +139,7 @@ void test_guns(const Plane& r, uint16_t fmd) {
   ds_wr16(at(shot, SHOT_TEST), 0);
   const uint16_t row = ds_rd16(KV_BULLET_TABLE);
   const int16_t speed = rd(row, BULLET_SPEED);
-  say("bullet type 0: damage %d, refire %d, speed %d, life %d, range %ld\n",
+  selftest_say("bullet type 0: damage %d, refire %d, speed %d, life %d, range %ld\n",
       {rd(row, BULLET_DAMAGE), rd(row, BULLET_REFIRE), speed, rd(row, BULLET_LIFE), dos_long(rd32(row, BULLET_RANGE))});
   ds_wr32(KV_SIM_TIME, GUN_TIME);
   const uint16_t angles = at(p, OBJ_ANGLES);
@@ -186,7 +159,7 @@ void test_guns(const Plane& r, uint16_t fmd) {
   const far_ptr b = newest_item();
   int16_t d[3];
   for (uint16_t i = 0; i < 3; ++i) d[i] = frd(b, u16(BUL_DIR + 2 * i));
-  say("bullet: pos %ld %ld %ld (plane %ld %ld %ld)  angles %04X %04X %04X  dir %d %d %d  timer %d\n",
+  selftest_say("bullet: pos %ld %ld %ld (plane %ld %ld %ld)  angles %04X %04X %04X  dir %d %d %d  timer %d\n",
       {dos_long(frd32(b, ORD_X)), dos_long(frd32(b, ORD_Y)), dos_long(frd32(b, ORD_ALT)), dos_long(rd32(p, OBJ_X)),
        dos_long(rd32(p, OBJ_Y)), dos_long(rd32(p, OBJ_ALT)), far_rd16(b + ORD_PITCH), far_rd16(b + ORD_ROLL),
        far_rd16(b + ORD_HEADING), d[0], d[1], d[2], frd(b, BUL_LIFE)});
@@ -215,10 +188,10 @@ void test_guns(const Plane& r, uint16_t fmd) {
     const int16_t timer_after = frd(b, BUL_LIFE);
     same = same && timer_after == (timer - dt < 0 ? 0 : timer - dt);
     if (!same) ++mismatches;
-    say("  frame %d dt %03X: step %ld %ld %ld (dir*dt(speed)>>14 = %ld %ld %ld)  timer %d -> %d  +1C %d %d %d%s\n",
+    selftest_say("  frame %d dt %03X: step %ld %ld %ld (dir*dt(speed)>>14 = %ld %ld %ld)  timer %d -> %d  +1C %d %d %d%s\n",
         {int16_t(k), dt, dos_long(step[0]), dos_long(step[1]), dos_long(step[2]), dos_long(want[0]), dos_long(want[1]),
          dos_long(want[2]), timer, timer_after, frd(b, BUL_TAIL), frd(b, BUL_TAIL + 2), frd(b, BUL_TAIL + 4),
-         stk_str(same ? "" : "  <- differs")});
+         selftest_str(same ? "" : "  <- differs")});
   }
   check(mismatches == 0, "bullet steps = dir*dt(speed)>>14, timer -= DS:711E, +1C = old - new (%d frames, %d mismatches)",
         {int16_t{GUN_STEPS}, int16_t(mismatches)});
@@ -272,7 +245,7 @@ void put_rng(uint16_t from) {
 }
 
 void test_bombs(const Plane& r, uint16_t fmd) {
-  say("--- bombs (player) ---\n");
+  selftest_say("--- bombs (player) ---\n");
   make_plane(r, fmd);
   const uint16_t p = r.plane;
   ds_wr16(KV_PLAYER_PLANE, p);
@@ -297,7 +270,7 @@ void test_bombs(const Plane& r, uint16_t fmd) {
   put_rng(after);
 
   const far_ptr b = newest_item();
-  say("bomb: kind %04X shape %u flags %04X weight %04X  pos %ld %ld %ld  v %d %d %d  g %d\n",
+  selftest_say("bomb: kind %04X shape %u flags %04X weight %04X  pos %ld %ld %ld  v %d %d %d  g %d\n",
       {far_rd16(b + ORD_FLAGS), far_rd16(b + ORD_SHAPE), far_rd16(b + ORD_CLASS), far_rd16(b + ORD_EVICT),
        dos_long(frd32(b, ORD_X)), dos_long(frd32(b, ORD_Y)), dos_long(frd32(b, ORD_ALT)), frd(b, BPL_VEL),
        frd(b, BPL_VEL + 2), frd(b, BPL_VEL + 4), frd(b, BPL_G)});
@@ -331,10 +304,10 @@ void test_bombs(const Plane& r, uint16_t fmd) {
     const bool same = m.matches(b);
     if (!same) ++mismatches;
     if (!same || traced(frame))
-      say("  frame %3d dt %03X: pos %ld %ld %ld  v %d %d %d g %d pitch %d%s\n",
+      selftest_say("  frame %3d dt %03X: pos %ld %ld %ld  v %d %d %d g %d pitch %d%s\n",
           {int16_t(frame), dt, dos_long(frd32(b, ORD_X)), dos_long(frd32(b, ORD_Y)), dos_long(frd32(b, ORD_ALT)),
            frd(b, BPL_VEL), frd(b, BPL_VEL + 2), frd(b, BPL_VEL + 4), frd(b, BPL_G), frd(b, ORD_PITCH),
-           stk_str(same ? "" : "  <- model differs")});
+           selftest_str(same ? "" : "  <- model differs")});
   }
   ds_wr16(KV_DT, NOMINAL);
   check(mismatches == 0 && frame >= BOMB_FRAMES_MIN,
@@ -352,27 +325,27 @@ int swa_test_ballistics() {
   StackMark mark;
   arena_init(ARENA_BYTES);
   weapons_init(POOL_N);
-  const uint16_t bullets = load_file(stk_str("BULLETS.MEC"), MEC_BYTES);
-  const uint16_t bombs = load_file(stk_str("BOMBS.MEC"), MEC_BYTES);
+  const uint16_t bullets = selftest_load_file(selftest_str("BULLETS.MEC"), MEC_BYTES);
+  const uint16_t bombs = selftest_load_file(selftest_str("BOMBS.MEC"), MEC_BYTES);
   if (bullets != 0) {
-    say("%s: %u records of %u bytes\n", {stk_str("BULLETS.MEC"), ds_rd16(bullets), BULLET_REC_SIZE});
+    selftest_say("%s: %u records of %u bytes\n", {selftest_str("BULLETS.MEC"), ds_rd16(bullets), BULLET_REC_SIZE});
     ds_wr16(KV_BULLET_TABLE, at(bullets, 2));
   }
   if (bombs != 0) {
-    say("%s: %u records of %u bytes\n", {stk_str("BOMBS.MEC"), ds_rd16(bombs), BOMB_REC_SIZE});
+    selftest_say("%s: %u records of %u bytes\n", {selftest_str("BOMBS.MEC"), ds_rd16(bombs), BOMB_REC_SIZE});
     ds_wr16(KV_BOMB_TABLE, at(bombs, 2));
   }
   if (bullets == 0 || bombs == 0) {
-    say("MEC files not found\n");
+    selftest_say("MEC files not found\n");
     return 4;
   }
   ds_wr16(KV_BULLET_CLASS, weapon_class_register(codeptr_far(BULLET_UPDATE_FN), codeptr_far(BULLET_DRAW_FN)));
   ds_wr16(KV_BOMB_CLASS_NUM, weapon_class_register(codeptr_far(BOMB_UPDATE_FN), 0));
   ds_wr16(KV_FX_SHAPE_BASE, 0);
   ds_wr16(KV_PLANE_COUNT, 0);
-  const uint16_t fmd = load_file(stk_str("F4U.FMD"), FMD_SIZE);
+  const uint16_t fmd = selftest_load_file(selftest_str("F4U.FMD"), FMD_SIZE);
   if (fmd == 0) {
-    say("F4U.FMD not found\n");
+    selftest_say("F4U.FMD not found\n");
     return 4;
   }
   ds_wr16(KV_VEL_FACTOR, VEL_FACTOR);
@@ -388,6 +361,6 @@ int swa_test_ballistics() {
 
   ds_wr16(KV_PLAYER_PLANE, 0);
   free_all();
-  say("VRNH_TEST=ballistics: %d failure(s)\n", {static_cast<int16_t>(failures)});
+  selftest_say("VRNH_TEST=ballistics: %d failure(s)\n", {static_cast<int16_t>(failures)});
   return failures == 0 ? 0 : 4;
 }

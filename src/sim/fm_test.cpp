@@ -21,6 +21,7 @@
 #include "sim/fm_state.h"
 #include "sim/fmd_rec.h"
 #include "sim/object_rec.h"
+#include "sim/selftest_io.h"
 #include "world/fixed_math.h"
 #include "world/flight_services.h"
 #include "world/orient.h"
@@ -45,38 +46,7 @@ const char* const TRACE_FMT =
 int32_t failures = 0;
 int every = FM_EVERY_DEFAULT;
 
-// printf of a system text: the format is placed on the data-segment stack.
-void say(const std::string& fmt, const dos_args& args = {}) {
-  const uint16_t sp = dg_sp;
-  const uint16_t f = stk_alloc(static_cast<uint32_t>(fmt.size() + 1));
-  for (size_t i = 0; i <= fmt.size(); ++i) ds_wr8(static_cast<uint16_t>(f + i), i < fmt.size() ? static_cast<uint8_t>(fmt[i]) : 0);
-  rtl_printf(f, args);
-  dg_sp = sp;
-}
-
-uint16_t stk_str(const std::string& s) {
-  const uint16_t p = stk_alloc(static_cast<uint32_t>(s.size() + 1));
-  for (size_t i = 0; i <= s.size(); ++i) ds_wr8(static_cast<uint16_t>(p + i), i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
-  return p;
-}
-
-void check(bool ok, const std::string& text, const dos_args& args) {
-  say(std::string(ok ? "  ok: " : "  FAIL: ") + text + "\n", args);
-  if (!ok) ++failures;
-}
-
-// Up to size bytes of a game file in a zeroed stack buffer; 0 when the file
-// is missing or empty.
-uint16_t load_file(uint16_t name, uint16_t size) {
-  const uint16_t buf = stk_alloc(size);
-  for (uint16_t i = 0; i < size; ++i) ds_wr8(static_cast<uint16_t>(buf + i), 0);
-  const uint16_t mode = stk_str("rb");
-  const uint16_t h = my_fopen(name, mode);
-  if (h == 0) return 0;
-  const uint16_t n = my_fread(buf, 1, size, h);
-  my_fclose(h);
-  return n == 0 ? 0 : buf;
-}
+void check(bool ok, const std::string& text, const dos_args& args = {}) { selftest_check(failures, ok, text, args); }
 
 struct Rig {
   uint16_t plane = 0, orient = 0, block = 0, fmd = 0, save_plane = 0, save_orient = 0, keep = 0;
@@ -105,7 +75,7 @@ void step(const Rig& r, int16_t mode) {
 }
 
 void print_state(int frame, uint16_t p, uint16_t name) {
-  say(TRACE_FMT, {name, static_cast<int16_t>(frame), dos_long(rd32(p, OBJ_X)), dos_long(rd32(p, OBJ_Y)), dos_long(rd32(p, OBJ_ALT)),
+  selftest_say(TRACE_FMT, {name, static_cast<int16_t>(frame), dos_long(rd32(p, OBJ_X)), dos_long(rd32(p, OBJ_Y)), dos_long(rd32(p, OBJ_ALT)),
                   rd(p, OBJ_PITCH), rd(p, OBJ_ROLL), static_cast<uint16_t>(rd(p, OBJ_HEADING)), rd(p, PLANE_FM + FM_BODY_VEL),
                   rd(p, PLANE_FM + FM_BODY_VEL + 2), rd(p, PLANE_FM + FM_BODY_VEL + 4), rd(p, PLANE_FM + FM_WORLD_VEL),
                   rd(p, PLANE_FM + FM_WORLD_VEL + 2), rd(p, PLANE_FM + FM_WORLD_VEL + 4), rd(p, PLANE_FM + FM_AOA),
@@ -147,7 +117,7 @@ int16_t roll_target(const Rig& r, int16_t input, int16_t mode) {
 
 void run_mode(const Rig& r, const std::string& type, int16_t mode) {
   const uint16_t sp = dg_sp;
-  say("--- %s, flight model mode %d ---\n", {stk_str(type), mode});
+  selftest_say("--- %s, flight model mode %d ---\n", {selftest_str(type), mode});
   dg_sp = sp;
   const uint16_t p = r.plane;
 
@@ -167,7 +137,7 @@ void run_mode(const Rig& r, const std::string& type, int16_t mode) {
 
   // B: cruise in level flight.
   make_plane(r);
-  say("  fm_cruise_speed(20000) = %d (FMD+28 thrust %d)\n", {fm_cruise_speed(r.fmd, START_ALT), rd(r.fmd, FMD_THRUST)});
+  selftest_say("  fm_cruise_speed(20000) = %d (FMD+28 thrust %d)\n", {fm_cruise_speed(r.fmd, START_ALT), rd(r.fmd, FMD_THRUST)});
   int frame = 0;
   for (; frame < 1500; ++frame) {
     level_law(r);
@@ -281,7 +251,7 @@ void run_mode(const Rig& r, const std::string& type, int16_t mode) {
   {
     const int16_t aoa = rd(p, PLANE_FM + FM_AOA);
     const int16_t abs_aoa = aoa == INT16_MIN ? int16_t{0x7FFF} : static_cast<int16_t>(mag(aoa));
-    if (stall_frame >= 0) print_state(stall_frame, p, stk_str("STALL"));
+    if (stall_frame >= 0) print_state(stall_frame, p, selftest_str("STALL"));
     check(stall_frame >= 0 && abs_aoa > rd(r.fmd, FMD_STALL_AOA), "stall flag at frame %d with |alpha| %d > FMD+02 %d",
           {static_cast<int16_t>(stall_frame), abs_aoa, rd(r.fmd, FMD_STALL_AOA)});
   }
@@ -292,7 +262,7 @@ void run_mode(const Rig& r, const std::string& type, int16_t mode) {
   wr(p, PLANE_THROTTLE, 64);
   ds_wr8(KV_TOUCHDOWN, 0);
   int contact = -1;
-  const uint16_t land = stk_str("land");
+  const uint16_t land = selftest_str("land");
   for (int i = 0; i < 3000; ++i, ++frame) {
     wr(p, PLANE_PITCH_IN, law((-int32_t{vz(r)} - 20) / 2 - pitch_rate(r) / 8));
     step(r, mode);
@@ -302,7 +272,7 @@ void run_mode(const Rig& r, const std::string& type, int16_t mode) {
       break;
     }
   }
-  if (contact >= 0) print_state(contact, p, stk_str("GROUND"));
+  if (contact >= 0) print_state(contact, p, selftest_str("GROUND"));
   check(contact >= 0 && ds_rd8(at(p, PLANE_FM + FM_TOUCHDOWN)) > 0 && ds_rd8(KV_TOUCHDOWN) == 1,
         "ground contact at frame %d: landing damage level %d (gear up => >= 1), belly latch %d",
         {static_cast<int16_t>(contact), ds_rd8(at(p, PLANE_FM + FM_TOUCHDOWN)), ds_rd8(KV_TOUCHDOWN)});
@@ -357,12 +327,12 @@ int test_fm() {
   const bool half = dt_scale(256) == 128;
   ds_wr16(KV_DT, NOMINAL);
   if (!full || !half) {
-    say("dt_scale is a stub returning its argument: link order problem\n");
+    selftest_say("dt_scale is a stub returning its argument: link order problem\n");
     return 4;
   }
-  say("alt bands DS:1442:");
-  for (uint16_t b = 0; b < FMD_BANDS; ++b) say(" %ld", {dos_long(static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(KV_ALT_LIMITS + 4 * b))))});
-  say("\n");
+  selftest_say("alt bands DS:1442:");
+  for (uint16_t b = 0; b < FMD_BANDS; ++b) selftest_say(" %ld", {dos_long(static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(KV_ALT_LIMITS + 4 * b))))});
+  selftest_say("\n");
   const uint16_t sp = dg_sp;
   Rig r;
   r.plane = stk_alloc(TEST_PLANE_BYTES);
@@ -372,19 +342,19 @@ int test_fm() {
   r.save_orient = stk_alloc(ORIENT_SAVED);
   r.keep = stk_alloc(TEST_PLANE_BYTES);
   const char* names[] = {"cruise", "climb", "turn", "level", "stall"};
-  for (int i = 0; i < 5; ++i) r.names[i] = stk_str(names[i]);
+  for (int i = 0; i < 5; ++i) r.names[i] = selftest_str(names[i]);
   for (const std::string& t : types) {
     const uint16_t tsp = dg_sp;
     const std::string file = t + ".FMD";
-    const uint16_t fname = stk_str(file);
-    r.fmd = load_file(fname, FMD_SIZE);
+    const uint16_t fname = selftest_str(file);
+    r.fmd = selftest_load_file(fname, FMD_SIZE);
     if (r.fmd == 0) {
-      say("%s not found\n", {fname});
+      selftest_say("%s not found\n", {fname});
       ++failures;
       dg_sp = tsp;
       continue;
     }
-    say("%s: stall AoA %d, thrust %d, engines %d, gear height %d, Vne %d, ceiling %ld\n",
+    selftest_say("%s: stall AoA %d, thrust %d, engines %d, gear height %d, Vne %d, ceiling %ld\n",
         {fname, rd(r.fmd, FMD_STALL_AOA), rd(r.fmd, FMD_THRUST), rd(r.fmd, FMD_ENGINES), rd(r.fmd, FMD_GEAR_HEIGHT),
          rd(r.fmd, FMD_VNE), dos_long(rd32(r.fmd, FMD_CEILING))});
     run_mode(r, t, MODE_FULL_TEST);
@@ -392,7 +362,7 @@ int test_fm() {
     dg_sp = tsp;
   }
   dg_sp = sp;
-  say("VRNH_TEST=fm: %d failure(s)\n", {static_cast<int16_t>(failures)});
+  selftest_say("VRNH_TEST=fm: %d failure(s)\n", {static_cast<int16_t>(failures)});
   return failures == 0 ? 0 : 4;
 }
 
@@ -401,7 +371,7 @@ int sim_world_a_dev_test() {
   if (!t || (std::strcmp(t, "fm") != 0 && std::strcmp(t, "ballistics") != 0)) return -1;
   if (prog_current_id() != PROG_KV) {
     const uint16_t sp = dg_sp;
-    say("VRNH_TEST=%s: run KV (--start 3)\n", {stk_str(t)});
+    selftest_say("VRNH_TEST=%s: run KV (--start 3)\n", {selftest_str(t)});
     dg_sp = sp;
     rtl_fflush(rtl_stdout_fp());
     return 4;
