@@ -11,6 +11,9 @@
 #include "core/prog.h"
 #include "dos/kv_memory.h"
 #include "sim/bullet_fly.h"
+#include "sim/drop_tanks.h"
+#include "sim/rockets.h"
+#include "sim/torpedoes.h"
 #include "world/draw_object_test.h"
 #include "world/elem_pool.h"
 #include "world/scene_outside.h"
@@ -104,6 +107,11 @@ void drain_removals(uint16_t view_rec) {
 [[maybe_unused]] const bool weapons_codeptrs_register = [] {
   codeptr_register(PROG_KV, BULLET_UPDATE_FN, codeptr_thunk<bullet_update>);
   codeptr_register(PROG_KV, BULLET_DRAW_FN, codeptr_thunk<bullet_draw>);
+  codeptr_register(PROG_KV, ROCKET_UPDATE_FN, codeptr_thunk<rocket_update>);
+  codeptr_register(PROG_KV, ROCKET_DRAW_FN, codeptr_thunk<rocket_draw>);
+  codeptr_register(PROG_KV, TORP_UPDATE_FN, codeptr_thunk<torp_update>);
+  codeptr_register(PROG_KV, TORP_DRAW_FN, codeptr_thunk<torp_draw>);
+  codeptr_register(PROG_KV, DROP_TANK_UPDATE_FN, codeptr_thunk<drop_tank_update>);
   return true;
 }();
 

@@ -41,6 +41,10 @@ inline constexpr uint16_t RKT_SPEED = 34;   // i16: world units per nominal fram
 inline constexpr uint16_t RKT_MOTOR = 36;   // i16: motor time left
 inline constexpr uint16_t RKT_FLAME = 38;   // u8: flame variant 0/1
 inline constexpr uint16_t RKT_ITEM_FLAGS = 5;
+// The drawing record: a shape_instance whose state pointer names the
+// record's byte +23, which holds the flame variant.
+inline constexpr uint16_t RKT_DRAW_REC_SIZE = 24;
+inline constexpr uint16_t RKT_DRAW_STATE = 23;
 // Speed gained per nominal frame while below the top speed.
 inline constexpr int16_t RKT_ACCEL = 100;
 // Offsets from the fixed-shape base of the spark and the splashes.
@@ -58,6 +62,21 @@ inline constexpr uint32_t ROCKET_DRAW_FN = 0x1A32'0531;
 // The assertion report of a missing rocket table.
 inline constexpr uint32_t ROCKETS_MODULE = 0x3C67'0000;
 inline constexpr uint16_t ROCKETS_LINE_OPEN = 78;
+
+// What a rocket calls of the ordnance pool, the hit tests and the impact
+// effects: those routines by default; a test may put fakes in.
+struct RocketCalls {
+  void (*retire)(far_ptr item);
+  far_ptr (*hits_ground_object)(far_ptr new_pos, far_ptr old_pos);
+  uint16_t (*hits_object)(uint16_t prev, far_ptr item_pos, int16_t mode, far_ptr item, int16_t damage, uint16_t out);
+  uint8_t (*ground_height_at)(uint16_t out, far_ptr point);
+  void (*hit_spark)(uint16_t object, uint16_t point, int16_t shape);
+  void (*splash_point)(uint16_t prev, far_ptr item_pos);
+  uint8_t (*splash_or_dust)(far_ptr pos, int16_t land_shape, int16_t water_shape);
+  void (*ground_object_damage)(uint16_t objref, int16_t damage, int16_t power, far_ptr item);
+};
+extern RocketCalls rocket_calls;
+void rocket_calls_reset();
 
 // Opens res_name(name, the kind text at 05E3h), reads the count and the
 // records into the arena (pointer to 1938h) and registers the rocket

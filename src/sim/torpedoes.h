@@ -76,6 +76,24 @@ inline constexpr uint32_t TORP_DRAW_FN = 0x1BAA'05F0;
 inline constexpr uint32_t TORPS_MODULE = 0x3C6D'0000;
 inline constexpr uint16_t TORPS_LINE_OPEN = 89;
 
+// The drawing record: a shape_instance whose state pointer names the
+// record's byte +23, which holds the wake variant.
+inline constexpr uint16_t TRP_DRAW_REC_SIZE = 24;
+inline constexpr uint16_t TRP_DRAW_STATE = 23;
+
+// What a torpedo calls of the ordnance pool, the hit tests and the impact
+// effects: those routines by default; a test may put fakes in.
+struct TorpCalls {
+  void (*retire)(far_ptr item);
+  uint16_t (*hits_object)(uint16_t prev, far_ptr item_pos, int16_t mode, far_ptr item, int16_t damage, uint16_t out);
+  uint16_t (*ship_under)(uint16_t point, uint16_t out);
+  uint8_t (*ground_under)(far_ptr point);
+  uint8_t (*splash_or_dust)(far_ptr pos, int16_t land_shape, int16_t water_shape);
+  void (*explosion_spawn)(uint16_t pos, int16_t life, int16_t shape);
+};
+extern TorpCalls torp_calls;
+void torp_calls_reset();
+
 // The weight of one torpedo of the type that a plane of `side` carries
 // (row 1 - side).
 int16_t torp_speed_limit(int16_t side);

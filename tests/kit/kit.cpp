@@ -19,9 +19,11 @@
 #include "sim/bullet_fly.h"
 #include "sim/guns.h"
 #include "sim/near_grid.h"
+#include "sim/rockets.h"
 #include "sim/scenario_build.h"
 #include "sim/scenario_scan.h"
 #include "sim/shell_calls.h"
+#include "sim/torpedoes.h"
 #include "world/draw_object_test.h"
 #include "world/render_scene_test.h"
 #include "startup.h"
@@ -58,6 +60,8 @@ class TestScope : public ::testing::EmptyTestEventListener {
     prox_sound_reset();                             // the collision sound, recorded per test
     gun_sound_reset();                              // the guns' sounds, recorded per test
     bullet_calls_reset();                           // the bullets' hit tests and impacts, faked per test
+    rocket_calls_reset();                           // the rockets' hit tests and impacts, faked per test
+    torp_calls_reset();                             // the torpedoes' hit tests and impacts, faked per test
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
     for (auto it = g_env_before.rbegin(); it != g_env_before.rend(); ++it)
