@@ -161,7 +161,8 @@ TEST_F(RocketFixture, OneLoadedStationIsUsedAndThenNothingIsLeft) {
 }
 
 TEST_F(RocketFixture, StationsSpreadFromTheRightMountAcrossByTheirCount) {
-  // Even count: station t at v + t w / n (w = -800 in x).
+  // Station t at v + t w / n, and w / 2 further for an odd count above 1
+  // (w = -800 in x).
   for (const auto& [n, t, x] : std::vector<std::array<int, 3>>{{2, 1, 0}, {4, 3, -200}, {4, 0, 400}, {1, 0, 400}, {3, 2, -533}}) {
     SCOPED_TRACE(n * 10 + t);
     load(1, static_cast<uint8_t>(n), static_cast<uint16_t>(1u << t));
