@@ -465,8 +465,9 @@ RunResult torpedo_run() {
     EXPECT_EQ(out.ship_hit, w.ship(0));
     EXPECT_EQ(ds_rd8(KV_TORP_DUD), 0);
     EXPECT_EQ(ds_rd8(KV_TORP_BAD_DROP), 0);
-    const uint8_t* mem = mem_range(0, 0x100000);
-    out.memory.assign(mem, mem + 0x100000);
+    // Conventional memory: everything below the VGA window.
+    const uint8_t* mem = mem_range(0, 0xA0000);
+    out.memory.assign(mem, mem + 0xA0000);
     fx_pool_free();
     impact_calls_reset();
   }
