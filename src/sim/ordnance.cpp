@@ -12,6 +12,9 @@
 #include "dos/kv_memory.h"
 #include "sim/bombs.h"
 #include "sim/bullet_fly.h"
+#include "sim/drop_tanks.h"
+#include "sim/rockets.h"
+#include "sim/torpedoes.h"
 #include "world/draw_object_test.h"
 #include "world/elem_pool.h"
 #include "world/scene_outside.h"
@@ -106,6 +109,11 @@ void drain_removals(uint16_t view_rec) {
   codeptr_register(PROG_KV, BULLET_UPDATE_FN, codeptr_thunk<bullet_update>);
   codeptr_register(PROG_KV, BULLET_DRAW_FN, codeptr_thunk<bullet_draw>);
   codeptr_register(PROG_KV, BOMB_UPDATE_FN, codeptr_thunk<bomb_update>);
+  codeptr_register(PROG_KV, ROCKET_UPDATE_FN, codeptr_thunk<rocket_update>);
+  codeptr_register(PROG_KV, ROCKET_DRAW_FN, codeptr_thunk<rocket_draw>);
+  codeptr_register(PROG_KV, TORP_UPDATE_FN, codeptr_thunk<torp_update>);
+  codeptr_register(PROG_KV, TORP_DRAW_FN, codeptr_thunk<torp_draw>);
+  codeptr_register(PROG_KV, DROP_TANK_UPDATE_FN, codeptr_thunk<drop_tank_update>);
   return true;
 }();
 

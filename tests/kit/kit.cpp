@@ -23,10 +23,12 @@
 #include "sim/flight_calls.h"
 #include "sim/guns.h"
 #include "sim/near_grid.h"
+#include "sim/rockets.h"
 #include "sim/scenario_build.h"
 #include "sim/scenario_scan.h"
 #include "sim/shell_calls.h"
 #include "sim/surface_impacts.h"
+#include "sim/torpedoes.h"
 #include "world/draw_object_test.h"
 #include "world/render_scene_test.h"
 #include "startup.h"
@@ -68,6 +70,8 @@ class TestScope : public ::testing::EmptyTestEventListener {
     death_sound_reset();                            // the on-fire sound, recorded per test
     impacts_sound_reset();                          // the crash sounds, recorded per test
     bomb_calls_reset();                             // the bombs' sounds, hit tests and impacts, faked per test
+    rocket_calls_reset();                           // the rockets' hit tests and impacts, faked per test
+    torp_calls_reset();                             // the torpedoes' hit tests and impacts, faked per test
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
     for (auto it = g_env_before.rbegin(); it != g_env_before.rend(); ++it)
