@@ -1,11 +1,13 @@
-// Fuzz target: the rocket and torpedo table loaders on files of arbitrary
-// bytes. The input starts with 1 byte of settings, the rest is the file:
-//   byte 0   the loader (modulo 2): rocket table, torpedo table
+// Fuzz target: the bomb, rocket and torpedo table loaders on files of
+// arbitrary bytes. The input starts with 1 byte of settings, the rest is
+// the file:
+//   byte 0   the loader (modulo 3): rocket table, torpedo table, bomb table
 //
 // Each loader's checker says whether the file is refused (the loader then
 // stops the game, which the target does not run). A file the checker takes
-// loads into exactly one arena block of count x record bytes holding the
-// records of the file, the table pointer names it, the class number is
+// loads into exactly one arena block holding the records of the file (the
+// bomb table's with its count word before them), the table pointer names
+// the records, the class number is
 // stored, and nothing else in the data segment changes. A taken torpedo
 // table has the two types of both sides.
 //
@@ -32,6 +34,7 @@
 #include "kit/kit_weapon_tables.h"
 #include "memfile.h"
 #include "lib_file_stubs.h"
+#include "sim/bombs.h"
 #include "sim/ordnance.h"
 #include "sim/rockets.h"
 #include "sim/torpedoes.h"
@@ -83,28 +86,45 @@ struct Guard {
 // The stack temporaries of the loaders, below the stack pointer.
 std::pair<uint32_t, uint32_t> stack_room() { return {static_cast<uint16_t>(dg_sp - 0x400), 0x400}; }
 
+enum class Loader { rockets, torpedoes, bombs };
+
 // One loader: its checker, the load, and what it may have written.
-void table(const std::vector<uint8_t>& file, bool torpedoes) {
-  const char* fault = torpedoes ? torps_fault(file, type_arena_room()) : rockets_fault(file, type_arena_room());
+void table(const std::vector<uint8_t>& file, Loader which) {
+  const uint32_t room = type_arena_room();
+  const char* fault = which == Loader::torpedoes ? torps_fault(file, room)
+                      : which == Loader::rockets ? rockets_fault(file, room)
+                                                 : bombs_fault(file, room);
   if (fault != nullptr) return;
   const uint32_t n = type_le16(file, 0);
-  const uint32_t rec = torpedoes ? TORP_REC_SIZE : ROCKET_REC_SIZE;
-  fuzz_check(n >= (torpedoes ? 2u : 1u), "a taken table has its records");
+  const uint32_t rec = which == Loader::torpedoes ? TORP_REC_SIZE
+                       : which == Loader::rockets ? ROCKET_REC_SIZE
+                                                  : BOMB_REC_SIZE;
+  const uint32_t min_n = which == Loader::torpedoes ? 2u : which == Loader::rockets ? 1u : 0u;
+  // The bomb table keeps its count word in the block, before the records.
+  const uint32_t head = which == Loader::bombs ? 2u : 0u;
+  fuzz_check(n >= min_n, "a taken table has its records");
   fuzz_check(file.size() >= 2 + n * rec, "a taken table holds its count");
-  const uint16_t table_at = torpedoes ? KV_TORP_TABLE : KV_ROCKET_TABLE;
-  const uint16_t class_at = torpedoes ? KV_TORP_CLASS : KV_ROCKET_CLASS;
+  const uint16_t table_at = which == Loader::torpedoes ? KV_TORP_TABLE
+                            : which == Loader::rockets ? KV_ROCKET_TABLE
+                                                       : KV_BOMB_TABLE;
+  const uint16_t class_at = which == Loader::torpedoes ? KV_TORP_CLASS
+                            : which == Loader::rockets ? KV_ROCKET_CLASS
+                                                       : KV_BOMB_CLASS_NUM;
   const uint16_t mark = arena_alloc(0);
   const Guard g;
-  if (torpedoes)
+  if (which == Loader::torpedoes)
     torps_load(NAME_AT);
-  else
+  else if (which == Loader::rockets)
     rockets_load(NAME_AT);
-  fuzz_check(ds_rd16(table_at) == mark, "the table at the arena's next block");
-  fuzz_check(arena_alloc(0) == static_cast<uint16_t>(mark + ((n * rec + 1) & ~1u)), "one block");
+  else
+    bombs_load(NAME_AT);
+  const uint32_t bytes = head + n * rec;
+  fuzz_check(ds_rd16(table_at) == static_cast<uint16_t>(mark + head), "the table at the arena's next block");
+  fuzz_check(arena_alloc(0) == static_cast<uint16_t>(mark + ((bytes + 1) & ~1u)), "one block");
   fuzz_check(ds_rd16(class_at) == FUZZ_CLASS, "the class stored");
-  for (uint32_t i = 0; i < n * rec; ++i)
-    fuzz_check(ds_rd8(static_cast<uint16_t>(mark + i)) == file[2 + i], "the block holds the records");
-  g.check({{mark, n * rec + 1}, {table_at, 2}, {class_at, 2}, {KV_ARENA_BOTTOM, 2}, {KV_RES_PATH_BUF, 30},
+  for (uint32_t i = 0; i < bytes; ++i)
+    fuzz_check(ds_rd8(static_cast<uint16_t>(mark + i)) == file[2 - head + i], "the block holds the records");
+  g.check({{mark, bytes + 1}, {table_at, 2}, {class_at, 2}, {KV_ARENA_BOTTOM, 2}, {KV_RES_PATH_BUF, 30},
            {KV_FILENAME_BUF, 30}, stack_room()},
           "only the table and its class are written");
 }
@@ -116,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   enter();
   const std::vector<uint8_t> file(data + SETTINGS, data + size);
   memfile::load(file.data(), file.size(), false);
-  table(file, (data[0] & 1) != 0);
+  table(file, static_cast<Loader>(data[0] % 3));
   fuzz_check(!memfile::is_open, "the file is closed");
   return 0;
 }
@@ -130,4 +150,6 @@ void fuzz_write_seeds(const std::string& dir) {
   seed("rockets_short", 0, kit::rocket_table_file({{}, {}}).substr(0, 15));
   seed("torpedoes", 1, kit::torp_table_file({{.shape = 1, .run_time = 20}, {.shape = 0x0100, .arm_dist = 800}}));
   seed("torpedoes_one", 1, kit::torp_table_file({{}}));
+  seed("bombs", 2, kit::bomb_table_file({{.shape = 3, .weight = 500, .damage = 400, .blast = 90, .radius = 600}}));
+  seed("bombs_none", 2, kit::bomb_table_file({}));
 }

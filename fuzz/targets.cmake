@@ -99,7 +99,7 @@ vrnh_fuzz_target(ts_draw src/world/ts_draw.cpp src/world/part_walk.cpp src/world
                  tests/kit/kit_maths.cpp)
 vrnh_fuzz_target(hit_boxes src/sim/hit_boxes.cpp src/world/fixed_math.cpp src/world/matrix.cpp src/world/orient.cpp
                  src/world/vec_math.cpp src/flight/frame_time.cpp src/core/mem.cpp tests/kit/kit_maths.cpp)
-vrnh_fuzz_target(weapon_tables src/sim/rockets_load.cpp src/sim/torpedoes_load.cpp src/sim/brain_registry.cpp
+vrnh_fuzz_target(weapon_tables src/sim/bombs_load.cpp src/sim/rockets_load.cpp src/sim/torpedoes_load.cpp src/sim/brain_registry.cpp
                  src/sim/type_data_file.cpp src/dos/kv_memory.cpp src/dos/lib_calls.cpp src/dos/res_name.cpp
                  src/dos/near_heap.cpp src/dos/far_heap.cpp src/dos/rtl_string.cpp src/core/mem.cpp
                  src/core/layout.cpp tests/kit/kit_weapon_tables.cpp)

@@ -246,34 +246,6 @@ bool blast_targets(far_ptr item, uint16_t bomb_pos) {
 
 }  // namespace
 
-const char* bombs_fault(const std::vector<uint8_t>& file, uint32_t room) {
-  if (file.size() < 2) return "no record count";
-  const uint32_t n = type_le16(file, 0);
-  if (file.size() < 2 + n * BOMB_REC_SIZE) return "fewer records than its count";
-  if (2 + n * BOMB_REC_SIZE > room) return "more records than the mission arena holds";
-  return nullptr;
-}
-
-void bombs_load(uint16_t name) {
-  const uint16_t path = res_name(name, KV_KIND_BOMBS);
-  const uint16_t h = my_fopen(path, KV_BOMB_OPEN_MODE);
-  if (h == 0) assert_fail(codeptr_far(BOMBS_MODULE), BOMBS_LINE_OPEN, path);
-  const std::vector<uint8_t> file = type_file_bytes(h);
-  my_fclose(h);
-  if (const char* fault = bombs_fault(file, type_arena_room()))
-    host_fatal("bombs_load: %s: %s", type_ds_text(path).c_str(), fault);
-  const uint16_t n = type_le16(file, 0);
-  const auto block = arena_alloc(u16(2 + n * BOMB_REC_SIZE));
-  type_put_bytes(block, file, 0, 2 + size_t{n} * BOMB_REC_SIZE);
-  ds_wr16(KV_BOMB_TABLE, u16(block + 2));
-  ds_wr16(KV_BOMB_CLASS_NUM, weapon_class_register(codeptr_far(BOMB_UPDATE_FN), 0));
-}
-
-uint16_t bomb_count() {
-  const uint16_t table = ds_rd16(KV_BOMB_TABLE);
-  return table == 0 ? 0 : ds_rd16(u16(table - 2));
-}
-
 int16_t bomb_release(uint16_t list, uint16_t position, uint16_t orient, uint16_t release) {
   StackMark mark;
   const int16_t n = ds_rd8(list);

@@ -10,32 +10,12 @@ namespace {
 
 uint16_t at(uint16_t b, uint32_t o) { return static_cast<uint16_t>(b + o); }
 
-void put16(std::string& b, size_t at, uint16_t v) {
-  b[at] = static_cast<char>(v & 0xFF);
-  b[at + 1] = static_cast<char>(v >> 8);
-}
-
 BombWorld* g_world = nullptr;
 std::vector<BombCall> g_calls;
 void note(const char* name, std::vector<int64_t> args) { g_calls.push_back({name, std::move(args)}); }
 int64_t lvec_at(uint16_t p, uint16_t k) { return static_cast<int32_t>(ds_rd32(at(p, 4u * k))); }
 
 }  // namespace
-
-std::string bomb_table_file(const std::vector<BombRec>& recs) {
-  std::string b(2 + 10 * recs.size(), '\0');
-  put16(b, 0, static_cast<uint16_t>(recs.size()));
-  for (size_t i = 0; i < recs.size(); ++i) {
-    const BombRec& r = recs[i];
-    const size_t o = 2 + 10 * i;
-    put16(b, o, static_cast<uint16_t>(r.shape));
-    put16(b, o + 2, r.weight);
-    put16(b, o + 4, static_cast<uint16_t>(r.damage));
-    put16(b, o + 6, static_cast<uint16_t>(r.blast));
-    put16(b, o + 8, static_cast<uint16_t>(r.radius));
-  }
-  return b;
-}
 
 void plant_bomb_table(SynthFlight& f, const std::vector<BombRec>& recs) {
   const std::string file = bomb_table_file(recs);

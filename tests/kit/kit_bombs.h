@@ -1,5 +1,5 @@
-// Kit for the bombs: the kit's own writer of the bomb table file (the
-// self-test's BOMBS.MEC too), the table planted in the data segment, a
+// Kit for the bombs: the bomb table (written by kit_weapon_tables, the
+// self-test's BOMBS.MEC too) planted in the data segment, a
 // bomber plane with its orientation block and world velocity, a bomb list
 // and release record, and a recorder of what a bomb calls of the sound
 // manager, the hit tests and the impact effects.
@@ -12,17 +12,10 @@
 
 #include "core/mem.h"
 #include "kit/kit_synth.h"
+#include "kit/kit_weapon_tables.h"
 
 namespace kit {
 
-// u16 count, then 10-byte records: shape offset, weight word, direct-hit
-// damage, blast damage, blast radius.
-struct BombRec {
-  int16_t shape = 0;
-  uint16_t weight = 0;
-  int16_t damage = 0, blast = 0, radius = 0;
-};
-std::string bomb_table_file(const std::vector<BombRec>& recs);
 // The file planted in the data segment, the table pointer at its records.
 void plant_bomb_table(SynthFlight& f, const std::vector<BombRec>& recs);
 

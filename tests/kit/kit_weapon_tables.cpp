@@ -12,6 +12,19 @@ void put16s(std::string& b, int16_t v) { put16(b, static_cast<uint16_t>(v)); }
 
 }  // namespace
 
+std::string bomb_table_file(const std::vector<BombRec>& recs) {
+  std::string b;
+  put16(b, static_cast<uint16_t>(recs.size()));
+  for (const BombRec& r : recs) {
+    put16s(b, r.shape);
+    put16(b, r.weight);
+    put16s(b, r.damage);
+    put16s(b, r.blast);
+    put16s(b, r.radius);
+  }
+  return b;
+}
+
 std::string rocket_table_file(const std::vector<RocketRec>& recs, int count) {
   std::string b;
   put16(b, static_cast<uint16_t>(count < 0 ? static_cast<int>(recs.size()) : count));

@@ -1,5 +1,5 @@
-// Kit for the rockets, torpedoes and drop tanks: independent writers of
-// the rocket and torpedo table files, a plane that carries them, and a
+// Kit for the bombs, rockets, torpedoes and drop tanks: independent
+// writers of the bomb, rocket and torpedo table files, a plane that carries them, and a
 // recorder that takes the place of what rockets and torpedoes call of the
 // hit tests and impact effects.
 #pragma once
@@ -15,6 +15,14 @@
 
 namespace kit {
 
+// u16 count, then 10-byte records: shape offset, weight word, direct-hit
+// damage, blast damage, blast radius.
+struct BombRec {
+  int16_t shape = 0;
+  uint16_t weight = 0;
+  int16_t damage = 0, blast = 0, radius = 0;
+};
+std::string bomb_table_file(const std::vector<BombRec>& recs);
 // u16 count (the records' number unless count is given), 10-byte records:
 // shape, eviction word, damage, top speed, motor time.
 struct RocketRec {
