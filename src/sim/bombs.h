@@ -96,8 +96,12 @@ void bomb_calls_reset();
 // one arena block, points the table at the records and registers the bomb
 // class (no draw routine), its number to 1344h.
 void bombs_load(uint16_t name);
-// The number of bomb types loaded, 0 before the table is.
-uint16_t bomb_count();
+// The number of bomb types loaded, 0 before the table is (the count word
+// lies before the records).
+inline uint16_t bomb_count() {
+  const uint16_t table = ds_rd16(KV_BOMB_TABLE);
+  return table == 0 ? 0 : ds_rd16(static_cast<uint16_t>(table - 2));
+}
 // What the loader refuses in a bomb table file of these bytes, with room
 // bytes left in the arena; nullptr when good.
 const char* bombs_fault(const std::vector<uint8_t>& file, uint32_t room);

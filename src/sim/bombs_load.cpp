@@ -34,8 +34,3 @@ void bombs_load(uint16_t name) {
   ds_wr16(KV_BOMB_TABLE, u16(block + 2));
   ds_wr16(KV_BOMB_CLASS_NUM, weapon_class_register(codeptr_far(BOMB_UPDATE_FN), 0));
 }
-
-uint16_t bomb_count() {
-  const uint16_t table = ds_rd16(KV_BOMB_TABLE);
-  return table == 0 ? 0 : ds_rd16(u16(table - 2));
-}

@@ -4,7 +4,6 @@
 #include <initializer_list>
 
 #include "core/host/host.h"
-
 #include "sim/bombs.h"
 #include "sim/object_rec.h"
 #include "sim/scenario_scan.h"
