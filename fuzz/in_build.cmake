@@ -33,6 +33,9 @@ endfunction()
 # targets' common code gets an object library of its own, compiled once
 # however many targets list it.
 function(vrnh_fuzz_object out rel)
+  if(NOT EXISTS ${vrnh_fuzz_top}/${rel})
+    message(FATAL_ERROR "fuzz targets: ${rel} does not exist")
+  endif()
   if(rel MATCHES "^src/")
     vrnh_fuzz_subsystem(lib ${rel})
     string(REPLACE "." "\\." pattern "/${rel}.o$")
