@@ -9,6 +9,7 @@
 // sound service on the audio thread, and the one on the main thread whose
 // shutdown closes the device while the callback waits for the mutex.
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -47,7 +48,16 @@ void generate(int16_t* out, uint32_t frames) {
     OPL3_GenerateStream(&opl, out, frames);
 }
 
-void sdl_audio_callback(void*, Uint8* stream, int len) { host_audio_render(stream, len); }
+// Set by the device's thread at its first call: by then it has read the
+// environment (its priority hints), which must not meet a change of the
+// environment on another thread (glibc's setenv moves the variables).
+std::atomic<bool> audio_called{false};
+constexpr int AUDIO_START_WAIT_MS = 500;
+
+void sdl_audio_callback(void*, Uint8* stream, int len) {
+  audio_called.store(true, std::memory_order_release);
+  host_audio_render(stream, len);
+}
 
 // Calls the sound service, with the audio mutex held. A stop reached in it
 // off the main thread is carried to the main thread; the service is removed
@@ -167,7 +177,11 @@ void host_audio_open() {
     std::fprintf(stderr, "audio unavailable: %s\n", SDL_GetError());
     return;
   }
+  audio_called.store(false, std::memory_order_release);
   SDL_PauseAudioDevice(audio_dev, 0);
+  // Return once the device's thread runs (bounded: a callback waiting for
+  // the sound lock this thread holds only delays the return).
+  for (int ms = 0; ms < AUDIO_START_WAIT_MS && !audio_called.load(std::memory_order_acquire); ++ms) SDL_Delay(1);
 }
 
 void host_audio_close() {
