@@ -4,6 +4,8 @@
 // spawn the first two of them when it ends.
 #include "sim/damage_apply.h"
 
+#include <cassert>
+
 #include "core/codeptr.h"
 #include "core/mem.h"
 #include "core/wrap.h"
@@ -144,6 +146,7 @@ void ship_sink(Event& ev, uint16_t model, uint16_t state, bool torpedo_fx) {
     for (uint16_t k = 0; k < LVEC_SIZE; ++k) ds_wr8(u16(x + FX_POS + k), ds_rd8(u16(v + OBJ_POS + k)));
     ladd_v(u16(x + FX_POS), off);
     const uint16_t size = (m & DM_SHIP_SIZE_MASK) >> SIZE_SHIFT;
+    assert(size <= DM_SHIP_SIZE_MAX);  // the loader refuses larger size classes
     ds_wr16(u16(x + FXI_LIFE), ds_rd16(u16(KV_SINK_LIFE + SINK_LIFE_STRIDE * size)));
     ev.h = torpedo_fx ? 2 : 1;
   }

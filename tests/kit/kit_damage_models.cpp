@@ -14,12 +14,12 @@ namespace kit {
 
 namespace {
 
-constexpr uint16_t LIST_ROOM = 32;
+constexpr uint16_t LIST_ROOM = 48;
 uint16_t at(uint16_t b, uint32_t o) { return static_cast<uint16_t>(b + o); }
 
 }  // namespace
 
-DamageGame::DamageGame(uint16_t slots) {
+DamageGame::DamageGame(uint16_t slots, const FlightSpec& setup) : g_(setup) {
   damage_tables_alloc(slots);
   ds_wr16(KV_DT, 256);
   list_ = g_.f().plant(std::vector<uint8_t>(2u * LIST_ROOM, 0));

@@ -26,8 +26,8 @@ struct DamagePlane {
 class DamageGame {
  public:
   // A model table of slots entries, the frame step at 256, the plane list
-  // empty with room for 32 planes, no player.
-  explicit DamageGame(uint16_t slots = 4);
+  // empty with room for 48 planes, no player; the program as set up.
+  explicit DamageGame(uint16_t slots = 4, const FlightSpec& setup = {});
   TypesGame& types() { return g_; }
   SynthFlight& f() { return g_.f(); }
   // The model of the file loaded into slot; the model.
