@@ -23,6 +23,7 @@
 #include "sim/game_rng.h"
 #include "sim/impact_effects.h"
 #include "sim/object_rec.h"
+#include "sim/ordnance.h"
 
 namespace test_sim_damage_apply {
 
