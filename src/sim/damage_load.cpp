@@ -10,6 +10,7 @@
 #include "dos/res_name.h"
 #include "dos/volume.h"
 #include "sim/brain_class.h"
+#include "sim/damage_apply.h"
 #include "sim/object_rec.h"
 #include "sim/script_rec.h"
 #include "sim/type_data.h"
@@ -67,6 +68,7 @@ void damage_tables_load() {
   type_put_bytes(KV_SINK_TABLE, sink, 0, SINK_TABLE_ROWS * DAMAGE_ROW_BYTES);
   class_register(KV_STATE_GOING_DOWN);
   class_register(KV_STATE_SHIP_SINKING);
+  ship_sinking_bind();  // its handlers lie in the image: they run as passes that do nothing
   class_register(KV_STATE_WRECK_ON_DECK);
   bm_set_size_cap(DAMAGE_BM_SIZE_CAP);
 }

@@ -18,6 +18,7 @@
 #include "core/prog.h"
 #include "sim/bombs.h"
 #include "sim/bullet_fly.h"
+#include "sim/damage_apply.h"
 #include "sim/death.h"
 #include "sim/engines.h"
 #include "sim/flight_calls.h"
@@ -72,6 +73,7 @@ class TestScope : public ::testing::EmptyTestEventListener {
     bomb_calls_reset();                             // the bombs' sounds, hit tests and impacts, faked per test
     rocket_calls_reset();                           // the rockets' hit tests and impacts, faked per test
     torp_calls_reset();                             // the torpedoes' hit tests and impacts, faked per test
+    damage_calls_reset();                           // damage application's outer calls, recorded per test
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
     for (auto it = g_env_before.rbegin(); it != g_env_before.rend(); ++it)

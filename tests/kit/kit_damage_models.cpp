@@ -6,18 +6,20 @@
 #include "sim/damage_load.h"
 #include "sim/fmd_rec.h"
 #include "sim/object_rec.h"
+#include "sim/plane_fly.h"
+#include "sim/type_data.h"
 #include "world/flight_services.h"
 
 namespace kit {
 
 namespace {
 
-constexpr uint16_t LIST_ROOM = 32;
+constexpr uint16_t LIST_ROOM = 48;
 uint16_t at(uint16_t b, uint32_t o) { return static_cast<uint16_t>(b + o); }
 
 }  // namespace
 
-DamageGame::DamageGame(uint16_t slots) {
+DamageGame::DamageGame(uint16_t slots, const FlightSpec& setup) : g_(setup) {
   damage_tables_alloc(slots);
   ds_wr16(KV_DT, 256);
   list_ = g_.f().plant(std::vector<uint8_t>(2u * LIST_ROOM, 0));
@@ -49,6 +51,32 @@ uint16_t DamageGame::plane(const DamagePlane& p) {
   ds_wr16(KV_PLANE_COUNT, static_cast<uint16_t>(n + 1));
   if (p.player) ds_wr16(KV_PLAYER_PLANE, plane);
   return plane;
+}
+
+uint16_t DamageGame::ship(int16_t slot, uint8_t type, uint8_t side, uint8_t flags30, std::array<uint16_t, 3> angles) {
+  const uint16_t ship = g_.f().plant(std::vector<uint8_t>(PLANE_SIZE, 0));
+  ds_wr8(at(ship, OBJ_KIND), KIND_SHIP);
+  ds_wr8(at(ship, OBJ_TYPE), type);
+  ds_wr8(at(ship, OBJ_SIDE), side);
+  ds_wr8(at(ship, OBJ_FLAGS30), flags30);
+  ds_wr16(at(ship, OBJ_ORIENT), plant_orient(g_.f(), angles));
+  dmg_state_create(slot, at(ship, OBJ_DMG_MODEL), at(ship, OBJ_DMG_STATE), ship, 0);
+  return ship;
+}
+
+void DamageGame::set_ai_class(uint16_t plane, uint8_t c) {
+  constexpr uint8_t CLASSES = 8;
+  if (aircraft_recs_ == 0) {
+    aircraft_recs_ = g_.f().plant(std::vector<uint8_t>(2u * CLASSES, 0));
+    for (uint8_t k = 0; k < CLASSES; ++k) {
+      std::vector<uint8_t> rec(AIRCRAFT_REC_SIZE, 0);
+      rec[AIRCRAFT_AI_CLASS] = k;
+      ds_wr16(at(aircraft_recs_, 2u * k), g_.f().plant(rec));
+      ds_wr8(at(KV_AIRCRAFT_SLOT, 1u + k), k);  // type 1 + k uses slot k
+    }
+  }
+  ds_wr16(KV_AIRCRAFT_RECS, aircraft_recs_);
+  ds_wr8(at(plane, OBJ_TYPE), static_cast<uint8_t>(1 + c));
 }
 
 uint16_t DamageGame::svec(std::array<int16_t, 3> v) {
