@@ -138,6 +138,9 @@ codeptr_fn codeptr_lookup(far_ptr p) {
 }
 
 void codeptr_register_shared(int, codeptr_fn) {}
+// The damage tables' loader binds the sinking state's handlers: the build
+// never runs them.
+void codeptr_register_abs(far_ptr, codeptr_fn) {}
 int prog_current_id() { return PROG_KV; }
 
 // Flight models are not what is fuzzed here; shapes have three variants in

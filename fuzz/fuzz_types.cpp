@@ -61,6 +61,9 @@ int32_t my_filelength(uint16_t h) {
 
 // A missing file never happens here: the file layer always opens.
 far_ptr codeptr_far(uint32_t file_addr) { return file_addr; }
+// The damage tables' loader binds the sinking state's handlers: nothing
+// here runs them.
+void codeptr_register_abs(far_ptr, codeptr_fn) {}
 // The bullet table's loader registers the bullet class: the pool's table is
 // not part of what is fuzzed here, so the registration only answers a row.
 constexpr uint16_t FUZZ_BULLET_CLASS = 5;

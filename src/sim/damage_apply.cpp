@@ -616,12 +616,3 @@ void object_destroyed_notify(uint16_t obj, far_ptr item) {
 void msg_str(int16_t group, int16_t index, int16_t line) {
   shell_calls().msg_show(shell_calls().str(group, index), line, 0);
 }
-
-int16_t ship_sinking_pass(uint16_t) { return 0; }
-
-void ship_sinking_bind() {
-  for (const uint16_t slot : {SC_STEER, SC_ACT, SC_THINK}) {
-    const far_ptr h = ds_rd32(u16(KV_STATE_SHIP_SINKING + slot));
-    if (h != 0) codeptr_register_abs(h, codeptr_thunk<ship_sinking_pass>);
-  }
-}

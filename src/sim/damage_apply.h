@@ -88,9 +88,3 @@ int16_t damage_apply();
 void object_destroyed_notify(uint16_t obj, far_ptr item);
 // Shows text index of string group group on message line line.
 void msg_str(int16_t group, int16_t index, int16_t line);
-// The sinking state's passes: a sunk ship only drifts out of the fight, so
-// each pass does nothing; 0.
-int16_t ship_sinking_pass(uint16_t ship);
-// Binds the sinking descriptor's nonzero handlers to ship_sinking_pass (run
-// where the descriptor is registered).
-void ship_sinking_bind();

@@ -2,15 +2,17 @@
 #include "sim/damage_load.h"
 
 #include <algorithm>
+#include <initializer_list>
 
+#include "core/codeptr.h"
 #include "core/host/host.h"
 #include "core/mem.h"
+#include "core/wrap.h"
 #include "dos/file_load.h"
 #include "dos/kv_memory.h"
 #include "dos/res_name.h"
 #include "dos/volume.h"
 #include "sim/brain_class.h"
-#include "sim/damage_apply.h"
 #include "sim/object_rec.h"
 #include "sim/script_rec.h"
 #include "sim/type_data.h"
@@ -149,3 +151,12 @@ void plane_damage_all(uint16_t plane, int16_t v) {
 }
 
 void obj_damage_all(uint16_t obj, int16_t v) { all_zones(obj, v); }
+
+int16_t ship_sinking_pass(uint16_t) { return 0; }
+
+void ship_sinking_bind() {
+  for (const uint16_t slot : {SC_STEER, SC_ACT, SC_THINK}) {
+    const far_ptr h = ds_rd32(u16(KV_STATE_SHIP_SINKING + slot));
+    if (h != 0) codeptr_register_abs(h, codeptr_thunk<ship_sinking_pass>);
+  }
+}

@@ -81,3 +81,10 @@ void damage_tables_load();
 // What the loader refuses in a damage model file of these bytes with room
 // bytes left in the arena; nullptr when good.
 const char* dmg_fault(const std::vector<uint8_t>& file, bool ship, uint32_t room);
+
+// The sinking state's passes: a sunk ship only drifts out of the fight, so
+// each pass does nothing; 0.
+int16_t ship_sinking_pass(uint16_t ship);
+// Binds the sinking descriptor's nonzero handlers to ship_sinking_pass (run
+// where the descriptor is registered).
+void ship_sinking_bind();
