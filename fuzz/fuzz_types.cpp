@@ -24,6 +24,7 @@
 
 #include "assert_stubs.h"
 #include "common.h"
+#include "ds_guard.h"
 #include "world/bm_shape.h"
 #include "program.h"
 #include "core/codeptr.h"
@@ -88,24 +89,6 @@ void enter() {
   ds_wr16(KV_PLAYER_PLANE, 0);
 }
 
-struct Guard {
-  std::vector<uint8_t> before;
-  Guard() : before(mem_range(seg_lin(cur_dgroup, 0), 0x10000), mem_range(seg_lin(cur_dgroup, 0), 0x10000) + 0x10000) {}
-  // Every changed byte lies in one of the given ranges (near offset, bytes).
-  void check(const std::vector<std::pair<uint32_t, uint32_t>>& allowed, const char* what) const {
-    const uint8_t* now = mem_range(seg_lin(cur_dgroup, 0), 0x10000);
-    for (uint32_t i = 0; i < 0x10000; ++i) {
-      if (now[i] == before[i]) continue;
-      bool ok = false;
-      for (const auto& [at, n] : allowed) ok = ok || (i >= at && i < at + n);
-      fuzz_check(ok, what);
-    }
-  }
-};
-
-// The stack temporaries of the loaders, below the stack pointer.
-std::pair<uint32_t, uint32_t> stack_room() { return {static_cast<uint16_t>(dg_sp - 0x400), 0x400}; }
-
 void expect_block(uint16_t block, uint32_t size, const std::vector<uint8_t>& file, uint32_t from, uint16_t at) {
   for (uint32_t i = 0; i < size - at; ++i) {
     const uint8_t want = from + i < file.size() ? file[from + i] : 0;
@@ -123,23 +106,23 @@ void gun_list(const std::vector<uint8_t>& file, bool ship, uint16_t bullets) {
   const uint16_t entry = static_cast<uint16_t>(ds_rd16(KV_GUNLISTS) + 2 * SLOT);
   if (gunlist_fault(file, ship, bullets, type_arena_room()) != nullptr) return;
   const uint16_t mark = arena_alloc(0);
-  const Guard g;
+  const DsGuard g;
   const uint16_t list = gunlist_load(SLOT, NAME_AT, ship ? 1 : 0);
   const uint32_t n = ds_rd16(list);
   const uint32_t size = n * (ship ? 10u : 20u) + 4;
   fuzz_check(list == mark && arena_alloc(0) == static_cast<uint16_t>(mark + ((size + 1) & ~1u)), "one block");
   fuzz_check(ds_rd16(entry) == list, "the slot names the list");
   expect_block(list, size, file, 0, 0);
-  g.check({{mark, (size + 1) & ~1u}, {entry, 2}, {KV_ARENA_BOTTOM, 2}, stack_room()}, "only the list is written");
+  g.check({{mark, (size + 1) & ~1u}, {entry, 2}, {KV_ARENA_BOTTOM, 2}, ds_stack_room()}, "only the list is written");
   // Its gun state on a computer pilot's plane or on a ship.
   ds_wr8(static_cast<uint16_t>(OBJ_AT + OBJ_KIND), ship ? KIND_SHIP : KIND_PLANE);
   if (n * (ship ? 38u : 12u) > type_arena_room()) return;  // gunlist_attach stops: no room
-  const Guard g2;
+  const DsGuard g2;
   const uint16_t smark = arena_alloc(0);
   const uint16_t state = gunlist_attach(SLOT, OBJ_AT + OBJ_GUN_LIST, OBJ_AT + OBJ_GUN_STATE, OBJ_AT);
   const uint32_t ssize = (n * (ship ? 38u : 12u) + 1) & ~1u;
   fuzz_check(state == smark && arena_alloc(0) == static_cast<uint16_t>(smark + ssize), "one state block");
-  g2.check({{smark, ssize}, {OBJ_AT + OBJ_GUN_LIST, 4}, {list + 2u, 2}, {KV_ARENA_BOTTOM, 2}, stack_room()},
+  g2.check({{smark, ssize}, {OBJ_AT + OBJ_GUN_LIST, 4}, {list + 2u, 2}, {KV_ARENA_BOTTOM, 2}, ds_stack_room()},
            "only the state is written");
 }
 
@@ -148,18 +131,18 @@ void damage(const std::vector<uint8_t>& file, bool ship) {
   const uint16_t entry = static_cast<uint16_t>(ds_rd16(KV_DAMAGE_MODELS) + 2 * SLOT);
   if (dmg_fault(file, ship, type_arena_room()) != nullptr) return;
   const uint16_t mark = arena_alloc(0);
-  const Guard g;
+  const DsGuard g;
   dmg_load(SLOT, NAME_AT, ship ? 1 : 0);
   const uint16_t model = ds_rd16(entry);
   const uint32_t n = ds_rd16(model) & 15u;
   const uint32_t size = ship ? 4 + 8 * n : 16 + 10 * n;
   fuzz_check(model == mark && arena_alloc(0) == static_cast<uint16_t>(mark + size), "one block");
   expect_block(model, size, file, 0, 0);
-  g.check({{mark, size}, {entry, 2}, {KV_ARENA_BOTTOM, 2}, stack_room()}, "only the model is written");
+  g.check({{mark, size}, {entry, 2}, {KV_ARENA_BOTTOM, 2}, ds_stack_room()}, "only the model is written");
   ds_wr8(static_cast<uint16_t>(OBJ_AT + OBJ_KIND), ship ? KIND_SHIP : KIND_PLANE);
   const uint16_t rec = static_cast<uint16_t>(OBJ_AT + 0x120);
   ds_wr16(static_cast<uint16_t>(rec + 3), static_cast<uint16_t>(file.size() * 37));
-  const Guard g2;
+  const DsGuard g2;
   const uint16_t smark = arena_alloc(0);
   dmg_state_create(SLOT, OBJ_AT + OBJ_DMG_MODEL, OBJ_AT + OBJ_DMG_STATE, OBJ_AT, rec);
   if (ship) obj_damage_all(OBJ_AT, 512);
@@ -167,7 +150,7 @@ void damage(const std::vector<uint8_t>& file, bool ship) {
   const uint32_t ssize = (ship ? 8u : 20u) + 2 * n + ((n + 1) & ~1u);
   fuzz_check(arena_alloc(0) == static_cast<uint16_t>(smark + ssize), "one state");
   g2.check({{smark, ssize}, {OBJ_AT + OBJ_DMG_MODEL, 4}, {OBJ_AT + PLANE_FM + FM_POWER1, 4}, {KV_ARENA_BOTTOM, 2},
-            stack_room()},
+            ds_stack_room()},
            "only the state is written");
 }
 
@@ -176,7 +159,7 @@ void boxes(const std::vector<uint8_t>& file) {
   const uint16_t entry = static_cast<uint16_t>(ds_rd16(KV_BXL_SLOTS) + 2 * SLOT);
   if (bxl_fault(file, type_arena_room()) != nullptr) return;
   const uint16_t mark = arena_alloc(0);
-  const Guard g;
+  const DsGuard g;
   bxl_load_slot(SLOT, NAME_AT);
   const uint16_t h = ds_rd16(entry);
   const uint32_t n = ds_rd8(h);
@@ -184,20 +167,20 @@ void boxes(const std::vector<uint8_t>& file) {
   fuzz_check(arena_alloc(0) == static_cast<uint16_t>(mark + 8 + 12 * n), "two blocks");
   expect_block(h, 6, file, 0, 0);
   expect_block(static_cast<uint16_t>(mark + 8), 12 * n, file, 6, 0);
-  g.check({{mark, 8 + 12 * n}, {entry, 2}, {KV_ARENA_BOTTOM, 2}, stack_room()}, "only the table is written");
+  g.check({{mark, 8 + 12 * n}, {entry, 2}, {KV_ARENA_BOTTOM, 2}, ds_stack_room()}, "only the table is written");
 }
 
 void bullets(const std::vector<uint8_t>& file) {
   if (bullets_fault(file, type_arena_room()) != nullptr) return;
   const uint16_t mark = arena_alloc(0);
-  const Guard g;
+  const DsGuard g;
   bullets_load(NAME_AT);
   const uint32_t size = 2 + 16u * ds_rd16(mark);
   fuzz_check(ds_rd16(KV_BULLET_TABLE) == mark + 2 && bullet_count() == ds_rd16(mark), "the table");
   fuzz_check(ds_rd16(KV_BULLET_CLASS) == FUZZ_BULLET_CLASS, "the bullet class kept");
   expect_block(mark, size, file, 0, 0);
   g.check({{mark, size}, {KV_BULLET_TABLE, 2}, {KV_BULLET_CLASS, 2}, {KV_ARENA_BOTTOM, 2}, {KV_RES_PATH_BUF, 30},
-           {KV_FILENAME_BUF, 30}, stack_room()},
+           {KV_FILENAME_BUF, 30}, ds_stack_room()},
           "only the table and its class are written");
 }
 

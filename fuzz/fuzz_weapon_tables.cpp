@@ -18,6 +18,7 @@
 
 #include "assert_stubs.h"
 #include "common.h"
+#include "ds_guard.h"
 #include "program.h"
 #include "core/codeptr.h"
 #include "core/layout.h"
@@ -68,24 +69,6 @@ void enter() {
   ds_wr16(KV_EXT_SEPARATOR, '.');
 }
 
-struct Guard {
-  std::vector<uint8_t> before;
-  Guard() : before(mem_range(seg_lin(cur_dgroup, 0), 0x10000), mem_range(seg_lin(cur_dgroup, 0), 0x10000) + 0x10000) {}
-  // Every changed byte lies in one of the given ranges (near offset, bytes).
-  void check(const std::vector<std::pair<uint32_t, uint32_t>>& allowed, const char* what) const {
-    const uint8_t* now = mem_range(seg_lin(cur_dgroup, 0), 0x10000);
-    for (uint32_t i = 0; i < 0x10000; ++i) {
-      if (now[i] == before[i]) continue;
-      bool ok = false;
-      for (const auto& [at, n] : allowed) ok = ok || (i >= at && i < at + n);
-      fuzz_check(ok, what);
-    }
-  }
-};
-
-// The stack temporaries of the loaders, below the stack pointer.
-std::pair<uint32_t, uint32_t> stack_room() { return {static_cast<uint16_t>(dg_sp - 0x400), 0x400}; }
-
 enum class Loader { rockets, torpedoes, bombs };
 
 // One loader: its checker, the load, and what it may have written.
@@ -111,7 +94,7 @@ void table(const std::vector<uint8_t>& file, Loader which) {
                             : which == Loader::rockets ? KV_ROCKET_CLASS
                                                        : KV_BOMB_CLASS_NUM;
   const uint16_t mark = arena_alloc(0);
-  const Guard g;
+  const DsGuard g;
   if (which == Loader::torpedoes)
     torps_load(NAME_AT);
   else if (which == Loader::rockets)
@@ -125,7 +108,7 @@ void table(const std::vector<uint8_t>& file, Loader which) {
   for (uint32_t i = 0; i < bytes; ++i)
     fuzz_check(ds_rd8(static_cast<uint16_t>(mark + i)) == file[2 - head + i], "the block holds the records");
   g.check({{mark, bytes + 1}, {table_at, 2}, {class_at, 2}, {KV_ARENA_BOTTOM, 2}, {KV_RES_PATH_BUF, 30},
-           {KV_FILENAME_BUF, 30}, stack_room()},
+           {KV_FILENAME_BUF, 30}, ds_stack_room()},
           "only the table and its class are written");
 }
 
