@@ -71,36 +71,32 @@ void enter() {
 
 enum class Loader { rockets, torpedoes, bombs };
 
+// What each loader takes and writes.
+struct TableFacts {
+  const char* (*fault)(const std::vector<uint8_t>&, uint32_t);
+  void (*load)(uint16_t);
+  uint32_t rec, min_records;
+  uint32_t head;  // bytes of the block before the records: the bomb table keeps its count word
+  uint16_t table_at, class_at;
+};
+const TableFacts FACTS[3] = {
+    {rockets_fault, rockets_load, ROCKET_REC_SIZE, 1, 0, KV_ROCKET_TABLE, KV_ROCKET_CLASS},
+    {torps_fault, torps_load, TORP_REC_SIZE, 2, 0, KV_TORP_TABLE, KV_TORP_CLASS},
+    {bombs_fault, bombs_load, BOMB_REC_SIZE, 0, 2, KV_BOMB_TABLE, KV_BOMB_CLASS_NUM},
+};
+
 // One loader: its checker, the load, and what it may have written.
 void table(const std::vector<uint8_t>& file, Loader which) {
-  const uint32_t room = type_arena_room();
-  const char* fault = which == Loader::torpedoes ? torps_fault(file, room)
-                      : which == Loader::rockets ? rockets_fault(file, room)
-                                                 : bombs_fault(file, room);
-  if (fault != nullptr) return;
+  const TableFacts& t = FACTS[static_cast<int>(which)];
+  if (t.fault(file, type_arena_room()) != nullptr) return;
   const uint32_t n = type_le16(file, 0);
-  const uint32_t rec = which == Loader::torpedoes ? TORP_REC_SIZE
-                       : which == Loader::rockets ? ROCKET_REC_SIZE
-                                                  : BOMB_REC_SIZE;
-  const uint32_t min_n = which == Loader::torpedoes ? 2u : which == Loader::rockets ? 1u : 0u;
-  // The bomb table keeps its count word in the block, before the records.
-  const uint32_t head = which == Loader::bombs ? 2u : 0u;
-  fuzz_check(n >= min_n, "a taken table has its records");
+  const uint32_t rec = t.rec, head = t.head;
+  const uint16_t table_at = t.table_at, class_at = t.class_at;
+  fuzz_check(n >= t.min_records, "a taken table has its records");
   fuzz_check(file.size() >= 2 + n * rec, "a taken table holds its count");
-  const uint16_t table_at = which == Loader::torpedoes ? KV_TORP_TABLE
-                            : which == Loader::rockets ? KV_ROCKET_TABLE
-                                                       : KV_BOMB_TABLE;
-  const uint16_t class_at = which == Loader::torpedoes ? KV_TORP_CLASS
-                            : which == Loader::rockets ? KV_ROCKET_CLASS
-                                                       : KV_BOMB_CLASS_NUM;
   const uint16_t mark = arena_alloc(0);
   const DsGuard g;
-  if (which == Loader::torpedoes)
-    torps_load(NAME_AT);
-  else if (which == Loader::rockets)
-    rockets_load(NAME_AT);
-  else
-    bombs_load(NAME_AT);
+  t.load(NAME_AT);
   const uint32_t bytes = head + n * rec;
   fuzz_check(ds_rd16(table_at) == static_cast<uint16_t>(mark + head), "the table at the arena's next block");
   fuzz_check(arena_alloc(0) == static_cast<uint16_t>(mark + ((bytes + 1) & ~1u)), "one block");
