@@ -1,5 +1,8 @@
 #include "sim/flight_calls.h"
 
+#include "core/host/host.h"
+#include "core/mem.h"
+
 namespace {
 
 void no_radio(int16_t, uint16_t, int16_t) {}
@@ -7,11 +10,13 @@ void no_end(uint8_t) {}
 void no_warn_init(uint16_t, int16_t, int16_t, int16_t) {}
 void no_warn_tick(uint16_t) {}
 uint16_t no_target() { return 0; }
+int32_t no_vcr_frame() { host_fatal("vcr_frame is not ported"); }
+int16_t addon1_word() { return static_cast<int16_t>(ds_rd16(KV_ADDON1_USED)); }
 
-flight_calls_t g_calls = {no_radio, no_end, no_warn_init, no_warn_tick, no_target};
+flight_calls_t g_calls = {no_radio, no_radio, no_end, no_warn_init, no_warn_tick, no_target, no_vcr_frame, addon1_word};
 
 }  // namespace
 
 flight_calls_t& flight_calls() { return g_calls; }
 
-void flight_calls_reset() { g_calls = {no_radio, no_end, no_warn_init, no_warn_tick, no_target}; }
+void flight_calls_reset() { g_calls = {no_radio, no_radio, no_end, no_warn_init, no_warn_tick, no_target, no_vcr_frame, addon1_word}; }

@@ -1,7 +1,9 @@
 // What the simulation calls of the flight program's shell for radio calls,
-// the end of the flight, repeating warnings and the outside view. The
-// shell's routines are not built yet: the defaults do nothing (the outside
-// view watches nothing). The simulation reaches them through one table,
+// the end of the flight, repeating warnings, the outside view, the
+// recorder's frame and the add-on module. The shell's routines are not
+// built yet: the defaults do nothing (the outside view watches nothing),
+// the recorder's frame stops the game as not ported and the add-on word is
+// read where the flight program keeps it. The simulation reaches them through one table,
 // which tests replace with recorders and flight_calls_reset puts back.
 #pragma once
 
@@ -11,6 +13,9 @@ struct flight_calls_t {
   // Queues radio message index of group 7 with the near 24-byte record;
   // flag set by the wingman orders.
   void (*radio_queue7)(int16_t index, uint16_t record, int16_t flag);
+  // Shows radio message index of group 5 with the near 24-byte record at
+  // once (flag 0) or queues it.
+  void (*radio_queue5)(int16_t index, uint16_t record, int16_t flag);
   // Asks the flight loop to end the flight (the first request wins).
   void (*end_request)(uint8_t reason);
   // A repeating warning in the near 10-byte record: message (group, index)
@@ -20,7 +25,14 @@ struct flight_calls_t {
   void (*warn_tick)(uint16_t record);
   // The object the current outside camera watches, 0 in cockpit views.
   uint16_t (*view_outside_target)();
+  // The recording's current frame number (the tape's while one plays).
+  int32_t (*vcr_frame)();
+  // Nonzero when the add-on module is present.
+  int16_t (*addon1_flag)();
 };
+
+// The add-on module word of the flight program's data segment.
+inline constexpr uint16_t KV_ADDON1_USED = 0x51EC;
 
 // The table in use; the defaults after flight_calls_reset.
 flight_calls_t& flight_calls();

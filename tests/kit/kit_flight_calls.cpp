@@ -11,15 +11,23 @@ constexpr uint16_t RADIO_RECORD_BYTES = 24;
 
 std::vector<FlightCall> g_calls;
 uint16_t g_outside = 0;
+int32_t g_vcr_frame = 0;
+int16_t g_addon1 = 0;
 
 void add(FlightCallKind k, std::vector<int64_t> args, std::vector<uint8_t> record = {}) {
   g_calls.push_back({k, std::move(args), std::move(record)});
 }
 
-void rec_radio_queue7(int16_t index, uint16_t record, int16_t flag) {
+void add_radio(FlightCallKind k, int16_t index, uint16_t record, int16_t flag) {
   std::vector<uint8_t> bytes(RADIO_RECORD_BYTES);
   for (uint16_t i = 0; i < RADIO_RECORD_BYTES; ++i) bytes[i] = ds_rd8(static_cast<uint16_t>(record + i));
-  add(FlightCallKind::RadioQueue7, {index, record, flag}, std::move(bytes));
+  add(k, {index, record, flag}, std::move(bytes));
+}
+void rec_radio_queue7(int16_t index, uint16_t record, int16_t flag) {
+  add_radio(FlightCallKind::RadioQueue7, index, record, flag);
+}
+void rec_radio_queue5(int16_t index, uint16_t record, int16_t flag) {
+  add_radio(FlightCallKind::RadioQueue5, index, record, flag);
 }
 void rec_end_request(uint8_t reason) { add(FlightCallKind::EndRequest, {reason}); }
 void rec_warn_init(uint16_t record, int16_t group, int16_t index, int16_t priority) {
@@ -30,13 +38,18 @@ uint16_t rec_view_outside_target() {
   add(FlightCallKind::ViewOutsideTarget, {});
   return g_outside;
 }
+int32_t fake_vcr_frame() { return g_vcr_frame; }
+int16_t fake_addon1_flag() { return g_addon1; }
 
 }  // namespace
 
 FlightRecorder::FlightRecorder() {
   g_calls.clear();
   g_outside = 0;
-  flight_calls() = {rec_radio_queue7, rec_end_request, rec_warn_init, rec_warn_tick, rec_view_outside_target};
+  g_vcr_frame = 0;
+  g_addon1 = 0;
+  flight_calls() = {rec_radio_queue7, rec_radio_queue5, rec_end_request, rec_warn_init,
+                    rec_warn_tick,    rec_view_outside_target, fake_vcr_frame, fake_addon1_flag};
 }
 
 FlightRecorder::~FlightRecorder() {
@@ -57,5 +70,9 @@ std::vector<FlightCall> FlightRecorder::of(FlightCallKind kind) const {
 void FlightRecorder::clear() { g_calls.clear(); }
 
 void FlightRecorder::set_outside_target(uint16_t obj) { g_outside = obj; }
+
+void FlightRecorder::set_vcr_frame(int32_t frame) { g_vcr_frame = frame; }
+
+void FlightRecorder::set_addon1(int16_t flag) { g_addon1 = flag; }
 
 }  // namespace kit

@@ -1,7 +1,8 @@
 // Kit for the flight shell's calls from the simulation (sim/flight_calls.h):
 // a recorder that takes the table's place for one test and keeps every
 // call with its arguments, in order. The outside view watches the object
-// the test sets (0 at first).
+// the test sets (0 at first); the recorder's frame and the add-on flag are
+// the test's values too.
 #pragma once
 
 #include <cstdint>
@@ -9,13 +10,13 @@
 
 namespace kit {
 
-enum class FlightCallKind { RadioQueue7, EndRequest, WarnInit, WarnTick, ViewOutsideTarget };
+enum class FlightCallKind { RadioQueue7, RadioQueue5, EndRequest, WarnInit, WarnTick, ViewOutsideTarget };
 
 // One call; args in the order of the call's parameters (widened to 32 bits).
 struct FlightCall {
   FlightCallKind kind;
   std::vector<int64_t> args;
-  // radio_queue7: the 24 record bytes at the time of the call.
+  // radio_queue5/7: the 24 record bytes at the time of the call.
   std::vector<uint8_t> record;
 };
 
@@ -32,6 +33,10 @@ class FlightRecorder {
   void clear();
   // What view_outside_target answers from now on.
   void set_outside_target(uint16_t obj);
+  // What vcr_frame and addon1_flag answer from now on (0 at first); they
+  // are not recorded.
+  void set_vcr_frame(int32_t frame);
+  void set_addon1(int16_t flag);
 };
 
 }  // namespace kit
