@@ -10,7 +10,10 @@
 #include "kit/kit_brains.h"
 #include "kit/kit_fmd.h"
 #include "kit/kit_pilots.h"
+#include "kit/kit_flight_calls.h"
 #include "kit/kit_synth.h"
+#include "kit/kit_tasks.h"
+#include "sim/brain_exec.h"
 #include "sim/fm_state.h"
 #include "sim/parking.h"
 #include "world/orient.h"
@@ -157,6 +160,122 @@ TEST_F(Parking, FlightModelRestartsFromTheAnglesButKeepsTheEngines) {
   EXPECT_EQ(rd16(fm, 26), INT16_MIN);
   // The matrix is that of the new angles.
   for (uint16_t i = 0; i < 18; ++i) EXPECT_EQ(ds_rd8(at(pl.orient, i)), ds_rd8(at(twin.orient, i))) << "matrix +" << i;
+}
+
+// Take-off clearance and the parked states, on a flight of four on a
+// carrier (or, for park_field, an airfield).
+struct Takeoff : Parking {
+  kit::FlightRecorder calls;
+  uint16_t carrier = 0;
+  Takeoff() {
+    kit::plant_flight_states();
+    carrier = w.member(1, 0);
+    ds_wr8(at(carrier, TYPE), 5);
+    kit::plant_deck_spots(f, 5, 2, {{0, -3000, 600}, {0, -2000, 600}, {0, -1000, 600}, {0, 0, 600}});
+    based_on(1, carrier);
+    obj_set_angles(ds_rd16(at(carrier, ORIENT)), at(carrier, PITCH));
+    calls.set_vcr_frame(3);
+    for (int i = 0; i < 4; ++i) {
+      ds_wr8(at(plane(i), 188), static_cast<uint8_t>(i));
+      kit::BrainWorld::place(plane(i), 0, 3000 * i, 0);
+    }
+  }
+};
+
+TEST_F(Takeoff, ClearanceWaitsForFrameThreeAndThePlaneAhead) {
+  const uint16_t p1 = plane(1), p2 = plane(2);
+  for (int32_t frame : {0, 1, 2}) {
+    calls.set_vcr_frame(frame);
+    EXPECT_EQ(takeoff_clear(plane(0)), 0) << frame;
+  }
+  calls.set_vcr_frame(3);
+  ds_wr16(at(plane(0), 178), 10);
+  EXPECT_EQ(takeoff_clear(plane(0)), 1);
+  EXPECT_EQ(rd16(plane(0), 178), 256);  // a computer pilot goes to full throttle
+  // The plane ahead (index one lower) decides: more than 1000 away.
+  kit::BrainWorld::place(plane(0), 0, 1000, 0);
+  kit::BrainWorld::place(p1, 0, 0, 0);
+  EXPECT_EQ(takeoff_clear(p1), 0);
+  kit::BrainWorld::place(plane(0), 0, 1001, 0);
+  EXPECT_EQ(takeoff_clear(p1), 1);
+  // A gone plane ahead is passed over: the next lower index decides.
+  kit::BrainWorld::place(p2, 0, 0, 0);
+  kit::BrainWorld::place(p1, 0, 500, 0);
+  EXPECT_EQ(takeoff_clear(p2), 0);
+  ds_wr8(at(p1, 26), 0x40);
+  kit::BrainWorld::place(plane(0), 0, 900, 0);
+  EXPECT_EQ(takeoff_clear(p2), 0);
+  ds_wr8(at(plane(0), 27), 0x02);
+  EXPECT_EQ(takeoff_clear(p2), 1);
+  // The player's plane rolls only above throttle 75, and keeps it.
+  ds_wr16(0x3B09, plane(0));
+  ds_wr16(at(plane(0), 178), 75);
+  ds_wr8(at(plane(0), 27), 0);
+  EXPECT_EQ(takeoff_clear(plane(0)), 0);
+  ds_wr16(at(plane(0), 178), 76);
+  EXPECT_EQ(takeoff_clear(plane(0)), 1);
+  EXPECT_EQ(rd16(plane(0), 178), 76);
+}
+
+TEST_F(Takeoff, SinkingCarrierMakesWrecksOneAfterAnother) {
+  kit::SxRecorder sx;
+  ds_wr8(at(carrier, 27), 0x02);
+  for (int i = 0; i < 4; ++i) {
+    brain_set_state(at(plane(i), 74), 0x03F4);
+    st_parked_carrier_act(plane(i));
+    EXPECT_EQ(kit::state_of(plane(i)), 0x1384) << i;
+    EXPECT_EQ(rd32(ds_rd16(at(plane(i), 84)), 0), 6400 - 1280 * i) << i;
+  }
+  // The player's plane only with realism byte 7 set; else it may roll.
+  ds_wr16(0x3B09, plane(0));
+  ds_wr16(at(plane(0), 178), 200);
+  ds_wr8(0x42CF, 0);
+  brain_set_state(at(plane(0), 74), 0x03F4);
+  st_parked_carrier_act(plane(0));
+  EXPECT_EQ(kit::state_of(plane(0)), 0x03CC);
+  ds_wr8(0x42CF, 1);
+  brain_set_state(at(plane(0), 74), 0x03F4);
+  st_parked_carrier_act(plane(0));
+  EXPECT_EQ(kit::state_of(plane(0)), 0x1384);
+}
+
+TEST_F(Takeoff, ParkedPlanesRollOnlyFromFrameThree) {
+  kit::SxRecorder sx;
+  brain_set_state(at(plane(0), 74), 0x03F4);
+  for (int32_t frame : {1, 2}) {
+    calls.set_vcr_frame(frame);
+    st_parked_carrier_act(plane(0));
+    EXPECT_EQ(kit::state_of(plane(0)), 0x03F4);
+    EXPECT_EQ(rd32(plane(0), ALT), 600 + GEAR);  // parked on its spot every pass
+  }
+  calls.set_vcr_frame(3);
+  st_parked_carrier_act(plane(0));
+  EXPECT_EQ(kit::state_of(plane(0)), 0x03CC);
+  // An airfield plane parks until the state's first think pass.
+  kit::plant_misc_recs(f, {{.id = 0x0123, .p1 = {0, 0, 0}, .p2 = {0, 5000, 0}}});
+  kit::plant_field_spots({0, 700, 1400, 2100});
+  based_on(0, kit::plant_place(f, 0x0123, 0, 0, 0, 0));
+  const uint16_t p = plane(0);
+  brain_set_state(at(p, 74), 0x0408);
+  st_parked_airfield_act(p);
+  EXPECT_EQ(kit::state_of(p), 0x0408);
+  EXPECT_EQ(rd32(p, ALT), GEAR);
+  ds_wr16(at(p, 74 + 12), 0x0001);
+  st_parked_airfield_act(p);
+  EXPECT_EQ(kit::state_of(p), 0x03E0);
+}
+
+TEST_F(Takeoff, OffTheDeckOnlyWithinReach) {
+  const uint16_t point = f.plant(std::vector<uint8_t>(12, 0));
+  wr32(carrier, X, 1000);
+  wr32(carrier, Y, 1000);
+  // Out of reach in x or in y: no deck, whatever the boxes.
+  for (auto [x, y] : {std::pair{6000, 1000}, std::pair{1000, -4000}, std::pair{-4000, 1000}}) {
+    wr32(point, 0, x);
+    wr32(point, 4, y);
+    wr32(point, 8, 50);
+    EXPECT_EQ(on_carrier_deck(carrier, point), 0) << x << " " << y;
+  }
 }
 
 }  // namespace
