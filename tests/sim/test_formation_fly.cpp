@@ -10,6 +10,8 @@
 #include "kit/kit_brains.h"
 #include "kit/kit_pilots.h"
 #include "kit/kit_synth.h"
+#include "kit/kit_tasks.h"
+#include "sim/brain_exec.h"
 #include "sim/formation_fly.h"
 
 namespace test_sim_formation_fly {
@@ -88,6 +90,107 @@ TEST_F(Formation, PointIsThePlaneTurnedOffsetAboutZ) {
     EXPECT_EQ(rd32(out, 8), 9000 + c.z);
     EXPECT_EQ(svec(off), (std::array<int16_t, 3>{c.x, c.y, c.z}));  // the offset is left as it was
   }
+}
+
+// A flight of two flying in formation type 0, and an escort flight of two
+// (side 0) over it, the states planted.
+struct Flights : ::testing::Test {
+  kit::SynthFlight f{{.arena_bytes = 0x4000}};
+  kit::BrainWorld w{f, {{.kind = 0, .members = 2}, {.kind = 0, .members = 2}}};
+  Flights() {
+    kit::plant_plane_formations(f, kit::form_entry_distinct);
+    kit::plant_flight_states();
+    kit::make_flyable(f, {w.member(0, 0), w.member(0, 1), w.member(1, 0), w.member(1, 1)});
+    for (int i = 0; i < 2; ++i) {
+      ds_wr8(at(w.member(0, i), FLIGHT_POS), static_cast<uint8_t>(i));
+      ds_wr8(at(w.member(1, i), FLIGHT_POS), static_cast<uint8_t>(i));
+    }
+  }
+};
+
+TEST_F(Flights, WingmanKeepsFormationOnlyWhileTheLeaderSaysSo) {
+  const uint16_t lead = w.member(0, 0), wing = w.member(0, 1);
+  const auto off = kit::form_entry_distinct(0, 1);
+  kit::BrainWorld::place(lead, 50000, 60000, 5000);
+  kit::BrainWorld::place(wing, 50000 + off[0], 60000 + off[1], 5000 + off[2]);
+  brain_set_state(at(wing, 74), 0x0430);
+  st_join_steer(wing);
+  EXPECT_EQ(kit::state_of(wing), 0x0430);  // in the slot, but +66 bit 0 clear
+  ds_wr8(at(lead, 66), 0x01);
+  st_join_steer(wing);
+  EXPECT_EQ(kit::state_of(wing), 0x0444);
+  st_keep_formation_steer(wing);
+  EXPECT_EQ(kit::state_of(wing), 0x0444);
+  // Out of the slot (3000 away) or the leader's bit cleared: back to join.
+  kit::BrainWorld::place(wing, 50000 + off[0], 60000 + off[1] + 3000, 5000 + off[2]);
+  st_keep_formation_steer(wing);
+  EXPECT_EQ(kit::state_of(wing), 0x0430);
+  kit::BrainWorld::place(wing, 50000 + off[0], 60000 + off[1], 5000 + off[2]);
+  st_join_steer(wing);
+  ASSERT_EQ(kit::state_of(wing), 0x0444);
+  ds_wr8(at(lead, 66), 0);
+  st_keep_formation_steer(wing);
+  EXPECT_EQ(kit::state_of(wing), 0x0430);
+}
+
+TEST_F(Flights, SlotFlagsCompareWithTheLeader) {
+  const uint16_t lead = w.member(0, 0), wing = w.member(0, 1);
+  const uint16_t off = f.plant(std::vector<uint8_t>(6, 0));
+  kit::BrainWorld::place(lead, 0, 0, 5000);
+  kit::BrainWorld::place(wing, 0, 0, 5000);
+  struct Case {
+    int16_t dh, dp, ptol, htol;
+    int32_t dist;
+    int16_t bits;
+  } cases[] = {
+      {0, 0, 0, 0, 0, 0},             // tolerances 0 never hold
+      {0, 0, 1, 1, 1, 7},
+      {-2047, 2047, 2048, 2048, 1, 7},
+      {2048, -2048, 2048, 2048, 1, 4},
+      {-32768, 0, 32767, 32767, 1, 6},  // 8000h apart: the largest gap
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dh);
+    ds_wr16(at(wing, HEADING), static_cast<uint16_t>(c.dh));
+    ds_wr16(at(wing, 16), static_cast<uint16_t>(c.dp));
+    EXPECT_EQ(fly_formation_slot(wing, off, lead, c.ptol, c.htol, c.dist), c.bits);
+    EXPECT_EQ(ds_rd16(at(wing, 193)) & 1, 1);
+  }
+}
+
+TEST_F(Flights, EscortCirclesALowEscortedPlane) {
+  const uint16_t escort = w.member(1, 0), wing = w.member(1, 1), lead = w.member(0, 0);
+  std::vector<uint8_t> group(48, 0);
+  group[40] = 0x10;  // station 4112 to the side, 0x200 ahead
+  group[41] = 0x10;
+  group[43] = 0x02;
+  const uint16_t g = f.plant(group);
+  ds_wr32(at(w.flight(1), 82), static_cast<uint32_t>(cur_dgroup) << 16 | g);
+  ds_wr16(at(w.flight(1), 62), w.flight(0));
+  kit::BrainWorld::place(escort, 30000, 0, 9000);
+  for (int32_t alt : {2000, 500}) {
+    kit::BrainWorld::place(lead, 0, 0, alt);
+    for (uint16_t i = 0; i < 12; ++i) ds_wr8(static_cast<uint16_t>(0x4014 + i), 0);
+    st_escort_fly_steer(escort);
+    EXPECT_EQ(static_cast<int32_t>(ds_rd32(0x4014 + 8)), 7000);
+    const double dx = rd32(0x4014, 0) - rd32(lead, X), dy = rd32(0x4014, 4) - rd32(lead, Y);
+    EXPECT_NEAR(std::hypot(dx, dy), 10000, 10);
+  }
+  // Above 2000 it makes for its station instead.
+  kit::BrainWorld::place(lead, 0, 0, 2001);
+  ds_wr32(0x4014 + 8, 0);
+  st_escort_fly_steer(escort);
+  EXPECT_EQ(ds_rd32(0x4014 + 8), 0u);
+  // The escorted flight all down: the leader takes its next task, the
+  // wingman joins.
+  ds_wr8(at(lead, 26), 0x01);
+  ds_wr8(at(w.member(0, 1), 26), 0x01);
+  brain_set_state(at(escort, 74), 0x04BC);
+  brain_set_state(at(wing, 74), 0x04BC);
+  st_escort_fly_steer(escort);
+  st_escort_fly_steer(wing);
+  EXPECT_NE(kit::state_of(escort), 0x04BC);
+  EXPECT_EQ(kit::state_of(wing), 0x0430);
 }
 
 }  // namespace
