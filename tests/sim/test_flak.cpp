@@ -21,6 +21,8 @@
 #include "world/elem_pool.h"
 #include "world/flight_services.h"
 
+namespace test_sim_flak {
+
 namespace {
 
 using kit::V3;
@@ -407,3 +409,5 @@ TEST_F(Flak, ShipGunsWalkAtMostFiveSlotsAndShipsOutOfActionStayIdle) {
 }
 
 }  // namespace
+
+}  // namespace test_sim_flak
