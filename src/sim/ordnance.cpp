@@ -13,6 +13,7 @@
 #include "sim/bombs.h"
 #include "sim/bullet_fly.h"
 #include "sim/drop_tanks.h"
+#include "sim/flak.h"
 #include "sim/rockets.h"
 #include "sim/torpedoes.h"
 #include "world/draw_object_test.h"
@@ -114,6 +115,8 @@ void drain_removals(uint16_t view_rec) {
   codeptr_register(PROG_KV, TORP_UPDATE_FN, codeptr_thunk<torp_update>);
   codeptr_register(PROG_KV, TORP_DRAW_FN, codeptr_thunk<torp_draw>);
   codeptr_register(PROG_KV, DROP_TANK_UPDATE_FN, codeptr_thunk<drop_tank_update>);
+  codeptr_register(PROG_KV, FLAK_UPDATE_FN, codeptr_thunk<flak_burst_update>);
+  codeptr_register(PROG_KV, FLAK_DRAW_FN, codeptr_thunk<flak_burst_draw>);
   return true;
 }();
 

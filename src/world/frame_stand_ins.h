@@ -1,7 +1,8 @@
-// Stand-ins for routines of other subsystems that the frame rendering
-// calls before they are built: the flak burst's visibility test (anti-
-// aircraft fire), the sun-glare test and sun direction (spotting), and the
-// parachute drawing (going down). Each answers "nothing to do".
+// Routines of other subsystems that the frame rendering calls: the flak
+// burst's visibility test (anti-aircraft fire, built by the simulation),
+// the sun-glare test and sun direction (spotting; stand-ins until built),
+// and the parachute drawing (going down). The stand-ins answer "nothing to
+// do".
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 #include "core/mem.h"
 
 // Inserts a flak burst into the scene when the eye at the near lvec eye
-// can see it; the stand-in inserts nothing.
+// can see it; built by the simulation (sim/flak.cpp).
 void flak_visible_test(far_ptr item, uint16_t eye);
 // Nonzero when the plane at the near lvec pos is lost in the sun's glare
 // seen from eye; the stand-in: never dazzled.

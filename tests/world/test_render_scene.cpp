@@ -101,7 +101,7 @@ TEST_F(RenderScene, PlayersOrdnanceHiddenInViews2And3) {
     const std::vector<far_ptr> d = dynamic();
     EXPECT_EQ(has(d, own), view != 2 && view != 3) << view;
     EXPECT_TRUE(has(d, other)) << view;
-    EXPECT_FALSE(has(d, flak)) << view;  // the flak test inserts nothing yet
+    EXPECT_FALSE(has(d, flak)) << view;  // the flak visibility range is 0
   }
   ds_wr16(FXS_ORDNANCE_POOL, 0);
   pool_destroy(pool);
