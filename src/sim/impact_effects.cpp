@@ -109,7 +109,7 @@ int16_t hit_sound_number(far_ptr item, uint16_t c, uint16_t obj) {
     if (far_rd16(at(item, ORD_OWNER)) == player) return SND_PLAYER_HITS;
     return 0;
   }
-  if (k == ds_rd16(KV_CLASS_FLAK)) return SND_FLAK;
+  if (k == ds_rd8(KV_CLASS_FLAK)) return SND_FLAK;
   return 0;
 }
 

@@ -98,7 +98,7 @@ void add_movers(uint16_t u, int16_t sun) {
 void add_ordnance(uint16_t u) {
   const uint16_t pool = ds_rd16(FXS_ORDNANCE_POOL);
   if (pool == 0) return;
-  const uint16_t flak = ds_rd16(RS_FLAK_CLASS);
+  const uint16_t flak = ds_rd8(RS_FLAK_CLASS);
   const uint16_t player = ds_rd16(FXS_PLAYER_PLANE);
   for (far_ptr e = pool_next(pool, 0); e != 0; e = pool_next(pool, e)) {
     if ((far_rd16(at(e, ORD_CLASS)) & ORD_CLASS_MASK) == flak) {

@@ -16,7 +16,7 @@ inline constexpr uint16_t RS_REALISM_GLARE = 0x42C8;  // u8 realism option 0: th
 inline constexpr uint16_t RS_NO_CELESTIAL = 0x5BDA;   // u8 nonzero suppresses the celestial bodies
 inline constexpr uint16_t RS_SKY_ARG1 = 0x5BDB;       // i16 sky-colour parameters of the sky fill
 inline constexpr uint16_t RS_SKY_ARG2 = 0x5BDD;
-inline constexpr uint16_t RS_FLAK_CLASS = 0x54B5;     // i16 ordnance class of flak bursts
+inline constexpr uint16_t RS_FLAK_CLASS = 0x54B5;     // u8 ordnance class of flak bursts
 // Renderer state bytes of the flight program's 3D code segment.
 inline constexpr uint32_t RS_LIN_FORCE_CLIP = 0x2A152;
 inline constexpr uint32_t RS_LIN_CENTRE_LINE = 0x2A1ED;

@@ -21,7 +21,9 @@ namespace kit {
 // Effect shapes FLAK_SHAPES (ids from 0, the effect base) with
 // FLAK_VARIANTS variants in state slot 0.
 inline constexpr int FLAK_SHAPES = 20;
-inline constexpr uint8_t FLAK_VARIANTS = 24;
+// Ten: a burst's 5500 animation timer lasts 22 nominal steps, which reach
+// frame 9 past the hold of 16, so the last frame is reached and retires it.
+inline constexpr uint8_t FLAK_VARIANTS = 10;
 
 // The flight program's flak tables, by row.
 struct FlakTables {

@@ -357,9 +357,10 @@ TEST_F(Flak, BurstAnimatesHoldsItsMiddleFrameAndLeavesThroughTheClassTable) {
   ASSERT_NE(flak_burst_spawn(point, 1, p), 0u);
   ordnance_update();  // the burst
   // k = 0..4 shows frames 0..4, 4 is held to k = 16 (the hold), then
-  // k - 12 up to the last of the 24 variants; the next step retires it.
+  // k - 12 up to the last of the 10 variants at k = 21, when the 5500
+  // timer runs out; the next step retires it.
   std::vector<int> want;
-  for (int k = 0; k <= 35; ++k) want.push_back(k <= 4 ? k : (k <= 16 ? 4 : k - 12));
+  for (int k = 0; k <= 21; ++k) want.push_back(k <= 4 ? k : (k <= 16 ? 4 : k - 12));
   std::vector<int> seen;
   for (int i = 0; i < 40 && !items().empty(); ++i) {
     ordnance_update();
