@@ -1,8 +1,10 @@
 // Damage application of a step: 42 weapon and collision events spread over
-// 10 computer planes (about as many as the synthetic program's planting area
-// holds) with four-zone twin models. The hits are too light to
-// change a zone (the state stays the same from one run to the next), so
-// every event runs the draws, the frame change and the zone test.
+// 40 computer planes with four-zone twin models (the busy layout, one
+// flight-model record for all). The hits are too light to change a zone
+// (the state stays the same from one run to the next), so every event runs
+// the draws, the frame change and the zone test. Then the combined step of
+// ordnance, proximity, surface impacts and damage for a combat mission of
+// 40 planes and a player.
 #ifdef VRNH_BENCH_HAS_KIT
 #include <benchmark/benchmark.h>
 
@@ -10,8 +12,11 @@
 
 #include "core/mem.h"
 #include "kit/kit_brains.h"
+#include "kit/kit_combat.h"
 #include "kit/kit_damage_events.h"
 #include "kit/kit_damage_models.h"
+#include "kit/kit_synth.h"
+#include "sim/fmd_rec.h"
 #include "sim/damage_apply.h"
 #include "sim/damage_zones.h"
 #include "sim/game_rng.h"
@@ -21,16 +26,17 @@ namespace bench_damage {
 
 namespace {
 
-constexpr int PLANES = 10;
+constexpr int PLANES = 40;
 constexpr int EVENTS = 42;
 
 void nothing() {}
 
-void BM_damage_apply_42_events_10_planes(benchmark::State& st) {
-  kit::DamageGame d;
+void BM_damage_apply_42_events_40_planes(benchmark::State& st) {
+  kit::DamageGame d{4, {.arena_bytes = kit::SYNTH_BUSY_ARENA, .heap_at = kit::SYNTH_BUSY_HEAP_AT}};
   d.model(0, kit::plane_damage_file(0x0204, 1, 1, 0, 0, {{-200, 0, 0}, {200, 0, 0}, {0, 300, 0}, {0, -300, 0}}));
+  const uint16_t fmd = d.f().plant(std::vector<uint8_t>(FMD_SIZE, 0));
   std::vector<uint16_t> planes;
-  for (int i = 0; i < PLANES; ++i) planes.push_back(d.plane({.slot = 0}));
+  for (int i = 0; i < PLANES; ++i) planes.push_back(d.plane({.slot = 0, .fmd = fmd}));
   kit::plant_damage_queue(d.f(), EVENTS);
   kit::plant_rng_seeds();
   kv_rng_seed(KV_RNG_SIM);
@@ -46,7 +52,22 @@ void BM_damage_apply_42_events_10_planes(benchmark::State& st) {
   for (auto _ : st) damage_apply();
   damage_calls_reset();
 }
-BENCHMARK(BM_damage_apply_42_events_10_planes);
+BENCHMARK(BM_damage_apply_42_events_40_planes);
+
+// The combined step for 40 planes (19 pairs of fighters, a bomber, a
+// torpedo plane) and the player's: each iteration the fighters fire (every
+// second step, as the bullets' refire allows) and the four routines run.
+// The bullets' damage is 1, so planes seldom go down and the load stays
+// that of a running fight.
+void BM_combined_step_40_planes(benchmark::State& st) {
+  kit::CombatGame g{{.pairs = 19, .ships = 2, .bullet_damage = 1, .heavy_every = 100}};
+  int step = 0;
+  for (auto _ : st) {
+    g.fire(step++);
+    kit::CombatGame::step();
+  }
+}
+BENCHMARK(BM_combined_step_40_planes);
 
 }  // namespace
 

@@ -38,7 +38,7 @@ uint16_t DamageGame::plane(const DamagePlane& p) {
   const uint16_t plane = g_.f().plant(std::vector<uint8_t>(PLANE_SIZE, 0));
   ds_wr8(at(plane, OBJ_KIND), KIND_PLANE);
   ds_wr16(at(plane, OBJ_ORIENT), plant_orient(g_.f(), p.angles));
-  ds_wr16(at(plane, PLANE_FM + FM_FMD), g_.f().plant(std::vector<uint8_t>(FMD_SIZE, 0)));
+  ds_wr16(at(plane, PLANE_FM + FM_FMD), p.fmd != 0 ? p.fmd : g_.f().plant(std::vector<uint8_t>(FMD_SIZE, 0)));
   ds_wr16(at(plane, PLANE_FM + FM_POWER1), static_cast<uint16_t>(p.power1));
   ds_wr16(at(plane, PLANE_FM + FM_POWER2), static_cast<uint16_t>(p.power2));
   ds_wr16(at(plane, PLANE_THROTTLE), static_cast<uint16_t>(p.throttle));

@@ -21,6 +21,9 @@ struct DamagePlane {
   uint8_t tank_flag = 0, fuel = 0;
   int16_t power1 = 1024, power2 = 1024, throttle = 0;
   std::array<uint16_t, 3> angles{};  // pitch, roll, heading
+  // The flight-model record, per type in the game: a planted one shared
+  // by many planes, or 0 for a zeroed record of the plane's own.
+  uint16_t fmd = 0;
 };
 
 class DamageGame {

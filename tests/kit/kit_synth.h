@@ -41,6 +41,12 @@ inline constexpr uint16_t SYNTH_VAR_STRIDE = 0x10;
 inline constexpr uint16_t SYNTH_LIB_ARRAYS = 0x7700;
 // The near heap's first break: planting runs from the variables up to it.
 inline constexpr uint16_t SYNTH_HEAP_AT = 0xB000;
+// A busy fixture (forty planes with their orientation, gun, fuel and
+// scratch blocks, about 15 KiB) plants up to this break instead; the near
+// heap above it, up to the stack's reserve, holds a mission arena of
+// SYNTH_BUSY_ARENA bytes (damage states, near lists) and little else.
+inline constexpr uint16_t SYNTH_BUSY_HEAP_AT = 0xE000;
+inline constexpr uint16_t SYNTH_BUSY_ARENA = 0x1800;
 
 // Every table of the DOS image that this code reads, one planter each; a
 // test replaces the ones it wants to vary. The planters run after the

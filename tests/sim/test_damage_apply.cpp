@@ -24,6 +24,8 @@
 #include "sim/impact_effects.h"
 #include "sim/object_rec.h"
 #include "sim/ordnance.h"
+#include "world/elem_pool.h"
+#include "world/fx_pool.h"
 
 namespace test_sim_damage_apply {
 
@@ -451,6 +453,58 @@ TEST_F(ShipDamage, ASunkShipHitAgainSinksAgainWithoutANewReport) {
   EXPECT_NE(ds_rd8(at(s, OBJ_FLAGS27)) & 0x02, 0);
   EXPECT_TRUE(shell.calls().empty());
   EXPECT_EQ(calls("hit_sound"), 0);
+}
+
+// The sinking explosion and the torpedo's hit effect land in the effect
+// pool: a bomb that sinks makes the sinking explosion at the model's part
+// ((M >> 1) AND 7 = 1, the centre) living as long as the size class's row
+// says; a torpedo below sinking makes its hit effect where the torpedo is;
+// a torpedo that sinks makes both.
+TEST_F(ShipDamage, SinkingAndTorpedoEffectsAppearInTheEffectPool) {
+  struct Effect {
+    int16_t shape;
+    uint16_t cls;
+    std::array<int32_t, 3> pos;
+  };
+  const std::array<int32_t, 3> torp_at = {30, 280, -5};
+  const Effect sinking = {FX_SHAPE_SINKING, FX_CLASS_SINKING, {0, 0, 0}};
+  const Effect torp_hit = {FX_SHAPE_TORPEDO_HIT, FXI_CLASS_DUST, torp_at};
+  struct Case {
+    const char* what;
+    uint16_t cls;
+    int16_t amount;
+    std::vector<Effect> want;  // newest first
+  } cases[] = {
+      {"bomb sinks", BOMB, 200, {sinking}},
+      {"torpedo hits", TORPEDO, 10, {torp_hit}},  // A = 160, d = 80: no big-hit draw
+      {"torpedo sinks", TORPEDO, 200, {sinking, torp_hit}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fx_pool_create();
+    for (uint16_t k = 0; k < 3; ++k) ds_wr32(at(KV_FX_REF, 4u * k), 0);  // the viewer at the origin
+    const uint16_t s = d.ship(3, 1, 1);
+    ds_wr16(KV_DMG_USED, 0);
+    kit::queue_damage_event(item(class_word(c.cls, 1), enemy, torp_at), s, c.amount);
+    damage_apply();
+    std::vector<far_ptr> live;
+    const uint16_t pool = ds_rd16(KV_FX_POOL);
+    for (far_ptr e = pool_next(pool, 0); e != 0 && live.size() < 8; e = pool_next(pool, e)) live.push_back(e);
+    ASSERT_EQ(live.size(), c.want.size());
+    for (size_t i = 0; i < live.size(); ++i) {
+      const far_ptr e = live[i];
+      const Effect& w = c.want[i];
+      EXPECT_EQ(static_cast<int16_t>(far_rd16(e + FX_SHAPE)), w.shape) << i;
+      EXPECT_EQ(far_rd16(e + FX_CLASS), w.cls) << i;
+      for (uint32_t k = 0; k < 3; ++k)
+        EXPECT_EQ(static_cast<int32_t>(far_rd32(e + FX_POS + 4 * k)), w.pos[k]) << i << " " << k;
+      EXPECT_EQ(far_rd32(e + FX_HANDLER), codeptr_far(FXI_STUB_ATTACHED)) << i;
+      if (w.cls == FX_CLASS_SINKING) {
+        EXPECT_EQ(far_rd16(e + FXI_LIFE), 77u) << i;
+      }
+    }
+    fx_pool_free();
+  }
 }
 
 TEST_F(ShipDamage, AShipWithoutPartsRaisesItsLevelOnly) {

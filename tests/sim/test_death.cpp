@@ -572,6 +572,67 @@ TEST_F(Death, AWreckOnDeckExplodesWhenItsTimerRunsOutAndIsRemoved8000Later) {
   EXPECT_TRUE(calls.of(kit::FlightCallKind::EndRequest).empty());
 }
 
+TEST_F(Death, ThePlayersWreckOnDeckEndsTheFlightWhenItExplodes) {
+  const uint16_t carrier = plane(AI_PILOT, 0);
+  ds_wr8(u16(carrier + OBJ_KIND), KIND_SHIP);
+  ds_wr8(u16(carrier + OBJ_TYPE), 5);
+  kit::plant_deck_spots(f, 5, 2, {{0, -3000, 600}});
+  ds_wr8(u16(player_flight + FLT_BASE_KIND), 1);
+  ds_wr16(u16(player_flight + FLT_BASE), carrier);
+  ds_wr8(u16(player + PLANE_FLIGHT_POS), 0);
+  const uint16_t s = brain_set_state_for_test(player);
+  wr32(u16(s + WOD_EXPLODE_TIMER), 2 * DT);
+  state_wreck_on_deck(player);
+  EXPECT_TRUE(calls.of(kit::FlightCallKind::EndRequest).empty());
+  state_wreck_on_deck(player);
+  const auto end = calls.of(kit::FlightCallKind::EndRequest);
+  ASSERT_EQ(end.size(), 1u);
+  EXPECT_EQ(end[0].args[0], 1);
+  EXPECT_EQ(ds_rd8(u16(player + OBJ_FLAGS26)) & OBJ26_OUT, OBJ26_OUT);
+  EXPECT_EQ(ds_rd8(KV_VIEW_LOST), 0);  // the outside view is the other planes' concern
+  EXPECT_EQ(rd32(u16(s + WOD_REMOVE_TIMER)), DEAD_LIFE);
+  // The removal timer runs on without asking again.
+  state_wreck_on_deck(player);
+  EXPECT_EQ(calls.of(kit::FlightCallKind::EndRequest).size(), 1u);
+}
+
+// The carrier turned beyond a quarter turn, at the save and at the
+// restore: the plane's place on deck and its heading relative to the
+// carrier are kept. Sense-free checks: the same heading gives the same
+// place back, a half turn mirrors the offset through the carrier.
+TEST_F(Death, TheCarrierRelativeStateHoldsBeyondAQuarterTurn) {
+  struct Case {
+    uint16_t saved, restored;
+    int sign;  // the offset's sign after the turn
+  } cases[] = {{0x5000, 0x5000, 1}, {0xB000, 0xB000, 1}, {0x5000, 0xD000, -1}, {0xB000, 0x3000, -1}};
+  const uint16_t c = plane(AI_PILOT, 500);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << k.saved << " -> " << k.restored);
+    wr32(u16(c + OBJ_X), 10000);
+    wr32(u16(c + OBJ_Y), 20000);
+    ds_wr16(u16(c + OBJ_HEADING), k.saved);
+    obj_set_angles(ds_rd16(u16(c + OBJ_ORIENT)), u16(c + OBJ_ANGLES));
+    for (uint16_t i = 0; i < 3; ++i) ds_wr16(u16(player + OBJ_ANGLES + 2 * i), 0);
+    wr32(u16(player + OBJ_X), 10000 + 300);
+    wr32(u16(player + OBJ_Y), 20000 - 100);
+    wr32(u16(player + OBJ_ALT), 560);
+    ds_wr16(u16(player + OBJ_HEADING), u16(k.saved + 0x0100));
+    ds_wr16(u16(player + PLANE_SHIP_BELOW), c);
+    carrier_rel_save();
+    EXPECT_EQ(rd(u16(scratch(player) + CREL_HEADING)), 0x100);
+    // The carrier moves on by (5000, -2000) and turns.
+    wr32(u16(c + OBJ_X), 15000);
+    wr32(u16(c + OBJ_Y), 18000);
+    ds_wr16(u16(c + OBJ_HEADING), k.restored);
+    obj_set_angles(ds_rd16(u16(c + OBJ_ORIENT)), u16(c + OBJ_ANGLES));
+    EXPECT_EQ(carrier_rel_restore(player), 0);
+    EXPECT_EQ(ds_rd16(u16(player + OBJ_HEADING)), u16(k.restored + 0x0100));
+    EXPECT_NEAR(rd32(u16(player + OBJ_X)) - 15000, k.sign * 300, 3);
+    EXPECT_NEAR(rd32(u16(player + OBJ_Y)) - 18000, k.sign * -100, 3);
+    EXPECT_NEAR(rd32(u16(player + OBJ_ALT)), 560, 1);
+  }
+}
+
 TEST_F(Death, TheStatesAreRegisteredAndTheHandlersReachable) {
   const auto before = static_cast<int16_t>(ds_rd16(KV_CLASS_COUNT));
   death_classes_register();
