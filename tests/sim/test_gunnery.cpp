@@ -187,7 +187,7 @@ TEST_F(Gunnery, ShotQuality) {
       {0, 0, 1600, 300, 201, 0x0000, 0},               // e < least
       {0, 0, 0, 100, 0, 0x0163, 1},                    // 63h < 100
       {0, 0, 0, 100, 0, 0x0064, 2},                    // 64h = 100: scattered
-      {0x80, 0, 0, 612, 100, 0x00FF, 0},               // 612 - 512 = 100 = least, FFh >= 100
+      {0x80, 0, 0, 612, 100, 0x00FF, 2},               // 612 - 512 = 100 = least, FFh >= 100
       {0x80, 0, 0, 611, 100, 0x0000, 0},               // 99 < least
       {static_cast<uint8_t>(-8), 0, 0, 132, 100, 0x00, 1},  // 132 - 32 = 100
   };
@@ -200,11 +200,6 @@ TEST_F(Gunnery, ShotQuality) {
     kit::plant_rng_draws({c.draw, 0x5555});
     EXPECT_EQ(shot_quality(s, c.accuracy, c.least), c.want);
   }
-  // 0x80/0 with e = 100 at least 100 and a draw of FFh is 2, not 0.
-  ds_wr8(at(s, AIM_PITCH_ERR), 0x80);
-  ds_wr32(at(s, AIM_DIST), 0);
-  kit::plant_rng_draws({0x00FF});
-  EXPECT_EQ(shot_quality(s, 612, 100), 2);
 }
 
 // ---- The gunnery pass ----------------------------------------------------------------
