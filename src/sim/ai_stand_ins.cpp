@@ -6,14 +6,8 @@
 #include "sim/ai_outside.h"
 #include "sim/target_name.h"
 
-void all_gunnery() { host_fatal("all_gunnery is not ported"); }
-void player_threat_update(uint16_t) { host_fatal("player_threat_update is not ported"); }
 void flight_targets_update(uint16_t) { host_fatal("flight_targets_update is not ported"); }
 int16_t brain_threat_check(uint16_t) { return 0; }
 void ai_forget_plane(uint16_t) {}
 
 far_ptr target_name(far_ptr, far_ptr) { return 0; }
-
-#include "sim/ai_was_hit.h"
-
-void ai_was_hit(uint16_t) {}

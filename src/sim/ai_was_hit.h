@@ -1,5 +1,5 @@
-// What the computer pilots are told when a bullet hits an object; the
-// stand-in (ai_stand_ins.cpp) does nothing until the pilots react to hits.
+// What the computer pilots are told when a bullet hits an object: the
+// hit counter of a plane (gunnery.cpp).
 #pragma once
 
 #include <cstdint>

@@ -1,26 +1,64 @@
-// Temporary stand-in for the gunnery's nearest-enemy query, until its own
-// file arrives: the rule walked over the results module's side lists.
+// Temporary stand-ins for routines that other work builds, so that the
+// gunnery links and its tests run: the body-frame angles and zone test of
+// the spotting, the plane predicates of the attack plans, the dogfight's
+// tail test (never true here) and the victim's alert of the tactics.
 #include "core/mem.h"
 #include "core/wrap.h"
-#include "sim/gunnery.h"
-#include "sim/targets.h"
+#include "sim/alert.h"
+#include "sim/attack_plan.h"
+#include "sim/dogfight_geom.h"
+#include "sim/guns_load.h"
+#include "sim/object_rec.h"
+#include "sim/plane_fly.h"
+#include "sim/sight.h"
+#include "sim/tactics.h"
 #include "world/fixed_math.h"
+#include "world/matrix.h"
+#include "world/orient.h"
+#include "world/vec_math.h"
 
-uint16_t nearest_in_list(uint16_t pos, int16_t side, uint16_t out) {
-  // Side-1 planes (list 5CCCh, count 5CD4h) for side 0, else side-0 planes.
-  const uint16_t list = ds_rd16(side == 0 ? 0x5CCC : 0x5CD0);
-  const auto n = static_cast<int16_t>(ds_rd16(side == 0 ? 0x5CD4 : 0x5CD8));
-  uint16_t best = 0;
-  uint32_t best_d = 0x7FFFFFFF;
-  for (int16_t i = 0; list != 0 && i < n; ++i) {
-    const uint16_t p = ds_rd16(u16(list + 2u * static_cast<uint16_t>(i)));
-    if (plane_is_down(p) != 0) continue;
-    const uint32_t d = ldist2(pos, u16(p + 4));
-    if (d < best_d) {
-      best_d = d;
-      best = p;
-    }
+void body_angles(uint16_t out, uint16_t target, uint16_t viewer, uint16_t block) {
+  StackMark mark;
+  const uint16_t d = stk_alloc(12), s = stk_alloc(6), r = stk_alloc(6), l = stk_alloc(12), o = stk_alloc(12);
+  lsub3(target, viewer, d);
+  while (linbox(d, 16000) == 0) lvsar(d, 1);
+  l2v(s, d);
+  vec_rotate(s, obj_matrix_t(block), r);
+  v2l(l, r);
+  for (uint16_t i = 0; i < 12; i += 4) ds_wr32(u16(o + i), 0);
+  angles_to(out, l, o);
+}
+
+int16_t in_cone(uint16_t angles, uint16_t zone) {
+  const auto p0 = static_cast<int16_t>(ds_rd16(zone)), p1 = static_cast<int16_t>(ds_rd16(u16(zone + 2)));
+  const int16_t lo_p = p0 < p1 ? p0 : p1, hi_p = p0 < p1 ? p1 : p0;
+  if (u16(static_cast<uint32_t>(ds_rd16(angles)) - static_cast<uint16_t>(lo_p)) >= u16(static_cast<uint32_t>(hi_p - lo_p)))
+    return 0;
+  const auto lo = static_cast<int16_t>(ds_rd16(u16(zone + 4))), hi = static_cast<int16_t>(ds_rd16(u16(zone + 6)));
+  const auto h = static_cast<int16_t>(ds_rd16(u16(angles + 4)));
+  if (hi < lo) return h > lo || h < hi ? 1 : 0;
+  return lo < h && h < hi ? 1 : 0;
+}
+
+int16_t is_pure_fighter(uint16_t plane) {
+  return ds_rd8(u16(plane_aircraft_rec(plane) + AIRCRAFT_AI_CLASS)) == 0 && (ds_rd8(u16(plane + OBJ_FLAGS27)) & 0x40) == 0
+             ? 1
+             : 0;
+}
+
+int16_t fixed_guns_loaded(uint16_t plane) {
+  const uint16_t flags = ds_rd16(u16(ds_rd16(u16(plane + OBJ_GUN_LIST)) + GUNS_FLAGS));
+  const uint16_t state = ds_rd16(u16(plane + OBJ_GUN_STATE));
+  if ((flags & (GUNS_A_SINGLE | GUNS_A_PAIR)) != 0 && static_cast<int16_t>(ds_rd16(state)) > 0) return 1;
+  if ((flags & (GUNS_B_SINGLE | GUNS_B_PAIR)) != 0 && static_cast<int16_t>(ds_rd16(u16(state + GST_SIZE))) > 0) return 1;
+  return 0;
+}
+
+int16_t can_dogfight(uint16_t, uint16_t) { return 0; }
+
+void alert_victim(uint16_t plane, uint16_t victim) {
+  if (static_cast<int32_t>(ds_rd32(u16(plane + PLANE_TGT_DIST))) <= 6999 && ds_rd16(u16(plane + PLANE_COUNTDOWN_249)) == 0) {
+    alert_raise(victim, 6, static_cast<int16_t>(plane), 0);
+    ds_wr16(u16(plane + PLANE_COUNTDOWN_249), 2500);
   }
-  if (out != 0) ds_wr32(out, best_d);
-  return best;
 }

@@ -11,7 +11,3 @@
 
 int16_t ai_think_target(uint16_t) { return 0; }
 
-int16_t is_pure_fighter(uint16_t plane) {
-  const bool fighter = ds_rd8(u16(plane_aircraft_rec(plane) + AC_CLASS)) == 0;
-  return fighter && (ds_rd8(u16(plane + OBJ_FLAGS27)) & 0x40) == 0 ? 1 : 0;
-}
