@@ -6,3 +6,7 @@
 
 // Nonzero when the plane is down (+26 bit 0 or 6).
 int16_t plane_is_down(uint16_t plane);
+
+// Alerts the plane's flight to an enemy: its elements rebuilt once with
+// pair reassignment, then target choice (spotting and the attack notice).
+void alert_flight(uint16_t plane);

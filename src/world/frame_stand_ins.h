@@ -1,7 +1,7 @@
 // Stand-ins for routines of other subsystems that the frame rendering
 // calls before they are built: the flak burst's visibility test (anti-
-// aircraft fire), the sun-glare test and sun direction (spotting), and the
-// parachute drawing (going down). Each answers "nothing to do".
+// aircraft fire), and the parachute drawing (going down). Each answers
+// "nothing to do".
 #pragma once
 
 #include <cstdint>
@@ -11,10 +11,5 @@
 // Inserts a flak burst into the scene when the eye at the near lvec eye
 // can see it; the stand-in inserts nothing.
 void flak_visible_test(far_ptr item, uint16_t eye);
-// Nonzero when the plane at the near lvec pos is lost in the sun's glare
-// seen from eye; the stand-in: never dazzled.
-int16_t kv_sun_glare_583c(uint16_t pos, uint16_t eye, uint32_t dist, int16_t sun, uint16_t player);
-// The sun's direction for the glare test; the stand-in: 0.
-int16_t sun_dir();
 // Draws a parachutist effect; built by the simulation (sim/parachutes.cpp).
 void parachute_draw(far_ptr obj);

@@ -1,6 +1,6 @@
-// Routines of the clouds, the ordnance and the hit boxes that the scene
-// calls, declared here for the 3D world beneath the simulation that builds
-// them.
+// Routines of the clouds, the ordnance, the hit boxes and the computer
+// pilots' sight that the scene calls, declared here for the 3D world
+// beneath the simulation that builds them.
 #pragma once
 
 #include <cstdint>
@@ -18,3 +18,9 @@ void ordnance_draw(far_ptr item);
 // The hit point (51EEh) where the segment start..end meets the box list
 // placed by the orientation block and position, else 0 (near pointers).
 uint16_t segment_hits_boxes(uint16_t start, uint16_t end, uint16_t orient, uint16_t pos, uint16_t list);
+// 1 when the viewer plane, at the near lvec eye, is dazzled by the sun
+// looking at the near lvec pos dist away; sun is the near svec of sun_dir
+// (0: no sun). Built by the computer pilots' sight (sim/sight.cpp).
+int16_t kv_sun_glare_583c(uint16_t pos, uint16_t eye, uint32_t dist, int16_t sun, uint16_t viewer);
+// The sun's direction for the glare test (near svec), 0 when the sun is down.
+int16_t sun_dir();
