@@ -38,7 +38,7 @@ uint16_t flight_member(uint16_t flight, int16_t i) {
   return ds_rd16(at(ds_rd16(at(flight, FLT_MEMBERS)), 2u * static_cast<uint16_t>(i)));
 }
 int16_t member_count(uint16_t flight) { return rd16s(at(flight, FLT_MEMBER_COUNT)); }
-bool alive_not_down(uint16_t p) { return obj_alive(p) != 0 && (ds_rd8(at(p, OBJ_FLAGS26)) & OBJ26_DOWN) == 0; }
+bool alive_not_down(uint16_t p) { return obj_alive(p) != 0 && (ds_rd8(at(p, OBJ_FLAGS26)) & ELEM26_DOWN) == 0; }
 bool enemies(uint16_t a, uint16_t b) { return ds_rd8(at(a, OBJ_SIDE)) + ds_rd8(at(b, OBJ_SIDE)) == 1; }
 uint8_t ai_class(uint16_t p) { return ds_rd8(at(plane_aircraft_rec(p), AC_CLASS)); }
 int16_t look_factor(uint16_t p) { return rd16s(at(plane_pilot(p), PP_LOOK)); }
@@ -397,16 +397,16 @@ void elements_build(uint16_t flight, int16_t reassign) {
       ds_wr8(at(m, OBJ_FLAGS26), u8((ds_rd8(at(m, OBJ_FLAGS26)) & ~clear) | set));
     };
     const uint16_t m0 = rec_member(r, 0);
-    roles(0, 0, OBJ26_PAIR5, 0);
-    if (count >= 2) roles(1, m0, OBJ26_PAIR5 | OBJ26_PAIR7, 0);
+    roles(0, 0, ELEM26_PAIR5, 0);
+    if (count >= 2) roles(1, m0, ELEM26_PAIR5 | ELEM26_PAIR7, 0);
     if (count >= 3) {
       if (three_side1) {
-        roles(2, m0, 0, OBJ26_PAIR5);
+        roles(2, m0, 0, ELEM26_PAIR5);
         const uint16_t m1 = at(rec_member(r, 1), OBJ_FLAGS26);
-        ds_wr8(m1, u8(ds_rd8(m1) | OBJ26_PAIR7));
+        ds_wr8(m1, u8(ds_rd8(m1) | ELEM26_PAIR7));
       } else {
-        roles(2, 0, OBJ26_PAIR5, 0);
-        if (count >= 4) roles(3, rec_member(r, 2), OBJ26_PAIR5 | OBJ26_PAIR7, 0);
+        roles(2, 0, ELEM26_PAIR5, 0);
+        if (count >= 4) roles(3, rec_member(r, 2), ELEM26_PAIR5 | ELEM26_PAIR7, 0);
       }
     }
   }
@@ -480,6 +480,8 @@ int16_t rear_watchers(uint16_t out, uint16_t members, int16_t n) {
     }
     return ds_rd16(at(out, 2)) == pl ? 1 : 2;
   }
+  // A lone plane has no rear watcher, whatever the player plane word holds.
+  if (n == 1) return 0;
   const int16_t r = s16(static_cast<uint32_t>(n - 1) & ~1u);
   return ds_rd16(at(out, 2)) == pl ? sub16(r, 1) : r;
 }

@@ -42,9 +42,9 @@ inline constexpr uint16_t KV_VISIBILITY = 0x0858;
 // Flight +58 bit 7: all live members form one element.
 inline constexpr uint8_t FLT58_ONE_ELEMENT = 0x80;
 // Plane +26 bits: 5 and 7 the pair roles, 6 down.
-inline constexpr uint8_t OBJ26_PAIR5 = 0x20;
-inline constexpr uint8_t OBJ26_DOWN = 0x40;
-inline constexpr uint8_t OBJ26_PAIR7 = 0x80;
+inline constexpr uint8_t ELEM26_PAIR5 = 0x20;
+inline constexpr uint8_t ELEM26_DOWN = 0x40;
+inline constexpr uint8_t ELEM26_PAIR7 = 0x80;
 // Spotted sets (plane +195) have a bit for each of the first 48 planes.
 inline constexpr int16_t SPOTTED_BITS = 48;
 

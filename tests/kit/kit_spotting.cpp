@@ -5,6 +5,7 @@
 
 #include "core/mem.h"
 #include "dos/kv_memory.h"
+#include "kit/kit_mz.h"
 #include "sim/game_rng.h"
 
 namespace kit {
@@ -18,17 +19,12 @@ constexpr uint16_t F_FLAGS58 = 58;
 constexpr uint16_t PLANE_LIST = 0x475B, PLANE_COUNT = 0x4776, PLANE_FLIGHTS = 0x4763, SHIP_GROUPS = 0x4765;
 constexpr uint16_t PLAYER = 0x3B09, PILOT_INDEX = 0x55CE, AIRCRAFT_SLOT = 0x54BC, AIRCRAFT_RECS = 0x55D2;
 constexpr uint16_t VISIBILITY = 0x0858, WEATHER = 0x477A, SIM_TIME = 0x4086;
-constexpr uint16_t SKY_SUN_HOUR = 0x111E, SKY_SUNSET = 0x113A, SKY_SUNRISE = 0x1142, SKY_SUN_DIR = 0x51BE;
+constexpr uint16_t SKY_SUN_HOUR = 0x1120, SKY_SUNSET = 0x113A, SKY_SUNRISE = 0x1142, SKY_SUN_DIR = 0x51BE;
 constexpr uint16_t ATTR_RADIUS = 0x370C, ATTR_ON = 0x3710, DIR_COUNT = 0x647E;
 constexpr uint16_t ELEMENTS = 0x47E2, ELEMENT_COUNT = 0x47E0;
 constexpr uint8_t PLAYER_SLOT = ',';
 constexpr uint16_t PROFILE_BYTES = 112, AIRCRAFT_BYTES = 131, PILOT_SLOTS = 194;
 constexpr uint8_t FIRST_SLOT = 100;
-
-void put16(std::vector<uint8_t>& b, size_t at, int32_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> 8);
-}
 
 uint16_t at(uint16_t base, uint32_t off) { return static_cast<uint16_t>(base + off); }
 
@@ -139,10 +135,11 @@ void SpotWorld::set_weather(int8_t kind, int16_t factor) {
 }
 
 void SpotWorld::set_sun(bool up, std::array<int16_t, 3> dir) {
-  // Up: the sun's hour angle inside the day window; down: past sunset.
-  ds_wr16(SKY_SUN_HOUR, 0);
-  ds_wr16(SKY_SUNRISE, 0);
-  ds_wr16(SKY_SUNSET, up ? 0 : 0x0800);
+  // Up: the sun's hour angle inside the day window (above sunset - 2048,
+  // at most sunrise + 2048); down: at sunset - 2048.
+  ds_wr16(SKY_SUN_HOUR, 0x1000);
+  ds_wr16(SKY_SUNRISE, 0x1000);
+  ds_wr16(SKY_SUNSET, up ? 0x1000 : 0x1800);
   for (uint16_t k = 0; k < 3; ++k) ds_wr16(at(SKY_SUN_DIR, 2u * k), static_cast<uint16_t>(dir[k]));
 }
 
