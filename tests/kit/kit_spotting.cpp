@@ -16,6 +16,7 @@ namespace {
 constexpr uint16_t SHAPE = 2, ANGLES = 16, HEADING = 20, TYPE = 25, ORIENT = 32, PILOT = 187, SEQ = 201, SPOTTED = 195;
 constexpr uint16_t OR_FLAGS = 38, OR_ANGLES = 40;
 constexpr uint16_t F_FLAGS58 = 58;
+constexpr uint16_t STATE_FLAGS = 6, IGNORES_ALERTS = 0x0010;
 constexpr uint16_t PLANE_LIST = 0x475B, PLANE_COUNT = 0x4776, PLANE_FLIGHTS = 0x4763, SHIP_GROUPS = 0x4765;
 constexpr uint16_t PLAYER = 0x3B09, PILOT_INDEX = 0x55CE, AIRCRAFT_SLOT = 0x54BC, AIRCRAFT_RECS = 0x55D2;
 constexpr uint16_t VISIBILITY = 0x0858, WEATHER = 0x477A, SIM_TIME = 0x4086;
@@ -77,6 +78,7 @@ SpotWorld::SpotWorld(SynthFlight& f, const std::vector<FlightPlan>& plans, int16
   set_sun(false);
   set_sim_time(0);
   ds_wr16(PLAYER, 0);
+  ds_wr16(at(w_.idle(), STATE_FLAGS), IGNORES_ALERTS);
   plant_rng_seeds();
   kv_rng_seed(KV_RNG_SIM);
 }

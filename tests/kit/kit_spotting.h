@@ -37,7 +37,10 @@ struct SightAircraft {
 class SpotWorld {
  public:
   // Only plane flights; every plane's shape has radius, visibility 1024
-  // for every weather kind, the sun down, no player.
+  // for every weather kind, the sun down, no player. The planes' state
+  // (the world's idle state) carries flag bit 4, with which an alert of
+  // the flight leaves it alone: spotting is observed on the spotted sets
+  // and the radio, apart from target choice.
   SpotWorld(SynthFlight& f, const std::vector<FlightPlan>& plans, int16_t radius = 0);
   BrainWorld& world() { return w_; }
   uint16_t flight(int i) const { return w_.flight(i); }
