@@ -252,6 +252,23 @@ TEST_F(Notice, ContactReportIsSilentAndTakesTheSector) {
   EXPECT_EQ(player_contact_report(0, 0, 0), 2) << "both outputs absent";
 }
 
+TEST(NoticeMany, ContactReportSightsTheFirstSixteenAndCountsThemAll) {
+  kit::SynthFlight f{{.arena_bytes = 0x4000, .heap_at = 0xD000}};
+  std::vector<kit::FlightPlan> plans{{.members = 1, .side = 0}};
+  for (int k = 0; k < 18; ++k) plans.push_back({.members = 1, .side = 1});
+  kit::SpotWorld w2{f, plans};
+  const uint16_t pl = w2.member(0, 0);
+  w2.set_player(pl);
+  for (int k = 0; k < 18; ++k) kit::SpotWorld::place(w2.member(k + 1, 0), 0, 20000 + 1000 * k);
+  elements_init();
+  for (int k = 0; k < 19; ++k) elements_rebuild(w2.flight(k), 0);
+  kit::SpotWorld::set_spotted(pl, 0);
+  EXPECT_EQ(player_contact_report(0, 0, 0), 1);
+  uint64_t first16 = 0;
+  for (int k = 0; k < 16; ++k) first16 |= w2.bit(w2.member(k + 1, 0));
+  EXPECT_EQ(kit::SpotWorld::spotted(pl), first16);
+}
+
 }  // namespace
 
 }  // namespace test_sim_notice

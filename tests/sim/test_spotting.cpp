@@ -184,6 +184,8 @@ TEST_F(Look, FrontWithin2999IsSeenAtOnceBeyondThroughTheWatcher) {
   EXPECT_FALSE(sees(-2950, 200)) << "D 3025";
   w.set_aircraft(a, {});
   EXPECT_TRUE(sees(0, 3000));
+  w.set_player(a);
+  EXPECT_FALSE(sees(0, 100)) << "the player's plane alone sees nothing";
 }
 
 TEST_F(Look, RangeByQuarterClassWeatherAndEyesight) {
