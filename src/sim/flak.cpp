@@ -20,7 +20,7 @@
 #include "world/elem_pool.h"
 #include "world/fixed_math.h"
 #include "world/flight_services.h"
-#include "world/frame_stand_ins.h"
+#include "world/scene_outside.h"
 #include "world/matrix.h"
 #include "world/orient.h"
 #include "world/palfx.h"

@@ -120,7 +120,7 @@ far_ptr flak_burst_spawn(uint16_t point, int16_t fuse, uint16_t target);
 void flak_burst_update(far_ptr item);
 int16_t flak_burst_draw(far_ptr item);
 // flak_visible_test(item, eye) is declared with the frame's calls
-// (world/frame_stand_ins.h): it adds the burst to the scene when visible.
+// (world/scene_outside.h): it adds the burst to the scene when visible.
 // The visibility range of a burst at the near lvec point aimed at the
 // player, from range r.
 int32_t flak_player_scale(int32_t r, uint16_t point);

@@ -10,7 +10,6 @@
 #include "enhanced/enh_render_hooks.h"
 #include "enhanced/enh_scene_hooks.h"
 #include "world/draw_object_test.h"
-#include "world/frame_stand_ins.h"
 #include "world/macros.h"
 #include "world/r3d_camera.h"
 #include "world/recorder_services.h"

@@ -12,7 +12,6 @@
 #include "world/elem_pool.h"
 #include "world/fixed_math.h"
 #include "world/frame_links.h"
-#include "world/frame_stand_ins.h"
 #include "world/fx_pool.h"
 #include "world/horizon.h"
 #include "world/render_scene_test.h"
