@@ -59,9 +59,12 @@ bool count_down(uint16_t p) { return timer16_dec(counter(p)) == 0; }
 
 int16_t pitch(uint16_t p) { return rd(p, OBJ_PITCH); }
 int16_t roll(uint16_t p) { return rd(p, OBJ_ROLL); }
-// |v| of 16 bits: 8000h stays negative.
+// |v| of 16 bits: 8000h stays negative, so a plane exactly on its back
+// does not count as past a bank (the Immelmann tests that roll apart).
 int16_t abs16(int16_t v) { return v < 0 ? neg16(v) : v; }
-bool near_level(int16_t r) { return u16(static_cast<uint16_t>(r) + LEVEL_SPAN) <= 2 * LEVEL_SPAN - 1; }
+// r within ±n: -n..n-1.
+bool within(int16_t r, uint16_t n) { return u16(static_cast<uint32_t>(static_cast<uint16_t>(r)) + n) <= 2u * n - 1; }
+bool near_level(int16_t r) { return within(r, LEVEL_SPAN); }
 
 int16_t profile(uint16_t p, uint16_t field) { return rd(plane_pilot(p), field); }
 void cruise(uint16_t p) { wr(p, PLANE_THROTTLE, plane_cruise_throttle(p)); }
@@ -290,7 +293,7 @@ int16_t mnv_split_s(uint16_t plane) {
   }
   if (!has(plane, PH_4)) {
     steer_roll_to(plane, UPSIDE_DOWN, 0);
-    if (q < 0 && r >= -INVERTED && r <= INVERTED) set_phase(plane, PH_4);
+    if (q < 0 && within(r, INVERTED)) set_phase(plane, PH_4);
     return 0;
   }
   steer_roll_to(plane, 0, 0);

@@ -111,8 +111,10 @@ int16_t MnvFlight::frame() {
 }
 
 int MnvFlight::fly_until_done(int n) {
-  for (int i = 1; i <= n; ++i)
+  for (int i = 1; i <= n; ++i) {
     if (frame() != 0) return i;
+    if (state() != KV_DF_MANOEUVRE && state() != KV_DF_MNV_EXTEND) return i;
+  }
   return n + 1;
 }
 

@@ -60,8 +60,9 @@ class MnvFlight {
   // One computer pilot's frame: inputs neutral, manoeuvre_step, plane_fly;
   // the step's result.
   int16_t frame();
-  // Frames until the step reports completion or n frames have passed;
-  // the number of frames flown (n + 1 when it never completed).
+  // Frames until the step reports completion, the plane leaves the
+  // manoeuvre states or n frames have passed; the number of frames flown
+  // (n + 1 when none of these happened).
   int fly_until_done(int n);
 
  private:

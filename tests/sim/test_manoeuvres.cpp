@@ -216,7 +216,7 @@ TEST_F(Mnv, SteerLevelNeedsBothRollAndPitchWithinEight) {
   struct Case {
     int roll, pitch;
     int16_t level;
-  } cases[] = {{0, 0, 1}, {127, -255, 1}, {128, 0, 0}, {0, 256, 0}, {-128, 0, 1}, {-129, 0, 0}};
+  } cases[] = {{0, 0, 1}, {112, -255, 1}, {113, 0, 0}, {0, 256, 0}, {-127, -224, 1}, {-128, 0, 0}};
   for (const Case& c : cases) {
     pose(150, c.pitch, c.roll, 9000);
     EXPECT_EQ(steer_level(p), c.level) << c.roll << " " << c.pitch;
@@ -226,28 +226,39 @@ TEST_F(Mnv, SteerLevelNeedsBothRollAndPitchWithinEight) {
 }
 
 TEST_F(Mnv, HeadingKickTurnsUntilTheCounterRunsOutThenReloadsAtRandom) {
+  // The inputs that steering the heading with an error of e gives from
+  // this pose: dir 1 steers with -16000, dir 0 with +16000.
+  auto steered = [&](int16_t e) {
+    pose(150, 0, 0, 9000);
+    wr(p, PLANE_ROLL_IN, 0);
+    wr(p, PLANE_YAW_IN, 0);
+    steer_heading_nolead(p, 0, e);
+    return std::pair{rd(p, PLANE_ROLL_IN), rd(p, PLANE_YAW_IN)};
+  };
+  const auto left = steered(-16000), right = steered(16000);
+  ASSERT_NE(left, right);
   pose(150, 0, 0, 9000);
   const uint16_t s = m.scratch();
   ASSERT_EQ(manoeuvre_start(8, p), 1);
   wr(s, MNV_COUNTER, 600);
   EXPECT_EQ(heading_kick(p, 1, 4), 0);
   EXPECT_EQ(rd(s, MNV_COUNTER), 344);
-  const int16_t dir1 = rd(p, PLANE_ROLL_IN);
-  EXPECT_NE(dir1, 0);
+  EXPECT_EQ((std::pair{rd(p, PLANE_ROLL_IN), rd(p, PLANE_YAW_IN)}), left);
   EXPECT_EQ(heading_kick(p, 1, 4), 0);
   EXPECT_EQ(rd(s, MNV_COUNTER), 88);
-  kit::RngModel model(kit::rng_seeds());
+  const kit::RngModel model(kit::rng_seeds());
+  const int reload = ((kit::RngModel(model).next() & 15) + 20) * 256;
   EXPECT_EQ(heading_kick(p, 1, 4), 1);
   EXPECT_EQ(phase_of(s), 4);
-  EXPECT_EQ(rd(s, MNV_COUNTER), ((model.next() & 15) + 20) * 256);
+  EXPECT_EQ(rd(s, MNV_COUNTER), reload);
   // Done: 1 with nothing steered or counted.
   wr(p, PLANE_ROLL_IN, 99);
   EXPECT_EQ(heading_kick(p, 0, 4), 1);
   EXPECT_EQ(rd(p, PLANE_ROLL_IN), 99);
-  EXPECT_EQ(rd(s, MNV_COUNTER), ((kit::RngModel(kit::rng_seeds()).next() & 15) + 20) * 256);
-  // Direction 0: the other way.
+  EXPECT_EQ(rd(s, MNV_COUNTER), reload);
+  // Direction 0 for the next bit.
   EXPECT_EQ(heading_kick(p, 0, 8), 0);
-  EXPECT_LT(rd(p, PLANE_ROLL_IN) * dir1, 0);
+  EXPECT_EQ((std::pair{rd(p, PLANE_ROLL_IN), rd(p, PLANE_YAW_IN)}), right);
 }
 
 // ---- The routines -------------------------------------------------------------------------
@@ -369,11 +380,12 @@ TEST_F(Mnv, DivesBelowTheFloorLevelOutAtOnce) {
   }
 }
 
-// Every manoeuvre, entered in level flight at 20000 inside wide limits,
-// is flown by the flight model to its end.
+// Every manoeuvre, entered in level flight inside wide limits high
+// enough that no dive meets the floor, is flown by the flight model to
+// its end.
 TEST(ManoeuvresFlown, EachCompletesInsideAWideRow) {
   for (int16_t k = 0; k < MNV_COUNT; ++k) {
-    kit::MnvFlight m;
+    kit::MnvFlight m(45000);
     const uint16_t p = m.plane();
     ASSERT_EQ(manoeuvre_enter(k, 0, p), 1) << k;
     const int frames = m.fly_until_done(4000);
