@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // Attack scratch, the first bytes of the brain scratch of an attack state.
 inline constexpr uint16_t ATK_PHASE = 0;     // i16 (level bomber: releases)
@@ -57,3 +58,20 @@ int16_t first_gun_type(uint16_t plane);
 // The attack scratch's ship is sunk, or its place finished.
 int16_t target_destroyed(uint16_t scratch);
 
+// ---- Attack set-up and release, built with the attack states ------------------
+// Until then they are stand-ins (ai_stand_ins.cpp) that record each call
+// in attack_calls() and act on nothing: the set-ups enter no state and
+// answer 0, bombers_assign finds no target (0), release_ordnance releases
+// nothing (the aim point's position is recorded).
+int16_t ship_attack_setup(uint16_t plane, uint16_t ship);
+int16_t place_attack_setup(uint16_t plane, uint16_t place);
+int16_t bombers_assign(uint16_t flight, uint16_t place);
+void release_ordnance(uint16_t plane, uint16_t target_point);
+enum class AttackCallKind { ShipSetup, PlaceSetup, BombersAssign, Release };
+struct AttackCall {
+  AttackCallKind kind;
+  uint16_t who;     // plane (flight for bombers_assign)
+  uint16_t target;  // ship, place or aim point
+  int32_t x, y, alt;  // release: the aim point
+};
+std::vector<AttackCall>& attack_calls();

@@ -17,3 +17,9 @@ static_assert(PATH_NEXT_STATE + 2 == PATH_SCRATCH);
 // at `angles`) and the state that follows (0: the next task for the
 // flight's leader, join for the others).
 void path_enter(uint16_t plane, uint16_t pos, uint16_t angles, uint16_t next_state);
+
+// Ends combat: the flight's leader takes its next task, the others join.
+void ai_leave_combat(uint16_t plane);
+// Think routine of the combat states: a plane other than the player's
+// that finds no target leaves combat.
+int16_t st_think_combat(uint16_t plane);

@@ -88,6 +88,12 @@ void plant_target_tables(SynthFlight& f, const TargetTables& t) {
     ds_wr16(at(PLAYER, 2u * i), static_cast<uint16_t>(t.player_factors[i]));
   }
   for (uint16_t i = 0; i < 5; ++i) ds_wr16(at(CLASS, 2u * i), static_cast<uint16_t>(t.class_factors[i]));
+  constexpr uint16_t PLAYER_PLANE = 0x3B09, PLAYER_FLIGHT = 0x3B07, MISSION_KIND = 0x477C, ORDERS = 0x5BD4;
+  constexpr uint16_t HELP_SENT = 0x57EA, SHIP_GROUPS = 0x4765, REALISM_AI = 0x42D2, BEST_OFFER = 0x5814;
+  for (uint16_t v : {PLAYER_PLANE, PLAYER_FLIGHT, ORDERS, HELP_SENT, SHIP_GROUPS}) ds_wr16(v, 0);
+  ds_wr8(MISSION_KIND, 0);
+  ds_wr8(REALISM_AI, 0);
+  for (uint16_t i = 0; i < 12; ++i) ds_wr8(at(BEST_OFFER, i), 0);
 }
 
 int plane_index(uint16_t plane) {

@@ -54,7 +54,10 @@ int32_t get32(uint16_t obj, uint16_t off);
 // Target choice's tables of the flight program: the fight window
 // (nearest, best, farthest) planted with its pointer at DGROUP 1644h, the
 // threat-score angles (1622h, 1628h: pitch, roll, heading), the class
-// factors (1634h) and the factors against the player by realism (163Eh).
+// factors (1634h) and the factors against the player by realism (163Eh);
+// and the variables target choice reads set to a plain mission: no
+// player's plane or flight, mission kind 0, no orders in force, no help
+// call sent, no ship groups, realism byte 0, the best offer cleared.
 struct TargetTables {
   std::array<int16_t, 3> window{1000, 3000, 9000};
   std::array<int16_t, 3> angles_t{};
