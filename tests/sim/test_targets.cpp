@@ -13,6 +13,7 @@
 #include "kit/kit_flight_calls.h"
 #include "kit/kit_synth.h"
 #include "kit/kit_targets.h"
+#include "sim/attack_plan.h"
 #include "sim/targets.h"
 
 namespace test_sim_targets {
@@ -573,6 +574,113 @@ TEST(Targets, ForgettingADownedPlaneRepairsItsOrphans) {
   ai_forget_plane(a);
   EXPECT_EQ(kit::get16(b, PAIR), 0);
   EXPECT_EQ(static_cast<uint16_t>(kit::get16(d, PAIR)), b);
+}
+
+TEST(Targets, TargetClassOfAnEnemyPlaneByTheFlightsTask) {
+  // Flight 0: P; flight 1: the enemy T; flight 2: a friendly flight P may escort.
+  Fight g({{.kind = 0, .members = 1}, {.kind = 0, .members = 1, .side = 1}, {.kind = 0, .members = 1}});
+  const uint16_t p = g.p(), t = g.e(), fl = g.w.flight(0), tf = g.w.flight(1), esc = g.w.flight(2);
+  g.d.aircraft_u8(1, 56, 1);
+  struct Case {
+    const char* what;
+    int8_t task;
+    uint8_t cover_kind, cover_count;
+    uint16_t cover;  // 1: T's flight, 2: the escorted flight, 3: T
+    uint8_t p27, t_type;
+    int32_t esc_dist;
+    bool t_covers_esc, esc_down;
+    int32_t attack;
+    uint8_t attack_kind;
+    int16_t want;
+  } cases[] = {
+      {"task 0", 0, 0, 0, 0, 0, 0, 0, false, false, 0, 0, 2},
+      {"task 1", 1, 0, 0, 0, 0, 0, 0, false, false, 0, 0, 2},
+      {"task 2: no planes", 2, 0, 0, 0, 0, 0, 0, false, false, 0, 0, 0},
+      {"task 3, pure fighter", 3, 0, 0, 0, 0, 0, 0, false, false, 0, 0, 2},
+      {"task 3 with bombs: as task 2", 3, 0, 0, 0, 0x40, 0, 0, false, false, 0, 0, 0},
+      {"task 4, not covered", 4, 0, 0, 0, 0, 0, 0, false, false, 0, 0, 2},
+      {"task 4, T's flight covered", 4, 0, 1, 1, 0, 0, 0, false, false, 0, 0, 4},
+      {"task 4, covers planes: T itself", 4, 3, 1, 3, 0, 0, 0, false, false, 0, 0, 4},
+      {"task 5, empty lists", 5, 0, 0, 0, 0, 0, 0, false, false, 0, 0, 2},
+      {"task 5, both escort the same flight", 5, 0, 1, 2, 0, 0, 0, true, false, 0, 0, 4},
+      {"task 6, near the escorted flight", 6, 0, 1, 2, 0, 0, 29999, false, false, 0, 0, 4},
+      {"task 6, farther", 6, 0, 1, 2, 0, 0, 30000, false, false, 0, 0, 2},
+      {"task 6, escorted flight all down", 6, 0, 1, 2, 0, 0, 100, false, true, 0, 0, 2},
+      {"task 6, T of a nonzero class", 6, 0, 1, 2, 0, 1, 100, false, false, 0, 0, 0},
+      {"task 7", 7, 0, 0, 0, 0, 0, 0, false, false, 0, 0, 0},
+      {"negative task", -1, 0, 0, 0, 0, 0, 0, false, false, 0, 0, 0},
+      {"attacking T's class", 2, 0, 0, 0, 0, 0, 0, false, false, 50, 1, 4},
+      {"attacking another class", 2, 0, 0, 0, 0, 0, 0, false, false, 50, 2, 1},
+      {"attacking a ground kind", 2, 0, 0, 0, 0, 0, 0, false, false, 50, 6, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ds_wr8(static_cast<uint16_t>(fl + TASK), static_cast<uint8_t>(c.task));
+    ds_wr8(static_cast<uint16_t>(fl + COVER_KIND), c.cover_kind);
+    ds_wr8(static_cast<uint16_t>(fl + COVER_COUNT), c.cover_count);
+    const uint16_t covered[] = {0, tf, esc, t};
+    kit::put16(fl, COVER, covered[c.cover]);
+    ds_wr8(static_cast<uint16_t>(tf + COVER_COUNT), c.t_covers_esc ? 1 : 0);
+    kit::put16(tf, COVER, c.t_covers_esc ? esc : 0);
+    kit::put8(p, FLAGS27, c.p27);
+    kit::PilotDesk::set_type(t, c.t_type);
+    kit::BrainWorld::place(t, 0, 0, 0);
+    kit::BrainWorld::place(g.w.member(2, 0), 0, c.esc_dist, 0);
+    kit::put8(g.w.member(2, 0), FLAGS26, c.esc_down ? 0x40 : 0);
+    kit::put32(p, ATTACK_CD, c.attack);
+    kit::put8(p, ATTACK_KIND, c.attack_kind);
+    EXPECT_EQ(kv_target_class(p, t, 0), c.want);
+  }
+}
+
+TEST(Targets, OrdersAndBreakOffLeaveCombatAndGroundOffersStartAnAttack) {
+  Fight g(3, 1);
+  kit::FlightRecorder rec;
+  const uint16_t fl = g.w.flight(0), lead = g.p(0), p = g.p(1);
+  ds_wr16(PLAYER_FLIGHT, fl);
+  // The player leads with orders in force: the wingman leaves combat (joins).
+  ds_wr16(PLAYER, lead);
+  ds_wr16(0x5BD4, 1);
+  kit::put8(p, FLAGS28, 0x01);
+  EXPECT_EQ(ai_think_target(p), 1);
+  EXPECT_EQ(ds_rd8(static_cast<uint16_t>(p + FLAGS28)), 0);
+  EXPECT_EQ(kit::state_of(p), JOIN);
+  // Another leader, the flight told to break off: a fighter of the player's
+  // flight in a bit-4 state says so by radio (message 82, the leader speaking).
+  ds_wr16(0x5BD4, 0);
+  ds_wr16(PLAYER, g.p(2));
+  ds_wr8(static_cast<uint16_t>(fl + FLAGS59), 0x04);
+  kit::plant_state(0x1600, {.flags = 0x0010});
+  kit::put_state(p, 0x1600);
+  EXPECT_EQ(ai_think_target(p), 1);
+  EXPECT_EQ(kit::state_of(p), JOIN);
+  auto calls = rec.of(kit::FlightCallKind::RadioQueue7);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].args[0], 82);
+  EXPECT_EQ(calls[0].record[22] | calls[0].record[23] << 8, lead);
+  // A ship offer taken by the flight's leader: the set-up runs, the target
+  // is cleared and the leader calls for help once.
+  rec.clear();
+  attack_calls().clear();
+  ds_wr16(PLAYER, 0);
+  kit::put16(lead, TARGET, 0x1234);
+  clear_best();
+  offer(6, SHIP_CODE, 0x4444, 10);
+  engage_best(lead);
+  ASSERT_EQ(attack_calls().size(), 1u);
+  EXPECT_EQ(attack_calls()[0].kind, AttackCallKind::ShipSetup);
+  EXPECT_EQ(attack_calls()[0].who, lead);
+  EXPECT_EQ(attack_calls()[0].target, 0x4444);
+  EXPECT_EQ(kit::get16(lead, TARGET), 0);
+  calls = rec.of(kit::FlightCallKind::RadioQueue7);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].args[0], 84);
+  // A wingman's place offer: no help call.
+  clear_best();
+  offer(6, PLACE_CODE, 0x5555, 10);
+  engage_best(p);
+  EXPECT_EQ(attack_calls().back().kind, AttackCallKind::PlaceSetup);
+  EXPECT_EQ(rec.of(kit::FlightCallKind::RadioQueue7).size(), 1u);
 }
 
 TEST(Targets, PlaneIsDownOnBitZeroOrSixOfItsFlags) {
