@@ -62,6 +62,8 @@ uint8_t cover_kind(uint16_t flight) { return ds_rd8(at(flight, FLT_COVER_KIND));
 uint16_t cover_first(uint16_t flight) { return rdu(flight, FLT_COVER); }
 uint16_t member(uint16_t flight, int i) { return rdu(rdu(flight, FLT_MEMBERS), 2u * static_cast<uint32_t>(i)); }
 int16_t member_count(uint16_t flight) { return rd(flight, FLT_MEMBER_COUNT); }
+// Entries for a list of the flight's members (at least one).
+uint32_t room(uint16_t flight) { return member_count(flight) > 0 ? static_cast<uint32_t>(member_count(flight)) : 1u; }
 
 bool in_cover_list(uint16_t flight, uint16_t obj) {
   for (int i = 0; i < cover_count(flight); ++i)
@@ -281,7 +283,7 @@ int16_t kv_target_class(uint16_t plane, uint16_t target, int16_t place_flag) {
       if (flight_all_done(escorted) != 0) return 2;
       if (ai_class(target) != 0) return 0;
       StackMark mark;
-      const uint16_t list = stk_alloc(2 * MAX_LISTED);
+      const uint16_t list = stk_alloc(2u * room(escorted));
       flight_alive_members(escorted, list);
       return dist2(target, ds_rd16(list)) <= ESCORT_NEAR ? 4 : 2;
     }
@@ -488,8 +490,9 @@ int16_t ai_think_target(uint16_t plane) {
 
 void flight_targets_update(uint16_t flight) {
   StackMark mark;
-  const uint16_t list = stk_alloc(2 * MAX_LISTED);
-  const int16_t n = flight_alive_members(flight, list);
+  const uint16_t list = stk_alloc(2u * room(flight));
+  int16_t n = flight_alive_members(flight, list);
+  if (n > MAX_LISTED) n = MAX_LISTED;
   const uint16_t flags59 = at(flight, FLT_FLAGS59);
   if (n == 0) {
     clr8(flags59, FLT59_ENGAGED);

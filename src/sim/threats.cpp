@@ -24,7 +24,6 @@ namespace {
 
 constexpr uint16_t PLANE_SPEED = 108;  // i16: forward speed per frame
 constexpr uint16_t RADIO_RECORD_BYTES = 24, RADIO_SPEAKER = 22;
-constexpr int MAX_LISTED = 16;
 
 uint16_t at(uint16_t base, uint32_t off) { return u16(base + off); }
 uint16_t rdu(uint16_t base, uint32_t off) { return ds_rd16(at(base, off)); }
@@ -45,7 +44,8 @@ void ai_break_toward(uint16_t plane) {
 
 void ai_call_help(uint16_t leader, uint16_t flight) {
   StackMark mark;
-  const uint16_t list = stk_alloc(2 * MAX_LISTED);
+  const int16_t count = s16(rdu(flight, FLT_MEMBER_COUNT));
+  const uint16_t list = stk_alloc(2u * static_cast<uint32_t>(count > 0 ? count : 1));
   const int16_t n = flight_alive_members(flight, list);
   for (int16_t i = 0; i < n; ++i) {
     const uint16_t m = rdu(list, 2u * static_cast<uint16_t>(i));
