@@ -22,8 +22,7 @@ void player_threat_update(uint16_t plane);
 void flight_targets_update(uint16_t flight);
 // 1 when the plane's state was changed or handed to target choice.
 int16_t brain_threat_check(uint16_t plane);
-// The computer pilots stop treating the plane as a target or a threat;
-// the stand-in forgets nothing.
+// A plane went down: its flight's elements and pairs are made again.
 void ai_forget_plane(uint16_t plane);
 
 struct ai_outside {

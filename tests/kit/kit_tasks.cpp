@@ -48,8 +48,6 @@ void plant_side_lists(SynthFlight& f, const std::vector<uint16_t>& planes) {
   ds_wr16(0x5CD8, static_cast<uint16_t>(side0.size() / 2));
 }
 
-uint16_t state_of(uint16_t obj) { return ds_rd16(at(obj, 74)); }
-
 void make_flyable(SynthFlight& f, const std::vector<uint16_t>& planes, int16_t gear) {
   plant_fly_tables();
   plant_fly_world(f);

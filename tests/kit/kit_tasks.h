@@ -10,6 +10,7 @@
 
 #include "kit/kit_brains.h"
 #include "kit/kit_synth.h"
+#include "kit/kit_targets.h"
 
 namespace kit {
 
@@ -25,8 +26,7 @@ uint16_t set_home(SynthFlight& f, uint16_t flight, int32_t x, int32_t y, int32_t
 // side-0 planes, their counts) from the planes' side bytes.
 void plant_side_lists(SynthFlight& f, const std::vector<uint16_t>& planes);
 
-// The brain's state of an object.
-uint16_t state_of(uint16_t obj);
+// (The brain's state of an object: state_of, kit_targets.h.)
 
 // The flight step's tables and types (plant_fly_tables, plant_fly_world),
 // and every given plane with pilot slot 0, type 0 and a planted fmd_rec

@@ -1,11 +1,14 @@
-// Moving a point along a heading in bounded steps.
+// Moving a point along a heading in bounded steps; the steady-target
+// test, the firing pass's entry and the victim's warning.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "core/mem.h"
+#include "kit/kit_brains.h"
 #include "kit/kit_synth.h"
+#include "kit/kit_targets.h"
 #include "sim/tactics.h"
 #include "world/fixed_math.h"
 
@@ -54,6 +57,65 @@ TEST(Tactics, PointAheadStepsAtMost32000AtATime) {
   point_ahead(p, 0x4000, 1000000);
   EXPECT_EQ(rd32(p, 0), -1000000);
   EXPECT_EQ(rd32(p, 4), 0);
+}
+
+constexpr uint16_t HEADING = 20, ALERT = 44, THREAT = 50, HEADING_RATE = 142, DIST = 211, REPEAT = 249;
+constexpr uint16_t DEFEND = 0x1769, TAC_B = 0x1574, FLYING = 0x1600;
+
+TEST(Tactics, TargetVulnerableInDefendOrFlyingSteady) {
+  kit::SynthFlight f{{.arena_bytes = 0x4000}};
+  kit::BrainWorld w{f, {{.kind = 0, .members = 1}}};
+  const uint16_t p = w.member(0, 0);
+  struct Case {
+    uint16_t state, flags;
+    int16_t rate, want;
+  } cases[] = {
+      {FLYING, 0x0000, 0, 1},     {FLYING, 0x0000, -50, 1},  {FLYING, 0x0000, 49, 1},
+      {FLYING, 0x0000, 50, 0},    {FLYING, 0x0000, -51, 0},  {FLYING, 0x0000, -32768, 0},
+      {FLYING, 0x0010, 0, 0},     {FLYING, 0xFFEF, 0, 1},
+      {DEFEND, 0x0010, 900, 1},  // defend counts whatever its flags and turn
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.state << " " << c.flags << " " << c.rate);
+    kit::plant_state(c.state, {.flags = c.flags});
+    kit::put_state(p, c.state);
+    kit::put16(p, HEADING_RATE, c.rate);
+    EXPECT_EQ(target_vulnerable(p), c.want);
+  }
+}
+
+TEST(Tactics, FiringPassEntryKeepsTheHeading) {
+  kit::SynthFlight f{{.arena_bytes = 0x4000}};
+  kit::BrainWorld w{f, {{.kind = 0, .members = 1}}};
+  const uint16_t p = w.member(0, 0);
+  kit::plant_state(TAC_B, {.period = 300});
+  kit::put16(p, HEADING, -12345);
+  st_b_enter(p);
+  EXPECT_EQ(kit::state_of(p), TAC_B);
+  const uint16_t scratch = ds_rd16(static_cast<uint16_t>(p + 74 + 10));
+  EXPECT_EQ(static_cast<int16_t>(ds_rd16(scratch)), -12345);
+  EXPECT_GE(kit::get32(p, 74 + 2), 300);  // the state's timer started
+}
+
+TEST(Tactics, AlertVictimWithin6999OnceTheRepeatCountdownRanOut) {
+  kit::SynthFlight f{{.arena_bytes = 0x4000}};
+  kit::BrainWorld w{f, {{.kind = 0, .members = 1}, {.kind = 0, .members = 1, .side = 1}}};
+  const uint16_t p = w.member(0, 0), v = w.member(1, 0);
+  struct Case {
+    int32_t dist;
+    int16_t repeat;
+    bool warned;
+  } cases[] = {{6999, 0, true}, {0, 0, true}, {-5, 0, true}, {7000, 0, false}, {6999, 1, false}, {100, -1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dist << " " << c.repeat);
+    for (uint16_t i = 0; i < 8; ++i) kit::put8(v, static_cast<uint16_t>(ALERT + i), 0);
+    kit::put32(p, DIST, c.dist);
+    kit::put16(p, REPEAT, c.repeat);
+    alert_victim(p, v);
+    EXPECT_EQ(ds_rd8(static_cast<uint16_t>(v + ALERT)), c.warned ? 6 : 0);
+    EXPECT_EQ(static_cast<uint16_t>(kit::get16(v, THREAT)), c.warned ? p : 0);
+    EXPECT_EQ(kit::get16(p, REPEAT), c.warned ? 2500 : c.repeat);
+  }
 }
 
 }  // namespace
