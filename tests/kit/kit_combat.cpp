@@ -128,8 +128,11 @@ CombatGame::CombatGame(const CombatSpec& s) : spec_(s) {
   ds_wr16(KV_CLASS_FLAK, 0x7FFE);
 
   // Slot 0: twin-engine planes, four zones at multiplier 1024, fuel use
-  // 1 per zone step; slot 1: ships of three parts, armour 1, size class 1.
-  d_->model(0, plane_damage_file(0x0204, 1024, 1024, 1, 1, {{-200, 0, 0}, {200, 0, 0}, {0, 300, 0}, {0, -300, 0}}));
+  // 1 per zone step: the engines out on the wings, the nose and the tail
+  // close to the centre, where the bullets' hit points (in the target's
+  // frame) land, so that hits raise the damage level; slot 1: ships of
+  // three parts, armour 1, size class 1.
+  d_->model(0, plane_damage_file(0x0204, 1024, 1024, 1, 1, {{-200, 0, 0}, {200, 0, 0}, {0, 40, 0}, {0, -40, 0}}));
   d_->model(1, ship_damage_file(0x0113, 1024, {{0, 300, 0}, {0, 0, 0}, {0, -300, 0}}), true);
   ds_wr16(at(KV_SINK_LIFE, 8), 2000);
 

@@ -90,9 +90,8 @@ TEST(CombatMission, TwoThousandStepsEndAlikeAndSomethingHappened) {
   EXPECT_GT(a.shots, 1000);
   EXPECT_GT(a.max_ordnance, 10);
   EXPECT_GT(a.events, 100);
-  // Open: the fighters' hits do not yet raise a plane's damage level in
-  // this fixture (the events are applied, the levels stay 0), so no plane
-  // goes down; the counts are compared between the runs only.
+  EXPECT_GT(a.damaged, 0);
+  EXPECT_GT(a.down, 0);
   EXPECT_GT(a.radio, 0u);
   EXPECT_GT(a.max_effects, 0);
   // The same run twice.
