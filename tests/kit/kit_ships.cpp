@@ -12,10 +12,10 @@ namespace kit {
 namespace {
 
 // Offsets as the records' definitions give them (not the system's constants).
-constexpr uint16_t SHIP_RECS = 0x55D0, REC_BYTES = 154, TURN = 72, CRUISE = 74, ACCEL = 76;
+constexpr uint16_t SHIP_RECS_AT = 0x55D0, REC_BYTES = 154, TURN = 72, CRUISE = 74, ACCEL = 76;
 constexpr uint16_t POS = 4, ANGLES = 16, HEADING = 20, ORIENT = 32, SPEED = 116;
 constexpr uint16_t ORIENT_FLAGS = 38, ORIENT_ANGLES = 40;
-constexpr uint8_t MAX_SLOTS = 16;
+constexpr uint8_t MAX_SHIP_SLOTS = 16;
 constexpr uint16_t STATION = 0x065A, ROUTE = 0x066E, STOP = 0x0682, LIST = 0x0696;
 constexpr uint32_t STATION_FN = 0x5410'01E7, ROUTE_FN = 0x5410'018C, STOP_FN = 0x5410'016E;
 
@@ -24,12 +24,12 @@ uint16_t at(uint16_t b, uint32_t o) { return static_cast<uint16_t>(b + o); }
 }  // namespace
 
 ShipTypes::ShipTypes(SynthFlight& f) : f_(f) {
-  table_ = f.plant(std::vector<uint8_t>(2 * MAX_SLOTS, 0));
-  ds_wr16(SHIP_RECS, table_);
+  table_ = f.plant(std::vector<uint8_t>(2 * MAX_SHIP_SLOTS, 0));
+  ds_wr16(SHIP_RECS_AT, table_);
 }
 
 uint16_t ShipTypes::set(uint8_t type, const ShipTypeSpec& s) {
-  if (next_ >= MAX_SLOTS) throw std::out_of_range("ShipTypes: no slot left");
+  if (next_ >= MAX_SHIP_SLOTS) throw std::out_of_range("ShipTypes: no slot left");
   const uint8_t slot = next_++;
   const uint16_t rec = f_.plant(std::vector<uint8_t>(REC_BYTES, 0));
   ds_wr16(at(rec, TURN), static_cast<uint16_t>(s.turn_rate));
