@@ -42,6 +42,7 @@
 #include "dos/kv_memory.h"
 #include "kit/kit_world_files.h"
 #include "world/macros.h"
+#include "kit/kit_bytes.h"
 
 int prog_current_id() { return PROG_KV; }
 void codeptr_register_shared(int, codeptr_fn) {}
@@ -59,8 +60,6 @@ constexpr uint8_t CANARY = 0xC5;
 constexpr uint32_t EXPAND_END = MACRO_EXPAND_LIN + MACRO_EXPAND_MAX * MACRO_ITEM_SIZE;
 constexpr uint32_t GUARD = 64;  // bytes checked on each side of the expansion buffer
 
-uint16_t rd16(const uint8_t* b) { return static_cast<uint16_t>(b[0] | b[1] << 8); }
-
 struct Group {
   size_t at;  // its header in the file
   uint16_t n;
@@ -69,11 +68,11 @@ struct Group {
 // The groups the load reads, or false when the file is refused.
 bool accepted(const uint8_t* f, size_t n, int room, std::vector<Group>* out) {
   if (n < 3) return false;
-  const uint16_t groups = rd16(f + 1);
+  const uint16_t groups = kit::get16(f + 1);
   size_t at = 3;
   for (int g = 0; g < groups && g < room; ++g) {
     if (at + 22 > n) return false;
-    const uint16_t members = rd16(f + at + 8);
+    const uint16_t members = kit::get16(f + at + 8);
     if (members > MACRO_EXPAND_MAX) return false;
     if (at + 22 + size_t{members} * MACRO_ITEM_SIZE > n) return false;
     out->push_back({at, members});
@@ -156,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint16_t kept = 0;
     for (uint16_t k = 0; k < groups[g].n; ++k) {
       const uint8_t* item = h + 22 + size_t{k} * MACRO_ITEM_SIZE;
-      if (rd16(item + MITEM_SHAPE) == 0xFFFF) continue;
+      if (kit::get16(item + MITEM_SHAPE) == 0xFFFF) continue;
       for (uint16_t i = 0; i < MACRO_ITEM_SIZE; ++i)
         fuzz_check(lin_rd8(far_lin(members) + uint32_t{kept} * MACRO_ITEM_SIZE + i) == item[i],
                    "the kept members in file order");

@@ -55,8 +55,12 @@
 #include "sim/script_check.h"
 #include "sim/script_reader.h"
 #include "world/shape_access.h"
+#include "kit/kit_bytes.h"
 
 namespace {
+
+using kit::put16;
+using kit::put32;
 
 constexpr uint16_t FLAGS_AT = 0xA000, PLACES_AT = 0xA100, BUF_AT = 0xA200;
 constexpr uint16_t SCRIPT_SEG = 0x2000;
@@ -224,14 +228,6 @@ uint16_t plant(const std::vector<uint8_t>& b) {
   for (size_t i = 0; i < b.size(); ++i) ds_wr8(static_cast<uint16_t>(at + i), b[i]);
   g_plant = static_cast<uint16_t>((at + b.size() + 1) & ~1u);
   return at;
-}
-void put16(std::vector<uint8_t>& b, size_t at, int32_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(std::vector<uint8_t>& b, size_t at, int32_t v) {
-  put16(b, at, v & 0xFFFF);
-  put16(b, at + 2, (v >> 16) & 0xFFFF);
 }
 
 void place_vars(layout_table& t) {

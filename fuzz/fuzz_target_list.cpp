@@ -43,6 +43,7 @@
 #include "kit/kit_chunk.h"
 #include "kit/kit_world_files.h"
 #include "world/target_list.h"
+#include "kit/kit_bytes.h"
 
 int prog_current_id() { return PROG_KV; }
 void codeptr_register_shared(int, codeptr_fn) {}
@@ -56,8 +57,6 @@ constexpr uint16_t HEAP_AT = 0x6000;
 constexpr uint16_t NAME_AT = 0x0400;
 constexpr uint16_t CHECK_END = 0xF000;  // the software stack's temporaries lie above
 constexpr uint8_t CANARY = 0xA5;
-
-uint16_t rd16(const uint8_t* b) { return static_cast<uint16_t>(b[0] | b[1] << 8); }
 
 struct Entry {
   uint16_t key;
@@ -74,7 +73,7 @@ bool accepted(const uint8_t* b, size_t n, uint16_t k, uint32_t room, std::vector
   uint32_t need = 0;
   auto word = [&](uint16_t* v) {
     if (n - at < 2) return false;
-    *v = rd16(b + at);
+    *v = kit::get16(b + at);
     at += 2;
     return true;
   };
@@ -90,7 +89,7 @@ bool accepted(const uint8_t* b, size_t n, uint16_t k, uint32_t room, std::vector
       const size_t value_bytes = list == 0 ? size_t{k} * 12 : list == 1 ? 4 : 2;
       if (size_t{count} * (2 + value_bytes) > n - at) return false;
       for (uint16_t e = 0; e < count; ++e) {
-        Entry en{rd16(b + at), std::vector<uint8_t>(b + at + 2, b + at + 2 + value_bytes)};
+        Entry en{kit::get16(b + at), std::vector<uint8_t>(b + at + 2, b + at + 2 + value_bytes)};
         at += 2 + value_bytes;
         grp.lists[list].push_back(en);
       }
@@ -128,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool absent = data[0] & 1;
   const auto arena_bytes = static_cast<uint16_t>(64 * ((data[0] >> 1) + 1));
   const auto k = static_cast<uint16_t>(data[1] % 8);
-  const auto taken = static_cast<uint16_t>((rd16(data + 2) % arena_bytes) & ~1u);
+  const auto taken = static_cast<uint16_t>((kit::get16(data + 2) % arena_bytes) & ~1u);
   const uint8_t* body = data + SETTINGS;
   const size_t n = size - SETTINGS;
   std::vector<Group> groups;

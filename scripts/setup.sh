@@ -2,7 +2,7 @@
 # Installs the Debian packages the project needs, when any is missing.
 set -eu
 pkgs="build-essential cmake ninja-build pkg-config libsdl2-dev libadplug-dev libwxgtk3.2-dev
-      libgtest-dev libbenchmark-dev libpng-dev zlib1g-dev xvfb xauth clang libclang-rt-14-dev ccache"
+      libgtest-dev libbenchmark-dev libpng-dev zlib1g-dev xvfb xauth clang libclang-rt-14-dev ccache python3"
 missing=""
 for p in $pkgs; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -3,25 +3,14 @@
 #include <algorithm>
 
 #include "kit/kit_chunk.h"
+#include "kit/kit_bytes.h"
 
 namespace kit {
 
 namespace {
 
-void put16(Bytes& s, uint16_t v) {
-  s.push_back(static_cast<uint8_t>(v));
-  s.push_back(static_cast<uint8_t>(v >> 8));
-}
-void put32(Bytes& s, uint32_t v) {
-  put16(s, static_cast<uint16_t>(v));
-  put16(s, static_cast<uint16_t>(v >> 16));
-}
 void put_lvec(Bytes& s, const Lvec& v) {
-  for (int32_t c : v) put32(s, static_cast<uint32_t>(c));
-}
-void set16(Bytes& s, size_t at, uint16_t v) {
-  s[at] = static_cast<uint8_t>(v);
-  s[at + 1] = static_cast<uint8_t>(v >> 8);
+  for (int32_t c : v) push32(s, static_cast<uint32_t>(c));
 }
 
 std::string tag_at(const char* path, size_t level) { return std::string(path).substr(4 * level, 4); }
@@ -38,13 +27,13 @@ std::array<uint16_t, 256> world_counts(unsigned statics, unsigned groups, unsign
 
 Bytes world_object_record(const WorldObject& o) {
   Bytes s;
-  put16(s, static_cast<uint16_t>(o.word0));
-  put16(s, o.id);
+  push16(s, static_cast<uint16_t>(o.word0));
+  push16(s, o.id);
   put_lvec(s, o.pos);
-  put16(s, static_cast<uint16_t>(o.pitch));
-  put16(s, static_cast<uint16_t>(o.roll));
-  put16(s, static_cast<uint16_t>(o.heading));
-  put32(s, 0xA5A5A5A5);  // not read
+  push16(s, static_cast<uint16_t>(o.pitch));
+  push16(s, static_cast<uint16_t>(o.roll));
+  push16(s, static_cast<uint16_t>(o.heading));
+  push32(s, 0xA5A5A5A5);  // not read
   return s;
 }
 
@@ -54,7 +43,7 @@ Bytes world_file(const WorldFile& w) {
     Bytes h;
     h.push_back(static_cast<uint8_t>(w.skipped.size() / 2));
     h.insert(h.end(), w.skipped.begin(), w.skipped.begin() + static_cast<long>(w.skipped.size() / 2 * 2));
-    for (uint16_t c : w.counts) put16(h, c);
+    for (uint16_t c : w.counts) push16(h, c);
     h.resize(h.size() - std::min(h.size(), w.header_cut));
     kids.push_back(chunk_leaf(tag_at(WORLD_HEADER_PATH, 1), h));
   }
@@ -71,17 +60,17 @@ Bytes world_file(const WorldFile& w) {
   }
   if (w.groups) {
     Bytes b;
-    put16(b, static_cast<uint16_t>(w.announced_groups < 0 ? w.groups->size() : size_t(w.announced_groups)));
+    push16(b, static_cast<uint16_t>(w.announced_groups < 0 ? w.groups->size() : size_t(w.announced_groups)));
     for (const WorldGroup& g : *w.groups) {
-      put16(b, 0);
-      put16(b, g.id);
+      push16(b, 0);
+      push16(b, g.id);
       put_lvec(b, g.pos);
       if (g.id >= 0xC000) {
         put_lvec(b, g.lead_in);
         put_lvec(b, g.extent);
       } else {
-        put16(b, static_cast<uint16_t>(g.heading));
-        put32(b, 0x5A5A5A5A);
+        push16(b, static_cast<uint16_t>(g.heading));
+        push32(b, 0x5A5A5A5A);
       }
     }
     b.resize(b.size() - std::min(b.size(), w.group_chunk_cut));
@@ -93,12 +82,12 @@ Bytes world_file(const WorldFile& w) {
 Bytes detail_file(const std::vector<DetailRecord>& records) {
   Bytes s;
   for (const DetailRecord& r : records) {
-    put16(s, static_cast<uint16_t>(r.cls));
-    put16(s, static_cast<uint16_t>(r.threshold));
+    push16(s, static_cast<uint16_t>(r.cls));
+    push16(s, static_cast<uint16_t>(r.threshold));
     s.push_back(r.mode);
     s.push_back(r.unused);
     for (int16_t v : {r.key0, r.key255, r.dist0, r.dist255, r.high0, r.high255, r.third0, r.third255, r.density0})
-      put16(s, static_cast<uint16_t>(v));
+      push16(s, static_cast<uint16_t>(v));
   }
   return s;
 }
@@ -109,16 +98,16 @@ Bytes gid_body(const std::vector<GidShape>& shapes) {
     const GidShape& g = shapes[k];
     s.resize((s.size() + 15) / 16 * 16, 0);
     const size_t base = s.size();
-    set16(s, 4 * k + 2, static_cast<uint16_t>(base / 16));  // entry: paragraph << 16
+    put16(s, 4 * k + 2, static_cast<uint16_t>(base / 16));  // entry: paragraph << 16
     const bool sloped = (g.flags & 2) != 0;
     const size_t stride = sloped ? 10 : 6;
     // Descriptor, region records, then each region's edges and slope.
     Bytes d;
-    put16(d, static_cast<uint16_t>(g.half_x));
-    put16(d, static_cast<uint16_t>(g.half_y));
+    push16(d, static_cast<uint16_t>(g.half_x));
+    push16(d, static_cast<uint16_t>(g.half_y));
     d.push_back(g.flags);
     d.push_back(static_cast<uint8_t>(g.regions.size()));
-    put16(d, static_cast<uint16_t>(g.regions.empty() ? 0 : 8));
+    push16(d, static_cast<uint16_t>(g.regions.empty() ? 0 : 8));
     const size_t regions_at = 8;
     d.resize(regions_at + stride * g.regions.size(), 0);
     for (size_t r = 0; r < g.regions.size(); ++r) {
@@ -128,19 +117,19 @@ Bytes gid_body(const std::vector<GidShape>& shapes) {
       for (const GidEdge& e : reg.edges) {
         d.push_back(static_cast<uint8_t>(e.a));
         d.push_back(static_cast<uint8_t>(e.b));
-        put16(d, static_cast<uint16_t>(e.px));
-        put16(d, static_cast<uint16_t>(e.py));
+        push16(d, static_cast<uint16_t>(e.px));
+        push16(d, static_cast<uint16_t>(e.py));
       }
-      set16(d, rec + 0, static_cast<uint16_t>(reg.edges_at < 0 ? edges_at : size_t(reg.edges_at)));
+      put16(d, rec + 0, static_cast<uint16_t>(reg.edges_at < 0 ? edges_at : size_t(reg.edges_at)));
       d[rec + 2] = static_cast<uint8_t>(reg.announced < 0 ? reg.edges.size() : size_t(reg.announced));
       d[rec + 3] = reg.scale;
-      set16(d, rec + 4, static_cast<uint16_t>(reg.height));
+      put16(d, rec + 4, static_cast<uint16_t>(reg.height));
       if (sloped) {
-        set16(d, rec + 6, static_cast<uint16_t>(d.size()));
+        put16(d, rec + 6, static_cast<uint16_t>(d.size()));
         d.push_back(static_cast<uint8_t>(reg.slope.a));
         d.push_back(static_cast<uint8_t>(reg.slope.b));
-        put16(d, static_cast<uint16_t>(reg.slope.px));
-        put16(d, static_cast<uint16_t>(reg.slope.py));
+        push16(d, static_cast<uint16_t>(reg.slope.px));
+        push16(d, static_cast<uint16_t>(reg.slope.py));
       }
     }
     s.insert(s.end(), d.begin(), d.end());

@@ -21,7 +21,7 @@ namespace kit {
 
 namespace {
 
-void put(uint16_t off, const std::string& s) { put_far_str(make_far(cur_dgroup, off), s); }
+void put_area_text(uint16_t off, const std::string& s) { put_far_str(make_far(cur_dgroup, off), s); }
 
 }  // namespace
 
@@ -33,18 +33,18 @@ std::string area_target_name(const std::string& area) {
 }
 
 void plant_area_texts() {
-  auto put = [](uint16_t off, const std::string& s) { put_far_str(make_far(cur_dgroup, off), s); };
-  put(KV_HEADER_TAG, WORLD_HEADER_PATH);
-  put(KV_OBJECT_TAG, WORLD_OBJECT_PATH);
-  put(KV_GROUP_TAG, WORLD_GROUP_PATH);
-  put(KV_PRECOUNT_TAG, WORLD_GROUP_PATH);
-  put(KV_GID_TAG, GID_PATH);
-  put(KV_TGT_HEADER_TAG, "THD:");
-  put(KV_TGT_LISTS_TAG, "TGL:");
-  put(KV_KIND_WORLD, AREA_WORLD_KIND);
-  put(KV_KIND_DETAIL, AREA_DETAIL_KIND);
-  put(KV_DETAIL_MODE, "rb");
-  put(KV_TARGET_TEMPLATE, AREA_TEMPLATE);
+  auto put_area_text = [](uint16_t off, const std::string& s) { put_far_str(make_far(cur_dgroup, off), s); };
+  put_area_text(KV_HEADER_TAG, WORLD_HEADER_PATH);
+  put_area_text(KV_OBJECT_TAG, WORLD_OBJECT_PATH);
+  put_area_text(KV_GROUP_TAG, WORLD_GROUP_PATH);
+  put_area_text(KV_PRECOUNT_TAG, WORLD_GROUP_PATH);
+  put_area_text(KV_GID_TAG, GID_PATH);
+  put_area_text(KV_TGT_HEADER_TAG, "THD:");
+  put_area_text(KV_TGT_LISTS_TAG, "TGL:");
+  put_area_text(KV_KIND_WORLD, AREA_WORLD_KIND);
+  put_area_text(KV_KIND_DETAIL, AREA_DETAIL_KIND);
+  put_area_text(KV_DETAIL_MODE, "rb");
+  put_area_text(KV_TARGET_TEMPLATE, AREA_TEMPLATE);
   put_far_str(AREA_MODULE, AREA_MODULE_TEXT);
   put_far_str(CLASS_MODULE, CLASS_MODULE_TEXT);
   const far_ptr stub = codeptr_far(KV_RECORD_HANDLER_STUB);
@@ -55,9 +55,9 @@ AreaGame::AreaGame(const std::vector<ShapeDef>& shapes, const FlightSpec& progra
     : f_(std::make_unique<SynthFlight>(program)) {
   chunks_ = std::make_unique<ChunkVars>(f_->prog());
   plant_area_texts();
-  put(KV_READ_MODE, "rb");
+  put_area_text(KV_READ_MODE, "rb");
   ds_wr16(KV_DATA_FLAT, 1);
-  put(KV_EXT_SEPARATOR, ".");
+  put_area_text(KV_EXT_SEPARATOR, ".");
   install_tables({shape_table(shapes)});
   ds_wr16(KV_TS_FILE_STATE, static_cast<uint16_t>(TS_FILE_NONE));  // no table file open
   shape_cache_build();

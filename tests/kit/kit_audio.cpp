@@ -13,17 +13,17 @@ extern "C" {
 namespace kit {
 
 namespace {
-std::vector<int64_t> g_log;
+std::vector<int64_t> g_audio_log;
 uint64_t g_frames = 0;
 uint64_t g_services = 0;
 
 void recorder(int16_t* out, uint32_t frames) {
   std::memset(out, 0, static_cast<size_t>(frames) * 4);
-  g_log.push_back(frames);
+  g_audio_log.push_back(frames);
   g_frames += frames;
 }
 void recording_service() {
-  g_log.push_back(AUDIO_SERVICE);
+  g_audio_log.push_back(AUDIO_SERVICE);
   ++g_services;
 }
 }  // namespace
@@ -42,9 +42,9 @@ void audio_record() {
   host_test_set_opl_generator(recorder);
   host_set_sound_service(recording_service);
 }
-const std::vector<int64_t>& audio_log() { return g_log; }
+const std::vector<int64_t>& audio_log() { return g_audio_log; }
 void audio_log_clear() {
-  g_log.clear();
+  g_audio_log.clear();
   g_frames = 0;
   g_services = 0;
 }

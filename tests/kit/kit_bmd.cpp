@@ -3,28 +3,16 @@
 #include <stdexcept>
 
 #include "kit/kit_chunk.h"
+#include "kit/kit_bytes.h"
 
 namespace kit {
-
-namespace {
-
-void le16(Bytes& b, size_t at, uint32_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void add16(Bytes& b, uint32_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-}  // namespace
 
 Bytes bmd_data(const BmdDef& d, BmdPlaces* places) {
   BmdPlaces pl;
   Bytes b(20, 0);
-  le16(b, 0, static_cast<uint16_t>(d.radius));
+  put16(b, 0, static_cast<uint16_t>(d.radius));
   b[2] = d.varcount;
-  le16(b, 18, static_cast<uint32_t>(d.pivots.size()));
+  put16(b, 18, static_cast<uint32_t>(d.pivots.size()));
   for (const auto& p : d.pivots) {
     b.push_back(static_cast<uint8_t>(p[0]));
     b.push_back(static_cast<uint8_t>(p[1]));
@@ -32,38 +20,38 @@ Bytes bmd_data(const BmdDef& d, BmdPlaces* places) {
   // Lists written breadth first: the elevation list, then every azimuth
   // list, then every variant list; offsets patched once known.
   pl.elevation_list = static_cast<uint32_t>(b.size());
-  add16(b, static_cast<uint32_t>(d.elevations.size()));
+  push16(b, static_cast<uint32_t>(d.elevations.size()));
   for (const auto& e : d.elevations) {
-    add16(b, static_cast<uint16_t>(e.elevation));
-    add16(b, 0);
+    push16(b, static_cast<uint16_t>(e.elevation));
+    push16(b, 0);
   }
   for (size_t i = 0; i < d.elevations.size(); ++i) {
     const uint32_t at = static_cast<uint32_t>(b.size());
     pl.azimuth_lists.push_back(at);
-    le16(b, pl.elevation_list + 2 + 4 * i + 2, at);
-    add16(b, static_cast<uint32_t>(d.elevations[i].azimuths.size()));
+    put16(b, pl.elevation_list + 2 + 4 * i + 2, at);
+    push16(b, static_cast<uint32_t>(d.elevations[i].azimuths.size()));
     for (const auto& a : d.elevations[i].azimuths) {
-      add16(b, static_cast<uint16_t>(a.bearing));
-      add16(b, 0);
+      push16(b, static_cast<uint16_t>(a.bearing));
+      push16(b, 0);
     }
   }
   for (size_t i = 0; i < d.elevations.size(); ++i) {
     for (size_t j = 0; j < d.elevations[i].azimuths.size(); ++j) {
       const uint32_t at = static_cast<uint32_t>(b.size());
       pl.variant_lists.push_back(at);
-      le16(b, pl.azimuth_lists[i] + 2 + 4 * j + 2, at);
+      put16(b, pl.azimuth_lists[i] + 2 + 4 * j + 2, at);
       const auto& vars = d.elevations[i].azimuths[j].variants;
-      add16(b, static_cast<uint32_t>(vars.size()));
+      push16(b, static_cast<uint32_t>(vars.size()));
       for (const auto& v : vars) {
-        add16(b, static_cast<uint32_t>(v.size()));
+        push16(b, static_cast<uint32_t>(v.size()));
         for (const auto& it : v) {
           pl.items.push_back(static_cast<uint32_t>(b.size()));
           b.push_back(static_cast<uint8_t>(it.frame));
           b.push_back(static_cast<uint8_t>(it.dx));
           b.push_back(static_cast<uint8_t>(it.dy));
-          add16(b, it.wfactor);
-          add16(b, it.hfactor);
-          add16(b, static_cast<uint16_t>(it.angle));
+          push16(b, it.wfactor);
+          push16(b, it.hfactor);
+          push16(b, static_cast<uint16_t>(it.angle));
         }
       }
     }
@@ -78,8 +66,8 @@ Bytes bmd_file(const BmdDef& d, const Bytes& data) {
   top.push_back(chunk_leaf(BMD_TAG_VERSION, Bytes{d.version, 0}));
   if (d.tilt) {
     Bytes t(4, 0);
-    le16(t, 0, (*d.tilt)[0]);
-    le16(t, 2, (*d.tilt)[1]);
+    put16(t, 0, (*d.tilt)[0]);
+    put16(t, 2, (*d.tilt)[1]);
     top.push_back(chunk_leaf(BMD_TAG_TILT, t));
   }
   Bytes body(8, 0);
@@ -93,13 +81,13 @@ Bytes bmd_record(const BmdDef& d, const Bytes& data, uint8_t cls, int16_t base) 
   Bytes r(30, 0);
   r[0] = 0x30;
   r[1] = cls;
-  le16(r, 4, 1);
-  le16(r, 6, 32);
-  le16(r, 10, static_cast<uint16_t>(base));
-  le16(r, 12, static_cast<uint16_t>(d.radius));
+  put16(r, 4, 1);
+  put16(r, 6, 32);
+  put16(r, 10, static_cast<uint16_t>(base));
+  put16(r, 12, static_cast<uint16_t>(d.radius));
   if (d.tilt) {
-    le16(r, 26, (*d.tilt)[0]);
-    le16(r, 28, (*d.tilt)[1]);
+    put16(r, 26, (*d.tilt)[0]);
+    put16(r, 28, (*d.tilt)[1]);
   }
   r.insert(r.end(), data.begin(), data.end());
   return r;

@@ -1,19 +1,11 @@
 #include "kit/kit_bmp_file.h"
+#include "kit/kit_bytes.h"
 
 #include <stdexcept>
 
 namespace kit {
 
 namespace {
-
-void put16(Bytes& b, uint32_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void put32(Bytes& b, uint32_t v) {
-  put16(b, v & 0xFFFF);
-  put16(b, v >> 16);
-}
 
 Bytes coded_file(const char* tag, const std::vector<Size>& sizes, const std::vector<Bytes>& coded, int form,
                  bool rle, bool scl) {
@@ -28,7 +20,7 @@ Bytes coded_file(const char* tag, const std::vector<Size>& sizes, const std::vec
     kids.push_back(chunk_leaf("OFF:", bmp_off(offs)));
   } else {
     Bytes off;
-    put32(off, 1);
+    push32(off, 1);
     kids.push_back(chunk_leaf("OFF:", off));
   }
   if (rle) kids.push_back(chunk_leaf("RLE:", Bytes{}));
@@ -47,33 +39,33 @@ std::vector<Chunk> plane_chunks(const Bytes& pixels, HiPlane hi, uint8_t method)
 
 Bytes bmp_inf(const std::vector<Size>& sizes) {
   Bytes b;
-  put16(b, static_cast<uint32_t>(sizes.size()));
-  for (const Size& s : sizes) put16(b, static_cast<uint32_t>(s.first));
-  for (const Size& s : sizes) put16(b, static_cast<uint32_t>(s.second));
+  push16(b, static_cast<uint32_t>(sizes.size()));
+  for (const Size& s : sizes) push16(b, static_cast<uint32_t>(s.first));
+  for (const Size& s : sizes) push16(b, static_cast<uint32_t>(s.second));
   return b;
 }
 
 Bytes bmp_inf_one(int n, Size size) {
   Bytes b;
-  put16(b, static_cast<uint32_t>(n));
-  put16(b, static_cast<uint32_t>(size.first));
-  put16(b, static_cast<uint32_t>(size.second));
+  push16(b, static_cast<uint32_t>(n));
+  push16(b, static_cast<uint32_t>(size.first));
+  push16(b, static_cast<uint32_t>(size.second));
   return b;
 }
 
 Bytes bmp_off(const std::vector<uint32_t>& offsets) {
   Bytes b;
-  for (uint32_t o : offsets) put32(b, o);
+  for (uint32_t o : offsets) push32(b, o);
   return b;
 }
 
 Bytes bmp_mtx(const std::vector<std::vector<uint16_t>>& map) {
   Bytes b;
   const size_t rows = map.size(), cols = rows ? map[0].size() : 0;
-  put16(b, static_cast<uint32_t>(cols));
-  put16(b, static_cast<uint32_t>(rows));
+  push16(b, static_cast<uint32_t>(cols));
+  push16(b, static_cast<uint32_t>(rows));
   for (size_t c = 0; c < cols; ++c)
-    for (size_t r = 0; r < rows; ++r) put16(b, map[r].at(c));
+    for (size_t r = 0; r < rows; ++r) push16(b, map[r].at(c));
   return b;
 }
 
@@ -128,8 +120,8 @@ Bytes scr_plane_file(int w, int h, const Bytes& pixels, HiPlane hi, uint8_t meth
   std::vector<Chunk> kids;
   if (dim || w != 320 || h != 200) {
     Bytes d;
-    put16(d, static_cast<uint32_t>(w));
-    put16(d, static_cast<uint32_t>(h));
+    push16(d, static_cast<uint32_t>(w));
+    push16(d, static_cast<uint32_t>(h));
     kids.push_back(chunk_leaf("DIM:", d));
   }
   for (Chunk& c : plane_chunks(pixels, hi, method)) kids.push_back(std::move(c));

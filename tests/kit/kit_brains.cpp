@@ -32,14 +32,14 @@ constexpr uint16_t FLIGHT_ORDER = 0x4751, PLANE_LIST = 0x475B, FLIGHT_COUNT = 0x
 constexpr uint16_t HANDLER_SEG = 0x0E80;
 constexpr uint16_t HANDLER_STRIDE = 0x10;
 
-std::vector<std::string> g_log;
+std::vector<std::string> g_brain_log;
 std::array<std::function<uint32_t(uint16_t)>, BRAIN_HANDLERS> g_handlers;
-BrainFakes* g_fakes = nullptr;
+BrainFakes* g_brain_fakes = nullptr;
 
 template <int I>
 uint32_t handler_fn(const uint16_t* args, unsigned n) {
   const uint16_t obj = n > 0 ? args[0] : 0;
-  g_log.push_back(ev("h" + std::to_string(I), obj));
+  g_brain_log.push_back(ev("h" + std::to_string(I), obj));
   return g_handlers[I] ? g_handlers[I](obj) : 0;
 }
 
@@ -51,43 +51,43 @@ constexpr std::array<codeptr_fn, BRAIN_HANDLERS> g_handler_fns =
     make_handlers(std::make_integer_sequence<int, BRAIN_HANDLERS>{});
 
 BrainFakes& fakes() {
-  if (!g_fakes) throw std::logic_error("no BrainFakes alive");
-  return *g_fakes;
+  if (!g_brain_fakes) throw std::logic_error("no BrainFakes alive");
+  return *g_brain_fakes;
 }
 
 ai_outside fake_table() {
   ai_outside t{};
-  t.launch_intercept = [](uint16_t f, uint16_t pos) { g_log.push_back(ev("launch", f, pos)); };
-  t.all_gunnery = [] { g_log.emplace_back("gunnery"); };
-  t.player_threat_update = [](uint16_t p) { g_log.push_back(ev("threat_update", p)); };
-  t.flight_targets_update = [](uint16_t f) { g_log.push_back(ev("targets", f)); };
+  t.launch_intercept = [](uint16_t f, uint16_t pos) { g_brain_log.push_back(ev("launch", f, pos)); };
+  t.all_gunnery = [] { g_brain_log.emplace_back("gunnery"); };
+  t.player_threat_update = [](uint16_t p) { g_brain_log.push_back(ev("threat_update", p)); };
+  t.flight_targets_update = [](uint16_t f) { g_brain_log.push_back(ev("targets", f)); };
   t.brain_threat_check = [](uint16_t p) -> int16_t {
-    g_log.push_back(ev("threat_check", p));
+    g_brain_log.push_back(ev("threat_check", p));
     const auto it = fakes().threat_state.find(p);
     if (it == fakes().threat_state.end()) return 0;
     brain_set_state(static_cast<uint16_t>(p + BRAIN), it->second);
     return 1;
   };
   t.plane_is_down = [](uint16_t p) -> int16_t {
-    g_log.push_back(ev("down", p));
+    g_brain_log.push_back(ev("down", p));
     return (ds_rd8(static_cast<uint16_t>(p + DOWN_BYTE)) & DOWN_BITS) != 0 ? 1 : 0;
   };
   t.plane_in_formation = [](uint16_t p) -> int16_t { return fakes().leaders.count(p) ? 1 : 0; };
-  t.clamp_world = [](uint16_t o) { g_log.push_back(ev("clamp", o)); };
-  t.waypoint_advance = [](uint16_t o) { g_log.push_back(ev("wp_advance", o)); };
+  t.clamp_world = [](uint16_t o) { g_brain_log.push_back(ev("clamp", o)); };
+  t.waypoint_advance = [](uint16_t o) { g_brain_log.push_back(ev("wp_advance", o)); };
   t.wp_current_pos = [](uint16_t c) -> uint16_t {
-    g_log.push_back(ev("wp_pos", c));
+    g_brain_log.push_back(ev("wp_pos", c));
     return fakes().wp_pos;
   };
   t.wp_cursor_advance = [](uint16_t c, int16_t n) -> int16_t {
-    g_log.push_back(ev("wp_next", c, static_cast<uint16_t>(n)));
+    g_brain_log.push_back(ev("wp_next", c, static_cast<uint16_t>(n)));
     return fakes().wp_next;
   };
-  t.plane_avoid_collision = [](uint16_t p) { g_log.push_back(ev("avoid", p)); };
+  t.plane_avoid_collision = [](uint16_t p) { g_brain_log.push_back(ev("avoid", p)); };
   return t;
 }
 
-uint16_t plant_zero(SynthFlight& f, size_t n) { return f.plant(std::vector<uint8_t>(n, 0)); }
+uint16_t plant_brain_zeros(SynthFlight& f, size_t n) { return f.plant(std::vector<uint8_t>(n, 0)); }
 
 // The mission arena must have room for n more bytes.
 void need(size_t n) {
@@ -102,7 +102,7 @@ uint16_t take(size_t n) {
 
 }  // namespace
 
-std::vector<std::string>& brain_log() { return g_log; }
+std::vector<std::string>& brain_log() { return g_brain_log; }
 
 std::string ev(const std::string& name, uint32_t a) {
   char b[16];
@@ -153,23 +153,23 @@ ai_outside quiet_outside() {
 }
 
 BrainFakes::BrainFakes() {
-  g_log.clear();
+  g_brain_log.clear();
   for (auto& h : g_handlers) h = nullptr;
-  g_fakes = this;
+  g_brain_fakes = this;
   saved_ = ai_outside_set(fake_table());
 }
 
 BrainFakes::~BrainFakes() {
   ai_outside_set(saved_);
-  g_fakes = nullptr;
+  g_brain_fakes = nullptr;
   for (auto& h : g_handlers) h = nullptr;
   swb_state_hook = nullptr;
   swb_rng_hook = nullptr;
 }
 
 BrainWorld::BrainWorld(SynthFlight& f, const std::vector<FlightPlan>& plans) {
-  idle_ = plant_zero(f, 20);
-  const uint16_t array = plant_zero(f, F_SIZE * plans.size());
+  idle_ = plant_brain_zeros(f, 20);
+  const uint16_t array = plant_brain_zeros(f, F_SIZE * plans.size());
   std::vector<uint16_t> planes;
   auto object = [&](uint16_t flight, uint8_t kind, uint8_t side) {
     const uint16_t o = take(kind == 0 ? 263 : 136);
@@ -213,7 +213,7 @@ BrainWorld::BrainWorld(SynthFlight& f, const std::vector<FlightPlan>& plans) {
   ds_wr16(PLANE_COUNT, static_cast<uint16_t>(planes.size()));
   ds_wr16(f.var(G_flights), array);
   ds_wr16(FLIGHT_COUNT, static_cast<uint16_t>(plans.size()));
-  order_ = plant_zero(f, 2 * std::max<size_t>(plans.size(), 1));
+  order_ = plant_brain_zeros(f, 2 * std::max<size_t>(plans.size(), 1));
   std::vector<int> order;
   for (size_t i = 0; i < plans.size(); ++i) order.push_back(static_cast<int>(i));
   set_order(order);

@@ -9,14 +9,11 @@
 
 #include "core/layout.h"
 #include "core/mem.h"
+#include "kit/kit_bytes.h"
 
 namespace kit {
 
 namespace {
-
-void put32(Bytes& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
 
 Bytes chunk_bytes(const Chunk& c) {
   Bytes body;
@@ -71,7 +68,7 @@ Chunk chunk_box(const std::string& tag, std::vector<Chunk> kids) {
 Bytes chunk_header(const std::string& tag, uint32_t size_field) {
   if (tag.size() != 4) throw std::invalid_argument("a chunk tag has four characters: " + tag);
   Bytes out(tag.begin(), tag.end());
-  put32(out, size_field);
+  push32(out, size_field);
   return out;
 }
 
@@ -93,7 +90,7 @@ std::vector<ChunkPlace> chunk_places(const std::vector<Chunk>& top) {
 
 Bytes packed_body(uint8_t method, uint32_t unpacked, const Bytes& packed) {
   Bytes out{method};
-  put32(out, unpacked);
+  push32(out, unpacked);
   out.insert(out.end(), packed.begin(), packed.end());
   return out;
 }

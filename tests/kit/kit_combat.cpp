@@ -1,5 +1,7 @@
 #include "kit/kit_combat.h"
 
+#include "kit/kit_bytes.h"
+
 #include "core/codeptr.h"
 #include "core/layout.h"
 #include "kit/kit_bombs.h"
@@ -39,7 +41,6 @@ namespace kit {
 
 namespace {
 
-uint16_t at(uint16_t b, uint32_t o) { return static_cast<uint16_t>(b + o); }
 
 constexpr uint16_t STEP_TIME = 256;
 constexpr uint16_t SCRATCH_BYTES = 24;
@@ -56,15 +57,15 @@ void nothing() {}
 uint8_t open_sea(far_ptr) { return 0; }
 
 void put_pos(uint16_t obj, int32_t x, int32_t y, int32_t alt) {
-  ds_wr32(at(obj, OBJ_X), static_cast<uint32_t>(x));
-  ds_wr32(at(obj, OBJ_Y), static_cast<uint32_t>(y));
-  ds_wr32(at(obj, OBJ_ALT), static_cast<uint32_t>(alt));
+  ds_wr32(near_at(obj, OBJ_X), static_cast<uint32_t>(x));
+  ds_wr32(near_at(obj, OBJ_Y), static_cast<uint32_t>(y));
+  ds_wr32(near_at(obj, OBJ_ALT), static_cast<uint32_t>(alt));
 }
 
 // The object's orientation block made over its own angles.
 void own_angles(uint16_t obj, uint16_t heading) {
-  ds_wr16(at(obj, OBJ_HEADING), heading);
-  obj_set_angles(ds_rd16(at(obj, OBJ_ORIENT)), at(obj, OBJ_ANGLES));
+  ds_wr16(near_at(obj, OBJ_HEADING), heading);
+  obj_set_angles(ds_rd16(near_at(obj, OBJ_ORIENT)), near_at(obj, OBJ_ANGLES));
 }
 
 }  // namespace
@@ -114,7 +115,7 @@ CombatGame::CombatGame(const CombatSpec& s) : spec_(s) {
   // torpedo classes registered in the loaders' order.
   m_ = std::make_unique<OrdnanceMission>(fl, std::vector<TestOrdnanceClass>{});
   fx_pool_create();
-  for (uint16_t k = 0; k < 3; ++k) ds_wr32(at(KV_FX_REF, 4u * k), 0);
+  for (uint16_t k = 0; k < 3; ++k) ds_wr32(near_at(KV_FX_REF, 4u * k), 0);
   plant_bullet_table(fl, {{.evict = 1, .damage = s.bullet_damage, .refire = 512, .speed = 300, .life = 6 * 256,
                            .range = 3600}});
   set_bullet_use(0, 1, 7);
@@ -134,10 +135,10 @@ CombatGame::CombatGame(const CombatSpec& s) : spec_(s) {
   // three parts, armour 1, size class 1.
   d_->model(0, plane_damage_file(0x0204, 1024, 1024, 1, 1, {{-200, 0, 0}, {200, 0, 0}, {0, 40, 0}, {0, -40, 0}}));
   d_->model(1, ship_damage_file(0x0113, 1024, {{0, 300, 0}, {0, 0, 0}, {0, -300, 0}}), true);
-  ds_wr16(at(KV_SINK_LIFE, 8), 2000);
+  ds_wr16(near_at(KV_SINK_LIFE, 8), 2000);
 
   const uint16_t fmd = fl.plant(std::vector<uint8_t>(FMD_SIZE, 0));
-  ds_wr16(at(fmd, FMD_GEAR_HEIGHT), static_cast<uint16_t>(GEAR));
+  ds_wr16(near_at(fmd, FMD_GEAR_HEIGHT), static_cast<uint16_t>(GEAR));
   const uint16_t boxes = plant_box_list(fl, {0, 120, {{{-40, -40, -40}, {40, 40, 40}}}});
   const uint16_t ship_boxes = plant_box_list(fl, {0, 400, {{{-60, -350, 0}, {60, 350, 150}}}});
   const std::string guns = gun_list_file(GUNS_A_PAIR, {{.rounds = 2000, .muzzle = {8, 10, 0}}});
@@ -145,20 +146,20 @@ CombatGame::CombatGame(const CombatSpec& s) : spec_(s) {
 
   auto plane = [&](uint8_t side, int32_t x, int32_t y, int32_t alt, uint16_t heading, bool armed) {
     const uint16_t p = d_->plane({.slot = 0, .tank_flag = 1, .fuel = 200, .fmd = fmd});
-    ds_wr8(at(p, OBJ_SIDE), side);
-    ds_wr16(at(p, OBJ_CLASS), 0x0003);
-    ds_wr16(at(p, OBJ_FLIGHT), flights[side]);
-    ds_wr16(at(p, OBJ_HITBOX), boxes);
-    ds_wr8(at(p, PLANE_PILOT), 10);
+    ds_wr8(near_at(p, OBJ_SIDE), side);
+    ds_wr16(near_at(p, OBJ_CLASS), 0x0003);
+    ds_wr16(near_at(p, OBJ_FLIGHT), flights[side]);
+    ds_wr16(near_at(p, OBJ_HITBOX), boxes);
+    ds_wr8(near_at(p, PLANE_PILOT), 10);
     put_pos(p, x, y, alt);
     own_angles(p, heading);
-    ds_wr16(at(p, OBJ_BRAIN + BRAIN_SCRATCH), fl.plant(std::vector<uint8_t>(SCRATCH_BYTES, 0)));
+    ds_wr16(near_at(p, OBJ_BRAIN + BRAIN_SCRATCH), fl.plant(std::vector<uint8_t>(SCRATCH_BYTES, 0)));
     d_->set_ai_class(p, AI_CLASS);
     if (armed) {
       arm_gun_plane(fl, p, guns, 0);
     } else {
-      ds_wr16(at(p, OBJ_GUN_LIST), fl.plant(std::vector<uint8_t>(16, 0)));
-      ds_wr16(at(p, OBJ_GUN_STATE), fl.plant(std::vector<uint8_t>(16, 0)));
+      ds_wr16(near_at(p, OBJ_GUN_LIST), fl.plant(std::vector<uint8_t>(16, 0)));
+      ds_wr16(near_at(p, OBJ_GUN_STATE), fl.plant(std::vector<uint8_t>(16, 0)));
     }
     planes_.push_back(p);
     return p;
@@ -172,8 +173,8 @@ CombatGame::CombatGame(const CombatSpec& s) : spec_(s) {
     const uint16_t ship = d_->ship(1, 1, 0, 0);
     put_pos(ship, SHIP_X - 4000 * k, 0, 0);
     own_angles(ship, 0);
-    ds_wr16(at(ship, OBJ_HITBOX), ship_boxes);
-    ds_wr16(at(ship, OBJ_FLIGHT), flights[0]);
+    ds_wr16(near_at(ship, OBJ_HITBOX), ship_boxes);
+    ds_wr16(near_at(ship, OBJ_FLIGHT), flights[0]);
     ships_.push_back(ship);
   }
   // The bomber 1500 over the first ship; the torpedo plane low, 1500 south
@@ -182,12 +183,12 @@ CombatGame::CombatGame(const CombatSpec& s) : spec_(s) {
   bomb_list_ = plant_bomb_list(fl, {0});
   release_ = plant_release(fl, bomber_, {SHIP_X, 0});
   torp_plane_ = plane(1, SHIP_X - 4000, -1500, 300, 0, false);
-  ds_wr16(at(torp_plane_, PLANE_FM + FM_BODY_VEL + 2), 240);
-  ds_wr16(at(torp_plane_, PLANE_FM + FM_WORLD_DISP + 2), 240);
+  ds_wr16(near_at(torp_plane_, PLANE_FM + FM_BODY_VEL + 2), 240);
+  ds_wr16(near_at(torp_plane_, PLANE_FM + FM_WORLD_DISP + 2), 240);
   torp_desc_ = fl.plant(std::vector<uint8_t>(TDESC_SIZE, 0));
-  ds_wr16(at(torp_desc_, TDESC_PLANE), torp_plane_);
-  ds_wr16(at(torp_desc_, TDESC_TYPE), 0);
-  ds_wr16(at(torp_desc_, TDESC_SPEED), 210);
+  ds_wr16(near_at(torp_desc_, TDESC_PLANE), torp_plane_);
+  ds_wr16(near_at(torp_desc_, TDESC_TYPE), 0);
+  ds_wr16(near_at(torp_desc_, TDESC_SPEED), 210);
   const uint16_t me = plane(0, 0, -60000, 8000, 0, false);
   ds_wr16(KV_PLAYER_PLANE, me);
 
@@ -195,15 +196,15 @@ CombatGame::CombatGame(const CombatSpec& s) : spec_(s) {
   std::vector<uint16_t> all = planes_;
   all.insert(all.end(), ships_.begin(), ships_.end());
   const uint16_t list = fl.plant(std::vector<uint8_t>(2 * all.size() + 2, 0));
-  for (size_t i = 0; i < all.size(); ++i) ds_wr16(at(list, 2u * static_cast<uint32_t>(i)), all[i]);
+  for (size_t i = 0; i < all.size(); ++i) ds_wr16(near_at(list, 2u * static_cast<uint32_t>(i)), all[i]);
   ds_wr16(KV_OBJECT_LIST, list);
   ds_wr16(KV_OBJECT_COUNT, static_cast<uint16_t>(all.size()));
   ds_wr16(KV_SHIP_COUNT, static_cast<uint16_t>(ships_.size()));
-  ds_wr16(layout_var(G_ship_list), at(list, 2u * static_cast<uint32_t>(planes_.size())));
+  ds_wr16(layout_var(G_ship_list), near_at(list, 2u * static_cast<uint32_t>(planes_.size())));
 
   ahead_ = fl.plant(std::vector<uint8_t>(6, 0));
   behind_ = fl.plant(std::vector<uint8_t>(6, 0));
-  ds_wr16(at(behind_, 4), 0x8000);
+  ds_wr16(near_at(behind_, 4), 0x8000);
 }
 
 CombatGame::~CombatGame() {
@@ -228,8 +229,8 @@ int CombatGame::fire(int step) {
     shots += gun_fire(FIRE_A, p, i % 2 == 0 ? ahead_ : behind_, shots_[i]);
   }
   if (spec_.heavy_every > 0 && step % spec_.heavy_every == 0) {
-    bomb_release(bomb_list_, at(bomber_, OBJ_POS), ds_rd16(at(bomber_, OBJ_ORIENT)), release_);
-    torp_drop(at(torp_plane_, OBJ_POS), TRP_DROP_OFFSET, at(torp_plane_, OBJ_ANGLES), torp_desc_);
+    bomb_release(bomb_list_, near_at(bomber_, OBJ_POS), ds_rd16(near_at(bomber_, OBJ_ORIENT)), release_);
+    torp_drop(near_at(torp_plane_, OBJ_POS), TRP_DROP_OFFSET, near_at(torp_plane_, OBJ_ANGLES), torp_desc_);
   }
   return shots;
 }

@@ -141,12 +141,12 @@ constexpr uint16_t PROBE_SEG = 0x0E00;
 constexpr uint16_t PROBE_OFF = 0x0100;
 constexpr uint16_t PROBE_STRIDE = 0x10;
 
-std::vector<ProbeCall> g_calls;
+std::vector<ProbeCall> g_dev_calls;
 std::array<std::function<void()>, PROBES> g_actions;
 
 template <int I>
 uint32_t probe_fn(const uint16_t* args, unsigned n) {
-  g_calls.push_back({I, std::vector<uint16_t>(args, args + n)});
+  g_dev_calls.push_back({I, std::vector<uint16_t>(args, args + n)});
   if (g_actions[I]) g_actions[I]();
   return 0;
 }
@@ -195,22 +195,22 @@ void probe_action(int i, std::function<void()> action) {
   g_actions[static_cast<size_t>(i)] = std::move(action);
 }
 
-const std::vector<ProbeCall>& probe_calls() { return g_calls; }
+const std::vector<ProbeCall>& probe_calls() { return g_dev_calls; }
 
 std::vector<ProbeCall> probe_take() {
   std::vector<ProbeCall> out;
-  out.swap(g_calls);
+  out.swap(g_dev_calls);
   return out;
 }
 
 int probe_count(int i) {
   int n = 0;
-  for (const ProbeCall& c : g_calls) n += c.probe == i;
+  for (const ProbeCall& c : g_dev_calls) n += c.probe == i;
   return n;
 }
 
 void probes_reset() {
-  g_calls.clear();
+  g_dev_calls.clear();
   for (auto& a : g_actions) a = nullptr;
 }
 

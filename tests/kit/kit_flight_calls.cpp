@@ -9,19 +9,19 @@ namespace {
 
 constexpr uint16_t RADIO_RECORD_BYTES = 24;
 
-std::vector<FlightCall> g_calls;
+std::vector<FlightCall> g_flight_calls;
 uint16_t g_outside = 0;
 int32_t g_vcr_frame = 0;
 int16_t g_addon1 = 0;
 
-void add(FlightCallKind k, std::vector<int64_t> args, std::vector<uint8_t> record = {}) {
-  g_calls.push_back({k, std::move(args), std::move(record)});
+void add_flight_call(FlightCallKind k, std::vector<int64_t> args, std::vector<uint8_t> record = {}) {
+  g_flight_calls.push_back({k, std::move(args), std::move(record)});
 }
 
 void add_radio(FlightCallKind k, int16_t index, uint16_t record, int16_t flag) {
   std::vector<uint8_t> bytes(RADIO_RECORD_BYTES);
   for (uint16_t i = 0; i < RADIO_RECORD_BYTES; ++i) bytes[i] = ds_rd8(static_cast<uint16_t>(record + i));
-  add(k, {index, record, flag}, std::move(bytes));
+  add_flight_call(k, {index, record, flag}, std::move(bytes));
 }
 void rec_radio_queue7(int16_t index, uint16_t record, int16_t flag) {
   add_radio(FlightCallKind::RadioQueue7, index, record, flag);
@@ -29,13 +29,13 @@ void rec_radio_queue7(int16_t index, uint16_t record, int16_t flag) {
 void rec_radio_queue5(int16_t index, uint16_t record, int16_t flag) {
   add_radio(FlightCallKind::RadioQueue5, index, record, flag);
 }
-void rec_end_request(uint8_t reason) { add(FlightCallKind::EndRequest, {reason}); }
+void rec_end_request(uint8_t reason) { add_flight_call(FlightCallKind::EndRequest, {reason}); }
 void rec_warn_init(uint16_t record, int16_t group, int16_t index, int16_t priority) {
-  add(FlightCallKind::WarnInit, {record, group, index, priority});
+  add_flight_call(FlightCallKind::WarnInit, {record, group, index, priority});
 }
-void rec_warn_tick(uint16_t record) { add(FlightCallKind::WarnTick, {record}); }
+void rec_warn_tick(uint16_t record) { add_flight_call(FlightCallKind::WarnTick, {record}); }
 uint16_t rec_view_outside_target() {
-  add(FlightCallKind::ViewOutsideTarget, {});
+  add_flight_call(FlightCallKind::ViewOutsideTarget, {});
   return g_outside;
 }
 int32_t fake_vcr_frame() { return g_vcr_frame; }
@@ -44,7 +44,7 @@ int16_t fake_addon1_flag() { return g_addon1; }
 }  // namespace
 
 FlightRecorder::FlightRecorder() {
-  g_calls.clear();
+  g_flight_calls.clear();
   g_outside = 0;
   g_vcr_frame = 0;
   g_addon1 = 0;
@@ -54,20 +54,20 @@ FlightRecorder::FlightRecorder() {
 
 FlightRecorder::~FlightRecorder() {
   flight_calls_reset();
-  g_calls.clear();
+  g_flight_calls.clear();
   g_outside = 0;
 }
 
-const std::vector<FlightCall>& FlightRecorder::calls() const { return g_calls; }
+const std::vector<FlightCall>& FlightRecorder::calls() const { return g_flight_calls; }
 
 std::vector<FlightCall> FlightRecorder::of(FlightCallKind kind) const {
   std::vector<FlightCall> r;
-  for (const FlightCall& c : g_calls)
+  for (const FlightCall& c : g_flight_calls)
     if (c.kind == kind) r.push_back(c);
   return r;
 }
 
-void FlightRecorder::clear() { g_calls.clear(); }
+void FlightRecorder::clear() { g_flight_calls.clear(); }
 
 void FlightRecorder::set_outside_target(uint16_t obj) { g_outside = obj; }
 

@@ -5,6 +5,7 @@
 #include "dos/rtl_stdio.h"
 #include "sim/fm_state.h"
 #include "sim/plane_fly.h"
+#include "kit/kit_bytes.h"
 
 namespace kit {
 
@@ -19,22 +20,13 @@ constexpr uint16_t TOUCH_ARM = 0x3F26, ON_GROUND = 0x3F28;
 
 std::vector<SxCall> recorded;
 
-int16_t rec_play(int16_t type, uint16_t position, uint16_t velocity, int16_t own) {
+int16_t rec_fmd_play(int16_t type, uint16_t position, uint16_t velocity, int16_t own) {
   recorded.push_back({type, position, velocity, 8192, false, own});
   return 1;
 }
 int16_t rec_play_ex(int16_t type, uint16_t position, int16_t pitch, uint16_t velocity, uint16_t, int16_t own) {
   recorded.push_back({type, position, velocity, pitch, true, own});
   return 1;
-}
-
-void put16(std::vector<uint8_t>& b, size_t off, int32_t v) {
-  b[off] = static_cast<uint8_t>(v);
-  b[off + 1] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> 8);
-}
-void put32(std::vector<uint8_t>& b, size_t off, int32_t v) {
-  put16(b, off, v & 0xFFFF);
-  put16(b, off + 2, static_cast<int32_t>(static_cast<uint32_t>(v) >> 16));
 }
 
 }  // namespace
@@ -179,7 +171,7 @@ FmPlane fm_plane(SynthFlight& f, const FlyWorld& w, uint16_t fmd, uint8_t pilot,
 
 SxRecorder::SxRecorder() {
   recorded.clear();
-  fly_sound = {rec_play, rec_play_ex};
+  fly_sound = {rec_fmd_play, rec_play_ex};
 }
 SxRecorder::~SxRecorder() {
   fly_sound_reset();

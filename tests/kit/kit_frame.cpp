@@ -42,15 +42,15 @@ int g_limit_calls = 0;
 void fake_limit_window(uint16_t) { ++g_limit_calls; }
 int16_t fake_fullscreen() { return g_fullscreen; }
 int16_t fake_view_get() { return g_view_number; }
-int16_t fake_view_window(uint16_t rect) {
+int16_t fake_frame_view_window(uint16_t rect) {
   const int16_t win[4] = {0, 0, 320, 200};
   for (uint16_t i = 0; i < 4; ++i) ds_wr16(static_cast<uint16_t>(rect + 2 * i), static_cast<uint16_t>(win[i]));
   return 100;
 }
-int16_t fake_clip_to_view() { return 199; }
+int16_t fake_frame_clip_to_view() { return 199; }
 uint16_t fake_outside_target() { return g_outside_target; }
 
-constexpr uint16_t PLANE_BYTES = 264;
+constexpr uint16_t FRAME_PLANE_BYTES = 264;
 constexpr uint16_t DOT_COLOUR = 77;
 constexpr uint16_t AIRCRAFT_DOT_WORD = 129;
 constexpr int MAX_DOTS = 40;
@@ -58,7 +58,7 @@ constexpr uint16_t SHIP_BYTES = 200;
 constexpr uint16_t FLIGHT_BYTES = 86;
 constexpr uint16_t NO_DAMAGE_BYTES = 16;  // a damage model's head: flags word 0, no parts
 
-uint16_t plant_zero(SynthFlight& f, size_t n) { return f.plant(std::vector<uint8_t>(n, 0)); }
+uint16_t plant_frame_zeros(SynthFlight& f, size_t n) { return f.plant(std::vector<uint8_t>(n, 0)); }
 
 std::vector<uint8_t> g_snapshot;
 int g_begins = 0, g_ends = 0;
@@ -85,7 +85,7 @@ FrameGame::FrameGame(const SceneWorld& w) {
   set_blk8(DRV_HW_PRESENT, 1);
   if (gfx_init(ADAPTER_VGA) != ADAPTER_VGA) throw std::runtime_error("FrameGame: gfx_init failed");
   if (sky_alloc() == 0) throw std::runtime_error("FrameGame: sky_alloc failed");
-  view_window = {fake_view_window, fake_clip_to_view};
+  view_window = {fake_frame_view_window, fake_frame_clip_to_view};
   const uint32_t mat = r3d_state() + R3D_EYE_MAT;
   for (uint32_t i = 0; i < 9; ++i) lin_wr16(mat + 2 * i, (i % 4 == 0) ? 0x4000 : 0);
   lin_wr8(mat + MAT3_KIND, MAT_IDENTITY);
@@ -99,8 +99,8 @@ FrameGame::FrameGame(const SceneWorld& w) {
   eye_ = scene_->eye();
   view_ = scene_->view();
   camera_obj_ref_set(static_cast<uint16_t>(eye_ + 2));
-  flight_ = plant_zero(fl, FLIGHT_BYTES);
-  no_damage_ = plant_zero(fl, NO_DAMAGE_BYTES);
+  flight_ = plant_frame_zeros(fl, FLIGHT_BYTES);
+  no_damage_ = plant_frame_zeros(fl, NO_DAMAGE_BYTES);
   // The overlay stubs the frame stores lead to the routines' own addresses.
   plant_far_jump(static_cast<uint16_t>(far_seg(RS_STUB_DRAW_OBJECT) + SEG_LOAD), far_off(RS_STUB_DRAW_OBJECT),
                  codeptr_far(KV_DRAW_OBJECT_FN));
@@ -116,7 +116,7 @@ FrameGame::FrameGame(const SceneWorld& w) {
   planes_.clear();
   ds_wr16(FXS_PLAYER_PLANE, player);
   ds_wr16(static_cast<uint16_t>(plane_aircraft_rec(player) + AIRCRAFT_DOT_WORD), DOT_COLOUR);
-  ds_wr16(FXS_FAR_DOTS, plant_zero(fl, FARDOT_SIZE * MAX_DOTS));
+  ds_wr16(FXS_FAR_DOTS, plant_frame_zeros(fl, FARDOT_SIZE * MAX_DOTS));
   // Colour table of the dots: old colour c becomes 200 + c % 50.
   for (uint16_t c = 0; c < DOTS_TABLE_BYTES; ++c)
     ds_wr8(static_cast<uint16_t>(FXS_DOT_COLOURS + c), static_cast<uint8_t>(200 + c % 50));
@@ -151,7 +151,7 @@ void FrameGame::set_eye_angles(int16_t pitch, int16_t roll, int16_t heading) {
 }
 
 uint16_t FrameGame::add_plane(V3 pos, int16_t shape) {
-  const uint16_t p = plant_zero(f(), PLANE_BYTES);
+  const uint16_t p = plant_frame_zeros(f(), FRAME_PLANE_BYTES);
   ds_wr16(p, OBJ_CLASS_CREATED | DRAW_PLANE);
   ds_wr16(static_cast<uint16_t>(p + OBJ_SHAPE), static_cast<uint16_t>(shape));
   put_lvec(static_cast<uint16_t>(p + OBJ_POS), pos);
@@ -163,7 +163,7 @@ uint16_t FrameGame::add_plane(V3 pos, int16_t shape) {
 }
 
 uint16_t FrameGame::add_ship(V3 pos, int16_t shape) {
-  const uint16_t p = plant_zero(f(), SHIP_BYTES);
+  const uint16_t p = plant_frame_zeros(f(), SHIP_BYTES);
   ds_wr16(p, OBJ_CLASS_CREATED | DRAW_SHIP);
   ds_wr16(static_cast<uint16_t>(p + OBJ_SHAPE), static_cast<uint16_t>(shape));
   put_lvec(static_cast<uint16_t>(p + OBJ_POS), pos);

@@ -48,7 +48,7 @@ namespace {
 
 uint16_t heap_var(int index) { return ds_rd16(layout_var(index)); }
 
-std::string hex(uint32_t v) {
+std::string heap_hex(uint32_t v) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%04X", v);
   return buf;
@@ -87,7 +87,7 @@ std::string heap_check() {
   const uint16_t first = heap_var(G_UUfirst), last = heap_var(G_UUlast), rover = heap_var(G_UUrover);
   const uint16_t brk = heap_brk();
   if (first == 0) {
-    if (last != 0 || rover != 0) return "empty heap with __last " + hex(last) + ", __rover " + hex(rover);
+    if (last != 0 || rover != 0) return "empty heap with __last " + heap_hex(last) + ", __rover " + heap_hex(rover);
     return "";
   }
   const std::vector<HeapBlock> blocks = heap_blocks();
@@ -95,33 +95,33 @@ std::string heap_check() {
   uint32_t end = first;
   for (size_t i = 0; i < blocks.size(); ++i) {
     const HeapBlock& b = blocks[i];
-    if (b.at != end) return "block " + hex(b.at) + " does not follow the one before (expected " + hex(end) + ")";
-    if (b.at & 1) return "block " + hex(b.at) + " at an odd offset";
-    if (b.size < HEAP_MIN_BLOCK || (b.size & 1)) return "block " + hex(b.at) + " has size " + hex(b.size);
+    if (b.at != end) return "block " + heap_hex(b.at) + " does not follow the one before (expected " + heap_hex(end) + ")";
+    if (b.at & 1) return "block " + heap_hex(b.at) + " at an odd offset";
+    if (b.size < HEAP_MIN_BLOCK || (b.size & 1)) return "block " + heap_hex(b.at) + " has size " + heap_hex(b.size);
     if (i > 0) {
       const uint16_t prev = ds_rd16(static_cast<uint16_t>(b.at + HEAP_OFF_PREV));
-      if (prev != blocks[i - 1].at) return "block " + hex(b.at) + " has prev " + hex(prev);
+      if (prev != blocks[i - 1].at) return "block " + heap_hex(b.at) + " has prev " + heap_hex(prev);
       if (!b.used && !blocks[i - 1].used)
-        return "free blocks " + hex(blocks[i - 1].at) + " and " + hex(b.at) + " are adjacent";
+        return "free blocks " + heap_hex(blocks[i - 1].at) + " and " + heap_hex(b.at) + " are adjacent";
     }
     if (!b.used) free_blocks.insert(b.at);
     end = uint32_t{b.at} + b.size;
   }
-  if (blocks.back().at != last) return "the blocks end at " + hex(blocks.back().at) + ", __last is " + hex(last);
-  if (!blocks.back().used) return "__last " + hex(last) + " is free";
-  if (end != brk) return "the last block ends at " + hex(end) + ", the break is " + hex(brk);
+  if (blocks.back().at != last) return "the blocks end at " + heap_hex(blocks.back().at) + ", __last is " + heap_hex(last);
+  if (!blocks.back().used) return "__last " + heap_hex(last) + " is free";
+  if (end != brk) return "the last block ends at " + heap_hex(end) + ", the break is " + heap_hex(brk);
 
   if ((rover == 0) != free_blocks.empty())
-    return "__rover " + hex(rover) + " with " + std::to_string(free_blocks.size()) + " free blocks";
+    return "__rover " + heap_hex(rover) + " with " + std::to_string(free_blocks.size()) + " free blocks";
   if (rover == 0) return "";
   std::set<uint16_t> ring;
   uint16_t b = rover;
   do {
-    if (!free_blocks.count(b)) return "ring member " + hex(b) + " is not a free block";
-    if (!ring.insert(b).second) return "the ring runs round without coming back to __rover (at " + hex(b) + ")";
+    if (!free_blocks.count(b)) return "ring member " + heap_hex(b) + " is not a free block";
+    if (!ring.insert(b).second) return "the ring runs round without coming back to __rover (at " + heap_hex(b) + ")";
     const uint16_t next = ds_rd16(static_cast<uint16_t>(b + HEAP_OFF_NEXT_FREE));
     if (ds_rd16(static_cast<uint16_t>(next + HEAP_OFF_PREV_FREE)) != b)
-      return "ring link " + hex(b) + " -> " + hex(next) + " is one-way";
+      return "ring link " + heap_hex(b) + " -> " + heap_hex(next) + " is one-way";
     b = next;
   } while (b != rover);
   if (ring.size() != free_blocks.size())

@@ -16,14 +16,14 @@ namespace kit {
 
 namespace {
 
-HorizonGame* active = nullptr;
+HorizonGame* g_active_horizon = nullptr;
 ShellDrawRecorder* drawing = nullptr;
 constexpr uint32_t CELESTIAL_AT = 0x7F00'0010;  // a synthetic file-relative address
 
 uint32_t fake_celestial(const uint16_t*, unsigned) {
-  ++active->celestial_calls;
-  const std::vector<uint8_t> p = active->page();
-  active->watched_at_call.push_back(static_cast<int>(std::count(p.begin(), p.end(), active->watch)));
+  ++g_active_horizon->celestial_calls;
+  const std::vector<uint8_t> p = g_active_horizon->page();
+  g_active_horizon->watched_at_call.push_back(static_cast<int>(std::count(p.begin(), p.end(), g_active_horizon->watch)));
   return 0;
 }
 
@@ -43,11 +43,11 @@ HorizonGame::HorizonGame(int id) {
   view(8, 160, 100);
   window(0, 0, 319, 199);
   clear_page(0);
-  active = this;
+  g_active_horizon = this;
 }
 
 HorizonGame::~HorizonGame() {
-  active = nullptr;
+  g_active_horizon = nullptr;
   gfx_driver_reset();
 }
 

@@ -33,7 +33,7 @@ namespace {
 
 const layout_table& release_of(int id) { return id == PROG_INTRO ? layout_intro : layout_lm; }
 
-void put_text(uint16_t off, const std::string& s) {
+void put_mains_text(uint16_t off, const std::string& s) {
   for (size_t i = 0; i <= s.size(); ++i)
     ds_wr8(static_cast<uint16_t>(off + i), i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
 }
@@ -42,7 +42,7 @@ void put_text(uint16_t off, const std::string& s) {
 uint16_t g_free_text = 0;
 uint16_t put_free_text(const std::string& s) {
   const uint16_t at = g_free_text;
-  put_text(at, s);
+  put_mains_text(at, s);
   g_free_text = static_cast<uint16_t>((at + s.size() + 2) & ~size_t{1});
   return at;
 }
@@ -120,66 +120,66 @@ void mains_library_start() {
 
 void plant_intro_texts() {
   g_free_text = MAINS_FREE_TEXT_AT;
-  put_text(INTRO_GFX_NAME, "KITGFX");
+  put_mains_text(INTRO_GFX_NAME, "KITGFX");
   const uint16_t l1 = put_free_text(MAINS_MEM_LINE1), l2 = put_free_text(MAINS_MEM_LINE2);
   ds_wr16(INTRO_MEM_LINES, l1);
   ds_wr16(INTRO_MEM_LINES + 2, l2);
   ds_wr16(INTRO_MEM_LINES + 4, 0);
-  put_text(INTRO_HOME_DIR, "..");
-  put_text(INTRO_EXT_SEP, ".");
-  put_text(INTRO_DIR_SEP, "\\");
-  put_text(INTRO_CTRL_NAME, MAINS_CTRL_FILE);
-  put_text(INTRO_CTRL_MODE, "rb");
-  put_text(INTRO_CTRL_NAME_ALT, MAINS_CTRL_ALT);
-  put_text(INTRO_CTRL_MODE_ALT, "rb");
-  put_text(INTRO_CTRL_SAVE_NAME, MAINS_CTRL_FILE);
-  put_text(INTRO_CTRL_SAVE_MODE, "wb");
-  put_text(INTRO_MOD_BASE, "MOD");
-  put_text(INTRO_MOD_EXT, "DAT");
-  put_text(INTRO_MOD_MODE, "rb");
-  put_text(INTRO_REQ_BASE, "REQ");
-  put_text(INTRO_REQ_EXT, "DAT");
-  put_text(INTRO_REQW_BASE, "REQ");
-  put_text(INTRO_REQW_EXT, "DAT");
-  put_text(INTRO_REQW_MODE, "wb");
-  put_text(INTRO_GFX_FAIL, "no gfx\n");
-  put_text(INTRO_SND_FAIL, "no snd\n");
-  put_text(INTRO_SND_DIR, "SND");
-  put_text(INTRO_SND_RES, "KIT.SND");
-  put_text(INTRO_MEM_FORMAT, "%s\n");
+  put_mains_text(INTRO_HOME_DIR, "..");
+  put_mains_text(INTRO_EXT_SEP, ".");
+  put_mains_text(INTRO_DIR_SEP, "\\");
+  put_mains_text(INTRO_CTRL_NAME, MAINS_CTRL_FILE);
+  put_mains_text(INTRO_CTRL_MODE, "rb");
+  put_mains_text(INTRO_CTRL_NAME_ALT, MAINS_CTRL_ALT);
+  put_mains_text(INTRO_CTRL_MODE_ALT, "rb");
+  put_mains_text(INTRO_CTRL_SAVE_NAME, MAINS_CTRL_FILE);
+  put_mains_text(INTRO_CTRL_SAVE_MODE, "wb");
+  put_mains_text(INTRO_MOD_BASE, "MOD");
+  put_mains_text(INTRO_MOD_EXT, "DAT");
+  put_mains_text(INTRO_MOD_MODE, "rb");
+  put_mains_text(INTRO_REQ_BASE, "REQ");
+  put_mains_text(INTRO_REQ_EXT, "DAT");
+  put_mains_text(INTRO_REQW_BASE, "REQ");
+  put_mains_text(INTRO_REQW_EXT, "DAT");
+  put_mains_text(INTRO_REQW_MODE, "wb");
+  put_mains_text(INTRO_GFX_FAIL, "no gfx\n");
+  put_mains_text(INTRO_SND_FAIL, "no snd\n");
+  put_mains_text(INTRO_SND_DIR, "SND");
+  put_mains_text(INTRO_SND_RES, "KIT.SND");
+  put_mains_text(INTRO_MEM_FORMAT, "%s\n");
   for (int i = 0; i < 5; ++i) {
-    put_text(INTRO_SCRIPT_NAMES[i][0], "S" + std::to_string(i));
-    put_text(INTRO_SCRIPT_NAMES[i][1], "TTM");
+    put_mains_text(INTRO_SCRIPT_NAMES[i][0], "S" + std::to_string(i));
+    put_mains_text(INTRO_SCRIPT_NAMES[i][1], "TTM");
   }
-  for (int i = 0; i < 10; ++i) put_text(INTRO_HELP_LINES[i], mains_help_line(PROG_INTRO, i));
-  put_text(INTRO_MEM_WORD, MAINS_MEM_WORD);
-  put_text(INTRO_TTM_DIR, "TTM");
+  for (int i = 0; i < 10; ++i) put_mains_text(INTRO_HELP_LINES[i], mains_help_line(PROG_INTRO, i));
+  put_mains_text(INTRO_MEM_WORD, MAINS_MEM_WORD);
+  put_mains_text(INTRO_TTM_DIR, "TTM");
 }
 
 void plant_shell_texts() {
   g_free_text = MAINS_FREE_TEXT_AT;
-  put_text(LM_GFX_NAME, "KITGFX");
+  put_mains_text(LM_GFX_NAME, "KITGFX");
   const uint16_t l1 = put_free_text(MAINS_MEM_LINE1), l2 = put_free_text(MAINS_MEM_LINE2);
   ds_wr16(LM_MEM_LINES, l1);
   ds_wr16(LM_MEM_LINES + 2, l2);
   ds_wr16(LM_MEM_LINES + 4, 0);
-  put_text(LM_GFX_FAIL, "no gfx");
-  put_text(LM_SND_FAIL, "no snd");
-  put_text(LM_SND_RES_BASE, "SND");
-  put_text(LM_SND_RES_EXT, "SX");
-  put_text(LM_MEM_FORMAT, "%s\n");
-  for (int i = 0; i < 15; ++i) put_text(LM_HELP_LINES[i], mains_help_line(PROG_LM, i));
-  put_text(LM_SPECIAL_WORD, MAINS_SPECIAL_WORD);
-  put_text(LM_MEM_WORD, MAINS_MEM_WORD);
-  put_text(LM_GATE_FATAL, MAINS_GATE_FATAL);
-  put_text(LM_READ_MODE, "rb");
-  put_text(LM_WRITE_MODE, "wb");
-  put_text(LM_CTRL_NAME, MAINS_CTRL_FILE);
-  put_text(LM_CTRL_SAVE_NAME, MAINS_CTRL_FILE);
-  put_text(LM_REAL_CAREER_NAME, MAINS_REAL_CAREER);
-  put_text(LM_REAL_SINGLE_NAME, MAINS_REAL_SINGLE);
-  put_text(LM_EXT_SEP, ".");
-  put_text(LM_DIR_SEP, "\\");
+  put_mains_text(LM_GFX_FAIL, "no gfx");
+  put_mains_text(LM_SND_FAIL, "no snd");
+  put_mains_text(LM_SND_RES_BASE, "SND");
+  put_mains_text(LM_SND_RES_EXT, "SX");
+  put_mains_text(LM_MEM_FORMAT, "%s\n");
+  for (int i = 0; i < 15; ++i) put_mains_text(LM_HELP_LINES[i], mains_help_line(PROG_LM, i));
+  put_mains_text(LM_SPECIAL_WORD, MAINS_SPECIAL_WORD);
+  put_mains_text(LM_MEM_WORD, MAINS_MEM_WORD);
+  put_mains_text(LM_GATE_FATAL, MAINS_GATE_FATAL);
+  put_mains_text(LM_READ_MODE, "rb");
+  put_mains_text(LM_WRITE_MODE, "wb");
+  put_mains_text(LM_CTRL_NAME, MAINS_CTRL_FILE);
+  put_mains_text(LM_CTRL_SAVE_NAME, MAINS_CTRL_FILE);
+  put_mains_text(LM_REAL_CAREER_NAME, MAINS_REAL_CAREER);
+  put_mains_text(LM_REAL_SINGLE_NAME, MAINS_REAL_SINGLE);
+  put_mains_text(LM_EXT_SEP, ".");
+  put_mains_text(LM_DIR_SEP, "\\");
 }
 
 void plant_mains_texts() {
@@ -237,14 +237,14 @@ uint16_t MainsGame::ctrl() const { return game_->prog().var(G_control_prf); }
 
 namespace {
 
-ShellFakes* g_fakes = nullptr;
+ShellFakes* g_mains_fakes = nullptr;
 
-void rec(const std::string& name) {
-  if (g_fakes) g_fakes->calls.push_back(name);
+void rec_mains(const std::string& name) {
+  if (g_mains_fakes) g_mains_fakes->calls.push_back(name);
 }
 template <const char* N>
-void record() {
-  rec(N);
+void record_mains() {
+  rec_mains(N);
 }
 
 constexpr char N_SIM_IN[] = "sim_in_build_write", N_AIR[] = "air_close", N_ACE[] = "ace_close",
@@ -256,50 +256,50 @@ constexpr char N_SIM_IN[] = "sim_in_build_write", N_AIR[] = "air_close", N_ACE[]
 
 }  // namespace
 
-ShellFakes::ShellFakes() : outer_(g_fakes) {
-  g_fakes = this;
+ShellFakes::ShellFakes() : outer_(g_mains_fakes) {
+  g_mains_fakes = this;
   shell_services t;
   t.shell_data_load = [] {
-    rec("shell_data_load");
+    rec_mains("shell_data_load");
     control_load();
   };
   t.shell_data_save = [] {
-    rec("shell_data_save");
+    rec_mains("shell_data_save");
     control_save();
   };
   t.sim_in_build_write = [] {
-    rec(N_SIM_IN);
-    if (g_fakes && g_fakes->on_sim_in_build_write) g_fakes->on_sim_in_build_write();
+    rec_mains(N_SIM_IN);
+    if (g_mains_fakes && g_mains_fakes->on_sim_in_build_write) g_mains_fakes->on_sim_in_build_write();
   };
-  t.script_write = [](uint16_t flag) { rec("script_write " + std::to_string(flag)); };
-  t.air_close = record<N_AIR>;
-  t.ace_close = record<N_ACE>;
-  t.station_close = record<N_STATION>;
-  t.ord_close = record<N_ORD>;
+  t.script_write = [](uint16_t flag) { rec_mains("script_write " + std::to_string(flag)); };
+  t.air_close = record_mains<N_AIR>;
+  t.ace_close = record_mains<N_ACE>;
+  t.station_close = record_mains<N_STATION>;
+  t.ord_close = record_mains<N_ORD>;
   t.main_menu = [] {
-    rec("main_menu");
-    if (g_fakes && g_fakes->on_main_menu) g_fakes->on_main_menu();
+    rec_mains("main_menu");
+    if (g_mains_fakes && g_mains_fakes->on_main_menu) g_mains_fakes->on_main_menu();
   };
   t.sim_end = [] {
-    rec("sim_end");
-    if (g_fakes && g_fakes->on_sim_end) g_fakes->on_sim_end();
+    rec_mains("sim_end");
+    if (g_mains_fakes && g_mains_fakes->on_sim_end) g_mains_fakes->on_sim_end();
   };
-  t.screens_load = record<N_SCREENS>;
-  t.lm_fonts_load = record<N_FONTS>;
-  t.parts_load = record<N_PARTS>;
-  t.scr_init = record<N_SCR>;
-  t.pref_apply_all = record<N_PREF>;
-  t.plate_buf_alloc = record<N_PLATE_A>;
-  t.plate_buf_free = record<N_PLATE_F>;
-  t.dialogs_init = record<N_DIALOGS>;
-  t.best_career_insert = record<N_BEST>;
-  t.pilot_store = record<N_PILOT>;
-  t.please_wait = record<N_WAIT>;
+  t.screens_load = record_mains<N_SCREENS>;
+  t.lm_fonts_load = record_mains<N_FONTS>;
+  t.parts_load = record_mains<N_PARTS>;
+  t.scr_init = record_mains<N_SCR>;
+  t.pref_apply_all = record_mains<N_PREF>;
+  t.plate_buf_alloc = record_mains<N_PLATE_A>;
+  t.plate_buf_free = record_mains<N_PLATE_F>;
+  t.dialogs_init = record_mains<N_DIALOGS>;
+  t.best_career_insert = record_mains<N_BEST>;
+  t.pilot_store = record_mains<N_PILOT>;
+  t.please_wait = record_mains<N_WAIT>;
   t.screen_show = [](int16_t n, int16_t a, int16_t b) {
-    rec("screen_show " + std::to_string(n) + " " + std::to_string(a) + " " + std::to_string(b));
+    rec_mains("screen_show " + std::to_string(n) + " " + std::to_string(a) + " " + std::to_string(b));
   };
   t.real_apply_preset = [](uint16_t dst, int16_t index) {
-    rec("real_apply_preset " + std::to_string(index));
+    rec_mains("real_apply_preset " + std::to_string(index));
     for (uint16_t i = 0; i < REALISM_BYTES; ++i)
       ds_wr8(static_cast<uint16_t>(dst + i), static_cast<uint8_t>(0x50 + index));
   };
@@ -308,7 +308,7 @@ ShellFakes::ShellFakes() : outer_(g_fakes) {
 
 ShellFakes::~ShellFakes() {
   shell_services_set(saved_);
-  g_fakes = outer_;
+  g_mains_fakes = outer_;
 }
 
 // ---- Fakes of the graphics, animation and sound routines ----------------------------
@@ -321,7 +321,7 @@ std::string g_loaded;  // the script ttm_load took
 void dev_rec(const std::string& s) {
   if (g_devs) g_devs->calls.push_back(s);
 }
-std::string ds_text(uint16_t off) {
+std::string mains_ds_text(uint16_t off) {
   std::string t;
   for (uint16_t i = 0; i < 0x100 && ds_rd8(static_cast<uint16_t>(off + i)) != 0; ++i)
     t += static_cast<char>(ds_rd8(static_cast<uint16_t>(off + i)));
@@ -346,7 +346,7 @@ MainsDevices::MainsDevices() : outer_(g_devs), outer_loaded_(g_loaded) {
   t.gfx_flip = [](uint16_t w) { dev_rec("gfx_flip " + std::to_string(w)); };
   t.ttm_init = [] { dev_rec("ttm_init"); };
   t.ttm_load = [](uint16_t name) -> int16_t {
-    g_loaded = ds_text(name);
+    g_loaded = mains_ds_text(name);
     dev_rec("ttm_load " + g_loaded);
     return script() ? 1 : -1;
   };
@@ -376,7 +376,7 @@ MainsDevices::MainsDevices() : outer_(g_devs), outer_loaded_(g_loaded) {
     return g_devs->snd_result;
   };
   t.snd_load_resource = [](uint16_t file, int16_t id) -> int16_t {
-    dev_rec("snd_load_resource " + ds_text(file) + " " + std::to_string(id));
+    dev_rec("snd_load_resource " + mains_ds_text(file) + " " + std::to_string(id));
     return 1;
   };
   t.snd_play = [](int16_t id) -> int16_t {

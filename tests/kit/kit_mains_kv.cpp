@@ -38,11 +38,11 @@ struct Current {
 };
 Current* g_cur = nullptr;
 
-void rec(const std::string& s) {
+void rec_kv(const std::string& s) {
   if (g_cur && g_cur->run) g_cur->run->calls.push_back(s);
 }
 
-void put_text(uint16_t off, const std::string& s) {
+void put_kv_text(uint16_t off, const std::string& s) {
   for (size_t i = 0; i <= s.size(); ++i)
     ds_wr8(static_cast<uint16_t>(off + i), i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
 }
@@ -50,47 +50,47 @@ void put_text(uint16_t off, const std::string& s) {
 // The flight's set-up loads the two files (as the real one does) and
 // decides whether they are written at the exit.
 void fake_sim_init() {
-  rec("sim_init");
+  rec_kv("sim_init");
   prefs_load();
   ds_wr16(KV_SAVE_AT_EXIT, g_cur->setup.save_at_exit);
 }
-void fake_sim_shutdown() { rec("sim_shutdown"); }
+void fake_sim_shutdown() { rec_kv("sim_shutdown"); }
 void fake_vcr_session(int16_t mode) {
-  rec("vcr_session " + std::to_string(mode));
+  rec_kv("vcr_session " + std::to_string(mode));
   if (g_cur->setup.during_flight) g_cur->setup.during_flight();
 }
 void fake_controls_apply() {
-  rec("controls_apply");
+  rec_kv("controls_apply");
   if (!g_cur->run) return;
   for (const control_option_word& w : KV_CONTROL_OPTIONS) g_cur->run->options.push_back(lin_rd16(w.linear));
 }
-void fake_simprefs_save() { rec("simprefs_save"); }
-void fake_read_front() { rec("read_front"); }
-void fake_write_back() { rec("write_back"); }
-void fake_copy_screen() { rec("copy_screen"); }
-void fake_gfx_flip(uint16_t wait) { rec("gfx_flip " + std::to_string(wait)); }
+void fake_simprefs_save() { rec_kv("simprefs_save"); }
+void fake_read_front() { rec_kv("read_front"); }
+void fake_write_back() { rec_kv("write_back"); }
+void fake_copy_screen() { rec_kv("copy_screen"); }
+void fake_gfx_flip(uint16_t wait) { rec_kv("gfx_flip " + std::to_string(wait)); }
 int fake_restore_text() {
-  rec("gfx_restore_text");
+  rec_kv("gfx_restore_text");
   return 0;
 }
 
 int kit_kv_main(int argc, uint16_t argv) {
   kv_stdio_start();
-  put_text(KV_EMS_TEXT, KVK_EMS_TEXT);
-  put_text(KV_BACKSLASH_TEXT, "\\");
-  put_text(KV_DEBUG_WORD, KVK_DEBUG_WORD);
-  put_text(KV_MEM_FORMAT, KVK_MEM_FORMAT);
-  put_text(KV_VOL_EXCLUDE_TEXT, KVK_VOL_EXCLUDE);
-  put_text(KV_SIM_IN_NAME, KVK_SIM_IN);
-  put_text(KV_SCRIPT_MISSING_FORMAT, KVK_SCRIPT_MISSING);
-  put_text(KV_SCRIPT_WRITE_MODE, "wb");
-  put_text(KV_MEM_LOW_TEXT, KVK_MEM_LOW);
-  put_text(KV_READ_MODE, "rb");
-  put_text(KV_PREFS_NAME, KVK_PREFS);
-  put_text(KV_CONTROL_NAME, KVK_CONTROL);
-  put_text(KV_PREFS_WRITE_MODE, "wb");
-  put_text(KV_CONTROL_WRITE_MODE, "wb");
-  put_text(SCRIPT_NAME_AT, KVK_SCRIPT);
+  put_kv_text(KV_EMS_TEXT, KVK_EMS_TEXT);
+  put_kv_text(KV_BACKSLASH_TEXT, "\\");
+  put_kv_text(KV_DEBUG_WORD, KVK_DEBUG_WORD);
+  put_kv_text(KV_MEM_FORMAT, KVK_MEM_FORMAT);
+  put_kv_text(KV_VOL_EXCLUDE_TEXT, KVK_VOL_EXCLUDE);
+  put_kv_text(KV_SIM_IN_NAME, KVK_SIM_IN);
+  put_kv_text(KV_SCRIPT_MISSING_FORMAT, KVK_SCRIPT_MISSING);
+  put_kv_text(KV_SCRIPT_WRITE_MODE, "wb");
+  put_kv_text(KV_MEM_LOW_TEXT, KVK_MEM_LOW);
+  put_kv_text(KV_READ_MODE, "rb");
+  put_kv_text(KV_PREFS_NAME, KVK_PREFS);
+  put_kv_text(KV_CONTROL_NAME, KVK_CONTROL);
+  put_kv_text(KV_PREFS_WRITE_MODE, "wb");
+  put_kv_text(KV_CONTROL_WRITE_MODE, "wb");
+  put_kv_text(SCRIPT_NAME_AT, KVK_SCRIPT);
   ds_wr16(KV_SCRIPT_NAME, SCRIPT_NAME_AT);
   const Bytes defaults = kvk_control_defaults();
   for (uint16_t i = 0; i < CONTROL_BYTES; ++i) ds_wr8(static_cast<uint16_t>(KV_CONTROL_DEFAULTS + i), defaults[i]);
@@ -103,7 +103,7 @@ int kit_kv_main(int argc, uint16_t argv) {
     std::vector<uint16_t> offs{ds_rd16(argv)};
     for (const std::string& a : args) {
       const uint16_t at = stk_alloc(static_cast<uint32_t>(a.size() + 1));
-      put_text(at, a);
+      put_kv_text(at, a);
       offs.push_back(at);
     }
     const uint16_t vec = stk_alloc(static_cast<uint32_t>(2 * (offs.size() + 1)));

@@ -42,26 +42,26 @@ uint16_t asin_table_entry(int program_id, uint32_t i) {
 
 namespace {
 // Offsets are formed in 16 bits inside the module's segment.
-uint32_t at(uint32_t base, uint32_t off) { return base + (off & 0xFFFF); }
+uint32_t lin_at(uint32_t base, uint32_t off) { return base + (off & 0xFFFF); }
 }  // namespace
 
 void plant_cos_table(int program_id, const std::function<int16_t(uint32_t)>& entry) {
   const MathsPlaces p = maths_places(program_id);
-  for (uint32_t i = 0; i <= 1024; ++i) lin_wr16(at(p.base, p.cos + 2 * i), static_cast<uint16_t>(entry(i)));
+  for (uint32_t i = 0; i <= 1024; ++i) lin_wr16(lin_at(p.base, p.cos + 2 * i), static_cast<uint16_t>(entry(i)));
 }
 
 void plant_atan_table(int program_id, const std::function<int8_t(uint32_t)>& entry, uint8_t after) {
   const MathsPlaces p = maths_places(program_id);
   if (p.atan == 0) throw std::logic_error("the intro has no arctangent table");
-  for (uint32_t m = 0; m < 512; ++m) lin_wr8(at(p.base, p.atan + m), static_cast<uint8_t>(entry(m)));
-  lin_wr8(at(p.base, p.atan + 512u), after);
+  for (uint32_t m = 0; m < 512; ++m) lin_wr8(lin_at(p.base, p.atan + m), static_cast<uint8_t>(entry(m)));
+  lin_wr8(lin_at(p.base, p.atan + 512u), after);
 }
 
 void plant_asin_table(int program_id, const std::function<uint16_t(uint32_t)>& entry) {
   const MathsPlaces p = maths_places(program_id);
   if (p.asin == 0) throw std::logic_error("the intro has no arcsine table");
   for (uint32_t i = 0; i < p.asin_entries; ++i)
-    lin_wr16(at(p.base, p.asin + 2 * i), entry ? entry(i) : asin_table_entry(program_id, i));
+    lin_wr16(lin_at(p.base, p.asin + 2 * i), entry ? entry(i) : asin_table_entry(program_id, i));
 }
 
 void plant_maths_tables(int program_id) {

@@ -14,19 +14,11 @@
 #include "world/ground.h"
 #include "world/target_list.h"
 #include "kit/kit_types.h"
+#include "kit/kit_bytes.h"
 
 namespace kit {
 
 namespace {
-
-void add16(std::string& b, uint16_t v) {
-  b.push_back(static_cast<char>(v & 0xFF));
-  b.push_back(static_cast<char>(v >> 8));
-}
-void add32(std::string& b, int32_t v) {
-  add16(b, static_cast<uint16_t>(v));
-  add16(b, static_cast<uint16_t>(static_cast<uint32_t>(v) >> 16));
-}
 
 // The image's places (the system's constants are not used, so that a
 // wrong one shows).
@@ -40,8 +32,8 @@ constexpr uint16_t ATTACK_NAME_AT = 0x149C, MISC_TAG_AT = 0x18E0, AREA_OVERRIDE_
 std::string misc_type_chunk(const std::vector<std::pair<uint16_t, uint16_t>>& types) {
   std::string b(4, '\0');
   for (const auto& [cls, shape] : types) {
-    add16(b, cls);
-    add16(b, shape);
+    push16(b, cls);
+    push16(b, shape);
   }
   return b;
 }
@@ -50,9 +42,9 @@ std::string misc_data_file(const std::string& name, const std::vector<MiscRec>& 
   std::string b = name;
   b.push_back('\0');
   for (const MiscRec& r : recs) {
-    add16(b, static_cast<uint16_t>(r.id));
-    for (int32_t v : r.p1) add32(b, v);
-    for (int32_t v : r.p2) add32(b, v);
+    push16(b, static_cast<uint16_t>(r.id));
+    for (int32_t v : r.p1) push32(b, v);
+    for (int32_t v : r.p2) push32(b, v);
   }
   b.append(extra, '\x5A');
   return b;
@@ -69,13 +61,13 @@ std::string attack_file(const std::vector<std::array<uint8_t, 26>>& areas, const
   std::string b(20 * 26, '\0');
   for (size_t a = 0; a < areas.size() && a < 20; ++a)
     for (size_t t = 0; t < 26; ++t) b[a * 26 + t] = static_cast<char>(areas[a][t]);
-  add16(b, static_cast<uint16_t>(announced_tables >= 0 ? announced_tables : static_cast<int>(tables.size())));
+  push16(b, static_cast<uint16_t>(announced_tables >= 0 ? announced_tables : static_cast<int>(tables.size())));
   for (const AttackTable& t : tables) {
-    add16(b, static_cast<uint16_t>(t.announced >= 0 ? t.announced : static_cast<int>(t.entries.size())));
+    push16(b, static_cast<uint16_t>(t.announced >= 0 ? t.announced : static_cast<int>(t.entries.size())));
     for (const AttackEntry& e : t.entries) {
       b.push_back(static_cast<char>(e.cls));
       b.push_back(static_cast<char>(e.name));
-      add16(b, e.value);
+      push16(b, e.value);
     }
   }
   return b;

@@ -7,20 +7,6 @@
 
 namespace kit {
 
-void put16(Bytes& b, size_t pos, uint16_t v) {
-  if (pos + 2 > b.size()) throw std::out_of_range("put16 past the end");
-  b[pos] = static_cast<uint8_t>(v);
-  b[pos + 1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(Bytes& b, size_t pos, uint32_t v) {
-  put16(b, pos, static_cast<uint16_t>(v));
-  put16(b, pos + 2, static_cast<uint16_t>(v >> 16));
-}
-uint16_t get16(const Bytes& b, size_t pos) {
-  if (pos + 2 > b.size()) throw std::out_of_range("get16 past the end");
-  return static_cast<uint16_t>(b[pos] | b[pos + 1] << 8);
-}
-uint32_t get32(const Bytes& b, size_t pos) { return get16(b, pos) | uint32_t{get16(b, pos + 2)} << 16; }
 std::string as_string(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
 namespace {

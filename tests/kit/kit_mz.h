@@ -11,15 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "kit/kit_bytes.h"
+
 namespace kit {
 
-using Bytes = std::vector<uint8_t>;
-
-// Little-endian access to byte buffers; out of range throws.
-void put16(Bytes& b, size_t pos, uint16_t v);
-void put32(Bytes& b, size_t pos, uint32_t v);
-uint16_t get16(const Bytes& b, size_t pos);
-uint32_t get32(const Bytes& b, size_t pos);
 std::string as_string(const Bytes& b);
 
 // ---- Instructions --------------------------------------------------------

@@ -18,10 +18,10 @@ constexpr uint16_t MACRO_TABLE_AT = 0x36AE, MACRO_COUNT_AT = 0x36B2, MACRO_REF_A
 constexpr uint16_t MISC_CHUNK_AT = 0x18D6;
 constexpr uint16_t PLANE_LIST_AT = 0x475B, PLANE_COUNT_AT = 0x4776, PLAYER_AT = 0x3B09;
 constexpr uint16_t GROUP_MACRO_ID = 0x8000, GROUP_CLASS_MACRO = 0x1000;
-constexpr size_t PLANE_BYTES = 98;  // the world_object header: all the near lists and proximity read
+constexpr size_t NEAR_PLANE_BYTES = 98;  // the world_object header: all the near lists and proximity read
 constexpr uint32_t PLAIN_BYTES = 32, GROUP_BYTES = 64, ITEM_BYTES = 22, MACRO_BYTES = 18;
 
-far_ptr far_block(uint32_t n) {
+far_ptr near_far_block(uint32_t n) {
   const far_ptr p = dos_alloc(n + 1, 0, 0);
   if (p == 0) throw std::runtime_error("kit: no DOS memory for a near-world block");
   for (uint32_t i = 0; i < n; ++i) lin_wr8(far_lin(p) + i, 0);
@@ -58,7 +58,7 @@ NearWorld::NearWorld(SynthFlight& f, uint8_t k, int32_t ox, int32_t oy) : f_(f) 
   shapes[NEAR_SHAPE_LAYER].subclass = 2;
   install_tables({shape_table(shapes)});
   // The misc chunk: 4 header bytes, then class word and shape per type.
-  const far_ptr misc = far_block(4 + 4 * static_cast<uint32_t>(shapes.size()));
+  const far_ptr misc = near_far_block(4 + 4 * static_cast<uint32_t>(shapes.size()));
   wr16(far_lin(misc) + 4 + 4 * NEAR_SHAPE_AA, NEAR_AA_CLASS_WORD);
   ds_wr32(MISC_CHUNK_AT, misc);
   for (uint16_t i = 0; i < 12; ++i) ds_wr8(static_cast<uint16_t>(MACRO_REF_AT + i), 0);
@@ -77,9 +77,9 @@ void NearWorld::set_objects(const std::vector<NearObject>& objects) {
     member_bytes += ITEM_BYTES * static_cast<uint32_t>(o.items.size());
     groups = static_cast<uint16_t>(groups + (o.items.empty() ? 0 : 1));
   }
-  const far_ptr recs = far_block(bytes), members = far_block(member_bytes);
-  const far_ptr table = far_block(MACRO_BYTES * (groups + 1u));
-  const far_ptr list = far_block(4 * static_cast<uint32_t>(objects.size() + 1));
+  const far_ptr recs = near_far_block(bytes), members = near_far_block(member_bytes);
+  const far_ptr table = near_far_block(MACRO_BYTES * (groups + 1u));
+  const far_ptr list = near_far_block(4 * static_cast<uint32_t>(objects.size() + 1));
   ds_wr32(MACRO_TABLE_AT, table);
   ds_wr16(MACRO_COUNT_AT, groups);
   uint32_t rec_off = 0, member_off = 0;
@@ -121,7 +121,7 @@ void NearWorld::set_objects(const std::vector<NearObject>& objects) {
 }
 
 uint16_t NearWorld::add_plane(int32_t x, int32_t y, int32_t alt, uint8_t type) {
-  const uint16_t p = f_.plant(std::vector<uint8_t>(PLANE_BYTES, 0));
+  const uint16_t p = f_.plant(std::vector<uint8_t>(NEAR_PLANE_BYTES, 0));
   ds_wr32(static_cast<uint16_t>(p + 4), static_cast<uint32_t>(x));
   ds_wr32(static_cast<uint16_t>(p + 8), static_cast<uint32_t>(y));
   ds_wr32(static_cast<uint16_t>(p + 12), static_cast<uint32_t>(alt));

@@ -33,7 +33,7 @@ Bytes palette_effect_bytes(const PalEffect& e) {
 
 namespace {
 
-FakePalFxServices* active = nullptr;
+FakePalFxServices* g_active_pal_fx = nullptr;
 
 std::string page_name() {
   const uint16_t w = drv_rd16(DRV_PAGE_WRITE);
@@ -42,7 +42,7 @@ std::string page_name() {
   return "other";
 }
 
-std::string ds_text(uint16_t off) {
+std::string pal_fx_ds_text(uint16_t off) {
   std::string s;
   for (char c; (c = static_cast<char>(ds_rd8(off))) != 0; ++off) s += c;
   return s;
@@ -51,38 +51,38 @@ std::string ds_text(uint16_t off) {
 }  // namespace
 
 FakePalFxServices::FakePalFxServices() : saved_(pal_fx_svc) {
-  active = this;
+  g_active_pal_fx = this;
   pal_fx_svc.timeout_start = [](uint16_t rec, uint16_t duration) {
-    active->calls.push_back("timeout_start " + std::to_string(rec) + " " + std::to_string(duration));
+    g_active_pal_fx->calls.push_back("timeout_start " + std::to_string(rec) + " " + std::to_string(duration));
   };
   pal_fx_svc.vcr_panel_mouse_show = []() -> int16_t {
-    active->calls.emplace_back("mouse_show");
-    if (active->on_show) active->on_show();
-    return active->shown;
+    g_active_pal_fx->calls.emplace_back("mouse_show");
+    if (g_active_pal_fx->on_show) g_active_pal_fx->on_show();
+    return g_active_pal_fx->shown;
   };
   pal_fx_svc.vcr_panel_mouse_hide = [] {
-    active->calls.emplace_back("mouse_hide");
-    if (active->on_hide) active->on_hide();
+    g_active_pal_fx->calls.emplace_back("mouse_hide");
+    if (g_active_pal_fx->on_hide) g_active_pal_fx->on_hide();
   };
   pal_fx_svc.banner_text = [](uint16_t text) -> int16_t {
-    active->calls.push_back("banner_text " + ds_text(text) + " " + page_name());
+    g_active_pal_fx->calls.push_back("banner_text " + pal_fx_ds_text(text) + " " + page_name());
     return 0;
   };
   pal_fx_svc.item_center = [](uint16_t colour) {
-    active->calls.push_back("item_center " + std::to_string(colour));
+    g_active_pal_fx->calls.push_back("item_center " + std::to_string(colour));
     drv_wr8(DRV_FILL_ON, 1);
     drv_wr8(DRV_FILL_COL, static_cast<uint8_t>(colour));
     drv_wr8(DRV_DRAW_COL, static_cast<uint8_t>(colour));
   };
   pal_fx_svc.vcr_poll_panel = [] {
-    active->calls.emplace_back("poll");
-    if (active->on_poll) active->on_poll();
+    g_active_pal_fx->calls.emplace_back("poll");
+    if (g_active_pal_fx->on_poll) g_active_pal_fx->on_poll();
   };
 }
 
 FakePalFxServices::~FakePalFxServices() {
   pal_fx_svc = saved_;
-  active = nullptr;
+  g_active_pal_fx = nullptr;
 }
 
 }  // namespace kit

@@ -8,8 +8,8 @@
 namespace kit {
 
 namespace {
-PalFxRecorder* active = nullptr;
-void log(const std::string& s) { active->calls.push_back(s); }
+PalFxRecorder* g_active_paltrick = nullptr;
+void log(const std::string& s) { g_active_paltrick->calls.push_back(s); }
 }  // namespace
 
 std::string paltrick_file(const std::array<PalEffect, 13>& effects, size_t bytes) {
@@ -45,7 +45,7 @@ void plant_paltrick(SynthFlight& f, const std::string* file) {
 }
 
 PalFxRecorder::PalFxRecorder() : saved_(palfx_seam) {
-  active = this;
+  g_active_paltrick = this;
   palfx_seam.create = [](uint16_t n, far_ptr base) {
     log("create " + std::to_string(n));
     return pal_fx_create(n, base);
@@ -59,17 +59,17 @@ PalFxRecorder::PalFxRecorder() : saved_(palfx_seam) {
   };
   palfx_seam.reset_levels = [] { log("reset"); };
   palfx_seam.update = [](int16_t f) { log("update " + std::to_string(f)); };
-  palfx_seam.darkness_lerp = [](int16_t, int16_t) { return active->darkness; };
+  palfx_seam.darkness_lerp = [](int16_t, int16_t) { return g_active_paltrick->darkness; };
   palfx_seam.sun_in_cloud = [](int32_t d) {
-    active->cloud_range = d;
-    return active->sun_hidden;
+    g_active_paltrick->cloud_range = d;
+    return g_active_paltrick->sun_hidden;
   };
-  palfx_seam.sun_glare = [] { return active->glare; };
+  palfx_seam.sun_glare = [] { return g_active_paltrick->glare; };
 }
 
 PalFxRecorder::~PalFxRecorder() {
   palfx_seam = saved_;
-  active = nullptr;
+  g_active_paltrick = nullptr;
 }
 
 std::vector<std::string> PalFxRecorder::sets(uint16_t i) const {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/mem.h"
+#include "kit/kit_bytes.h"
 
 namespace kit {
 
@@ -12,19 +13,10 @@ namespace {
 constexpr uint16_t FIELD_SPOTS = 0x128E, FIELD_ROW = 6;
 constexpr uint16_t TORP_TABLE = 0x19EA;
 constexpr uint16_t MISC_RECS = 0x18DA;
-constexpr uint16_t SHIP_RECS = 0x55D0, SHIP_SLOT = 0x555B, SHIP_REC_BYTES = 154, SHIP_TABLE_SLOTS = 8;
+constexpr uint16_t PILOT_SHIP_RECS = 0x55D0, SHIP_SLOT = 0x555B, SHIP_REC_BYTES = 154, SHIP_TABLE_SLOTS = 8;
 constexpr uint16_t FORM_PLANES = 0x12A8;
 constexpr int FORM_TYPES = 17, FORM_SLOTS = 4;
 constexpr size_t PLACE_BYTES = 32;
-
-void put16(std::vector<uint8_t>& b, size_t at, int32_t v) {
-  b.at(at) = static_cast<uint8_t>(v);
-  b.at(at + 1) = static_cast<uint8_t>(static_cast<uint32_t>(v) >> 8);
-}
-void put32(std::vector<uint8_t>& b, size_t at, int32_t v) {
-  put16(b, at, v);
-  put16(b, at + 2, static_cast<int32_t>(static_cast<uint32_t>(v) >> 16));
-}
 
 }  // namespace
 
@@ -69,7 +61,7 @@ uint16_t plant_deck_spots(SynthFlight& f, uint8_t type, uint8_t slot, const std:
   const uint16_t r = f.plant(rec);
   std::vector<uint8_t> table(2 * SHIP_TABLE_SLOTS, 0);
   put16(table, 2u * slot, r);
-  ds_wr16(SHIP_RECS, f.plant(table));
+  ds_wr16(PILOT_SHIP_RECS, f.plant(table));
   ds_wr8(static_cast<uint16_t>(SHIP_SLOT + type), slot);
   return r;
 }

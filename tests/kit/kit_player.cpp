@@ -46,7 +46,7 @@ std::vector<PlayerRig::Msg>& PlayerRig::msgs() {
   return m;
 }
 
-static void record(uint16_t code, const drv_args& a) {
+static void record_drv_call(uint16_t code, const drv_args& a) {
   PlayerRig::msgs().push_back({PlayerRig::now, code, a.w[0], a.w[1]});
 }
 
@@ -71,7 +71,7 @@ PlayerRig::PlayerRig(const std::vector<Patch>& patches) {
   msgs().clear();
   now = 0;
   OplCapture::clear();
-  player_test_set_drv_hook(record);
+  player_test_set_drv_hook(record_drv_call);
 }
 
 PlayerRig::~PlayerRig() { player_test_reset(); }

@@ -16,7 +16,7 @@ namespace kit {
 namespace {
 
 inline constexpr uint16_t MOVER_BYTES = 64;
-std::vector<DrawCall>* g_calls = nullptr;
+std::vector<DrawCall>* g_scene_calls = nullptr;
 
 DrawCall capture(uint16_t inst) {
   DrawCall c;
@@ -33,14 +33,14 @@ DrawCall capture(uint16_t inst) {
   return c;
 }
 int16_t record_ts(uint16_t inst) {
-  g_calls->push_back(capture(inst));
+  g_scene_calls->push_back(capture(inst));
   return 0;
 }
 void record_shadow(uint16_t inst, int16_t lod) {
   DrawCall c = capture(inst);
   c.shadow = true;
   c.lod = lod;
-  g_calls->push_back(c);
+  g_scene_calls->push_back(c);
 }
 
 }  // namespace
@@ -133,17 +133,17 @@ far_ptr plant_entries(SynthFlight& f, const std::vector<std::pair<far_ptr, int32
 DrawRecorder::DrawRecorder() {
   static std::vector<DrawCall> calls;
   calls.clear();
-  g_calls = &calls;
+  g_scene_calls = &calls;
   scene_draw_fn = scene_draw_fns{record_ts, record_shadow};
 }
 DrawRecorder::~DrawRecorder() {
   scene_draw_fns_reset();
-  g_calls = nullptr;
+  g_scene_calls = nullptr;
 }
-const std::vector<DrawCall>& DrawRecorder::calls() const { return *g_calls; }
+const std::vector<DrawCall>& DrawRecorder::calls() const { return *g_scene_calls; }
 std::vector<uint16_t> DrawRecorder::shapes() const {
   std::vector<uint16_t> s;
-  for (const DrawCall& c : *g_calls) s.push_back(c.shape);
+  for (const DrawCall& c : *g_scene_calls) s.push_back(c.shape);
   return s;
 }
 

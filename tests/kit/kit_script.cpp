@@ -2,23 +2,11 @@
 #include "kit/kit_script.h"
 
 #include "core/mem.h"
+#include "kit/kit_bytes.h"
 
 namespace kit {
 
 namespace {
-
-void put16(ScriptBytes& b, size_t at, uint16_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(ScriptBytes& b, size_t at, uint32_t v) {
-  put16(b, at, static_cast<uint16_t>(v));
-  put16(b, at + 2, static_cast<uint16_t>(v >> 16));
-}
-void add16(ScriptBytes& b, uint16_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
 
 constexpr uint16_t SIZES_AT = 0x07FB;  // the image's place of the size table
 
@@ -73,22 +61,22 @@ ScriptBytes waypoint_record(const WaypointRec& r) {
   ScriptBytes b{r.kind, r.message};
   if (r.kind == 0) {
     for (int32_t v : r.point) {
-      add16(b, static_cast<uint16_t>(v));
-      add16(b, static_cast<uint16_t>(static_cast<uint32_t>(v) >> 16));
+      push16(b, static_cast<uint16_t>(v));
+      push16(b, static_cast<uint16_t>(static_cast<uint32_t>(v) >> 16));
     }
   } else {
-    add16(b, static_cast<uint16_t>(r.index));
-    add16(b, r.alt4);
+    push16(b, static_cast<uint16_t>(r.index));
+    push16(b, r.alt4);
   }
   return b;
 }
 
 ScriptBytes script_bytes(const Script& s) {
   ScriptBytes b;
-  add16(b, s.version);
+  push16(b, s.version);
   for (const ScriptSection& sec : s.sections) {
-    add16(b, sec.type);
-    add16(b, static_cast<uint16_t>(sec.announced >= 0 ? sec.announced : static_cast<int>(sec.records.size())));
+    push16(b, sec.type);
+    push16(b, static_cast<uint16_t>(sec.announced >= 0 ? sec.announced : static_cast<int>(sec.records.size())));
     for (const ScriptBytes& r : sec.records) b.insert(b.end(), r.begin(), r.end());
   }
   b.insert(b.end(), s.tail.begin(), s.tail.end());

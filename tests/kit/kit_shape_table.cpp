@@ -29,7 +29,7 @@ constexpr uint16_t LM_NAMES[] = {0x39EA, 0x3A02, 0x3A1A, 0x3A32, 0x3A4A, 0x3A62,
 constexpr uint16_t EMPTY_TEXTS[] = {0x2452, 0x246B, 0x3B8A, 0x3BA3};
 constexpr uint16_t FULL_TEXTS[] = {0x24CE, 0x3BD6};
 
-void put(uint16_t off, const std::string& s) {
+void put_shape_text(uint16_t off, const std::string& s) {
   for (size_t i = 0; i <= s.size(); ++i) ds_wr8(static_cast<uint16_t>(off + i), i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
 }
 
@@ -40,7 +40,6 @@ std::string hex4(const char* lead, uint16_t off) {
 }
 
 }  // namespace
-
 
 std::string planted_text(uint16_t off) {
   for (uint16_t e : EMPTY_TEXTS)
@@ -70,26 +69,26 @@ ShapeGame::ShapeGame(const ShapeGameSpec& setup) : id_(setup.id) {
   const bool kv = id_ == PROG_KV;
   for (uint16_t off : kv ? std::vector<uint16_t>(std::begin(KV_NAMES), std::end(KV_NAMES))
                          : std::vector<uint16_t>(std::begin(LM_NAMES), std::end(LM_NAMES)))
-    put(off, planted_text(off));
+    put_shape_text(off, planted_text(off));
   for (uint16_t off : EMPTY_TEXTS)
-    if ((off < 0x3000) == kv) put(off, "");
+    if ((off < 0x3000) == kv) put_shape_text(off, "");
   for (uint16_t off : FULL_TEXTS)
-    if ((off < 0x3000) == kv) put(off, planted_text(off));
+    if ((off < 0x3000) == kv) put_shape_text(off, planted_text(off));
   if (kv) {
-    put(0x24E2, SHAPE_TAG);
-    put(0x24E7, SHAPE_EMS_TAG);
+    put_shape_text(0x24E2, SHAPE_TAG);
+    put_shape_text(0x24E7, SHAPE_EMS_TAG);
     ds_wr16(0x2408, 0xFFFF);
     ds_wr8(0x24B4, 1);
   } else {
-    put(0x3BEA, SHAPE_TAG);
+    put_shape_text(0x3BEA, SHAPE_TAG);
     ds_wr16(0x3B58, 0xFFFF);
     ds_wr8(0x3BBC, 1);
     // The mission shell's assertion report: heading, line, default text
     // and its state lines.
-    put(0x1BEA, "");
-    put(0x1C59, SYNTH_ASSERT_LINE);
-    put(0x1C65, "d");
-    for (const int f : {0x1C67, 0x1C73, 0x1C7E, 0x1C8A, 0x1C95, 0x1CA1, 0x1CB3}) put(static_cast<uint16_t>(f), "");
+    put_shape_text(0x1BEA, "");
+    put_shape_text(0x1C59, SYNTH_ASSERT_LINE);
+    put_shape_text(0x1C65, "d");
+    for (const int f : {0x1C67, 0x1C73, 0x1C7E, 0x1C8A, 0x1C95, 0x1CA1, 0x1CB3}) put_shape_text(static_cast<uint16_t>(f), "");
   }
 }
 

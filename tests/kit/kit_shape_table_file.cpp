@@ -1,4 +1,5 @@
 #include "kit/kit_shape_table_file.h"
+#include "kit/kit_bytes.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -109,10 +110,6 @@ class ShapeWriter {
   }
 };
 
-void le32(Bytes& b, size_t at, uint32_t v) {
-  for (int k = 0; k < 4; ++k) b[at + static_cast<size_t>(k)] = static_cast<uint8_t>(v >> (8 * k));
-}
-
 PolyDef poly(uint8_t flags, std::vector<uint8_t> verts, uint8_t normal = 4) {
   PolyDef p;
   p.flags = flags;
@@ -135,7 +132,7 @@ Bytes shape_table(const std::vector<ShapeDef>& shapes, TablePlaces* places) {
     ShapeWriter w(out, place.segment, place);
     w.shape(shapes[k]);
     out.resize(out.size() + shapes[k].pad, 0xA5);
-    le32(out, 4 * k, (place.segment / 16) << 16 | shapes[k].lead);
+    put32(out, 4 * k, (place.segment / 16) << 16 | shapes[k].lead);
     pl.shapes.push_back(place);
   }
   pl.size = static_cast<uint32_t>(out.size());

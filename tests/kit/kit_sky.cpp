@@ -34,29 +34,29 @@ int16_t g_win[4] = {0, 0, 320, 200};
 int16_t g_centre = 100;
 int g_clip_calls = 0;
 
-int16_t fake_view_window(uint16_t rect) {
+int16_t fake_sky_view_window(uint16_t rect) {
   for (uint16_t i = 0; i < 4; ++i) ds_wr16(static_cast<uint16_t>(rect + 2 * i), static_cast<uint16_t>(g_win[i]));
   return g_centre;
 }
-int16_t fake_clip_to_view() {
+int16_t fake_sky_clip_to_view() {
   ++g_clip_calls;
   return static_cast<int16_t>(g_win[1] + g_win[3] - 1);
 }
 
 // The sprite recorders.
-std::vector<SpriteCalls::Call> g_calls;
+std::vector<SpriteCalls::Call> g_sky_calls;
 constexpr far_ptr FAKE_FLIP = make_far(0xF7F0, 0x0010);
 constexpr far_ptr FAKE_ROT = make_far(0xF7F0, 0x0020);
 
-uint32_t record(bool rotated, const uint16_t* a, unsigned n) {
+uint32_t record_sky(bool rotated, const uint16_t* a, unsigned n) {
   SpriteCalls::Call c;
   c.rotated = rotated;
   for (unsigned i = 0; i < n; ++i) c.args.push_back(static_cast<int16_t>(a[i]));
-  g_calls.push_back(c);
+  g_sky_calls.push_back(c);
   return 0;
 }
-uint32_t record_flip(const uint16_t* a, unsigned n) { return record(false, a, n); }
-uint32_t record_rot(const uint16_t* a, unsigned n) { return record(true, a, n); }
+uint32_t record_flip(const uint16_t* a, unsigned n) { return record_sky(false, a, n); }
+uint32_t record_rot(const uint16_t* a, unsigned n) { return record_sky(true, a, n); }
 
 uint16_t jump_slot29() { return static_cast<uint16_t>(layout_var(G_drv_jump_table) + 4 * 29); }
 
@@ -145,7 +145,7 @@ SkyGame::SkyGame(const SkyImage& image) : image_(image) {
   plant_sky_image(image);
   set_window(0, 0, 320, 200, 100);
   g_clip_calls = 0;
-  view_window = {fake_view_window, fake_clip_to_view};
+  view_window = {fake_sky_view_window, fake_sky_clip_to_view};
   // The camera: identity eye matrix, zoom 7, roll 0.
   const uint32_t mat = r3d_state() + R3D_EYE_MAT;
   for (uint32_t i = 0; i < 9; ++i) lin_wr16(mat + 2 * i, (i % 4 == 0) ? 0x4000 : 0);
@@ -187,7 +187,7 @@ void SkyGame::set_eye_roll(uint16_t roll) { lin_wr16(r3d_state() + R3D_EYE_ANGLE
 void SkyGame::set_zoom(int16_t zoom) { lin_wr16(r3d_state() + R3D_ZOOM, static_cast<uint16_t>(zoom)); }
 
 SpriteCalls::SpriteCalls() {
-  g_calls.clear();
+  g_sky_calls.clear();
   slot_before_ = ds_rd32(jump_slot29());
   rot_before_ = ds_rd32(layout_var(G_rot_fn));
   codeptr_register_abs(FAKE_FLIP, record_flip);
@@ -199,9 +199,9 @@ SpriteCalls::SpriteCalls() {
 SpriteCalls::~SpriteCalls() {
   ds_wr32(jump_slot29(), slot_before_);
   ds_wr32(layout_var(G_rot_fn), rot_before_);
-  g_calls.clear();
+  g_sky_calls.clear();
 }
 
-const std::vector<SpriteCalls::Call>& SpriteCalls::calls() const { return g_calls; }
+const std::vector<SpriteCalls::Call>& SpriteCalls::calls() const { return g_sky_calls; }
 
 }  // namespace kit

@@ -1,6 +1,8 @@
 // The spotting kit: sight data on a BrainWorld.
 #include "kit/kit_spotting.h"
 
+#include "kit/kit_bytes.h"
+
 #include <stdexcept>
 
 #include "core/mem.h"
@@ -27,7 +29,6 @@ constexpr uint8_t PLAYER_SLOT = ',';
 constexpr uint16_t PROFILE_BYTES = 112, AIRCRAFT_BYTES = 131, PILOT_SLOTS = 194;
 constexpr uint8_t FIRST_SLOT = 100;
 
-uint16_t at(uint16_t base, uint32_t off) { return static_cast<uint16_t>(base + off); }
 
 far_ptr element(int i) {
   const far_ptr b = ds_rd32(ELEMENTS);
@@ -45,14 +46,14 @@ SpotWorld::SpotWorld(SynthFlight& f, const std::vector<FlightPlan>& plans, int16
   if (n > 48) throw std::invalid_argument("SpotWorld: at most 48 planes");
   std::vector<uint8_t> index(2 * PILOT_SLOTS, 0), recs(2 * 64, 0);
   for (int i = 0; i < n; ++i) {
-    const uint16_t p = ds_rd16(at(list, 2u * static_cast<uint32_t>(i)));
+    const uint16_t p = ds_rd16(near_at(list, 2u * static_cast<uint32_t>(i)));
     planes_.push_back(p);
-    ds_wr8(at(p, SEQ), static_cast<uint8_t>(i));
-    ds_wr8(at(p, PILOT), static_cast<uint8_t>(FIRST_SLOT + i));
-    ds_wr8(at(p, TYPE), static_cast<uint8_t>(i + 1));
+    ds_wr8(near_at(p, SEQ), static_cast<uint8_t>(i));
+    ds_wr8(near_at(p, PILOT), static_cast<uint8_t>(FIRST_SLOT + i));
+    ds_wr8(near_at(p, TYPE), static_cast<uint8_t>(i + 1));
     ds_wr8(static_cast<uint16_t>(AIRCRAFT_SLOT + i + 1), static_cast<uint8_t>(i));
-    ds_wr16(at(p, SHAPE), 0);
-    ds_wr16(at(ds_rd16(at(p, ORIENT)), OR_ANGLES), at(p, ANGLES));
+    ds_wr16(near_at(p, SHAPE), 0);
+    ds_wr16(near_at(ds_rd16(near_at(p, ORIENT)), OR_ANGLES), near_at(p, ANGLES));
     pilots_.push_back(f.plant(std::vector<uint8_t>(PROFILE_BYTES, 0)));
     aircraft_.push_back(f.plant(std::vector<uint8_t>(AIRCRAFT_BYTES, 0)));
     put16(index, 2u * (FIRST_SLOT + static_cast<size_t>(i)), pilots_.back());
@@ -65,7 +66,7 @@ SpotWorld::SpotWorld(SynthFlight& f, const std::vector<FlightPlan>& plans, int16
   ds_wr16(AIRCRAFT_RECS, f.plant(recs));
   ds_wr16(PLANE_FLIGHTS, static_cast<uint16_t>(plans.size()));
   ds_wr16(SHIP_GROUPS, 0);
-  for (size_t i = 0; i < plans.size(); ++i) ds_wr8(at(w_.flight(static_cast<int>(i)), F_FLAGS58), 0);
+  for (size_t i = 0; i < plans.size(); ++i) ds_wr8(near_at(w_.flight(static_cast<int>(i)), F_FLAGS58), 0);
   // One shape of the given radius, through the attribute cache.
   const far_ptr radii = mem_far_new(2, 0);
   if (radii == 0) throw std::runtime_error("SpotWorld: no DOS memory");
@@ -78,7 +79,7 @@ SpotWorld::SpotWorld(SynthFlight& f, const std::vector<FlightPlan>& plans, int16
   set_sun(false);
   set_sim_time(0);
   ds_wr16(PLAYER, 0);
-  ds_wr16(at(w_.idle(), STATE_FLAGS), IGNORES_ALERTS);
+  ds_wr16(near_at(w_.idle(), STATE_FLAGS), IGNORES_ALERTS);
   plant_rng_seeds();
   kv_rng_seed(KV_RNG_SIM);
 }
@@ -88,12 +89,12 @@ void SpotWorld::set_pilot(uint16_t plane, const SightPilot& p) {
   for (size_t i = 0; i < planes_.size(); ++i)
     if (planes_[i] == plane) prof = pilots_[i];
   if (prof == 0) throw std::invalid_argument("SpotWorld: not a plane of the list");
-  ds_wr16(at(prof, 0), static_cast<uint16_t>(p.eyesight));
-  ds_wr16(at(prof, 2), static_cast<uint16_t>(p.look));
-  ds_wr16(at(prof, 4), static_cast<uint16_t>(p.notice));
-  ds_wr16(at(prof, 30), static_cast<uint16_t>(p.notice_near));
-  ds_wr8(at(prof, 65), p.rear_watch);
-  ds_wr16(at(prof, 72), static_cast<uint16_t>(p.glare));
+  ds_wr16(near_at(prof, 0), static_cast<uint16_t>(p.eyesight));
+  ds_wr16(near_at(prof, 2), static_cast<uint16_t>(p.look));
+  ds_wr16(near_at(prof, 4), static_cast<uint16_t>(p.notice));
+  ds_wr16(near_at(prof, 30), static_cast<uint16_t>(p.notice_near));
+  ds_wr8(near_at(prof, 65), p.rear_watch);
+  ds_wr16(near_at(prof, 72), static_cast<uint16_t>(p.glare));
 }
 
 void SpotWorld::set_aircraft(uint16_t plane, const SightAircraft& a) {
@@ -101,21 +102,21 @@ void SpotWorld::set_aircraft(uint16_t plane, const SightAircraft& a) {
   for (size_t i = 0; i < planes_.size(); ++i)
     if (planes_[i] == plane) rec = aircraft_[i];
   if (rec == 0) throw std::invalid_argument("SpotWorld: not a plane of the list");
-  ds_wr8(at(rec, 56), a.ai_class);
+  ds_wr8(near_at(rec, 56), a.ai_class);
   const BlindZone* z[2] = {&a.zone1, &a.zone2};
   for (uint16_t k = 0; k < 2; ++k) {
-    const uint16_t b = at(rec, 91u + 8u * k);
+    const uint16_t b = near_at(rec, 91u + 8u * k);
     ds_wr16(b, static_cast<uint16_t>(z[k]->pitch_a));
-    ds_wr16(at(b, 2), static_cast<uint16_t>(z[k]->pitch_b));
-    ds_wr16(at(b, 4), static_cast<uint16_t>(z[k]->heading_lo));
-    ds_wr16(at(b, 6), static_cast<uint16_t>(z[k]->heading_hi));
+    ds_wr16(near_at(b, 2), static_cast<uint16_t>(z[k]->pitch_b));
+    ds_wr16(near_at(b, 4), static_cast<uint16_t>(z[k]->heading_lo));
+    ds_wr16(near_at(b, 6), static_cast<uint16_t>(z[k]->heading_hi));
   }
 }
 
 void SpotWorld::set_player(uint16_t plane) {
   for (size_t i = 0; i < planes_.size(); ++i)
-    if (planes_[i] == plane) ds_wr16(at(index_, 2u * PLAYER_SLOT), pilots_[i]);
-  ds_wr8(at(plane, PILOT), PLAYER_SLOT);
+    if (planes_[i] == plane) ds_wr16(near_at(index_, 2u * PLAYER_SLOT), pilots_[i]);
+  ds_wr8(near_at(plane, PILOT), PLAYER_SLOT);
   ds_wr16(PLAYER, plane);
 }
 
@@ -125,10 +126,10 @@ void SpotWorld::place(uint16_t plane, int32_t x, int32_t y, int32_t alt, uint16_
 }
 
 void SpotWorld::turn(uint16_t plane, uint16_t pitch, uint16_t roll, uint16_t heading) {
-  ds_wr16(at(plane, ANGLES), pitch);
-  ds_wr16(at(plane, ANGLES + 2), roll);
-  ds_wr16(at(plane, HEADING), heading);
-  ds_wr8(at(ds_rd16(at(plane, ORIENT)), OR_FLAGS), 0);
+  ds_wr16(near_at(plane, ANGLES), pitch);
+  ds_wr16(near_at(plane, ANGLES + 2), roll);
+  ds_wr16(near_at(plane, HEADING), heading);
+  ds_wr8(near_at(ds_rd16(near_at(plane, ORIENT)), OR_FLAGS), 0);
 }
 
 void SpotWorld::set_weather(int8_t kind, int16_t factor) {
@@ -142,19 +143,19 @@ void SpotWorld::set_sun(bool up, std::array<int16_t, 3> dir) {
   ds_wr16(SKY_SUN_HOUR, 0x1000);
   ds_wr16(SKY_SUNRISE, 0x1000);
   ds_wr16(SKY_SUNSET, up ? 0x1000 : 0x1800);
-  for (uint16_t k = 0; k < 3; ++k) ds_wr16(at(SKY_SUN_DIR, 2u * k), static_cast<uint16_t>(dir[k]));
+  for (uint16_t k = 0; k < 3; ++k) ds_wr16(near_at(SKY_SUN_DIR, 2u * k), static_cast<uint16_t>(dir[k]));
 }
 
 void SpotWorld::set_sim_time(uint32_t t) { ds_wr32(SIM_TIME, t); }
 
 uint64_t SpotWorld::spotted(uint16_t plane) {
   uint64_t b = 0;
-  for (uint16_t k = 0; k < 6; ++k) b |= uint64_t{ds_rd8(at(plane, SPOTTED + k))} << (8 * k);
+  for (uint16_t k = 0; k < 6; ++k) b |= uint64_t{ds_rd8(near_at(plane, SPOTTED + k))} << (8 * k);
   return b;
 }
 
 void SpotWorld::set_spotted(uint16_t plane, uint64_t bits) {
-  for (uint16_t k = 0; k < 6; ++k) ds_wr8(at(plane, SPOTTED + k), static_cast<uint8_t>(bits >> (8 * k)));
+  for (uint16_t k = 0; k < 6; ++k) ds_wr8(near_at(plane, SPOTTED + k), static_cast<uint8_t>(bits >> (8 * k)));
 }
 
 uint64_t SpotWorld::bit(uint16_t plane) const {

@@ -21,13 +21,13 @@ constexpr uint8_t MONTH_DAYS[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 
 
 uint16_t g_sort_base = 0;
 uint16_t g_sort_width = 4;
-std::vector<std::pair<int, int>> g_calls;
+std::vector<std::pair<int, int>> g_stdlib_calls;
 
 int index_of(uint16_t p) { return (p - g_sort_base) / g_sort_width; }
 
 uint32_t qs_cmp_entry(const uint16_t* a, unsigned n) {
   if (n < 2) throw std::logic_error("qsort comparison called with fewer than two words");
-  g_calls.emplace_back(index_of(a[0]), index_of(a[1]));
+  g_stdlib_calls.emplace_back(index_of(a[0]), index_of(a[1]));
   const auto x = static_cast<int16_t>(ds_rd16(a[0]));
   const auto y = static_cast<int16_t>(ds_rd16(a[1]));
   return static_cast<uint16_t>(x > y ? 1 : x < y ? -1 : 0);
@@ -274,7 +274,7 @@ TzState tz_state(const SynthProgram& p) {
 // ---- Sorting --------------------------------------------------------------
 
 void register_qs_cmp() { codeptr_register_abs(QS_CMP_FAR, qs_cmp_entry); }
-std::vector<std::pair<int, int>>& qs_cmp_calls() { return g_calls; }
+std::vector<std::pair<int, int>>& qs_cmp_calls() { return g_stdlib_calls; }
 
 uint16_t plant_sort_array(SynthProgram& p, const std::vector<SortElem>& v, uint16_t width) {
   if (width != 3 && width != 4) throw std::invalid_argument("sort elements are 3 or 4 bytes wide");
@@ -287,7 +287,7 @@ uint16_t plant_sort_array(SynthProgram& p, const std::vector<SortElem>& v, uint1
   }
   g_sort_base = p.plant(b.data(), b.size());
   g_sort_width = width;
-  g_calls.clear();
+  g_stdlib_calls.clear();
   return g_sort_base;
 }
 

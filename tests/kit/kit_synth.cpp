@@ -13,6 +13,7 @@
 #include "kit/kit_maths.h"
 #include "kit/kit_printf.h"
 #include "kit/kit_stdio.h"
+#include "kit/kit_bytes.h"
 
 namespace kit {
 
@@ -32,7 +33,7 @@ constexpr uint16_t SHIP_SLOT = 0x555B;
 constexpr uint16_t AIRCRAFT_RECS = 0x55D2;
 constexpr uint16_t AIRCRAFT_REC_BYTES = 132;
 constexpr uint16_t AIRCRAFT_GUNS_JAM_AT = 57;
-constexpr uint16_t MAX_SLOTS = 16;
+constexpr uint16_t MAX_SYNTH_SLOTS = 16;
 
 // The shared variables of this code whose real offsets the layout keeps.
 bool real_offset_kept(const char* name) {
@@ -43,15 +44,6 @@ bool real_offset_kept(const char* name) {
 
 void put_ds(uint16_t off, const std::vector<uint8_t>& b) {
   for (size_t i = 0; i < b.size(); ++i) ds_wr8(static_cast<uint16_t>(off + i), b[i]);
-}
-
-void le16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void le32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  le16(b, at, static_cast<uint16_t>(v));
-  le16(b, at + 2, static_cast<uint16_t>(v >> 16));
 }
 
 }  // namespace
@@ -66,7 +58,7 @@ ImageTables default_image_tables() {
   };
   t.ship_lead_template = [] {
     std::vector<uint8_t> rec(16, 0);
-    le16(rec, 4, 0xFFFF);
+    put16(rec, 4, 0xFFFF);
     put_ds(LEAD_TEMPLATE, rec);
   };
   t.assert_texts = [] {
@@ -161,12 +153,12 @@ void SynthFlight::set_ship_type(uint8_t type, int16_t shape, uint8_t slot) {
 void SynthFlight::set_aircraft_slots(int16_t n) { ds_wr16(AIRCRAFT_SLOTS, static_cast<uint16_t>(n)); }
 
 void SynthFlight::set_aircraft_guns_jam(uint8_t slot, uint8_t value) {
-  if (slot >= MAX_SLOTS) throw std::out_of_range("synthetic flight program: aircraft slot");
+  if (slot >= MAX_SYNTH_SLOTS) throw std::out_of_range("synthetic flight program: aircraft slot");
   if (aircraft_recs_ == 0) {
     // The pointer table and one record per slot.
-    aircraft_recs_ = plant(std::vector<uint8_t>(2 * MAX_SLOTS, 0));
+    aircraft_recs_ = plant(std::vector<uint8_t>(2 * MAX_SYNTH_SLOTS, 0));
     ds_wr16(AIRCRAFT_RECS, aircraft_recs_);
-    for (uint16_t i = 0; i < MAX_SLOTS; ++i)
+    for (uint16_t i = 0; i < MAX_SYNTH_SLOTS; ++i)
       ds_wr16(static_cast<uint16_t>(aircraft_recs_ + 2 * i), plant(std::vector<uint8_t>(AIRCRAFT_REC_BYTES, 0)));
   }
   const uint16_t rec = ds_rd16(static_cast<uint16_t>(aircraft_recs_ + 2 * slot));
@@ -184,7 +176,7 @@ std::vector<uint8_t> aircraft_record(const AircraftRec& r) {
   b[7] = r.rank;
   b[8] = r.pitch;
   b[9] = r.heading;
-  le16(b, 10, static_cast<uint16_t>(r.angles));
+  put16(b, 10, static_cast<uint16_t>(r.angles));
   b[12] = r.rockets_fitted;
   b[13] = r.rockets;
   b[14] = r.torpedo_flag;
@@ -197,12 +189,12 @@ std::vector<uint8_t> ship_record(const ShipRec& r) {
   std::vector<uint8_t> b(16, 0);
   b[0] = r.type;
   b[1] = r.country;
-  le16(b, 2, static_cast<uint16_t>(r.damage));
-  le16(b, 4, static_cast<uint16_t>(r.word4));
+  put16(b, 2, static_cast<uint16_t>(r.damage));
+  put16(b, 4, static_cast<uint16_t>(r.word4));
   b[6] = r.flag6;
   b[7] = r.flag7;
-  le32(b, 8, static_cast<uint32_t>(r.form_x));
-  le32(b, 12, static_cast<uint32_t>(r.form_y));
+  put32(b, 8, static_cast<uint32_t>(r.form_x));
+  put32(b, 12, static_cast<uint32_t>(r.form_y));
   return b;
 }
 

@@ -1,5 +1,7 @@
 #include "kit/kit_targets.h"
 
+#include "kit/kit_bytes.h"
+
 #include <stdexcept>
 
 #include "core/layout.h"
@@ -21,7 +23,6 @@ void le16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
   b[at + 1] = static_cast<uint8_t>(v >> 8);
 }
 
-uint16_t at(uint16_t base, uint32_t off) { return static_cast<uint16_t>(base + off); }
 
 }  // namespace
 
@@ -30,7 +31,7 @@ PilotDesk::PilotDesk(SynthFlight& f, int aircraft_slots, int pilots, int ship_sl
   for (int s = 0; s < aircraft_slots; ++s) {
     aircraft_.push_back(f.plant(std::vector<uint8_t>(AIRCRAFT_BYTES, 0)));
     le16(table, 2 * static_cast<size_t>(s), aircraft_.back());
-    ds_wr8(at(AIRCRAFT_SLOT_AT, static_cast<uint32_t>(s)), static_cast<uint8_t>(s));
+    ds_wr8(near_at(AIRCRAFT_SLOT_AT, static_cast<uint32_t>(s)), static_cast<uint8_t>(s));
   }
   ds_wr16(AIRCRAFT_RECS_AT, f.plant(table));
   for (int p = 0; p < pilots; ++p) pilots_.push_back(f.plant(std::vector<uint8_t>(PILOT_BYTES, 0)));
@@ -41,19 +42,19 @@ PilotDesk::PilotDesk(SynthFlight& f, int aircraft_slots, int pilots, int ship_sl
   for (int s = 0; s < ship_slots; ++s) {
     ships_.push_back(f.plant(std::vector<uint8_t>(SHIP_BYTES, 0)));
     le16(ships, 2 * static_cast<size_t>(s), ships_.back());
-    ds_wr8(at(SHIP_SLOT_AT, static_cast<uint32_t>(s)), static_cast<uint8_t>(s));
+    ds_wr8(near_at(SHIP_SLOT_AT, static_cast<uint32_t>(s)), static_cast<uint8_t>(s));
   }
   ds_wr16(SHIP_RECS_AT, f.plant(ships));
 }
 
-void PilotDesk::aircraft_u8(int slot, uint16_t off, uint8_t v) const { ds_wr8(at(aircraft(slot), off), v); }
+void PilotDesk::aircraft_u8(int slot, uint16_t off, uint8_t v) const { ds_wr8(near_at(aircraft(slot), off), v); }
 void PilotDesk::pilot_i16(int slot, uint16_t off, int16_t v) const {
-  ds_wr16(at(pilot(slot), off), static_cast<uint16_t>(v));
+  ds_wr16(near_at(pilot(slot), off), static_cast<uint16_t>(v));
 }
-void PilotDesk::ship_u8(int slot, uint16_t off, uint8_t v) const { ds_wr8(at(ship_type(slot), off), v); }
+void PilotDesk::ship_u8(int slot, uint16_t off, uint8_t v) const { ds_wr8(near_at(ship_type(slot), off), v); }
 
-void PilotDesk::set_type(uint16_t obj, uint8_t type) { ds_wr8(at(obj, TYPE), type); }
-void PilotDesk::set_pilot(uint16_t plane, uint8_t pilot_slot) { ds_wr8(at(plane, PILOT), pilot_slot); }
+void PilotDesk::set_type(uint16_t obj, uint8_t type) { ds_wr8(near_at(obj, TYPE), type); }
+void PilotDesk::set_pilot(uint16_t plane, uint8_t pilot_slot) { ds_wr8(near_at(plane, PILOT), pilot_slot); }
 
 void PilotDesk::give_guns(uint16_t plane, uint16_t flags, uint16_t bullet, int16_t rounds_a, int16_t rounds_b) {
   // u16 count, u16 flags, one 20-byte record (bullet type first).
@@ -65,17 +66,17 @@ void PilotDesk::give_guns(uint16_t plane, uint16_t flags, uint16_t bullet, int16
   std::vector<uint8_t> state(24, 0);
   le16(state, 0, static_cast<uint16_t>(rounds_a));
   le16(state, 12, static_cast<uint16_t>(rounds_b));
-  ds_wr16(at(plane, GUN_LIST), f_.plant(list));
-  ds_wr16(at(plane, GUN_STATE), f_.plant(state));
+  ds_wr16(near_at(plane, GUN_LIST), f_.plant(list));
+  ds_wr16(near_at(plane, GUN_STATE), f_.plant(state));
 }
 
-void put_state(uint16_t obj, uint16_t desc) { ds_wr16(at(obj, BRAIN), desc); }
-uint16_t state_of(uint16_t obj) { return ds_rd16(at(obj, BRAIN)); }
-void put8(uint16_t obj, uint16_t off, uint8_t v) { ds_wr8(at(obj, off), v); }
-void put16(uint16_t obj, uint16_t off, int32_t v) { ds_wr16(at(obj, off), static_cast<uint16_t>(v)); }
-void put32(uint16_t obj, uint16_t off, int64_t v) { ds_wr32(at(obj, off), static_cast<uint32_t>(v)); }
-int16_t get16(uint16_t obj, uint16_t off) { return static_cast<int16_t>(ds_rd16(at(obj, off))); }
-int32_t get32(uint16_t obj, uint16_t off) { return static_cast<int32_t>(ds_rd32(at(obj, off))); }
+void put_state(uint16_t obj, uint16_t desc) { ds_wr16(near_at(obj, BRAIN), desc); }
+uint16_t state_of(uint16_t obj) { return ds_rd16(near_at(obj, BRAIN)); }
+void put8(uint16_t obj, uint16_t off, uint8_t v) { ds_wr8(near_at(obj, off), v); }
+void put16(uint16_t obj, uint16_t off, int32_t v) { ds_wr16(near_at(obj, off), static_cast<uint16_t>(v)); }
+void put32(uint16_t obj, uint16_t off, int64_t v) { ds_wr32(near_at(obj, off), static_cast<uint32_t>(v)); }
+int16_t get16(uint16_t obj, uint16_t off) { return static_cast<int16_t>(ds_rd16(near_at(obj, off))); }
+int32_t get32(uint16_t obj, uint16_t off) { return static_cast<int32_t>(ds_rd32(near_at(obj, off))); }
 
 void plant_target_tables(SynthFlight& f, const TargetTables& t) {
   constexpr uint16_t WINDOW_PTR = 0x1644, ANGLES_T = 0x1622, ANGLES_V = 0x1628, CLASS = 0x1634, PLAYER = 0x163E;
@@ -83,24 +84,24 @@ void plant_target_tables(SynthFlight& f, const TargetTables& t) {
   for (size_t i = 0; i < 3; ++i) le16(w, 2 * i, static_cast<uint16_t>(t.window[i]));
   ds_wr16(WINDOW_PTR, f.plant(w));
   for (uint16_t i = 0; i < 3; ++i) {
-    ds_wr16(at(ANGLES_T, 2u * i), static_cast<uint16_t>(t.angles_t[i]));
-    ds_wr16(at(ANGLES_V, 2u * i), static_cast<uint16_t>(t.angles_v[i]));
-    ds_wr16(at(PLAYER, 2u * i), static_cast<uint16_t>(t.player_factors[i]));
+    ds_wr16(near_at(ANGLES_T, 2u * i), static_cast<uint16_t>(t.angles_t[i]));
+    ds_wr16(near_at(ANGLES_V, 2u * i), static_cast<uint16_t>(t.angles_v[i]));
+    ds_wr16(near_at(PLAYER, 2u * i), static_cast<uint16_t>(t.player_factors[i]));
   }
-  for (uint16_t i = 0; i < 5; ++i) ds_wr16(at(CLASS, 2u * i), static_cast<uint16_t>(t.class_factors[i]));
+  for (uint16_t i = 0; i < 5; ++i) ds_wr16(near_at(CLASS, 2u * i), static_cast<uint16_t>(t.class_factors[i]));
   constexpr uint16_t PLAYER_PLANE = 0x3B09, PLAYER_FLIGHT = 0x3B07, MISSION_KIND = 0x477C, ORDERS = 0x5BD4;
   constexpr uint16_t HELP_SENT = 0x57EA, SHIP_GROUPS = 0x4765, REALISM_AI = 0x42D2, BEST_OFFER = 0x5814;
   for (uint16_t v : {PLAYER_PLANE, PLAYER_FLIGHT, ORDERS, HELP_SENT, SHIP_GROUPS}) ds_wr16(v, 0);
   ds_wr8(MISSION_KIND, 0);
   ds_wr8(REALISM_AI, 0);
-  for (uint16_t i = 0; i < 12; ++i) ds_wr8(at(BEST_OFFER, i), 0);
+  for (uint16_t i = 0; i < 12; ++i) ds_wr8(near_at(BEST_OFFER, i), 0);
 }
 
 int plane_index(uint16_t plane) {
   constexpr uint16_t PLANE_LIST = 0x475B, PLANE_COUNT = 0x4776;
   const uint16_t list = ds_rd16(PLANE_LIST);
   for (int i = 0; i < static_cast<int16_t>(ds_rd16(PLANE_COUNT)); ++i)
-    if (ds_rd16(at(list, 2u * static_cast<uint32_t>(i))) == plane) return i;
+    if (ds_rd16(near_at(list, 2u * static_cast<uint32_t>(i))) == plane) return i;
   return -1;
 }
 
@@ -108,7 +109,7 @@ void spot(uint16_t plane, uint16_t seen) {
   constexpr uint16_t SPOTTED = 195;
   const int i = plane_index(seen);
   if (i < 0) throw std::logic_error("spot: not in plane_list");
-  const uint16_t byte = at(plane, SPOTTED + static_cast<uint32_t>(i / 8));
+  const uint16_t byte = near_at(plane, SPOTTED + static_cast<uint32_t>(i / 8));
   ds_wr8(byte, static_cast<uint8_t>(ds_rd8(byte) | (1u << (i % 8))));
 }
 

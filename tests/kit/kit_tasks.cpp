@@ -1,5 +1,7 @@
 #include "kit/kit_tasks.h"
 
+#include "kit/kit_bytes.h"
+
 #include "core/mem.h"
 #include "kit/kit_fmd.h"
 #include "world/orient.h"
@@ -12,7 +14,6 @@ constexpr uint16_t FIRST_STATE = 0x03B8, STATE_LIST = 0x04E4, WRECK = 0x1384;
 constexpr int STATES = 15;
 constexpr uint16_t F_BASE_KIND = 3, F_BASE = 4, SIDE = 38, ORIENT = 32, ANGLES = 16, TYPE = 25, PILOT = 187, FMD = 102;
 
-uint16_t at(uint16_t b, uint32_t o) { return static_cast<uint16_t>(b + o); }
 
 }  // namespace
 
@@ -20,25 +21,25 @@ void plant_flight_states() {
   for (int i = 0; i < STATES; ++i) {
     const auto d = static_cast<uint16_t>(FIRST_STATE + 20 * i);
     plant_state(d, {.period = 256, .scratch = 20});
-    ds_wr16(at(STATE_LIST, 2u * static_cast<uint32_t>(i)), d);
+    ds_wr16(near_at(STATE_LIST, 2u * static_cast<uint32_t>(i)), d);
   }
   plant_state(WRECK, {.scratch = 12});
 }
 
 uint16_t set_home(SynthFlight& f, uint16_t flight, int32_t x, int32_t y, int32_t alt) {
   const uint16_t base = f.plant(std::vector<uint8_t>(40, 0));
-  ds_wr32(at(base, 4), static_cast<uint32_t>(x));
-  ds_wr32(at(base, 8), static_cast<uint32_t>(y));
-  ds_wr32(at(base, 12), static_cast<uint32_t>(alt));
-  ds_wr8(at(flight, F_BASE_KIND), 1);
-  ds_wr16(at(flight, F_BASE), base);
+  ds_wr32(near_at(base, 4), static_cast<uint32_t>(x));
+  ds_wr32(near_at(base, 8), static_cast<uint32_t>(y));
+  ds_wr32(near_at(base, 12), static_cast<uint32_t>(alt));
+  ds_wr8(near_at(flight, F_BASE_KIND), 1);
+  ds_wr16(near_at(flight, F_BASE), base);
   return base;
 }
 
 void plant_side_lists(SynthFlight& f, const std::vector<uint16_t>& planes) {
   std::vector<uint8_t> side0, side1;
   for (uint16_t p : planes) {
-    auto& l = ds_rd8(at(p, SIDE)) == 0 ? side0 : side1;
+    auto& l = ds_rd8(near_at(p, SIDE)) == 0 ? side0 : side1;
     l.push_back(static_cast<uint8_t>(p));
     l.push_back(static_cast<uint8_t>(p >> 8));
   }
@@ -55,10 +56,10 @@ void make_flyable(SynthFlight& f, const std::vector<uint16_t>& planes, int16_t g
   t.gear_height = gear;
   const uint16_t fmd = f.plant(fmd_bytes(t));
   for (uint16_t p : planes) {
-    ds_wr8(at(p, TYPE), 0);
-    ds_wr8(at(p, PILOT), 0);
-    ds_wr16(at(p, FMD), fmd);
-    obj_set_angles(ds_rd16(at(p, ORIENT)), at(p, ANGLES));
+    ds_wr8(near_at(p, TYPE), 0);
+    ds_wr8(near_at(p, PILOT), 0);
+    ds_wr16(near_at(p, FMD), fmd);
+    obj_set_angles(ds_rd16(near_at(p, ORIENT)), near_at(p, ANGLES));
   }
 }
 

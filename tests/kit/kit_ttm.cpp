@@ -9,23 +9,15 @@
 #include "core/codeptr.h"
 #include "core/mem.h"
 #include "gfx/gfx_driver.h"
+#include "kit/kit_bytes.h"
 
 namespace kit {
 
 // ---- Scripts ---------------------------------------------------------------------
 
-namespace {
-
-void put16(Bytes& b, uint16_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-}  // namespace
-
 TtmScript& TtmScript::op(uint16_t opcode, const std::vector<uint16_t>& words) {
-  put16(bytes_, opcode);
-  for (uint16_t w : words) put16(bytes_, w);
+  push16(bytes_, opcode);
+  for (uint16_t w : words) push16(bytes_, w);
   if (opcode == 0x0FF0) {
     ++frames_;
     ends_.push_back(bytes_.size());
@@ -34,7 +26,7 @@ TtmScript& TtmScript::op(uint16_t opcode, const std::vector<uint16_t>& words) {
 }
 
 TtmScript& TtmScript::str(uint16_t opcode, const std::string& s) {
-  put16(bytes_, opcode);
+  push16(bytes_, opcode);
   bytes_.insert(bytes_.end(), s.begin(), s.end());
   bytes_.push_back(0);
   if ((s.size() + 1) % 2 != 0) bytes_.push_back(0);
@@ -42,10 +34,10 @@ TtmScript& TtmScript::str(uint16_t opcode, const std::string& s) {
 }
 
 TtmScript& TtmScript::poly(uint16_t opcode, const std::vector<std::pair<int16_t, int16_t>>& corners) {
-  put16(bytes_, opcode);
-  put16(bytes_, static_cast<uint16_t>(corners.size()));
-  for (const auto& c : corners) put16(bytes_, static_cast<uint16_t>(c.first));
-  for (const auto& c : corners) put16(bytes_, static_cast<uint16_t>(c.second));
+  push16(bytes_, opcode);
+  push16(bytes_, static_cast<uint16_t>(corners.size()));
+  for (const auto& c : corners) push16(bytes_, static_cast<uint16_t>(c.first));
+  for (const auto& c : corners) push16(bytes_, static_cast<uint16_t>(c.second));
   return *this;
 }
 
@@ -72,7 +64,7 @@ Bytes ttm_file(const Bytes& script, const TtmFileSpec& setup) {
   std::vector<Chunk> top;
   if (setup.count_chunk) {
     Bytes count;
-    put16(count, setup.count);
+    push16(count, setup.count);
     top.push_back(chunk_leaf(TTM_KIT_COUNT_TAG, count));
   }
   if (setup.script_chunk) {

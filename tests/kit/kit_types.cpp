@@ -1,22 +1,14 @@
 // Independent writers of the per-type files (kit_types.h): plain code,
 // which the fuzz target links on its own.
 #include "kit/kit_types.h"
+#include "kit/kit_bytes.h"
 
 namespace kit {
 
 namespace {
 
-void le16(std::string& b, size_t at, uint16_t v) {
-  if (b.size() < at + 2) b.resize(at + 2, '\0');
-  b[at] = static_cast<char>(v & 0xFF);
-  b[at + 1] = static_cast<char>(v >> 8);
-}
-void le32(std::string& b, size_t at, uint32_t v) {
-  le16(b, at, static_cast<uint16_t>(v));
-  le16(b, at + 2, static_cast<uint16_t>(v >> 16));
-}
 void svec(std::string& b, size_t at, const std::array<int16_t, 3>& v) {
-  for (size_t i = 0; i < 3; ++i) le16(b, at + 2 * i, static_cast<uint16_t>(v[i]));
+  for (size_t i = 0; i < 3; ++i) put16_grow(b, at + 2 * i, static_cast<uint16_t>(v[i]));
 }
 
 }  // namespace
@@ -25,8 +17,8 @@ std::string aircraft_dat(const std::vector<DatField>& fields) {
   std::string b(131, '\0');
   for (const DatField& f : fields) {
     if (f.width == 1) b[f.at] = static_cast<char>(f.value);
-    if (f.width == 2) le16(b, f.at, static_cast<uint16_t>(f.value));
-    if (f.width == 4) le32(b, f.at, f.value);
+    if (f.width == 2) put16_grow(b, f.at, static_cast<uint16_t>(f.value));
+    if (f.width == 4) put32_grow(b, f.at, f.value);
   }
   b.resize(131);
   return b;
@@ -34,8 +26,8 @@ std::string aircraft_dat(const std::vector<DatField>& fields) {
 
 std::string fmd_file(int16_t thrust, const std::array<int16_t, 9>& forward_drag) {
   std::string b(214, '\0');
-  le16(b, 40, static_cast<uint16_t>(thrust));
-  for (size_t i = 0; i < 9; ++i) le16(b, 44 + 6 * i, static_cast<uint16_t>(forward_drag[i]));
+  put16_grow(b, 40, static_cast<uint16_t>(thrust));
+  for (size_t i = 0; i < 9; ++i) put16_grow(b, 44 + 6 * i, static_cast<uint16_t>(forward_drag[i]));
   return b;
 }
 
@@ -47,7 +39,7 @@ std::string ship_dat(const std::vector<std::array<int16_t, 3>>& spots) {
 
 std::string pilot_plt(const std::map<uint16_t, int16_t>& words) {
   std::string b(112, '\0');
-  for (const auto& [at, v] : words) le16(b, at, static_cast<uint16_t>(v));
+  for (const auto& [at, v] : words) put16_grow(b, at, static_cast<uint16_t>(v));
   return b;
 }
 
@@ -61,31 +53,31 @@ std::string formation_file(uint8_t plane_seed, uint8_t ship_seed, size_t extra) 
 
 std::string gun_list_file(uint16_t flags, const std::vector<GunRec>& recs, int count) {
   std::string b;
-  le16(b, 0, static_cast<uint16_t>(count < 0 ? recs.size() : static_cast<size_t>(count)));
-  le16(b, 2, flags);
+  put16_grow(b, 0, static_cast<uint16_t>(count < 0 ? recs.size() : static_cast<size_t>(count)));
+  put16_grow(b, 2, flags);
   for (const GunRec& r : recs) {
     const size_t at = b.size();
-    le16(b, at, r.bullet);
-    le16(b, at + 2, static_cast<uint16_t>(r.damage_mul));
-    le16(b, at + 4, r.rounds);
+    put16_grow(b, at, r.bullet);
+    put16_grow(b, at + 2, static_cast<uint16_t>(r.damage_mul));
+    put16_grow(b, at + 4, r.rounds);
     svec(b, at + 6, r.muzzle);
-    le16(b, at + 12, static_cast<uint16_t>(r.bore_pitch));
-    le16(b, at + 14, static_cast<uint16_t>(r.bore_heading));
-    le16(b, at + 16, static_cast<uint16_t>(r.arc_pitch));
-    le16(b, at + 18, static_cast<uint16_t>(r.arc_heading));
+    put16_grow(b, at + 12, static_cast<uint16_t>(r.bore_pitch));
+    put16_grow(b, at + 14, static_cast<uint16_t>(r.bore_heading));
+    put16_grow(b, at + 16, static_cast<uint16_t>(r.arc_pitch));
+    put16_grow(b, at + 18, static_cast<uint16_t>(r.arc_heading));
   }
   return b;
 }
 
 std::string ship_gun_list_file(uint16_t flags, const std::vector<ShipGunRec>& recs, int count) {
   std::string b;
-  le16(b, 0, static_cast<uint16_t>(count < 0 ? recs.size() : static_cast<size_t>(count)));
-  le16(b, 2, flags);
+  put16_grow(b, 0, static_cast<uint16_t>(count < 0 ? recs.size() : static_cast<size_t>(count)));
+  put16_grow(b, 2, flags);
   for (const ShipGunRec& r : recs) {
     const size_t at = b.size();
     b += static_cast<char>(r.kind);
     b += '\0';
-    le16(b, at + 2, r.type);
+    put16_grow(b, at + 2, r.type);
     svec(b, at + 4, r.pos);
   }
   return b;
@@ -94,11 +86,11 @@ std::string ship_gun_list_file(uint16_t flags, const std::vector<ShipGunRec>& re
 std::string plane_damage_file(uint16_t flags, int16_t mul, int16_t mul_engine, int16_t fuel1, int16_t fuel2,
                               const std::vector<std::array<int16_t, 3>>& zones) {
   std::string b(16, '\0');
-  le16(b, 0, flags);
-  le16(b, 2, static_cast<uint16_t>(mul));
-  le16(b, 4, static_cast<uint16_t>(mul_engine));
-  le16(b, 10, static_cast<uint16_t>(fuel1));
-  le16(b, 12, static_cast<uint16_t>(fuel2));
+  put16_grow(b, 0, flags);
+  put16_grow(b, 2, static_cast<uint16_t>(mul));
+  put16_grow(b, 4, static_cast<uint16_t>(mul_engine));
+  put16_grow(b, 10, static_cast<uint16_t>(fuel1));
+  put16_grow(b, 12, static_cast<uint16_t>(fuel2));
   for (const auto& z : zones) {
     const size_t at = b.size();
     svec(b, at, z);
@@ -109,8 +101,8 @@ std::string plane_damage_file(uint16_t flags, int16_t mul, int16_t mul_engine, i
 
 std::string ship_damage_file(uint16_t flags, int16_t mul, const std::vector<std::array<int16_t, 3>>& parts) {
   std::string b(4, '\0');
-  le16(b, 0, flags);
-  le16(b, 2, static_cast<uint16_t>(mul));
+  put16_grow(b, 0, flags);
+  put16_grow(b, 2, static_cast<uint16_t>(mul));
   for (const auto& p : parts) {
     const size_t at = b.size();
     svec(b, at, p);
@@ -132,16 +124,16 @@ std::string box_list_file(uint8_t byte1, const std::array<uint8_t, 4>& data,
 
 std::string bullet_table_file(const std::vector<BulletRec>& recs) {
   std::string b;
-  le16(b, 0, static_cast<uint16_t>(recs.size()));
+  put16_grow(b, 0, static_cast<uint16_t>(recs.size()));
   for (const BulletRec& r : recs) {
     const size_t at = b.size();
-    le16(b, at, 0);
-    le16(b, at + 2, r.evict);
-    le16(b, at + 4, static_cast<uint16_t>(r.damage));
-    le16(b, at + 6, static_cast<uint16_t>(r.refire));
-    le16(b, at + 8, static_cast<uint16_t>(r.speed));
-    le16(b, at + 10, static_cast<uint16_t>(r.life));
-    le32(b, at + 12, static_cast<uint32_t>(r.range));
+    put16_grow(b, at, 0);
+    put16_grow(b, at + 2, r.evict);
+    put16_grow(b, at + 4, static_cast<uint16_t>(r.damage));
+    put16_grow(b, at + 6, static_cast<uint16_t>(r.refire));
+    put16_grow(b, at + 8, static_cast<uint16_t>(r.speed));
+    put16_grow(b, at + 10, static_cast<uint16_t>(r.life));
+    put32_grow(b, at + 12, static_cast<uint32_t>(r.range));
   }
   return b;
 }

@@ -1,4 +1,5 @@
 #include "kit/kit_volume.h"
+#include "kit/kit_bytes.h"
 
 #include <stdexcept>
 
@@ -6,14 +7,6 @@ namespace kit {
 
 namespace {
 
-void put16(std::string& b, size_t at, uint16_t v) {
-  b[at] = static_cast<char>(v & 0xFF);
-  b[at + 1] = static_cast<char>(v >> 8);
-}
-void put32(std::string& b, size_t at, uint32_t v) {
-  put16(b, at, static_cast<uint16_t>(v));
-  put16(b, at + 2, static_cast<uint16_t>(v >> 16));
-}
 size_t align4(size_t n) { return (n + 3) & ~size_t{3}; }
 
 constexpr size_t HEADER = 36;

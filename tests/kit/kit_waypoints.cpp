@@ -1,4 +1,5 @@
 #include "kit/kit_waypoints.h"
+#include "kit/kit_bytes.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -11,13 +12,9 @@ constexpr uint16_t BUFFERS = 0x5BEA, BUFFER_PTRS = 0x5C1A, NEXT = 0x5C22, STARTE
 constexpr uint16_t MSG_TABLE = 0x4745, MSG_TEXTS = 0x4749;
 constexpr uint16_t SIM_RNG = 0x4454, RNG_K = 0x70, RNG_J = 0x71;
 
-InterceptFakes* g_fakes = nullptr;
+InterceptFakes* g_waypoint_fakes = nullptr;
 
-void put32(std::vector<uint8_t>& b, int32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
-}
-
-std::string hex(uint32_t v) {
+std::string waypoint_hex(uint32_t v) {
   char b[16];
   std::snprintf(b, sizeof b, "%X", v);
   return b;
@@ -27,15 +24,15 @@ std::string hex(uint32_t v) {
 
 uint16_t plant_wp_fixed(SynthFlight& f, int32_t x, int32_t y, int32_t alt, uint8_t message) {
   std::vector<uint8_t> b = {0, message};
-  put32(b, x);
-  put32(b, y);
-  put32(b, alt);
+  push32(b, x);
+  push32(b, y);
+  push32(b, alt);
   return f.plant(b);
 }
 
 uint16_t plant_wp_ref(SynthFlight& f, uint8_t kind, uint16_t source, int32_t alt, uint8_t message) {
   std::vector<uint8_t> b = {kind, message, static_cast<uint8_t>(source), static_cast<uint8_t>(source >> 8)};
-  put32(b, alt);
+  push32(b, alt);
   return f.plant(b);
 }
 
@@ -88,18 +85,18 @@ void plant_sim_draws(const std::vector<uint16_t>& draws) {
 }
 
 InterceptFakes::InterceptFakes(SynthFlight& f) : buffer_(f.plant(std::vector<uint8_t>(6, 0))) {
-  g_fakes = this;
+  g_waypoint_fakes = this;
   intercept_calls t{};
   t.point_ahead = [](uint16_t point, int16_t heading, int32_t n) {
-    g_fakes->log.push_back("ahead " + hex(static_cast<uint16_t>(heading)) + " " + std::to_string(n));
+    g_waypoint_fakes->log.push_back("ahead " + waypoint_hex(static_cast<uint16_t>(heading)) + " " + std::to_string(n));
     const auto y = static_cast<uint16_t>(point + 4);
     ds_wr32(y, ds_rd32(y) - static_cast<uint32_t>(n));
   };
   t.formation_offset = [](int16_t type, int16_t slot) -> uint16_t {
-    g_fakes->log.push_back("form " + std::to_string(type) + " " + std::to_string(slot));
-    const auto& o = g_fakes->offsets.at(static_cast<size_t>(slot));
-    for (uint16_t c = 0; c < 3; ++c) ds_wr16(static_cast<uint16_t>(g_fakes->buffer_ + 2 * c), static_cast<uint16_t>(o[c]));
-    return g_fakes->buffer_;
+    g_waypoint_fakes->log.push_back("form " + std::to_string(type) + " " + std::to_string(slot));
+    const auto& o = g_waypoint_fakes->offsets.at(static_cast<size_t>(slot));
+    for (uint16_t c = 0; c < 3; ++c) ds_wr16(static_cast<uint16_t>(g_waypoint_fakes->buffer_ + 2 * c), static_cast<uint16_t>(o[c]));
+    return g_waypoint_fakes->buffer_;
   };
   t.path_enter = [](uint16_t plane, uint16_t pos, uint16_t angles, uint16_t next) {
     PathCall c{plane, next, {}, {}};
@@ -107,14 +104,14 @@ InterceptFakes::InterceptFakes(SynthFlight& f) : buffer_(f.plant(std::vector<uin
       c.pos[i] = static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(pos + 4 * i)));
       c.angles[i] = static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(angles + 2 * i)));
     }
-    g_fakes->paths.push_back(c);
+    g_waypoint_fakes->paths.push_back(c);
   };
   saved_ = intercept_calls_set(t);
 }
 
 InterceptFakes::~InterceptFakes() {
   intercept_calls_set(saved_);
-  g_fakes = nullptr;
+  g_waypoint_fakes = nullptr;
 }
 
 }  // namespace kit

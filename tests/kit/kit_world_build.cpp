@@ -17,6 +17,7 @@
 #include "sim/scenario_scan.h"
 #include "sim/script_check.h"
 #include "sim/script_reader.h"
+#include "kit/kit_bytes.h"
 
 namespace kit {
 
@@ -33,23 +34,14 @@ constexpr uint16_t FIRST_STATES[5] = {0x03F4, 0x0408, 0x041C, 0x0430, 0x0458};
 // The fakes' result places (the real routines' own places).
 constexpr uint16_t FORM_OFFSET_AT = 0x4020, WP_BUFFER_AT = 0x5BEA, HOME_BUFFER_AT = 0x5BF6;
 
-void put16(std::vector<uint8_t>& b, size_t at, int32_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(std::vector<uint8_t>& b, size_t at, int32_t v) {
-  put16(b, at, v & 0xFFFF);
-  put16(b, at + 2, (v >> 16) & 0xFFFF);
-}
-
-far_ptr far_block(const std::vector<uint8_t>& bytes) {
+far_ptr world_far_block(const std::vector<uint8_t>& bytes) {
   const far_ptr p = dos_alloc(static_cast<uint32_t>(bytes.size() + 1), 0, 0);
   if (p == 0) throw std::runtime_error("kit: no DOS memory for a far block");
   for (size_t i = 0; i < bytes.size(); ++i) lin_wr8(static_cast<uint32_t>(far_lin(p) + i), bytes[i]);
   return p;
 }
 
-BuildFakes* g_fakes = nullptr;
+BuildFakes* g_world_fakes = nullptr;
 
 void wr_lvec(uint16_t at, int32_t x, int32_t y, int32_t z) {
   ds_wr32(at, static_cast<uint32_t>(x));
@@ -59,7 +51,7 @@ void wr_lvec(uint16_t at, int32_t x, int32_t y, int32_t z) {
 int32_t rd_i32(uint16_t at) { return static_cast<int32_t>(ds_rd32(at)); }
 
 void park(const char* what, uint16_t p, int16_t i) {
-  g_fakes->log.push_back(ev(what, p, static_cast<uint16_t>(i)));
+  g_world_fakes->log.push_back(ev(what, p, static_cast<uint16_t>(i)));
   const uint16_t base = ds_rd16(static_cast<uint16_t>(ds_rd16(static_cast<uint16_t>(p + OBJ_FLIGHT)) + FLT_BASE));
   wr_lvec(static_cast<uint16_t>(p + OBJ_POS), rd_i32(static_cast<uint16_t>(base + 4)) + 1000 * (i + 1),
           rd_i32(static_cast<uint16_t>(base + 8)) + 2000, 0);
@@ -72,20 +64,20 @@ uint16_t fake_form(uint16_t, int16_t slot) {
   ds_wr16(FORM_OFFSET_AT + 4, static_cast<uint16_t>(10 * slot));
   return FORM_OFFSET_AT;
 }
-int16_t fake_torp(int16_t) { return g_fakes->torpedo_weight; }
+int16_t fake_torp(int16_t) { return g_world_fakes->torpedo_weight; }
 uint16_t fake_wp_pos(uint16_t rec) {
-  g_fakes->log.push_back(ev("wp_pos", rec));
+  g_world_fakes->log.push_back(ev("wp_pos", rec));
   if (ds_rd8(rec) == 0) return static_cast<uint16_t>(rec + 2);
   wr_lvec(WP_BUFFER_AT, 7, 7, rd_i32(static_cast<uint16_t>(rec + 4)));
   return WP_BUFFER_AT;
 }
 uint16_t fake_home(uint16_t f) {
-  g_fakes->log.push_back(ev("home", f));
-  wr_lvec(HOME_BUFFER_AT, g_fakes->home[0], g_fakes->home[1], g_fakes->home[2]);
+  g_world_fakes->log.push_back(ev("home", f));
+  wr_lvec(HOME_BUFFER_AT, g_world_fakes->home[0], g_world_fakes->home[1], g_world_fakes->home[2]);
   return HOME_BUFFER_AT;
 }
-void fake_launch(uint16_t f, uint16_t pos) { g_fakes->log.push_back(ev("launch", f, pos)); }
-void fake_ship_init(uint16_t s) { g_fakes->log.push_back(ev("ship_init", s)); }
+void fake_launch(uint16_t f, uint16_t pos) { g_world_fakes->log.push_back(ev("launch", f, pos)); }
+void fake_ship_init(uint16_t s) { g_world_fakes->log.push_back(ev("ship_init", s)); }
 
 }  // namespace
 
@@ -104,7 +96,7 @@ void plant_build_data(SynthFlight& f, const BuildData& d) {
 }
 
 BuildFakes::BuildFakes() {
-  g_fakes = this;
+  g_world_fakes = this;
   scenario_outside& c = scenario_calls();
   c.park_on_carrier = fake_park_cv;
   c.park_on_airfield = fake_park_field;
@@ -118,7 +110,7 @@ BuildFakes::BuildFakes() {
 
 BuildFakes::~BuildFakes() {
   scenario_calls_reset();
-  g_fakes = nullptr;
+  g_world_fakes = nullptr;
 }
 
 BuildGame::BuildGame(const BuildData& d, const std::array<BuildAircraft, BUILD_AIRCRAFT_TYPES>& types)
@@ -172,7 +164,7 @@ BuildGame::BuildGame(const BuildData& d, const std::array<BuildAircraft, BUILD_A
       put32(rows, static_cast<size_t>(56 * r + 8 * e), 1000 * r + 100 * e + 1);
       put32(rows, static_cast<size_t>(56 * r + 8 * e + 4), -(1000 * r + 100 * e + 2));
     }
-  ds_wr32(FORM_SHIPS_AT, far_block(rows));
+  ds_wr32(FORM_SHIPS_AT, world_far_block(rows));
   for (uint16_t s : FIRST_STATES) plant_state(s, {});
   plant_section_sizes();
   for (uint8_t c = 0; c < 3; ++c) ds_wr8(static_cast<uint16_t>(SIDE_TABLE_AT + c), static_cast<uint8_t>(c & 1));
@@ -185,7 +177,7 @@ void BuildGame::prepare(const Script& s, const std::vector<int16_t>& items) {
   for (size_t i = 0; i < sizes.size(); ++i) sizes[i] = SCRIPT_SIZES[i];
   if (const std::string fault = script_fault(bytes, sizes); !fault.empty())
     throw std::runtime_error("kit: the scan refuses the script: " + fault);
-  script_ = far_block(bytes);
+  script_ = world_far_block(bytes);
   const uint16_t saved = dg_sp;
   const uint16_t flags = stk_alloc(194);
   for (uint16_t i = 0; i < 194; ++i) ds_wr8(static_cast<uint16_t>(flags + i), 0);
@@ -221,9 +213,9 @@ void BuildGame::plant_area_groups(const std::vector<std::array<int32_t, 5>>& gro
     put32(rec, 8, groups[g][2]);
     put32(rec, 12, groups[g][3]);
     put16(rec, 16, groups[g][4]);
-    put32(list, 6 * g, static_cast<int32_t>(far_block(rec)));
+    put32(list, 6 * g, static_cast<int32_t>(world_far_block(rec)));
   }
-  ds_wr32(ITEMS_FAR_AT, far_block(list));
+  ds_wr32(ITEMS_FAR_AT, world_far_block(list));
 }
 
 uint16_t BuildGame::flight(int i) const {
