@@ -215,6 +215,32 @@ def declared_name(head):
     return name, 'variable', local
 
 
+def later_declarators(head):
+    """The names after the first in a declaration of several variables
+    (`constexpr int A = 1, B = 2;`): each follows a comma outside any
+    brackets."""
+    names = []
+    depth = 0
+    i = 0
+    while i < len(head):
+        t = head[i]
+        if t in ('(', '[', '{'):
+            depth += 1
+        elif t in (')', ']', '}'):
+            depth -= 1
+        elif t == '<' and i > 0 and re.match(r'[A-Za-z_]\w*$', head[i - 1]):
+            i = skip_angles(head, i)
+            continue
+        elif t == ',' and depth == 0:
+            j = i + 1
+            while j < len(head) and head[j] in ('*', '&'):
+                j += 1
+            if j < len(head) and re.match(r'[A-Za-z_]\w*$', head[j]):
+                names.append(head[j])
+        i += 1
+    return names
+
+
 def file_names(path):
     """The names one source defines for itself: {name: kind}."""
     code, macros = strip_source(path.read_text(encoding='utf-8', errors='replace'))
@@ -237,6 +263,9 @@ def file_names(path):
                 d = declared_name(head)
                 if d and (d[2] or any(scopes)) and d[1] != 'type':
                     names.setdefault(d[0], d[1])
+                    if d[1] == 'variable':
+                        for extra in later_declarators(head):
+                            names.setdefault(extra, 'variable')
                 elif d and d[1] == 'type' and head[0] in ('using', 'typedef'):
                     names.setdefault(d[0], d[1])
             head = []

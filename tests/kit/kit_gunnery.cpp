@@ -31,9 +31,9 @@ constexpr uint16_t SLOTS = 194;
 constexpr uint16_t ROOM = 32;
 constexpr uint8_t CLASSES = 4;
 // DGROUP places.
-constexpr uint16_t GW_PLANE_LIST = 0x475B, PLANE_COUNT = 0x4776, PLAYER = 0x3B09, MISSION_KIND = 0x477C;
+constexpr uint16_t GW_PLANE_LIST = 0x475B, GW_PLANE_COUNT = 0x4776, PLAYER = 0x3B09, MISSION_KIND = 0x477C;
 constexpr uint16_t SIDE1_LIST = 0x5CCC, SIDE0_LIST = 0x5CD0, SIDE1_COUNT = 0x5CD4, SIDE0_COUNT = 0x5CD8;
-constexpr uint16_t GW_AIRCRAFT_RECS = 0x55D2, AIRCRAFT_SLOT = 0x54BC, PILOT_INDEX = 0x55CE;
+constexpr uint16_t GW_AIRCRAFT_RECS = 0x55D2, GW_AIRCRAFT_SLOT = 0x54BC, GW_PILOT_INDEX = 0x55CE;
 constexpr uint32_t START_TIME = 100000;
 
 void append(uint16_t list, uint16_t count, uint16_t obj) {
@@ -57,20 +57,20 @@ GunneryWorld::GunneryWorld(SynthFlight& f, int16_t speed) : f_(f) {
     std::vector<uint8_t> rec(GW_AIRCRAFT_BYTES, 0);
     rec[AI_CLASS_AT] = c;
     ds_wr16(near_at(recs, 2u * c), f.plant(rec));
-    ds_wr8(near_at(AIRCRAFT_SLOT, 1u + c), c);
+    ds_wr8(near_at(GW_AIRCRAFT_SLOT, 1u + c), c);
   }
   ds_wr16(GW_AIRCRAFT_RECS, recs);
   pilots_ = f.plant(std::vector<uint8_t>(2u * SLOTS, 0));
   const uint16_t blank = f.plant(std::vector<uint8_t>(GW_PROFILE_BYTES, 0));
   for (uint16_t i = 0; i < SLOTS; ++i) ds_wr16(near_at(pilots_, 2u * i), blank);
-  ds_wr16(PILOT_INDEX, pilots_);
+  ds_wr16(GW_PILOT_INDEX, pilots_);
   planes_ = f.plant(std::vector<uint8_t>(2u * ROOM, 0));
   side0_ = f.plant(std::vector<uint8_t>(2u * ROOM, 0));
   side1_ = f.plant(std::vector<uint8_t>(2u * ROOM, 0));
   ds_wr16(GW_PLANE_LIST, planes_);
   ds_wr16(SIDE0_LIST, side0_);
   ds_wr16(SIDE1_LIST, side1_);
-  for (const uint16_t c : {PLANE_COUNT, SIDE0_COUNT, SIDE1_COUNT}) ds_wr16(c, 0);
+  for (const uint16_t c : {GW_PLANE_COUNT, SIDE0_COUNT, SIDE1_COUNT}) ds_wr16(c, 0);
   ds_wr16(PLAYER, 0);
   ds_wr8(MISSION_KIND, 0);
 }
@@ -90,7 +90,7 @@ uint16_t GunneryWorld::plane(const Gunner& g) {
   obj_set_angles(block, near_at(p, OBJ_ANGLES));
   ds_wr16(near_at(p, OBJ_ORIENT), block);
   arm_gun_plane(f_, p, g.guns.empty() ? gun_list_file(0, {}) : g.guns, g.shift);
-  append(GW_PLANE_LIST, PLANE_COUNT, p);
+  append(GW_PLANE_LIST, GW_PLANE_COUNT, p);
   if (g.side == 0)
     append(SIDE0_LIST, SIDE0_COUNT, p);
   else

@@ -13,7 +13,7 @@ namespace {
 constexpr uint16_t FIELD_SPOTS = 0x128E, FIELD_ROW = 6;
 constexpr uint16_t TORP_TABLE = 0x19EA;
 constexpr uint16_t MISC_RECS = 0x18DA;
-constexpr uint16_t PILOT_SHIP_RECS = 0x55D0, SHIP_SLOT = 0x555B, SHIP_REC_BYTES = 154, SHIP_TABLE_SLOTS = 8;
+constexpr uint16_t PILOT_SHIP_RECS = 0x55D0, PILOTS_SHIP_SLOT = 0x555B, SHIP_REC_BYTES = 154, SHIP_TABLE_SLOTS = 8;
 constexpr uint16_t FORM_PLANES = 0x12A8;
 constexpr int FORM_TYPES = 17, FORM_SLOTS = 4;
 constexpr size_t PLACE_BYTES = 32;
@@ -62,7 +62,7 @@ uint16_t plant_deck_spots(SynthFlight& f, uint8_t type, uint8_t slot, const std:
   std::vector<uint8_t> table(2 * SHIP_TABLE_SLOTS, 0);
   put16(table, 2u * slot, r);
   ds_wr16(PILOT_SHIP_RECS, f.plant(table));
-  ds_wr8(static_cast<uint16_t>(SHIP_SLOT + type), slot);
+  ds_wr8(static_cast<uint16_t>(PILOTS_SHIP_SLOT + type), slot);
   return r;
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 // Offsets as the records' definitions give them (not the system's constants).
 constexpr uint16_t SHIP_RECS_AT = 0x55D0, REC_BYTES = 154, TURN = 72, CRUISE = 74, ACCEL = 76;
-constexpr uint16_t POS = 4, ANGLES = 16, HEADING = 20, ORIENT = 32, SPEED = 116;
+constexpr uint16_t POS = 4, ANGLES = 16, HEADING = 20, KS_ORIENT = 32, SPEED = 116;
 constexpr uint16_t ORIENT_FLAGS = 38, ORIENT_ANGLES = 40;
 constexpr uint8_t MAX_SHIP_SLOTS = 16;
 constexpr uint16_t STATION = 0x065A, ROUTE = 0x066E, STOP = 0x0682, LIST = 0x0696;
@@ -42,7 +42,7 @@ uint16_t ShipTypes::set(uint8_t type, const ShipTypeSpec& s) {
 }
 
 void ship_orient(uint16_t ship) {
-  const uint16_t block = ds_rd16(near_at(ship, ORIENT));
+  const uint16_t block = ds_rd16(near_at(ship, KS_ORIENT));
   ds_wr16(near_at(block, ORIENT_ANGLES), near_at(ship, ANGLES));
   ds_wr8(near_at(block, ORIENT_FLAGS), 0);
 }

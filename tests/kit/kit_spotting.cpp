@@ -15,18 +15,18 @@ namespace kit {
 namespace {
 
 // Offsets as the records' definitions give them.
-constexpr uint16_t SHAPE = 2, ANGLES = 16, HEADING = 20, TYPE = 25, ORIENT = 32, PILOT = 187, SEQ = 201, SPOTTED = 195;
-constexpr uint16_t OR_FLAGS = 38, OR_ANGLES = 40;
+constexpr uint16_t SP_SHAPE = 2, SP_ANGLES = 16, SP_HEADING = 20, SP_TYPE = 25, SP_ORIENT = 32, SP_PILOT = 187, SP_SEQ = 201, SP_SPOTTED = 195;
+constexpr uint16_t SP_OR_FLAGS = 38, SP_OR_ANGLES = 40;
 constexpr uint16_t F_FLAGS58 = 58;
 constexpr uint16_t STATE_FLAGS = 6, IGNORES_ALERTS = 0x0010;
-constexpr uint16_t PLANE_LIST = 0x475B, PLANE_COUNT = 0x4776, PLANE_FLIGHTS = 0x4763, SHIP_GROUPS = 0x4765;
-constexpr uint16_t PLAYER = 0x3B09, PILOT_INDEX = 0x55CE, AIRCRAFT_SLOT = 0x54BC, AIRCRAFT_RECS = 0x55D2;
-constexpr uint16_t VISIBILITY = 0x0858, WEATHER = 0x477A, SIM_TIME = 0x4086;
+constexpr uint16_t SP_PLANE_LIST = 0x475B, SP_PLANE_COUNT = 0x4776, PLANE_FLIGHTS = 0x4763, SHIP_GROUPS = 0x4765;
+constexpr uint16_t SP_PLAYER = 0x3B09, SP_PILOT_INDEX = 0x55CE, SP_AIRCRAFT_SLOT = 0x54BC, SP_AIRCRAFT_RECS = 0x55D2;
+constexpr uint16_t VISIBILITY = 0x0858, SP_WEATHER = 0x477A, SIM_TIME = 0x4086;
 constexpr uint16_t SKY_SUN_HOUR = 0x1120, SKY_SUNSET = 0x113A, SKY_SUNRISE = 0x1142, SKY_SUN_DIR = 0x51BE;
 constexpr uint16_t ATTR_RADIUS = 0x370C, ATTR_ON = 0x3710, DIR_COUNT = 0x647E;
 constexpr uint16_t ELEMENTS = 0x47E2, ELEMENT_COUNT = 0x47E0;
 constexpr uint8_t PLAYER_SLOT = ',';
-constexpr uint16_t PROFILE_BYTES = 112, AIRCRAFT_BYTES = 131, PILOT_SLOTS = 194;
+constexpr uint16_t SP_PROFILE_BYTES = 112, SP_AIRCRAFT_BYTES = 131, SP_PILOT_SLOTS = 194;
 constexpr uint8_t FIRST_SLOT = 100;
 
 
@@ -41,29 +41,29 @@ far_ptr far_at(far_ptr p, uint16_t off) { return make_far(far_seg(p), static_cas
 SpotWorld::SpotWorld(SynthFlight& f, const std::vector<FlightPlan>& plans, int16_t radius) : w_(f, plans) {
   for (const FlightPlan& p : plans)
     if (p.kind != 0) throw std::invalid_argument("SpotWorld: plane flights only");
-  const uint16_t list = ds_rd16(PLANE_LIST);
-  const auto n = static_cast<int>(ds_rd16(PLANE_COUNT));
+  const uint16_t list = ds_rd16(SP_PLANE_LIST);
+  const auto n = static_cast<int>(ds_rd16(SP_PLANE_COUNT));
   if (n > 48) throw std::invalid_argument("SpotWorld: at most 48 planes");
-  std::vector<uint8_t> index(2 * PILOT_SLOTS, 0), recs(2 * 64, 0);
+  std::vector<uint8_t> index(2 * SP_PILOT_SLOTS, 0), recs(2 * 64, 0);
   for (int i = 0; i < n; ++i) {
     const uint16_t p = ds_rd16(near_at(list, 2u * static_cast<uint32_t>(i)));
     planes_.push_back(p);
-    ds_wr8(near_at(p, SEQ), static_cast<uint8_t>(i));
-    ds_wr8(near_at(p, PILOT), static_cast<uint8_t>(FIRST_SLOT + i));
-    ds_wr8(near_at(p, TYPE), static_cast<uint8_t>(i + 1));
-    ds_wr8(static_cast<uint16_t>(AIRCRAFT_SLOT + i + 1), static_cast<uint8_t>(i));
-    ds_wr16(near_at(p, SHAPE), 0);
-    ds_wr16(near_at(ds_rd16(near_at(p, ORIENT)), OR_ANGLES), near_at(p, ANGLES));
-    pilots_.push_back(f.plant(std::vector<uint8_t>(PROFILE_BYTES, 0)));
-    aircraft_.push_back(f.plant(std::vector<uint8_t>(AIRCRAFT_BYTES, 0)));
+    ds_wr8(near_at(p, SP_SEQ), static_cast<uint8_t>(i));
+    ds_wr8(near_at(p, SP_PILOT), static_cast<uint8_t>(FIRST_SLOT + i));
+    ds_wr8(near_at(p, SP_TYPE), static_cast<uint8_t>(i + 1));
+    ds_wr8(static_cast<uint16_t>(SP_AIRCRAFT_SLOT + i + 1), static_cast<uint8_t>(i));
+    ds_wr16(near_at(p, SP_SHAPE), 0);
+    ds_wr16(near_at(ds_rd16(near_at(p, SP_ORIENT)), SP_OR_ANGLES), near_at(p, SP_ANGLES));
+    pilots_.push_back(f.plant(std::vector<uint8_t>(SP_PROFILE_BYTES, 0)));
+    aircraft_.push_back(f.plant(std::vector<uint8_t>(SP_AIRCRAFT_BYTES, 0)));
     put16(index, 2u * (FIRST_SLOT + static_cast<size_t>(i)), pilots_.back());
     put16(recs, 2u * static_cast<size_t>(i), aircraft_.back());
     set_pilot(p, {});
     place(p, 0, 0);
   }
   index_ = f.plant(index);
-  ds_wr16(PILOT_INDEX, index_);
-  ds_wr16(AIRCRAFT_RECS, f.plant(recs));
+  ds_wr16(SP_PILOT_INDEX, index_);
+  ds_wr16(SP_AIRCRAFT_RECS, f.plant(recs));
   ds_wr16(PLANE_FLIGHTS, static_cast<uint16_t>(plans.size()));
   ds_wr16(SHIP_GROUPS, 0);
   for (size_t i = 0; i < plans.size(); ++i) ds_wr8(near_at(w_.flight(static_cast<int>(i)), F_FLAGS58), 0);
@@ -78,7 +78,7 @@ SpotWorld::SpotWorld(SynthFlight& f, const std::vector<FlightPlan>& plans, int16
   set_weather(0, 1024);
   set_sun(false);
   set_sim_time(0);
-  ds_wr16(PLAYER, 0);
+  ds_wr16(SP_PLAYER, 0);
   ds_wr16(near_at(w_.idle(), STATE_FLAGS), IGNORES_ALERTS);
   plant_rng_seeds();
   kv_rng_seed(KV_RNG_SIM);
@@ -116,8 +116,8 @@ void SpotWorld::set_aircraft(uint16_t plane, const SightAircraft& a) {
 void SpotWorld::set_player(uint16_t plane) {
   for (size_t i = 0; i < planes_.size(); ++i)
     if (planes_[i] == plane) ds_wr16(near_at(index_, 2u * PLAYER_SLOT), pilots_[i]);
-  ds_wr8(near_at(plane, PILOT), PLAYER_SLOT);
-  ds_wr16(PLAYER, plane);
+  ds_wr8(near_at(plane, SP_PILOT), PLAYER_SLOT);
+  ds_wr16(SP_PLAYER, plane);
 }
 
 void SpotWorld::place(uint16_t plane, int32_t x, int32_t y, int32_t alt, uint16_t heading) {
@@ -126,14 +126,14 @@ void SpotWorld::place(uint16_t plane, int32_t x, int32_t y, int32_t alt, uint16_
 }
 
 void SpotWorld::turn(uint16_t plane, uint16_t pitch, uint16_t roll, uint16_t heading) {
-  ds_wr16(near_at(plane, ANGLES), pitch);
-  ds_wr16(near_at(plane, ANGLES + 2), roll);
-  ds_wr16(near_at(plane, HEADING), heading);
-  ds_wr8(near_at(ds_rd16(near_at(plane, ORIENT)), OR_FLAGS), 0);
+  ds_wr16(near_at(plane, SP_ANGLES), pitch);
+  ds_wr16(near_at(plane, SP_ANGLES + 2), roll);
+  ds_wr16(near_at(plane, SP_HEADING), heading);
+  ds_wr8(near_at(ds_rd16(near_at(plane, SP_ORIENT)), SP_OR_FLAGS), 0);
 }
 
 void SpotWorld::set_weather(int8_t kind, int16_t factor) {
-  ds_wr8(WEATHER, static_cast<uint8_t>(kind));
+  ds_wr8(SP_WEATHER, static_cast<uint8_t>(kind));
   ds_wr16(static_cast<uint16_t>(VISIBILITY + 2 * kind), static_cast<uint16_t>(factor));
 }
 
@@ -150,12 +150,12 @@ void SpotWorld::set_sim_time(uint32_t t) { ds_wr32(SIM_TIME, t); }
 
 uint64_t SpotWorld::spotted(uint16_t plane) {
   uint64_t b = 0;
-  for (uint16_t k = 0; k < 6; ++k) b |= uint64_t{ds_rd8(near_at(plane, SPOTTED + k))} << (8 * k);
+  for (uint16_t k = 0; k < 6; ++k) b |= uint64_t{ds_rd8(near_at(plane, SP_SPOTTED + k))} << (8 * k);
   return b;
 }
 
 void SpotWorld::set_spotted(uint16_t plane, uint64_t bits) {
-  for (uint16_t k = 0; k < 6; ++k) ds_wr8(near_at(plane, SPOTTED + k), static_cast<uint8_t>(bits >> (8 * k)));
+  for (uint16_t k = 0; k < 6; ++k) ds_wr8(near_at(plane, SP_SPOTTED + k), static_cast<uint8_t>(bits >> (8 * k)));
 }
 
 uint64_t SpotWorld::bit(uint16_t plane) const {

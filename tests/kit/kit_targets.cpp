@@ -13,10 +13,10 @@ namespace {
 
 // Places of the flight program's data segment and record sizes, from the
 // layouts of the type tables.
-constexpr uint16_t AIRCRAFT_SLOT_AT = 0x54BC, AIRCRAFT_RECS_AT = 0x55D2, PILOT_INDEX_AT = 0x55CE;
-constexpr uint16_t SHIP_SLOT_AT = 0x555B, SHIP_RECS_AT = 0x55D0;
-constexpr size_t AIRCRAFT_BYTES = 131, PILOT_BYTES = 112, SHIP_BYTES = 154, PILOT_SLOT_COUNT = 194;
-constexpr uint16_t TYPE = 25, PILOT = 187, GUN_LIST = 94, GUN_STATE = 96, BRAIN = 74;
+constexpr uint16_t AIRCRAFT_SLOT_AT = 0x54BC, TG_AIRCRAFT_RECS_AT = 0x55D2, TG_PILOT_INDEX_AT = 0x55CE;
+constexpr uint16_t SHIP_SLOT_AT = 0x555B, TG_SHIP_RECS_AT = 0x55D0;
+constexpr size_t TG_AIRCRAFT_BYTES = 131, TG_PILOT_BYTES = 112, TG_SHIP_BYTES = 154, TG_PILOT_SLOT_COUNT = 194;
+constexpr uint16_t TG_TYPE = 25, TG_PILOT = 187, TG_GUN_LIST = 94, TG_GUN_STATE = 96, TG_BRAIN = 74;
 
 void le16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
   b[at] = static_cast<uint8_t>(v);
@@ -29,22 +29,22 @@ void le16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
 PilotDesk::PilotDesk(SynthFlight& f, int aircraft_slots, int pilots, int ship_slots) : f_(f) {
   std::vector<uint8_t> table(2 * static_cast<size_t>(aircraft_slots), 0);
   for (int s = 0; s < aircraft_slots; ++s) {
-    aircraft_.push_back(f.plant(std::vector<uint8_t>(AIRCRAFT_BYTES, 0)));
+    aircraft_.push_back(f.plant(std::vector<uint8_t>(TG_AIRCRAFT_BYTES, 0)));
     le16(table, 2 * static_cast<size_t>(s), aircraft_.back());
     ds_wr8(near_at(AIRCRAFT_SLOT_AT, static_cast<uint32_t>(s)), static_cast<uint8_t>(s));
   }
-  ds_wr16(AIRCRAFT_RECS_AT, f.plant(table));
-  for (int p = 0; p < pilots; ++p) pilots_.push_back(f.plant(std::vector<uint8_t>(PILOT_BYTES, 0)));
-  std::vector<uint8_t> index(2 * PILOT_SLOT_COUNT, 0);
-  for (size_t i = 0; i < PILOT_SLOT_COUNT; ++i) le16(index, 2 * i, i < pilots_.size() ? pilots_[i] : pilots_.at(0));
-  ds_wr16(PILOT_INDEX_AT, f.plant(index));
+  ds_wr16(TG_AIRCRAFT_RECS_AT, f.plant(table));
+  for (int p = 0; p < pilots; ++p) pilots_.push_back(f.plant(std::vector<uint8_t>(TG_PILOT_BYTES, 0)));
+  std::vector<uint8_t> index(2 * TG_PILOT_SLOT_COUNT, 0);
+  for (size_t i = 0; i < TG_PILOT_SLOT_COUNT; ++i) le16(index, 2 * i, i < pilots_.size() ? pilots_[i] : pilots_.at(0));
+  ds_wr16(TG_PILOT_INDEX_AT, f.plant(index));
   std::vector<uint8_t> ships(2 * static_cast<size_t>(ship_slots), 0);
   for (int s = 0; s < ship_slots; ++s) {
-    ships_.push_back(f.plant(std::vector<uint8_t>(SHIP_BYTES, 0)));
+    ships_.push_back(f.plant(std::vector<uint8_t>(TG_SHIP_BYTES, 0)));
     le16(ships, 2 * static_cast<size_t>(s), ships_.back());
     ds_wr8(near_at(SHIP_SLOT_AT, static_cast<uint32_t>(s)), static_cast<uint8_t>(s));
   }
-  ds_wr16(SHIP_RECS_AT, f.plant(ships));
+  ds_wr16(TG_SHIP_RECS_AT, f.plant(ships));
 }
 
 void PilotDesk::aircraft_u8(int slot, uint16_t off, uint8_t v) const { ds_wr8(near_at(aircraft(slot), off), v); }
@@ -53,8 +53,8 @@ void PilotDesk::pilot_i16(int slot, uint16_t off, int16_t v) const {
 }
 void PilotDesk::ship_u8(int slot, uint16_t off, uint8_t v) const { ds_wr8(near_at(ship_type(slot), off), v); }
 
-void PilotDesk::set_type(uint16_t obj, uint8_t type) { ds_wr8(near_at(obj, TYPE), type); }
-void PilotDesk::set_pilot(uint16_t plane, uint8_t pilot_slot) { ds_wr8(near_at(plane, PILOT), pilot_slot); }
+void PilotDesk::set_type(uint16_t obj, uint8_t type) { ds_wr8(near_at(obj, TG_TYPE), type); }
+void PilotDesk::set_pilot(uint16_t plane, uint8_t pilot_slot) { ds_wr8(near_at(plane, TG_PILOT), pilot_slot); }
 
 void PilotDesk::give_guns(uint16_t plane, uint16_t flags, uint16_t bullet, int16_t rounds_a, int16_t rounds_b) {
   // u16 count, u16 flags, one 20-byte record (bullet type first).
@@ -66,12 +66,12 @@ void PilotDesk::give_guns(uint16_t plane, uint16_t flags, uint16_t bullet, int16
   std::vector<uint8_t> state(24, 0);
   le16(state, 0, static_cast<uint16_t>(rounds_a));
   le16(state, 12, static_cast<uint16_t>(rounds_b));
-  ds_wr16(near_at(plane, GUN_LIST), f_.plant(list));
-  ds_wr16(near_at(plane, GUN_STATE), f_.plant(state));
+  ds_wr16(near_at(plane, TG_GUN_LIST), f_.plant(list));
+  ds_wr16(near_at(plane, TG_GUN_STATE), f_.plant(state));
 }
 
-void put_state(uint16_t obj, uint16_t desc) { ds_wr16(near_at(obj, BRAIN), desc); }
-uint16_t state_of(uint16_t obj) { return ds_rd16(near_at(obj, BRAIN)); }
+void put_state(uint16_t obj, uint16_t desc) { ds_wr16(near_at(obj, TG_BRAIN), desc); }
+uint16_t state_of(uint16_t obj) { return ds_rd16(near_at(obj, TG_BRAIN)); }
 void put8(uint16_t obj, uint16_t off, uint8_t v) { ds_wr8(near_at(obj, off), v); }
 void put16(uint16_t obj, uint16_t off, int32_t v) { ds_wr16(near_at(obj, off), static_cast<uint16_t>(v)); }
 void put32(uint16_t obj, uint16_t off, int64_t v) { ds_wr32(near_at(obj, off), static_cast<uint32_t>(v)); }

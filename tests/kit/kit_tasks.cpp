@@ -12,7 +12,7 @@ namespace {
 
 constexpr uint16_t FIRST_STATE = 0x03B8, STATE_LIST = 0x04E4, WRECK = 0x1384;
 constexpr int STATES = 15;
-constexpr uint16_t F_BASE_KIND = 3, F_BASE = 4, SIDE = 38, ORIENT = 32, ANGLES = 16, TYPE = 25, PILOT = 187, FMD = 102;
+constexpr uint16_t TK_F_BASE_KIND = 3, TK_F_BASE = 4, TK_SIDE = 38, TK_ORIENT = 32, TK_ANGLES = 16, TK_TYPE = 25, TK_PILOT = 187, TK_FMD = 102;
 
 
 }  // namespace
@@ -31,15 +31,15 @@ uint16_t set_home(SynthFlight& f, uint16_t flight, int32_t x, int32_t y, int32_t
   ds_wr32(near_at(base, 4), static_cast<uint32_t>(x));
   ds_wr32(near_at(base, 8), static_cast<uint32_t>(y));
   ds_wr32(near_at(base, 12), static_cast<uint32_t>(alt));
-  ds_wr8(near_at(flight, F_BASE_KIND), 1);
-  ds_wr16(near_at(flight, F_BASE), base);
+  ds_wr8(near_at(flight, TK_F_BASE_KIND), 1);
+  ds_wr16(near_at(flight, TK_F_BASE), base);
   return base;
 }
 
 void plant_side_lists(SynthFlight& f, const std::vector<uint16_t>& planes) {
   std::vector<uint8_t> side0, side1;
   for (uint16_t p : planes) {
-    auto& l = ds_rd8(near_at(p, SIDE)) == 0 ? side0 : side1;
+    auto& l = ds_rd8(near_at(p, TK_SIDE)) == 0 ? side0 : side1;
     l.push_back(static_cast<uint8_t>(p));
     l.push_back(static_cast<uint8_t>(p >> 8));
   }
@@ -56,10 +56,10 @@ void make_flyable(SynthFlight& f, const std::vector<uint16_t>& planes, int16_t g
   t.gear_height = gear;
   const uint16_t fmd = f.plant(fmd_bytes(t));
   for (uint16_t p : planes) {
-    ds_wr8(near_at(p, TYPE), 0);
-    ds_wr8(near_at(p, PILOT), 0);
-    ds_wr16(near_at(p, FMD), fmd);
-    obj_set_angles(ds_rd16(near_at(p, ORIENT)), near_at(p, ANGLES));
+    ds_wr8(near_at(p, TK_TYPE), 0);
+    ds_wr8(near_at(p, TK_PILOT), 0);
+    ds_wr16(near_at(p, TK_FMD), fmd);
+    obj_set_angles(ds_rd16(near_at(p, TK_ORIENT)), near_at(p, TK_ANGLES));
   }
 }
 
