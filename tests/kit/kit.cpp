@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "core/codeptr.h"
+#include "core/ems.h"
 #include "core/host/host.h"
 #include "core/host/host_test.h"
 #include "core/prog.h"
@@ -58,6 +59,7 @@ class TestScope : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo&) override {
     codeptr_test_restore();
     prog_leave();  // no program runs, as at the start of a process
+    ems_test_fail_host_alloc_after(-1);             // host memory for EMS pages never runs out unless a test says so
     scenario_table_pool_set(SCAN_POOL_NOT_PORTED);  // the scan's shape-table pool, planted per test
     scenario_calls_reset();                         // world building's outside calls, faked per test
     shell_calls_reset();                            // the flight shell's messages and scoring, recorded per test
