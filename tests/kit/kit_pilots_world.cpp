@@ -10,6 +10,7 @@
 #include "kit/kit_bombs.h"
 #include "kit/kit_brains.h"
 #include "kit/kit_damage_events.h"
+#include "kit/kit_fmd.h"
 #include "kit/kit_guns.h"
 #include "kit/kit_hits.h"
 #include "kit/kit_pilots.h"
@@ -28,6 +29,7 @@
 #include "sim/elements.h"
 #include "sim/engines.h"
 #include "sim/flight_tasks.h"
+#include "sim/fm_state.h"
 #include "sim/fmd_rec.h"
 #include "sim/game_rng.h"
 #include "sim/guns.h"
@@ -87,6 +89,7 @@ PilotsWorld::PilotsWorld(const PilotsSpec& s) : members_(s.members) {
   d_ = std::make_unique<DamageGame>(
       4, FlightSpec{.arena_bytes = SYNTH_BUSY_ARENA, .scratch_bytes = SCRATCH_BYTES, .heap_at = SYNTH_BUSY_HEAP_AT});
   SynthFlight& fl = f();
+  sounds_ = std::make_unique<SxRecorder>();
   // No sound, no palette.
   damage_calls.play = quiet;
   death_sound.play = quiet;
@@ -197,12 +200,16 @@ PilotsWorld::PilotsWorld(const PilotsSpec& s) : members_(s.members) {
   }
   make_flyable(fl, planes_);
   for (uint16_t p : planes_) {
+    // Cruising at throttle 230, full throttle, mass 1024.
+    fm_init(at(p, PLANE_FM), at(p, OBJ_SHAPE), ds_rd16(at(p, PLANE_FM + FM_FMD)), ds_rd16(at(p, OBJ_ORIENT)), 230);
+    ds_wr16(at(p, PLANE_THROTTLE), 256);
+    ds_wr16(at(p, PLANE_MASS), 1024);
     if (class_alloc(p) == 0) throw std::runtime_error("PilotsWorld: no scratch block");
     brain_set_state(at(p, OBJ_BRAIN), KV_STATE_ORBIT_HOME);
   }
   // One pilot for all: keen eyes, looks often, a steady gunner.
   const uint16_t pilot = ds_rd16(ds_rd16(PILOT_INDEX));
-  ds_wr16(at(pilot, 0), 1024);    // eyesight
+  ds_wr16(at(pilot, 0), static_cast<uint16_t>(s.eyesight));
   ds_wr16(at(pilot, 2), 512);     // look factor
   ds_wr16(at(pilot, 8), 900);     // gun accuracy
   ds_wr16(at(pilot, 18), 100);    // least shot rating

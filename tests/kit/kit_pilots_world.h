@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kit/kit_damage_models.h"
+#include "kit/kit_fmd.h"
 #include "kit/kit_ordnance.h"
 #include "kit/kit_synth.h"
 
@@ -21,9 +22,10 @@ namespace kit {
 struct PilotsSpec {
   int flights = 2;          // flight k has side k % 2
   int members = 4;          // per flight
-  int32_t gap = 5000;       // between the flights of a pair, nose to nose
+  int32_t gap = 12000;      // between the flights of a pair, nose to nose
   int32_t spacing = 12000;  // between the pairs
   int32_t alt = 4000;
+  int16_t eyesight = 60;    // the pilots' (1024 = 1): enemies ahead are seen within about 5800
   bool engage = true;       // false: every flight cruises around its own home, away from the others
 };
 
@@ -51,6 +53,7 @@ class PilotsWorld {
   PilotsWorld& operator=(const PilotsWorld&) = delete;
 
  private:
+  std::unique_ptr<SxRecorder> sounds_;  // the flight model's effect requests
   std::unique_ptr<DamageGame> d_;
   std::unique_ptr<OrdnanceMission> m_;
   std::vector<uint16_t> planes_, flights_;

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "core/mem.h"
+#include "kit/kit_damage_models.h"
 #include "kit/kit_flight_calls.h"
 #include "kit/kit_pilots_world.h"
 #include "sim/object_rec.h"
@@ -37,6 +38,7 @@ struct Outcome {
   std::set<uint16_t> targeted;  // planes that had a target at some frame
   int shots = 0;                // rounds fired
   int max_ordnance = 0;
+  int damaged = 0;              // planes with some damage at the end
   int saw_enemy = 0;            // planes whose spotted set took in a plane of the other flight
   int first_sighting = -1, first_target = -1, first_shot = -1;  // frames
 };
@@ -69,6 +71,7 @@ Outcome fight() {
   // Every round gone from the guns left as a bullet.
   for (uint16_t p : planes) out.shots += kit::PilotsWorld::ROUNDS - static_cast<int16_t>(ds_rd16(ds_rd16(static_cast<uint16_t>(p + OBJ_GUN_STATE))));
   out.saw_enemy = static_cast<int>(saw.size());
+  for (uint16_t p : planes) out.damaged += kit::damage_level(p) > 0 ? 1 : 0;
   out.memory = fnv(0xCBF29CE484222325ull, mem, MEM_SIZE);
   uint64_t h = 0xCBF29CE484222325ull;
   for (const kit::FlightCall& c : radio.calls()) {
@@ -85,9 +88,9 @@ TEST(PilotsRun, FourAgainstFourForTwoThousandFramesEndAlikeAndFight) {
   const Outcome a = fight();
   const Outcome b = fight();
   std::printf("[pilots run] targeted %zu, first target at %d; shots %d (peak %d), first at %d; "
-              "%d planes saw an enemy, first at %d; radio calls %zu\n",
+              "%d planes saw an enemy, first at %d; %d damaged; radio calls %zu\n",
               a.targeted.size(), a.first_target, a.shots, a.max_ordnance, a.first_shot, a.saw_enemy,
-              a.first_sighting, a.radio);
+              a.first_sighting, a.damaged, a.radio);
   // Not idle: enemies were seen, targets taken, shots fired.
   EXPECT_GT(a.saw_enemy, 0);
   EXPECT_GT(a.targeted.size(), 0u);
@@ -97,6 +100,7 @@ TEST(PilotsRun, FourAgainstFourForTwoThousandFramesEndAlikeAndFight) {
   EXPECT_EQ(a.targeted, b.targeted);
   EXPECT_EQ(a.shots, b.shots);
   EXPECT_EQ(a.saw_enemy, b.saw_enemy);
+  EXPECT_EQ(a.damaged, b.damaged);
   EXPECT_EQ(a.radio, b.radio);
   EXPECT_EQ(a.radio_hash, b.radio_hash);
   EXPECT_EQ(a.memory, b.memory);
