@@ -161,6 +161,8 @@ PilotsWorld::PilotsWorld(const PilotsSpec& s) : members_(s.members) {
   const uint16_t boxes = plant_box_list(fl, {0, 120, {{{-40, -40, -40}, {40, 40, 40}}}});
   const std::string guns = gun_list_file(
       GUNS_A_PAIR, {{.rounds = ROUNDS, .muzzle = {8, 10, 0}, .arc_pitch = 0x3000, .arc_heading = 0x3000}});
+  // One flight-model record for all until make_flyable plants theirs.
+  const uint16_t fmd = fl.plant(std::vector<uint8_t>(FMD_SIZE, 0));
   const uint16_t array = fl.plant(std::vector<uint8_t>(FLT_SIZE * static_cast<size_t>(s.flights), 0));
   for (int k = 0; k < s.flights; ++k) {
     const auto flight = at(array, uint32_t{FLT_SIZE} * static_cast<uint32_t>(k));
@@ -176,7 +178,7 @@ PilotsWorld::PilotsWorld(const PilotsSpec& s) : members_(s.members) {
     set_home(fl, flight, x, s.engage ? s.gap - y : y, s.alt);
     std::vector<uint8_t> list;
     for (int i = 0; i < s.members; ++i) {
-      const uint16_t p = d_->plane({.slot = 0, .tank_flag = 1, .fuel = 200});
+      const uint16_t p = d_->plane({.slot = 0, .tank_flag = 1, .fuel = 200, .fmd = fmd});
       if (p == 0) throw std::out_of_range("PilotsWorld: plane list full");
       ds_wr8(at(p, OBJ_SIDE), side);
       ds_wr16(at(p, OBJ_CLASS), 0x0003);
