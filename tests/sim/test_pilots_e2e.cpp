@@ -69,7 +69,10 @@ Outcome fight() {
     if (out.first_shot < 0 && live > 0) out.first_shot = frame;
   }
   // Every round gone from the guns left as a bullet.
-  for (uint16_t p : planes) out.shots += kit::PilotsWorld::ROUNDS - static_cast<int16_t>(ds_rd16(ds_rd16(static_cast<uint16_t>(p + OBJ_GUN_STATE))));
+  for (uint16_t p : planes) {
+    const uint16_t guns = ds_rd16(static_cast<uint16_t>(p + OBJ_GUN_STATE));
+    out.shots += kit::PilotsWorld::ROUNDS - static_cast<int16_t>(ds_rd16(guns));
+  }
   out.saw_enemy = static_cast<int>(saw.size());
   for (uint16_t p : planes) out.damaged += kit::damage_level(p) > 0 ? 1 : 0;
   out.memory = fnv(0xCBF29CE484222325ull, mem, MEM_SIZE);
@@ -95,6 +98,7 @@ TEST(PilotsRun, FourAgainstFourForTwoThousandFramesEndAlikeAndFight) {
   EXPECT_GT(a.saw_enemy, 0);
   EXPECT_GT(a.targeted.size(), 0u);
   EXPECT_GT(a.shots, 0);
+  EXPECT_GT(a.max_ordnance, 0);  // the rounds flew as items of the pool
   EXPECT_LE(a.first_sighting, a.first_target);  // a pilot reacts only to planes it has seen
   // The same run twice.
   EXPECT_EQ(a.targeted, b.targeted);
