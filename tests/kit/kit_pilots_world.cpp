@@ -77,8 +77,11 @@ uint8_t open_sea(far_ptr) { return 0; }
 void plant_bare(uint16_t d) { plant_state(d, {.period = 512, .scratch = SCRATCH_BYTES}); }
 
 // A flight task descriptor with its routines (file-relative addresses).
+constexpr uint16_t NO_ROUTINE = 0xFFFF;
 void plant_task(uint16_t d, uint16_t steer_off, uint16_t act_off) {
-  auto code = [](uint16_t off) { return off == 0xFFFF ? far_ptr{0} : codeptr_far(uint32_t{FLIGHT_CODE_SEG} << 16 | off); };
+  auto code = [](uint16_t off) {
+    return off == NO_ROUTINE ? far_ptr{0} : codeptr_far(uint32_t{FLIGHT_CODE_SEG} << 16 | off);
+  };
   plant_state(d, {.period = 512, .scratch = SCRATCH_BYTES, .steer = code(steer_off), .act = code(act_off)});
 }
 
@@ -143,7 +146,7 @@ PilotsWorld::PilotsWorld(const PilotsSpec& s) : members_(s.members) {
   plant_task(KV_STATE_ORBIT_WP, ST_ORBIT_WAYPOINT_STEER_OFF, ST_ACT_FLY_OFF);
   plant_task(KV_STATE_RETURN, ST_RETURN_STEER_OFF, ST_ACT_FLY_OFF);
   plant_task(KV_STATE_GOTO_TARGET, ST_GOTO_TARGET_STEER_OFF, ST_ACT_FLY_OFF);
-  plant_task(KV_STATE_PATH, 0xFFFF, ST_PATH_ACT_OFF);
+  plant_task(KV_STATE_PATH, NO_ROUTINE, ST_PATH_ACT_OFF);
   flight_states_register();
   for (int i = 0; i < DF_STATE_COUNT; ++i) {
     const auto d = static_cast<uint16_t>(KV_DF_CLIMB + 20 * i);
