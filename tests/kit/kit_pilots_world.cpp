@@ -55,26 +55,26 @@ namespace {
 
 uint16_t at(uint16_t b, uint32_t o) { return static_cast<uint16_t>(b + o); }
 
-constexpr uint16_t STEP_TIME = 256;
-constexpr uint16_t SCRATCH_BYTES = 24;
+constexpr uint16_t PW_STEP_TIME = 256;
+constexpr uint16_t PW_SCRATCH_BYTES = 24;
 constexpr int32_t MEMBER_SPACING = 400;  // line abreast: one element per flight
 
 // Data-segment places of spotting's inputs, from their definitions.
-constexpr uint16_t PLANE_FLIGHTS = 0x4763, SHIP_GROUPS = 0x4765;
-constexpr uint16_t VISIBILITY = 0x0858, WEATHER = 0x477A;
-constexpr uint16_t SKY_SUN_HOUR = 0x1120, SKY_SUNSET = 0x113A, SKY_SUNRISE = 0x1142;
-constexpr uint16_t ATTR_RADIUS = 0x370C, ATTR_ON = 0x3710, DIR_COUNT = 0x647E;
+constexpr uint16_t PW_PLANE_FLIGHTS = 0x4763, PW_SHIP_GROUPS = 0x4765;
+constexpr uint16_t PW_VISIBILITY = 0x0858, PW_WEATHER = 0x477A;
+constexpr uint16_t PW_SKY_SUN_HOUR = 0x1120, PW_SKY_SUNSET = 0x113A, PW_SKY_SUNRISE = 0x1142;
+constexpr uint16_t PW_ATTR_RADIUS = 0x370C, PW_ATTR_ON = 0x3710, PW_DIR_COUNT = 0x647E;
 constexpr uint16_t PILOT_INDEX = 0x55CE;
 constexpr int16_t SHAPE_RADIUS = 40;
 constexpr uint16_t SPOTTED = 195;
 
-int16_t quiet(int16_t, uint16_t, uint16_t, int16_t) { return 0; }
-void no_pal_fx(uint16_t, uint8_t, int16_t) {}
-void nothing() {}
-uint8_t open_sea(far_ptr) { return 0; }
+int16_t pw_quiet(int16_t, uint16_t, uint16_t, int16_t) { return 0; }
+void pw_no_pal_fx(uint16_t, uint8_t, int16_t) {}
+void pw_nothing() {}
+uint8_t pw_open_sea(far_ptr) { return 0; }
 
 // A descriptor of a state whose routines are not built: no handlers.
-void plant_bare(uint16_t d) { plant_state(d, {.period = 512, .scratch = SCRATCH_BYTES}); }
+void plant_bare(uint16_t d) { plant_state(d, {.period = 512, .scratch = PW_SCRATCH_BYTES}); }
 
 // A flight task descriptor with its routines (file-relative addresses).
 constexpr uint16_t NO_ROUTINE = 0xFFFF;
@@ -82,7 +82,7 @@ void plant_task(uint16_t d, uint16_t steer_off, uint16_t act_off) {
   auto code = [](uint16_t off) {
     return off == NO_ROUTINE ? far_ptr{0} : codeptr_far(uint32_t{FLIGHT_CODE_SEG} << 16 | off);
   };
-  plant_state(d, {.period = 512, .scratch = SCRATCH_BYTES, .steer = code(steer_off), .act = code(act_off)});
+  plant_state(d, {.period = 512, .scratch = PW_SCRATCH_BYTES, .steer = code(steer_off), .act = code(act_off)});
 }
 
 }  // namespace
@@ -90,20 +90,20 @@ void plant_task(uint16_t d, uint16_t steer_off, uint16_t act_off) {
 PilotsWorld::PilotsWorld(const PilotsSpec& s) : members_(s.members) {
   if (s.members < 1 || s.members > 4 || s.flights < 1) throw std::invalid_argument("PilotsWorld: 1..4 members");
   d_ = std::make_unique<DamageGame>(
-      4, FlightSpec{.arena_bytes = SYNTH_BUSY_ARENA, .scratch_bytes = SCRATCH_BYTES, .heap_at = SYNTH_BUSY_HEAP_AT});
+      4, FlightSpec{.arena_bytes = SYNTH_BUSY_ARENA, .scratch_bytes = PW_SCRATCH_BYTES, .heap_at = SYNTH_BUSY_HEAP_AT});
   SynthFlight& fl = f();
   sounds_ = std::make_unique<SxRecorder>();
   // No sound, no palette.
-  damage_calls.play = quiet;
-  death_sound.play = quiet;
-  engine_calls = {quiet, no_pal_fx, nothing};
-  gun_sound_calls.play = quiet;
-  gun_sound_calls.play_rsv = quiet;
-  impact_calls = {quiet, open_sea};
-  impacts_sound.play = quiet;
+  damage_calls.play = pw_quiet;
+  death_sound.play = pw_quiet;
+  engine_calls = {pw_quiet, pw_no_pal_fx, pw_nothing};
+  gun_sound_calls.play = pw_quiet;
+  gun_sound_calls.play_rsv = pw_quiet;
+  impact_calls = {pw_quiet, pw_open_sea};
+  impacts_sound.play = pw_quiet;
   plant_rng_seeds();
   kv_rng_seed(KV_RNG_SIM);
-  ds_wr16(KV_DT, STEP_TIME);
+  ds_wr16(KV_DT, PW_STEP_TIME);
   ds_wr32(KV_SIM_TIME, 100000);
   ds_wr16(KV_FX_SHAPE_BASE, 0);
   ds_wr8(KV_MISSION_KIND, 0);
@@ -231,8 +231,8 @@ PilotsWorld::PilotsWorld(const PilotsSpec& s) : members_(s.members) {
   ds_wr16(layout_var(G_flights), array);
   ds_wr16(KV_FLIGHT_ORDER, fl.plant(order));
   ds_wr16(KV_FLIGHT_COUNT, static_cast<uint16_t>(s.flights));
-  ds_wr16(PLANE_FLIGHTS, static_cast<uint16_t>(s.flights));
-  ds_wr16(SHIP_GROUPS, 0);
+  ds_wr16(PW_PLANE_FLIGHTS, static_cast<uint16_t>(s.flights));
+  ds_wr16(PW_SHIP_GROUPS, 0);
   plant_side_lists(fl, planes_);
   const uint16_t objects = fl.plant(std::vector<uint8_t>(2 * planes_.size() + 2, 0));
   for (size_t i = 0; i < planes_.size(); ++i) ds_wr16(at(objects, 2u * static_cast<uint32_t>(i)), planes_[i]);
@@ -246,14 +246,14 @@ PilotsWorld::PilotsWorld(const PilotsSpec& s) : members_(s.members) {
   const far_ptr radii = mem_far_new(2, 0);
   if (radii == 0) throw std::runtime_error("PilotsWorld: no DOS memory");
   far_wr16(radii, static_cast<uint16_t>(SHAPE_RADIUS));
-  ds_wr32(ATTR_RADIUS, radii);
-  ds_wr16(DIR_COUNT, 1);
-  ds_wr8(ATTR_ON, 1);
-  ds_wr8(WEATHER, 0);
-  ds_wr16(VISIBILITY, 1024);
-  ds_wr16(SKY_SUN_HOUR, 0x1000);
-  ds_wr16(SKY_SUNRISE, 0x1000);
-  ds_wr16(SKY_SUNSET, 0x1800);
+  ds_wr32(PW_ATTR_RADIUS, radii);
+  ds_wr16(PW_DIR_COUNT, 1);
+  ds_wr8(PW_ATTR_ON, 1);
+  ds_wr8(PW_WEATHER, 0);
+  ds_wr16(PW_VISIBILITY, 1024);
+  ds_wr16(PW_SKY_SUN_HOUR, 0x1000);
+  ds_wr16(PW_SKY_SUNRISE, 0x1000);
+  ds_wr16(PW_SKY_SUNSET, 0x1800);
   elements_init();
 }
 
@@ -285,7 +285,7 @@ void PilotsWorld::frame() {
   spotting_update();
   ordnance_update();
   damage_apply();
-  ds_wr32(KV_SIM_TIME, ds_rd32(KV_SIM_TIME) + STEP_TIME);
+  ds_wr32(KV_SIM_TIME, ds_rd32(KV_SIM_TIME) + PW_STEP_TIME);
 }
 
 }  // namespace kit
