@@ -70,25 +70,20 @@ void own_angles(uint16_t obj, uint16_t heading) {
 
 }  // namespace
 
-CombatGame::CombatGame(const CombatSpec& s) : spec_(s) {
-  d_ = std::make_unique<DamageGame>(
-      4, FlightSpec{.arena_bytes = SYNTH_BUSY_ARENA, .scratch_bytes = SCRATCH_BYTES, .heap_at = SYNTH_BUSY_HEAP_AT});
-  SynthFlight& fl = f();
-  // No sound, no palette: the outer services the step reaches.
-  bomb_calls.sx_play = quiet;
+void silence_step_services() {
   damage_calls.play = quiet;
   death_sound.play = quiet;
   engine_calls = {quiet, no_pal_fx, nothing};
   gun_sound_calls.play = quiet;
   gun_sound_calls.play_rsv = quiet;
   impact_calls = {quiet, open_sea};
-  torp_calls.ground_under = open_sea;
-  prox_sound.play = quiet;
   impacts_sound.play = quiet;
+}
 
+void plant_fight_rules(uint16_t step_time) {
   plant_rng_seeds();
   kv_rng_seed(KV_RNG_SIM);
-  ds_wr16(KV_DT, STEP_TIME);
+  ds_wr16(KV_DT, step_time);
   ds_wr32(KV_SIM_TIME, 100000);
   ds_wr16(KV_FX_SHAPE_BASE, 0);
   ds_wr8(KV_MISSION_KIND, 0);
@@ -96,26 +91,47 @@ CombatGame::CombatGame(const CombatSpec& s) : spec_(s) {
   ds_wr8(KV_REALISM_FUEL, 1);
   ds_wr8(KV_REALISM_MIDAIR, 1);
   ds_wr8(KV_CRASH_SWITCH, 1);
-  ds_wr8(KV_TORP_DUD, 0);
-  ds_wr8(KV_TORP_BAD_DROP, 0);
   for (uint16_t b = KV_CRIT_BANDS_AI0; b < KV_CRIT_CHANCE_AI + 8; ++b) ds_wr8(b, 0);  // no critical hits
   damage_reset();
-  plant_state(KV_STATE_SHIP_SINKING, {});
   for (uint16_t st : {KV_STATE_GOING_DOWN, KV_STATE_WRECK_ON_DECK, KV_STATE_PLANE_DEAD, KV_STATE_CARRIER_REL,
                       KV_HOLD_LIST_SECOND})
     plant_state(st, {.scratch = 12});
+}
 
-  // Open sea: no land areas, an empty near list.
+void plant_open_sea(SynthFlight& fl) {
   ds_wr16(KV_FIRST_CLASS1, 0);
   ds_wr16(KV_FIRST_LAYER0, 0);
   ds_wr32(KV_OBJ_LIST, make_far(cur_dgroup, fl.plant(std::vector<uint8_t>(8, 0))));
   plant_near_list(fl, {}, 0);
+}
+
+std::unique_ptr<OrdnanceMission> open_ordnance_and_effects(SynthFlight& fl) {
+  auto m = std::make_unique<OrdnanceMission>(fl, std::vector<TestOrdnanceClass>{});
+  fx_pool_create();
+  for (uint16_t k = 0; k < 3; ++k) ds_wr32(near_at(KV_FX_REF, 4u * k), 0);
+  return m;
+}
+
+CombatGame::CombatGame(const CombatSpec& s) : spec_(s) {
+  d_ = std::make_unique<DamageGame>(
+      4, FlightSpec{.arena_bytes = SYNTH_BUSY_ARENA, .scratch_bytes = SCRATCH_BYTES, .heap_at = SYNTH_BUSY_HEAP_AT});
+  SynthFlight& fl = f();
+  // No sound, no palette, open sea under every point: the outer services
+  // the step reaches; and the heavy weapons' own.
+  silence_step_services();
+  bomb_calls.sx_play = quiet;
+  torp_calls.ground_under = open_sea;
+  prox_sound.play = quiet;
+
+  plant_fight_rules(STEP_TIME);
+  ds_wr8(KV_TORP_DUD, 0);
+  ds_wr8(KV_TORP_BAD_DROP, 0);
+  plant_state(KV_STATE_SHIP_SINKING, {});
+  plant_open_sea(fl);
 
   // The pool, the damage queue and the effects; the bullet, bomb and
   // torpedo classes registered in the loaders' order.
-  m_ = std::make_unique<OrdnanceMission>(fl, std::vector<TestOrdnanceClass>{});
-  fx_pool_create();
-  for (uint16_t k = 0; k < 3; ++k) ds_wr32(near_at(KV_FX_REF, 4u * k), 0);
+  m_ = open_ordnance_and_effects(fl);
   plant_bullet_table(fl, {{.evict = 1, .damage = s.bullet_damage, .refire = 512, .speed = 300, .life = 6 * 256,
                            .range = 3600}});
   set_bullet_use(0, 1, 7);

@@ -22,6 +22,21 @@
 
 namespace kit {
 
+// Pieces of a fight's set-up that the kit's fight worlds share.
+// The services a simulation step reaches outside the simulation, silenced:
+// the damage, death, engine, gun and crash sounds, the palette fades, and
+// open sea under every point.
+void silence_step_services();
+// The rules of a fight: the generator seeded, the step time and the clock,
+// damage, fuel, mid-air collisions and crashes on, no critical hits, the
+// damage module reset and the going-down states planted.
+void plant_fight_rules(uint16_t step_time);
+// Open sea: no land areas and an empty near list.
+void plant_open_sea(SynthFlight& fl);
+// The ordnance pool (no test classes) and the effect pool, its references
+// cleared; the weapon classes are the caller's.
+std::unique_ptr<OrdnanceMission> open_ordnance_and_effects(SynthFlight& fl);
+
 struct CombatSpec {
   int pairs = 19;               // planes 2k (side 0) and 2k + 1 (side 1)
   int ships = 2;                // side 0

@@ -9,6 +9,7 @@
 #include "dos/kv_memory.h"
 #include "kit/kit_bombs.h"
 #include "kit/kit_brains.h"
+#include "kit/kit_combat.h"
 #include "kit/kit_damage_events.h"
 #include "kit/kit_fmd.h"
 #include "kit/kit_guns.h"
@@ -68,10 +69,6 @@ constexpr uint16_t PILOT_INDEX = 0x55CE;
 constexpr int16_t SHAPE_RADIUS = 40;
 constexpr uint16_t SPOTTED = 195;
 
-int16_t pw_quiet(int16_t, uint16_t, uint16_t, int16_t) { return 0; }
-void pw_no_pal_fx(uint16_t, uint8_t, int16_t) {}
-void pw_nothing() {}
-uint8_t pw_open_sea(far_ptr) { return 0; }
 
 // A descriptor of a state whose routines are not built: no handlers.
 void plant_bare(uint16_t d) { plant_state(d, {.period = 512, .scratch = PW_SCRATCH_BYTES}); }
@@ -93,39 +90,13 @@ PilotsWorld::PilotsWorld(const PilotsSpec& s) : members_(s.members) {
       4, FlightSpec{.arena_bytes = SYNTH_BUSY_ARENA, .scratch_bytes = PW_SCRATCH_BYTES, .heap_at = SYNTH_BUSY_HEAP_AT});
   SynthFlight& fl = f();
   sounds_ = std::make_unique<SxRecorder>();
-  // No sound, no palette.
-  damage_calls.play = pw_quiet;
-  death_sound.play = pw_quiet;
-  engine_calls = {pw_quiet, pw_no_pal_fx, pw_nothing};
-  gun_sound_calls.play = pw_quiet;
-  gun_sound_calls.play_rsv = pw_quiet;
-  impact_calls = {pw_quiet, pw_open_sea};
-  impacts_sound.play = pw_quiet;
-  plant_rng_seeds();
-  kv_rng_seed(KV_RNG_SIM);
-  ds_wr16(KV_DT, PW_STEP_TIME);
-  ds_wr32(KV_SIM_TIME, 100000);
-  ds_wr16(KV_FX_SHAPE_BASE, 0);
-  ds_wr8(KV_MISSION_KIND, 0);
-  ds_wr8(KV_REALISM_DAMAGE, 1);
-  ds_wr8(KV_REALISM_FUEL, 1);
-  ds_wr8(KV_REALISM_MIDAIR, 1);
-  ds_wr8(KV_CRASH_SWITCH, 1);
-  for (uint16_t b = KV_CRIT_BANDS_AI0; b < KV_CRIT_CHANCE_AI + 8; ++b) ds_wr8(b, 0);  // no critical hits
-  damage_reset();
-  for (uint16_t st : {KV_STATE_GOING_DOWN, KV_STATE_WRECK_ON_DECK, KV_STATE_PLANE_DEAD, KV_STATE_CARRIER_REL,
-                      KV_HOLD_LIST_SECOND})
-    plant_state(st, {.scratch = 12});
-  // Open sea: no land areas, an empty near list.
-  ds_wr16(KV_FIRST_CLASS1, 0);
-  ds_wr16(KV_FIRST_LAYER0, 0);
-  ds_wr32(KV_OBJ_LIST, make_far(cur_dgroup, fl.plant(std::vector<uint8_t>(8, 0))));
-  plant_near_list(fl, {}, 0);
+  // No sound, no palette, open sea; the rules of a fight.
+  silence_step_services();
+  plant_fight_rules(PW_STEP_TIME);
+  plant_open_sea(fl);
 
   // The pool with the real bullet class, the damage queue, the effects.
-  m_ = std::make_unique<OrdnanceMission>(fl, std::vector<TestOrdnanceClass>{});
-  fx_pool_create();
-  for (uint16_t k = 0; k < 3; ++k) ds_wr32(at(KV_FX_REF, 4u * k), 0);
+  m_ = open_ordnance_and_effects(fl);
   plant_bullet_table(fl, {{.evict = 1, .damage = 40, .refire = 512, .speed = 300, .life = 8 * 256, .range = 3600}});
   set_bullet_use(0, 1, 7);
   ds_wr16(KV_BULLET_CLASS, weapon_class_register(codeptr_far(BULLET_UPDATE_FN), codeptr_far(BULLET_DRAW_FN)));

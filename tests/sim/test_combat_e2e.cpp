@@ -15,6 +15,7 @@
 #include "kit/kit_combat.h"
 #include "kit/kit_damage_models.h"
 #include "kit/kit_flight_calls.h"
+#include "kit/kit_hash.h"
 #include "kit/kit_shell_calls.h"
 #include "sim/brain_class.h"
 #include "sim/damage_load.h"
@@ -26,16 +27,6 @@ namespace test_sim_combat_e2e {
 namespace {
 
 constexpr int STEPS = 2000;
-
-// FNV-1a over bytes.
-uint64_t fnv(uint64_t h, const uint8_t* p, size_t n) {
-  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
-  return h;
-}
-uint64_t fnv64(uint64_t h, int64_t v) {
-  for (int k = 0; k < 8; ++k) h = (h ^ static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * k))) * 0x100000001B3ull;
-  return h;
-}
 
 struct Outcome {
   uint64_t memory = 0, calls = 0;
@@ -65,18 +56,8 @@ Outcome fight() {
                       (ds_rd8(static_cast<uint16_t>(p + OBJ_FLAGS26)) & OBJ26_OUT) != 0;
     out.down += gone ? 1 : 0;
   }
-  out.memory = fnv(0xCBF29CE484222325ull, mem, MEM_SIZE);
-  uint64_t h = 0xCBF29CE484222325ull;
-  for (const kit::FlightCall& c : radio.calls()) {
-    h = fnv64(h, static_cast<int64_t>(c.kind));
-    for (int64_t a : c.args) h = fnv64(h, a);
-    h = fnv(h, c.record.data(), c.record.size());
-  }
-  for (const kit::ShellCall& c : shell.calls()) {
-    h = fnv64(h, static_cast<int64_t>(c.kind));
-    for (int64_t a : c.args) h = fnv64(h, a);
-  }
-  out.calls = h;
+  out.memory = kit::mem_hash();
+  out.calls = kit::calls_hash(kit::calls_hash(kit::HASH_START, radio.calls()), shell.calls());
   out.radio = radio.calls().size();
   out.shell = shell.calls().size();
   return out;

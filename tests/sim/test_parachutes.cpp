@@ -33,6 +33,10 @@ struct ParaShapes : ::testing::Test {
     for (int i = 0; i < 40; ++i) shapes.push_back(kit::simple_shape(10, 0, 5));
     ts_init(1, 3);
     kit::install_tables({kit::shape_table(shapes)});
+    plant_names();
+  }
+  // The file names and kinds the loader reads, and the effect shape base.
+  void plant_names() {
     kit::plant_bmd_tags();
     ds_wr16(KV_DATA_FLAT, 1);
     put(KV_EXT_SEPARATOR, ".");
@@ -82,15 +86,7 @@ struct ParaShapesInPool : ParaShapes {
     ts_init(1, 3);
     g.put_table("BASE.TBL", kit::shape_table(shapes), kit::SHAPE_EMS_TAG);
     ASSERT_EQ(ts_load_table_h(0, g.str("BASE.TBL"), BMD_POOL), 1);
-    kit::plant_bmd_tags();
-    ds_wr16(KV_DATA_FLAT, 1);
-    put(KV_EXT_SEPARATOR, ".");
-    put(KV_SHAPE_KIND, "BMD");
-    put(KV_SET_KIND, "BMP");
-    put(KV_PARA_SET_NAME, "PSET");
-    put(KV_PARA_NAME_A, "CHUTEA");
-    put(KV_PARA_NAME_B, "CHUTEB");
-    ds_wr16(KV_FX_SHAPE_BASE, BASE);
+    plant_names();
   }
 };
 

@@ -13,6 +13,7 @@
 #include "core/mem.h"
 #include "kit/kit_damage_models.h"
 #include "kit/kit_flight_calls.h"
+#include "kit/kit_hash.h"
 #include "kit/kit_pilots_world.h"
 #include "sim/object_rec.h"
 
@@ -21,16 +22,6 @@ namespace test_sim_pilots_e2e {
 namespace {
 
 constexpr int FRAMES = 2000;
-
-// FNV-1a over bytes.
-uint64_t fnv(uint64_t h, const uint8_t* p, size_t n) {
-  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
-  return h;
-}
-uint64_t fnv64(uint64_t h, int64_t v) {
-  for (int k = 0; k < 8; ++k) h = (h ^ static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * k))) * 0x100000001B3ull;
-  return h;
-}
 
 struct Outcome {
   uint64_t memory = 0, radio_hash = 0;
@@ -75,14 +66,8 @@ Outcome fight() {
   }
   out.saw_enemy = static_cast<int>(saw.size());
   for (uint16_t p : planes) out.damaged += kit::damage_level(p) > 0 ? 1 : 0;
-  out.memory = fnv(0xCBF29CE484222325ull, mem, MEM_SIZE);
-  uint64_t h = 0xCBF29CE484222325ull;
-  for (const kit::FlightCall& c : radio.calls()) {
-    h = fnv64(h, static_cast<int64_t>(c.kind));
-    for (int64_t a : c.args) h = fnv64(h, a);
-    h = fnv(h, c.record.data(), c.record.size());
-  }
-  out.radio_hash = h;
+  out.memory = kit::mem_hash();
+  out.radio_hash = kit::calls_hash(kit::HASH_START, radio.calls());
   out.radio = radio.calls().size();
   return out;
 }
