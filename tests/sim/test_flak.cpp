@@ -13,6 +13,7 @@
 #include "kit/kit_flak.h"
 #include "kit/kit_synth.h"
 #include "sim/flak.h"
+#include "sim/guns_load.h"
 #include "sim/game_rng.h"
 #include "sim/impact_effects.h"
 #include "sim/object_rec.h"
@@ -386,14 +387,24 @@ TEST_F(Flak, ThePlayersBurstsAreSeenFartherNearThePointAhead) {
   EXPECT_EQ(kit::get_lvec(KV_FLAK_AHEAD), (V3{0, 1024, 1000}));
 }
 
-TEST_F(Flak, ShipGunsWalkAtMostFiveSlotsAndShipsOutOfActionStayIdle) {
+TEST_F(Flak, ShipGunsWalkAtMostFiveSlotsAndShipsOutOfActionOrWithoutGunsStayIdle) {
   // Entry 0's count word is 7 (the loader allows at most 5): only its five
   // slots count down; its side and kind bytes and the next entry stay.
   const uint16_t s = w.ship({0, 0, 0}, 0, {{.kind = 0, .type = 7}, {.kind = 1, .type = 2}});
   const uint16_t out = w.ship({0, 0, 0}, 0, {{.kind = 0, .type = 1}});
   ds_wr8(at(out, OBJ_FLAGS27), 0x02);
+  const uint16_t bare = w.ship({0, 0, 0}, 0, {{.kind = 0, .type = 1}});
   w.ships();
   w.publish();
+  // A ship without a gun list has no guns: nothing is read or counted down
+  // where a list at offset 0 would lie (one entry of one slot, planted).
+  ds_wr16(at(bare, OBJ_GUN_LIST), 0);
+  ds_wr16(at(bare, OBJ_GUN_STATE), 0);
+  std::vector<uint8_t> low(FGUN_SLOT0 + FSLOT_SIZE);
+  for (uint16_t i = 0; i < low.size(); ++i) low[i] = ds_rd8(i);
+  ds_wr16(GUNS_COUNT, 1);
+  ds_wr16(FGUN_SLOTS, 1);
+  ds_wr16(FGUN_SLOT0 + FSLOT_TIMER, 1000);
   const uint16_t e0 = kit::FlakWorld::ship_entry(s, 0), e1 = kit::FlakWorld::ship_entry(s, 1);
   for (uint16_t e : {e0, e1, kit::FlakWorld::ship_entry(out, 0)})
     for (uint16_t j = 0; j < FLAK_SLOTS_MAX; ++j) ds_wr16(at(e, FGUN_SLOT0 + j * FSLOT_SIZE + FSLOT_TIMER), 1000);
@@ -407,6 +418,8 @@ TEST_F(Flak, ShipGunsWalkAtMostFiveSlotsAndShipsOutOfActionStayIdle) {
   EXPECT_EQ(ds_rd16(at(e1, FGUN_SLOT0 + FSLOT_TIMER)), 1000 - 256);
   EXPECT_EQ(ds_rd16(at(e1, FGUN_SLOT0 + 2 * FSLOT_SIZE + FSLOT_TIMER)), 1000);
   EXPECT_EQ(ds_rd16(at(kit::FlakWorld::ship_entry(out, 0), FGUN_SLOT0 + FSLOT_TIMER)), 1000);
+  EXPECT_EQ(ds_rd16(FGUN_SLOT0 + FSLOT_TIMER), 1000);
+  for (uint16_t i = 0; i < low.size(); ++i) ds_wr8(i, low[i]);
 }
 
 }  // namespace

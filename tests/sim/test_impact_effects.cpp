@@ -296,7 +296,8 @@ TEST_F(Impacts, HitSoundsByClassAndBulletsOnlyInTheViewMode) {
   ds_wr16(KV_CLASS_BOMB, 1);
   ds_wr16(KV_CLASS_TORPEDO, 2);
   ds_wr16(KV_CLASS_ROCKET, 3);
-  ds_wr16(KV_CLASS_FLAK, 4);
+  // The flak class is the byte at its place; the byte after it is not its.
+  ds_wr16(KV_CLASS_FLAK, 0xFF04);
   const uint16_t other = plane({0, 0, 0});
   struct Case {
     uint16_t class_word, owner, obj;

@@ -84,7 +84,7 @@ TEST_F(RenderScene, PlayersOrdnanceHiddenInViews2And3) {
   const uint16_t pool = kv_pool_create(42, 50);
   ASSERT_NE(pool, 0);
   ds_wr16(FXS_ORDNANCE_POOL, pool);
-  ds_wr16(RS_FLAK_CLASS, 4);
+  ds_wr16(RS_FLAK_CLASS, 0xFF04);  // the class is the byte; the byte after it is not its
   const far_ptr own = pool_alloc_zero(pool);
   const far_ptr other = pool_alloc_zero(pool);
   const far_ptr flak = pool_alloc_zero(pool);
