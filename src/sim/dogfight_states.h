@@ -31,3 +31,8 @@ inline constexpr uint16_t KV_DF_PULLUP = 0x186D;
 inline constexpr uint16_t KV_DF_LIST = 0x1881;  // 23 near pointers
 inline constexpr int16_t DF_STATE_COUNT = 23;
 static_assert(KV_DF_PULLUP + 20 == KV_DF_LIST && KV_DF_CLIMB + 20 * (DF_STATE_COUNT - 1) == KV_DF_PULLUP);
+
+// Close steering on the target: sets +193 bit 3, claims the target's slot
+// +219, steers heading and climb toward the relative angles (near angles3)
+// and matches speed so as to close to 2500 inside the current range.
+void steer_lead_close(uint16_t plane, uint16_t target, uint16_t angles);

@@ -20,3 +20,8 @@ int16_t aspect_to(uint16_t a, uint16_t b);
 int16_t ship_priority(uint16_t ship);
 // The word at KV_PLAYER_ORDERS.
 int16_t player_orders_active();
+
+// The live members of the plane's flight other than itself, in list order,
+// to the near list out; their number. Mode 0 the pair partner, 1 the mates
+// that are neither partner nor pair leader, 2 or negative all.
+int16_t mates_of(uint16_t plane, int16_t mode, uint16_t out);
