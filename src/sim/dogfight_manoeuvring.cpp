@@ -319,7 +319,7 @@ uint16_t slot_offset(uint16_t plane, uint16_t partner, uint16_t out) {
     // The station follows the partner's bank, with hysteresis.
     const int16_t roll = rd(partner, OBJ_ROLL);
     if (roll < -STATION_ROLL_HYST) or8(bits, OBJ26_STATION_MIRRORED);
-    if (roll > STATION_ROLL_HYST) and8(bits, u8(~OBJ26_STATION_MIRRORED));
+    if (roll > STATION_ROLL_HYST) and8(bits, u8(~static_cast<uint32_t>(OBJ26_STATION_MIRRORED)));
   }
   if ((ds_rd8(bits) & OBJ26_STATION_MIRRORED) != 0) wr(out, 0, neg16(rd(out, 0)));
   return out;
@@ -443,7 +443,7 @@ int16_t st_cross_steer(uint16_t plane) {
   // A point ahead of m and beside its track, intercepted.
   const uint16_t point = stk_alloc(LVEC_BYTES), off = stk_alloc(SVEC_BYTES), res = zeroed(12);
   formation_point(point, m, KV_CROSS_OFFSET);
-  lmove_heading(point, u16(rd(m, OBJ_HEADING)), CROSS_AHEAD);
+  lmove_heading(point, ds_rd16(at(m, OBJ_HEADING)), CROSS_AHEAD);
   for (uint16_t c = 0; c < 3; ++c) wr(off, u16(2 * c), sub32(rd32(point, u16(4 * c)), rd32(m, u16(OBJ_POS + 4 * c))));
   steer_intercept(plane, m, off, 0, 0, res);
   const auto d = static_cast<int32_t>(ldist2(pos(plane), point));

@@ -25,8 +25,8 @@ namespace {
 // Plane fields.
 constexpr uint16_t ALT = 12, PITCH = 16, ROLL = 18, HEADING = 20, F26 = 26, F28 = 28, SIDE = 38, ALERT = 44;
 constexpr uint16_t LOCK10 = 46, LOCK11 = 47, B66 = 66, B67 = 67, B70 = 70, B71 = 71, TIMER = 76, FWD = 108;
-constexpr uint16_t ROLL_IN = 172, PITCH_IN = 174, YAW_IN = 176, THROTTLE = 178;
-constexpr uint16_t REL_PITCH = 207, BEARING = 209, DIST = 211, TARGET = 215, PARTNER = 221, T223 = 223, REPEAT = 249;
+constexpr uint16_t ROLL_IN = 172, PITCH_IN = 174, THROTTLE = 178;
+constexpr uint16_t BEARING = 209, DIST = 211, TARGET = 215, PARTNER = 221, T223 = 223, REPEAT = 249;
 // Profile fields.
 constexpr uint16_t EXTEND_TIME = 6, EXTEND_CHANCE = 24, SKILL = 32, PAIR = 34, WEAVE_CHANCE = 76, CROSS_CHANCE = 78;
 // States.
@@ -59,10 +59,10 @@ void svec(uint16_t v, int16_t x, int16_t y, int16_t z) {
 
 // A plane p of flight 0 fighting e of flight 1; p's target is e, e looks
 // elsewhere (no call for help) and flies level with p at the same speed.
-struct Fight : ::testing::Test {
+struct MnvFight : ::testing::Test {
   kit::DfmWorld d{{{.kind = 0, .members = 2}, {.kind = 0, .members = 1, .side = 1}}};
   uint16_t p = d.plane(0, 0), mate = d.plane(0, 1), e = d.plane(1, 0);
-  Fight() {
+  MnvFight() {
     kit::BrainWorld::place(p, 0, 0, 20000);
     kit::BrainWorld::place(mate, 60000, 0, 20000);
     kit::BrainWorld::place(e, 0, 3000, 20000);
@@ -75,7 +75,7 @@ struct Fight : ::testing::Test {
   }
 };
 
-TEST_F(Fight, FirstPassExtendsByChanceWithASigned16BitTimer) {
+TEST_F(MnvFight, FirstPassExtendsByChanceWithASigned16BitTimer) {
   struct Case {
     int16_t chance, time;
     bool seen;
@@ -105,12 +105,13 @@ TEST_F(Fight, FirstPassExtendsByChanceWithASigned16BitTimer) {
       EXPECT_EQ(r, 1);
     }
   }
+  d.profile16(p, EXTEND_TIME, 200);
   extend_enter(p, 1);
   EXPECT_EQ(state_of(p), LEVEL);
   EXPECT_EQ(get32(p, TIMER), -14336);
 }
 
-TEST_F(Fight, ChoiceWeightsByTypeSkillLimitsAndSituation) {
+TEST_F(MnvFight, ChoiceWeightsByTypeSkillLimitsAndSituation) {
   ds_wr32(CHOICE20_TEST, codeptr_far(MNV_ALLOWED_FAR));
   ds_wr16(CHOICE20_STATE, CLIMB);
   struct Case {
@@ -166,7 +167,7 @@ TEST_F(Fight, ChoiceWeightsByTypeSkillLimitsAndSituation) {
   }
 }
 
-TEST_F(Fight, ChoicesEighteenAndNineteenAreOneChoiceOfSide) {
+TEST_F(MnvFight, ChoicesEighteenAndNineteenAreOneChoiceOfSide) {
   struct Case {
     int16_t skill, bearing;
     int weighted, picked;
@@ -194,9 +195,9 @@ TEST_F(Fight, ChoicesEighteenAndNineteenAreOneChoiceOfSide) {
 }
 
 // The fighter p with e on its tail and its mate close by.
-struct Help : Fight {
+struct MnvHelp : MnvFight {
   kit::FlightRecorder radio;
-  Help() {
+  MnvHelp() {
     kit::plant_state(FLYING, {.period = 1000});
     put16(e, TARGET, p);
     put32(e, DIST, 5000);
@@ -209,7 +210,7 @@ struct Help : Fight {
   }
 };
 
-TEST_F(Help, TheMateWeavesOrCrossesByChance) {
+TEST_F(MnvHelp, TheMateWeavesOrCrossesByChance) {
   struct Case {
     const char* what;
     int16_t weave, cross;
@@ -256,7 +257,7 @@ TEST_F(Help, TheMateWeavesOrCrossesByChance) {
   }
 }
 
-TEST_F(Help, ThePlayerAsMateIsCalledByRadioWhateverItsState) {
+TEST_F(MnvHelp, ThePlayerAsMateIsCalledByRadioWhateverItsState) {
   kit::plant_state(FLYING, {.period = 1000, .flags = 0x0020});
   ds_wr16(PLAYER_PLANE, mate);
   d.profile16(p, WEAVE_CHANCE, 1024);
@@ -273,11 +274,11 @@ TEST_F(Help, ThePlayerAsMateIsCalledByRadioWhateverItsState) {
 }
 
 // A leader f with two wingmen a and b paired on it, e ahead of f.
-struct Pair : ::testing::Test {
+struct MnvPair : ::testing::Test {
   kit::DfmWorld d{{{.kind = 0, .members = 3}, {.kind = 0, .members = 1, .side = 1}}};
   uint16_t f = d.plane(0, 0), a = d.plane(0, 1), b = d.plane(0, 2), e = d.plane(1, 0);
   kit::FlightRecorder radio;
-  Pair() {
+  MnvPair() {
     kit::BrainWorld::place(f, 0, 0, 20000);
     kit::BrainWorld::place(a, -1500, -1500, 20000);
     kit::BrainWorld::place(b, 1500, -1500, 20000);
@@ -300,7 +301,7 @@ struct Pair : ::testing::Test {
   }
 };
 
-TEST_F(Pair, TwoCoveringWingmenFlyThePairManoeuvreWithin4000) {
+TEST_F(MnvPair, TwoCoveringWingmenFlyThePairManoeuvreWithin4000) {
   fight(3999);
   EXPECT_EQ(state_of(f), MANOEUVRE);
   EXPECT_EQ(mnv_index(f), 0);
@@ -311,7 +312,7 @@ TEST_F(Pair, TwoCoveringWingmenFlyThePairManoeuvreWithin4000) {
   EXPECT_TRUE(radio.calls().empty());
 }
 
-TEST_F(Pair, ThePairTestEndsThePassOrLetsTheChoiceGoOn) {
+TEST_F(MnvPair, ThePairTestEndsThePassOrLetsTheChoiceGoOn) {
   struct Case {
     const char* what;
     int32_t dist;
@@ -346,7 +347,7 @@ TEST_F(Pair, ThePairTestEndsThePassOrLetsTheChoiceGoOn) {
   }
 }
 
-TEST_F(Pair, ThePlayerOnStationIsCollectedAndTold) {
+TEST_F(MnvPair, ThePlayerOnStationIsCollectedAndTold) {
   struct Case {
     bool player_first;
     int16_t word0;
@@ -394,7 +395,7 @@ TEST_F(Pair, ThePlayerOnStationIsCollectedAndTold) {
   }
 }
 
-TEST_F(Pair, StationMirrorsWithThePartnersBankOrByTheBitInAFlightOfThreeOfSide1) {
+TEST_F(MnvPair, StationMirrorsWithThePartnersBankOrByTheBitInAFlightOfThreeOfSide1) {
   const uint16_t out = d.f.plant(std::vector<uint8_t>(6, 0));
   svec(STATION, -1500, -700, 40);
   struct Step {
@@ -423,7 +424,7 @@ TEST_F(Pair, StationMirrorsWithThePartnersBankOrByTheBitInAFlightOfThreeOfSide1)
   EXPECT_EQ(ds_rd8(at(a, F26)), 0x80);
 }
 
-TEST_F(Fight, WeaveSwingsAndTurnsBackAtAnErrorOf400) {
+TEST_F(MnvFight, WeaveSwingsAndTurnsBackAtAnErrorOf400) {
   struct Case {
     int16_t heading, side, plane_heading, side_after;
   } cases[] = {
@@ -436,7 +437,7 @@ TEST_F(Fight, WeaveSwingsAndTurnsBackAtAnErrorOf400) {
       {1000, 0, -2399, 0},  // error +399
       {1000, 0, -2400, 1},  // error +400
       {1000, 0, 1000, 0},
-      {-32000, 1, 30000, 0},  // aim -29000 wraps: error -6536
+      {32000, 1, -30000, 0},  // the aim 35000 wraps to -30536: error -536
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.heading << " " << c.side << " " << c.plane_heading);
@@ -449,8 +450,8 @@ TEST_F(Fight, WeaveSwingsAndTurnsBackAtAnErrorOf400) {
 }
 
 // p weaves in front of the attacker e; its mate crosses.
-struct Weave : Help {
-  Weave() {
+struct MnvWeave : MnvHelp {
+  MnvWeave() {
     kit::DfmWorld::enter(mate, CROSS);
     const uint16_t s = kit::DfmWorld::enter(p, WEAVE);
     put16(s, 0, mate);
@@ -459,7 +460,7 @@ struct Weave : Help {
   }
 };
 
-TEST_F(Weave, EndsWhenTheCrossingOrTheAttackEnds) {
+TEST_F(MnvWeave, EndsWhenTheCrossingOrTheAttackEnds) {
   struct Case {
     const char* what;
     std::function<void()> setup;
@@ -501,8 +502,8 @@ TEST_F(Weave, EndsWhenTheCrossingOrTheAttackEnds) {
 }
 
 // The mate `mate` crosses to help p (o) against the attacker e (m).
-struct Cross : Fight {
-  Cross() {
+struct MnvCross : MnvFight {
+  MnvCross() {
     kit::plant_state(FLYING, {.period = 1000});
     kit::BrainWorld::place(p, 0, 0, 3000);
     kit::BrainWorld::place(e, 0, -3000, 3000);
@@ -517,7 +518,7 @@ struct Cross : Fight {
   }
 };
 
-TEST_F(Cross, EndsWhenTheMateStopsWeavingOrForAPlayerOnTheTimeLimit) {
+TEST_F(MnvCross, EndsWhenTheMateStopsWeavingOrForAPlayerOnTheTimeLimit) {
   struct Case {
     const char* what;
     bool player;
@@ -551,7 +552,7 @@ TEST_F(Cross, EndsWhenTheMateStopsWeavingOrForAPlayerOnTheTimeLimit) {
   EXPECT_EQ(passes, 196);  // 50000 / 256, then the last step at most 256
 }
 
-TEST_F(Cross, OnTheAttackersTailItFiresElseCutsAcrossOrInterceptsAhead) {
+TEST_F(MnvCross, OnTheAttackersTailItFiresElseCutsAcrossOrInterceptsAhead) {
   // On the tail: 2000 behind e, flying its heading, e straight ahead.
   kit::BrainWorld::place(mate, 0, -5000, 3000);
   put32(mate, DIST, 2000);
@@ -593,7 +594,7 @@ TEST_F(Cross, OnTheAttackersTailItFiresElseCutsAcrossOrInterceptsAhead) {
   EXPECT_LT(get16(mate, PITCH_IN), 0);
 }
 
-TEST_F(Pair, CoverAndRejoinSwapOnTheStation) {
+TEST_F(MnvPair, CoverAndRejoinSwapOnTheStation) {
   struct Case {
     uint16_t from;
     int32_t y;
@@ -613,7 +614,7 @@ TEST_F(Pair, CoverAndRejoinSwapOnTheStation) {
   }
 }
 
-TEST_F(Fight, ManoeuvreStatesRaiseTheirAlertsAndEndOrExtend) {
+TEST_F(MnvFight, ManoeuvreStatesRaiseTheirAlertsAndEndOrExtend) {
   d.profile16(p, EXTEND_TIME, 20);
   // A loop under way (no phase reached), then none.
   uint16_t s = kit::DfmWorld::enter(p, MANOEUVRE);
@@ -638,7 +639,7 @@ TEST_F(Fight, ManoeuvreStatesRaiseTheirAlertsAndEndOrExtend) {
   EXPECT_EQ(get32(p, TIMER), 5120);
 }
 
-TEST_F(Fight, LevelCutsItsTimeUnlessTheTargetChasesSomeone) {
+TEST_F(MnvFight, LevelCutsItsTimeUnlessTheTargetChasesSomeone) {
   struct Case {
     uint16_t target_state;
     int32_t timer, after;
@@ -669,7 +670,7 @@ TEST_F(Fight, LevelCutsItsTimeUnlessTheTargetChasesSomeone) {
   EXPECT_EQ(get32(p, TIMER), 5000);
 }
 
-TEST_F(Fight, BankRollsToTheMaximumBankAndMarksItsEnd) {
+TEST_F(MnvFight, BankRollsToTheMaximumBankAndMarksItsEnd) {
   struct Case {
     int16_t side;
     int32_t timer;
@@ -691,7 +692,7 @@ TEST_F(Fight, BankRollsToTheMaximumBankAndMarksItsEnd) {
   }
 }
 
-TEST_F(Help, DefendWeavesAroundItsEntryHeadingWhileTheAttackLasts) {
+TEST_F(MnvHelp, DefendWeavesAroundItsEntryHeadingWhileTheAttackLasts) {
   kit::DfmWorld::enter(p, DEFEND);
   put16(p, HEADING, 0x1200);
   EXPECT_EQ(st_defend_steer(p), 0);
@@ -731,7 +732,7 @@ TEST_F(Help, DefendWeavesAroundItsEntryHeadingWhileTheAttackLasts) {
   EXPECT_EQ(state_of(p), WAYPOINTS);
 }
 
-TEST_F(Fight, RecoverClimbsThenPicksOneOfItsThreeManoeuvres) {
+TEST_F(MnvFight, RecoverClimbsThenPicksOneOfItsThreeManoeuvres) {
   ds_wr8(RECOVER_MNVS, 5);
   ds_wr8(at(RECOVER_MNVS, 1), 21);
   ds_wr8(at(RECOVER_MNVS, 2), 9);
@@ -794,10 +795,10 @@ TEST_F(Fight, RecoverClimbsThenPicksOneOfItsThreeManoeuvres) {
 }
 
 // A flight of three regrouping, an enemy flight apart.
-struct Regroup : ::testing::Test {
+struct MnvRegroup : ::testing::Test {
   kit::DfmWorld d{{{.kind = 0, .members = 3}, {.kind = 0, .members = 1, .side = 1}}};
   uint16_t lead = d.plane(0, 0), w1 = d.plane(0, 1), w2 = d.plane(0, 2);
-  Regroup() {
+  MnvRegroup() {
     kit::set_home(d.f, d.w.flight(0), 0, 0, 0);
     ds_wr8(at(d.w.flight(0), 2), 2);  // task kind 2: its next task goes home
     kit::BrainWorld::place(lead, 0, 0, 5000);
@@ -808,7 +809,7 @@ struct Regroup : ::testing::Test {
   static uint16_t toward(uint16_t m) { return ds_rd16(at(kit::DfmWorld::scratch(m), 2)); }
 };
 
-TEST_F(Regroup, WingmenJoinTheLeaderWhoGathersTheFarthest) {
+TEST_F(MnvRegroup, WingmenJoinTheLeaderWhoGathersTheFarthest) {
   // A wingman beyond 8000 of the leader steers to it, within 8000 joins.
   EXPECT_EQ(st_regroup_steer(w1), 0);
   EXPECT_EQ(state_of(w1), REGROUP);
@@ -831,7 +832,7 @@ TEST_F(Regroup, WingmenJoinTheLeaderWhoGathersTheFarthest) {
   EXPECT_NE(state_of(lead), JOIN);
 }
 
-TEST_F(Regroup, EngagedMembersComeFirstAndALoneSurvivorTakesItsTask) {
+TEST_F(MnvRegroup, EngagedMembersComeFirstAndALoneSurvivorTakesItsTask) {
   put8(w1, F28, 0x01);
   put8(w2, F28, 0x01);
   st_regroup_steer(lead);
