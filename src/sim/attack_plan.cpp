@@ -196,7 +196,8 @@ int16_t torpedo_side_by_mates(uint16_t plane, uint16_t ship) {
     if (m == plane || m == player() || state_of(m) != ST_TORPEDO) continue;
     const uint16_t s = scratch_of(m);
     if (rdu(s, ATK_TARGET) != ship) continue;
-    on[rdu(s, ATK_SIDE) != 0 ? 1 : 0] = add16(on[rdu(s, ATK_SIDE) != 0 ? 1 : 0], 1);
+    const int k = rdu(s, ATK_SIDE) != 0 ? 1 : 0;
+    on[k] = add16(on[k], 1);
   }
   if (on[0] < on[1]) return 0;
   if (on[1] < on[0]) return 1;
@@ -218,7 +219,7 @@ uint16_t ship_rec_of(uint16_t ship) {
   return rdu(ds_rd16(KV_SHIP_RECS), 2u * slot);
 }
 
-bool released_from_player_refused(uint16_t plane) {
+bool release_refused(uint16_t plane) {
   StackMark mark;
   const uint16_t v = stk_alloc(6);
   vec_rotate(ds_rd16(KV_RELEASE_CHECK), at(obj_matrix(rdu(plane, OBJ_ORIENT)), ORIENT_MAT), v);
@@ -274,7 +275,8 @@ int16_t place_damage_ratio(uint16_t place) {
 void attack_point(uint16_t scratch, uint16_t out) {
   const far_ptr chosen = ds_rd32(at(scratch, ATK_SUBTARGET));
   for (uint16_t i = 0; i < 12; ++i) {
-    const uint8_t b = chosen != 0 ? far_rd8(fat(chosen, OBJ_POS + i)) : ds_rd8(at(rdu(scratch, ATK_TARGET), OBJ_POS + i));
+    const uint8_t b =
+        chosen != 0 ? far_rd8(fat(chosen, OBJ_POS + i)) : ds_rd8(at(rdu(scratch, ATK_TARGET), OBJ_POS + i));
     ds_wr8(at(out, i), b);
   }
 }
@@ -400,11 +402,12 @@ void release_ordnance(uint16_t plane, uint16_t target_point) {
   StackMark mark;
   const bool is_player = plane == player();
   if (is_player) {
-    if (released_from_player_refused(plane)) {
+    if (release_refused(plane)) {
       show(MSG_NO_RELEASE);
       return;
     }
-    if (ds_rd16(KV_RELEASE_SOUND) != 0) attack_plan_calls.sx_play(SND_RELEASE, at(plane, OBJ_POS), at(plane, PLANE_FM + FM_WORLD_DISP), 1);
+    if (ds_rd16(KV_RELEASE_SOUND) != 0)
+      attack_plan_calls.sx_play(SND_RELEASE, at(plane, OBJ_POS), at(plane, PLANE_FM + FM_WORLD_DISP), 1);
   }
   const int16_t speed = rdi(plane, PLANE_SPEED_FRAME);
   bool released = false;
@@ -422,7 +425,8 @@ void release_ordnance(uint16_t plane, uint16_t target_point) {
     std::vector<uint8_t> types;
     for (uint16_t k = 0; k < 3; ++k) {
       const uint8_t type = ds_rd8(at(plane, PLANE_STORES + 2u * k));
-      for (int8_t c = s8(ds_rd8(at(plane, PLANE_STORES + 2u * k + 1))); c > 0 && types.size() < 255; --c) types.push_back(type);
+      const int8_t count = s8(ds_rd8(at(plane, PLANE_STORES + 2u * k + 1)));
+      for (int8_t c = count; c > 0 && types.size() < 255; --c) types.push_back(type);
     }
     const uint16_t list = stk_alloc(1u + static_cast<uint32_t>(types.size()));
     ds_wr8(list, static_cast<uint8_t>(types.size()));

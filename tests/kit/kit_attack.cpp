@@ -29,7 +29,10 @@ std::vector<uint8_t> ak_bytes(uint16_t at, uint32_t n) {
 }
 
 int16_t ak_torp(uint16_t position, int16_t offset, uint16_t angles, uint16_t desc) {
-  ak_state().calls.push_back({.kind = AttackCallKind::TorpDrop, .position = position, .orient = angles, .number = offset,
+  ak_state().calls.push_back({.kind = AttackCallKind::TorpDrop,
+                              .position = position,
+                              .orient = angles,
+                              .number = offset,
                               .record = ak_bytes(desc, 8)});
   return ak_state().answer;
 }

@@ -199,7 +199,7 @@ TEST(AttackTargets, PickSubtargetRanksFourAndTakesTheOneFewestAttack) {
   EXPECT_EQ(ds_rd8(static_cast<uint16_t>(g.place + 30)), 0x04);
 }
 
-TEST(AttackTargets, TwoTargetsFillTheListAndTopTargetsRanks) {
+TEST(AttackTargets, TwoTargetsFillTheListFourAttackersSplitAndTopTargetsRanks) {
   AttackWorld g;
   const std::vector<far_ptr> t = g.targets({tgt(2), tgt(0, 255), tgt(0)});
   const uint16_t s = g.f.plant(std::vector<uint8_t>(20, 0));
@@ -208,6 +208,20 @@ TEST(AttackTargets, TwoTargetsFillTheListAndTopTargetsRanks) {
   ds_wr16(static_cast<uint16_t>(s + 4), g.place);
   pick_subtarget(s, -1);
   EXPECT_EQ(ds_rd32(static_cast<uint16_t>(s + 12)), t[0]);
+  // Four dive bombers set up one after another split two and two.
+  ds_wr8(static_cast<uint16_t>(g.flight() + TASK), 0);
+  g.d.aircraft_u8(1, AC_CLASS, 1);
+  int on_t2 = 0, on_t0 = 0;
+  for (int i = 0; i < 4; ++i) {
+    kit::put8(g.p(i), FLAGS27, 0x40);
+    ASSERT_EQ(place_attack_setup(g.p(i), g.place), 1);
+    pick_subtarget(scratch(g.p(i)), -1);
+    const far_ptr chosen = ds_rd32(static_cast<uint16_t>(scratch(g.p(i)) + 12));
+    on_t2 += chosen == t[2] ? 1 : 0;
+    on_t0 += chosen == t[0] ? 1 : 0;
+  }
+  EXPECT_EQ(on_t2, 2);
+  EXPECT_EQ(on_t0, 2);
   const uint16_t out = g.f.plant(std::vector<uint8_t>(16, 0));
   EXPECT_EQ(top_targets(g.place, 4, out, -1), 2);
   EXPECT_EQ(ds_rd32(out), t[2]);
@@ -404,7 +418,9 @@ struct AttackRelease : ::testing::Test, AttackWorld {
     const uint16_t v = f.plant(std::vector<uint8_t>(6, 0));
     ds_wr16(CHECK_VECTOR, v);
   }
-  void check_vector_z(int16_t z) { ds_wr16(static_cast<uint16_t>(ds_rd16(CHECK_VECTOR) + 4), static_cast<uint16_t>(z)); }
+  void check_vector_z(int16_t z) {
+    ds_wr16(static_cast<uint16_t>(ds_rd16(CHECK_VECTOR) + 4), static_cast<uint16_t>(z));
+  }
   std::vector<int64_t> messages() const {
     std::vector<int64_t> m;
     for (const kit::ShellCall& c : shell.of(kit::ShellCallKind::MsgShow)) m.push_back(c.args[0]);
