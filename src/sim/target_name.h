@@ -1,5 +1,5 @@
-// The name of a ground target, for the cockpit's kill message. Until the
-// target tables' names are built it answers no name (ai_stand_ins.cpp).
+// The name of a ground target, for the cockpit's kill message (attack
+// planning, attack_plan.cpp).
 #pragma once
 
 #include "core/mem.h"

@@ -659,19 +659,21 @@ TEST(Targets, OrdersAndBreakOffLeaveCombatAndGroundOffersStartAnAttack) {
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].args[0], 82);
   EXPECT_EQ(calls[0].record[22] | calls[0].record[23] << 8, lead);
-  // A ship offer taken by the flight's leader: the set-up runs, the target
-  // is cleared and the leader calls for help once.
+  // A ship offer taken by the flight's leader (a flight of task kind 2,
+  // which attacks low): the set-up enters the attack against the ship, the
+  // target is cleared and the leader calls for help once.
   rec.clear();
-  attack_calls().clear();
   ds_wr16(PLAYER, 0);
+  ds_wr8(static_cast<uint16_t>(fl + TASK), 2);
   kit::put16(lead, TARGET, 0x1234);
   clear_best();
   offer(6, SHIP_CODE, 0x4444, 10);
   engage_best(lead);
-  ASSERT_EQ(attack_calls().size(), 1u);
-  EXPECT_EQ(attack_calls()[0].kind, AttackCallKind::ShipSetup);
-  EXPECT_EQ(attack_calls()[0].who, lead);
-  EXPECT_EQ(attack_calls()[0].target, 0x4444);
+  constexpr uint16_t LOW_ATTACK = 0x14E1;
+  auto scratch = [](uint16_t q) { return static_cast<uint16_t>(kit::get16(q, 74 + 10)); };
+  EXPECT_EQ(kit::state_of(lead), LOW_ATTACK);
+  EXPECT_EQ(kit::get16(scratch(lead), 2), 1);
+  EXPECT_EQ(static_cast<uint16_t>(kit::get16(scratch(lead), 4)), 0x4444);
   EXPECT_EQ(kit::get16(lead, TARGET), 0);
   calls = rec.of(kit::FlightCallKind::RadioQueue7);
   ASSERT_EQ(calls.size(), 1u);
@@ -680,7 +682,9 @@ TEST(Targets, OrdersAndBreakOffLeaveCombatAndGroundOffersStartAnAttack) {
   clear_best();
   offer(6, PLACE_CODE, 0x5555, 10);
   engage_best(p);
-  EXPECT_EQ(attack_calls().back().kind, AttackCallKind::PlaceSetup);
+  EXPECT_EQ(kit::state_of(p), LOW_ATTACK);
+  EXPECT_EQ(kit::get16(scratch(p), 2), 0);
+  EXPECT_EQ(static_cast<uint16_t>(kit::get16(scratch(p), 4)), 0x5555);
   EXPECT_EQ(rec.of(kit::FlightCallKind::RadioQueue7).size(), 1u);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/mem.h"
+#include "kit/kit_attack.h"
 #include "kit/kit_brains.h"
 #include "kit/kit_flight_calls.h"
 #include "kit/kit_synth.h"
@@ -248,35 +249,41 @@ TEST(Threats, BomberFarFromItsFlightJettisonsAndCallsForHelpNearTheLeader) {
   kit::BrainWorld::place(far, 0, -20000, 20000);
   kit::put16(far, HEADING, 0x4000);  // ahead is -x
   kit::put32(target, 8, 60001);
-  // The far bomber is more than 60000 from the target: it jettisons alone.
-  attack_calls().clear();
+  // The far bomber is more than 60000 from the target: it jettisons alone,
+  // its bombs aimed 3000 ahead at altitude 0, and carries no more.
+  kit::AttackRecorder drops;
   g.attack(far, t);
   EXPECT_EQ(brain_threat_check(far), 1);
   EXPECT_EQ(kit::state_of(far), DEFEND);
-  ASSERT_EQ(attack_calls().size(), 1u);
-  EXPECT_EQ(attack_calls()[0].who, far);
-  EXPECT_EQ(attack_calls()[0].x, -3000);
-  EXPECT_EQ(attack_calls()[0].y, -20000);
+  auto bombs = drops.of(kit::AttackCallKind::BombRelease);
+  ASSERT_EQ(bombs.size(), 1u);
+  EXPECT_EQ(kit::recu16(bombs[0].record, 0), far);
+  EXPECT_EQ(kit::rec32(bombs[0].record, 2), -3000);
+  EXPECT_EQ(kit::rec32(bombs[0].record, 6), -20000);
+  EXPECT_EQ(kit::rec32(bombs[0].record, 10), 0);
+  EXPECT_EQ(ds_rd8(static_cast<uint16_t>(far + FLAGS27)) & 0x40, 0);
   // The near bomber is within 19999 of its leader, 60001 from the target:
   // every member with ordnance within 19999 of the leader jettisons, the
   // player hears message 85 instead.
-  attack_calls().clear();
+  drops.clear();
   ds_wr16(PLAYER, near);
   g.attack(lead, t);
   EXPECT_EQ(brain_threat_check(lead), 1);
-  ASSERT_EQ(attack_calls().size(), 1u);
-  EXPECT_EQ(attack_calls()[0].who, lead);
-  EXPECT_EQ(attack_calls()[0].y, 3000);  // 3000 ahead on heading 0
+  bombs = drops.of(kit::AttackCallKind::BombRelease);
+  ASSERT_EQ(bombs.size(), 1u);
+  EXPECT_EQ(kit::recu16(bombs[0].record, 0), lead);
+  EXPECT_EQ(kit::rec32(bombs[0].record, 6), 3000);  // 3000 ahead on heading 0
   const auto calls = rec.of(kit::FlightCallKind::RadioQueue7);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].args[0], 85);
   EXPECT_EQ(calls[0].record[22] | calls[0].record[23] << 8, lead);
   // The target within 60000 of the leader: no help call.
-  attack_calls().clear();
+  drops.clear();
+  kit::put8(lead, FLAGS27, 0x40);
   kit::put32(target, 8, 60000);
   g.attack(lead, t);
   brain_threat_check(lead);
-  EXPECT_TRUE(attack_calls().empty());
+  EXPECT_TRUE(drops.calls().empty());
 }
 
 TEST(Threats, BreakOffAndGroundAvoidanceComeBeforeTheAlerts) {
