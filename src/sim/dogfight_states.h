@@ -31,3 +31,10 @@ inline constexpr uint16_t KV_DF_PULLUP = 0x186D;
 inline constexpr uint16_t KV_DF_LIST = 0x1881;  // 23 near pointers
 inline constexpr int16_t DF_STATE_COUNT = 23;
 static_assert(KV_DF_PULLUP + 20 == KV_DF_LIST && KV_DF_CLIMB + 20 * (DF_STATE_COUNT - 1) == KV_DF_PULLUP);
+
+// Steers heading and climb toward the lead heading +251 and lead pitch
+// +253 of the gunnery solution.
+void steer_lead(uint16_t plane, uint16_t target);
+// Steers heading and climb toward the lvec at point; returns
+// (heading error << 16) | pitch error.
+int32_t steer_toward(uint16_t plane, uint16_t target, uint16_t point);
