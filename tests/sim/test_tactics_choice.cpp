@@ -16,6 +16,7 @@
 #include "kit/kit_synth.h"
 #include "kit/kit_targets.h"
 #include "sim/game_rng.h"
+#include "sim/plane_fly.h"
 #include "sim/tactics.h"
 
 namespace test_sim_tactics_choice {
@@ -29,7 +30,7 @@ constexpr uint16_t AC_TACTICS = 56, AC_SIDE1 = 84, AC_RATING = 89, AC_PITCH = 87
 constexpr uint16_t PP_PRESS = 20, PP_ROW = 40, PP_SPREAD = 42;
 constexpr uint16_t SPREAD = 0x12F2, BRACKET = 0x1306, PAIR_PURSUE = 0x12DE, PAIR_ATTACK = 0x131A;
 constexpr uint16_t PAIR_BREAK = 0x132E, TAC_A = 0x1560, TAC_B = 0x1574, TAC_C = 0x1588, TAC_D = 0x159C;
-constexpr uint16_t TAC_E = 0x15B0, HOLD = 0x15F6, IDLE_MARK = 0x0777;
+constexpr uint16_t TAC_E = 0x15B0, HOLD = 0x15F6, IDLE_MARK = 0x0777, PURSUE = 0x16C9;
 constexpr uint16_t STATES[] = {SPREAD, BRACKET, PAIR_PURSUE, PAIR_ATTACK, PAIR_BREAK, TAC_A,
                                TAC_B,  TAC_C,   TAC_D,       TAC_E,       HOLD,       IDLE_MARK};
 constexpr uint16_t CLASS_SCRATCH = 0x47F4;
@@ -285,16 +286,29 @@ TEST(TacticsChoose, OtherInFrontIsTheLastLiveMemberAheadWithin7999) {
 
 // A flown plane (the manoeuvre kit's) with a 16-byte scratch block, the
 // tactic states planted and a target planted 263 bytes of zeroes.
+// The target is alone in its flight and a pure fighter (type 0).
 struct Flown {
   kit::MnvFlight m;
   uint16_t p = m.plane();
   uint16_t target = m.f().plant(std::vector<uint8_t>(263, 0));
+  uint16_t flight = m.f().plant(std::vector<uint8_t>(86, 0));
+  uint16_t list = m.f().plant(std::vector<uint8_t>(2, 0));
+  uint16_t profile = plane_pilot(p);
+  uint16_t type = plane_aircraft_rec(p);
   Flown() {
     ds_wr16(CLASS_SCRATCH, 16);
     ds_wr16(static_cast<uint16_t>(p + SCRATCH), m.f().plant(std::vector<uint8_t>(16, 0)));
     for (uint16_t s : STATES) kit::plant_state(s, {.period = 1000});
+    kit::plant_state(PURSUE, {.period = 1000});
     kit::put16(p, TARGET, target);
+    kit::put16(target, 52, flight);
+    kit::put16(flight, 6, 1);
+    kit::put16(flight, 8, list);
+    ds_wr16(list, target);
+    kit::put32(target, ALT, 20000);
   }
+  uint16_t scratch() const { return scratch_of(p); }
+  void in_state(uint16_t st) const { ds_wr16(static_cast<uint16_t>(p + BRAIN_STATE), st); }
 };
 
 TEST(TacticsHold, ThirtyFivePassesByTheFrameStepThenThreeMoreThenOut) {
@@ -404,6 +418,240 @@ TEST(TacticsPairBreak, PullsUpUntilTheCountdownRunsOutThenPursuesOnTheRow) {
   EXPECT_EQ(kit::state_of(t.p), PAIR_PURSUE);
   EXPECT_EQ(rd(s, 0), 2);
   EXPECT_EQ(rd(s, 2), 0);  // side unset
+}
+
+TEST(TacticsFiringPass, KeepsOnUntilRolledOverTurnedAwayOrCloseThenChoosesWhatNext) {
+  struct Case {
+    const char* what;
+    int16_t roll = 0, turned = 0, bearing = 0;
+    int32_t dist = 5000;
+    bool partner = false, side1 = false;
+    int16_t want;
+    uint16_t state;
+  } cases[] = {
+      {.what = "steady pass", .want = 0, .state = TAC_B},
+      {.what = "turn and roll at the limit", .roll = 0x3000, .turned = 0x3000, .want = 0, .state = TAC_B},
+      {.what = "turn and roll past it", .roll = 0x3000, .turned = 0x3002, .want = 0, .state = TAC_C},
+      {.what = "inverted", .roll = -0x8000, .want = 0, .state = TAC_C},
+      {.what = "target at 4000h", .bearing = 0x4000, .want = 0, .state = TAC_C},
+      {.what = "target at -4000h", .bearing = -0x4000, .want = 0, .state = TAC_B},
+      {.what = "1000 away", .dist = 1000, .want = 0, .state = TAC_B},
+      {.what = "999 away", .dist = 999, .want = 0, .state = TAC_C},
+      {.what = "with a partner", .dist = 999, .partner = true, .want = 1, .state = TAC_B},
+      {.what = "energy advantage: pursue", .dist = 999, .side1 = true, .want = 0, .state = PURSUE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Flown t;
+    t.in_state(TAC_B);
+    kit::put16(t.scratch(), 0, 0x1000);
+    kit::put16(t.p, HEADING, 0x1000 + c.turned);
+    kit::put16(t.p, ROLL, c.roll);
+    kit::put16(t.p, TGT_BEARING, c.bearing);
+    kit::put32(t.p, TGT_DIST, c.dist);
+    kit::put16(t.p, PAIR, c.partner ? t.target : 0);
+    kit::put8(t.p, SIDE, c.side1 ? 1 : 0);
+    kit::put32(t.p, CD223, 0);
+    // A manoeuvring bomber gives no energy fight: tac_C_extend; against a
+    // fighter (type 0) a side-1 plane of a type with byte 84 clear pursues.
+    kit::put8(t.target, TYPE, c.side1 ? 0 : 1);
+    kit::put16(t.target, HEADING_RATE, c.side1 ? 0 : 50);
+    EXPECT_EQ(st_b_steer(t.p), c.want);
+    EXPECT_EQ(kit::state_of(t.p), c.state);
+    EXPECT_NE(kit::get16(t.p, 193) & 8, 0);  // level flight held
+    if (c.state == PURSUE) {
+      EXPECT_EQ(kit::get32(t.p, CD223), 56000);
+    }
+    if (c.state == TAC_C) {
+      EXPECT_EQ(rd(t.scratch(), 0), 4);
+    }
+  }
+}
+
+TEST(TacticsExtend, EvadesAThreatByTheTypesPhasesAndReturnsWhenItIsGone) {
+  constexpr uint16_t SPEED = 148, ALERT = 44, THREAT = 50;
+  struct Case {
+    const char* what;
+    int8_t alert;
+    int16_t gap, skill, evading, countdown;
+    int16_t phase, evading_after, countdown_after;
+  } cases[] = {
+      {"threat, skilled", 3, 119, 1024, 0, 0, 7, 1, 5000},
+      {"threat, unskilled", 3, -400, 0, 0, 0, 8, 1, 5000},
+      {"faster by 120", 3, 120, 1024, 0, 0, 4, 0, 0},
+      {"alert 2", 2, 0, 1024, 0, 0, 4, 0, 0},
+      {"evading, countdown runs", 3, 500, 0, 1, 600, 4, 1, 344},
+      {"evading ends, threat gone", 3, 500, 0, 1, 256, 4, 0, 5000},
+      {"evading goes on under threat", 3, 0, 0, 1, 200, 4, 1, 5000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Flown t;
+    t.in_state(TAC_C);
+    const uint16_t s = t.scratch();
+    kit::put16(s, 0, 4);
+    kit::put16(s, 2, c.evading);
+    kit::put16(s, 4, c.countdown);
+    ds_wr8(static_cast<uint16_t>(t.type + 60), 7);
+    ds_wr8(static_cast<uint16_t>(t.type + 61), 8);
+    kit::put16(t.profile, 32, c.skill);
+    const uint16_t attacker = t.m.f().plant(std::vector<uint8_t>(263, 0));
+    kit::put8(t.p, ALERT, static_cast<uint8_t>(c.alert));
+    kit::put16(t.p, THREAT, attacker);
+    kit::put16(t.p, SPEED, 300);
+    kit::put16(attacker, SPEED, 300 - c.gap);
+    kit::put32(t.p, TGT_DIST, 5000);
+    EXPECT_EQ(st_c_steer(t.p), 0);
+    EXPECT_EQ(kit::state_of(t.p), TAC_C);
+    EXPECT_EQ(rd(s, 0), c.phase);
+    EXPECT_EQ(rd(s, 2), c.evading_after);
+    EXPECT_EQ(rd(s, 4), c.countdown_after);
+  }
+}
+
+TEST(TacticsExtend, TooLowClimbsAndFarAwayLoopsOrZooms) {
+  // Too low: ground base -3000 (ground height 0), limit 4000 above the
+  // base's 3000: below 4000.
+  {
+    Flown t;
+    t.in_state(TAC_C);
+    kit::put16(t.scratch(), 0, 1);
+    kit::put32(t.p, ALT, 3999);
+    kit::put32(t.target, ALT, 3999);
+    kit::put16(t.p, 110, -1);
+    kit::put32(t.p, TGT_DIST, 5000);
+    st_c_steer(t.p);
+    EXPECT_EQ(rd(t.scratch(), 0), 3);
+    EXPECT_EQ(kit::get16(t.p, 174), 256);  // full pitch up while sinking
+  }
+  struct Case {
+    const char* what;
+    int32_t dist, target_above;
+    int16_t loop_chance;
+    bool loop_allowed;
+    uint16_t state;
+    int8_t alert_on_target;
+  } cases[] = {
+      {"15000 away", 15000, 0, 0, true, TAC_C, 0},
+      {"15001 away", 15001, 0, 0, true, TAC_C, 2},
+      {"20000 away", 20000, 0, 1024, true, TAC_C, 2},
+      {"far, target 1000 above", 20001, 1000, 1024, true, TAC_C, 2},
+      {"far, target 999 above, no loop", 20001, 999, 0, true, TAC_D, 2},
+      {"far, loop", 20001, 999, 1024, true, TAC_E, 2},
+      {"far, loop not allowed", 20001, -5000, 1024, false, TAC_D, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Flown t;
+    t.in_state(TAC_C);
+    kit::put16(t.scratch(), 0, 4);
+    kit::put32(t.p, TGT_DIST, c.dist);
+    kit::put32(t.target, ALT, 20000 + c.target_above);
+    kit::put16(t.profile, 66, c.loop_chance);
+    if (!c.loop_allowed) kit::plant_mnv_limits(6, {});
+    st_c_steer(t.p);
+    EXPECT_EQ(kit::state_of(t.p), c.state);
+    EXPECT_EQ(static_cast<int8_t>(ds_rd8(static_cast<uint16_t>(t.target + 44))), c.alert_on_target);
+    if (c.state == TAC_D) {
+      EXPECT_EQ(rd(t.scratch(), 0), 20000);
+      EXPECT_EQ(rd32(t.scratch(), 2), -c.target_above);
+    }
+    if (c.state == TAC_E) {
+      EXPECT_EQ(static_cast<int8_t>(ds_rd8(t.scratch())), 6);  // the loop started
+    }
+  }
+}
+
+TEST(TacticsPairPursue, ChoosesItsSideOnceAndAttacksInside1000) {
+  struct Case {
+    const char* what;
+    int16_t bearing, own_heading, their_heading;
+    int16_t side;
+  } cases[] = {
+      {"ahead, target to the left", 100, 0, 0, 2},
+      {"ahead, target to the right", -100, 0, 0, 1},
+      {"ahead, dead on", 0, 0, 0, 1},
+      {"behind, heading right of theirs", 0x5000, -0x1000, 0, 2},
+      {"behind, heading left of theirs", 0x5000, 0x1000, 0, 1},
+      {"at -4000h counts as ahead", -0x4000, 0x1000, 0, 1},
+      {"at 4000h counts as behind", 0x4000, -0x1000, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Flown t;
+    t.in_state(PAIR_PURSUE);
+    kit::put16(t.scratch(), 0, 1);
+    kit::put16(t.p, TGT_BEARING, c.bearing);
+    kit::put16(t.p, HEADING, c.own_heading);
+    kit::put16(t.target, HEADING, c.their_heading);
+    kit::BrainWorld::place(t.target, 0, 50000, 20000);
+    st_pair_pursue_steer(t.p);
+    EXPECT_EQ(kit::state_of(t.p), PAIR_PURSUE);
+    EXPECT_EQ(rd(t.scratch(), 2), c.side);
+    kit::put16(t.p, TGT_BEARING, static_cast<int16_t>(-c.bearing));  // chosen once
+    st_pair_pursue_steer(t.p);
+    EXPECT_EQ(rd(t.scratch(), 2), c.side);
+  }
+  // The row's offset (planted), mirrored for side 1: the intercept point
+  // 999 from the plane enters pair_attack with the row, 1000 does not.
+  for (int32_t gap : {1000, 999}) {
+    Flown t;
+    t.in_state(PAIR_PURSUE);
+    kit::put16(t.scratch(), 0, 1);
+    kit::put16(t.scratch(), 2, 1);
+    ds_wr16(0x12B6 + 6, static_cast<uint16_t>(-300));  // row 1: x -300, y -2000, z 0
+    ds_wr16(0x12B6 + 8, static_cast<uint16_t>(-2000));
+    ds_wr16(0x12B6 + 10, 0);
+    kit::BrainWorld::place(t.target, -300, 2000 + gap, 20000);  // the point lies at (0, gap)
+    st_pair_pursue_steer(t.p);
+    EXPECT_EQ(kit::state_of(t.p), gap < 1000 ? PAIR_ATTACK : PAIR_PURSUE) << gap;
+    if (gap < 1000) {
+      EXPECT_EQ(rd(t.scratch(), 0), 1);
+      EXPECT_EQ(rd(t.scratch(), 2), 0);
+    }
+  }
+}
+
+TEST(TacticsPairAttack, WaitsForTheAimThenKeepsOnBeyondRangeThenBreaksOrChooses) {
+  struct Case {
+    const char* what;
+    int16_t row, aimed, bearing;
+    int32_t dist;
+    bool partner, hit_often;
+    int16_t want;
+    uint16_t state;
+    int16_t aimed_after;
+  } cases[] = {
+      {"not yet aimed", 1, 0, 2000, 100, false, false, 0, PAIR_ATTACK, 0},
+      {"aimed now, beyond range", 1, 0, -2000, 3001, false, false, 0, PAIR_ATTACK, 1},
+      {"in range, row 1 breaks", 1, 1, 0, 3000, false, false, 0, PAIR_BREAK, -1},
+      {"off the nose, row 2 breaks", 2, 1, 8192, 9000, false, false, 0, PAIR_BREAK, -1},
+      {"in range with a partner", 1, 1, 0, 100, true, false, 1, PAIR_ATTACK, 1},
+      {"in range, row 3 chooses again", 3, 1, 0, 100, false, false, 0, BRACKET, -1},
+      {"hit too often", 1, 1, 0, 9000, true, true, 0, BRACKET, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Flown t;
+    t.in_state(PAIR_ATTACK);
+    for (int16_t r = 0; r < 5; ++r) ds_wr16(static_cast<uint16_t>(0x12AC + 2 * r), 3000);
+    kit::put16(t.scratch(), 0, c.row);
+    kit::put16(t.scratch(), 2, c.aimed);
+    kit::put16(t.p, TGT_BEARING, c.bearing);
+    kit::put32(t.p, TGT_DIST, c.dist);
+    kit::put16(t.p, PAIR, c.partner ? t.target : 0);
+    kit::put8(t.p, FLAGS68, c.hit_often ? 2 : 0);
+    kit::put16(t.profile, PP_ROW, 3);  // tactic_choose: bracket on row 3 (steady target)
+    EXPECT_EQ(st_pair_attack_steer(t.p), c.want);
+    EXPECT_EQ(kit::state_of(t.p), c.state);
+    if (c.aimed_after >= 0) {
+      EXPECT_EQ(rd(t.scratch(), 2), c.aimed_after);
+    }
+    if (c.state == PAIR_BREAK) {
+      EXPECT_EQ(rd(t.scratch(), 0), c.row);
+      EXPECT_EQ(rd(t.scratch(), 2), 3000);
+    }
+  }
 }
 
 // ---- Small routines and registration -----------------------------------------------------
