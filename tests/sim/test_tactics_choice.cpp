@@ -654,6 +654,71 @@ TEST(TacticsPairAttack, WaitsForTheAimThenKeepsOnBeyondRangeThenBreaksOrChooses)
   }
 }
 
+TEST(TacticsSpreadBracket, EnterTheirPairStatesNearTheTargetOrTheAimPoint) {
+  // spread: within the spread distance (12D0h) of the target, pair_attack
+  // on row 4.
+  for (int32_t y : {3000, 3001}) {
+    Flown t;
+    t.in_state(SPREAD);
+    ds_wr16(0x12D0, 3000);
+    ds_wr16(0x12D2, 500);
+    kit::BrainWorld::place(t.target, 0, y, 20000);
+    EXPECT_EQ(st_spread_steer(t.p), 0);
+    EXPECT_EQ(kit::state_of(t.p), y == 3000 ? PAIR_ATTACK : SPREAD) << y;
+    if (y == 3000) {
+      EXPECT_EQ(rd(t.scratch(), 0), 4);
+    }
+  }
+  // bracket: the point 12000 behind the target raised by the row's z word
+  // (12BAh + 6 row); within 4999 of it and less than 2500 below it.
+  struct Case {
+    int32_t target_y;
+    int16_t z;
+    uint16_t state;
+  } cases[] = {{16999, 1500, PAIR_PURSUE}, {17000, 1500, BRACKET}, {16999, 2499, PAIR_PURSUE},
+               {16999, 2500, BRACKET},      {16999, -800, PAIR_PURSUE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.target_y << " " << c.z);
+    Flown t;
+    t.in_state(BRACKET);
+    kit::put16(t.scratch(), 0, 1);
+    ds_wr16(0x12BA + 6, static_cast<uint16_t>(c.z));
+    kit::put16(t.target, HEADING, 0);
+    kit::BrainWorld::place(t.target, 0, c.target_y, 20000);
+    st_bracket_steer(t.p);
+    EXPECT_EQ(kit::state_of(t.p), c.state);
+    if (c.state == PAIR_PURSUE) {
+      EXPECT_EQ(rd(t.scratch(), 0), 1);
+      EXPECT_EQ(rd(t.scratch(), 2), 0);
+    }
+  }
+}
+
+TEST(TacticsLag, FiringPassInside12000AndLagPursuitAfterTheLoop) {
+  for (int32_t dist : {11999, 12000}) {
+    Flown t;
+    t.in_state(TAC_A);
+    kit::put16(t.p, HEADING, 0x0123);
+    kit::BrainWorld::place(t.target, 40000, 0, 20000);  // a quarter turn off the nose
+    kit::put32(t.p, TGT_DIST, dist);
+    st_a_steer(t.p);
+    EXPECT_EQ(kit::state_of(t.p), dist < 12000 ? TAC_B : TAC_A) << dist;
+    if (dist < 12000) {
+      EXPECT_EQ(rd(t.scratch(), 0), 0x0123);
+    }
+  }
+  // The loop's scratch without a manoeuvre: done at once, lag pursuit
+  // with the altitude advantage.
+  Flown t;
+  t.in_state(TAC_E);
+  ds_wr8(t.scratch(), 0xFF);
+  kit::put32(t.target, ALT, 21234);
+  st_e_steer(t.p);
+  EXPECT_EQ(kit::state_of(t.p), TAC_A);
+  EXPECT_EQ(rd32(t.scratch(), 0), -1234);
+  EXPECT_EQ(rd(t.scratch(), 4), 1);
+}
+
 // ---- Small routines and registration -----------------------------------------------------
 
 TEST(TacticsRegistry, ListsAndRoutinesAreRegistered) {
