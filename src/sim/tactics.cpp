@@ -110,6 +110,17 @@ bool hit_often(uint16_t plane) { return (ds_rd8(at(plane, OBJ_BITS_LAST + 2)) & 
 // The type's energy rating, signed.
 int8_t energy_rating(uint16_t plane) { return s8(ds_rd8(at(type_rec(plane), AC_ENERGY))); }
 
+// The energy verdict drawn anew for 56000 units of the +223 timer: a
+// plane of a worse-rated type presses on only when a random 0..1023 falls
+// below profile +20 (no draw otherwise). Cached in +31 bit 4.
+bool draw_verdict(uint16_t plane, uint16_t target) {
+  wr32(plane, PLANE_COUNTDOWN_223, VERDICT_TIME);
+  const bool may_fight =
+      !(energy_rating(plane) < energy_rating(target) && draw1024() >= rd(pilot(plane), PP_PRESS_ON));
+  set_energy_bit(plane, may_fight);
+  return may_fight;
+}
+
 // A copy of the object's position on the data-segment stack.
 uint16_t pos_copy(uint16_t obj) {
   const uint16_t p = stk_alloc(LVEC_BYTES);
@@ -193,14 +204,9 @@ int16_t fight_choose(uint16_t plane, uint16_t target) {
   if (fighter) {
     if (ds_rd8(at(plane, OBJ_SIDE)) == 1 && ds_rd8(at(type_rec(plane), AC_84)) == 0) return 0;
     if (ds_rd32(at(plane, PLANE_COUNTDOWN_223)) == 0) {
-      wr32(plane, PLANE_COUNTDOWN_223, VERDICT_TIME);
-      if (energy_rating(plane) < energy_rating(target) && draw1024() >= rd(pilot(plane), PP_PRESS_ON)) {
-        set_energy_bit(plane, false);
-        tactic_energy(plane, target);
-        return 1;
-      }
-      set_energy_bit(plane, true);
-      return 0;
+      if (draw_verdict(plane, target)) return 0;
+      tactic_energy(plane, target);
+      return 1;
     }
     if (energy_bit(plane)) return 0;
   }
@@ -212,13 +218,7 @@ int16_t energy_advantage(uint16_t plane, uint16_t target) {
   if (is_pure_fighter(target) == 0) return 0;
   if (ds_rd8(at(plane, OBJ_SIDE)) == 1 && ds_rd8(at(type_rec(plane), AC_84)) == 0) return 1;
   if (ds_rd32(at(plane, PLANE_COUNTDOWN_223)) != 0) return energy_bit(plane) ? 1 : 0;
-  wr32(plane, PLANE_COUNTDOWN_223, VERDICT_TIME);
-  if (energy_rating(plane) < energy_rating(target) && draw1024() >= rd(pilot(plane), PP_PRESS_ON)) {
-    set_energy_bit(plane, false);
-    return 0;
-  }
-  set_energy_bit(plane, true);
-  return 1;
+  return draw_verdict(plane, target) ? 1 : 0;
 }
 
 void tactic_choose(uint16_t plane) {
