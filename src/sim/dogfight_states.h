@@ -36,3 +36,9 @@ static_assert(KV_DF_PULLUP + 20 == KV_DF_LIST && KV_DF_CLIMB + 20 * (DF_STATE_CO
 // +219, steers heading and climb toward the relative angles (near angles3)
 // and matches speed so as to close to 2500 inside the current range.
 void steer_lead_close(uint16_t plane, uint16_t target, uint16_t angles);
+// Steers heading and climb toward the lead heading +251 and lead pitch
+// +253 of the gunnery solution.
+void steer_lead(uint16_t plane, uint16_t target);
+// Steers heading and climb toward the lvec at point; returns
+// (heading error << 16) | pitch error.
+int32_t steer_toward(uint16_t plane, uint16_t target, uint16_t point);
