@@ -222,7 +222,7 @@ uint16_t ship_rec_of(uint16_t ship) {
 bool release_refused(uint16_t plane) {
   StackMark mark;
   const uint16_t v = stk_alloc(6);
-  vec_rotate(ds_rd16(KV_RELEASE_CHECK), at(obj_matrix(rdu(plane, OBJ_ORIENT)), ORIENT_MAT), v);
+  vec_rotate(KV_RELEASE_CHECK, at(obj_matrix(rdu(plane, OBJ_ORIENT)), ORIENT_MAT), v);
   return rdi(v, 4) < 0;
 }
 

@@ -61,7 +61,10 @@ int16_t first_gun_type(uint16_t plane);
 int16_t target_destroyed(uint16_t scratch);
 
 // ---- Flight program data read by the planning ----------------------------------
-inline constexpr uint16_t KV_RELEASE_CHECK = 0x1496;  // u16: near svec, the player's release check vector
+// svec: the player's release check vector. It ends where the attack data
+// file's name index (149Ch) begins; its middle word is the player's torpedo
+// setting (1498h), which the torpedo record reads on its own.
+inline constexpr uint16_t KV_RELEASE_CHECK = 0x1496;
 inline constexpr uint16_t KV_PLAYER_TORPEDO = 0x1498; // i16: the player's torpedo setting
 inline constexpr uint16_t KV_RELEASE_SOUND = 0x19F2;  // i16: nonzero, the player's release sounds
 inline constexpr uint16_t KV_LEAST_GUN = 0x5A87;      // i8 at + 8 x class: least gun type to strafe it

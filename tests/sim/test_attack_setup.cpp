@@ -415,11 +415,10 @@ struct AttackRelease : ::testing::Test, AttackWorld {
     ds_wr16(static_cast<uint16_t>(d.aircraft(1) + AC_TANK), 200);
     kit::put16(p(0), SPEED, 321);
     kit::put16(p(0), MASS, 1500);
-    const uint16_t v = f.plant(std::vector<uint8_t>(6, 0));
-    ds_wr16(CHECK_VECTOR, v);
   }
+  // The check vector lies in place at 1496h; its z word is 149Ah.
   void check_vector_z(int16_t z) {
-    ds_wr16(static_cast<uint16_t>(ds_rd16(CHECK_VECTOR) + 4), static_cast<uint16_t>(z));
+    ds_wr16(static_cast<uint16_t>(CHECK_VECTOR + 4), static_cast<uint16_t>(z));
   }
   std::vector<int64_t> messages() const {
     std::vector<int64_t> m;
