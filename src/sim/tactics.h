@@ -35,3 +35,6 @@ void point_ahead(uint16_t point, int16_t heading, int32_t n);
 // Alert 6 on the victim when the plane's target lies within 6999 and its
 // +249 has run out (then +249 = 2500).
 void alert_victim(uint16_t plane, uint16_t victim);
+
+// 0 to keep the current dogfight state, 1 when a tactic was entered.
+int16_t fight_choose(uint16_t plane, uint16_t target);
