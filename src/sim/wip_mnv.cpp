@@ -23,10 +23,3 @@ int16_t mates_of(uint16_t plane, int16_t mode, uint16_t out) {
   }
   return n;
 }
-
-void steer_lead_close(uint16_t plane, uint16_t target, uint16_t angles) {
-  ds_wr16(u16(plane + PLANE_FM_REQ), u16(ds_rd16(u16(plane + PLANE_FM_REQ)) | FMREQ_HOLD));
-  ds_wr16(u16(target + PLANE_ATTACK_SLOT2), plane);
-  steer_heading_lead(plane, target, s16(ds_rd16(u16(angles + 4))));
-  steer_climb(plane, target, s16(ds_rd16(angles)), 1);
-}
