@@ -172,7 +172,7 @@ void ai_order_execute(int16_t code, int16_t addressees, uint16_t group) {
         engage(mate);
         ai_think_target(mate);
       }
-      answer(code == ':' ? RADIO_ORDER_ALL_ENGAGE : RADIO_ORDER_ALL_ENGAGE + 1, first);
+      answer(code == ':' ? RADIO_ORDER_ALL_ENGAGE : RADIO_ORDER_ALL_ENGAGE2, first);
       return;
     case '=':
       for (int16_t i = 0; i < n; ++i) {
@@ -192,7 +192,7 @@ void ai_order_execute(int16_t code, int16_t addressees, uint16_t group) {
     case 'C':
     case 'D':
       ds_wr16(KV_PLAYER_ORDERS, 0);
-      answer(code == 'C' ? RADIO_ORDER_C : RADIO_ORDER_C + 1, first, 0, 0);
+      answer(code == 'C' ? RADIO_ORDER_C : RADIO_ORDER_D, first, 0, 0);
       for (int16_t i = 0; i < n; ++i) set8(at(list_at(mates, i), OBJ_FLAGS30), code == 'C' ? OBJ30_ORDER_C : OBJ30_ORDER_D);
       return;
     case 'P':

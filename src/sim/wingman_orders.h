@@ -76,11 +76,13 @@ inline constexpr int16_t RADIO_ORDER_MANOEUVRE = 14;
 inline constexpr int16_t RADIO_ORDER_ENGAGE_9 = 15;      // + side
 inline constexpr int16_t RADIO_ORDER_ENGAGE_SEMI = 17;   // + side
 inline constexpr int16_t RADIO_ORDER_BUSY = 19;          // + side
-inline constexpr int16_t RADIO_ORDER_ALL_ENGAGE = 21;    // order ':'; '<' 22
+inline constexpr int16_t RADIO_ORDER_ALL_ENGAGE = 21;    // order ':'
+inline constexpr int16_t RADIO_ORDER_ALL_ENGAGE2 = 22;   // order '<'
 inline constexpr int16_t RADIO_ORDER_DISENGAGE = 23;     // + side
 inline constexpr int16_t RADIO_ORDER_ATTACK = 25;
 inline constexpr int16_t RADIO_ORDER_JETTISON = 86;
-inline constexpr int16_t RADIO_ORDER_C = 26;             // 'D' 27
+inline constexpr int16_t RADIO_ORDER_C = 26;
+inline constexpr int16_t RADIO_ORDER_D = 27;
 inline constexpr int16_t RADIO_ORDER_ORDERS_ON = 81;
 // The two manoeuvres of order 8 (the second for +26 bit 7).
 inline constexpr int16_t ORDER_MNV = 11, ORDER_MNV_TRAIL = 12;
