@@ -31,3 +31,6 @@ inline constexpr uint16_t KV_DF_PULLUP = 0x186D;
 inline constexpr uint16_t KV_DF_LIST = 0x1881;  // 23 near pointers
 inline constexpr int16_t DF_STATE_COUNT = 23;
 static_assert(KV_DF_PULLUP + 20 == KV_DF_LIST && KV_DF_CLIMB + 20 * (DF_STATE_COUNT - 1) == KV_DF_PULLUP);
+
+// class_register_n over the 23 dogfight descriptors (list 1881h).
+void dogfight_register();

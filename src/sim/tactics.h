@@ -35,3 +35,10 @@ void point_ahead(uint16_t point, int16_t heading, int32_t n);
 // Alert 6 on the victim when the plane's target lies within 6999 and its
 // +249 has run out (then +249 = 2500).
 void alert_victim(uint16_t plane, uint16_t victim);
+
+// Registration of the tactic states: class_register_n over the five pair
+// tactics (list 12D4h), the five tactic-set states (list 15C4h) and the
+// two hold states (list 161Eh).
+void tactics_register();
+void tactic1027_register();
+void hold_register();
