@@ -36,14 +36,14 @@ constexpr AitRun AIT_RUNS[] = {
     {0x15F6, 2, 0x161E},   // hold and the second hold
     {0x14A5, 7, 0x1531},   // attack
 };
-constexpr uint16_t AIT_NO_ROUTINE = 0xFFFF;
-
-far_ptr ait_code(uint16_t off) {
-  return off == AIT_NO_ROUTINE ? far_ptr{0} : codeptr_far(uint32_t{FLIGHT_CODE_SEG} << 16 | off);
-}
+far_ptr ait_code(uint16_t off) { return codeptr_far(uint32_t{FLIGHT_CODE_SEG} << 16 | off); }
 
 void ait_task(uint16_t d, uint16_t steer, uint16_t act) {
-  plant_state(d, {.period = AI_KIT_PERIOD, .scratch = AI_KIT_SCRATCH, .steer = ait_code(steer), .act = ait_code(act)});
+  plant_state(d, {.period = AI_KIT_PERIOD,
+                  .scratch = AI_KIT_SCRATCH,
+                  .steer = ait_code(steer),
+                  .act = ait_code(act),
+                  .think = ait_code(ST_THINK_COMBAT_OFF)});
 }
 
 }  // namespace
@@ -95,7 +95,7 @@ void plant_ai_test_image(SynthFlight& f) {
   ait_task(KV_STATE_ORBIT_WP, ST_ORBIT_WAYPOINT_STEER_OFF, ST_ACT_FLY_OFF);
   ait_task(KV_STATE_RETURN, ST_RETURN_STEER_OFF, ST_ACT_FLY_OFF);
   ait_task(KV_STATE_GOTO_TARGET, ST_GOTO_TARGET_STEER_OFF, ST_ACT_FLY_OFF);
-  ait_task(KV_STATE_PATH, AIT_NO_ROUTINE, ST_PATH_ACT_OFF);
+  plant_state(KV_STATE_PATH, {.period = AI_KIT_PERIOD, .scratch = AI_KIT_SCRATCH, .act = ait_code(ST_PATH_ACT_OFF)});
   for (const AitRun& r : AIT_RUNS)
     for (int i = 0; i < r.count; ++i) {
       const auto d = static_cast<uint16_t>(r.first + 20 * i);

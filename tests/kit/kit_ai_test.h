@@ -39,7 +39,8 @@ void write_ai_test_files(const TempDir& dir, const std::array<AiType, 2>& types 
 
 // The image data: the seed table at 3C600h; the 15 flight task states
 // (waypoints, orbit_home, orbit_wp, return and goto_target steer through
-// their routines and act through the flying act routine) and every other
+// their routines, act through the flying act routine and think through
+// the combat think routine) and every other
 // descriptor the test registers (dogfight 1881h, pair tactics 12D4h,
 // tactic set 15C4h, hold 161Eh, attack 1531h), all with `period` and a
 // scratch size within the test's 32-byte blocks; the target choice
