@@ -11,6 +11,7 @@
 #include "core/prog.h"
 #include "core/wrap.h"
 #include "dos/dev_test_entries.h"
+#include "dos/rtl_conv.h"
 #include "dos/rtl_printf.h"
 #include "dos/rtl_stdio.h"
 #include "dos/volume.h"
@@ -189,9 +190,12 @@ void make_flight(uint16_t flight, uint16_t plane, uint8_t side, uint16_t base) {
   ds_wr8(at(flight, FLT_SIDE), side);
 }
 
-int env_int(const char* name, int absent) {
+// The flight program's own atoi of the variable: a 16-bit int.
+int16_t env_int(const char* name, int16_t absent) {
   const char* v = std::getenv(name);
-  return v ? std::atoi(v) : absent;
+  if (!v) return absent;
+  StackMark mark;
+  return rtl_atoi(selftest_str(v));
 }
 
 // The period a fresh timer must start from: the pilot's word +6 x 256 for
@@ -217,7 +221,9 @@ void check_timers(uint16_t plane, char mark, uint16_t old_state, int32_t old_tim
   }
   if (t == 0) return;
   const int32_t p = period_of(plane, state);
-  if (t > p + 15 || t < p - rd(KV_DT, 0)) {
+  // Wide enough for any period the data holds.
+  const int64_t wide = p;
+  if (t > wide + 15 || t < wide - rd(KV_DT, 0)) {
     ++failures;
     StackMark m;
     selftest_say("  FAIL: plane %c timer %ld after entering %s (period %ld)\n",
@@ -232,8 +238,8 @@ void install_hooks(bool on) {
 
 int run() {
   // Environment.
-  const int frames = env_int("VRNH_AI_FRAMES", AI_FRAMES_DEFAULT);
-  int every = env_int("VRNH_AI_EVERY", AI_EVERY_DEFAULT);
+  const int16_t frames = env_int("VRNH_AI_FRAMES", AI_FRAMES_DEFAULT);
+  int16_t every = env_int("VRNH_AI_EVERY", AI_EVERY_DEFAULT);
   if (every < 1) every = 1;
   const char* types_env = std::getenv("VRNH_AI_TYPES");
   std::string types = types_env && *types_env ? types_env : AI_TYPES_DEFAULT;
@@ -338,7 +344,7 @@ int run() {
   install_hooks(true);
   brain_set_state(at(plane_a, OBJ_BRAIN), KV_STATE_WAYPOINTS);
   brain_set_state(at(plane_b, OBJ_BRAIN), KV_STATE_WAYPOINTS);
-  selftest_say("--- %d frames ---\n", {i16(frames)});
+  selftest_say("--- %d frames ---\n", {frames});
   frame = 1;
   while (frame <= frames) {
     const uint16_t state_a = ds_rd16(at(plane_a, OBJ_BRAIN + BRAIN_STATE));

@@ -14,8 +14,8 @@
 
 // Environment.
 inline constexpr const char* AI_TEST_NAME = "ai";
-inline constexpr int AI_FRAMES_DEFAULT = 400;
-inline constexpr int AI_EVERY_DEFAULT = 25;
+inline constexpr int16_t AI_FRAMES_DEFAULT = 400;
+inline constexpr int16_t AI_EVERY_DEFAULT = 25;
 inline constexpr const char* AI_TYPES_DEFAULT = "F4U,ZERO_22";
 inline constexpr size_t AI_TYPES_MAX = 63;  // characters of VRNH_AI_TYPES used
 

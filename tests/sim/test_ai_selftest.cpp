@@ -139,14 +139,16 @@ TEST(AiSelfTest, StatusInterval) {
   struct Case {
     const char* frames;
     const char* every;
+    int count;  // as the program's 16-bit atoi reads it
     std::vector<int> shown;
   };
   const Case cases[] = {
-      {"5", "0", {1, 2, 3, 4, 5}},  // below 1: every frame
-      {"4", "-3", {1, 2, 3, 4}},
-      {"30", nullptr, {25, 30}},    // the last frame too
-      {"7", "3", {3, 6, 7}},
-      {"0", nullptr, {}},
+      {"5", "0", 5, {1, 2, 3, 4, 5}},  // below 1: every frame
+      {"4", "-3", 4, {1, 2, 3, 4}},
+      {"30", nullptr, 30, {25, 30}},   // the last frame too
+      {"7", "3", 7, {3, 6, 7}},
+      {"65561", nullptr, 25, {25}},
+      {"0", nullptr, 0, {}},
   };
   for (const Case& c : cases) {
     AiRun r({.frames = c.frames, .every = c.every});
@@ -154,7 +156,7 @@ TEST(AiSelfTest, StatusInterval) {
     EXPECT_EQ(r.status, 0) << out;
     EXPECT_EQ(status_lines(out), 2 * static_cast<int>(c.shown.size())) << c.frames << " " << (c.every ? c.every : "-");
     for (int k : c.shown) EXPECT_EQ(count(out, frame_tag(k) + "A "), 1) << k;
-    EXPECT_NE(out.find("--- " + std::string(c.frames) + " frames ---\n"), std::string::npos);
+    EXPECT_NE(out.find("--- " + std::to_string(c.count) + " frames ---\n"), std::string::npos) << c.frames;
   }
 }
 
