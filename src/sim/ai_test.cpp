@@ -61,6 +61,8 @@ const DescName desc_names[] = {
 };
 static_assert(sizeof(desc_names) / sizeof(desc_names[0]) == 56);
 
+// A target that is neither fighter shows as '?' in state lines but as '@'
+// in status lines: the program's two marks, kept.
 constexpr char MARK_NONE = '-', MARK_OTHER_STATE = '?', MARK_OTHER_STATUS = '@';
 constexpr const char* STATE_LINE = "  f%-4d plane %c: %s (%04X) -> %s (%04X)  tgt %c\n";
 constexpr const char* STATUS_LINE =
