@@ -256,6 +256,28 @@ TEST(AiSelfTest, DrawsArePrintedUnlessQuiet) {
   }
 }
 
+TEST(AiSelfTest, TargetMarks) {
+  // A targets the stand-in player's plane and then enters `climb`; B
+  // targets A. Another object is '?' in a state line, '@' in a status line.
+  AiRun r({.frames = "1"});
+  r.waypoints_handlers([](uint16_t obj) -> uint32_t {
+    if (is_a(obj)) {
+      ds_wr16(static_cast<uint16_t>(obj + PLANE_TARGET), ds_rd16(KV_PLAYER_PLANE));
+      brain_set_state(static_cast<uint16_t>(obj + OBJ_BRAIN), KV_DF_CLIMB);
+    } else {
+      ds_wr16(static_cast<uint16_t>(obj + PLANE_TARGET), ds_rd16(ds_rd16(KV_PLANE_LIST)));
+    }
+    return 0;
+  });
+  const std::string& out = r.run();
+  EXPECT_EQ(r.status, 0) << out;
+  EXPECT_NE(out.find("  f1    plane A: waypoints (041C) -> climb (16B5)  tgt ?\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  f1    A climb        pos "), std::string::npos) << out;
+  EXPECT_NE(out.find("  tgt @  rng "), std::string::npos) << out;
+  EXPECT_NE(out.find("  f1    B waypoints    pos "), std::string::npos) << out;
+  EXPECT_NE(out.find("  tgt A  rng "), std::string::npos) << out;
+}
+
 TEST(AiSelfTest, EnteringAnUnregisteredStateFails) {
   AiRun r({.frames = "3"});
   constexpr uint16_t STRAY = 0x1900;
