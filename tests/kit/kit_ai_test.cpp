@@ -1,0 +1,108 @@
+// The computer pilots' self-test: its files and the image data it reads.
+#include "kit/kit_ai_test.h"
+
+#include <stdexcept>
+#include <vector>
+
+#include "core/codeptr.h"
+#include "core/mem.h"
+#include "kit/kit_brains.h"
+#include "kit/kit_bytes.h"
+#include "kit/kit_fmd.h"
+#include "kit/kit_manoeuvres.h"
+#include "kit/kit_targets.h"
+#include "kit/kit_tasks.h"
+#include "kit/kit_types.h"
+#include "sim/flight_tasks.h"
+
+namespace kit {
+
+namespace {
+
+// Record fields, from the record's layout.
+constexpr uint16_t AIT_CLASS = 56, AIT_DIVE_PITCH = 58, AIT_CLIMB1 = 60, AIT_CLIMB2 = 61, AIT_ENERGY = 89;
+constexpr uint16_t AIT_RAW_SKILLS[] = {0, 2, 6, 8, 10, 12, 16, 18, 24};
+
+// Descriptor runs (first, count) and the near-pointer list of each.
+struct AitRun {
+  uint16_t first;
+  int count;
+  uint16_t list;
+};
+constexpr AitRun AIT_RUNS[] = {
+    {0x16B5, 23, 0x1881},  // dogfight
+    {0x12DE, 5, 0x12D4},   // pair tactics
+    {0x1560, 5, 0x15C4},   // tactic set
+    {0x15F6, 2, 0x161E},   // hold and the second hold
+    {0x14A5, 7, 0x1531},   // attack
+};
+far_ptr ait_code(uint16_t off) { return codeptr_far(uint32_t{FLIGHT_CODE_SEG} << 16 | off); }
+
+void ait_task(uint16_t d, uint16_t steer, uint16_t act) {
+  plant_state(d, {.period = AI_KIT_PERIOD,
+                  .scratch = AI_KIT_SCRATCH,
+                  .steer = ait_code(steer),
+                  .act = ait_code(act),
+                  .think = ait_code(ST_THINK_COMBAT_OFF)});
+}
+
+}  // namespace
+
+std::array<AiType, 2> ai_types() {
+  AiType f4u{.name = "F4U", .ai_class = 1, .energy = 3, .dive_pitch = -6000, .climb1 = 1, .climb2 = 2};
+  AiType zero{.name = "ZERO_22", .ai_class = 2, .energy = 2, .dive_pitch = -5000, .climb1 = 0, .climb2 = 3};
+  return {f4u, zero};
+}
+
+std::string ai_type_dat(const AiType& t) {
+  return aircraft_dat({{AIT_CLASS, 1, t.ai_class},
+                       {AIT_ENERGY, 1, t.energy},
+                       {AIT_DIVE_PITCH, 2, static_cast<uint16_t>(t.dive_pitch)},
+                       {AIT_CLIMB1, 1, t.climb1},
+                       {AIT_CLIMB2, 1, t.climb2}});
+}
+
+std::string ai_pilot_plt(int16_t skill) {
+  std::map<uint16_t, int16_t> words;
+  for (uint16_t off : AIT_RAW_SKILLS) words[off] = skill;
+  return pilot_plt(words);
+}
+
+void write_ai_test_files(const TempDir& dir, const std::array<AiType, 2>& types) {
+  const std::vector<FmdType> models = fmd_types();
+  for (const AiType& t : types) {
+    dir.write(t.name + ".DAT", ai_type_dat(t));
+    FmdType m = models.front();
+    for (const FmdType& k : models)
+      if (k.name == t.name) m = k;
+    const std::vector<uint8_t> b = fmd_bytes(m);
+    dir.write(t.name + ".FMD", std::string(b.begin(), b.end()));
+  }
+  dir.write("BELMAR1.PLT", ai_pilot_plt(512));
+  dir.write("VEDRA1.PLT", ai_pilot_plt(768));
+  dir.write("SDEF.DAT", manoeuvre_limits_file(mnv_wide_table()));
+}
+
+void plant_ai_test_image(SynthFlight& f) {
+  plant_rng_seeds();
+  plant_alt_limits();
+  plant_fly_tables();
+  plant_flight_states();
+  for (uint16_t d = KV_STATE_PATH; d <= KV_STATE_GOTO_TARGET; d = static_cast<uint16_t>(d + 20))
+    plant_state(d, {.period = AI_KIT_PERIOD, .scratch = AI_KIT_SCRATCH});
+  ait_task(KV_STATE_WAYPOINTS, ST_WAYPOINTS_STEER_OFF, ST_ACT_FLY_OFF);
+  ait_task(KV_STATE_ORBIT_HOME, ST_ORBIT_HOME_STEER_OFF, ST_ACT_FLY_OFF);
+  ait_task(KV_STATE_ORBIT_WP, ST_ORBIT_WAYPOINT_STEER_OFF, ST_ACT_FLY_OFF);
+  ait_task(KV_STATE_RETURN, ST_RETURN_STEER_OFF, ST_ACT_FLY_OFF);
+  ait_task(KV_STATE_GOTO_TARGET, ST_GOTO_TARGET_STEER_OFF, ST_ACT_FLY_OFF);
+  plant_state(KV_STATE_PATH, {.period = AI_KIT_PERIOD, .scratch = AI_KIT_SCRATCH, .act = ait_code(ST_PATH_ACT_OFF)});
+  for (const AitRun& r : AIT_RUNS)
+    for (int i = 0; i < r.count; ++i) {
+      const auto d = static_cast<uint16_t>(r.first + 20 * i);
+      plant_state(d, {.period = AI_KIT_PERIOD, .scratch = AI_KIT_SCRATCH});
+      ds_wr16(static_cast<uint16_t>(r.list + 2 * i), d);
+    }
+  plant_target_tables(f);
+}
+
+}  // namespace kit
