@@ -27,7 +27,6 @@ namespace {
 
 // Segments of the routines (file-relative).
 constexpr uint16_t DFK_SEG = 0x12FD, DFK_PAIR_SEG = 0x0619, DFK_SET_SEG = 0x1027, DFK_HOLD_SEG = 0x1133;
-constexpr uint16_t DFK_NONE = 0xFFFF;
 
 // The tactic descriptors, their lists and constants.
 constexpr uint16_t DFK_PAIR_PURSUE = 0x12DE, DFK_SPREAD = 0x12F2, DFK_BRACKET = 0x1306, DFK_PAIR_BREAK = 0x132E;
@@ -96,8 +95,8 @@ const std::vector<DfkState>& dfk_dogfight() {
   return v;
 }
 
-// The pair tactics in the order of list 12D4h, then the tactic set in the
-// order of list 15C4h (descriptor order: their lists are not given).
+// The pair tactics of list 12D4h, then the tactic set of list 15C4h, each
+// list in the kit's own order (descriptor order).
 const std::vector<DfkState>& dfk_tactics() {
   static const std::vector<DfkState> v = {
       {DFK_PAIR_PURSUE, DFK_PAIR_SEG, 0x0304, DFK_SET_SEG, DFK_TACTIC_THINK, DFK_ATTACKING, "st_pair_pursue_steer"},
@@ -114,9 +113,7 @@ const std::vector<DfkState>& dfk_tactics() {
   return v;
 }
 
-far_ptr dfk_code(uint16_t seg, uint16_t off) {
-  return off == DFK_NONE ? far_ptr{0} : codeptr_far(uint32_t{seg} << 16 | off);
-}
+far_ptr dfk_code(uint16_t seg, uint16_t off) { return codeptr_far(uint32_t{seg} << 16 | off); }
 
 // Every state flies through the flight tasks' act routine.
 void dfk_plant(const DfkState& s) {
