@@ -75,3 +75,18 @@ struct AttackCall {
   int32_t x, y, alt;  // release: the aim point
 };
 std::vector<AttackCall>& attack_calls();
+
+// ---- Aim points, target choice, re-planning and rockets -------------------------
+// (Declared for the attack states; until built they are stand-ins in
+// wip_attackstates.cpp.)
+// out (near lvec) = the position of the chosen target (far +12) or, without
+// one, of the ship or place itself.
+void attack_point(uint16_t scratch, uint16_t out);
+// Draws the pilot's aim jitter on the first call and adds it to the point.
+void aim_jitter(uint16_t plane, uint16_t scratch, uint16_t point);
+// Chooses the target inside a place (least_gun < 0: no gun limit).
+void pick_subtarget(uint16_t scratch, int16_t least_gun);
+// Repeats the set-up with the scratch's target; `climb` when it finds nothing.
+void attack_reenter(uint16_t plane);
+// Fires the plane's rockets.
+void rocket_release(uint16_t plane);
