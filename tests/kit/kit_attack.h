@@ -24,7 +24,7 @@ struct AttackConsts {
   std::array<int16_t, 2> rocket_pitch{600, 500};
   std::array<int16_t, 2> gun_pitch{800, 700};
   std::array<int16_t, 2> run_end{1500, 1200};
-  std::array<int16_t, 2> torp_speed{10, 12};
+  std::array<int16_t, 2> torp_speed{350, 360};
   std::array<int16_t, 2> torp_alt{150, 200};
   std::array<int16_t, 2> dive_alt{12000, 10000};
   std::array<int16_t, 2> dive_release{3000, 2500};

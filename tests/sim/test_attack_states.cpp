@@ -364,10 +364,10 @@ TEST_F(Attack, TorpedoReleasesOnlyInsideTheRangeAndOnTheRunInLine) {
 }
 
 TEST_F(Attack, TorpedoRunInHoldsItsSpeed) {
-  // Run speed 10 (plane side 0): throttle less (forward velocity - 120) x 75 >> 6.
+  // Run speed 350 (plane side 0): throttle less (forward velocity - 4200) x 75 >> 6.
   struct Case {
     int16_t velocity, throttle;
-  } cases[] = {{120 + 64, CRUISE - 75}, {120 - 32, CRUISE + 38}, {120 + 1000, 0}, {120 - 1000, 256}};
+  } cases[] = {{4200 + 64, CRUISE - 75}, {4200 - 32, CRUISE + 38}, {4200 + 1000, 0}, {4200 - 1000, 256}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.velocity);
     a.put_plane(-30000, 0, 150, 0xC000);
@@ -506,6 +506,38 @@ TEST_F(Attack, GlidePitchesTowardItsAimLessTheOffset) {
                 steer_heading_nolead(p, 0, static_cast<int16_t>(bearing_between(place_pos, static_cast<uint16_t>(p + OBJ_POS)) - 0x0800));
               }));
   }
+}
+
+TEST_F(Attack, GlideLeadsAMovingShipAndAimsPastIt) {
+  // Speed word 1024: the release point 300 ahead of the ship (heading 0);
+  // the aim 6000 beyond it along the plane's heading (2000h).
+  wr(a.ship(), SHIP_SPEED_WORD, 1024);
+  a.put_plane(-3000, -5000, 6000, 0x2000);
+  a.attack(KV_ATK_GLIDE, true, 2);
+  const uint16_t release = a.f().plant(std::vector<uint8_t>(12, 0));
+  wr32(release, 4, 300);
+  const uint16_t aim = a.f().plant(std::vector<uint8_t>(12, 0));
+  const double h = 0x2000 / 65536.0 * 2 * PI;
+  wr32(aim, 0, static_cast<int32_t>(std::lround(-6000 * std::sin(h))));
+  wr32(aim, 4, 300 + static_cast<int32_t>(std::lround(6000 * std::cos(h))));
+  const uint16_t angles = a.f().plant(std::vector<uint8_t>(6, 0));
+  angles_to(angles, aim, static_cast<uint16_t>(p + OBJ_POS));
+  const int16_t toward = rd(angles, 0);
+  EXPECT_EQ(run(st_glide_attack), laws([&] {
+              steer_pitch_to(p, static_cast<int16_t>(toward - 1000), 0);
+              wr(p, PLANE_THROTTLE, CRUISE - 23);
+              steer_heading_nolead(p, 0, static_cast<int16_t>(bearing_between(release, static_cast<uint16_t>(p + OBJ_POS)) - 0x2000));
+            }));
+  // A low attack aims at the ship itself.
+  a.attack(KV_ATK_LOW, true, 2);
+  const uint16_t ship_pos = static_cast<uint16_t>(a.ship() + OBJ_POS);
+  angles_to(angles, ship_pos, static_cast<uint16_t>(p + OBJ_POS));
+  const int16_t at_ship = rd(angles, 0);
+  EXPECT_EQ(run(st_low_attack), laws([&] {
+              steer_pitch_to(p, static_cast<int16_t>(at_ship - 500), 0);
+              wr(p, PLANE_THROTTLE, CRUISE - 23);
+              steer_heading_nolead(p, 0, static_cast<int16_t>(bearing_between(ship_pos, static_cast<uint16_t>(p + OBJ_POS)) - 0x2000));
+            }));
 }
 
 TEST_F(Attack, GlideAndLowStartTheirDiveWhenThePointIsSteeplyBelow) {
@@ -766,6 +798,30 @@ TEST_F(Attack, FlownStrafingRunsAgainstAShipEndInAClimb) {
   EXPECT_EQ(a.state(), KV_DF_CLIMB) << frames;
   EXPECT_GT(shots, 0);
   EXPECT_EQ(rd8(p, OBJ_FLAGS27) & OBJ27_NO_STRAFE, OBJ27_NO_STRAFE);
+}
+
+TEST_F(Attack, FlownTorpedoAttackOnAStoppedShipReleasesOnTheLineAndPullsOff) {
+  // Side 1 of a stopped ship heading north: set up west of it at 450, run in
+  // from the west, release inside 15000, pull off and re-plan (nothing
+  // left: `climb`).
+  a.put_plane(-20000, -40000, 1500, 0);
+  a.attack(KV_ATK_TORPEDO, true, 0, 1);
+  int frames = 0, released_at = -1;
+  int32_t release_x = 0;
+  for (; frames < 20000 && a.state() == KV_ATK_TORPEDO; ++frames) {
+    const int16_t before = a.phase();
+    a.frame(st_torpedo_steer);
+    if (before == 1 && a.phase() == 2) {
+      released_at = frames;
+      release_x = static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(p + OBJ_X)));
+      const auto heading = static_cast<uint16_t>(rd(p, OBJ_HEADING));
+      EXPECT_LE(static_cast<uint16_t>(heading - 0xC000 + 4000), 7999) << heading;
+    }
+  }
+  EXPECT_EQ(a.state(), KV_DF_CLIMB) << frames;
+  ASSERT_GE(released_at, 0);
+  EXPECT_LT(release_x, 0);  // from the west
+  EXPECT_GT(release_x, -15000);
 }
 
 }  // namespace
