@@ -13,6 +13,7 @@
 #include "sim/dogfight_states.h"
 #include "sim/flight_calls.h"
 #include "sim/gunnery.h"
+#include "sim/landing_guidance.h"
 #include "sim/manoeuvres.h"
 #include "sim/object_rec.h"
 #include "sim/plane_fly.h"
@@ -307,7 +308,7 @@ int16_t st_torpedo_steer(uint16_t plane) {
           steer_heading_nolead(plane, 0, to_point < 0 ? TORP_TURN_AWAY : -TORP_TURN_AWAY);
       }
       hold_level_flight(plane);
-      const int16_t excess = sub16(rd(plane, PLANE_FWD_VEL), mul16(TORP_SPEED_FACTOR, run_speed));
+      const int16_t excess = sub16(rd(plane, PLANE_BODY_FWD_VEL), mul16(TORP_SPEED_FACTOR, run_speed));
       int32_t t = rd(plane, PLANE_THROTTLE) - (imul16x16(excess, TORP_THROTTLE_GAIN) >> 6);
       if (t < 0) t = 0;
       if (t > THROTTLE_MAX) t = THROTTLE_MAX;
@@ -442,7 +443,7 @@ int16_t strafe_run(uint16_t plane, int16_t rockets) {
   if (a.gone) return 1;
   const uint16_t s = a.s;
   int32_t raise = by_kind(KV_ATK_STRAFE_HEIGHT, s);
-  if (on_ship(s)) raise = add32(raise, rd(ship_type_record(target(s)), SHIP_TYPE_DECK));
+  if (on_ship(s)) raise = add32(raise, rd(ship_type_record(target(s)), SHIP_DECK_HEIGHT));
   set_point_alt(a.point, add32(point_alt(a.point), raise));
   set_bits(plane, ATK_BITS_RUN);
   const int32_t d = dist(plane, a.point);

@@ -71,9 +71,8 @@ inline constexpr uint8_t ATK_BITS_RUN = 0x40;       // bit 6: no ground-avoidanc
 // Ship bytes +66 and +70 bit 3: under attack.
 inline constexpr uint8_t SHIP_UNDER_ATTACK = 0x08;
 inline constexpr uint16_t SHIP_SPEED_WORD = 117;    // i16: the middle word of the speed +116
-inline constexpr uint16_t SHIP_TYPE_DECK = 4;       // ship_type_rec i16: deck height
 inline constexpr uint8_t PLANE_DRAG_DEVICE = 0x04;  // +186 bit 2
-inline constexpr uint16_t PLANE_FWD_VEL = 148;      // i16: body forward velocity (fm_state +48)
+inline constexpr uint16_t PLANE_BODY_FWD_VEL = 148;      // i16: body forward velocity (fm_state +48)
 
 // ---- The routines' far addresses (file-relative segment 0DEBh) ----------------------
 inline constexpr uint16_t ATK_CODE_SEG = 0x0DEB;

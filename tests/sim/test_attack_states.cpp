@@ -9,7 +9,7 @@
 
 #include "core/codeptr.h"
 #include "core/mem.h"
-#include "kit/kit_attack.h"
+#include "kit/kit_attack_states.h"
 #include "kit/kit_flight_calls.h"
 #include "sim/attack_plan.h"
 #include "sim/attack_states.h"
@@ -372,7 +372,7 @@ TEST_F(Attack, TorpedoRunInHoldsItsSpeed) {
     SCOPED_TRACE(c.velocity);
     a.put_plane(-30000, 0, 150, 0xC000);
     a.attack(KV_ATK_TORPEDO, true, 1, 1);
-    wr(p, PLANE_FWD_VEL, c.velocity);
+    wr(p, PLANE_BODY_FWD_VEL, c.velocity);
     neutral();
     st_torpedo_steer(p);
     EXPECT_EQ(rd(p, PLANE_THROTTLE), c.throttle);

@@ -1,4 +1,4 @@
-#include "kit/kit_attack.h"
+#include "kit/kit_attack_states.h"
 
 #include <vector>
 
@@ -13,6 +13,7 @@
 #include "sim/dogfight_states.h"
 #include "sim/fm_state.h"
 #include "sim/game_rng.h"
+#include "sim/landing_guidance.h"
 #include "sim/object_rec.h"
 #include "sim/plane_fly.h"
 #include "sim/type_data.h"
@@ -21,11 +22,11 @@ namespace kit {
 
 namespace {
 
-constexpr uint8_t AK_PILOT = 3;
-constexpr uint16_t AK_ATTACK_LIST = 0x1531;
-constexpr uint16_t AK_SCRATCH_BYTES = 24;
+constexpr uint8_t ATS_PILOT = 3;
+constexpr uint16_t ATS_ATTACK_LIST = 0x1531;
+constexpr uint16_t ATS_SCRATCH_BYTES = 24;
 
-void ak_pair(uint16_t at, const std::array<int16_t, 2>& v) {
+void ats_pair(uint16_t at, const std::array<int16_t, 2>& v) {
   ds_wr16(at, static_cast<uint16_t>(v[0]));
   ds_wr16(static_cast<uint16_t>(at + 2), static_cast<uint16_t>(v[1]));
 }
@@ -35,17 +36,17 @@ void ak_pair(uint16_t at, const std::array<int16_t, 2>& v) {
 void plant_attack_consts(const AttackConsts& c) {
   ds_wr16(KV_ATK_GLIDE_PITCH, static_cast<uint16_t>(c.glide_pitch));
   ds_wr16(KV_ATK_LOW_PITCH, static_cast<uint16_t>(c.low_pitch));
-  ak_pair(KV_ATK_STRAFE_HEIGHT, c.strafe_height);
-  ak_pair(KV_ATK_RUNIN_END, c.runin_end);
-  ak_pair(KV_ATK_ROCKET_RANGE, c.rocket_range);
-  ak_pair(KV_ATK_GUN_RANGE, c.gun_range);
-  ak_pair(KV_ATK_ROCKET_PITCH, c.rocket_pitch);
-  ak_pair(KV_ATK_GUN_PITCH, c.gun_pitch);
-  ak_pair(KV_ATK_RUN_END, c.run_end);
-  ak_pair(KV_ATK_TORP_SPEED, c.torp_speed);
-  ak_pair(KV_ATK_TORP_ALT, c.torp_alt);
-  ak_pair(KV_ATK_DIVE_ALT, c.dive_alt);
-  ak_pair(KV_ATK_DIVE_RELEASE, c.dive_release);
+  ats_pair(KV_ATK_STRAFE_HEIGHT, c.strafe_height);
+  ats_pair(KV_ATK_RUNIN_END, c.runin_end);
+  ats_pair(KV_ATK_ROCKET_RANGE, c.rocket_range);
+  ats_pair(KV_ATK_GUN_RANGE, c.gun_range);
+  ats_pair(KV_ATK_ROCKET_PITCH, c.rocket_pitch);
+  ats_pair(KV_ATK_GUN_PITCH, c.gun_pitch);
+  ats_pair(KV_ATK_RUN_END, c.run_end);
+  ats_pair(KV_ATK_TORP_SPEED, c.torp_speed);
+  ats_pair(KV_ATK_TORP_ALT, c.torp_alt);
+  ats_pair(KV_ATK_DIVE_ALT, c.dive_alt);
+  ats_pair(KV_ATK_DIVE_RELEASE, c.dive_release);
 }
 
 void plant_attack_states() {
@@ -53,7 +54,7 @@ void plant_attack_states() {
                              KV_ATK_BOMBER,   KV_ATK_ROCKET,  KV_ATK_STRAFE};
   for (size_t i = 0; i < 7; ++i) {
     plant_state(states[i], {.period = 1000, .scratch = ATK_SCRATCH});
-    ds_wr16(static_cast<uint16_t>(AK_ATTACK_LIST + 2 * i), states[i]);
+    ds_wr16(static_cast<uint16_t>(ATS_ATTACK_LIST + 2 * i), states[i]);
   }
   plant_state(KV_DF_CLIMB, {.period = 1000, .scratch = ATK_SCRATCH});
 }
@@ -66,16 +67,16 @@ AttackFlight::AttackFlight(int32_t alt, const AttackConsts& c) {
   ds_wr16(KV_VIEW_MODE, 1);
   const FlyWorld world = plant_fly_world(f_);
   const uint16_t fmd = f_.plant(fmd_bytes(fmd_types()[0]));
-  plane_ = fm_plane(f_, world, fmd, AK_PILOT, 0, alt).plane;
+  plane_ = fm_plane(f_, world, fmd, ATS_PILOT, 0, alt).plane;
   ds_wr16(static_cast<uint16_t>(plane_ + OBJ_FLIGHT), f_.plant(Bytes(FLT_SIZE, 0)));
-  ds_wr16(static_cast<uint16_t>(plane_ + OBJ_BRAIN + BRAIN_SCRATCH), f_.plant(Bytes(AK_SCRATCH_BYTES, 0)));
+  ds_wr16(static_cast<uint16_t>(plane_ + OBJ_BRAIN + BRAIN_SCRATCH), f_.plant(Bytes(ATS_SCRATCH_BYTES, 0)));
   ds_wr16(KV_CLASS_SCRATCH, ATK_SCRATCH);
   // A gun list without guns and an empty gun state: firing spawns nothing.
   ds_wr16(static_cast<uint16_t>(plane_ + OBJ_GUN_LIST), f_.plant(Bytes(16, 0)));
   ds_wr16(static_cast<uint16_t>(plane_ + OBJ_GUN_STATE), f_.plant(Bytes(32, 0)));
 
   Bytes ship_type(SHIP_TYPE_REC_SIZE, 0);
-  put16(ship_type, SHIP_TYPE_DECK, static_cast<uint32_t>(DECK));
+  put16(ship_type, SHIP_DECK_HEIGHT, static_cast<uint32_t>(DECK));
   Bytes recs;
   push16(recs, f_.plant(ship_type));
   ds_wr16(KV_SHIP_RECS, f_.plant(recs));
