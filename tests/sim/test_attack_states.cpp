@@ -588,11 +588,13 @@ TEST_F(Attack, LowAttackBegunHighKeepsItsAltitudeInTheSetUp) {
     EXPECT_EQ(c.state == KV_ATK_LOW ? st_low_attack(p) : st_glide_attack(p), 0);
     EXPECT_EQ(a.phase(), c.phase);
   }
-  // A place without a chosen target waits for one.
+  // A place without a chosen target waits for one (the choice finds none
+  // in a place without targets, and marks it finished).
   a.put_plane(0, -40000, 42000, 0);
   a.attack(KV_ATK_GLIDE, false, 0);
   st_glide_attack(p);
   EXPECT_EQ(a.phase(), 0);
+  wr8(a.place(), PLACE_FLAGS30, 0);
   a.attack(KV_ATK_GLIDE, false, 0);
   choose(subtarget(0, 0));
   st_glide_attack(p);
