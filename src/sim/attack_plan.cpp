@@ -9,6 +9,7 @@
 #include "core/mem.h"
 #include "core/wrap.h"
 #include "sim/attack_data.h"
+#include "sim/attack_states.h"
 #include "sim/bombs.h"
 #include "sim/brain_class.h"
 #include "sim/brain_exec.h"
@@ -87,15 +88,6 @@ AttackPlanCalls attack_plan_calls = {torp_drop, bomb_release, rocket_fire, sx_pl
 void attack_plan_calls_reset() { attack_plan_calls = {torp_drop, bomb_release, rocket_fire, sx_play, ground_under}; }
 
 namespace {
-
-// The attack states (state_class descriptors of the flight program's data).
-constexpr uint16_t ST_DIVEBOMB = 0x14A5;
-constexpr uint16_t ST_TORPEDO = 0x14B9;
-constexpr uint16_t ST_GLIDE = 0x14CD;
-constexpr uint16_t ST_LOW = 0x14E1;
-constexpr uint16_t ST_BOMBER = 0x14F5;
-constexpr uint16_t ST_ROCKET = 0x1509;
-constexpr uint16_t ST_STRAFE = 0x151D;
 
 uint16_t at(uint16_t base, uint32_t off) { return u16(base + off); }
 far_ptr fat(far_ptr p, uint32_t off) { return make_far(far_seg(p), u16(far_off(p) + off)); }
@@ -193,7 +185,7 @@ int16_t torpedo_side_by_mates(uint16_t plane, uint16_t ship) {
   int16_t on[2] = {0, 0};
   for (int16_t i = 0; i < rdi(flight, FLT_MEMBER_COUNT); ++i) {
     const uint16_t m = rdu(rdu(flight, FLT_MEMBERS), 2u * u16(i));
-    if (m == plane || m == player() || state_of(m) != ST_TORPEDO) continue;
+    if (m == plane || m == player() || state_of(m) != KV_ATK_TORPEDO) continue;
     const uint16_t s = scratch_of(m);
     if (rdu(s, ATK_TARGET) != ship) continue;
     const int k = rdu(s, ATK_SIDE) != 0 ? 1 : 0;
@@ -334,7 +326,7 @@ int16_t bombers_assign(uint16_t flight, uint16_t place) {
     const uint16_t m = rdu(members, 2u * static_cast<uint32_t>(i));
     if (has_ordnance(m) == 0) continue;
     // The scratch's ship flag and place stay 0: only the target is named.
-    const uint16_t s = enter(m, ST_BOMBER);
+    const uint16_t s = enter(m, KV_ATK_BOMBER);
     ds_wr32(at(s, ATK_SUBTARGET), target_copy(list[i]));
     set8(at(m, OBJ_FLAGS28), OBJ28_BOMBER_SENT);
   }
@@ -345,18 +337,18 @@ int16_t ship_attack_setup(uint16_t plane, uint16_t ship) {
   uint16_t state = 0;
   int16_t side = 0;
   if (flight_task(plane) == FLT_TASK_LOW_ATTACK) {
-    state = ST_LOW;
+    state = KV_ATK_LOW;
   } else if (torpedo_loaded(plane) != 0) {
-    state = ST_TORPEDO;
+    state = KV_ATK_TORPEDO;
     side = torpedo_side(plane, ship);
   } else if (is_dive_bomber(plane) != 0) {
-    state = ST_GLIDE;
+    state = KV_ATK_GLIDE;
   } else if (has_ordnance(plane) != 0) {
-    state = ST_DIVEBOMB;
+    state = KV_ATK_DIVEBOMB;
   } else if (rockets_left(plane) != 0) {
-    state = ST_ROCKET;
+    state = KV_ATK_ROCKET;
   } else if (can_strafe(plane) != 0 && ds_rd8(at(ship_rec_of(ship), SHIP_TYPE_STRAFE)) != 0) {
-    state = ST_STRAFE;
+    state = KV_ATK_STRAFE;
   } else {
     return 0;
   }
@@ -370,15 +362,15 @@ int16_t ship_attack_setup(uint16_t plane, uint16_t ship) {
 int16_t place_attack_setup(uint16_t plane, uint16_t place) {
   uint16_t state = 0;
   if (flight_task(plane) == FLT_TASK_LOW_ATTACK) {
-    state = ST_LOW;
+    state = KV_ATK_LOW;
   } else if (is_dive_bomber(plane) != 0) {
-    state = ST_GLIDE;
+    state = KV_ATK_GLIDE;
   } else if (has_ordnance(plane) != 0 && torpedo_loaded(plane) == 0) {
-    state = ds_rd8(at(plane_aircraft_rec(plane), AC_CLASS)) == ATTACK_CLASS_LEVEL_BOMBER ? ST_BOMBER : ST_DIVEBOMB;
+    state = ds_rd8(at(plane_aircraft_rec(plane), AC_CLASS)) == ATTACK_CLASS_LEVEL_BOMBER ? KV_ATK_BOMBER : KV_ATK_DIVEBOMB;
   } else if (rockets_left(plane) != 0) {
-    state = ST_ROCKET;
+    state = KV_ATK_ROCKET;
   } else if (can_strafe(plane) != 0) {
-    state = ST_STRAFE;
+    state = KV_ATK_STRAFE;
   } else {
     return 0;
   }
