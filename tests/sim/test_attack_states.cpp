@@ -9,6 +9,7 @@
 
 #include "core/codeptr.h"
 #include "core/mem.h"
+#include "kit/kit_attack.h"
 #include "kit/kit_attack_states.h"
 #include "kit/kit_flight_calls.h"
 #include "sim/attack_plan.h"
@@ -692,15 +693,19 @@ TEST_F(Attack, StrafeFiresOnlyInRangeLinedUpAndInThePitchWindow) {
 }
 
 TEST_F(Attack, RocketRunEndsWhenNoRocketsAreLeft) {
-  // Rocket range 6000 against ships, window 600.
+  // Rocket range 6000 against ships, window 600: with rockets aboard one is
+  // released (the guns stay silent); with none the run ends.
+  kit::AttackRecorder rec;
   for (int rockets : {2, 0}) {
     SCOPED_TRACE(rockets);
+    rec.clear();
     a.put_plane(0, -5999, 160, 0);
     wr8(p, PLANE_ROCKETS, rockets);
     clear_bits();
     a.attack(KV_ATK_ROCKET, true, 2);
     st_rocket_steer(p);
     EXPECT_EQ(a.phase(), rockets != 0 ? 2 : 3);
+    EXPECT_EQ(rec.of(kit::AttackCallKind::RocketFire).size(), rockets != 0 ? 1u : 0u);
     EXPECT_FALSE(fired());
   }
 }
