@@ -11,6 +11,7 @@
 #include "kit/kit_dogfight.h"
 #include "kit/kit_fmd.h"
 #include "kit/kit_manoeuvres.h"
+#include "kit/kit_pilots_world.h"
 #include "kit/kit_targets.h"
 #include "kit/kit_tasks.h"
 #include "kit/kit_types.h"
@@ -45,6 +46,12 @@ std::array<AiType, 2> ai_types() {
   AiType f4u{.name = "F4U", .ai_class = 1, .energy = 3, .dive_pitch = -6000, .climb1 = 1, .climb2 = 2};
   AiType zero{.name = "ZERO_22", .ai_class = 2, .energy = 2, .dive_pitch = -5000, .climb1 = 0, .climb2 = 3};
   return {f4u, zero};
+}
+
+std::array<AiType, 2> ai_fighter_types() {
+  std::array<AiType, 2> t = ai_types();
+  for (AiType& k : t) k.ai_class = 0;
+  return t;
 }
 
 std::string ai_type_dat(const AiType& t) {
@@ -89,14 +96,10 @@ void plant_ai_test_image(SynthFlight& f) {
   ait_task(KV_STATE_RETURN, ST_RETURN_STEER_OFF, ST_ACT_FLY_OFF);
   ait_task(KV_STATE_GOTO_TARGET, ST_GOTO_TARGET_STEER_OFF, ST_ACT_FLY_OFF);
   plant_state(KV_STATE_PATH, {.period = AI_KIT_PERIOD, .scratch = AI_KIT_SCRATCH, .act = ait_code(ST_PATH_ACT_OFF)});
-  const FightPlant bare{.period = AI_KIT_PERIOD,
-                        .scratch = AI_KIT_SCRATCH,
-                        .steer = false,
-                        .act = false,
-                        .think = false,
-                        .flags = false};
-  plant_dogfight_states(bare);
-  plant_tactic_states(bare);
+  // The fight states with their routines, so that the fighters can fight.
+  const FightPlant fight{.period = AI_KIT_PERIOD, .scratch = AI_KIT_SCRATCH, .think_target_down = true};
+  plant_dogfight_states(fight);
+  plant_tactic_states(fight);
   plant_state(AIT_HOLD2, {.period = AI_KIT_PERIOD, .scratch = AI_KIT_SCRATCH});
   ds_wr16(AIT_HOLD_LIST, AIT_HOLD);
   ds_wr16(AIT_HOLD_LIST + 2, AIT_HOLD2);
@@ -106,6 +109,7 @@ void plant_ai_test_image(SynthFlight& f) {
     ds_wr16(static_cast<uint16_t>(AIT_ATTACK_LIST + 2 * i), d);
   }
   plant_target_tables(f);
+  plant_clear_sight();
 }
 
 }  // namespace kit

@@ -120,6 +120,7 @@ void dfk_plant(const DfkState& s, const FightPlant& o, far_ptr act) {
   uint16_t flags = o.flags ? s.flags : uint16_t{0};
   if (o.flags && s.desc == KV_DF_CLIMB && o.climb_attacking) flags |= DFK_ATTACKING;
   if (o.flags && s.desc == KV_DF_PULLUP && !o.pullup_exempt) flags &= static_cast<uint16_t>(~DFK_NO_GROUND_AVOID);
+  if (o.flags && o.think_target_down) flags |= SC_THINK_TARGET_DOWN;
   // `defend` thinks through its own routine, which goes with its steering.
   const bool own_think = s.think == DFK_DEFEND_THINK;
   const bool think = own_think ? o.steer : o.think;

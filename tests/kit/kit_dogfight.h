@@ -45,6 +45,9 @@ struct FightPlant {
   bool flags = true;          // false: every flag word 0 (the two below unread)
   bool climb_attacking = false;
   bool pullup_exempt = true;  // `pullup` exempt from the ground check
+  // Flag bit 0 on every state but `hold`: the state thinks at once when
+  // its target is down (and may think before its timer runs out).
+  bool think_target_down = false;
 };
 // The 23 dogfight descriptors and their list at 1881h (not registered).
 void plant_dogfight_states(const FightPlant& o = {});
