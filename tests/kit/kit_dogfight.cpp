@@ -115,8 +115,9 @@ const std::vector<DfkState>& dfk_tactics() {
 
 far_ptr dfk_code(uint16_t seg, uint16_t off) { return codeptr_far(uint32_t{seg} << 16 | off); }
 
-// A state as the options have it; `act` is the routine it acts through.
-void dfk_plant(const DfkState& s, const FightPlant& o, far_ptr act) {
+// A state as the options have it; it acts through the flight tasks' act
+// routine.
+void dfk_plant(const DfkState& s, const FightPlant& o) {
   uint16_t flags = o.flags ? s.flags : uint16_t{0};
   if (o.flags && s.desc == KV_DF_CLIMB && o.climb_attacking) flags |= DFK_ATTACKING;
   if (o.flags && s.desc == KV_DF_PULLUP && !o.pullup_exempt) flags &= static_cast<uint16_t>(~DFK_NO_GROUND_AVOID);
@@ -128,7 +129,7 @@ void dfk_plant(const DfkState& s, const FightPlant& o, far_ptr act) {
                        .scratch = o.scratch,
                        .flags = flags,
                        .steer = o.steer ? dfk_code(s.seg, s.steer) : far_ptr{0},
-                       .act = o.act ? act : far_ptr{0},
+                       .act = o.act ? dfk_code(FLIGHT_CODE_SEG, ST_ACT_FLY_OFF) : far_ptr{0},
                        .think = think ? dfk_code(s.think_seg, s.think) : far_ptr{0}});
 }
 
@@ -167,7 +168,7 @@ const std::vector<FightRoutine>& fight_routines() {
 void plant_dogfight_states(const FightPlant& o) {
   int i = 0;
   for (const DfkState& s : dfk_dogfight()) {
-    dfk_plant(s, o, dfk_code(FLIGHT_CODE_SEG, ST_ACT_FLY_OFF));
+    dfk_plant(s, o);
     ds_wr16(near_at(KV_DF_LIST, 2u * static_cast<uint32_t>(i++)), s.desc);
   }
 }
@@ -175,7 +176,7 @@ void plant_dogfight_states(const FightPlant& o) {
 void plant_tactic_states(const FightPlant& o) {
   int i = 0;
   for (const DfkState& s : dfk_tactics()) {
-    dfk_plant(s, o, dfk_code(FLIGHT_CODE_SEG, ST_ACT_FLY_OFF));
+    dfk_plant(s, o);
     const uint16_t list = i < DFK_LIST_N ? DFK_PAIR_LIST : DFK_SET_LIST;
     ds_wr16(near_at(list, 2u * static_cast<uint32_t>(i % DFK_LIST_N)), s.desc);
     ++i;
