@@ -330,8 +330,7 @@ int run() {
   ds_wr16(KV_FLIGHT_ORDER, order);
   ds_wr32(KV_AI_PLANE_FLIGHTS, 2);
   ds_wr16(KV_PLANE_LIST, plane_list);
-  ds_wr16(KV_SHIP_COUNT, 0);
-  ds_wr32(KV_PLANE_COUNT, 0x20000);  // the plane count 2 and the object count 0 in one write
+  ds_wr32(KV_SHIP_COUNT, 0x20000);  // the ship count 0 and the plane count 2 in one write
   ds_wr16(KV_PLACE_COUNT, 0);
   ds_wr16(KV_PLAYER_PLANE, plane_c);
   ds_wr16(KV_AI_SIDE0_COUNT, 0);

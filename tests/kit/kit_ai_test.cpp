@@ -8,8 +8,10 @@
 #include "core/mem.h"
 #include "kit/kit_brains.h"
 #include "kit/kit_bytes.h"
+#include "kit/kit_dogfight.h"
 #include "kit/kit_fmd.h"
 #include "kit/kit_manoeuvres.h"
+#include "kit/kit_pilots_world.h"
 #include "kit/kit_targets.h"
 #include "kit/kit_tasks.h"
 #include "kit/kit_types.h"
@@ -23,19 +25,11 @@ namespace {
 constexpr uint16_t AIT_CLASS = 56, AIT_DIVE_PITCH = 58, AIT_CLIMB1 = 60, AIT_CLIMB2 = 61, AIT_ENERGY = 89;
 constexpr uint16_t AIT_RAW_SKILLS[] = {0, 2, 6, 8, 10, 12, 16, 18, 24};
 
-// Descriptor runs (first, count) and the near-pointer list of each.
-struct AitRun {
-  uint16_t first;
-  int count;
-  uint16_t list;
-};
-constexpr AitRun AIT_RUNS[] = {
-    {0x16B5, 23, 0x1881},  // dogfight
-    {0x12DE, 5, 0x12D4},   // pair tactics
-    {0x1560, 5, 0x15C4},   // tactic set
-    {0x15F6, 2, 0x161E},   // hold and the second hold
-    {0x14A5, 7, 0x1531},   // attack
-};
+// The descriptors of the lists the fight kit does not plant: the second
+// `hold` (with the hold list at 161Eh) and the attack states (list 1531h).
+constexpr uint16_t AIT_HOLD = 0x15F6, AIT_HOLD2 = 0x160A, AIT_HOLD_LIST = 0x161E;
+constexpr uint16_t AIT_ATTACK = 0x14A5, AIT_ATTACK_LIST = 0x1531;
+constexpr int AIT_ATTACK_N = 7;
 far_ptr ait_code(uint16_t off) { return codeptr_far(uint32_t{FLIGHT_CODE_SEG} << 16 | off); }
 
 void ait_task(uint16_t d, uint16_t steer, uint16_t act) {
@@ -52,6 +46,12 @@ std::array<AiType, 2> ai_types() {
   AiType f4u{.name = "F4U", .ai_class = 1, .energy = 3, .dive_pitch = -6000, .climb1 = 1, .climb2 = 2};
   AiType zero{.name = "ZERO_22", .ai_class = 2, .energy = 2, .dive_pitch = -5000, .climb1 = 0, .climb2 = 3};
   return {f4u, zero};
+}
+
+std::array<AiType, 2> ai_fighter_types() {
+  std::array<AiType, 2> t = ai_types();
+  for (AiType& k : t) k.ai_class = 0;
+  return t;
 }
 
 std::string ai_type_dat(const AiType& t) {
@@ -96,13 +96,20 @@ void plant_ai_test_image(SynthFlight& f) {
   ait_task(KV_STATE_RETURN, ST_RETURN_STEER_OFF, ST_ACT_FLY_OFF);
   ait_task(KV_STATE_GOTO_TARGET, ST_GOTO_TARGET_STEER_OFF, ST_ACT_FLY_OFF);
   plant_state(KV_STATE_PATH, {.period = AI_KIT_PERIOD, .scratch = AI_KIT_SCRATCH, .act = ait_code(ST_PATH_ACT_OFF)});
-  for (const AitRun& r : AIT_RUNS)
-    for (int i = 0; i < r.count; ++i) {
-      const auto d = static_cast<uint16_t>(r.first + 20 * i);
-      plant_state(d, {.period = AI_KIT_PERIOD, .scratch = AI_KIT_SCRATCH});
-      ds_wr16(static_cast<uint16_t>(r.list + 2 * i), d);
-    }
+  // The fight states with their routines, so that the fighters can fight.
+  const FightPlant fight{.period = AI_KIT_PERIOD, .scratch = AI_KIT_SCRATCH, .think_target_down = true};
+  plant_dogfight_states(fight);
+  plant_tactic_states(fight);
+  plant_state(AIT_HOLD2, {.period = AI_KIT_PERIOD, .scratch = AI_KIT_SCRATCH});
+  ds_wr16(AIT_HOLD_LIST, AIT_HOLD);
+  ds_wr16(AIT_HOLD_LIST + 2, AIT_HOLD2);
+  for (int i = 0; i < AIT_ATTACK_N; ++i) {
+    const auto d = static_cast<uint16_t>(AIT_ATTACK + 20 * i);
+    plant_state(d, {.period = AI_KIT_PERIOD, .scratch = AI_KIT_SCRATCH});
+    ds_wr16(static_cast<uint16_t>(AIT_ATTACK_LIST + 2 * i), d);
+  }
   plant_target_tables(f);
+  plant_clear_sight();
 }
 
 }  // namespace kit

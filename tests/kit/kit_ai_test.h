@@ -2,9 +2,9 @@
 // aircraft type's 131-byte record and 214-byte flight model, the 112-byte
 // raw pilot files, the 280-byte manoeuvre limits file SDEF.DAT), a folder
 // with the default set (F4U and ZERO_22, BELMAR1 and VEDRA1), and the
-// flight program's image data the test stands on: the seed table and the
-// state descriptors of every list it registers (the flight task states
-// with their routines, the others without handlers).
+// flight program's image data the test stands on: the seed table, the
+// state descriptors of every list it registers and what the fighters need
+// to see and choose each other.
 #pragma once
 
 #include <array>
@@ -24,8 +24,10 @@ struct AiType {
   int16_t dive_pitch = -6000;
   uint8_t climb1 = 1, climb2 = 2;
 };
-// F4U and ZERO_22.
+// F4U and ZERO_22, of AI classes 1 and 2: neither chooses an air target.
 std::array<AiType, 2> ai_types();
+// The same two as pure fighters (AI class 0), which take each other on.
+std::array<AiType, 2> ai_fighter_types();
 // The 131 bytes of a type's record.
 std::string ai_type_dat(const AiType& t);
 // 112 raw bytes of a pilot file: every raw skill word (0, 2, 6, 8, 10, 12,
@@ -40,11 +42,14 @@ void write_ai_test_files(const TempDir& dir, const std::array<AiType, 2>& types 
 // The image data: the seed table at 3C600h; the 15 flight task states
 // (waypoints, orbit_home, orbit_wp, return and goto_target steer through
 // their routines, act through the flying act routine and think through
-// the combat think routine) and every other
-// descriptor the test registers (dogfight 1881h, pair tactics 12D4h,
-// tactic set 15C4h, hold 161Eh, attack 1531h), all with `period` and a
-// scratch size within the test's 32-byte blocks; the target choice
-// tables of a plain mission; the flight step's altitude bands and tables.
+// the combat think routine); the dogfight (list 1881h), pair tactic
+// (12D4h) and tactic set (15C4h) states and `hold` with their routines
+// as the fight kit plants them, flag bit 0 on each (a fight state may
+// think before its timer runs out: when a sighting alerts its flight);
+// the second hold (list 161Eh) and the attack states (1531h) without
+// handlers; all with `period` and a scratch size within the test's
+// 32-byte blocks; the target choice tables of a plain mission; the flight
+// step's altitude bands and tables; clear sight for the spotting pass.
 inline constexpr int32_t AI_KIT_PERIOD = 512;
 inline constexpr uint16_t AI_KIT_SCRATCH = 24;
 void plant_ai_test_image(SynthFlight& f);

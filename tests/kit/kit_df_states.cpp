@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "core/codeptr.h"
 #include "core/mem.h"
 #include "kit/kit_brains.h"
 #include "kit/kit_clouds.h"
+#include "kit/kit_dogfight.h"
 #include "kit/kit_hits.h"
 #include "kit/kit_manoeuvres.h"
 #include "sim/brain_class.h"
@@ -26,55 +26,8 @@ namespace {
 
 constexpr uint8_t DFS_ATTACKER_PILOT = 3, DFS_TARGET_PILOT = 4;
 constexpr int32_t DFS_ALT = 30000;
-constexpr uint16_t DFS_SCRATCH = 8;
-
-struct DfsRow {
-  uint16_t desc, steer, think;
-  bool attacking;
-};
-constexpr DfsRow DFS_ROWS[DF_STATE_COUNT] = {
-    {KV_DF_CLIMB, DF_CLIMB_STEER_OFF, 0, true},
-    {KV_DF_PURSUE, DF_PURSUE_STEER_OFF, 0, true},
-    {KV_DF_DIVE, DF_DIVE_STEER_OFF, 0, true},
-    {KV_DF_GUNS, DF_GUNS_STEER_OFF, 0, true},
-    {KV_DF_DIVE2, DF_DIVE2_STEER_OFF, 0, true},
-    {KV_DF_HEADON_A, DF_HEADON_A_OFF, 0, true},
-    {KV_DF_HEADON_B, DF_HEADON_B_OFF, 0, true},
-    {KV_DF_MANOEUVRE, DF_MANOEUVRE_STEER_OFF, 0, false},
-    {KV_DF_MNV_EXTEND, DF_MNV_EXTEND_STEER_OFF, 0, false},
-    {KV_DF_DEFEND, DF_DEFEND_STEER_OFF, DF_DEFEND_THINK_OFF, false},
-    {KV_DF_DOGFIGHT, DF_DOGFIGHT_STEER_OFF, 0, false},
-    {KV_DF_LEVEL, DF_LEVEL_STEER_OFF, 0, false},
-    {KV_DF_EXTEND, DF_EXTEND_STEER_OFF, 0, false},
-    {KV_DF_RECOVER, DF_RECOVER_STEER_OFF, 0, false},
-    {KV_DF_HEADON, DF_HEADON_STEER_OFF, 0, true},
-    {KV_DF_LEVEL2, DF_LEVEL2_STEER_OFF, 0, false},
-    {KV_DF_REGROUP, DF_REGROUP_STEER_OFF, 0, false},
-    {KV_DF_COVER, DF_COVER_STEER_OFF, 0, false},
-    {KV_DF_REJOIN, DF_REJOIN_STEER_OFF, 0, false},
-    {KV_DF_CROSS, DF_CROSS_STEER_OFF, 0, false},
-    {KV_DF_WEAVE, DF_WEAVE_STEER_OFF, 0, false},
-    {KV_DF_BANK, DF_BANK_STEER_OFF, 0, false},
-    {KV_DF_PULLUP, DF_PULLUP_STEER_OFF, 0, false},
-};
-
-far_ptr dfs_routine(uint16_t off) { return off == 0 ? 0 : codeptr_far(uint32_t{DF_CODE_SEG} << 16 | off); }
 
 }  // namespace
-
-void plant_df_states() {
-  for (const DfsRow& r : DFS_ROWS)
-    plant_state(r.desc, {.period = 1000,
-                         .scratch = DFS_SCRATCH,
-                         .flags = r.attacking ? DF_ATTACKING : uint16_t{0},
-                         .steer = dfs_routine(r.steer),
-                         .think = dfs_routine(r.think)});
-}
-
-void plant_df_list() {
-  for (int i = 0; i < DF_STATE_COUNT; ++i)
-    ds_wr16(static_cast<uint16_t>(KV_DF_LIST + 2 * i), DFS_ROWS[i].desc);
-}
 
 DfDuel::DfDuel() {
   plant_alt_limits();
@@ -86,7 +39,7 @@ DfDuel::DfDuel() {
   const uint16_t fmd = f_.plant(fmd_bytes(fmd_types()[0]));
   plane_ = fm_plane(f_, world_, fmd, DFS_ATTACKER_PILOT, 0, DFS_ALT).plane;
   target_ = fm_plane(f_, world_, fmd, DFS_TARGET_PILOT, 0, DFS_ALT).plane;
-  plant_df_states();
+  plant_dogfight_states({.period = 1000, .scratch = 8, .act = false, .think = false, .climb_attacking = true, .pullup_exempt = false});
   for (const uint16_t p : {plane_, target_}) {
     const uint16_t s = f_.plant(std::vector<uint8_t>(ds_rd16(KV_CLASS_SCRATCH), 0));
     ds_wr16(static_cast<uint16_t>(p + OBJ_BRAIN + BRAIN_SCRATCH), s);

@@ -1,5 +1,4 @@
-// Kit for the dogfight states: the 23 descriptors planted with the
-// registered routines of their table, the list at 1881h, a duel of two
+// Kit for the dogfight states: a duel of two
 // flown planes (an attacker and its target) with the target fields filled
 // from their positions, and cloud cover over the whole world.
 #pragma once
@@ -11,22 +10,16 @@
 
 namespace kit {
 
-// Flags of a planted dogfight descriptor: the attacking states (climb,
-// pursue, dive, guns, dive2, headon_a, headon_b, headon) carry bit 3.
-inline constexpr uint16_t DF_ATTACKING = 0x0008;
-// The 23 descriptors (period 1000, scratch 8) naming their routines by the
-// run-time far pointers of segment 12FDh; `defend` also its think routine.
-void plant_df_states();
-// The near-pointer list at 1881h naming the 23 descriptors in order.
-void plant_df_list();
-
 // Two planes of the flight model's kit in the dogfight states' world: the
 // attacker (pilot slot 3) and its target (slot 4), both of type 0 (a pure
 // fighter) with a brain scratch, in `pursue`; the pilots share one profile
 // (bank 10000, cruise 200, skill words 0). The attacker has a pair partner
 // (+221), so the fight choice keeps the current state. The manoeuvre
 // routine rows and wide limits are planted; the simulation generator is
-// seeded from the kit's seed words.
+// seeded from the kit's seed words. The 23 dogfight descriptors and their
+// list are planted (period 1000, scratch 8) with their steer routines and
+// `defend`'s think, no act routine, `climb` attacking too and `pullup`
+// not exempt from the ground check.
 class DfDuel {
  public:
   DfDuel();

@@ -2,6 +2,7 @@
 
 #include "core/mem.h"
 #include "kit/kit_bytes.h"
+#include "kit/kit_dogfight.h"
 #include "kit/kit_manoeuvres.h"
 #include "kit/kit_tasks.h"
 #include "sim/brain_exec.h"
@@ -14,8 +15,6 @@ namespace {
 // The flight program's offsets, written out here so that a wrong constant
 // of the system shows.
 constexpr uint16_t DFM_AIRCRAFT_SLOT = 0x54BC, DFM_AIRCRAFT_RECS = 0x55D2, DFM_PILOT_INDEX = 0x55CE;
-constexpr uint16_t DFM_FIRST_STATE = 0x16B5, DFM_TAC_B_PASS = 0x1574;
-constexpr int DFM_STATES = 23;
 constexpr uint16_t DFM_TYPE = 25, DFM_PILOT = 187, DFM_BRAIN = 74, DFM_SCRATCH = 84;
 constexpr size_t DFM_PILOT_SLOTS = 194, DFM_PILOT_BYTES = 112, DFM_AIRCRAFT_BYTES = 132;
 
@@ -49,9 +48,10 @@ DfmWorld::DfmWorld(const std::vector<FlightPlan>& plans) : w(f, plans) {
   for (size_t s = 0; s < DFM_PILOT_SLOTS; ++s) put16(index, 2 * s, pilots[s < pilots.size() ? s : 0]);
   ds_wr16(DFM_AIRCRAFT_RECS, f.plant(recs));
   ds_wr16(DFM_PILOT_INDEX, f.plant(index));
-  for (int i = 0; i < DFM_STATES; ++i)
-    plant_state(dfm_at(DFM_FIRST_STATE, 20u * static_cast<uint32_t>(i)), {.period = 1000, .scratch = 8});
-  plant_state(DFM_TAC_B_PASS, {.period = 1000, .scratch = 2});
+  // The fight states without routines or flags.
+  const FightPlant bare{.period = 1000, .scratch = 8, .steer = false, .act = false, .think = false, .flags = false};
+  plant_dogfight_states(bare);
+  plant_tactic_states(bare);
   plant_flight_states();
   plant_mnv_rows();
   plant_mnv_limits(mnv_wide_table());

@@ -1,8 +1,8 @@
 // Kit for the dogfight's manoeuvring, defence and pair states: a fight
 // world of BrainWorld flights whose planes fly (flight-model data of the
 // task kit), each with a pilot profile and an aircraft record of its own,
-// the 23 dogfight descriptors, the flight states and the firing pass
-// planted without handlers, the manoeuvre limits wide open and the
+// the dogfight and tactic descriptors (period 1000, scratch 8) and the
+// flight states planted without handlers, the manoeuvre limits wide open and the
 // routine rows naming the 20 manoeuvres, the simulation generator seeded
 // and no player's plane.
 #pragma once

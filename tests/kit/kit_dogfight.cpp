@@ -115,14 +115,22 @@ const std::vector<DfkState>& dfk_tactics() {
 
 far_ptr dfk_code(uint16_t seg, uint16_t off) { return codeptr_far(uint32_t{seg} << 16 | off); }
 
-// Every state flies through the flight tasks' act routine.
-void dfk_plant(const DfkState& s) {
-  plant_state(s.desc, {.period = DF_KIT_PERIOD,
-                       .scratch = DF_KIT_SCRATCH,
-                       .flags = s.flags,
-                       .steer = dfk_code(s.seg, s.steer),
-                       .act = dfk_code(FLIGHT_CODE_SEG, ST_ACT_FLY_OFF),
-                       .think = dfk_code(s.think_seg, s.think)});
+// A state as the options have it; it acts through the flight tasks' act
+// routine.
+void dfk_plant(const DfkState& s, const FightPlant& o) {
+  uint16_t flags = o.flags ? s.flags : uint16_t{0};
+  if (o.flags && s.desc == KV_DF_CLIMB && o.climb_attacking) flags |= DFK_ATTACKING;
+  if (o.flags && s.desc == KV_DF_PULLUP && !o.pullup_exempt) flags &= static_cast<uint16_t>(~DFK_NO_GROUND_AVOID);
+  if (o.flags && o.think_target_down) flags |= SC_THINK_TARGET_DOWN;
+  // `defend` thinks through its own routine, which goes with its steering.
+  const bool own_think = s.think == DFK_DEFEND_THINK;
+  const bool think = own_think ? o.steer : o.think;
+  plant_state(s.desc, {.period = o.period,
+                       .scratch = o.scratch,
+                       .flags = flags,
+                       .steer = o.steer ? dfk_code(s.seg, s.steer) : far_ptr{0},
+                       .act = o.act ? dfk_code(FLIGHT_CODE_SEG, ST_ACT_FLY_OFF) : far_ptr{0},
+                       .think = think ? dfk_code(s.think_seg, s.think) : far_ptr{0}});
 }
 
 void dfk_wr(uint16_t at, int16_t v) { ds_wr16(at, static_cast<uint16_t>(v)); }
@@ -157,26 +165,24 @@ const std::vector<FightRoutine>& fight_routines() {
   return v;
 }
 
-void plant_dogfight_states() {
+void plant_dogfight_states(const FightPlant& o) {
   int i = 0;
   for (const DfkState& s : dfk_dogfight()) {
-    dfk_plant(s);
+    dfk_plant(s, o);
     ds_wr16(near_at(KV_DF_LIST, 2u * static_cast<uint32_t>(i++)), s.desc);
   }
 }
 
-void plant_tactic_states() {
+void plant_tactic_states(const FightPlant& o) {
   int i = 0;
   for (const DfkState& s : dfk_tactics()) {
-    dfk_plant(s);
+    dfk_plant(s, o);
     const uint16_t list = i < DFK_LIST_N ? DFK_PAIR_LIST : DFK_SET_LIST;
     ds_wr16(near_at(list, 2u * static_cast<uint32_t>(i % DFK_LIST_N)), s.desc);
     ++i;
   }
   // `hold` flies through its own act routine.
-  plant_state(DFK_HOLD, {.period = DF_KIT_PERIOD,
-                         .scratch = DF_KIT_SCRATCH,
-                         .act = dfk_code(DFK_HOLD_SEG, 0x003A)});
+  plant_state(DFK_HOLD, {.period = o.period, .scratch = o.scratch, .act = o.act ? dfk_code(DFK_HOLD_SEG, 0x003A) : far_ptr{0}});
 }
 
 void plant_tactic_constants(const TacticConstants& c) {

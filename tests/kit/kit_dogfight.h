@@ -28,14 +28,32 @@ struct FightRoutine {
 // other routines their code-pointer tables hold.
 const std::vector<FightRoutine>& fight_routines();
 
-// The 23 dogfight descriptors and their list at 1881h (not registered).
-// Attacking states (climb excepted) have flag bit 3, pullup flag bit 8.
+// How the fight descriptors are planted. The defaults are the fighting
+// world's: every state steers, acts through the flight task states' act
+// routine (`hold` through its own) and thinks (dogfight states through the
+// combat think, `defend` through its own, tactics through the tactic
+// think); attacking states (climb excepted) carry flag bit 3, `pullup`
+// bit 8.
 inline constexpr int32_t DF_KIT_PERIOD = 4096;
 inline constexpr uint16_t DF_KIT_SCRATCH = 16;
-void plant_dogfight_states();
+struct FightPlant {
+  int32_t period = DF_KIT_PERIOD;
+  uint16_t scratch = DF_KIT_SCRATCH;
+  bool steer = true;          // the steer routines (and `defend`'s own think)
+  bool act = true;            // the act routines
+  bool think = true;          // the think routines of the other states
+  bool flags = true;          // false: every flag word 0 (the two below unread)
+  bool climb_attacking = false;
+  bool pullup_exempt = true;  // `pullup` exempt from the ground check
+  // Flag bit 0 on every state but `hold`: the state thinks at once when
+  // its target is down (and may think before its timer runs out).
+  bool think_target_down = false;
+};
+// The 23 dogfight descriptors and their list at 1881h (not registered).
+void plant_dogfight_states(const FightPlant& o = {});
 // The pair tactics (list 12D4h), the tactic set (list 15C4h) and `hold`
 // (registered on its own: the hold list's other state is not planted).
-void plant_tactic_states();
+void plant_tactic_states(const FightPlant& o = {});
 
 // The tactics' constants: firing range by row (12ACh), pair-pursuit
 // offsets by row (12B6h; z doubles as the bracket's altitude offset), the

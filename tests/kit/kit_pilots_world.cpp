@@ -11,6 +11,7 @@
 #include "kit/kit_brains.h"
 #include "kit/kit_combat.h"
 #include "kit/kit_damage_events.h"
+#include "kit/kit_dogfight.h"
 #include "kit/kit_fmd.h"
 #include "kit/kit_guns.h"
 #include "kit/kit_hits.h"
@@ -70,8 +71,6 @@ constexpr int16_t SHAPE_RADIUS = 40;
 constexpr uint16_t SPOTTED = 195;
 
 
-// A descriptor of a state whose routines are not built: no handlers.
-void plant_bare(uint16_t d) { plant_state(d, {.period = 512, .scratch = PW_SCRATCH_BYTES}); }
 
 // A flight task descriptor with its routines (file-relative addresses).
 constexpr uint16_t NO_ROUTINE = 0xFFFF;
@@ -119,16 +118,11 @@ PilotsWorld::PilotsWorld(const PilotsSpec& s) : members_(s.members) {
   plant_task(KV_STATE_GOTO_TARGET, ST_GOTO_TARGET_STEER_OFF, ST_ACT_FLY_OFF);
   plant_task(KV_STATE_PATH, NO_ROUTINE, ST_PATH_ACT_OFF);
   flight_states_register();
-  for (int i = 0; i < DF_STATE_COUNT; ++i) {
-    const auto d = static_cast<uint16_t>(KV_DF_CLIMB + 20 * i);
-    plant_bare(d);
-    ds_wr16(at(KV_DF_LIST, 2u * static_cast<uint32_t>(i)), d);
-  }
+  const FightPlant bare{.period = 512, .scratch = PW_SCRATCH_BYTES, .steer = false, .act = false, .think = false, .flags = false};
+  plant_dogfight_states(bare);
+  plant_tactic_states(bare);
   class_register_n(DF_STATE_COUNT, KV_DF_LIST);
-  for (uint16_t d : {KV_STATE_PAIR_ATTACK, KV_STATE_TAC_B_PASS}) {
-    plant_bare(d);
-    class_register(d);
-  }
+  for (uint16_t d : {KV_STATE_PAIR_ATTACK, KV_STATE_TAC_B_PASS}) class_register(d);
   plant_target_tables(fl);
 
   // The planes, flight after flight; then flyable (type 0, pilot slot 0).
@@ -213,9 +207,13 @@ PilotsWorld::PilotsWorld(const PilotsSpec& s) : members_(s.members) {
   ds_wr16(layout_var(G_ship_list), at(objects, 2u * static_cast<uint32_t>(planes_.size())));
   ds_wr16(KV_PLAYER_PLANE, 0);
 
-  // Sight: every shape of one radius, clear weather, the sun down.
+  plant_clear_sight();
+  elements_init();
+}
+
+void plant_clear_sight() {
   const far_ptr radii = mem_far_new(2, 0);
-  if (radii == 0) throw std::runtime_error("PilotsWorld: no DOS memory");
+  if (radii == 0) throw std::runtime_error("plant_clear_sight: no DOS memory");
   far_wr16(radii, static_cast<uint16_t>(SHAPE_RADIUS));
   ds_wr32(PW_ATTR_RADIUS, radii);
   ds_wr16(PW_DIR_COUNT, 1);
@@ -225,7 +223,6 @@ PilotsWorld::PilotsWorld(const PilotsSpec& s) : members_(s.members) {
   ds_wr16(PW_SKY_SUN_HOUR, 0x1000);
   ds_wr16(PW_SKY_SUNRISE, 0x1000);
   ds_wr16(PW_SKY_SUNSET, 0x1800);
-  elements_init();
 }
 
 PilotsWorld::~PilotsWorld() {

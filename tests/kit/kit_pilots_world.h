@@ -19,6 +19,10 @@
 
 namespace kit {
 
+// Sight for spotting: every shape (the shape attribute cache on, one
+// shape) of radius 40, clear weather, the sun down.
+void plant_clear_sight();
+
 struct PilotsSpec {
   int flights = 2;          // flight k has side k % 2
   int members = 4;          // per flight

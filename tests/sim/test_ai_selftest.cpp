@@ -1,5 +1,6 @@
 // The computer pilots' self-test in a synthetic flight program on the
-// kit's files: a clean 400-frame run, the same twice; the choice of the
+// kit's files: a clean 400-frame run of two fighters that take each other
+// on, the same twice; the choice of the
 // test, the run hint, the environment (interval, types, quiet), missing
 // and short files, and the failures it reports (an unregistered state, a
 // timer that does not start at its period, a think with the timer running).
@@ -52,13 +53,13 @@ struct AiRun {
   kit::SynthFlight f;
   kit::Stop stop;
   int status = -99;
-  explicit AiRun(const Env& e = {}, const kit::FlightSpec& spec = {}) : f(spec) {
+  explicit AiRun(const Env& e = {}, const std::array<kit::AiType, 2>& types = kit::ai_types()) {
     kit::setenv_for_test("VRNH_TEST", e.test);
     kit::setenv_for_test("VRNH_AI_FRAMES", e.frames);
     kit::setenv_for_test("VRNH_AI_EVERY", e.every);
     kit::setenv_for_test("VRNH_AI_TYPES", e.types);
     kit::setenv_for_test("VRNH_AI_QUIET", e.quiet);
-    kit::write_ai_test_files(f.dir());
+    kit::write_ai_test_files(f.dir(), types);
     kit::plant_ai_test_image(f);
   }
   const std::string& run() {
@@ -81,8 +82,14 @@ bool is_a(uint16_t plane) { return ds_rd8(static_cast<uint16_t>(plane + PLANE_SE
 TEST(AiSelfTest, FourHundredFramesRunCleanAndAlikeTwice) {
   std::string first;
   for (int pass = 0; pass < 2; ++pass) {
-    AiRun r({.quiet = nullptr});
+    AiRun r({.quiet = nullptr}, kit::ai_fighter_types());
+    const uint16_t objects = ds_rd16(KV_OBJECT_COUNT);
     const std::string& out = r.run();
+    // One dword write: ship count 0, plane count 2; the object count after
+    // them is left alone.
+    EXPECT_EQ(ds_rd16(KV_SHIP_COUNT), 0);
+    EXPECT_EQ(ds_rd16(KV_PLANE_COUNT), 2);
+    EXPECT_EQ(ds_rd16(KV_OBJECT_COUNT), objects);
     ASSERT_EQ(r.stop.fatal, "") << out.substr(0, 3000);
     EXPECT_EQ(r.status, 0) << out.substr(0, 3000);
     EXPECT_EQ(count(out, "  FAIL:"), 0);
@@ -91,8 +98,8 @@ TEST(AiSelfTest, FourHundredFramesRunCleanAndAlikeTwice) {
       EXPECT_EQ(count(out, frame_tag(k) + "A "), 1) << k;
       EXPECT_EQ(count(out, frame_tag(k) + "B "), 1) << k;
     }
-    EXPECT_NE(out.find("  F4U: class 1, energy 3, dive pitch -6000, climb modes 1/2\n"
-                       "  ZERO_22: class 2, energy 2, dive pitch -5000, climb modes 0/3\n"
+    EXPECT_NE(out.find("  F4U: class 0, energy 3, dive pitch -6000, climb modes 1/2\n"
+                       "  ZERO_22: class 0, energy 2, dive pitch -5000, climb modes 0/3\n"
                        "  descriptors: 57 registered, scratch max 24\n"
                        "  f0    plane A: ? (0000) -> waypoints (041C)  tgt -\n"
                        "  f0    plane B: ? (0000) -> waypoints (041C)  tgt -\n"
@@ -100,6 +107,16 @@ TEST(AiSelfTest, FourHundredFramesRunCleanAndAlikeTwice) {
               std::string::npos)
         << out.substr(0, 2000);
     EXPECT_TRUE(out.ends_with("VRNH_TEST=ai: 0 failure(s)\n"));
+    // The two fighters took each other on: some state line enters a
+    // dogfight state.
+    int fights = 0;
+    for (int i = 0; i < DF_STATE_COUNT; ++i) {
+      const auto d = static_cast<uint16_t>(KV_DF_CLIMB + 20 * i);
+      char entry[32];
+      std::snprintf(entry, sizeof entry, "-> %s (%04X)", ai_state_name(d), d);
+      fights += count(out, entry);
+    }
+    EXPECT_GT(fights, 0);
     EXPECT_TRUE(r.stop.sp_kept);
     EXPECT_EQ(swb_state_hook, nullptr);
     EXPECT_EQ(swb_rng_hook, nullptr);
@@ -249,9 +266,12 @@ TEST(AiSelfTest, DrawsArePrintedUnlessQuiet) {
     });
     const std::string& out = r.run();
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(count(out, "    rng "), quiet ? 0 : 2) << out;
-    if (!quiet) {
+    if (quiet) {
+      EXPECT_EQ(count(out, "    rng "), 0) << out;
+    } else {
+      // A's two draws come first; the spotting pass's looks draw after them.
       EXPECT_NE(out.find(want), std::string::npos) << out;
+      EXPECT_EQ(out.find("    rng "), out.find(want)) << out;
     }
   }
 }
@@ -260,6 +280,8 @@ TEST(AiSelfTest, TargetMarks) {
   // A targets the stand-in player's plane and then enters `climb`; B
   // targets A. Another object is '?' in a state line, '@' in a status line.
   AiRun r({.frames = "1"});
+  // `climb` without routines: A stays in it for its status line.
+  kit::plant_state(KV_DF_CLIMB, {.period = kit::AI_KIT_PERIOD, .scratch = kit::AI_KIT_SCRATCH});
   r.waypoints_handlers([](uint16_t obj) -> uint32_t {
     if (is_a(obj)) {
       ds_wr16(static_cast<uint16_t>(obj + PLANE_TARGET), ds_rd16(KV_PLAYER_PLANE));

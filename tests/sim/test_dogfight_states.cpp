@@ -92,7 +92,7 @@ Inputs steering(Inputs i) {
 // ---- Registration ---------------------------------------------------------------------
 
 TEST_F(Duel, RegistersTheDescriptorListAndTheRoutinesOfSegment12FDh) {
-  kit::plant_df_list();
+  // The duel planted the descriptors and their list.
   ds_wr16(KV_CLASS_COUNT, 0);
   dogfight_register();
   ASSERT_EQ(rd(KV_CLASS_COUNT, 0), DF_STATE_COUNT);
