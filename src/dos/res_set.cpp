@@ -34,7 +34,7 @@ far_ptr block_at(far_ptr block, uint32_t pos) {
 
 // The walk of res_chain over the bytes [from, end) of a block: a string
 // that does not end inside them is not indexed, and entries stop at the
-// index's end (limit entries from first).
+// file's slot end (limit entries from first).
 void index_strings(far_ptr block, uint32_t from, uint32_t end, uint16_t first, uint16_t limit) {
   uint32_t p = from;
   uint16_t k = 0;
@@ -120,9 +120,13 @@ uint16_t res_load_set(uint16_t name, uint8_t mask, uint16_t n, uint16_t c) {
     if (len[k] == 0) continue;
     set_file_name(buf, name, k);
     read_into(res_name(buf, KV_KIND_TEXT_LIST), block, pos, len[k]);
+    // Each file indexes only its own slot of entries: a file with more
+    // strings than its slot would otherwise write over the next file's.
     const int32_t first = k == 0 ? 0 : base_entries + (k - 1) * int32_t{c};
-    if (first >= 0 && first < n)
-      index_strings(block, pos, pos + len[k], at(index, 4u * static_cast<uint32_t>(first)), static_cast<uint16_t>(n - first));
+    const int32_t slot = k == 0 ? base_entries : int32_t{c};
+    const int32_t limit = first + slot > n ? n - first : slot;
+    if (first >= 0 && first < n && limit > 0)
+      index_strings(block, pos, pos + len[k], at(index, 4u * static_cast<uint32_t>(first)), static_cast<uint16_t>(limit));
     pos += len[k];
   }
   dg_sp = sp;

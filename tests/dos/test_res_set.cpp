@@ -99,17 +99,26 @@ TEST_F(ResSet, MissingFilesLeaveTheirEntriesZeroAndEveryBlockReturns) {
   EXPECT_EQ(dos_alloc(DOS_ALLOC_QUERY, 0, 0), dos_free);
 }
 
-// Strings past a file's range of entries are not indexed beyond the
-// index; a string without its end inside the file is not indexed.
-TEST_F(ResSet, WalksStayInsideTheirFileAndTheIndex) {
+// Each file indexes only its own slot: strings past it are dropped rather
+// than written over the next file's entries; a string without its end
+// inside the file is not indexed.
+TEST_F(ResSet, WalksStayInsideTheirFileAndTheirSlot) {
   std::vector<std::string> many;
   for (int i = 0; i < 30; ++i) many.push_back("s" + std::to_string(i));
   g.write("SET0.TXT", kit::text_list(many));
   g.write("SET1.TXT", std::string("ok\0cut", 6));
-  uint16_t index = load(0x01);
-  EXPECT_EQ(entry(index, 4), "ok");  // variant 1 indexed after the base spilled into its entries
-  EXPECT_EQ(entry(index, 5), "s5");
-  EXPECT_EQ(entry(index, 19), "s19");
+  g.write("SET2.TXT", kit::text_list({"a", "b", "c"}));
+  uint16_t index = load(0x03);
+  EXPECT_EQ(entry(index, 3), "s3");
+  EXPECT_EQ(entry(index, 4), "ok");
+  EXPECT_EQ(entry(index, 5), "(none)");
+  EXPECT_EQ(entry(index, 6), "a");
+  EXPECT_EQ(entry(index, 7), "b");
+  for (uint16_t i = 8; i < 20; ++i) EXPECT_EQ(entry(index, i), "(none)") << i;
+  res_free(index);
+  // Variant 1 absent: the base's spill does not reach its slot either.
+  index = load(0x00);
+  EXPECT_EQ(entry(index, 4), "(none)");
   res_free(index);
 }
 

@@ -1,0 +1,51 @@
+// The game of kit_data_files.h and the name-list chunk writer.
+#include "kit/kit_data_files.h"
+
+#include <filesystem>
+
+#include "core/mem.h"
+#include "kit/kit_mains_kv.h"
+
+namespace kit {
+
+namespace {
+
+// The image's places (the system's constants are not used, so that a
+// wrong one shows).
+constexpr uint16_t DFK_PATTERN_AT = 0x06FA, DFK_PARENT_AT = 0x0706, DFK_OPEN_MODE_AT = 0x070B;
+constexpr uint16_t DFK_SHADE_NAME_AT = 0x0624;
+
+}  // namespace
+
+DataFilesGame::DataFilesGame() {
+  SynthProgram& p = f().prog();
+  p.put_str(DFK_PATTERN_AT, MODULE_PATTERN);
+  p.put_str(DFK_PARENT_AT, PARENT_FOLDER);
+  p.put_str(DFK_OPEN_MODE_AT, "rb");
+  p.put_str(DFK_SHADE_NAME_AT, SHADE_NAME);
+  kv_stdio_start();
+}
+
+void DataFilesGame::write_path(const std::string& dos_path, const std::string& bytes) {
+  std::string rel = dos_path;
+  for (char& c : rel) c = c == '\\' ? '/' : c;
+  f().dir().write(rel, bytes);
+}
+
+void DataFilesGame::make_folder(const std::string& name) { std::filesystem::create_directories(f().dir().path() / name); }
+
+std::string namelist_body(const std::vector<std::pair<uint16_t, std::string>>& entries, int count) {
+  const auto n = static_cast<uint16_t>(count < 0 ? entries.size() : static_cast<size_t>(count));
+  std::string b;
+  b += static_cast<char>(n & 0xFF);
+  b += static_cast<char>(n >> 8);
+  for (const auto& [id, name] : entries) {
+    b += static_cast<char>(id & 0xFF);
+    b += static_cast<char>(id >> 8);
+    b += name;
+    b += '\0';
+  }
+  return b;
+}
+
+}  // namespace kit

@@ -1,0 +1,35 @@
+// Kit for the flight program's data files: the game of kit_types.h with
+// the further image texts of the loaders planted (module file pattern and
+// its open mode, the parent folder, the shade table's name), its standard
+// streams started, and a writer of name-list chunk bodies.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kit/kit_types.h"
+
+namespace kit {
+
+// The texts planted at the image's places.
+inline constexpr const char* MODULE_PATTERN = "M0.DSC";  // the 0 is replaced by the module digit
+inline constexpr const char* PARENT_FOLDER = "..";
+inline constexpr const char* SHADE_NAME = "SHADE";       // kind KIND_DAT
+
+// The game of kit_types.h (data flat) with the texts above planted and the
+// run-time library's streams started.
+class DataFilesGame : public TypesGame {
+ public:
+  DataFilesGame();
+  // The file of the game folder at a DOS path ("DAT\\X.DAT" makes the folder).
+  void write_path(const std::string& dos_path, const std::string& bytes);
+  void make_folder(const std::string& name);
+};
+
+// A name-list chunk body: u16 count (the entries' number unless given),
+// then each entry's u16 identifier and its zero-ended name.
+std::string namelist_body(const std::vector<std::pair<uint16_t, std::string>>& entries, int count = -1);
+
+}  // namespace kit
