@@ -2,7 +2,11 @@
 // and the sliders' effect on sizes, shadows, visibility and sky.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "core/layout.h"
 #include "core/mem.h"
+#include "dos/kv_shell_services.h"
 #include "flight/time_base.h"
 #include "kit/kit_synth.h"
 #include "kit/kit_time_base.h"
@@ -95,6 +99,17 @@ TEST(TimeBase, MissionClock) {
   clock_tick();
   EXPECT_EQ(rd(CLOCK_FRAC_AT), 1374 - 1024);
   EXPECT_EQ(clock_get(), 2u);
+}
+
+TEST(TimeBase, TimeoutOfNoTicks) {
+  kit::SynthFlight f;
+  const uint16_t rec = f.plant(std::vector<uint8_t>(TIMEOUT_BYTES, 0));
+  ds_wr8(layout_var(G_timer_installed), 1);
+  ds_wr32(0x18D2, 500);
+  timeout_start(rec, 0);
+  EXPECT_EQ(timeout_expired(rec), 0);  // still running in its own tick
+  ds_wr32(0x18D2, 501);
+  EXPECT_EQ(timeout_expired(rec), 1);
 }
 
 // Six slots: aircraft slots and ship slots as given, the rest untouched.
