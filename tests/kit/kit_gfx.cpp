@@ -14,6 +14,17 @@ namespace kit {
 
 // ---- The running program -----------------------------------------------------
 
+GfxDriverVars::GfxDriverVars(const std::function<uint16_t(const std::vector<uint8_t>&)>& plant, uint8_t hw_present) {
+  table_ = std::make_unique<layout_table>(*prog_layout);
+  const uint16_t at = plant(std::vector<uint8_t>(GFX_VAR_PLACES_BYTES, 0));
+  for (const auto& [index, off] : gfx_var_places(at)) layout_set_var(*table_, index, off);
+  use_ = std::make_unique<UseLayout>(table_.get());
+  vga_init();
+  gfx_driver_reset();
+  ds_wr8(layout_var(G_gfx_bios_mode), 0xFF);
+  set_blk8(DRV_HW_PRESENT, hw_present);
+}
+
 GfxGame::EnhOn::EnhOn(bool on) { enh_start(on, false, 1); }
 
 GfxGame::GfxGame(const GfxSpec& setup) : enh_(setup.enhanced) {
@@ -21,15 +32,8 @@ GfxGame::GfxGame(const GfxSpec& setup) : enh_(setup.enhanced) {
   io.id = setup.id;
   io.headless = true;
   game_ = std::make_unique<ChunkGame>(PkMethodSizes{}, io);
-  table_ = std::make_unique<layout_table>(*prog_layout);
-  const std::vector<uint8_t> room(GFX_VAR_PLACES_BYTES, 0);
-  const uint16_t at = prog().plant(room.data(), room.size());
-  for (const auto& [index, off] : gfx_var_places(at)) layout_set_var(*table_, index, off);
-  use_ = std::make_unique<UseLayout>(table_.get());
-  vga_init();
-  gfx_driver_reset();
-  ds_wr8(var(G_gfx_bios_mode), 0xFF);
-  set_blk8(DRV_HW_PRESENT, setup.hw_present);
+  drv_ = std::make_unique<GfxDriverVars>(
+      [this](const std::vector<uint8_t>& room) { return prog().plant(room.data(), room.size()); }, setup.hw_present);
   if (setup.init && gfx_init(ADAPTER_VGA) != ADAPTER_VGA) throw std::runtime_error("GfxGame: gfx_init failed");
   model.mode13 = true;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -33,6 +34,19 @@ struct GfxSpec {
 };
 
 // A fake clock, the enhanced view on or off, the chunk program of
+// The graphics driver's variables planted in a program's data (room from
+// `plant`), their layout table in use while this lives, the card reset
+// (vga_init), the driver's cache forgotten (gfx_driver_reset), the BIOS
+// mode unknown (FFh) and the hardware-present flag as given.
+class GfxDriverVars {
+ public:
+  GfxDriverVars(const std::function<uint16_t(const std::vector<uint8_t>&)>& plant, uint8_t hw_present = 1);
+
+ private:
+  std::unique_ptr<layout_table> table_;
+  std::unique_ptr<UseLayout> use_;
+};
+
 // kit_chunk_prog.h on a headless host, the driver block placed by
 // gfx_var_places, the card reset (vga_init), the driver's cache forgotten
 // (gfx_driver_reset) and gfx_init (8). `model` starts as the card after
@@ -63,8 +77,7 @@ class GfxGame {
     explicit EnhOn(bool on);
   } enh_;
   std::unique_ptr<ChunkGame> game_;
-  std::unique_ptr<layout_table> table_;
-  std::unique_ptr<UseLayout> use_;
+  std::unique_ptr<GfxDriverVars> drv_;
 };
 
 // ---- Driver block access for tests ---------------------------------------------

@@ -48,15 +48,7 @@ std::vector<int> colours_of(const std::vector<uint8_t>& rgb, const std::array<ui
 
 R3dTestGame::R3dTestGame(int id) {
   game_ = std::make_unique<ShapeGame>(ShapeGameSpec{.id = id});
-  table_ = std::make_unique<layout_table>(*prog_layout);
-  const std::vector<uint8_t> room(GFX_VAR_PLACES_BYTES, 0);
-  const uint16_t at = game_->flight().plant(room);
-  for (const auto& [index, off] : gfx_var_places(at)) layout_set_var(*table_, index, off);
-  use_ = std::make_unique<UseLayout>(table_.get());
-  vga_init();
-  gfx_driver_reset();
-  ds_wr8(layout_var(G_gfx_bios_mode), 0xFF);
-  set_blk8(DRV_HW_PRESENT, 1);
+  drv_ = std::make_unique<GfxDriverVars>([this](const std::vector<uint8_t>& room) { return game_->flight().plant(room); });
   // The palette loader's image tables for the adapter the self-test starts.
   ds_wr16(static_cast<uint16_t>(layout_var(G_pal_size_tab) + 2 * ADAPTER_VGA), 768);
   ds_wr16(static_cast<uint16_t>(layout_var(G_pal_tag_tab) + 2 * ADAPTER_VGA), game_->str("PAL:VGA:"));

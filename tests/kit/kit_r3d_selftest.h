@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/layout.h"
+#include "kit/kit_gfx.h"
 #include "kit/kit_layout.h"
 #include "kit/kit_shape_table.h"
 
@@ -57,8 +58,7 @@ class R3dTestGame {
 
  private:
   std::unique_ptr<ShapeGame> game_;
-  std::unique_ptr<layout_table> table_;
-  std::unique_ptr<UseLayout> use_;
+  std::unique_ptr<GfxDriverVars> drv_;
 };
 
 // RGB picture pixels back to colour indices through a colour map of

@@ -16,6 +16,7 @@
 #include "core/layout.h"
 #include "kit/kit_chunk.h"
 #include "kit/kit_chunk_prog.h"
+#include "kit/kit_gfx.h"
 #include "kit/kit_layout.h"
 #include "kit/kit_synth.h"
 
@@ -100,8 +101,7 @@ class SkyGame {
   SkyImage image_;
   std::unique_ptr<SynthFlight> flight_;
   std::unique_ptr<ChunkVars> chunks_;
-  std::unique_ptr<layout_table> table_;
-  std::unique_ptr<UseLayout> use_;
+  std::unique_ptr<GfxDriverVars> drv_;
 };
 
 // Replaces driver slot 29 (gfx_sprite_flip) and the rotated-sprite pointer

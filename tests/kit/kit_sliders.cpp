@@ -54,15 +54,8 @@ Bytes slider_set_file(int n, int w, int h) {
 SliderGame::SliderGame() {
   flight_ = std::make_unique<SynthFlight>();
   chunks_ = std::make_unique<ChunkVars>(flight_->prog());
-  table_ = std::make_unique<layout_table>(*prog_layout);
-  const std::vector<uint8_t> room(GFX_VAR_PLACES_BYTES, 0);
-  const uint16_t at = flight_->prog().plant(room.data(), room.size());
-  for (const auto& [index, off] : gfx_var_places(at)) layout_set_var(*table_, index, off);
-  use_ = std::make_unique<UseLayout>(table_.get());
-  vga_init();
-  gfx_driver_reset();
-  ds_wr8(layout_var(G_gfx_bios_mode), 0xFF);
-  ds_wr8(static_cast<uint16_t>(layout_var(G_drv_text_fg) + DRV_HW_PRESENT), 1);
+  drv_ = std::make_unique<GfxDriverVars>(
+      [this](const std::vector<uint8_t>& room) { return flight_->prog().plant(room.data(), room.size()); });
   if (gfx_init(ADAPTER_VGA) != ADAPTER_VGA) throw std::runtime_error("SliderGame: gfx_init failed");
 }
 

@@ -15,6 +15,7 @@
 #include "core/mem.h"
 #include "kit/kit_bytes.h"
 #include "kit/kit_chunk_prog.h"
+#include "kit/kit_gfx.h"
 #include "kit/kit_layout.h"
 #include "kit/kit_synth.h"
 
@@ -51,8 +52,7 @@ class SliderGame {
  private:
   std::unique_ptr<SynthFlight> flight_;
   std::unique_ptr<ChunkVars> chunks_;
-  std::unique_ptr<layout_table> table_;
-  std::unique_ptr<UseLayout> use_;
+  std::unique_ptr<GfxDriverVars> drv_;
 };
 
 }  // namespace kit
