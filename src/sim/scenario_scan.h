@@ -10,12 +10,12 @@
 #include <cstdint>
 
 #include "core/mem.h"
+#include "world/palfx.h"
 
 // ---- Scan results (data segment) -------------------------------------------------
 inline constexpr uint16_t KV_SCAN_CLEAR_FIRST = 0x4513;  // cleared through KV_SCAN_CLEAR_LAST
 inline constexpr uint16_t KV_SCAN_CLEAR_LAST = 0x4744;
 inline constexpr uint16_t KV_TYPE_SLOTS_USED = 0x4513;   // i16: 2 + distinct types
-inline constexpr uint16_t KV_OVERCAST = 0x4512;          // u8: header byte +4 is 3
 inline constexpr uint16_t KV_WEATHER_INDEX = 0x477A;     // u8: header byte +4
 inline constexpr uint16_t KV_MISSION_MODE = 0x476D;      // u8: header byte +0 is 1
 inline constexpr uint16_t KV_PLAYER_RANK = 0x44F8;       // i16: the player's record byte +7

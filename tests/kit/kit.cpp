@@ -22,6 +22,7 @@
 #include "sim/damage_apply.h"
 #include "sim/death.h"
 #include "sim/engines.h"
+#include "flight/kv_seam.h"
 #include "sim/flight_calls.h"
 #include "sim/guns.h"
 #include "sim/near_grid.h"
@@ -64,6 +65,7 @@ class TestScope : public ::testing::EmptyTestEventListener {
     scenario_calls_reset();                         // world building's outside calls, faked per test
     shell_calls_reset();                            // the flight shell's messages and scoring, recorded per test
     flight_calls_reset();                           // the flight shell's radio, end, warnings and view, recorded per test
+    kv_seam_reset();                                // the flight program's outside routines, recorded per test
     scene_draw_fns_reset();                         // the scene's shape drawers, recorded per test
     render_scene_fns_reset();                       // the frame's sun-glare test, faked per test
     prox_sound_reset();                             // the collision sound, recorded per test

@@ -1,0 +1,97 @@
+#include "kit/kit_seam.h"
+
+#include <map>
+#include <set>
+#include <type_traits>
+
+#include "flight/kv_seam.h"
+
+namespace kit {
+
+namespace {
+
+struct SeamState {
+  std::vector<std::string> log;
+  std::map<std::string, int64_t> results;
+  std::set<std::string> passes;
+  std::map<std::string, std::function<void()>> hooks;
+};
+SeamState g_seam_rec;
+
+template <class T>
+std::string seam_arg(T v) {
+  if constexpr (std::is_signed_v<T>)
+    return std::to_string(static_cast<int64_t>(v));
+  else
+    return std::to_string(static_cast<uint64_t>(v));
+}
+
+template <class... T>
+void seam_note(const char* name, T... args) {
+  std::string line = name;
+  ((line += " " + seam_arg(args)), ...);
+  g_seam_rec.log.push_back(line);
+  const auto hook = g_seam_rec.hooks.find(name);
+  if (hook != g_seam_rec.hooks.end()) hook->second();
+}
+
+template <class R>
+R seam_answer(const char* name) {
+  if constexpr (!std::is_void_v<R>) {
+    const auto it = g_seam_rec.results.find(name);
+    return static_cast<R>(it != g_seam_rec.results.end() ? it->second : 1);
+  }
+}
+
+bool seam_passes(const char* name) { return g_seam_rec.passes.count(name) != 0; }
+
+const kv_seam_t seam_recorders = {
+#define KV_SEAM(name, R, P, A)                                       \
+  [] P -> R {                                                        \
+    seam_note(#name KIT_SEAM_ARGS A);                                \
+    if (seam_passes(#name)) return kv_seam_default.name A;           \
+    return seam_answer<R>(#name);                                    \
+  },
+#define KV_SEAM_TODO KV_SEAM
+#define KIT_SEAM_ARGS(...) __VA_OPT__(, ) __VA_ARGS__
+#include "flight/kv_seam.def"
+#undef KV_SEAM
+#undef KV_SEAM_TODO
+#undef KIT_SEAM_ARGS
+};
+
+}  // namespace
+
+SeamRecorder::SeamRecorder() {
+  g_seam_rec = SeamState{};
+  kv_seam() = seam_recorders;
+}
+
+SeamRecorder::~SeamRecorder() {
+  kv_seam_reset();
+  g_seam_rec = SeamState{};
+}
+
+const std::vector<std::string>& SeamRecorder::log() const { return g_seam_rec.log; }
+void SeamRecorder::clear() { g_seam_rec.log.clear(); }
+
+std::vector<std::string> SeamRecorder::of(const std::string& name) const {
+  std::vector<std::string> out;
+  for (const std::string& line : g_seam_rec.log)
+    if (line == name || line.rfind(name + " ", 0) == 0) out.push_back(line);
+  return out;
+}
+
+int SeamRecorder::find(const std::string& line) const {
+  for (size_t i = 0; i < g_seam_rec.log.size(); ++i) {
+    const std::string& l = g_seam_rec.log[i];
+    if (l == line || l.rfind(line + " ", 0) == 0) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void SeamRecorder::result(const std::string& name, int64_t value) { g_seam_rec.results[name] = value; }
+void SeamRecorder::pass(const std::string& name) { g_seam_rec.passes.insert(name); }
+void SeamRecorder::on(const std::string& name, std::function<void()> fn) { g_seam_rec.hooks[name] = std::move(fn); }
+
+}  // namespace kit
