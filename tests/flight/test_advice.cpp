@@ -231,6 +231,7 @@ TEST_F(Advice, LandingSignalOncePerChange) {
   EXPECT_EQ(step(), std::vector<Out>{msg(60, 2)});
   EXPECT_EQ(step(), std::vector<Out>{});
   ds_wr16(LSO, 5);
+  raise({0x57E2});  // the first speed limit comes after it
   EXPECT_EQ(step(), std::vector<Out>{msg(65, 2)});
   EXPECT_EQ(ds_rd16(LSO_LAST), 5);
   // Back to none: nothing shown, and the change takes the step's turn.
