@@ -109,7 +109,7 @@ bool advice_rules() {
 
   // 8: the landing signal, once per change (a change to none shows nothing
   // but still ends the step's advice).
-  const int16_t lso = rdi(KV_ADVICE_LSO);
+  const int16_t lso = rdi(KV_LSO_SHOWN);
   if (lso != rdi(KV_ADVICE_LSO_LAST)) {
     ds_wr16(KV_ADVICE_LSO_LAST, static_cast<uint16_t>(lso));
     if (lso >= 0) show(add16(MSG_LSO_BASE, lso), 2);
@@ -129,7 +129,7 @@ bool advice_rules() {
   if (flag(KV_ADVICE_COND_STATIONS)) return show(MSG_STATIONS, 1);
 
   // 12: the take-off advice, its stages one after the other.
-  if (flag(KV_ADVICE_TAKEOFF_OFF)) return false;
+  if (flag(KV_ADVICE_OFF)) return false;
   const int16_t speed = rdi(at(plane, PLANE_FWD_SPEED));
   const uint32_t now = ds_rd32(KV_SIM_TIME);
   set(KV_ADVICE_MOVING, speed > 0 ? 1 : 0);
@@ -155,7 +155,7 @@ bool advice_rules() {
     if (ds_rd32(KV_ADVICE_FLAPS_TIME) >= now) return false;
     if (config & CFG_FLAPS) return show_takeoff(MSG_FLAPS);
     set(KV_ADVICE_FLAPS_DONE);
-    set(KV_ADVICE_TAKEOFF_OFF);
+    set(KV_ADVICE_OFF);
   }
   return false;
 }
@@ -165,14 +165,14 @@ bool advice_rules() {
 void advice_init() {
   for (uint16_t i = 0; i < ADVICE_STATE_BYTES; ++i) ds_wr8(at(KV_ADVICE_STATE, i), 0);
   ds_wr16(KV_ADVICE_LSO_LAST, 0xFFFF);
-  ds_wr16(KV_ADVICE_LSO, 0xFFFF);
+  ds_wr16(KV_LSO_SHOWN, 0xFFFF);
   const uint16_t plane = ds_rd16(KV_PLAYER_PLANE);
   const uint16_t state = ds_rd16(at(plane, OBJ_BRAIN + BRAIN_STATE));
   if (state == KV_STATE_PARK_CV || state == KV_STATE_PARK_FIELD) {
     ds_wr32(KV_ADVICE_GEAR_TIME, ADVICE_START_WAIT);
     if ((ds_rd8(KV_PLAYER_FEATURES) & FEATURE_RETRACTS) == 0) set(KV_ADVICE_GEAR_DONE);
   } else {
-    set(KV_ADVICE_TAKEOFF_OFF);
+    set(KV_ADVICE_OFF);
   }
   for (const Warning& w : WARNINGS) flight_calls().warn_init(w.record, GROUP, w.index, w.priority);
 }

@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+#include "sim/landing_guidance.h"  // KV_LSO_SHOWN: the landing-signal message index (-1 none)
+#include "sim/tactics.h"           // KV_ADVICE_OFF: the take-off advice is off
+
 // ---- The advice block (flight program data segment, 579Eh-57E9h) --------------
 // Blinking warnings (10-byte warning records of the message lines).
 inline constexpr uint16_t KV_ADVICE_WARN_SPEED1 = 0x579E;  // (1, 16) priority 2
@@ -24,7 +27,6 @@ inline constexpr uint16_t KV_ADVICE_MOVING = 0x57CB;            // u8: the speed
 inline constexpr uint16_t KV_ADVICE_AIRBORNE = 0x57CC;   // u8: stage 1 done
 inline constexpr uint16_t KV_ADVICE_GEAR_DONE = 0x57CD;  // u8: stage 2 done
 inline constexpr uint16_t KV_ADVICE_FLAPS_DONE = 0x57CE; // u8: stage 3 done
-inline constexpr uint16_t KV_ADVICE_TAKEOFF_OFF = 0x57CF;  // u8 (sim/tactics.h: KV_ADVICE_OFF)
 inline constexpr uint16_t KV_ADVICE_NO_FUEL_SHOWN = 0x57D1;   // u8: (1, 10) shown
 inline constexpr uint16_t KV_ADVICE_LOW_FUEL_SHOWN = 0x57D2;  // u8: (1, 7) shown
 inline constexpr uint16_t KV_ADVICE_GEAR_TIME = 0x57D3;   // u32: sim_time deadline of the gear advice
@@ -38,10 +40,9 @@ inline constexpr uint16_t KV_ADVICE_COND_TORPEDO1 = 0x57E5;  // u8
 inline constexpr uint16_t KV_ADVICE_COND_TORPEDO2 = 0x57E6;  // u8
 inline constexpr uint16_t KV_ADVICE_COND_BOMBS = 0x57E7;     // u8
 inline constexpr uint16_t KV_ADVICE_COND_LAST = 0x57E7;
-inline constexpr uint16_t KV_ADVICE_LSO = 0x57E8;  // i16: landing-signal message index, -1 none
 inline constexpr uint16_t KV_ADVICE_END = 0x57EA;  // one past the block
 static_assert(KV_ADVICE_WARN_HOT + ADVICE_WARN_BYTES == KV_ADVICE_NEAR_STALL_SHOWN);
-static_assert(KV_ADVICE_LSO + 2 == KV_ADVICE_END);
+static_assert(KV_LSO_SHOWN + 2 == KV_ADVICE_END);
 // The part advice_init clears (57C6h-57E9h).
 inline constexpr uint16_t KV_ADVICE_STATE = KV_ADVICE_NEAR_STALL_SHOWN;
 inline constexpr uint16_t ADVICE_STATE_BYTES = 36;

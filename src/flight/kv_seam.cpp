@@ -68,9 +68,8 @@
 namespace {
 template <class... T>
 constexpr void unused(const T&...) {}
-}  // namespace
 
-constinit const kv_seam_t kv_seam_default = {
+constexpr kv_seam_t seam_table = {
 #define KV_SEAM(name, R, P, A) &::name,
 #define KV_SEAM_TODO(name, R, P, A) [] P -> R {    \
     unused A;                                                      \
@@ -81,9 +80,10 @@ constinit const kv_seam_t kv_seam_default = {
 #undef KV_SEAM_TODO
 };
 
-namespace {
-constinit kv_seam_t g_seam = kv_seam_default;
+constinit kv_seam_t g_seam = seam_table;
 }  // namespace
+
+const kv_seam_t kv_seam_default = seam_table;
 
 kv_seam_t& kv_seam() { return g_seam; }
 void kv_seam_reset() { g_seam = kv_seam_default; }
