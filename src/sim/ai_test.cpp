@@ -19,6 +19,7 @@
 #include "sim/brain_exec.h"
 #include "sim/dogfight_states.h"
 #include "sim/elements.h"
+#include "sim/fields.h"
 #include "sim/flight_tasks.h"
 #include "sim/fm_band.h"
 #include "sim/fm_state.h"
@@ -35,6 +36,8 @@
 #include "sim/type_data.h"
 #include "world/flight_services.h"
 #include "world/orient.h"
+
+using namespace fields;
 
 namespace {
 
@@ -74,9 +77,6 @@ int32_t failures = 0;
 bool quiet = false;
 uint16_t plane_a = 0, plane_b = 0;
 
-uint16_t at(uint16_t base, uint32_t off) { return u16(base + off); }
-int16_t rd(uint16_t base, uint32_t off) { return s16(ds_rd16(at(base, off))); }
-int32_t rd32(uint16_t base, uint32_t off) { return static_cast<int32_t>(ds_rd32(at(base, off))); }
 int16_t i16(int v) { return static_cast<int16_t>(v); }
 
 uint16_t zeroed(uint16_t n) {

@@ -4,11 +4,13 @@
 #include <initializer_list>
 
 #include "core/mem.h"
+#include "sim/fields.h"
 #include "sim/object_rec.h"
+
+using namespace fields;
 
 namespace {
 
-uint16_t at(uint16_t obj, uint16_t field) { return static_cast<uint16_t>(obj + field); }
 
 // Lockout countdown of alert level 7, 8 or 9.
 uint16_t lockout_of(uint16_t obj, int16_t level) { return at(obj, static_cast<uint16_t>(OBJ_LOCKOUT7 + (level - 7))); }

@@ -2,10 +2,12 @@
 #include "sim/array_utils.h"
 
 #include "core/mem.h"
+#include "sim/fields.h"
+
+using namespace fields;
 
 namespace {
 
-uint16_t at(uint16_t base, int32_t off) { return static_cast<uint16_t>(base + off); }
 
 }  // namespace
 

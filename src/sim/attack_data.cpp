@@ -14,12 +14,14 @@
 #include "dos/res_name.h"
 #include "dos/volume.h"
 #include "sim/brain_class.h"
+#include "sim/fields.h"
 #include "sim/misc_types.h"
 #include "sim/type_data.h"
 
+using namespace fields;
+
 namespace {
 
-uint16_t at(uint16_t base, uint32_t off) { return static_cast<uint16_t>(base + off); }
 
 uint16_t open_file(uint16_t line) {
   const uint16_t path = res_name(KV_ATTACK_NAME, KV_KIND_DATA);

@@ -14,6 +14,7 @@
 #include "sim/brain_class.h"
 #include "sim/brain_exec.h"
 #include "sim/dogfight_states.h"
+#include "sim/fields.h"
 #include "sim/guns.h"
 #include "sim/guns_load.h"
 #include "sim/hit_detect.h"
@@ -33,6 +34,8 @@
 #include "world/fixed_math.h"
 #include "world/matrix.h"
 #include "world/orient.h"
+
+using namespace fields;
 
 namespace {
 
@@ -89,10 +92,6 @@ void attack_plan_calls_reset() { attack_plan_calls = {torp_drop, bomb_release, r
 
 namespace {
 
-uint16_t at(uint16_t base, uint32_t off) { return u16(base + off); }
-far_ptr fat(far_ptr p, uint32_t off) { return make_far(far_seg(p), u16(far_off(p) + off)); }
-uint16_t rdu(uint16_t base, uint32_t off) { return ds_rd16(at(base, off)); }
-int16_t rdi(uint16_t base, uint32_t off) { return s16(ds_rd16(at(base, off))); }
 void set8(uint16_t a, uint8_t bits) { ds_wr8(a, u8(ds_rd8(a) | bits)); }
 bool bit8(uint16_t obj, uint16_t off, uint8_t bits) { return (ds_rd8(at(obj, off)) & bits) != 0; }
 uint16_t player() { return ds_rd16(KV_PLAYER_PLANE); }
@@ -101,10 +100,10 @@ uint16_t scratch_of(uint16_t obj) { return rdu(obj, OBJ_BRAIN + BRAIN_SCRATCH); 
 uint16_t enter(uint16_t plane, uint16_t state) { return brain_set_state(at(plane, OBJ_BRAIN), state); }
 
 // Target i of the world: its 6-byte reference and its 22-byte copy.
-far_ptr target_ref(int16_t i) { return fat(ds_rd32(KV_GT_REFS), uint32_t{u16(i)} * GTREF_SIZE); }
-far_ptr target_copy(int16_t i) { return fat(ds_rd32(KV_GT_COPIES), uint32_t{u16(i)} * GT_COPY_SIZE); }
+far_ptr target_ref(int16_t i) { return far_at(ds_rd32(KV_GT_REFS), uint32_t{u16(i)} * GTREF_SIZE); }
+far_ptr target_copy(int16_t i) { return far_at(ds_rd32(KV_GT_COPIES), uint32_t{u16(i)} * GT_COPY_SIZE); }
 uint8_t target_state(far_ptr ref) {
-  return far_rd8(fat(far_rd32(fat(ref, TARGET_OBJECT)), u16(GBLOCK_STATES + far_rd16(fat(ref, TARGET_STATE)))));
+  return far_rd8(far_at(far_rd32(far_at(ref, TARGET_OBJECT)), u16(GBLOCK_STATES + far_rd16(far_at(ref, TARGET_STATE)))));
 }
 
 // The place's targets, kept within the world's target count.
@@ -112,9 +111,9 @@ struct TargetRange {
   int16_t first = 0, end = 0;
 };
 TargetRange place_targets(uint16_t place) {
-  const int32_t count = rdi(KV_GT_COUNT, 0);
-  int32_t first = rdi(place, PLACE_FIRST_TARGET);
-  int32_t n = rdi(place, PLACE_TARGETS);
+  const int32_t count = rd(KV_GT_COUNT, 0);
+  int32_t first = rd(place, PLACE_FIRST_TARGET);
+  int32_t n = rd(place, PLACE_TARGETS);
   if (first < 0) first = 0;
   if (n < 0) n = 0;
   int32_t end = first + n;
@@ -141,7 +140,7 @@ std::vector<int16_t> rank_targets(uint16_t place, int16_t n, int16_t least_gun) 
       const far_ptr ref = target_ref(i), copy = target_copy(i);
       if (target_state(ref) == TARGET_STATE_DESTROYED) continue;
       if (least_gun >= 0) {
-        const uint16_t cls = objtype_class(s16(far_rd16(fat(copy, TARGET_COPY_TYPE))));
+        const uint16_t cls = objtype_class(s16(far_rd16(far_at(copy, TARGET_COPY_TYPE))));
         if (s8(ds_rd8(at(KV_LEAST_GUN, uint32_t{LEAST_GUN_STEP} * cls))) > least_gun) continue;
       }
       const int32_t score = target_value(copy, ref);
@@ -168,7 +167,7 @@ void fill_by_repeating(std::vector<int16_t>& list, size_t n) {
 int16_t attackers_on(uint16_t place, far_ptr target) {
   int16_t n = 0;
   const uint16_t list = ds_rd16(KV_PLANE_LIST);
-  for (int16_t i = 0; i < rdi(KV_PLANE_COUNT, 0); ++i) {
+  for (int16_t i = 0; i < rd(KV_PLANE_COUNT, 0); ++i) {
     const uint16_t q = rdu(list, 2u * u16(i));
     if (plane_is_down(q) != 0) continue;
     if ((rdu(state_of(q), SC_FLAGS) & SC_GROUND_ATTACK) == 0) continue;
@@ -183,7 +182,7 @@ int16_t attackers_on(uint16_t place, far_ptr target) {
 int16_t torpedo_side_by_mates(uint16_t plane, uint16_t ship) {
   const uint16_t flight = rdu(plane, OBJ_FLIGHT);
   int16_t on[2] = {0, 0};
-  for (int16_t i = 0; i < rdi(flight, FLT_MEMBER_COUNT); ++i) {
+  for (int16_t i = 0; i < rd(flight, FLT_MEMBER_COUNT); ++i) {
     const uint16_t m = rdu(rdu(flight, FLT_MEMBERS), 2u * u16(i));
     if (m == plane || m == player() || state_of(m) != KV_ATK_TORPEDO) continue;
     const uint16_t s = scratch_of(m);
@@ -215,7 +214,7 @@ bool release_refused(uint16_t plane) {
   StackMark mark;
   const uint16_t v = stk_alloc(6);
   vec_rotate(KV_RELEASE_CHECK, at(obj_matrix(rdu(plane, OBJ_ORIENT)), ORIENT_MAT), v);
-  return rdi(v, 4) < 0;
+  return rd(v, 4) < 0;
 }
 
 void show(int16_t index) {
@@ -224,7 +223,7 @@ void show(int16_t index) {
 
 void put_mount(uint16_t dst, uint16_t plane, bool bomb) {
   const uint16_t mount = at(plane_aircraft_rec(plane), AC_STORE_MOUNT);
-  int16_t x = rdi(mount, 0), z = rdi(mount, 4);
+  int16_t x = rd(mount, 0), z = rd(mount, 4);
   if (bomb) {
     x = s16(static_cast<uint32_t>(imul16x16(x, MOUNT_X_SCALE) >> 8));
     z = sub16(z, MOUNT_Z_DROP);
@@ -268,20 +267,20 @@ void attack_point(uint16_t scratch, uint16_t out) {
   const far_ptr chosen = ds_rd32(at(scratch, ATK_SUBTARGET));
   for (uint16_t i = 0; i < 12; ++i) {
     const uint8_t b =
-        chosen != 0 ? far_rd8(fat(chosen, OBJ_POS + i)) : ds_rd8(at(rdu(scratch, ATK_TARGET), OBJ_POS + i));
+        chosen != 0 ? far_rd8(far_at(chosen, OBJ_POS + i)) : ds_rd8(at(rdu(scratch, ATK_TARGET), OBJ_POS + i));
     ds_wr8(at(out, i), b);
   }
 }
 
 void aim_jitter(uint16_t plane, uint16_t scratch, uint16_t point) {
   if ((rdu(scratch, ATK_FLAGS) & ATK_JITTER_DRAWN) == 0) {
-    const int16_t s = rdi(plane_pilot(plane), PP_AIM_SPREAD);
+    const int16_t s = rd(plane_pilot(plane), PP_AIM_SPREAD);
     ds_wr16(at(scratch, ATK_JITTER_X), u16(sub16(swb_rng_range(mul16(s, 2)), s)));
     ds_wr16(at(scratch, ATK_JITTER_Y), u16(sub16(swb_rng_range(mul16(s, 2)), s)));
     ds_wr16(at(scratch, ATK_FLAGS), u16(rdu(scratch, ATK_FLAGS) | ATK_JITTER_DRAWN));
   }
-  ds_wr32(at(point, 0), ds_rd32(at(point, 0)) + static_cast<uint32_t>(int32_t{rdi(scratch, ATK_JITTER_X)}));
-  ds_wr32(at(point, 4), ds_rd32(at(point, 4)) + static_cast<uint32_t>(int32_t{rdi(scratch, ATK_JITTER_Y)}));
+  ds_wr32(at(point, 0), ds_rd32(at(point, 0)) + static_cast<uint32_t>(int32_t{rd(scratch, ATK_JITTER_X)}));
+  ds_wr32(at(point, 4), ds_rd32(at(point, 4)) + static_cast<uint32_t>(int32_t{rd(scratch, ATK_JITTER_Y)}));
 }
 
 void pick_subtarget(uint16_t scratch, int16_t least_gun) {
@@ -316,7 +315,7 @@ int16_t top_targets(uint16_t place, int16_t n, uint16_t out, int16_t least_gun) 
 
 int16_t bombers_assign(uint16_t flight, uint16_t place) {
   StackMark mark;
-  const int16_t count = rdi(flight, FLT_MEMBER_COUNT);
+  const int16_t count = rd(flight, FLT_MEMBER_COUNT);
   const uint16_t members = stk_alloc(2u * static_cast<uint32_t>(count > 0 ? count : 1));
   const int16_t live = flight_alive_members(flight, members);
   std::vector<int16_t> list = rank_targets(place, live, -1);
@@ -401,7 +400,7 @@ void release_ordnance(uint16_t plane, uint16_t target_point) {
     if (ds_rd16(KV_RELEASE_SOUND) != 0)
       attack_plan_calls.sx_play(SND_RELEASE, at(plane, OBJ_POS), at(plane, PLANE_FM + FM_WORLD_DISP), 1);
   }
-  const int16_t speed = rdi(plane, PLANE_SPEED_FRAME);
+  const int16_t speed = rd(plane, PLANE_SPEED_FRAME);
   bool released = false;
   const bool torpedo = torpedo_loaded(plane) != 0;
   if (torpedo) {
@@ -439,7 +438,7 @@ void release_ordnance(uint16_t plane, uint16_t target_point) {
     ds_wr8(at(plane, OBJ_FLAGS27), u8(ds_rd8(at(plane, OBJ_FLAGS27)) & ~OBJ27_ORDNANCE));
   if (is_player && released) show(torpedo ? MSG_TORPEDO_AWAY : MSG_BOMBS_AWAY);
   int16_t mass = MASS_EMPTY;
-  if (bit8(plane, OBJ_FLAGS26, OBJ26_DROP_TANK)) mass = add16(mass, rdi(plane_aircraft_rec(plane), AC_TANK_MASS));
+  if (bit8(plane, OBJ_FLAGS26, OBJ26_DROP_TANK)) mass = add16(mass, rd(plane_aircraft_rec(plane), AC_TANK_MASS));
   ds_wr16(at(plane, PLANE_MASS), u16(mass));
 }
 
@@ -463,7 +462,7 @@ void ships_land_check() {
   StackMark mark;
   const uint16_t probe = stk_alloc(12);
   const uint16_t ships = ds_rd16(layout_var(G_ship_list));
-  for (int16_t i = 0; i < rdi(KV_SHIP_COUNT, 0); ++i) {
+  for (int16_t i = 0; i < rd(KV_SHIP_COUNT, 0); ++i) {
     const uint16_t ship = rdu(ships, 2u * u16(i));
     const uint16_t group = rdu(ship, OBJ_FLIGHT);
     const uint16_t now = wp_cursor_get(at(group, FLT_WP_INDEX), 0);

@@ -11,6 +11,7 @@
 #include "sim/brain_class.h"
 #include "sim/brain_exec.h"
 #include "sim/dogfight_states.h"
+#include "sim/fields.h"
 #include "sim/flight_calls.h"
 #include "sim/gunnery.h"
 #include "sim/landing_guidance.h"
@@ -24,6 +25,8 @@
 #include "world/flight_services.h"
 #include "world/orient.h"
 #include "world/vec_math.h"
+
+using namespace fields;
 
 namespace {
 
@@ -61,10 +64,6 @@ constexpr int16_t FULL_PITCH_UP = 256;
 constexpr int32_t LOW_PULL_OFF_ALT = 500;
 constexpr uint16_t HALF_TURN = 0x8000;
 
-uint16_t at(uint16_t base, uint32_t field) { return u16(base + field); }
-int16_t rd(uint16_t base, uint16_t field) { return s16(ds_rd16(at(base, field))); }
-int32_t rd32(uint16_t base, uint16_t field) { return s32(ds_rd32(at(base, field))); }
-void wr(uint16_t base, uint16_t field, int32_t v) { ds_wr16(at(base, field), u16(static_cast<uint32_t>(v))); }
 void or8(uint16_t a, uint8_t m) { ds_wr8(a, static_cast<uint8_t>(ds_rd8(a) | m)); }
 
 uint16_t scratch_of(uint16_t plane) { return ds_rd16(at(plane, OBJ_BRAIN + BRAIN_SCRATCH)); }

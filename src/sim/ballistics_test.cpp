@@ -16,6 +16,7 @@
 #include "sim/bombs.h"
 #include "sim/bullet_fly.h"
 #include "sim/bullets.h"
+#include "sim/fields.h"
 #include "sim/fm_band.h"
 #include "sim/fm_state.h"
 #include "sim/fm_test.h"
@@ -31,6 +32,10 @@
 #include "world/fixed_math.h"
 #include "world/flight_services.h"
 #include "world/orient.h"
+
+using fields::at;
+using fields::rd;
+using fields::rd32;
 
 namespace {
 
@@ -66,9 +71,6 @@ constexpr uint16_t RNG_TEST_INDEXES = 0x1800;  // k = 0, j = 24
 int32_t failures = 0;
 int every = FM_EVERY_DEFAULT;
 
-uint16_t at(uint16_t base, uint32_t off) { return u16(base + off); }
-int16_t rd(uint16_t base, uint32_t off) { return s16(ds_rd16(at(base, off))); }
-int32_t rd32(uint16_t base, uint32_t off) { return static_cast<int32_t>(ds_rd32(at(base, off))); }
 int16_t frd(far_ptr p, uint16_t off) { return s16(far_rd16(p + off)); }
 int32_t frd32(far_ptr p, uint16_t off) { return static_cast<int32_t>(far_rd32(p + off)); }
 

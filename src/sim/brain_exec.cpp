@@ -8,16 +8,18 @@
 #include "sim/brain_class.h"
 #include "sim/brain_exec.h"
 #include "sim/brain_exec_test.h"
+#include "sim/fields.h"
 #include "sim/object_rec.h"
 #include "sim/plane_fly.h"
 #include "world/fixed_math.h"
 #include "world/flight_services.h"
 
+using namespace fields;
+
 namespace {
 
 ai_outside calls = ai_outside_default();
 
-uint16_t at(uint16_t base, uint32_t field) { return static_cast<uint16_t>(base + field); }
 uint16_t word_at(uint16_t list, int i) { return ds_rd16(at(list, 2u * static_cast<uint32_t>(i))); }
 bool is_ship(uint16_t obj) { return ds_rd8(at(obj, OBJ_KIND)) != KIND_PLANE; }
 bool is_ship_group(uint16_t flight) { return ds_rd8(at(flight, FLT_KIND)) != 0; }

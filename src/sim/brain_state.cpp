@@ -4,14 +4,16 @@
 #include "core/mem.h"
 #include "sim/brain_class.h"
 #include "sim/brain_exec.h"
+#include "sim/fields.h"
 #include "sim/game_rng.h"
+
+using namespace fields;
 
 swb_state_hook_fn swb_state_hook = nullptr;
 swb_rng_hook_fn swb_rng_hook = nullptr;
 
 namespace {
 
-uint16_t at(uint16_t base, uint16_t field) { return static_cast<uint16_t>(base + field); }
 
 }  // namespace
 

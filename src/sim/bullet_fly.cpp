@@ -5,6 +5,7 @@
 #include "enhanced/enh_tracer.h"
 #include "sim/ai_was_hit.h"
 #include "sim/bullets.h"
+#include "sim/fields.h"
 #include "sim/hit_boxes.h"
 #include "sim/hit_detect.h"
 #include "sim/impact_effects.h"
@@ -19,6 +20,8 @@
 #include "world/scene_effects.h"
 #include "world/shape_table.h"
 
+using namespace fields;
+
 namespace {
 constexpr BulletCalls BULLET_CALLS_DEFAULT = {
     ordnance_retire,            segment_hits_ground_object, segment_hits_object, hitbox_set_enlarge, ground_height_at, hit_spark,
@@ -30,7 +33,6 @@ void bullet_calls_reset() { bullet_calls = BULLET_CALLS_DEFAULT; }
 
 namespace {
 
-uint16_t at(uint16_t base, uint32_t off) { return static_cast<uint16_t>(base + off); }
 
 uint16_t item_type(far_ptr item) {
   return static_cast<uint16_t>((far_rd16(item + ORD_CLASS) & ORD_CLASS_TYPE_MASK) >> ORD_CLASS_TYPE_SHIFT);

@@ -4,11 +4,13 @@
 #include "core/host/host.h"
 #include "dos/kv_memory.h"
 #include "dos/volume.h"
+#include "sim/fields.h"
 #include "sim/type_data_file.h"
+
+using namespace fields;
 
 namespace {
 
-uint16_t at(uint16_t base, uint32_t off) { return static_cast<uint16_t>(base + off); }
 
 constexpr far_ptr NO_MODULE = 0;
 

@@ -8,6 +8,7 @@
 #include "dos/res_name.h"
 #include "gfx/pal_fx.h"
 #include "sim/bxl.h"
+#include "sim/fields.h"
 #include "sim/game_rng.h"
 #include "sim/hit_boxes.h"
 #include "sim/plane_fly.h"
@@ -21,11 +22,10 @@
 #include "world/scene_effects.h"
 #include "world/vec_math.h"
 
+using namespace fields;
+
 namespace {
 
-uint16_t at(uint16_t base, uint32_t off) { return u16(base + off); }
-int32_t rd32(uint16_t off) { return s32(ds_rd32(off)); }
-void wr32(uint16_t off, int32_t v) { ds_wr32(off, static_cast<uint32_t>(v)); }
 
 int32_t cell_size() { return rd32(KV_CLOUD_SIZE); }
 int32_t cell_mask() { return rd32(KV_CLOUD_MASK); }

@@ -16,6 +16,7 @@
 #include "sim/death.h"
 #include "sim/debris.h"
 #include "sim/engines.h"
+#include "sim/fields.h"
 #include "sim/flight_calls.h"
 #include "sim/game_rng.h"
 #include "sim/guns.h"
@@ -31,6 +32,8 @@
 #include "world/matrix.h"
 #include "world/orient.h"
 #include "world/vec_math.h"
+
+using namespace fields;
 
 namespace {
 
@@ -83,28 +86,25 @@ constexpr uint16_t RADIO_OBJECT = 22;  // u16
 constexpr uint16_t RADIO_OBJECT2 = 24;  // u16
 constexpr int16_t RADIO_FLAG = 1;
 
-int16_t rdi(uint16_t off) { return s16(ds_rd16(off)); }
-void wri(uint16_t off, int32_t v) { ds_wr16(off, u16(static_cast<uint32_t>(v))); }
-far_ptr at(far_ptr p, uint16_t field) { return make_far(far_seg(p), u16(far_off(p) + field)); }
 far_ptr ds_far(uint16_t off) { return make_far(cur_dgroup, off); }
-int16_t fx_base() { return rdi(KV_FX_SHAPE_BASE); }
+int16_t fx_base() { return rd(KV_FX_SHAPE_BASE); }
 uint16_t player() { return ds_rd16(KV_PLAYER_PLANE); }
 int16_t draw(int16_t n) { return rng_mod(KV_RNG_SIM, n); }
 
 void copy_far(far_ptr dst, far_ptr src, uint16_t n) {
-  for (uint16_t k = 0; k < n; ++k) far_wr8(at(dst, k), far_rd8(at(src, k)));
+  for (uint16_t k = 0; k < n; ++k) far_wr8(far_at(dst, k), far_rd8(far_at(src, k)));
 }
 
 uint8_t ai_class(uint16_t plane) { return ds_rd8(u16(plane_aircraft_rec(plane) + AIRCRAFT_AI_CLASS)); }
 
 // The power word less loss, not below 0.
 void lose_power(uint16_t word, int16_t loss) {
-  const int32_t r = rdi(word) - loss;
-  wri(word, r < 0 ? 0 : r);
+  const int32_t r = rd(word) - loss;
+  wr(word, r < 0 ? 0 : r);
 }
 
 uint16_t weapon_class(far_ptr item) {
-  return item == 0 ? NO_WEAPON : static_cast<uint16_t>(far_rd16(at(item, ORD_CLASS)) & ORD_CLASS_NUM_MASK);
+  return item == 0 ? NO_WEAPON : static_cast<uint16_t>(far_rd16(far_at(item, ORD_CLASS)) & ORD_CLASS_NUM_MASK);
 }
 
 // One event's working set.
@@ -133,7 +133,7 @@ void ship_sink(Event& ev, uint16_t model, uint16_t state, bool torpedo_fx) {
   const uint16_t m = ds_rd16(model);
   const uint16_t v = ev.v;
   if ((m & DM_WRECK) != 0) {
-    wri(u16(v + OBJ_SHAPE), wreck_shape(v));
+    wr(u16(v + OBJ_SHAPE), wreck_shape(v));
     ev.h = torpedo_fx ? 1 : 0;
   } else {
     StackMark mark;
@@ -150,10 +150,10 @@ void ship_sink(Event& ev, uint16_t model, uint16_t state, bool torpedo_fx) {
     ds_wr16(u16(x + FXI_LIFE), ds_rd16(u16(KV_SINK_LIFE + SINK_LIFE_STRIDE * size)));
     ev.h = torpedo_fx ? 2 : 1;
   }
-  wri(u16(state + DS_LEVEL), DMG_LEVEL_FULL);
+  wr(u16(state + DS_LEVEL), DMG_LEVEL_FULL);
   const uint16_t words = ds_rd16(u16(state + DS_ZONE_WORDS));
   const uint16_t n = m & DM_ZONES_MASK;
-  for (uint16_t j = 0; j < n; ++j) wri(u16(words + 2 * j), DMG_LEVEL_FULL);
+  for (uint16_t j = 0; j < n; ++j) wr(u16(words + 2 * j), DMG_LEVEL_FULL);
   ds_wr8(u16(v + OBJ_FLAGS27), u8(ds_rd8(u16(v + OBJ_FLAGS27)) | SHIP27_SUNK));
   brain_set_state(u16(v + OBJ_BRAIN), KV_STATE_SHIP_SINKING);
   ev.e = DMG_LEVEL_FULL;
@@ -181,7 +181,7 @@ void ship_event(Event& ev) {
   const uint16_t m = ds_rd16(model);
   const bool torpedo = is_class(ev.cls, KV_CLASS_TORPEDO);
   if (is_class(ev.cls, KV_CLASS_BULLET)) {
-    const uint16_t power = (far_rd16(at(ev.item, ORD_CLASS)) >> ORD_CLASS_TYPE_SHIFT) & POWER_MASK;
+    const uint16_t power = (far_rd16(far_at(ev.item, ORD_CLASS)) >> ORD_CLASS_TYPE_SHIFT) & POWER_MASK;
     if (power < ((m >> ARMOUR_SHIFT) & ARMOUR_MASK)) return;
   }
   if (ev.f >= DMG_LEVEL_FULL) {
@@ -194,23 +194,23 @@ void ship_event(Event& ev) {
     ev.amount = mul32(ev.amount, draw(SIDE_MULTIPLIER_DRAW) + 1);
   const uint16_t z = nearest_part(model, ev.r);
   // A long multiply: the low 32 bits of the product, then an arithmetic shift.
-  int32_t d = sar32(mul32(ev.amount, rdi(u16(model + DM_MUL))), 10);
+  int32_t d = sar32(mul32(ev.amount, rd(u16(model + DM_MUL))), 10);
   if (d > DMG_LEVEL_FULL) d = DMG_LEVEL_FULL;
   const uint16_t level = u16(state + DS_LEVEL);
-  const int32_t raised = rdi(level) + d;
-  wri(level, raised > DMG_LEVEL_FULL ? DMG_LEVEL_FULL : raised);
+  const int32_t raised = rd(level) + d;
+  wr(level, raised > DMG_LEVEL_FULL ? DMG_LEVEL_FULL : raised);
   // A model without parts has an empty part array: no word to raise.
   if ((m & DM_ZONES_MASK) != 0) {
     const uint16_t word = u16(ds_rd16(u16(state + DS_ZONE_WORDS)) + 2 * z);
-    int16_t w = rdi(word);
+    int16_t w = rd(word);
     if (w != DMG_LEVEL_FULL) {
-      const int32_t wr = w + d;
-      w = s16(static_cast<uint32_t>(wr > DMG_LEVEL_FULL ? DMG_LEVEL_FULL : wr));
-      wri(word, w);
+      const int32_t sum = w + d;
+      w = s16(static_cast<uint32_t>(sum > DMG_LEVEL_FULL ? DMG_LEVEL_FULL : sum));
+      wr(word, w);
     }
-    if (w >= DMG_LEVEL_FULL) wri(level, DMG_LEVEL_FULL);
+    if (w >= DMG_LEVEL_FULL) wr(level, DMG_LEVEL_FULL);
   }
-  ev.e = rdi(level);
+  ev.e = rd(level);
   bool sink = ev.e > DMG_LEVEL_FULL - 1;
   if (sub16(ev.e, ev.f) > BIG_HIT_STEP && draw(CRIT_DRAW) <= BIG_HIT_CHANCE) {
     ev.e = DMG_LEVEL_FULL;
@@ -221,7 +221,7 @@ void ship_event(Event& ev) {
     return;
   }
   attach(ev.t0, add16(fx_base(), FX_SHAPE_TORPEDO_HIT), ev.r);
-  copy_far(ds_far(u16(ev.t0 + FX_POS)), at(ev.item, ORD_POS), LVEC_SIZE);
+  copy_far(ds_far(u16(ev.t0 + FX_POS)), far_at(ev.item, ORD_POS), LVEC_SIZE);
   if (ev.e <= DMG_LEVEL_FULL - 1) {
     ev.h = 1;
     return;
@@ -236,9 +236,9 @@ bool single(uint16_t m) { return ((m & DM_ENGINES_MASK) >> 8) == 1; }
 uint16_t power_word(uint16_t v, bool second) { return u16(v + PLANE_FM + (second ? FM_POWER2 : FM_POWER1)); }
 
 bool critical(uint16_t state, int16_t k, uint16_t chances) {
-  const int16_t c = rdi(u16(state + DS_CRITICAL));
-  wri(u16(state + DS_CRITICAL), add16(c, CRIT_STEP));
-  return k < rdi(u16(chances + 2 * ((static_cast<uint16_t>(c) >> CRIT_COUNT_SHIFT) & CRIT_COUNT_MASK)));
+  const int16_t c = rd(u16(state + DS_CRITICAL));
+  wr(u16(state + DS_CRITICAL), add16(c, CRIT_STEP));
+  return k < rd(u16(chances + 2 * ((static_cast<uint16_t>(c) >> CRIT_COUNT_SHIFT) & CRIT_COUNT_MASK)));
 }
 
 // The band of g among the widths at table (n of them): 0..n-1, n beyond;
@@ -246,7 +246,7 @@ bool critical(uint16_t state, int16_t k, uint16_t chances) {
 int band(uint16_t table, int n, int16_t g, int16_t* below) {
   int16_t sum = 0;
   for (int i = 0; i < n; ++i) {
-    const int16_t next = add16(sum, rdi(u16(table + 2 * i)));
+    const int16_t next = add16(sum, rd(u16(table + 2 * i)));
     if (g <= next) {
       *below = sum;
       return i;
@@ -267,23 +267,23 @@ void computer_critical(uint16_t v, uint16_t m, uint16_t state, int16_t k, int16_
   switch (b) {
     case 0:
       if (single(m) && (ds_rd8(u16(v + OBJ_FLAGS26)) & OBJ26_ENGINE_OUT) == 0) {
-        wri(power_word(v, false), sub16(rdi(power_word(v, false)), CRIT_ENGINE_LOSS));
+        wr(power_word(v, false), sub16(rd(power_word(v, false)), CRIT_ENGINE_LOSS));
         ds_wr8(u16(v + OBJ_FLAGS26), u8(ds_rd8(u16(v + OBJ_FLAGS26)) | OBJ26_ENGINE_OUT));
       }
       break;
     case 1:
-      if ((m & DM_WRECK) == 0 || rdi(u16(KV_CRIT_FIRE_LIMIT + 2 * c)) >= over) damage_calls.plane_fire(v, state, over);
+      if ((m & DM_WRECK) == 0 || rd(u16(KV_CRIT_FIRE_LIMIT + 2 * c)) >= over) damage_calls.plane_fire(v, state, over);
       break;
     case 2: damage_calls.station_drop(u16(v + OBJ_GUN_LIST), r); break;
     case 3:
       damage_calls.plane_shoot_down(v, CREW_LEVEL_FIRST);
-      wri(u16(state + DS_LEVEL), DMG_LEVEL_FULL);
+      wr(u16(state + DS_LEVEL), DMG_LEVEL_FULL);
       break;
     case 4:
-      if (single(m) && ((m & DM_ENGINE_LIMIT) == 0 || rdi(u16(KV_CRIT_ENGINE_LIMIT + 2 * c)) >= over)) {
-        wri(power_word(v, false), 0);
+      if (single(m) && ((m & DM_ENGINE_LIMIT) == 0 || rd(u16(KV_CRIT_ENGINE_LIMIT + 2 * c)) >= over)) {
+        wr(power_word(v, false), 0);
         damage_calls.plane_shoot_down(v, 1);
-        wri(u16(state + DS_LEVEL), DMG_LEVEL_FULL);
+        wr(u16(state + DS_LEVEL), DMG_LEVEL_FULL);
       }
       break;
     default: break;
@@ -319,7 +319,7 @@ void player_critical(uint16_t v, uint16_t m, uint16_t state, int16_t k, int16_t 
       lsub_v(u16(v + OBJ_POS), KV_DROP_TANK_POINT);
       plane_hit_zone(v, KV_DROP_TANK_POINT, DROP_TANK_HIT);
       const uint16_t crit = u16(state + DS_CRITICAL);
-      if (rdi(crit) < rdi(u16(state + DS_LEVEL))) wri(crit, add16(rdi(crit), CRIT_STEP));
+      if (rd(crit) < rd(u16(state + DS_LEVEL))) wr(crit, add16(rd(crit), CRIT_STEP));
       msg_str(MSG_DAMAGE, MSG_DROP_TANK, LINE_WARN);
       break;
     }
@@ -344,9 +344,9 @@ void player_critical(uint16_t v, uint16_t m, uint16_t state, int16_t k, int16_t 
       break;
     case 5: lose_power(power_word(v, twin(m) && (over & 1) != 0), HIT_ENGINE_LOSS); break;
     case 6:
-      if (rdi(u16(state + DS_LEVEL)) > FATAL_WOUND_LEVEL) {
+      if (rd(u16(state + DS_LEVEL)) > FATAL_WOUND_LEVEL) {
         ds_wr8(KV_INJURY, 1);
-        wri(KV_INJURY_STAGE, INJURY_FATAL_STAGE);
+        wr(KV_INJURY_STAGE, INJURY_FATAL_STAGE);
         ds_wr8(KV_INJURY_PHASE, 0);
         ds_wr32(KV_INJURY_TIMER, 0);
       }
@@ -376,7 +376,7 @@ void damaged(Event& ev, uint16_t model, uint16_t state, int16_t z, int16_t k, in
   const uint16_t v = ev.v;
   const uint16_t m = ds_rd16(model);
   const bool own = v == player();
-  const int16_t c = rdi(u16(state + DS_CRITICAL));
+  const int16_t c = rd(u16(state + DS_CRITICAL));
   const auto check = [&] {
     if (own)
       player_critical(v, m, state, k, g);
@@ -393,13 +393,13 @@ void damaged(Event& ev, uint16_t model, uint16_t state, int16_t z, int16_t k, in
   } else if ((m & DM_MULTI_ENGINE) != 0 && !own) {
     const auto engines = static_cast<int16_t>((m & DM_ENGINES_MASK) >> 8);
     const uint16_t words = ds_rd16(u16(state + DS_ZONE_WORDS));
-    if ((m & DM_DEBRIS) != 0 && z < engines && rdi(u16(words + 2 * z)) >= ZONE_DESTROYED) {
+    if ((m & DM_DEBRIS) != 0 && z < engines && rd(u16(words + 2 * z)) >= ZONE_DESTROYED) {
       damage_calls.debris_spawn(v, z);
       const uint16_t centre = u16(model + DM_PLANE_ZONES + DM_PLANE_ZONE_BYTES * z);
       attach(ev.t0, add16(fx_base(), FX_SHAPE_ENGINE_FIRE), centre);
       ev.h = 1;
       const uint16_t blk = ds_rd16(u16(v + OBJ_BLOCK));
-      const uint16_t right = rdi(u16(centre + SVEC_X)) > 0 ? 1 : 0;
+      const uint16_t right = rd(u16(centre + SVEC_X)) > 0 ? 1 : 0;
       ds_wr8(u16(blk + BLK_ENGINE_FIRE + right), 1);
       ds_wr8(u16(blk + BLK_STATE1), 0);
       ds_wr8(u16(blk + BLK_STATE0), BLK_STATE0_BURNING);
@@ -424,10 +424,10 @@ void plane_event(Event& ev) {
   const bool collision = ev.item == 0;
   const auto engines = static_cast<int16_t>((m & DM_ENGINES_MASK) >> 8);
   const int16_t z = plane_hit_zone(v, ev.r, ev.amount);
-  const int16_t word = rdi(u16(ds_rd16(u16(state + DS_ZONE_WORDS)) + 2 * z));
+  const int16_t word = rd(u16(ds_rd16(u16(state + DS_ZONE_WORDS)) + 2 * z));
   const uint16_t level = u16(state + DS_LEVEL);
   if (z < engines || word < ZONE_DESTROYED) {
-    ev.e = rdi(level);
+    ev.e = rd(level);
     if (collision) {
       if (ev.e == ev.f) return;
       if (ev.e < DMG_LEVEL_FULL) {
@@ -440,7 +440,7 @@ void plane_event(Event& ev) {
       return;
     }
   } else {
-    wri(level, DMG_LEVEL_FULL);
+    wr(level, DMG_LEVEL_FULL);
     if (collision) {
       ev.e = DMG_LEVEL_FULL;
       if (ev.f == DMG_LEVEL_FULL) return;
@@ -453,10 +453,10 @@ void plane_event(Event& ev) {
     ev.e = DMG_LEVEL_FULL;
   }
   const uint16_t acc = u16(state + DS_ACCUMULATED);
-  wri(acc, add16(rdi(acc), sub16(ev.e, ev.f)));
+  wr(acc, add16(rd(acc), sub16(ev.e, ev.f)));
   if (ev.e == ev.f) {
     const uint16_t p = player();
-    if (far_rd16(at(ev.item, ORD_OWNER)) == p && v != p && ds_rd8(u16(v + OBJ_SIDE)) == ds_rd8(u16(p + OBJ_SIDE)))
+    if (far_rd16(far_at(ev.item, ORD_OWNER)) == p && v != p && ds_rd8(u16(v + OBJ_SIDE)) == ds_rd8(u16(p + OBJ_SIDE)))
       msg_str(MSG_HITS, MSG_OWN_SIDE_PLANE, LINE_WARN);
     return;
   }
@@ -485,7 +485,7 @@ uint16_t new_template() {
 
 void spawn(uint16_t t) {
   const far_ptr e = fx_spawn(t);
-  if (e != 0) far_wr8(at(e, FX_STATE), 0);
+  if (e != 0) far_wr8(far_at(e, FX_STATE), 0);
 }
 
 void apply_event(uint16_t rec, const uint16_t t[3]) {
@@ -494,7 +494,7 @@ void apply_event(uint16_t rec, const uint16_t t[3]) {
   Event ev{};
   ev.item = ds_rd32(u16(rec + DMG_ITEM));
   ev.v = ds_rd16(u16(rec + DMG_OBJECT));
-  const int16_t a = rdi(u16(rec + DMG_AMOUNT));
+  const int16_t a = rd(u16(rec + DMG_AMOUNT));
   ev.cls = weapon_class(ev.item);
   ev.t0 = t[0];
   ev.t1 = t[1];
@@ -517,12 +517,12 @@ void apply_event(uint16_t rec, const uint16_t t[3]) {
   if (ev.item != 0) {
     const uint16_t d = stk_alloc(LVEC_SIZE);
     const uint16_t s = stk_alloc(SVEC_SIZE);
-    copy_far(ds_far(d), at(ev.item, ORD_POS), LVEC_SIZE);
+    copy_far(ds_far(d), far_at(ev.item, ORD_POS), LVEC_SIZE);
     lsub(d, u16(v + OBJ_POS));
     l2v(s, d);
     vec_rotate(s, obj_matrix_t(ds_rd16(u16(v + OBJ_ORIENT))), ev.r);
   }
-  ev.f = rdi(ds_rd16(u16(v + OBJ_DMG_STATE)));
+  ev.f = rd(ds_rd16(u16(v + OBJ_DMG_STATE)));
   ev.e = ev.f;
   const uint8_t kind = ds_rd8(u16(v + OBJ_KIND));
   if (kind == KIND_SHIP)
@@ -544,7 +544,7 @@ int16_t damage_apply() {
     StackMark mark;
     const uint16_t t[3] = {new_template(), new_template(), new_template()};
     const uint16_t events = ds_rd16(KV_DMG_EVENTS);
-    const int16_t n = rdi(KV_DMG_USED);
+    const int16_t n = rd(KV_DMG_USED);
     for (int16_t i = 0; i < n; ++i) apply_event(u16(events + DMG_EVENT_SIZE * static_cast<uint16_t>(i)), t);
   }
   damage_calls.player_engine_update();
@@ -553,11 +553,11 @@ int16_t damage_apply() {
 
 void object_destroyed_notify(uint16_t obj, far_ptr item) {
   if (item == 0) return;
-  const uint16_t cls = far_rd16(at(item, ORD_CLASS));
-  const bool dead = rdi(ds_rd16(u16(obj + OBJ_DMG_STATE))) > DMG_LEVEL_FULL - 1;
+  const uint16_t cls = far_rd16(far_at(item, ORD_CLASS));
+  const bool dead = rd(ds_rd16(u16(obj + OBJ_DMG_STATE))) > DMG_LEVEL_FULL - 1;
   const uint8_t kind = ds_rd8(u16(obj + OBJ_KIND));
   const bool plane = kind == KIND_PLANE;
-  const uint16_t owner = far_rd16(at(item, ORD_OWNER));
+  const uint16_t owner = far_rd16(far_at(item, ORD_OWNER));
   const uint16_t p = player();
   const uint8_t side = ds_rd8(u16(obj + OBJ_SIDE));
   if (owner != p) {
@@ -580,13 +580,13 @@ void object_destroyed_notify(uint16_t obj, far_ptr item) {
         const far_ptr buf = make_far(ACE_BUFFER_SEG, 0);
         uint16_t n = 0;
         const auto append = [&](uint16_t text) {
-          for (uint8_t b; (b = ds_rd8(text)) != 0; text = u16(text + 1)) far_wr8(at(buf, n++), b);
+          for (uint8_t b; (b = ds_rd8(text)) != 0; text = u16(text + 1)) far_wr8(far_at(buf, n++), b);
         };
         append(KV_ACE_TEXT_BEFORE);
         const uint16_t profile = ds_rd16(u16(ds_rd16(KV_PILOT_INDEX) + 2 * ds_rd8(u16(obj + PLANE_PILOT))));
         append(u16(profile + PP_NAME));
         append(KV_ACE_TEXT_AFTER);
-        far_wr8(at(buf, n), 0);
+        far_wr8(far_at(buf, n), 0);
         shell_calls().msg_show(buf, LINE_KILL, 0);
       } else {
         msg_str(MSG_HITS, add16(MSG_PLANE_KILL + side1, ai_class(obj) == AI_CLASS_HEAVY ? 1 : 0), LINE_KILL);

@@ -13,15 +13,17 @@
 #include "dos/res_name.h"
 #include "dos/volume.h"
 #include "sim/brain_class.h"
+#include "sim/fields.h"
 #include "sim/object_rec.h"
 #include "sim/script_rec.h"
 #include "sim/type_data.h"
 #include "sim/type_data_file.h"
 #include "world/bm_shape.h"
 
+using namespace fields;
+
 namespace {
 
-uint16_t at(uint16_t base, uint32_t off) { return static_cast<uint16_t>(base + off); }
 
 uint32_t model_size(uint16_t flags, bool ship) {
   const uint32_t n = flags & DM_ZONES_MASK;

@@ -5,20 +5,20 @@
 
 #include "core/mem.h"
 #include "sim/damage_load.h"
+#include "sim/fields.h"
 #include "sim/flight_calls.h"
 #include "sim/object_rec.h"
 #include "world/orient.h"
 
+using namespace fields;
+
 namespace {
 
-uint16_t at(uint16_t base, uint32_t off) { return static_cast<uint16_t>(base + off); }
-int16_t rd_i16(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
-void wr_i16(uint16_t off, int32_t v) { ds_wr16(off, static_cast<uint16_t>(v)); }
 
 // The power word less loss, not below 0.
 void lose_power(uint16_t word, int32_t loss) {
-  const int32_t r = rd_i16(word) - loss;
-  wr_i16(word, r < 0 ? 0 : r);
+  const int32_t r = rd(word) - loss;
+  wr(word, r < 0 ? 0 : r);
 }
 
 int32_t sign_of(int16_t v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
@@ -48,7 +48,7 @@ int16_t plane_hit_zone(uint16_t plane, uint16_t point, int32_t amount) {
     }
   }
   const bool engine = engines > z;
-  const int16_t mul = rd_i16(at(model, (engine && engines != 1) ? DM_MUL_ENGINE : DM_MUL));
+  const int16_t mul = rd(at(model, (engine && engines != 1) ? DM_MUL_ENGINE : DM_MUL));
   // A long multiply: the low 32 bits of the product, then an arithmetic shift.
   const auto product = static_cast<int32_t>(static_cast<uint32_t>(amount) * static_cast<uint32_t>(int32_t{mul}));
   int32_t a = product >> 10;
@@ -56,21 +56,21 @@ int16_t plane_hit_zone(uint16_t plane, uint16_t point, int32_t amount) {
   const auto a16 = static_cast<int16_t>(a);
 
   const uint16_t word = at(ds_rd16(at(state, DS_ZONE_WORDS)), 2u * static_cast<uint16_t>(z));
-  int16_t w = rd_i16(word);
+  int16_t w = rd(word);
   if (w != ZONE_DESTROYED) {
     const int32_t raised = static_cast<int16_t>(w + a16);
     w = static_cast<int16_t>(raised > ZONE_DESTROYED ? ZONE_DESTROYED : raised);
-    wr_i16(word, w);
+    wr(word, w);
   }
-  if (!engine || engines == 1) wr_i16(at(state, DS_LEVEL), w);
+  if (!engine || engines == 1) wr(at(state, DS_LEVEL), w);
   if (engine || engines == 1) {
     const uint16_t p1 = at(plane, PLANE_FM + FM_POWER1), p2 = at(plane, PLANE_FM + FM_POWER2);
     if (plane == ds_rd16(KV_PLAYER_PLANE)) {
       lose_power(z == 0 ? p1 : p2, a16);
       if (engines == 2) {
-        const int32_t thrust = sign_of(rd_i16(zone_centre(model, 0))) * rd_i16(p1) +
-                               sign_of(rd_i16(zone_centre(model, 1))) * rd_i16(p2);
-        wr_i16(at(plane, PLANE_FM + FM_TORQUE), static_cast<int16_t>(thrust) >> 2);
+        const int32_t thrust = sign_of(rd(zone_centre(model, 0))) * rd(p1) +
+                               sign_of(rd(zone_centre(model, 1))) * rd(p2);
+        wr(at(plane, PLANE_FM + FM_TORQUE), static_cast<int16_t>(thrust) >> 2);
       }
     } else {
       // Unsigned 16-bit division, as the program divides.

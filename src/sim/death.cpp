@@ -9,6 +9,7 @@
 #include "sim/brain_class.h"
 #include "sim/brain_exec.h"
 #include "sim/damage_load.h"
+#include "sim/fields.h"
 #include "sim/fm_state.h"
 #include "sim/fmd_rec.h"
 #include "sim/flight_calls.h"
@@ -21,6 +22,8 @@
 #include "sim/waypoints.h"
 #include "sound/sx_manager.h"
 #include "world/flight_services.h"
+
+using namespace fields;
 
 DeathSound death_sound = {sx_play};
 
@@ -51,13 +54,11 @@ constexpr int16_t SHAPE_EXPLOSION = 28;
 constexpr int32_t DECK_DEATH_ALT = 1;
 constexpr int16_t LANDING_DIED = 3;
 
-int16_t rdi(uint16_t off) { return s16(ds_rd16(off)); }
-int32_t rd32i(uint16_t off) { return s32(ds_rd32(off)); }
 void or8(uint16_t off, uint8_t bits) { ds_wr8(off, u8(ds_rd8(off) | bits)); }
 uint16_t scratch(uint16_t p) { return ds_rd16(u16(p + OBJ_BRAIN + BRAIN_SCRATCH)); }
 bool is_player(uint16_t p) { return p == ds_rd16(KV_PLAYER_PLANE); }
-int16_t gear_height(uint16_t p) { return rdi(u16(ds_rd16(u16(p + PLANE_FM + FM_FMD)) + FMD_GEAR_HEIGHT)); }
-int16_t fx_base() { return rdi(KV_FX_SHAPE_BASE); }
+int16_t gear_height(uint16_t p) { return rd(u16(ds_rd16(u16(p + PLANE_FM + FM_FMD)) + FMD_GEAR_HEIGHT)); }
+int16_t fx_base() { return rd(KV_FX_SHAPE_BASE); }
 
 // The plane meets the surface g under it: the crash and its end.
 void crash(uint16_t p, int16_t g) {
@@ -91,7 +92,7 @@ void plane_mark_down(uint16_t p) {
 }
 
 void plane_shoot_down(uint16_t p, uint16_t crew) {
-  const int16_t g = rdi(u16(p + PLANE_GROUND_H));
+  const int16_t g = rd(u16(p + PLANE_GROUND_H));
   uint16_t n = 0;
   if (ds_rd8(KV_MISSION_KIND) != MISSION_KIND_NO_BAIL) {
     n = u16(crew + static_cast<uint16_t>(station_loaded_count(u16(p + OBJ_GUN_LIST))));
@@ -100,7 +101,7 @@ void plane_shoot_down(uint16_t p, uint16_t crew) {
   plane_mark_down(p);
   // Too low to go down: the plane crashes here and goes straight to the
   // dead state, which the going-down state must not then replace.
-  if (int32_t{add16(add16(g, gear_height(p)), CRASH_MARGIN)} >= rd32i(u16(p + OBJ_ALT))) {
+  if (int32_t{add16(add16(g, gear_height(p)), CRASH_MARGIN)} >= rd32(u16(p + OBJ_ALT))) {
     crash(p, g);
     return;
   }
@@ -124,8 +125,8 @@ void plane_shoot_down(uint16_t p, uint16_t crew) {
 }
 
 int16_t state_going_down(uint16_t p) {
-  const int16_t g = rdi(u16(p + PLANE_GROUND_H));
-  if (int32_t{add16(g, gear_height(p))} >= rd32i(u16(p + OBJ_ALT))) {
+  const int16_t g = rd(u16(p + PLANE_GROUND_H));
+  if (int32_t{add16(g, gear_height(p))} >= rd32(u16(p + OBJ_ALT))) {
     crash(p, g);
     return 0;
   }
@@ -134,8 +135,8 @@ int16_t state_going_down(uint16_t p) {
   if ((w & GD_LEVEL_FIRST) != 0) {
     ds_wr16(u16(p + PLANE_PITCH_IN), LEVEL_PITCH_IN);
     if ((ds_rd8(u16(p + PLANE_FM + FM_FLAGS)) & FM_FLAGS_GROUND) != 0 ||
-        rdi(u16(p + OBJ_PITCH)) > LEVEL_PITCH_MAX ||
-        u16(rdi(u16(p + OBJ_ROLL)) + LEVEL_ROLL_SPAN) > LEVEL_ROLL_RANGE)
+        rd(u16(p + OBJ_PITCH)) > LEVEL_PITCH_MAX ||
+        u16(rd(u16(p + OBJ_ROLL)) + LEVEL_ROLL_SPAN) > LEVEL_ROLL_RANGE)
       ds_wr16(u16(s + GD_WORD), u16(ds_rd16(u16(s + GD_WORD)) & ~GD_LEVEL_FIRST));
   } else {
     if (steer_pitch_to(p, s16(DIVE_PITCH), DIVE_TOLERANCE) != 0) ds_wr16(u16(p + PLANE_THROTTLE), FULL_THROTTLE);
@@ -143,7 +144,7 @@ int16_t state_going_down(uint16_t p) {
     ds_wr16(u16(p + PLANE_FM_REQ), u16(ds_rd16(u16(p + PLANE_FM_REQ)) | FMREQ_NO_POWER));
   }
   if ((w & GD_PENDING) != 0) {
-    if (rd32i(u16(p + OBJ_ALT)) > BAIL_MIN_ALT) {
+    if (rd32(u16(p + OBJ_ALT)) > BAIL_MIN_ALT) {
       if (timer32_dec(u16(s + GD_TIMER)) == 0) {
         if ((ds_rd16(u16(s + GD_WORD)) & GD_BAILING) != 0) {
           parachute_spawn(p);
@@ -197,7 +198,7 @@ void plane_die(uint16_t p, int16_t vanish) {
     ds_wr8(KV_PLAYER_DOWN_SHELL, 1);
     ds_wr16(KV_PLAYER_END_523B, 0xFFFF);
     const uint8_t f28 = ds_rd8(u16(p + OBJ_FLAGS28));
-    if ((f28 & OBJ28_ON_DECK) != 0 && rd32i(u16(p + OBJ_ALT)) > DECK_DEATH_ALT)
+    if ((f28 & OBJ28_ON_DECK) != 0 && rd32(u16(p + OBJ_ALT)) > DECK_DEATH_ALT)
       ds_wr16(KV_PLAYER_END_5C97, LANDING_DIED);
     ds_wr8(u16(p + OBJ_FLAGS28), u8(f28 & ~OBJ28_ON_DECK));
   }

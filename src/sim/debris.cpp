@@ -8,6 +8,7 @@
 #include "core/prog.h"
 #include "core/wrap.h"
 #include "sim/damage_load.h"
+#include "sim/fields.h"
 #include "sim/impact_effects.h"
 #include "sim/object_rec.h"
 #include "world/fx_pool.h"
@@ -15,18 +16,16 @@
 #include "world/orient.h"
 #include "world/vec_math.h"
 
+using namespace fields;
+
 namespace {
 
 constexpr uint16_t PLANE_WORLD_V = PLANE_FM + FM_WORLD_DISP;
 constexpr uint16_t ZONE_CENTRE = 0;  // damage-model zone: svec centre in the plane's frame
 constexpr int16_t DEBRIS_START_ACCEL = -20;
 
-far_ptr at(far_ptr p, uint16_t field) { return make_far(far_seg(p), u16(far_off(p) + field)); }
-int16_t rdi(uint16_t off) { return s16(ds_rd16(off)); }
-int16_t frd(far_ptr e, uint16_t field) { return s16(far_rd16(at(e, field))); }
-void fwr(far_ptr e, uint16_t field, int16_t v) { far_wr16(at(e, field), u16(v)); }
 void copy_far(far_ptr dst, far_ptr src, uint16_t n) {
-  for (uint16_t k = 0; k < n; ++k) far_wr8(at(dst, k), far_rd8(at(src, k)));
+  for (uint16_t k = 0; k < n; ++k) far_wr8(far_at(dst, k), far_rd8(far_at(src, k)));
 }
 far_ptr ds_far(uint16_t off) { return make_far(cur_dgroup, off); }
 
@@ -41,7 +40,7 @@ void debris_spawn(uint16_t p, int16_t zone) {
   StackMark mark;
   const uint16_t t = stk_alloc(FX_REC_SIZE);
   copy_far(ds_far(t), ds_far(KV_DEBRIS_TEMPLATE), FX_REC_SIZE);
-  ds_wr16(u16(t + DEB_SHAPE), u16(add16(rdi(KV_FX_SHAPE_BASE), SHAPE_DEBRIS)));
+  ds_wr16(u16(t + DEB_SHAPE), u16(add16(rd(KV_FX_SHAPE_BASE), SHAPE_DEBRIS)));
   const uint16_t model = ds_rd16(u16(p + OBJ_DMG_MODEL));
   const auto centre = u16(model + DM_PLANE_ZONES + DM_PLANE_ZONE_BYTES * zone + ZONE_CENTRE);
   const uint16_t r = stk_alloc(SVEC_SIZE);
@@ -51,20 +50,20 @@ void debris_spawn(uint16_t p, int16_t zone) {
   if (e == 0) return;
   const uint16_t ej = stk_alloc(SVEC_SIZE);
   copy_far(ds_far(ej), ds_far(KV_DEBRIS_EJECT), SVEC_SIZE);
-  const int16_t cx = rdi(u16(centre + SVEC_X));
+  const int16_t cx = rd(u16(centre + SVEC_X));
   const int16_t sign = cx > 0 ? 1 : cx < 0 ? -1 : 0;
-  ds_wr16(u16(ej + SVEC_X), u16(mul16(rdi(u16(ej + SVEC_X)), sign)));
+  ds_wr16(u16(ej + SVEC_X), u16(mul16(rd(u16(ej + SVEC_X)), sign)));
   const uint16_t v = stk_alloc(SVEC_SIZE);
   vec_rotate(ej, obj_matrix(ds_rd16(u16(p + OBJ_ORIENT))), v);
   for (uint16_t k = 0; k < 3; ++k)
-    fwr(e, u16(DEB_VX + 2 * k), add16(rdi(u16(v + 2 * k)), rdi(u16(p + PLANE_WORLD_V + 2 * k))));
+    fwr(e, u16(DEB_VX + 2 * k), add16(rd(u16(v + 2 * k)), rd(u16(p + PLANE_WORLD_V + 2 * k))));
   fwr(e, DEB_ACCEL, DEBRIS_START_ACCEL);
-  copy_far(at(e, DEB_ANGLES), ds_far(u16(p + OBJ_ANGLES)), ANGLES3_SIZE);
-  far_wr32(at(e, FX_HANDLER), codeptr_far(DEBRIS_UPDATE_FN));
+  copy_far(far_at(e, DEB_ANGLES), ds_far(u16(p + OBJ_ANGLES)), ANGLES3_SIZE);
+  far_wr32(far_at(e, FX_HANDLER), codeptr_far(DEBRIS_UPDATE_FN));
 }
 
 int16_t debris_update(far_ptr e) {
-  if (s32(far_rd32(at(e, FX_POS_Z))) <= DEBRIS_END_ALT) return 0;
+  if (s32(far_rd32(far_at(e, FX_POS_Z))) <= DEBRIS_END_ALT) return 0;
   const int16_t a = frd(e, DEB_ACCEL);
   if (a > DEBRIS_ACCEL_MIN) fwr(e, DEB_ACCEL, sub16(a, DEBRIS_ACCEL_STEP));
   for (uint16_t k = 0; k < 2; ++k) {
@@ -75,7 +74,7 @@ int16_t debris_update(far_ptr e) {
   }
   fwr(e, DEB_VZ, add16(frd(e, DEB_VZ), frd(e, DEB_ACCEL)));
   for (uint16_t k = 0; k < 3; ++k) {
-    const far_ptr c = at(e, u16(DEB_POS + 4 * k));
+    const far_ptr c = far_at(e, u16(DEB_POS + 4 * k));
     far_wr32(c, static_cast<uint32_t>(add32(s32(far_rd32(c)), frd(e, u16(DEB_VX + 2 * k)))));
   }
   return 1;

@@ -13,6 +13,7 @@
 #include "sim/dogfight_geom.h"
 #include "sim/dogfight_states.h"
 #include "sim/elements.h"
+#include "sim/fields.h"
 #include "sim/flight_calls.h"
 #include "sim/flight_tasks.h"
 #include "sim/fm_common.h"
@@ -29,11 +30,8 @@
 #include "world/orient.h"
 #include "world/scene_outside.h"
 
-using fmx::at;
-using fmx::rd;
-using fmx::rd32;
-using fmx::wr;
-using fmx::wr32;
+using namespace fields;
+
 
 namespace {
 

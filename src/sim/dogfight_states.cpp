@@ -13,6 +13,7 @@
 #include "sim/clouds.h"
 #include "sim/dogfight_geom.h"
 #include "sim/dogfight_manoeuvring.h"
+#include "sim/fields.h"
 #include "sim/gunnery.h"
 #include "sim/manoeuvres.h"
 #include "sim/object_rec.h"
@@ -25,13 +26,10 @@
 #include "world/orient.h"
 #include "world/vec_math.h"
 
+using namespace fields;
+
 namespace {
 
-uint16_t at(uint16_t rec, uint32_t field) { return u16(rec + field); }
-int16_t rd(uint16_t rec, uint16_t field) { return s16(ds_rd16(at(rec, field))); }
-void wr(uint16_t rec, uint16_t field, int32_t v) { ds_wr16(at(rec, field), u16(static_cast<uint32_t>(v))); }
-int32_t rd32(uint16_t rec, uint16_t field) { return static_cast<int32_t>(ds_rd32(at(rec, field))); }
-void wr32(uint16_t rec, uint16_t field, int32_t v) { ds_wr32(at(rec, field), static_cast<uint32_t>(v)); }
 
 uint16_t target_of(uint16_t plane) { return ds_rd16(at(plane, PLANE_TARGET)); }
 uint16_t scratch_of(uint16_t plane) { return ds_rd16(at(plane, OBJ_BRAIN + BRAIN_SCRATCH)); }

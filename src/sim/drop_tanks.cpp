@@ -3,6 +3,7 @@
 
 #include "core/mem.h"
 #include "sim/damage_load.h"
+#include "sim/fields.h"
 #include "sim/impact_effects.h"
 #include "sim/object_rec.h"
 #include "sim/plane_fly.h"
@@ -11,9 +12,10 @@
 #include "world/fx_pool.h"
 #include "world/orient.h"
 
+using namespace fields;
+
 namespace {
 
-uint16_t at(uint16_t base, uint32_t off) { return static_cast<uint16_t>(base + off); }
 int16_t s16(uint16_t v) { return static_cast<int16_t>(v); }
 
 }  // namespace

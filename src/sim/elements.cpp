@@ -6,6 +6,7 @@
 #include "core/wrap.h"
 #include "dos/kv_memory.h"
 #include "sim/brain_exec.h"
+#include "sim/fields.h"
 #include "sim/flight_calls.h"
 #include "sim/object_rec.h"
 #include "sim/objects.h"
@@ -25,31 +26,29 @@
 #include "world/shape_attr.h"
 #include "world/vec_math.h"
 
+using namespace fields;
+
 namespace {
 
-uint16_t at(uint16_t base, uint32_t off) { return u16(base + off); }
-int16_t rd16s(uint16_t off) { return s16(ds_rd16(off)); }
-int32_t rd32s(uint16_t off) { return s32(ds_rd32(off)); }
 
 uint16_t player() { return ds_rd16(KV_PLAYER_PLANE); }
-int16_t plane_count() { return rd16s(KV_PLANE_COUNT); }
+int16_t plane_count() { return rd(KV_PLANE_COUNT); }
 uint16_t plane_at(int16_t i) { return ds_rd16(at(ds_rd16(KV_PLANE_LIST), 2u * static_cast<uint16_t>(i))); }
 uint16_t flight_member(uint16_t flight, int16_t i) {
   return ds_rd16(at(ds_rd16(at(flight, FLT_MEMBERS)), 2u * static_cast<uint16_t>(i)));
 }
-int16_t member_count(uint16_t flight) { return rd16s(at(flight, FLT_MEMBER_COUNT)); }
+int16_t member_count(uint16_t flight) { return rd(at(flight, FLT_MEMBER_COUNT)); }
 bool alive_not_down(uint16_t p) { return obj_alive(p) != 0 && (ds_rd8(at(p, OBJ_FLAGS26)) & ELEM26_DOWN) == 0; }
 bool enemies(uint16_t a, uint16_t b) { return ds_rd8(at(a, OBJ_SIDE)) + ds_rd8(at(b, OBJ_SIDE)) == 1; }
 uint8_t ai_class(uint16_t p) { return ds_rd8(at(plane_aircraft_rec(p), AC_CLASS)); }
-int16_t look_factor(uint16_t p) { return rd16s(at(plane_pilot(p), PP_LOOK)); }
+int16_t look_factor(uint16_t p) { return rd(at(plane_pilot(p), PP_LOOK)); }
 
 // Element records in the far block.
 far_ptr record(int16_t i) {
   const far_ptr b = ds_rd32(KV_ELEMENTS);
   return make_far(far_seg(b), u16(far_off(b) + ELEM_SIZE * static_cast<uint32_t>(i)));
 }
-int16_t record_count() { return rd16s(KV_ELEMENT_COUNT); }
-far_ptr far_at(far_ptr p, uint16_t off) { return make_far(far_seg(p), u16(far_off(p) + off)); }
+int16_t record_count() { return rd(KV_ELEMENT_COUNT); }
 // A near record as a far pointer, for the routines that take records.
 far_ptr near_far(uint16_t off) { return make_far(cur_dgroup, off); }
 uint16_t rec_member(far_ptr r, int16_t i) { return far_rd16(far_at(r, u16(ELEM_MEMBERS + 2 * i))); }
@@ -161,8 +160,8 @@ void look_at(uint16_t c, const Candidate& cand, uint16_t heading) {
   int32_t r = sar32(dist_limit(largest_radius(f)), 3);
   if (u16(x + 0x2000u) > 0x3FFFu) r = sar32(lmul(r, u16(x + 0x6000u) > 0xBFFFu ? 600 : 400), 10);
   if (ai_class(copy_member(f, 0)) == 3) r = sar32(lmul(r, 1500), 10);
-  const int16_t w = rd16s(at(KV_VISIBILITY, 2u * static_cast<uint16_t>(s8(ds_rd8(KV_WEATHER_INDEX)))));
-  const int16_t e = rd16s(at(plane_pilot(watcher), PP_EYESIGHT));
+  const int16_t w = rd(at(KV_VISIBILITY, 2u * static_cast<uint16_t>(s8(ds_rd8(KV_WEATHER_INDEX)))));
+  const int16_t e = rd(at(plane_pilot(watcher), PP_EYESIGHT));
   int16_t range = s16(static_cast<uint32_t>(sar32(imul16x16(e, s16(static_cast<uint32_t>(sar32(lmul(r, w), 10)))), 10)));
   if (glare_blocks(watcher, centre) != 0) range = 0;
   if (static_cast<int32_t>(cand.dist >> 3) < range) element_mark_seen(f, 0);
@@ -205,7 +204,7 @@ void element_look(int16_t i) {
     for (int16_t j = 0; j < record_count() && nc < CANDIDATES; ++j) {
       if (j == i || far_rd8(far_at(record(j), ELEM_IN_USE)) == 0) continue;
       element_centre(other, record(j));
-      if (rd32s(at(other, LVEC_Z)) > CANDIDATE_MAX_ALT) continue;
+      if (rd32(at(other, LVEC_Z)) > CANDIDATE_MAX_ALT) continue;
       const uint32_t d = ldist2(centre, other);
       if (d > static_cast<uint32_t>(CANDIDATE_RANGE)) continue;
       cands[nc++] = Candidate{j, bearing_between(other, centre), d};
@@ -238,7 +237,7 @@ void forget(uint16_t p) {
   const uint16_t list = stk_alloc(2 * SPOTTED_BITS), friends = stk_alloc(2);
   ds_wr16(friends, 0);
   const int16_t ne = spotted_split(list, p, friends);
-  const int16_t total = add16(ne, rd16s(friends));
+  const int16_t total = add16(ne, rd(friends));
   for (int16_t i = 0; i < total; ++i) {
     const uint16_t q = ds_rd16(at(list, 2u * static_cast<uint16_t>(i)));
     if (ds_rd16(at(q, OBJ_FLIGHT)) == ds_rd16(at(p, OBJ_FLIGHT))) continue;
@@ -280,23 +279,23 @@ void elements_free() {
 }
 
 int16_t spotting_update() {
-  if (rd16s(KV_SPOTTING_STARTED) == 0) {
+  if (rd(KV_SPOTTING_STARTED) == 0) {
     ds_wr16(KV_SPOTTING_STARTED, 1);
-    const int16_t ships = rd16s(KV_SHIP_GROUPS);
-    for (int16_t i = sub16(rd16s(KV_PLANE_FLIGHTS), 1); i >= 0; --i)
+    const int16_t ships = rd(KV_SHIP_GROUPS);
+    for (int16_t i = sub16(rd(KV_PLANE_FLIGHTS), 1); i >= 0; --i)
       elements_rebuild(ds_rd16(at(ds_rd16(KV_FLIGHT_ORDER), 2u * static_cast<uint16_t>(add16(ships, i)))), 0);
   } else {
     if (timer16_dec(KV_REBUILD_COUNTDOWN) == 0) {
       ds_wr16(KV_REBUILD_COUNTDOWN, u16(REBUILD_PERIOD));
-      const int16_t k = add16(rd16s(KV_SHIP_GROUPS), rd16s(KV_REBUILD_NEXT));
+      const int16_t k = add16(rd(KV_SHIP_GROUPS), rd(KV_REBUILD_NEXT));
       elements_rebuild(ds_rd16(at(ds_rd16(KV_FLIGHT_ORDER), 2u * static_cast<uint16_t>(k))), 0);
-      int16_t next = sub16(rd16s(KV_REBUILD_NEXT), 1);
-      if (next < 0) next = sub16(rd16s(KV_PLANE_FLIGHTS), 1);
+      int16_t next = sub16(rd(KV_REBUILD_NEXT), 1);
+      if (next < 0) next = sub16(rd(KV_PLANE_FLIGHTS), 1);
       ds_wr16(KV_REBUILD_NEXT, u16(next));
     }
     while (plane_count() > 0 && ds_rd32(KV_FORGET_TIME) < ds_rd32(KV_SIM_TIME)) {
       ds_wr32(KV_FORGET_TIME, ds_rd32(KV_FORGET_TIME) + FORGET_STEP);
-      int16_t i = rd16s(KV_FORGET_NEXT);
+      int16_t i = rd(KV_FORGET_NEXT);
       if (i < 0 || i >= plane_count()) i = sub16(plane_count(), 1);
       forget(plane_at(i));
       i = sub16(i, 1);
@@ -446,8 +445,8 @@ void element_mark_seen(uint16_t element, int16_t quiet) {
       element_centre(centre, fe);
       const uint16_t ppos = at(pl, OBJ_POS);
       ds_wr16(at(msg, RMSG_BEARING), u16(bearing_between(centre, ppos) - ds_rd16(at(pl, OBJ_HEADING))));
-      const int32_t alt = rd32s(at(centre, LVEC_Z));
-      ds_wr32(at(msg, RMSG_ALT_DIFF), static_cast<uint32_t>(sub32(alt, rd32s(at(pl, OBJ_ALT)))));
+      const int32_t alt = rd32(at(centre, LVEC_Z));
+      ds_wr32(at(msg, RMSG_ALT_DIFF), static_cast<uint32_t>(sub32(alt, rd32(at(pl, OBJ_ALT)))));
       ds_wr32(at(msg, RMSG_ALT), static_cast<uint32_t>(alt));
       ds_wr16(at(msg, RMSG_TYPE), ds_rd8(at(f0, OBJ_TYPE)));
       ds_wr8(at(msg, RMSG_COUNT), u8(nf));

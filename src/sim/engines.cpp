@@ -6,6 +6,7 @@
 #include "sim/damage_load.h"
 #include "sim/damage_zones.h"
 #include "sim/death.h"
+#include "sim/fields.h"
 #include "sim/flight_calls.h"
 #include "sim/fmd_rec.h"
 #include "sim/fm_state.h"
@@ -16,14 +17,12 @@
 #include "world/fixed_math.h"
 #include "world/flight_services.h"
 
+using namespace fields;
+
 namespace {
 
 void no_msg_clear() {}
 
-uint16_t at(uint16_t base, uint32_t off) { return static_cast<uint16_t>(base + off); }
-int16_t rd_i16(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
-int32_t rd_i32(uint16_t off) { return static_cast<int32_t>(ds_rd32(off)); }
-void wr_i16(uint16_t off, int32_t v) { ds_wr16(off, static_cast<uint16_t>(v)); }
 void wr_i32(uint16_t off, int32_t v) { ds_wr32(off, static_cast<uint32_t>(v)); }
 void set_bits(uint16_t off, uint8_t bits) { ds_wr8(off, static_cast<uint8_t>(ds_rd8(off) | bits)); }
 void clear_bits(uint16_t off, uint8_t bits) { ds_wr8(off, static_cast<uint8_t>(ds_rd8(off) & ~bits)); }
@@ -31,32 +30,32 @@ void clear_bits(uint16_t off, uint8_t bits) { ds_wr8(off, static_cast<uint8_t>(d
 // Burns 2 x dt_scale((throttle x rate) >> 10) from the tank, not below 0.
 void burn(uint16_t tank, int16_t throttle, int16_t rate) {
   const auto per_frame = static_cast<int16_t>((int32_t{throttle} * rate) >> 10);
-  const int32_t left = rd_i32(tank) - 2 * int32_t{dt_scale(per_frame)};
+  const int32_t left = rd32(tank) - 2 * int32_t{dt_scale(per_frame)};
   wr_i32(tank, left < 0 ? 0 : left);
 }
 
 void plane_fuel(uint16_t plane, uint16_t player) {
   const uint16_t model = ds_rd16(at(plane, OBJ_DMG_MODEL)), state = ds_rd16(at(plane, OBJ_DMG_STATE));
   const uint16_t tank1 = at(state, DS_TANK1), tank2 = at(state, DS_TANK2), throttle = at(plane, PLANE_THROTTLE);
-  const int16_t t = rd_i16(throttle);
-  if (rd_i32(tank2) > 0) {
-    burn(tank2, t, rd_i16(at(model, DM_FUEL2)));
-  } else if (rd_i32(tank1) > 0) {
-    burn(tank1, t, rd_i16(at(model, DM_FUEL1)));
+  const int16_t t = rd(throttle);
+  if (rd32(tank2) > 0) {
+    burn(tank2, t, rd(at(model, DM_FUEL2)));
+  } else if (rd32(tank1) > 0) {
+    burn(tank1, t, rd(at(model, DM_FUEL1)));
   } else if (plane == player) {
-    wr_i16(throttle, 0);
+    wr(throttle, 0);
   }
-  if (plane == player && rd_i32(tank1) <= 0 && rd_i32(tank2) <= 0) wr_i16(throttle, 0);
-  if (rd_i32(tank1) + rd_i32(tank2) <= LOW_FUEL) set_bits(at(plane, OBJ_FLAGS26), OBJ26_LOW_FUEL);
+  if (plane == player && rd32(tank1) <= 0 && rd32(tank2) <= 0) wr(throttle, 0);
+  if (rd32(tank1) + rd32(tank2) <= LOW_FUEL) set_bits(at(plane, OBJ_FLAGS26), OBJ26_LOW_FUEL);
 }
 
 // The pilot fades out and in until the last stage ends the mission.
 void injury_step() {
   if (ds_rd8(KV_INJURY) != INJURY_FADING) return;
   if ((timer32_dec(KV_INJURY_TIMER) & 0xFFFF) != 0) return;
-  int16_t stage = rd_i16(KV_INJURY_STAGE);
+  int16_t stage = rd(KV_INJURY_STAGE);
   if (ds_rd8(KV_INJURY_PHASE) == 1) {
-    wr_i16(KV_INJURY_STAGE, ++stage);
+    wr(KV_INJURY_STAGE, ++stage);
     if (stage == INJURY_LAST_STAGE) {
       ds_wr8(KV_INJURY, INJURY_ENDED);
       flight_calls().end_request(1);
@@ -76,12 +75,12 @@ void injury_step() {
 // A leak drains its quantity by amount per step; at 0 it stops.
 void oil_leak(uint16_t flag, uint16_t oil) {
   if (ds_rd8(flag) == 0) return;
-  const int32_t left = rd_i16(oil) - int32_t{dt_scale(OIL_LEAK_RATE)};
+  const int32_t left = rd(oil) - int32_t{dt_scale(OIL_LEAK_RATE)};
   if (left < 0) {
-    wr_i16(oil, 0);
+    wr(oil, 0);
     ds_wr8(flag, 0);
   } else {
-    wr_i16(oil, left);
+    wr(oil, left);
   }
 }
 
@@ -100,8 +99,8 @@ void fuel_state(uint16_t plane, int32_t tank1, int32_t tank2) {
 void damage_display(int16_t accumulated) {
   for (int16_t band = 3; band >= 1; --band) {
     if (accumulated > DISPLAY_BANDS[band - 1]) {
-      wr_i16(KV_DAMAGE_SHOWN1, band);
-      wr_i16(KV_DAMAGE_SHOWN2, band);
+      wr(KV_DAMAGE_SHOWN1, band);
+      wr(KV_DAMAGE_SHOWN2, band);
       break;
     }
   }
@@ -118,9 +117,9 @@ void full_model(uint16_t plane, bool down) {
     shell_calls().msg_show(shell_calls().str(MSG_OVERSTRESS_GROUP, MSG_OVERSTRESS_INDEX), MSG_OVERSTRESS_LINE, 0);
     plane_shoot_down(plane, CREW_PLAYER_DOWN);
   }
-  const int16_t v = rd_i16(at(plane, PLANE_FORWARD_SPEED));
+  const int16_t v = rd(at(plane, PLANE_FORWARD_SPEED));
   const uint16_t fmd = ds_rd16(at(plane, PLANE_FM + FM_FMD));
-  const int16_t roll_limit = rd_i16(at(fmd, FMD_FAST_ROLL)), all_limit = rd_i16(at(fmd, FMD_FAST_ALL));
+  const int16_t roll_limit = rd(at(fmd, FMD_FAST_ROLL)), all_limit = rd(at(fmd, FMD_FAST_ALL));
   if (roll_limit != 0 && roll_limit < v) ds_wr8(KV_ADVICE_SPEED1, 1);
   if (all_limit != 0 && all_limit < v) ds_wr8(KV_ADVICE_SPEED2, 1);
 }
@@ -132,10 +131,10 @@ struct Engine {
 
 // Oil and throttle heat or cool the engine; a hot engine loses power.
 void engine_heat(const Engine& e, int16_t throttle) {
-  const auto u = static_cast<int16_t>(throttle + 255 - (rd_i16(e.oil) >> 7));
+  const auto u = static_cast<int16_t>(throttle + 255 - (rd(e.oil) >> 7));
   const int16_t rate = u > U_HEATS ? TEMP_RATE : (u >= U_COOLS ? int16_t{0} : static_cast<int16_t>(-TEMP_RATE));
-  int16_t temp = static_cast<int16_t>(rd_i16(e.temp) + dt_scale(rate));
-  const bool running = rd_i16(e.power) != 0;
+  int16_t temp = static_cast<int16_t>(rd(e.temp) + dt_scale(rate));
+  const bool running = rd(e.power) != 0;
   if (temp < 0) {
     temp = 0;
     clear_bits(KV_ENGINE_LAMPS, e.lamp);
@@ -149,22 +148,22 @@ void engine_heat(const Engine& e, int16_t throttle) {
   } else {
     clear_bits(KV_ENGINE_LAMPS, e.lamp);
   }
-  wr_i16(e.temp, temp);
+  wr(e.temp, temp);
   if (temp > TEMP_HEAT_DAMAGE && timer16_dec(e.heat_timer) == 0) {
-    const int32_t p = rd_i16(e.power) - int32_t{HEAT_POWER_LOSS};
-    wr_i16(e.power, p < 0 ? 0 : p);
-    wr_i16(e.heat_timer, HEAT_INTERVAL);
+    const int32_t p = rd(e.power) - int32_t{HEAT_POWER_LOSS};
+    wr(e.power, p < 0 ? 0 : p);
+    wr(e.heat_timer, HEAT_INTERVAL);
   }
 }
 
 // An engine knocked down to a little power quits a while later; true when
 // it is in that range.
 bool engine_failing(uint16_t power, uint16_t deadline) {
-  const int16_t p = rd_i16(power);
+  const int16_t p = rd(power);
   if (p < 1 || p > QUIT_POWER_MAX) return false;
   const uint32_t now = ds_rd32(KV_ENGINE_SIM_TIME);
   if (ds_rd32(deadline) < now) {
-    wr_i16(power, 0);
+    wr(power, 0);
   } else if (ds_rd32(deadline) == QUIT_IDLE) {
     ds_wr32(deadline, now + QUIT_DELAY);
   }
@@ -202,7 +201,7 @@ void player_engine_update() {
   oil_leak(KV_LEAK_OIL1, oil1);
   oil_leak(KV_LEAK_OIL2, oil2);
   if (ds_rd8(KV_LEAK_FUEL) != 0) {
-    const int32_t left = rd_i32(tank1) - int32_t{dt_scale(FUEL_LEAK_RATE)} * 1024;
+    const int32_t left = rd32(tank1) - int32_t{dt_scale(FUEL_LEAK_RATE)} * 1024;
     if (left < 0) {
       wr_i32(tank1, 0);
       ds_wr8(KV_LEAK_FUEL, 0);
@@ -211,18 +210,18 @@ void player_engine_update() {
     }
   }
 
-  wr_i16(KV_GAUGE_TANK1, rd_i32(tank1) >> 17);
-  wr_i16(KV_GAUGE_TANK2, rd_i32(tank2) >> 17);
-  fuel_state(plane, rd_i32(tank1), rd_i32(tank2));
-  damage_display(rd_i16(at(state, DS_ACCUMULATED)));
+  wr(KV_GAUGE_TANK1, rd32(tank1) >> 17);
+  wr(KV_GAUGE_TANK2, rd32(tank2) >> 17);
+  fuel_state(plane, rd32(tank1), rd32(tank2));
+  damage_display(rd(at(state, DS_ACCUMULATED)));
 
-  const int16_t throttle = rd_i16(at(plane, PLANE_THROTTLE));
+  const int16_t throttle = rd(at(plane, PLANE_THROTTLE));
   if (engines == 2) {
-    const int16_t o1 = rd_i16(oil1), o2 = rd_i16(oil2);
+    const int16_t o1 = rd(oil1), o2 = rd(oil2);
     if (o1 > o2) {
-      wr_i16(at(plane, PLANE_THROTTLE2), ldiv_sat(int32_t{throttle} * o2, o1));
+      wr(at(plane, PLANE_THROTTLE2), ldiv_sat(int32_t{throttle} * o2, o1));
     } else if (o1 < o2) {
-      wr_i16(at(plane, PLANE_THROTTLE2), throttle);
+      wr(at(plane, PLANE_THROTTLE2), throttle);
     }
   }
 
@@ -230,15 +229,15 @@ void player_engine_update() {
   if (ds_rd8(KV_SHOOT_DOWN_REQ) != 0 && !down()) plane_shoot_down(plane, CREW_PLAYER_DOWN);
   if (ds_rd8(KV_REALISM_FM_MODE) == REALISM_FM_FULL) full_model(plane, down());
 
-  if (rd_i16(oil1) <= OIL_LAMP_MAX) set_bits(KV_ENGINE_LAMPS, LAMP_OIL1);
+  if (rd(oil1) <= OIL_LAMP_MAX) set_bits(KV_ENGINE_LAMPS, LAMP_OIL1);
 
   if (ds_rd8(KV_REALISM_ENGINES) != 0) {
     engine_heat({oil1, at(oil1, 2), KV_HEAT_TIMER1, power1, LAMP_HOT1}, throttle);
     if (engines == 2) {
-      if (rd_i16(oil2) <= OIL_LAMP_MAX) set_bits(KV_ENGINE_LAMPS, LAMP_OIL2);
+      if (rd(oil2) <= OIL_LAMP_MAX) set_bits(KV_ENGINE_LAMPS, LAMP_OIL2);
       engine_heat({oil2, at(oil2, 2), KV_HEAT_TIMER2, power2, LAMP_HOT2}, throttle);
     }
-    if (rd_i16(at(state, DS_LEVEL)) > LEVEL_SHOOT_DOWN) ds_wr8(KV_SHOOT_DOWN_REQ, 1);
+    if (rd(at(state, DS_LEVEL)) > LEVEL_SHOOT_DOWN) ds_wr8(KV_SHOOT_DOWN_REQ, 1);
   } else {
     clear_bits(KV_ENGINE_LAMPS, LAMP_HOT1 | LAMP_HOT2);
   }

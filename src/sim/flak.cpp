@@ -7,6 +7,7 @@
 #include "core/codeptr.h"
 #include "core/layout.h"
 #include "core/mem.h"
+#include "sim/fields.h"
 #include "sim/game_rng.h"
 #include "sim/guns.h"
 #include "sim/guns_load.h"
@@ -30,14 +31,12 @@
 #include "world/shape_table.h"
 #include "world/vec_math.h"
 
+using namespace fields;
+
 namespace {
 
 uint16_t u16(int64_t v) { return static_cast<uint16_t>(v); }
 int16_t s16(uint32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
-int16_t rdi(uint16_t off) { return s16(ds_rd16(off)); }
-int32_t rdl(uint16_t off) { return static_cast<int32_t>(ds_rd32(off)); }
-uint16_t at(uint16_t base, uint32_t off) { return static_cast<uint16_t>(base + off); }
-far_ptr fat(far_ptr p, uint32_t off) { return make_far(far_seg(p), static_cast<uint16_t>(far_off(p) + off)); }
 
 uint16_t player() { return ds_rd16(KV_PLAYER_PLANE); }
 uint16_t next_draw() { return kv_rng_next(KV_RNG_SIM); }
@@ -54,10 +53,10 @@ uint16_t slot_count(int16_t word) {
   return word > static_cast<int16_t>(FLAK_SLOTS_MAX) ? FLAK_SLOTS_MAX : static_cast<uint16_t>(word);
 }
 
-far_ptr slot_of(far_ptr group, uint16_t i) { return fat(group, uint32_t{i} * FSLOT_SIZE); }
+far_ptr slot_of(far_ptr group, uint16_t i) { return far_at(group, uint32_t{i} * FSLOT_SIZE); }
 
 void copy_lvec_far(uint16_t dst, far_ptr src) {
-  for (uint16_t i = 0; i < LVEC_SIZE; i += 4) ds_wr32(at(dst, i), far_rd32(fat(src, i)));
+  for (uint16_t i = 0; i < LVEC_SIZE; i += 4) ds_wr32(at(dst, i), far_rd32(far_at(src, i)));
 }
 void copy_lvec(uint16_t dst, uint16_t src) {
   for (uint16_t i = 0; i < LVEC_SIZE; i += 4) ds_wr32(at(dst, i), ds_rd32(at(src, i)));
@@ -65,7 +64,7 @@ void copy_lvec(uint16_t dst, uint16_t src) {
 // lvec += svec, each component sign-extended and wrapping at 32 bits.
 void add_svec(uint16_t l, uint16_t s) {
   for (uint16_t k = 0; k < 3; ++k)
-    ds_wr32(at(l, 4u * k), ds_rd32(at(l, 4u * k)) + static_cast<uint32_t>(int32_t{rdi(at(s, 2u * k))}));
+    ds_wr32(at(l, 4u * k), ds_rd32(at(l, 4u * k)) + static_cast<uint32_t>(int32_t{rd(at(s, 2u * k))}));
 }
 
 // The current gun: the entry's slot count, its first slot, side, kind and
@@ -86,19 +85,19 @@ uint8_t error_byte(uint16_t a, uint16_t b) {
 
 int16_t fire_heavy(far_ptr slot, uint16_t target) {
   int16_t row = 0;
-  if (rdi(at(target, OBJ_PITCH)) >= FLAK_PITCH_FLOOR && ds_rd8(at(profile_of(target), PP_REAR_WATCH)) == 0) {
-    const int16_t shots = s16(far_rd16(fat(slot, FSLOT_SHOTS)));
+  if (rd(at(target, OBJ_PITCH)) >= FLAK_PITCH_FLOOR && ds_rd8(at(profile_of(target), PP_REAR_WATCH)) == 0) {
+    const int16_t shots = s16(far_rd16(far_at(slot, FSLOT_SHOTS)));
     row = shots > 2 ? 2 : (shots < 0 ? 0 : shots);
   }
-  far_wr16(fat(slot, FSLOT_TIMER), u16((next_draw() & 0x0FFF) + 0x0C00));
+  far_wr16(far_at(slot, FSLOT_TIMER), u16((next_draw() & 0x0FFF) + 0x0C00));
   const auto w = s16((ldist3(at(target, OBJ_POS), KV_FLAK_POS) >> 11) + 4);
-  const int16_t spread = rdi(at(KV_FLAK_SPREAD, 2u * u16(row)));
-  const int16_t lead = rdi(at(KV_FLAK_LEAD, 2u * u16(row)));
+  const int16_t spread = rd(at(KV_FLAK_SPREAD, 2u * u16(row)));
+  const int16_t lead = rd(at(KV_FLAK_LEAD, 2u * u16(row)));
   StackMark mark;
   const uint16_t off = stk_alloc(SVEC_SIZE), turned = stk_alloc(SVEC_SIZE), point = stk_alloc(LVEC_SIZE);
   const auto twice = s16(u16(2 * spread));
   ds_wr16(at(off, SVEC_X), u16(rng_mod(KV_RNG_SIM, twice) - spread));
-  ds_wr16(at(off, SVEC_Y), u16(int32_t{rdi(at(target, PLANE_FM + FM_BODY_DISP + 2))} * w + lead));
+  ds_wr16(at(off, SVEC_Y), u16(int32_t{rd(at(target, PLANE_FM + FM_BODY_DISP + 2))} * w + lead));
   ds_wr16(at(off, SVEC_Z), u16(rng_mod(KV_RNG_SIM, twice) - spread));
   vec_rotate(off, at(obj_matrix(ds_rd16(at(target, OBJ_ORIENT))), ORIENT_MAT), turned);
   copy_lvec(point, at(target, OBJ_POS));
@@ -114,9 +113,9 @@ int16_t fire_light(far_ptr slot, uint16_t offset, uint16_t target) {
   const uint16_t record = ds_rd16(KV_GUN_RECORD);
   ds_wr16(at(record, GUN_BULLET), u16(ds_rd8(KV_FLAK_KIND) - FLAK_KIND_LIGHT));
   if ((next_draw() & 0x03FF) <= 99)
-    far_wr16(fat(slot, FSLOT_TIMER), u16(FLAK_LIGHT_LONG_WAIT));
+    far_wr16(far_at(slot, FSLOT_TIMER), u16(FLAK_LIGHT_LONG_WAIT));
   else
-    far_wr16(fat(slot, FSLOT_TIMER), u16((int32_t{gun_type_refire(record)} * 125) >> 6));
+    far_wr16(far_at(slot, FSLOT_TIMER), u16((int32_t{gun_type_refire(record)} * 125) >> 6));
 
   const uint16_t g = stk_alloc(LVEC_SIZE);
   copy_lvec(g, KV_FLAK_POS);
@@ -125,7 +124,7 @@ int16_t fire_light(far_ptr slot, uint16_t offset, uint16_t target) {
   const int16_t speed = gun_type_speed(record);
   const uint16_t p = stk_alloc(LVEC_SIZE);
   for (uint16_t k = 0; k < 3; ++k) {
-    const int16_t v = rdi(at(target, PLANE_FM + FM_WORLD_DISP + 2u * k));
+    const int16_t v = rd(at(target, PLANE_FM + FM_WORLD_DISP + 2u * k));
     const int16_t step = ldiv_sat(lmul(static_cast<int32_t>(d), v), speed);
     ds_wr32(at(p, 4u * k), ds_rd32(at(target, OBJ_POS + 4u * k)) + static_cast<uint32_t>(int32_t{step}));
   }
@@ -143,10 +142,10 @@ int16_t fire_light(far_ptr slot, uint16_t offset, uint16_t target) {
   ds_wr8(at(shot, 3), error_byte(ds_rd16(at(direct, ANG_HEADING)), ds_rd16(at(aim, ANG_HEADING))));
   ds_wr32(at(shot, 8), d);
   const uint16_t opt = ds_rd8(KV_FLAK_REALISM10);
-  const int16_t q = shot_quality(shot, rdi(at(KV_FLAK_LIGHT_BASE, 2u * opt)), rdi(at(KV_FLAK_LIGHT_LEAST, 2u * opt)));
+  const int16_t q = shot_quality(shot, rd(at(KV_FLAK_LIGHT_BASE, 2u * opt)), rd(at(KV_FLAK_LIGHT_LEAST, 2u * opt)));
   if (q == 0) return 0;
   if (q == 2) ds_wr16(at(desc, SHOT_TEST), 0);
-  bullet_spawn(0, rdi(at(aim, ANG_PITCH)), rdi(at(aim, ANG_HEADING)), g, ds_rd16(KV_FLAK_AIM_ANGLES), desc);
+  bullet_spawn(0, rd(at(aim, ANG_PITCH)), rd(at(aim, ANG_HEADING)), g, ds_rd16(KV_FLAK_AIM_ANGLES), desc);
   return 0;
 }
 
@@ -154,11 +153,11 @@ int16_t fire_light(far_ptr slot, uint16_t offset, uint16_t target) {
 bool group_targets(uint16_t plane, far_ptr self, bool clear_counts) {
   const far_ptr group = ds_rd32(KV_FLAK_GROUP);
   bool found = false;
-  for (uint16_t i = 0; i < slot_count(rdi(KV_FLAK_SLOTS)); ++i) {
+  for (uint16_t i = 0; i < slot_count(rd(KV_FLAK_SLOTS)); ++i) {
     const far_ptr s = slot_of(group, i);
-    if (s == self || far_rd16(fat(s, FSLOT_TARGET)) != plane) continue;
+    if (s == self || far_rd16(far_at(s, FSLOT_TARGET)) != plane) continue;
     found = true;
-    if (clear_counts) far_wr16(fat(s, FSLOT_SHOTS), 0);
+    if (clear_counts) far_wr16(far_at(s, FSLOT_SHOTS), 0);
   }
   return found;
 }
@@ -166,7 +165,7 @@ bool group_targets(uint16_t plane, far_ptr self, bool clear_counts) {
 // The burst's position as a near lvec on the stack (within a StackMark).
 uint16_t burst_pos(far_ptr item) {
   const uint16_t pos = stk_alloc(LVEC_SIZE);
-  copy_lvec_far(pos, fat(item, ORD_POS));
+  copy_lvec_far(pos, far_at(item, ORD_POS));
   return pos;
 }
 
@@ -203,15 +202,15 @@ void flak_fire_all() {
 
   // Ground sites near the player.
   const far_ptr sites = ds_rd32(KV_AA_TABLE);
-  for (int16_t i = 0; i < rdi(KV_AA_COUNT); ++i) {
-    const far_ptr site = fat(sites, uint32_t(u16(i)) * FGUN_SIZE);
-    const int16_t count = s16(far_rd16(fat(site, FGUN_SLOTS)));
+  for (int16_t i = 0; i < rd(KV_AA_COUNT); ++i) {
+    const far_ptr site = far_at(sites, uint32_t(u16(i)) * FGUN_SIZE);
+    const int16_t count = s16(far_rd16(far_at(site, FGUN_SLOTS)));
     bool idle = false;
     for (uint16_t j = 0; j < slot_count(count); ++j) {
-      const far_ptr slot = slot_of(fat(site, FGUN_SLOT0), j);
-      if (timer16_expired_far(fat(slot, FSLOT_TIMER)) == 0 || idle) continue;
-      set_current(count, fat(site, FGUN_SLOT0), far_rd8(fat(site, FGUN_SIDE)), far_rd8(fat(site, FGUN_KIND)));
-      copy_lvec_far(KV_FLAK_POS, fat(far_rd32(fat(site, FGUN_CARRIER)), OBJ_POS));
+      const far_ptr slot = slot_of(far_at(site, FGUN_SLOT0), j);
+      if (timer16_expired_far(far_at(slot, FSLOT_TIMER)) == 0 || idle) continue;
+      set_current(count, far_at(site, FGUN_SLOT0), far_rd8(far_at(site, FGUN_SIDE)), far_rd8(far_at(site, FGUN_KIND)));
+      copy_lvec_far(KV_FLAK_POS, far_at(far_rd32(far_at(site, FGUN_CARRIER)), OBJ_POS));
       if (flak_fire(slot, 0) == 1) idle = true;
     }
   }
@@ -219,17 +218,17 @@ void flak_fire_all() {
   // Ships in action.
   const uint16_t ships = ds_rd16(layout_var(G_ship_list));
   const uint16_t offset = stk_alloc(SVEC_SIZE);
-  for (int16_t i = 0; i < rdi(KV_SHIP_COUNT); ++i) {
+  for (int16_t i = 0; i < rd(KV_SHIP_COUNT); ++i) {
     const uint16_t ship = ds_rd16(at(ships, 2u * u16(i)));
     if (ds_rd8(at(ship, OBJ_FLAGS27)) & 0x02) continue;
     const uint16_t list = ds_rd16(at(ship, OBJ_GUN_LIST)), state = ds_rd16(at(ship, OBJ_GUN_STATE));
     // A ship without a gun list has no guns (the DOS loop read one at 0).
     if (list == 0 || state == 0) continue;
     const uint16_t mat = at(obj_matrix(ds_rd16(at(ship, OBJ_ORIENT))), ORIENT_MAT);
-    for (int16_t k = 0; k < rdi(at(list, GUNS_COUNT)); ++k) {
+    for (int16_t k = 0; k < rd(at(list, GUNS_COUNT)); ++k) {
       const uint16_t e = at(state, uint32_t(u16(k)) * FGUN_SIZE);
       const uint16_t rec = at(list, GUNS_RECORDS + uint32_t(u16(k)) * SGUN_REC_SIZE);
-      const int16_t count = rdi(at(e, FGUN_SLOTS));
+      const int16_t count = rd(at(e, FGUN_SLOTS));
       bool idle = false, turned = false;
       for (uint16_t j = 0; j < slot_count(count); ++j) {
         const uint16_t slot = at(e, FGUN_SLOT0 + uint32_t{j} * FSLOT_SIZE);
@@ -250,7 +249,7 @@ int16_t flak_fire(far_ptr slot, uint16_t offset) {
   const uint16_t target = flak_pick_target(slot);
   if (target == 0) {
     const uint8_t stagger = ds_rd8(KV_FLAK_STAGGER);
-    far_wr16(fat(slot, FSLOT_TIMER), u16(stagger + FLAK_IDLE_WAIT));
+    far_wr16(far_at(slot, FSLOT_TIMER), u16(stagger + FLAK_IDLE_WAIT));
     ds_wr8(KV_FLAK_STAGGER, static_cast<uint8_t>(stagger + 1));
     return 1;
   }
@@ -259,45 +258,45 @@ int16_t flak_fire(far_ptr slot, uint16_t offset) {
 }
 
 uint16_t flak_pick_target(far_ptr slot) {
-  const uint16_t held = far_rd16(fat(slot, FSLOT_TARGET));
+  const uint16_t held = far_rd16(far_at(slot, FSLOT_TARGET));
   if (held != 0) {
-    const int16_t shots = s16(far_rd16(fat(slot, FSLOT_SHOTS)));
+    const int16_t shots = s16(far_rd16(far_at(slot, FSLOT_SHOTS)));
     if (flak_in_range(held) == 0 || shots > FLAK_SHOTS_KEPT) {
-      far_wr16(fat(slot, FSLOT_TARGET), 0);
-      far_wr16(fat(slot, FSLOT_SHOTS), 0);
+      far_wr16(far_at(slot, FSLOT_TARGET), 0);
+      far_wr16(far_at(slot, FSLOT_SHOTS), 0);
     } else {
-      far_wr16(fat(slot, FSLOT_SHOTS), u16(shots + 1));
+      far_wr16(far_at(slot, FSLOT_SHOTS), u16(shots + 1));
       if (shots + 1 > 1) group_targets(held, slot, true);
     }
-    return far_rd16(fat(slot, FSLOT_TARGET));
+    return far_rd16(far_at(slot, FSLOT_TARGET));
   }
   const uint16_t list = ds_rd16(KV_PLANE_LIST);
   const uint8_t side = ds_rd8(KV_FLAK_SIDE);
   std::vector<uint16_t> candidates;
-  for (int16_t i = 0; i < rdi(KV_PLANE_COUNT); ++i) {
+  for (int16_t i = 0; i < rd(KV_PLANE_COUNT); ++i) {
     const uint16_t plane = ds_rd16(at(list, 2u * u16(i)));
     if (obj_alive(plane) == 0 || ds_rd8(at(plane, OBJ_SIDE)) == side) continue;
     if (group_targets(plane, slot, false)) {
       candidates.push_back(plane);
     } else if (flak_in_range(plane) != 0) {
-      far_wr16(fat(slot, FSLOT_TARGET), plane);
-      far_wr16(fat(slot, FSLOT_SHOTS), 0);
+      far_wr16(far_at(slot, FSLOT_TARGET), plane);
+      far_wr16(far_at(slot, FSLOT_SHOTS), 0);
       return plane;
     }
   }
   if (!candidates.empty()) {
     const uint16_t plane = candidates[static_cast<size_t>(rng_mod(KV_RNG_SIM, static_cast<int16_t>(candidates.size())))];
-    if (flak_in_range(plane) != 0) far_wr16(fat(slot, FSLOT_TARGET), plane);
-    far_wr16(fat(slot, FSLOT_SHOTS), 0);
+    if (flak_in_range(plane) != 0) far_wr16(far_at(slot, FSLOT_TARGET), plane);
+    far_wr16(far_at(slot, FSLOT_SHOTS), 0);
   }
-  return far_rd16(fat(slot, FSLOT_TARGET));
+  return far_rd16(far_at(slot, FSLOT_TARGET));
 }
 
 int16_t flak_in_range(uint16_t plane) {
   const uint8_t kind = ds_rd8(KV_FLAK_KIND);
-  const int32_t alt = rdl(at(plane, OBJ_ALT));
+  const int32_t alt = rd32(at(plane, OBJ_ALT));
   if (kind < FLAK_KIND_LIGHT) {
-    const int32_t ceiling = overcast() != 0 ? FLAK_OVERCAST_CEILING : rdl(at(KV_FLAK_CEILING, 4u * kind));
+    const int32_t ceiling = overcast() != 0 ? FLAK_OVERCAST_CEILING : rd32(at(KV_FLAK_CEILING, 4u * kind));
     if (alt <= FLAK_HEAVY_FLOOR || alt >= ceiling) return 0;
     return ldist2(at(plane, OBJ_POS), KV_FLAK_POS) < ds_rd32(at(KV_FLAK_REACH, 4u * kind)) ? 1 : 0;
   }
@@ -308,57 +307,57 @@ int16_t flak_in_range(uint16_t plane) {
 far_ptr flak_burst_spawn(uint16_t point, int16_t fuse, uint16_t target) {
   const far_ptr item = pool_alloc_zero(ds_rd16(KV_ORD_POOL));
   if (item == 0) return 0;
-  far_wr16(fat(item, ORD_FLAGS), FB_FLAGS);
-  far_wr16(fat(item, ORD_SHAPE), u16(rdi(FXS_EFFECT_BASE) + FB_SHAPE_OFFSET + (next_draw() & 3)));
-  for (uint16_t i = 0; i < LVEC_SIZE; i += 4) far_wr32(fat(item, ORD_POS + i), ds_rd32(at(point, i)));
-  far_wr16(fat(item, ORD_CLASS), ds_rd8(KV_FLAK_CLASS));
-  far_wr16(fat(item, FB_TARGET), target);
-  far_wr16(fat(item, FB_TIMER), u16((fuse & 0xFF) * 256));
-  far_wr8(fat(item, FB_STATE), FB_STATE_FUSE);
+  far_wr16(far_at(item, ORD_FLAGS), FB_FLAGS);
+  far_wr16(far_at(item, ORD_SHAPE), u16(rd(FXS_EFFECT_BASE) + FB_SHAPE_OFFSET + (next_draw() & 3)));
+  for (uint16_t i = 0; i < LVEC_SIZE; i += 4) far_wr32(far_at(item, ORD_POS + i), ds_rd32(at(point, i)));
+  far_wr16(far_at(item, ORD_CLASS), ds_rd8(KV_FLAK_CLASS));
+  far_wr16(far_at(item, FB_TARGET), target);
+  far_wr16(far_at(item, FB_TIMER), u16((fuse & 0xFF) * 256));
+  far_wr8(far_at(item, FB_STATE), FB_STATE_FUSE);
   if (target != player()) {
     const uint16_t v = next_draw();
-    if (static_cast<int16_t>(v & 0x03FF) < rdi(at(profile_of(target), PP_FLAK_MARK)))
-      far_wr16(fat(item, ORD_CLASS), u16(far_rd16(fat(item, ORD_CLASS)) | FB_CLASS_MARKED));
+    if (static_cast<int16_t>(v & 0x03FF) < rd(at(profile_of(target), PP_FLAK_MARK)))
+      far_wr16(far_at(item, ORD_CLASS), u16(far_rd16(far_at(item, ORD_CLASS)) | FB_CLASS_MARKED));
   }
   return item;
 }
 
 void flak_burst_update(far_ptr item) {
-  const far_ptr timer = fat(item, FB_TIMER);
-  if (far_rd8(fat(item, FB_STATE)) == FB_STATE_FUSE) {
+  const far_ptr timer = far_at(item, FB_TIMER);
+  if (far_rd8(far_at(item, FB_STATE)) == FB_STATE_FUSE) {
     if (timer16_dec_far(timer) != 0) return;
-    far_wr16(fat(item, ORD_FLAGS), u16(far_rd16(fat(item, ORD_FLAGS)) & ~ORD_FLAG_PLAIN));
-    far_wr8(fat(item, FB_STATE), FB_STATE_BURST);
+    far_wr16(far_at(item, ORD_FLAGS), u16(far_rd16(far_at(item, ORD_FLAGS)) & ~ORD_FLAG_PLAIN));
+    far_wr8(far_at(item, FB_STATE), FB_STATE_BURST);
     far_wr16(timer, u16(FB_BURST_TIME));
-    far_wr16(fat(item, FB_HIT_STEP), 0xFFFF);
+    far_wr16(far_at(item, FB_HIT_STEP), 0xFFFF);
     hit_sound(item, 0);
     return;
   }
-  const int16_t n = shape_nvariants(s16(far_rd16(fat(item, ORD_SHAPE))), 0);
-  const int16_t state = static_cast<int8_t>(far_rd8(fat(item, FB_STATE)));
+  const int16_t n = shape_nvariants(s16(far_rd16(far_at(item, ORD_SHAPE))), 0);
+  const int16_t state = static_cast<int8_t>(far_rd8(far_at(item, FB_STATE)));
   if (state >= n - 1) {
     ordnance_retire(item);
     return;
   }
   const auto k = static_cast<int16_t>((int32_t{FB_BURST_TIME} - s16(far_rd16(timer))) >> 8);
   timer16_dec_far(timer);
-  const int16_t hold = rdi(KV_FLAK_HOLD);
+  const int16_t hold = rd(KV_FLAK_HOLD);
   int16_t frame = 4;
   if (k <= 4)
     frame = k;
   else if (k > hold)
     frame = k - hold + 4 < n - 1 ? static_cast<int16_t>(k - hold + 4) : static_cast<int16_t>(n - 1);
-  far_wr8(fat(item, FB_STATE), static_cast<uint8_t>(frame));
+  far_wr8(far_at(item, FB_STATE), static_cast<uint8_t>(frame));
 
   // Only the player's plane is damaged, once per animation step.
-  const uint16_t target = far_rd16(fat(item, FB_TARGET));
+  const uint16_t target = far_rd16(far_at(item, FB_TARGET));
   const uint8_t opt10 = ds_rd8(KV_FLAK_REALISM10);
   if (opt10 == 0 || ds_rd8(KV_FLAK_REALISM7) == 0 || target != player()) return;
-  if (s16(far_rd16(fat(item, FB_HIT_STEP))) == k) return;
+  if (s16(far_rd16(far_at(item, FB_HIT_STEP))) == k) return;
   StackMark mark;
   if (ldist3(burst_pos(item), at(target, OBJ_POS)) > FLAK_DAMAGE_REACH) return;
-  const uint16_t type = (far_rd16(fat(item, ORD_CLASS)) & ORD_CLASS_TYPE_MASK) >> ORD_CLASS_TYPE_SHIFT;
-  int16_t damage = rdi(at(KV_FLAK_DAMAGE, 2u * type));
+  const uint16_t type = (far_rd16(far_at(item, ORD_CLASS)) & ORD_CLASS_TYPE_MASK) >> ORD_CLASS_TYPE_SHIFT;
+  int16_t damage = rd(at(KV_FLAK_DAMAGE, 2u * type));
   if (opt10 == 1) damage = static_cast<int16_t>(damage >> 1);
   const uint16_t event = dmg_event_alloc();
   if (event != 0) {
@@ -366,16 +365,16 @@ void flak_burst_update(far_ptr item) {
     ds_wr16(at(event, DMG_OBJECT), target);
     ds_wr16(at(event, DMG_AMOUNT), u16(damage));
   }
-  far_wr16(fat(item, FB_HIT_STEP), u16(k));
+  far_wr16(far_at(item, FB_HIT_STEP), u16(k));
 }
 
 int16_t flak_burst_draw(far_ptr item) {
-  const uint8_t state = far_rd8(fat(item, FB_STATE));
+  const uint8_t state = far_rd8(far_at(item, FB_STATE));
   if (state == FB_STATE_FUSE) return 0;
   StackMark mark;
   const uint16_t rec = stk_alloc(FB_DRAW_REC_SIZE);
-  ds_wr16(at(rec, SINST_SHAPE), far_rd16(fat(item, ORD_SHAPE)));
-  copy_lvec_far(at(rec, SINST_POS), fat(item, ORD_POS));
+  ds_wr16(at(rec, SINST_SHAPE), far_rd16(far_at(item, ORD_SHAPE)));
+  copy_lvec_far(at(rec, SINST_POS), far_at(item, ORD_POS));
   for (uint16_t i = 0; i < ANGLES3_SIZE; i += 2) ds_wr16(at(rec, SINST_ANGLES + i), 0);
   ds_wr16(at(rec, SINST_STATE), at(rec, FB_DRAW_STATE));
   ds_wr8(at(rec, FB_DRAW_STATE), state);
@@ -388,8 +387,8 @@ void flak_visible_test(far_ptr item, uint16_t eye) {
   const uint16_t pos = burst_pos(item);
   const uint32_t l = ldist3(pos, eye);
   bool visible = false;
-  if (far_rd16(fat(item, FB_TARGET)) == player()) {
-    const int32_t r = rdl(KV_FLAK_RANGE_PLAYER);
+  if (far_rd16(far_at(item, FB_TARGET)) == player()) {
+    const int32_t r = rd32(KV_FLAK_RANGE_PLAYER);
     visible = l <= static_cast<uint32_t>(r) * 4u && int64_t{l} < int64_t{flak_player_scale(r, pos)};
   } else {
     visible = l < ds_rd32(KV_FLAK_RANGE_OTHER);
@@ -405,7 +404,7 @@ int32_t flak_player_scale(int32_t r, uint16_t point) {
     copy_lvec(KV_FLAK_AHEAD, at(plane, OBJ_POS));
     for (uint16_t k = 0; k < 3; ++k)
       ds_wr32(at(KV_FLAK_AHEAD, 4u * k),
-              ds_rd32(at(KV_FLAK_AHEAD, 4u * k)) + static_cast<uint32_t>(int32_t{rdi(at(dir, 2u * k))} >> 4));
+              ds_rd32(at(KV_FLAK_AHEAD, 4u * k)) + static_cast<uint32_t>(int32_t{rd(at(dir, 2u * k))} >> 4));
   }
   const uint32_t c = ldist3(point, KV_FLAK_AHEAD);
   const auto ur = static_cast<uint32_t>(r);

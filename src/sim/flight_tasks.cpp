@@ -11,6 +11,7 @@
 #include "sim/brain_class.h"
 #include "sim/brain_exec.h"
 #include "sim/elements.h"
+#include "sim/fields.h"
 #include "sim/formation_fly.h"
 #include "sim/gunnery.h"
 #include "sim/object_rec.h"
@@ -21,6 +22,8 @@
 #include "world/fixed_math.h"
 #include "world/orient.h"
 #include "world/vec_math.h"
+
+using namespace fields;
 
 namespace {
 
@@ -35,8 +38,6 @@ constexpr int16_t THROTTLE_LOW_PITCH_CUT = 70;
 constexpr int16_t THROTTLE_CUT = 10;
 constexpr int32_t NO_DISTANCE = 0x7FFFFFFF;
 
-uint16_t at(uint16_t rec, uint32_t field) { return u16(rec + field); }
-int16_t rd(uint16_t rec, uint16_t field) { return s16(ds_rd16(at(rec, field))); }
 uint16_t flight_of(uint16_t plane) { return ds_rd16(at(plane, OBJ_FLIGHT)); }
 uint16_t state_of(uint16_t obj) { return ds_rd16(at(obj, OBJ_BRAIN + BRAIN_STATE)); }
 uint16_t scratch_of(uint16_t obj) { return ds_rd16(at(obj, OBJ_BRAIN + BRAIN_SCRATCH)); }

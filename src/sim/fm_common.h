@@ -1,20 +1,14 @@
-// Small helpers shared by the two flight models: word access at a record
-// offset, magnitudes of 16-bit values, the folded bank and the 15-bit
-// signed values of the models' arithmetic.
+// Small helpers shared by the two flight models: magnitudes of 16-bit
+// values, the folded bank and the 15-bit signed values of the models'
+// arithmetic. Field access is sim/fields.h.
 #pragma once
 
 #include <cstdint>
 
-#include "core/mem.h"
 #include "core/wrap.h"
 
 namespace fmx {
 
-inline uint16_t at(uint16_t base, uint16_t off) { return static_cast<uint16_t>(base + off); }
-inline int16_t rd(uint16_t base, uint16_t off) { return static_cast<int16_t>(ds_rd16(at(base, off))); }
-inline void wr(uint16_t base, uint16_t off, int32_t v) { ds_wr16(at(base, off), static_cast<uint16_t>(v)); }
-inline int32_t rd32(uint16_t base, uint16_t off) { return static_cast<int32_t>(ds_rd32(at(base, off))); }
-inline void wr32(uint16_t base, uint16_t off, int32_t v) { ds_wr32(at(base, off), static_cast<uint32_t>(v)); }
 // |v| without overflow: 8000h gives 32768.
 inline int32_t mag(int16_t v) { return v < 0 ? -int32_t{v} : int32_t{v}; }
 inline int32_t sgn(int32_t v) { return v < 0 ? -1 : 1; }

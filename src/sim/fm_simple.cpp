@@ -6,6 +6,7 @@
 
 #include "core/mem.h"
 #include "core/wrap.h"
+#include "sim/fields.h"
 #include "sim/fm_band.h"
 #include "sim/fm_common.h"
 #include "sim/fm_state.h"
@@ -17,6 +18,7 @@
 #include "world/vec_math.h"
 
 using namespace fmx;
+using namespace fields;
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "core/mem.h"
 #include "core/wrap.h"
+#include "sim/fields.h"
 #include "sim/fm_band.h"
 #include "sim/fm_common.h"
 #include "sim/fmd_rec.h"
@@ -16,6 +17,7 @@
 #include "world/vec_math.h"
 
 using namespace fmx;
+using namespace fields;
 
 namespace {
 

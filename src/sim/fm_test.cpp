@@ -16,6 +16,7 @@
 #include "dos/rtl_printf.h"
 #include "dos/rtl_stdio.h"
 #include "dos/volume.h"
+#include "sim/fields.h"
 #include "sim/fm_band.h"
 #include "sim/fm_common.h"
 #include "sim/fm_state.h"
@@ -27,6 +28,7 @@
 #include "world/orient.h"
 
 using namespace fmx;
+using namespace fields;
 
 namespace {
 

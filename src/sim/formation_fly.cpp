@@ -6,6 +6,7 @@
 #include "sim/brain_class.h"
 #include "sim/brain_exec.h"
 #include "sim/elements.h"
+#include "sim/fields.h"
 #include "sim/flight_tasks.h"
 #include "sim/formations.h"
 #include "sim/object_rec.h"
@@ -16,14 +17,14 @@
 #include "world/orient.h"
 #include "world/vec_math.h"
 
+using namespace fields;
+
 namespace {
 
-uint16_t at(uint16_t rec, uint32_t field) { return u16(rec + field); }
 
 // Bytes of a formation type's row: 4 slots of one svec.
 constexpr uint32_t FORM_ROW_BYTES = 4 * SVEC_SIZE;
 
-int16_t rd(uint16_t rec, uint16_t field) { return s16(ds_rd16(at(rec, field))); }
 uint16_t flight_of(uint16_t plane) { return ds_rd16(at(plane, OBJ_FLIGHT)); }
 uint16_t state_of(uint16_t obj) { return ds_rd16(at(obj, OBJ_BRAIN + BRAIN_STATE)); }
 void enter(uint16_t plane, uint16_t state) { brain_set_state(at(plane, OBJ_BRAIN), state); }

@@ -2,11 +2,14 @@
 #include "sim/g_load.h"
 
 #include "core/mem.h"
+#include "sim/fields.h"
 #include "sim/object_rec.h"
 #include "world/flight_services.h"
 #include "world/matrix.h"
 #include "world/orient.h"
 #include "world/vec_math.h"
+
+using namespace fields;
 
 namespace {
 
@@ -16,9 +19,6 @@ constexpr int16_t EFFECT_FULL = 0x3FFF, EFFECT_FADE = 800;
 constexpr int16_t BLACKOUT_HOLD = 2500;
 constexpr int16_t GRAVITY_PER_FRAME = -1024;
 
-uint16_t at(uint16_t base, uint32_t off) { return static_cast<uint16_t>(base + off); }
-int16_t rd_i16(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
-void wr_i16(uint16_t off, int32_t v) { ds_wr16(off, static_cast<uint16_t>(v)); }
 
 void copy_svec(uint16_t dst, uint16_t src) {
   for (uint16_t k = 0; k < 6; k += 2) ds_wr16(at(dst, k), ds_rd16(at(src, k)));
@@ -31,15 +31,15 @@ void g_load_reset() {
   ds_wr16(KV_GLOAD_EFFECT, 0);
   ds_wr8(KV_GLOAD_OUT, 0);
   ds_wr16(KV_GLOAD_G, 0);
-  wr_i16(KV_GLOAD_WARMUP, GLOAD_WARMUP_STEPS);
+  wr(KV_GLOAD_WARMUP, GLOAD_WARMUP_STEPS);
 }
 
 void g_load_update() {
   const uint16_t plane = ds_rd16(KV_PLAYER_PLANE);
   const uint16_t velocity = at(plane, PLANE_FM + FM_WORLD_DISP);
-  const int16_t warmup = rd_i16(KV_GLOAD_WARMUP);
+  const int16_t warmup = rd(KV_GLOAD_WARMUP);
   if (warmup != 0) {
-    wr_i16(KV_GLOAD_WARMUP, warmup - 1);
+    wr(KV_GLOAD_WARMUP, warmup - 1);
     if (warmup == 1) copy_svec(KV_GLOAD_LAST_VEL, velocity);
     return;
   }
@@ -57,7 +57,7 @@ void g_load_update() {
   vec_rotate(KV_GLOAD_BODY, at(obj_matrix(ds_rd16(at(plane, OBJ_ORIENT))), ORIENT_MAT), f);
   const auto dot = static_cast<uint32_t>(vdot(e, f));
   if (static_cast<int16_t>((dot >> 16) | (dot & 0xFFFF)) > 0) g = static_cast<int16_t>(-g);
-  wr_i16(KV_GLOAD_G, g);
+  wr(KV_GLOAD_G, g);
   copy_svec(KV_GLOAD_LAST_VEL, velocity);
 
   if (ds_rd8(KV_GLOAD_OUT) != 0) {
@@ -74,10 +74,10 @@ void g_load_update() {
   }
   int16_t r = g >= 0 ? static_cast<int16_t>(g - G_BLACK) : static_cast<int16_t>(G_RED - g);
   r = static_cast<int16_t>(r - (r >> 2));
-  wr_i16(KV_GLOAD_RATE, r);
+  wr(KV_GLOAD_RATE, r);
   approach_dt(KV_GLOAD_EFFECT, EFFECT_FULL, r);
-  if (rd_i16(KV_GLOAD_EFFECT) == EFFECT_FULL) {
+  if (rd(KV_GLOAD_EFFECT) == EFFECT_FULL) {
     ds_wr8(KV_GLOAD_OUT, 1);
-    wr_i16(KV_GLOAD_HOLD, BLACKOUT_HOLD);
+    wr(KV_GLOAD_HOLD, BLACKOUT_HOLD);
   }
 }

@@ -3,10 +3,12 @@
 
 #include "core/codeptr.h"
 #include "core/mem.h"
+#include "sim/fields.h"
+
+using namespace fields;
 
 namespace {
 
-uint16_t at(uint16_t base, uint32_t off) { return static_cast<uint16_t>(base + off); }
 
 bool locked(uint16_t state) { return (ds_rd8(at(state, RNG_J)) & RNG_LOCK) != 0; }
 

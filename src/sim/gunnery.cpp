@@ -9,6 +9,7 @@
 #include "sim/brain_exec.h"
 #include "sim/dogfight_geom.h"
 #include "sim/elements.h"
+#include "sim/fields.h"
 #include "sim/flight_calls.h"
 #include "sim/guns.h"
 #include "sim/guns_load.h"
@@ -25,6 +26,8 @@
 #include "world/matrix.h"
 #include "world/orient.h"
 #include "world/vec_math.h"
+
+using namespace fields;
 
 namespace {
 
@@ -46,9 +49,6 @@ constexpr uint16_t SCATTER_MASK = 0x7F;
 constexpr uint16_t QUALITY_MASK = 0xFF;
 constexpr uint32_t ERR_LIMIT = 256;
 
-uint16_t at(uint16_t base, uint32_t off) { return u16(base + off); }
-int16_t rd(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
-int32_t rd32(uint16_t off) { return static_cast<int32_t>(ds_rd32(off)); }
 void or8(uint16_t off, uint8_t bits) { ds_wr8(off, static_cast<uint8_t>(ds_rd8(off) | bits)); }
 void clear8(uint16_t off, uint8_t bits) { ds_wr8(off, static_cast<uint8_t>(ds_rd8(off) & ~bits)); }
 bool has8(uint16_t off, uint8_t bits) { return (ds_rd8(off) & bits) != 0; }

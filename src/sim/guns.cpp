@@ -3,6 +3,7 @@
 
 #include "sim/bullet_fly.h"
 #include "sim/bullets.h"
+#include "sim/fields.h"
 #include "sim/object_rec.h"
 #include "sim/ordnance.h"
 #include "sim/shell_calls.h"
@@ -12,13 +13,13 @@
 #include "world/orient.h"
 #include "world/scene_effects.h"
 
+using namespace fields;
+
 GunSound gun_sound_calls = {sx_play, sx_play_rsv};
 void gun_sound_reset() { gun_sound_calls = {sx_play, sx_play_rsv}; }
 
 namespace {
 
-uint16_t at(uint16_t base, uint32_t off) { return static_cast<uint16_t>(base + off); }
-int16_t rd_i16(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
 
 bool has_a(uint16_t flags) { return (flags & (GUNS_A_SINGLE | GUNS_A_PAIR)) != 0; }
 bool has_b(uint16_t flags) { return (flags & (GUNS_B_SINGLE | GUNS_B_PAIR)) != 0; }
@@ -58,15 +59,15 @@ void show_text(uint16_t ptr) {
 
 void bullets_reset() { ds_wr16(KV_GUNS_FIRED, 0); }
 
-int16_t gun_type_speed(uint16_t record) { return rd_i16(at(bullet_row(ds_rd16(at(record, GUN_BULLET))), BULLET_SPEED)); }
+int16_t gun_type_speed(uint16_t record) { return rd(at(bullet_row(ds_rd16(at(record, GUN_BULLET))), BULLET_SPEED)); }
 int16_t gun_type_refire(uint16_t record) {
-  return rd_i16(at(bullet_row(ds_rd16(at(record, GUN_BULLET))), BULLET_REFIRE));
+  return rd(at(bullet_row(ds_rd16(at(record, GUN_BULLET))), BULLET_REFIRE));
 }
-int16_t gun_type_range(uint16_t type) { return rd_i16(at(bullet_row(type), BULLET_RANGE)); }
+int16_t gun_type_range(uint16_t type) { return rd(at(bullet_row(type), BULLET_RANGE)); }
 void gun_sound(uint16_t object, uint16_t type) { play_gun_sound(object, type); }
 
 int16_t gun_ready(uint16_t record, uint16_t state) {
-  return rd_i16(at(state, GST_ROUNDS)) > 0 && refire_passed(record, state) ? 1 : 0;
+  return rd(at(state, GST_ROUNDS)) > 0 && refire_passed(record, state) ? 1 : 0;
 }
 
 uint8_t gun_fire(int16_t selector, uint16_t plane, uint16_t angles, uint16_t descriptor) {
@@ -84,7 +85,7 @@ uint8_t gun_fire(int16_t selector, uint16_t plane, uint16_t angles, uint16_t des
     ds_wr16(KV_GUN_RECORD, record);
     ds_wr16(KV_GUN_ENTRY, entry);
     play_gun_sound(plane, ds_rd16(at(record, GUN_BULLET)));
-    return static_cast<uint8_t>(bullet_spawn(-1, rd_i16(at(entry, GST_AIM_PITCH)), rd_i16(at(entry, GST_AIM_HEADING)),
+    return static_cast<uint8_t>(bullet_spawn(-1, rd(at(entry, GST_AIM_PITCH)), rd(at(entry, GST_AIM_HEADING)),
                                              at(plane, OBJ_POS), angles, descriptor));
   }
   unsigned groups = static_cast<unsigned>(selector);
@@ -120,15 +121,15 @@ int16_t gun_group(uint16_t plane, uint16_t angles, uint16_t descriptor, uint16_t
   const uint16_t record = ds_rd16(KV_GUN_RECORD);
   const uint16_t entry = ds_rd16(KV_GUN_ENTRY);
   if (ds_rd16(at(entry, GST_ROUNDS)) == 0) return 0;
-  sound = rd_i16(at(record, GUN_BULLET));
+  sound = rd(at(record, GUN_BULLET));
   const bool single = group == 0 ? (flags & (GUNS_A_SINGLE | GUNS_A_PAIR)) == GUNS_A_SINGLE
                                  : (flags & (GUNS_B_SINGLE | GUNS_B_PAIR)) == GUNS_B_SINGLE;
   const int16_t side = single ? 0 : ((ds_rd16(at(entry, GST_SIDE)) & 0x8000) ? 0 : 1);
-  result = static_cast<uint8_t>(result | bullet_spawn(side, rd_i16(at(entry, GST_AIM_PITCH)),
-                                                      rd_i16(at(entry, GST_AIM_HEADING)), at(plane, OBJ_POS),
+  result = static_cast<uint8_t>(result | bullet_spawn(side, rd(at(entry, GST_AIM_PITCH)),
+                                                      rd(at(entry, GST_AIM_HEADING)), at(plane, OBJ_POS),
                                                       angles, descriptor));
   if (player) {
-    if (result != 0 && (ds_rd8(at(plane, OBJ_FLAGS27)) & OBJ27_GUNS_JAM) && rd_i16(KV_PLAYER_G) < JAM_G_BELOW &&
+    if (result != 0 && (ds_rd8(at(plane, OBJ_FLAGS27)) & OBJ27_GUNS_JAM) && rd(KV_PLAYER_G) < JAM_G_BELOW &&
         ds_rd8(KV_REALISM_JAMS) != 0) {
       ds_wr16(jam, 1);
       shell_calls().guns_jammed();
@@ -157,7 +158,7 @@ int16_t bullet_spawn(int16_t side, int16_t pitch_offset, int16_t heading_offset,
                      uint16_t angles, uint16_t descriptor) {
   const uint16_t record = ds_rd16(KV_GUN_RECORD);
   const uint16_t entry = ds_rd16(KV_GUN_ENTRY);
-  if (rd_i16(at(entry, GST_ROUNDS)) <= 0 || !refire_passed(record, entry)) return 0;
+  if (rd(at(entry, GST_ROUNDS)) <= 0 || !refire_passed(record, entry)) return 0;
   const uint16_t owner = ds_rd16(at(descriptor, SHOT_OWNER));
   const bool player = is_player(owner);
   const uint16_t pool = ds_rd16(KV_ORD_POOL);
@@ -168,7 +169,7 @@ int16_t bullet_spawn(int16_t side, int16_t pitch_offset, int16_t heading_offset,
   const uint16_t type = ds_rd16(at(record, GUN_BULLET));
   const uint16_t row = bullet_row(type);
   if (!(player && ds_rd8(KV_REALISM_AMMO) == 0)) {
-    const int rounds = rd_i16(at(entry, GST_ROUNDS)) - rd_i16(at(KV_ROUNDS_PER_SHOT, 2u * type));
+    const int rounds = rd(at(entry, GST_ROUNDS)) - rd(at(KV_ROUNDS_PER_SHOT, 2u * type));
     ds_wr16(at(entry, GST_ROUNDS), static_cast<uint16_t>(rounds < 0 ? 0 : rounds));
   }
   ds_wr32(at(entry, GST_LAST_SHOT), ds_rd32(KV_SIM_TIME));
@@ -181,8 +182,8 @@ int16_t bullet_spawn(int16_t side, int16_t pitch_offset, int16_t heading_offset,
   int16_t pitch = static_cast<int16_t>(far_rd16(item + ORD_PITCH));
   int16_t heading = static_cast<int16_t>(far_rd16(item + ORD_HEADING));
   if (player && (side == 0 || side == 1)) {
-    pitch = static_cast<int16_t>(pitch + rd_i16(at(record, GUN_BORE_PITCH)));
-    const int16_t bore = rd_i16(at(record, GUN_BORE_HEADING));
+    pitch = static_cast<int16_t>(pitch + rd(at(record, GUN_BORE_PITCH)));
+    const int16_t bore = rd(at(record, GUN_BORE_HEADING));
     heading = static_cast<int16_t>(side == 1 ? heading + bore : heading - bore);
   } else {
     pitch = static_cast<int16_t>(pitch + pitch_offset);
@@ -196,7 +197,7 @@ int16_t bullet_spawn(int16_t side, int16_t pitch_offset, int16_t heading_offset,
     const uint16_t muzzle = stk_alloc(6);
     const uint16_t world = stk_alloc(6);
     for (uint16_t i = 0; i < 6; i += 2) ds_wr16(at(muzzle, i), ds_rd16(at(record, GUN_MUZZLE + i)));
-    if (side == 1) ds_wr16(muzzle, static_cast<uint16_t>(-rd_i16(muzzle)));
+    if (side == 1) ds_wr16(muzzle, static_cast<uint16_t>(-rd(muzzle)));
     vec_rotate(muzzle, at(obj_matrix(ds_rd16(at(owner, OBJ_ORIENT))), ORIENT_MAT), world);
     ladd_v_c(item + ORD_POS, world);
     dg_sp = saved;
@@ -259,8 +260,8 @@ void station_cycle(uint16_t guns) {
     ds_wr8(KV_NO_GROUP, 1);
     return;
   }
-  const bool rounds_a = rd_i16(at(state, GST_ROUNDS)) > 0;
-  const bool rounds_b = rd_i16(at(state, GST_SIZE + GST_ROUNDS)) > 0;
+  const bool rounds_a = rd(at(state, GST_ROUNDS)) > 0;
+  const bool rounds_b = rd(at(state, GST_SIZE + GST_ROUNDS)) > 0;
   constexpr uint16_t BOTH = GUNS_A_SELECTED | GUNS_B_SELECTED;
   if (!rounds_a && !rounds_b) {
     ds_wr16(at(list, GUNS_FLAGS), static_cast<uint16_t>(flags & ~BOTH));
@@ -280,7 +281,7 @@ int16_t station_loaded_count(uint16_t guns) {
   const Stations s = stations(guns);
   int16_t n = 0;
   for (uint32_t i = 0; i < s.count; ++i)
-    if (rd_i16(station_entry(s, i)) > 0) ++n;
+    if (rd(station_entry(s, i)) > 0) ++n;
   return n;
 }
 
@@ -288,7 +289,7 @@ int16_t station_loaded_count(uint16_t guns) {
 // (the entry read would lie past the gun state).
 int16_t station_first(uint16_t guns) {
   const Stations s = stations(guns);
-  return s.count == 0 ? 0 : rd_i16(station_entry(s, 0));
+  return s.count == 0 ? 0 : rd(station_entry(s, 0));
 }
 
 // Without stations nothing is destroyed (the entry written would lie past

@@ -9,12 +9,14 @@
 #include "dos/res_name.h"
 #include "dos/volume.h"
 #include "sim/bullets.h"
+#include "sim/fields.h"
 #include "sim/object_rec.h"
 #include "sim/type_data_file.h"
 
+using namespace fields;
+
 namespace {
 
-uint16_t at(uint16_t base, uint32_t off) { return static_cast<uint16_t>(base + off); }
 
 bool has_a(uint16_t flags) { return (flags & (GUNS_A_SINGLE | GUNS_A_PAIR)) != 0; }
 bool has_b(uint16_t flags) { return (flags & (GUNS_B_SINGLE | GUNS_B_PAIR)) != 0; }

@@ -8,10 +8,13 @@
 #include "core/mem.h"
 #include "core/wrap.h"
 #include "enhanced/enhanced.h"
+#include "sim/fields.h"
 #include "world/fixed_math.h"
 #include "world/matrix.h"
 #include "world/orient.h"
 #include "world/vec_math.h"
+
+using namespace fields;
 
 uint8_t hit_aircraft_flag = 0;
 
@@ -22,9 +25,6 @@ constexpr int16_t LEN_BITS = 13;      // segments longer than this many bits shi
 constexpr int T_SHIFT = 14;           // entry parameters in 1/16384 of the segment
 constexpr int32_t T_NONE = -1;
 
-uint16_t at(uint16_t base, uint32_t off) { return u16(base + off); }
-int16_t rd(uint16_t base, uint32_t off) { return s16(ds_rd16(at(base, off))); }
-void wr(uint16_t base, uint32_t off, int16_t v) { ds_wr16(at(base, off), static_cast<uint16_t>(v)); }
 
 // Outside bits of a point against a box, two per axis (x in bits 0-1, y
 // in 2-3, z in 4-5): the first beyond the maximum, the second below the

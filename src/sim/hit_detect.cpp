@@ -7,6 +7,7 @@
 #include "core/mem.h"
 #include "core/wrap.h"
 #include "dos/rtl_stdlib.h"
+#include "sim/fields.h"
 #include "sim/hit_boxes.h"
 #include "sim/near_grid.h"
 #include "sim/object_rec.h"
@@ -20,14 +21,14 @@
 #include "world/shape_attr.h"
 #include "world/vec_math.h"
 
+using namespace fields;
+
 namespace {
 
 constexpr int32_t CUBE_MUL = 148;  // a cube shape's half side: radius x 148 >> 8
 constexpr int CUBE_SHIFT = 8;
 constexpr uint16_t LVEC_Z_OFF = 8;  // i32 altitude of an lvec
 
-uint16_t at(uint16_t base, uint32_t off) { return u16(base + off); }
-far_ptr far_at(far_ptr base, uint32_t off) { return make_far(far_seg(base), u16(far_off(base) + off)); }
 int32_t alt_of(uint16_t v) { return static_cast<int32_t>(ds_rd32(at(v, LVEC_Z_OFF))); }
 
 void copy_lvec(uint16_t dst, uint16_t src) {

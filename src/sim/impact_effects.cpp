@@ -10,6 +10,7 @@
 #include "dos/dos_path.h"
 #include "dos/res_name.h"
 #include "sim/damage_load.h"
+#include "sim/fields.h"
 #include "sim/hit_detect.h"
 #include "sim/misc_types.h"
 #include "sim/object_rec.h"
@@ -25,6 +26,8 @@
 #include "world/shape_access.h"
 #include "world/sprite_set.h"
 #include "world/vec_math.h"
+
+using namespace fields;
 
 ImpactCalls impact_calls = {sx_play, ground_under};
 
@@ -55,13 +58,11 @@ constexpr int32_t EFFECT_ALT = 1;
 constexpr unsigned FRACTION_BITS = 14;
 
 
-far_ptr at(far_ptr p, uint16_t field) { return make_far(far_seg(p), u16(far_off(p) + field)); }
 far_ptr ds_far(uint16_t off) { return make_far(cur_dgroup, off); }
-int16_t rdi(uint16_t off) { return s16(ds_rd16(off)); }
-int16_t base() { return rdi(KV_FX_SHAPE_BASE); }
+int16_t base() { return rd(KV_FX_SHAPE_BASE); }
 
 void copy_far(far_ptr dst, far_ptr src, uint16_t n) {
-  for (uint16_t k = 0; k < n; ++k) far_wr8(at(dst, k), far_rd8(at(src, k)));
+  for (uint16_t k = 0; k < n; ++k) far_wr8(far_at(dst, k), far_rd8(far_at(src, k)));
 }
 
 // A cleared template of the class word, range 128 and the position.
@@ -78,7 +79,7 @@ uint16_t new_template(uint16_t class_word, int16_t shape, far_ptr pos) {
 // The ring's next slot (the index steps 0..5 then back to 0) holding a
 // copy of the position.
 uint16_t ring_slot(uint16_t index_var, uint16_t ring, far_ptr pos) {
-  int16_t i = add16(rdi(index_var), 1);
+  int16_t i = add16(rd(index_var), 1);
   if (i >= static_cast<int16_t>(SOUND_RING_SLOTS) || i < 0) i = 0;
   ds_wr16(index_var, u16(i));
   const auto slot = u16(ring + SOUND_RING_SLOT_BYTES * i);
@@ -87,9 +88,9 @@ uint16_t ring_slot(uint16_t index_var, uint16_t ring, far_ptr pos) {
 }
 
 int16_t animate(far_ptr e) {
-  const auto frame = u8(far_rd8(at(e, FX_STATE)) + 1);
-  far_wr8(at(e, FX_STATE), frame);
-  return frame < shape_nvariants(s16(far_rd16(at(e, FX_SHAPE))), 0) - 1 ? 1 : 0;
+  const auto frame = u8(far_rd8(far_at(e, FX_STATE)) + 1);
+  far_wr8(far_at(e, FX_STATE), frame);
+  return frame < shape_nvariants(s16(far_rd16(far_at(e, FX_SHAPE))), 0) - 1 ? 1 : 0;
 }
 
 // The sound of a hit by an item of class word c on obj.
@@ -106,7 +107,7 @@ int16_t hit_sound_number(far_ptr item, uint16_t c, uint16_t obj) {
   if (k == ds_rd16(KV_CLASS_BULLET)) {
     if (ds_rd16(KV_HIT_VIEW_MODE) == 0) return 0;
     if (obj == player) return SND_HIT_PLAYER;
-    if (far_rd16(at(item, ORD_OWNER)) == player) return SND_PLAYER_HITS;
+    if (far_rd16(far_at(item, ORD_OWNER)) == player) return SND_PLAYER_HITS;
     return 0;
   }
   if (k == ds_rd8(KV_CLASS_FLAK)) return SND_FLAK;
@@ -155,21 +156,21 @@ void hit_spark(uint16_t obj, uint16_t point, int16_t shape) {
   }
   const far_ptr e = fx_spawn(t);
   if (e == 0) return;
-  far_wr32(at(e, FX_HANDLER), codeptr_far(FXI_STUB_ATTACHED));
-  far_wr8(at(e, FX_STATE), 0);
-  far_wr16(at(e, FXI_OBJECT), obj);
+  far_wr32(far_at(e, FX_HANDLER), codeptr_far(FXI_STUB_ATTACHED));
+  far_wr8(far_at(e, FX_STATE), 0);
+  far_wr16(far_at(e, FXI_OBJECT), obj);
   const uint16_t d = stk_alloc(LVEC_SIZE);
   const uint16_t v = stk_alloc(SVEC_SIZE);
   const uint16_t r = stk_alloc(SVEC_SIZE);
   lsub3(point, u16(obj + OBJ_POS), d);
   l2v(v, d);
   vec_rotate(v, obj_matrix_t(ds_rd16(u16(obj + OBJ_ORIENT))), r);
-  copy_far(at(e, FXI_OFFSET), ds_far(r), SVEC_SIZE);
+  copy_far(far_at(e, FXI_OFFSET), ds_far(r), SVEC_SIZE);
 }
 
 void splash_point(uint16_t prev, far_ptr item_pos) {
   int32_t target[3];
-  for (uint16_t k = 0; k < 3; ++k) target[k] = s32(far_rd32(at(item_pos, u16(4 * k))));
+  for (uint16_t k = 0; k < 3; ++k) target[k] = s32(far_rd32(far_at(item_pos, u16(4 * k))));
   copy_far(item_pos, ds_far(prev), LVEC_SIZE);
   const auto pz = s32(ds_rd32(u16(prev + LVEC_Z)));
   if (pz <= 0) return;
@@ -181,10 +182,10 @@ void splash_point(uint16_t prev, far_ptr item_pos) {
   const int32_t den = sub32(0, d[2]);
   const int32_t t = den == 0 || (num == INT32_MIN && den == -1) ? 0 : num / den;
   for (uint16_t k = 0; k < 2; ++k) {
-    const far_ptr c = at(item_pos, u16(4 * k));
+    const far_ptr c = far_at(item_pos, u16(4 * k));
     far_wr32(c, static_cast<uint32_t>(add32(s32(far_rd32(c)), sar32(mul32(t, d[k]), FRACTION_BITS))));
   }
-  far_wr32(at(item_pos, LVEC_Z), 0);
+  far_wr32(far_at(item_pos, LVEC_Z), 0);
 }
 
 void explosion_spawn(uint16_t pos, int16_t life, int16_t shape) {
@@ -217,24 +218,24 @@ void crash_effect(uint16_t plane, int16_t surface) {
 
 void ground_object_damage(uint16_t objref, int16_t damage, int16_t power, far_ptr item) {
   const far_ptr obj = ds_rd32(objref);
-  const uint16_t type = far_rd16(at(obj, GOBJ_TYPE));
+  const uint16_t type = far_rd16(far_at(obj, GOBJ_TYPE));
   if ((type & GROUND_DAMAGEABLE) == 0) return;
-  const far_ptr block = far_rd32(at(obj, GOBJ_BLOCK));
-  const int16_t index = s16(far_rd16(at(obj, GOBJ_INDEX)));
-  const far_ptr state = at(block, u16(GBLOCK_STATES + index));
+  const far_ptr block = far_rd32(far_at(obj, GOBJ_BLOCK));
+  const int16_t index = s16(far_rd16(far_at(obj, GOBJ_INDEX)));
+  const far_ptr state = far_at(block, u16(GBLOCK_STATES + index));
   const uint8_t b = far_rd8(state);
   if (b == GROUND_DESTROYED) return;
   const uint16_t cls = objtype_class(s16(type & GROUND_TYPE_MASK));
   const auto row = u16(KV_GROUND_DAMAGE + DAMAGE_ROW_BYTES * cls);
   if (power < s8(ds_rd8(u16(row + GDMG_LEAST_POWER)))) return;
-  const int32_t n = b + sar32(imul16x16(damage, rdi(u16(row + GDMG_MULTIPLIER))), 10);
+  const int32_t n = b + sar32(imul16x16(damage, rd(u16(row + GDMG_MULTIPLIER))), 10);
   if (n > GROUND_DESTROYED - 1) {
     far_wr8(state, GROUND_DESTROYED);
-    const int16_t life = rdi(u16(row + GDMG_LIFE));
+    const int16_t life = rd(u16(row + GDMG_LIFE));
     if (life != 0) {
       StackMark mark;
       const uint16_t pos = stk_alloc(LVEC_SIZE);
-      copy_far(ds_far(pos), at(obj, GOBJ_POS), LVEC_SIZE);
+      copy_far(ds_far(pos), far_at(obj, GOBJ_POS), LVEC_SIZE);
       explosion_spawn(pos, life, s16(base() + FXI_SHAPE_EXPLOSION));
     }
   } else {
@@ -245,14 +246,14 @@ void ground_object_damage(uint16_t objref, int16_t damage, int16_t power, far_pt
 
 void ground_credit(far_ptr block, far_ptr obj, int16_t index, far_ptr item, int16_t level) {
   StackMark mark;
-  const uint16_t owner = far_rd16(at(item, ORD_OWNER));
+  const uint16_t owner = far_rd16(far_at(item, ORD_OWNER));
   const uint16_t player = ds_rd16(KV_FX_PLAYER);
-  const bool destroyed = far_rd8(at(block, u16(GBLOCK_STATES + index))) == GROUND_DESTROYED;
+  const bool destroyed = far_rd8(far_at(block, u16(GBLOCK_STATES + index))) == GROUND_DESTROYED;
   const uint16_t pair = stk_alloc(PAIR_SIZE);
   ds_wr32(u16(pair + PAIR_BLOCK), block);
   ds_wr16(u16(pair + PAIR_INDEX), u16(index));
   if (owner == player) {
-    const uint16_t kind = far_rd16(at(block, GBLOCK_KIND)) & GBLOCK_KIND_MASK;
+    const uint16_t kind = far_rd16(far_at(block, GBLOCK_KIND)) & GBLOCK_KIND_MASK;
     const uint8_t side = ds_rd8(u16(player + OBJ_SIDE));
     if ((kind == GBLOCK_SIDE0 && side == 0) || (kind == GBLOCK_SIDE1 && side == 1)) {
       shell_calls().msg_show(shell_calls().str(MSG_GROUP, MSG_OWN_SIDE), MSG_OWN_SIDE_LINE, 0);
@@ -262,15 +263,15 @@ void ground_credit(far_ptr block, far_ptr obj, int16_t index, far_ptr item, int1
     }
   }
   hit_sound(item, 0);
-  const uint16_t c = far_rd16(at(item, ORD_CLASS));
+  const uint16_t c = far_rd16(far_at(item, ORD_CLASS));
   shell_calls().target_credit(owner, obj, ds_far(pair), s16(c & ORD_CLASS_NUM_MASK),
                               s16((c >> ORD_CLASS_TYPE_SHIFT) & TYPE_BITS), level, destroyed ? 1 : 0);
 }
 
 void hit_sound(far_ptr item, uint16_t obj) {
   StackMark mark;
-  const uint16_t c = far_rd16(at(item, ORD_CLASS));
-  const uint16_t slot = ring_slot(KV_HIT_RING_INDEX, KV_HIT_RING, at(item, ORD_POS));
+  const uint16_t c = far_rd16(far_at(item, ORD_CLASS));
+  const uint16_t slot = ring_slot(KV_HIT_RING_INDEX, KV_HIT_RING, far_at(item, ORD_POS));
   const int16_t sound = hit_sound_number(item, c, obj);
   if (sound != 0) impact_calls.play(sound, slot, 0, obj == ds_rd16(KV_FX_PLAYER) ? 1 : 0);
 }
@@ -282,7 +283,7 @@ void damage_init() {
   for (int i = 0; i < DAMAGE_SHAPES; ++i) {
     const auto id = s16(base() + FXI_SHAPE_DAMAGE_FIRST + i);
     const uint16_t file = res_name(nth_name(KV_DAMAGE_SHAPE_NAMES, i), KV_SHAPE_EXT);
-    if (bmd_load_far(id, rdi(KV_DAMAGE_SPRITE_BASE), file) == 0)
+    if (bmd_load_far(id, rd(KV_DAMAGE_SPRITE_BASE), file) == 0)
       host_fatal("damage_init: assertion at line %u for %s (the module name is not ported)", DAMAGE_INIT_LINE,
                  dos_path_copy(file).c_str());
     shape_set_radius(id, DAMAGE_SHAPE_RADII[i]);
@@ -293,23 +294,23 @@ int16_t fx_anim_step(far_ptr effect) { return animate(effect); }
 
 int16_t fx_attached_step(far_ptr effect) {
   StackMark mark;
-  const uint16_t obj = far_rd16(at(effect, FXI_OBJECT));
+  const uint16_t obj = far_rd16(far_at(effect, FXI_OBJECT));
   const uint16_t v = stk_alloc(SVEC_SIZE);
   const uint16_t r = stk_alloc(SVEC_SIZE);
-  copy_far(ds_far(v), at(effect, FXI_OFFSET), SVEC_SIZE);
+  copy_far(ds_far(v), far_at(effect, FXI_OFFSET), SVEC_SIZE);
   vec_rotate(v, obj_matrix(ds_rd16(u16(obj + OBJ_ORIENT))), r);
   for (uint16_t k = 0; k < 3; ++k)
-    far_wr32(at(effect, u16(FX_POS + 4 * k)),
-             static_cast<uint32_t>(add32(s32(ds_rd32(u16(obj + OBJ_POS + 4 * k))), rdi(u16(r + 2 * k)))));
+    far_wr32(far_at(effect, u16(FX_POS + 4 * k)),
+             static_cast<uint32_t>(add32(s32(ds_rd32(u16(obj + OBJ_POS + 4 * k))), rd(u16(r + 2 * k)))));
   return animate(effect);
 }
 
 int16_t fx_drift_step(far_ptr effect) {
-  if (timer16_dec_far(at(effect, FXI_TIMER)) == 0) return 0;
+  if (timer16_dec_far(far_at(effect, FXI_TIMER)) == 0) return 0;
   StackMark mark;
   const uint16_t step = stk_alloc(SVEC_SIZE);
   for (uint16_t k = 0; k < 3; ++k) {
-    const far_ptr c = at(effect, u16(FXI_OFFSET + 2 * k));
+    const far_ptr c = far_at(effect, u16(FXI_OFFSET + 2 * k));
     const auto v = s16(far_rd16(c));
     const int16_t nv = sub16(v, sar16(v, 4));
     far_wr16(c, u16(nv));
@@ -317,10 +318,10 @@ int16_t fx_drift_step(far_ptr effect) {
   }
   vec_dt(step);
   for (uint16_t k = 0; k < 3; ++k) {
-    const far_ptr c = at(effect, u16(FX_POS + 4 * k));
-    far_wr32(c, static_cast<uint32_t>(add32(s32(far_rd32(c)), rdi(u16(step + 2 * k)))));
+    const far_ptr c = far_at(effect, u16(FX_POS + 4 * k));
+    far_wr32(c, static_cast<uint32_t>(add32(s32(far_rd32(c)), rd(u16(step + 2 * k)))));
   }
-  far_wr8(at(effect, FX_STATE), u8((far_rd8(at(effect, FX_STATE)) + 1) & 3));
+  far_wr8(far_at(effect, FX_STATE), u8((far_rd8(far_at(effect, FX_STATE)) + 1) & 3));
   return 1;
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/mem.h"
 #include "sim/brain_exec.h"
+#include "sim/fields.h"
 #include "sim/flight_tasks.h"
 #include "sim/formation_fly.h"
 #include "sim/intercept_test.h"
@@ -15,11 +16,12 @@
 #include "world/orient.h"
 #include "world/vec_math.h"
 
+using namespace fields;
+
 namespace {
 
 intercept_calls calls = intercept_calls_default();
 
-uint16_t at(uint16_t base, uint32_t field) { return static_cast<uint16_t>(base + field); }
 
 void copy_bytes(uint16_t dst, uint16_t src, uint16_t n) {
   for (uint16_t i = 0; i < n; ++i) ds_wr8(at(dst, i), ds_rd8(at(src, i)));

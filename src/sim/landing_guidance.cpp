@@ -3,6 +3,7 @@
 #include "sim/landing_guidance.h"
 
 #include "core/mem.h"
+#include "sim/fields.h"
 #include "sim/fmd_rec.h"
 #include "sim/object_rec.h"
 #include "sim/shell_calls.h"
@@ -13,12 +14,11 @@
 #include "world/orient.h"
 #include "world/vec_math.h"
 
+using namespace fields;
+
 namespace {
 
 uint16_t u16(int64_t v) { return static_cast<uint16_t>(v); }
-uint16_t at(uint16_t base, uint32_t off) { return static_cast<uint16_t>(base + off); }
-int16_t rdi(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
-int32_t rdl(uint16_t off) { return static_cast<int32_t>(ds_rd32(off)); }
 int64_t iabs(int64_t v) { return v < 0 ? -v : v; }
 
 uint16_t player() { return ds_rd16(KV_PLAYER_PLANE); }
@@ -52,15 +52,15 @@ int16_t approach_signal(uint16_t plane, uint16_t carrier) {
   for (uint16_t k = 0; k < LVEC_SIZE; k += 4)
     ds_wr32(at(off, k), ds_rd32(at(plane, OBJ_POS + k)) - ds_rd32(at(carrier, OBJ_POS + k)));
   lvec_rotate(off, obj_matrix_t(ds_rd16(at(carrier, OBJ_ORIENT))), local);
-  const int32_t lat = rdl(at(local, LVEC_X)), lon = rdl(at(local, LVEC_Y)), z = rdl(at(local, LVEC_Z));
+  const int32_t lat = rd32(at(local, LVEC_X)), lon = rd32(at(local, LVEC_Y)), z = rd32(at(local, LVEC_Z));
   const uint16_t rec = ship_rec_of(carrier);
-  const int32_t start = rdi(at(rec, SHIP_DECK_START)), len = rdi(at(rec, SHIP_DECK_LENGTH));
-  const int32_t width = rdi(at(rec, SHIP_DECK_WIDTH));
+  const int32_t start = rd(at(rec, SHIP_DECK_START)), len = rd(at(rec, SHIP_DECK_LENGTH));
+  const int32_t width = rd(at(rec, SHIP_DECK_WIDTH));
 
   // a. Inside the guidance cone and heading along the deck; the headings
   // are compared as plain signed numbers, without the angle wrap.
   const auto cone_from = static_cast<int16_t>(start - LSO_CONE_BEHIND);
-  const int32_t dh = int32_t{rdi(at(plane, OBJ_HEADING))} - rdi(at(carrier, OBJ_HEADING));
+  const int32_t dh = int32_t{rd(at(plane, OBJ_HEADING))} - rd(at(carrier, OBJ_HEADING));
   if (lon < cone_from || lon > start + len || iabs(lon) < iabs(lat) || dh < -LSO_HEADING_DIFF || dh > LSO_HEADING_DIFF)
     return LSO_NONE;
   // b. Close behind the deck only a plane that started parked is guided.
@@ -73,7 +73,7 @@ int16_t approach_signal(uint16_t plane, uint16_t carrier) {
     off_centre = m <= 1000;
   }
   // d. Height above the deck; the trap over it.
-  const int32_t n = z - (int32_t{rdi(at(rec, SHIP_SPOTS + SVEC_Z))} + rdi(gear_height_of(plane)));
+  const int32_t n = z - (int32_t{rd(at(rec, SHIP_SPOTS + SVEC_Z))} + rd(gear_height_of(plane)));
   bool too_low = false;
   if (lon > start && lon < start + len && iabs(lat) < width / 2) {
     if (n < LSO_TRAP_HEIGHT) {
@@ -93,7 +93,7 @@ int16_t approach_signal(uint16_t plane, uint16_t carrier) {
       return wave_off();
   }
   // f. Speed and the result.
-  const int16_t v = rdi(at(plane, PLANE_FM + FM_BODY_VEL + 2));
+  const int16_t v = rd(at(plane, PLANE_FM + FM_BODY_VEL + 2));
   if (v >= LSO_FAST) return LSO_TOO_FAST;
   if (ds_rd8(at(plane, PLANE_FM + FM_FLAGS)) & FM_NEAR_STALL) return LSO_NEAR_STALL;
   if (too_low) return LSO_TOO_LOW;
@@ -111,8 +111,8 @@ int16_t lso_can_request() {
   if (!carrier_based(plane)) return 0;
   const uint16_t carrier = carrier_of(plane);
   if (ds_rd8(at(carrier, OBJ_FLAGS27)) & SHIP27_OUT) return 0;
-  const int32_t floor = int32_t{rdi(at(plane, PLANE_GROUND_H))} + rdi(gear_height_of(plane));
-  if (floor >= rdl(at(plane, OBJ_ALT))) return 0;
+  const int32_t floor = int32_t{rd(at(plane, PLANE_GROUND_H))} + rd(gear_height_of(plane));
+  if (floor >= rd32(at(plane, OBJ_ALT))) return 0;
   return ldist3(at(plane, OBJ_POS), at(carrier, OBJ_POS)) <= LSO_REACH ? 1 : 0;
 }
 
@@ -141,7 +141,7 @@ int16_t lso_frame() {
   } else {
     ds_wr16(KV_LSO_SIGNAL, u16(approach_signal(plane, carrier_of(plane))));
   }
-  const int16_t signal = rdi(KV_LSO_SIGNAL);
+  const int16_t signal = rd(KV_LSO_SIGNAL);
   ds_wr16(KV_LSO_SHOWN, u16(signal));
   return signal;
 }

@@ -12,15 +12,15 @@
 #include "sim/brain_exec.h"
 #include "sim/dogfight_geom.h"
 #include "sim/dogfight_states.h"
+#include "sim/fields.h"
 #include "sim/fm_common.h"
 #include "sim/object_rec.h"
 #include "sim/plane_fly.h"
 #include "sim/type_data.h"
 #include "world/flight_services.h"
 
-using fmx::at;
-using fmx::rd;
-using fmx::wr;
+using namespace fields;
+
 
 namespace {
 
@@ -215,7 +215,7 @@ int16_t manoeuvre_allowed(int16_t k, uint16_t plane) {
   const uint16_t row = limits_row(k);
   auto inside = [&](int16_t v, uint16_t lo) { return rd(row, lo) < v && v < rd(row, u16(lo + 2)); };
   return inside(rd(plane, PLANE_FWD_SPEED), MNV_LIM_SPEED_LO) && inside(pitch(plane), MNV_LIM_PITCH_LO) &&
-                 inside(roll(plane), MNV_LIM_ROLL_LO) && fmx::rd32(plane, OBJ_ALT) > rd(row, MNV_LIM_ALT_LO)
+                 inside(roll(plane), MNV_LIM_ROLL_LO) && rd32(plane, OBJ_ALT) > rd(row, MNV_LIM_ALT_LO)
              ? 1
              : 0;
 }

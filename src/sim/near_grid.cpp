@@ -6,6 +6,7 @@
 #include "core/mem.h"
 #include "core/wrap.h"
 #include "dos/kv_memory.h"
+#include "sim/fields.h"
 #include "sim/hit_detect.h"
 #include "sim/misc_types.h"
 #include "sim/object_rec.h"
@@ -17,6 +18,8 @@
 #include "world/shape_access.h"
 #include "world/shape_attr.h"
 
+using namespace fields;
+
 namespace {
 
 constexpr uint16_t GROUP_CLASS_MACRO = 0x1000;  // world object class word: a macro group
@@ -27,8 +30,6 @@ constexpr uint16_t CLASS_KIND_AA_NONE = 0x11;   // groups of this kind list no A
 constexpr uint16_t CLASS_KIND_AA_FLAG = 0x10;
 constexpr int16_t AA_SITE_KIND = 3;
 
-int16_t rd16s(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
-int32_t rd32s(uint16_t off) { return static_cast<int32_t>(ds_rd32(off)); }
 far_ptr ds_far(uint16_t off) { return ds_rd32(off); }
 far_ptr far_add(far_ptr p, uint32_t n) { return make_far(far_seg(p), u16(far_off(p) + n)); }
 
@@ -76,12 +77,12 @@ void copy_lvec(uint16_t dst, uint32_t src_lin) {
 }
 
 void near_append(far_ptr p) {
-  const int16_t n = rd16s(KV_NEAR_COUNT);
+  const int16_t n = rd(KV_NEAR_COUNT);
   ds_wr32(u16(ds_rd16(KV_NEAR_LIST) + 4 * n), p);
   ds_wr16(KV_NEAR_COUNT, u16(n + 1));
 }
 
-bool lists_full() { return rd16s(KV_PART_COUNT) > NEAR_MAX - 1 || rd16s(KV_NEAR_COUNT) > NEAR_MAX - 1; }
+bool lists_full() { return rd(KV_PART_COUNT) > NEAR_MAX - 1 || rd(KV_NEAR_COUNT) > NEAR_MAX - 1; }
 
 struct Reach {
   uint16_t planes;   // Q: near pointers of the planes collected
@@ -100,7 +101,7 @@ bool part_wanted(const Reach& q, uint32_t item_lin) {
 }
 
 void aa_site(far_ptr part, uint16_t group_class, int16_t a) {
-  const int16_t n = rd16s(KV_AA_COUNT);
+  const int16_t n = rd(KV_AA_COUNT);
   const far_ptr site = far_add(ds_far(KV_AA_TABLE), uint32_t{AA_SIZE} * static_cast<uint16_t>(n));
   far_wr32(site, part);
   far_wr16(far_add(site, AA_KIND3), static_cast<uint16_t>(AA_SITE_KIND));
@@ -123,7 +124,7 @@ bool expand_group(far_ptr o, const Reach& q) {
     if (shape_class_cached(static_cast<uint16_t>(shape)) == 0) return true;
     const int16_t a = objtype_aa(shape);
     if (a == 0 && !part_wanted(q, item)) continue;
-    const int16_t np = rd16s(KV_PART_COUNT);
+    const int16_t np = rd(KV_PART_COUNT);
     const far_ptr part = far_add(ds_far(KV_PART_TABLE), uint32_t{XPART_SIZE} * static_cast<uint16_t>(np));
     for (uint16_t b = 0; b < MACRO_ITEM_SIZE; ++b) far_wr8(far_add(part, b), lin_rd8(item + b));
     far_wr16(far_add(part, XPART_SHAPE), u16(static_cast<uint16_t>(shape) | XPART_DAMAGEABLE));
@@ -131,7 +132,7 @@ bool expand_group(far_ptr o, const Reach& q) {
     far_wr16(far_add(part, XPART_INDEX), static_cast<uint16_t>(i));
     near_append(part);
     ds_wr16(KV_PART_COUNT, u16(np + 1));
-    if (rd16s(KV_AA_COUNT) < static_cast<int16_t>(AA_MAX) && a != 0 &&
+    if (rd(KV_AA_COUNT) < static_cast<int16_t>(AA_MAX) && a != 0 &&
         (group_class & CLASS_KIND_MASK) != CLASS_KIND_AA_NONE)
       aa_site(part, group_class, a);
   }
@@ -165,13 +166,13 @@ int16_t near_grid_update() {
   for (uint16_t i = 0; i < 12; ++i) ds_wr8(u16(KV_GRID_CENTRE + i), ds_rd8(u16(me + i)));
   ds_wr16(KV_GRID_REBUILT, 0);
   for (uint16_t i = 0; i < GRID_BYTES; ++i) ds_wr8(u16(KV_PLANE_GRID + i), 0);
-  const int32_t half = rd32s(KV_GRID_HALF);
-  const int32_t ox = rd32s(KV_GRID_ORIGIN), oy = rd32s(KV_GRID_ORIGIN + 4);
+  const int32_t half = rd32(KV_GRID_HALF);
+  const int32_t ox = rd32(KV_GRID_ORIGIN), oy = rd32(KV_GRID_ORIGIN + 4);
   const uint16_t list = ds_rd16(KV_PLANE_LIST);
-  for (int16_t i = 0; i < rd16s(KV_PLANE_COUNT); ++i) {
+  for (int16_t i = 0; i < rd(KV_PLANE_COUNT); ++i) {
     const uint16_t p = ds_rd16(u16(list + 2 * i));
-    if (rd32s(u16(p + OBJ_ALT)) > GRID_PLANE_CEILING || obj_alive(p) == 0 || held(p)) continue;
-    const int32_t t = cell(rd32s(u16(p + OBJ_X)), ox, half), m = cell(rd32s(u16(p + OBJ_Y)), oy, half);
+    if (rd32(u16(p + OBJ_ALT)) > GRID_PLANE_CEILING || obj_alive(p) == 0 || held(p)) continue;
+    const int32_t t = cell(rd32(u16(p + OBJ_X)), ox, half), m = cell(rd32(u16(p + OBJ_Y)), oy, half);
     mark_cells(t, m);
   }
   return 1;
@@ -182,12 +183,12 @@ void near_objects_build() {
   const uint16_t list = ds_rd16(KV_PLANE_LIST);
   const uint16_t me_obj = player();
   int16_t j = 0;
-  for (int16_t i = 0; i < rd16s(KV_PLANE_COUNT); ++i) {
+  for (int16_t i = 0; i < rd(KV_PLANE_COUNT); ++i) {
     const uint16_t p = ds_rd16(u16(list + 2 * i));
     if (p != me_obj && obj_alive(p) != 0 && !held(p)) ++j;
   }
   const uint16_t planes = arena_alloc(u16(2 * j));
-  for (int16_t i = 0, k = 0; i < rd16s(KV_PLANE_COUNT); ++i) {
+  for (int16_t i = 0, k = 0; i < rd(KV_PLANE_COUNT); ++i) {
     const uint16_t p = ds_rd16(u16(list + 2 * i));
     if (p != me_obj && obj_alive(p) != 0 && !held(p)) ds_wr16(u16(planes + 2 * k++), p);
   }
@@ -199,10 +200,10 @@ void near_objects_build() {
   const uint16_t saved = dg_sp;
   Reach q{collected, 0, 0, 0, u16(me_obj + OBJ_POS), u16(stk_alloc(12))};
   const uint16_t pos = u16(stk_alloc(12));
-  const int32_t ox = rd32s(KV_GRID_ORIGIN), oy = rd32s(KV_GRID_ORIGIN + 4);
+  const int32_t ox = rd32(KV_GRID_ORIGIN), oy = rd32(KV_GRID_ORIGIN + 4);
   const uint8_t k = ds_rd8(KV_GRID_SHIFT);
   const far_ptr objects = ds_far(KV_OBJ_LIST);
-  for (int16_t i = rd16s(KV_FIRST_LAYER0); i < rd16s(KV_GROUPS_END); ++i) {
+  for (int16_t i = rd(KV_FIRST_LAYER0); i < rd(KV_GROUPS_END); ++i) {
     const far_ptr o = far_rd32(far_add(objects, 4u * static_cast<uint16_t>(i)));
     const int32_t t = sar32(sub32(static_cast<int32_t>(far_rd32(far_add(o, OBJ_X))), ox), k);
     const int32_t m = sar32(sub32(static_cast<int32_t>(far_rd32(far_add(o, OBJ_Y))), oy), k);

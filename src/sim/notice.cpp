@@ -6,6 +6,7 @@
 #include "sim/array_utils.h"
 #include "sim/brain_exec.h"
 #include "sim/elements.h"
+#include "sim/fields.h"
 #include "sim/flight_calls.h"
 #include "sim/object_rec.h"
 #include "sim/pilots.h"
@@ -19,14 +20,12 @@
 #include "world/shape_attr.h"
 #include "world/vec_math.h"
 
+using namespace fields;
+
 namespace {
 
-uint16_t at(uint16_t base, uint32_t off) { return u16(base + off); }
-int16_t rd16s(uint16_t off) { return s16(ds_rd16(off)); }
-int32_t rd32s(uint16_t off) { return s32(ds_rd32(off)); }
 uint16_t player() { return ds_rd16(KV_PLAYER_PLANE); }
 uint8_t ai_class(uint16_t p) { return ds_rd8(at(plane_aircraft_rec(p), AC_CLASS)); }
-far_ptr far_at(far_ptr p, uint16_t off) { return make_far(far_seg(p), u16(far_off(p) + off)); }
 
 far_ptr record(int16_t i) {
   const far_ptr b = ds_rd32(KV_ELEMENTS);
@@ -70,11 +69,11 @@ int16_t can_see(uint16_t v, uint16_t t) {
   if (glare_blocks(v, tp) != 0) return 0;
   if (in_blind_zone(v, tp) != 0) return 0;
   const uint16_t pilot = plane_pilot(v);
-  int16_t m = rd16s(at(pilot, PP_NOTICE));
-  const int16_t rel = rd16s(at(v, PLANE_TGT_BEARING));
+  int16_t m = rd(at(pilot, PP_NOTICE));
+  const int16_t rel = rd(at(v, PLANE_TGT_BEARING));
   if (ds_rd16(at(v, PLANE_TARGET)) != 0 && rel >= -0x2000 && rel <= 0x1FFF) {
-    if (rd32s(at(v, PLANE_TGT_DIST)) <= NOTICE_NEAR_TARGET) {
-      const int16_t k = s16(static_cast<uint32_t>(sar32(imul16x16(sub16(1024, rd16s(at(pilot, PP_NOTICE_NEAR))), m), 10)));
+    if (rd32(at(v, PLANE_TGT_DIST)) <= NOTICE_NEAR_TARGET) {
+      const int16_t k = s16(static_cast<uint32_t>(sar32(imul16x16(sub16(1024, rd(at(pilot, PP_NOTICE_NEAR))), m), 10)));
       m = s16(static_cast<uint32_t>(sar32(imul16x16(200, k), 10)));
     } else {
       m = s16(static_cast<uint32_t>(sar32(imul16x16(400, m), 10)));
@@ -85,7 +84,7 @@ int16_t can_see(uint16_t v, uint16_t t) {
 
 uint16_t my_wingman(uint16_t p) {
   const uint16_t flight = ds_rd16(at(p, OBJ_FLIGHT));
-  const int16_t n = rd16s(at(flight, FLT_MEMBER_COUNT));
+  const int16_t n = rd(at(flight, FLT_MEMBER_COUNT));
   const uint16_t list = ds_rd16(at(flight, FLT_MEMBERS));
   for (int16_t i = 0; i < n; ++i) {
     const uint16_t m = ds_rd16(at(list, 2u * static_cast<uint16_t>(i)));
@@ -103,11 +102,11 @@ void radio_bandit_call(uint16_t a, uint16_t caller) {
   if (rel >= BEHIND_LOW && rel <= BEHIND_HIGH) return;
   const uint16_t msg = stk_alloc(RMSG_REC_SIZE);
   for (uint16_t k = 0; k < RMSG_REC_SIZE; ++k) ds_wr8(at(msg, k), 0);
-  const int32_t alt = rd32s(at(a, OBJ_ALT));
+  const int32_t alt = rd32(at(a, OBJ_ALT));
   ds_wr16(at(msg, RMSG_TYPE), ds_rd8(at(a, OBJ_TYPE)));
   ds_wr16(at(msg, RMSG_BEARING), u16(rel));
   ds_wr32(at(msg, RMSG_ALT), static_cast<uint32_t>(alt));
-  ds_wr32(at(msg, RMSG_ALT_DIFF), static_cast<uint32_t>(sub32(alt, rd32s(at(pl, OBJ_ALT)))));
+  ds_wr32(at(msg, RMSG_ALT_DIFF), static_cast<uint32_t>(sub32(alt, rd32(at(pl, OBJ_ALT)))));
   ds_wr16(at(msg, RMSG_SPEAKER), caller != 0 ? caller : pl);
   int16_t message = MSG_BANDIT_SEEN;
   if (caller != 0) {
@@ -115,13 +114,13 @@ void radio_bandit_call(uint16_t a, uint16_t caller) {
   } else {
     int16_t count = 0;
     bool fired = false;
-    const int16_t n = rd16s(KV_PLANE_COUNT);
+    const int16_t n = rd(KV_PLANE_COUNT);
     const uint16_t list = ds_rd16(KV_PLANE_LIST);
     const uint16_t ph = ds_rd16(at(pl, OBJ_HEADING));
     for (int16_t i = 0; i < n; ++i) {
       const uint16_t q = ds_rd16(at(list, 2u * static_cast<uint16_t>(i)));
       bool counted = q == a;
-      if (!counted && ds_rd16(at(q, PLANE_TARGET)) == pl && rd32s(at(q, PLANE_TGT_DIST)) <= POINTING_RANGE) {
+      if (!counted && ds_rd16(at(q, PLANE_TARGET)) == pl && rd32(at(q, PLANE_TGT_DIST)) <= POINTING_RANGE) {
         const int16_t off = sub16(ph, ds_rd16(at(q, OBJ_HEADING)) + ds_rd16(at(q, PLANE_TGT_BEARING)));
         counted = off >= POINTING_LOW && off <= POINTING_HIGH;
       }
@@ -146,7 +145,7 @@ int16_t player_contact_report(int16_t rel, uint16_t out_bearing, uint16_t out_po
   int16_t kept[CONTACT_ELEMENTS];
   int16_t nkept = 0;
   int16_t bits = 0;
-  const int16_t n = rd16s(KV_ELEMENT_COUNT);
+  const int16_t n = rd(KV_ELEMENT_COUNT);
   for (int16_t i = 0; i < n; ++i) {
     const far_ptr r = record(i);
     if (far_rd8(far_at(r, ELEM_IN_USE)) == 0) continue;

@@ -5,6 +5,7 @@
 #include "core/wrap.h"
 #include "dos/kv_memory.h"
 #include "sim/brain_class.h"
+#include "sim/fields.h"
 #include "sim/script_rec.h"
 #include "sim/bxl.h"
 #include "sim/damage_load.h"
@@ -12,6 +13,8 @@
 #include "world/elem_pool.h"
 #include "world/flight_services.h"
 #include "world/orient.h"
+
+using namespace fields;
 
 namespace {
 
@@ -21,7 +24,6 @@ constexpr uint16_t PLANE_BLOCK_BYTES = 8;
 constexpr uint16_t SHIP_BLOCK_BYTES = 12;
 constexpr uint16_t ANGLES_BYTES = 6;
 
-uint16_t at(uint16_t obj, uint16_t field) { return static_cast<uint16_t>(obj + field); }
 void or8(uint16_t off, uint8_t bits) { ds_wr8(off, static_cast<uint8_t>(ds_rd8(off) | bits)); }
 
 uint16_t pool_create(uint16_t handle_var, uint16_t n, uint16_t size) {

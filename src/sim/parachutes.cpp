@@ -10,6 +10,7 @@
 #include "core/wrap.h"
 #include "dos/dos_path.h"
 #include "dos/res_name.h"
+#include "sim/fields.h"
 #include "sim/impact_effects.h"
 #include "sim/object_rec.h"
 #include "world/bmd_file.h"
@@ -20,18 +21,17 @@
 #include "world/sprite_set.h"
 #include "world/vec_math.h"
 
+using namespace fields;
+
 namespace {
 
 constexpr uint16_t PLANE_WORLD_VX = PLANE_FM + FM_WORLD_DISP;
 constexpr uint16_t PLANE_WORLD_VY = PLANE_WORLD_VX + 2;
 constexpr uint16_t DRAW_PITCH = 0xC000;
 
-far_ptr at(far_ptr p, uint16_t field) { return make_far(far_seg(p), u16(far_off(p) + field)); }
 int16_t fx_base() { return s16(ds_rd16(KV_FX_SHAPE_BASE)); }
-int16_t frd(far_ptr e, uint16_t field) { return s16(far_rd16(at(e, field))); }
-void fwr(far_ptr e, uint16_t field, int16_t v) { far_wr16(at(e, field), u16(v)); }
 void copy_far(far_ptr dst, far_ptr src, uint16_t n) {
-  for (uint16_t k = 0; k < n; ++k) far_wr8(at(dst, k), far_rd8(at(src, k)));
+  for (uint16_t k = 0; k < n; ++k) far_wr8(far_at(dst, k), far_rd8(far_at(src, k)));
 }
 
 // A drifting speed above 10 either way (or the one without a magnitude)
@@ -66,27 +66,27 @@ void parachute_spawn(uint16_t p) {
   copy_far(make_far(cur_dgroup, u16(t + PARA_POS)), make_far(cur_dgroup, u16(p + OBJ_POS)), LVEC_SIZE);
   const far_ptr e = fx_spawn(t);
   if (e == 0) return;
-  far_wr16(at(e, PARA_VX), ds_rd16(u16(p + PLANE_WORLD_VX)));
-  far_wr16(at(e, PARA_VY), ds_rd16(u16(p + PLANE_WORLD_VY)));
+  far_wr16(far_at(e, PARA_VX), ds_rd16(u16(p + PLANE_WORLD_VX)));
+  far_wr16(far_at(e, PARA_VY), ds_rd16(u16(p + PLANE_WORLD_VY)));
   fwr(e, PARA_VZ, PARA_START_VZ);
   fwr(e, PARA_ACCEL, PARA_START_ACCEL);
-  far_wr8(at(e, PARA_FRAME), 0);
-  far_wr16(at(e, PARA_HEADING), ds_rd16(u16(p + OBJ_HEADING)));
-  far_wr32(at(e, FX_HANDLER), codeptr_far(PARA_UPDATE_FN));
+  far_wr8(far_at(e, PARA_FRAME), 0);
+  far_wr16(far_at(e, PARA_HEADING), ds_rd16(u16(p + OBJ_HEADING)));
+  far_wr32(far_at(e, FX_HANDLER), codeptr_far(PARA_UPDATE_FN));
 }
 
 int16_t parachute_update(far_ptr e) {
-  if (s32(far_rd32(at(e, FX_POS_Z))) <= PARA_END_ALT) return 0;
+  if (s32(far_rd32(far_at(e, FX_POS_Z))) <= PARA_END_ALT) return 0;
   int16_t v = frd(e, PARA_VZ);
-  const uint8_t flags = far_rd8(at(e, PARA_FLAGS));
+  const uint8_t flags = far_rd8(far_at(e, PARA_FLAGS));
   if (v > 0) {
     v = sar16(v, 3);
   } else if (v < PARA_OPEN_SPEED || (flags & PARA_OPENING) != 0) {
-    const uint8_t frame = far_rd8(at(e, PARA_FRAME));
+    const uint8_t frame = far_rd8(far_at(e, PARA_FRAME));
     if (frame <= PARA_HALVED_FRAME) {
-      far_wr8(at(e, PARA_FLAGS), u8(flags | PARA_OPENING));
+      far_wr8(far_at(e, PARA_FLAGS), u8(flags | PARA_OPENING));
       const auto next = u8(frame + 1);
-      far_wr8(at(e, PARA_FRAME), next);
+      far_wr8(far_at(e, PARA_FRAME), next);
       if (next == PARA_HALVED_FRAME) v = sar16(v, 1);
       if (next == PARA_OPEN_FRAME) v = PARA_OPEN_VZ;
     }
@@ -99,7 +99,7 @@ int16_t parachute_update(far_ptr e) {
   fwr(e, PARA_VX, drift(frd(e, PARA_VX)));
   fwr(e, PARA_VY, drift(frd(e, PARA_VY)));
   for (uint16_t k = 0; k < 3; ++k) {
-    const far_ptr c = at(e, u16(PARA_POS + 4 * k));
+    const far_ptr c = far_at(e, u16(PARA_POS + 4 * k));
     far_wr32(c, static_cast<uint32_t>(add32(s32(far_rd32(c)), frd(e, u16(PARA_VX + 2 * k)))));
   }
   return 1;
@@ -110,11 +110,11 @@ void parachute_draw(far_ptr e) {
   const uint16_t inst = stk_alloc(SINST_SIZE);
   const uint16_t state = stk_alloc(1);
   ds_wr16(u16(inst + SINST_SHAPE), u16(add16(fx_base(), SHAPE_PARACHUTIST)));
-  copy_far(make_far(cur_dgroup, u16(inst + SINST_POS)), at(e, PARA_POS), LVEC_SIZE);
+  copy_far(make_far(cur_dgroup, u16(inst + SINST_POS)), far_at(e, PARA_POS), LVEC_SIZE);
   ds_wr16(u16(inst + SINST_ANGLES + ANG_PITCH), DRAW_PITCH);
   ds_wr16(u16(inst + SINST_ANGLES + ANG_ROLL), 0);
   ds_wr16(u16(inst + SINST_ANGLES + ANG_HEADING), 0);
-  ds_wr8(state, far_rd8(at(e, PARA_FRAME)));
+  ds_wr8(state, far_rd8(far_at(e, PARA_FRAME)));
   ds_wr16(u16(inst + SINST_STATE), state);
   scene_draw_fn.ts_draw(inst);
 }

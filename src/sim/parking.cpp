@@ -9,6 +9,7 @@
 #include "sim/damage_load.h"
 #include "sim/death.h"
 #include "sim/elements.h"
+#include "sim/fields.h"
 #include "sim/flight_calls.h"
 #include "sim/flight_tasks.h"
 #include "sim/fm_band.h"
@@ -24,13 +25,13 @@
 #include "world/orient.h"
 #include "world/vec_math.h"
 
+using namespace fields;
+
 namespace {
 
 // +67 and +71 bit 3: the plane stands on the ground or a deck.
 constexpr uint8_t ON_GROUND = 0x08;
 
-uint16_t at(uint16_t rec, uint32_t field) { return u16(rec + field); }
-int16_t rd(uint16_t rec, uint16_t field) { return static_cast<int16_t>(ds_rd16(at(rec, field))); }
 
 uint16_t fmd_of(uint16_t plane) { return ds_rd16(at(plane, PLANE_FM + FM_FMD)); }
 uint16_t base_of(uint16_t plane) { return ds_rd16(at(ds_rd16(at(plane, OBJ_FLIGHT)), FLT_BASE)); }

@@ -8,12 +8,14 @@
 #include "dos/kv_memory.h"
 #include "dos/res_name.h"
 #include "dos/res_set.h"
+#include "sim/fields.h"
+
+using namespace fields;
 
 namespace {
 
 constexpr far_ptr NO_MODULE = 0;
 
-uint16_t at(uint16_t base, uint32_t off) { return static_cast<uint16_t>(base + off); }
 
 // (raw x mul >> 10) + add on a signed 32-bit product, kept as 16 bits.
 int16_t scaled(int16_t raw, int32_t mul, int32_t add) {

@@ -4,6 +4,7 @@
 #include "core/host/host.h"
 #include "core/mem.h"
 #include "core/wrap.h"
+#include "sim/fields.h"
 #include "sim/fm_common.h"
 #include "sim/fm_state.h"
 #include "sim/fmd_rec.h"
@@ -14,6 +15,7 @@
 #include "world/orient.h"
 
 using namespace fmx;
+using namespace fields;
 
 FlySound fly_sound = {sx_play, sx_play_ex};
 

@@ -6,14 +6,16 @@
 
 #include "core/mem.h"
 #include "sim/damage_load.h"
+#include "sim/fields.h"
 #include "sim/fm_band.h"
 #include "sim/object_rec.h"
 #include "sim/waypoints.h"
 #include "world/fixed_math.h"
 
+using namespace fields;
+
 namespace {
 
-uint16_t at(uint16_t base, uint32_t field) { return static_cast<uint16_t>(base + field); }
 
 // fuel / consumption, truncated toward zero; 0 for a zero consumption word,
 // where the DOS division would have faulted.

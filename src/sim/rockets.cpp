@@ -2,6 +2,7 @@
 #include "sim/rockets.h"
 
 #include "core/host/host.h"
+#include "sim/fields.h"
 #include "sim/game_rng.h"
 #include "sim/guns.h"
 #include "sim/hit_detect.h"
@@ -17,6 +18,8 @@
 #include "world/orient.h"
 #include "world/shape_table.h"
 
+using namespace fields;
+
 namespace {
 constexpr RocketCalls ROCKET_CALLS_DEFAULT = {ordnance_retire,  segment_hits_ground_object, segment_hits_object,
                                               ground_height_at, hit_spark,                  splash_point,
@@ -28,7 +31,6 @@ void rocket_calls_reset() { rocket_calls = ROCKET_CALLS_DEFAULT; }
 
 namespace {
 
-uint16_t at(uint16_t base, uint32_t off) { return static_cast<uint16_t>(base + off); }
 int16_t s16(uint16_t v) { return static_cast<int16_t>(v); }
 int16_t shape_base() { return s16(ds_rd16(KV_FX_SHAPE_BASE)); }
 // Only the table's first record is used.

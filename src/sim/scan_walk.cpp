@@ -5,14 +5,16 @@
 
 #include "core/host/host.h"
 #include "sim/bombs.h"
+#include "sim/fields.h"
 #include "sim/object_rec.h"
 #include "sim/scenario_scan.h"
 #include "sim/script_rec.h"
 #include "sim/script_reader.h"
 
+using namespace fields;
+
 namespace {
 
-uint16_t at(uint16_t base, uint32_t off) { return static_cast<uint16_t>(base + off); }
 
 void add16(uint16_t var, int16_t v) { ds_wr16(var, static_cast<uint16_t>(ds_rd16(var) + v)); }
 

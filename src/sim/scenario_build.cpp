@@ -13,6 +13,7 @@
 #include "sim/brain_class.h"
 #include "sim/brain_exec.h"
 #include "sim/cockpit_stand_ins.h"
+#include "sim/fields.h"
 #include "sim/fm_state.h"
 #include "sim/formation_fly.h"
 #include "sim/formations.h"
@@ -33,10 +34,10 @@
 #include "world/shape_access.h"
 #include "world/vec_math.h"
 
+using namespace fields;
+
 namespace {
 
-uint16_t at(uint16_t base, int32_t off) { return static_cast<uint16_t>(base + off); }
-int16_t rd16s(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
 int8_t rd8s(uint16_t off) { return static_cast<int8_t>(ds_rd8(off)); }
 void or8(uint16_t off, uint8_t bits) { ds_wr8(off, static_cast<uint8_t>(ds_rd8(off) | bits)); }
 uint16_t word_at(uint16_t list, int32_t i) { return ds_rd16(at(list, 2 * i)); }
@@ -54,7 +55,7 @@ uint16_t flights_base() { return ds_rd16(layout_var(G_flights)); }
 uint16_t places_base() { return ds_rd16(layout_var(G_places)); }
 uint16_t ship_list() { return ds_rd16(layout_var(G_ship_list)); }
 uint16_t flight_at(int32_t i) { return at(flights_base(), FLT_SIZE * i); }
-int16_t flight_count() { return rd16s(KV_FLIGHT_COUNT); }
+int16_t flight_count() { return rd(KV_FLIGHT_COUNT); }
 
 uint16_t aircraft_rec_of(uint16_t plane) {
   const uint8_t slot = ds_rd8(at(KV_AIRCRAFT_SLOT, ds_rd8(at(plane, OBJ_TYPE))));
@@ -65,7 +66,7 @@ uint16_t aircraft_rec_of(uint16_t plane) {
 [[maybe_unused]] bool index_ok(int16_t i, int16_t count) { return i >= 0 && i < count; }
 
 void mover_add(uint16_t obj) {
-  const int16_t n = rd16s(KV_MOVER_COUNT);
+  const int16_t n = rd(KV_MOVER_COUNT);
   assert(n < MOVERS_ROOM);
   ds_wr16(at(ds_rd16(KV_MOVERS), 2 * int32_t{n}), obj);
   ds_wr16(KV_MOVER_COUNT, static_cast<uint16_t>(n + 1));
@@ -147,10 +148,10 @@ void pass_objects(uint16_t buf) {
 // item list.
 void places_from_area() {
   int16_t g = 0;
-  const int16_t n = rd16s(KV_PLACE_COUNT);
+  const int16_t n = rd(KV_PLACE_COUNT);
   for (int16_t i = 0; i < n; ++i) {
     const uint16_t place = at(places_base(), PLACE_SIZE * i);
-    const int16_t count = rd16s(at(KV_PLACE_ITEMS, 2 * i));
+    const int16_t count = rd(at(KV_PLACE_ITEMS, 2 * i));
     ds_wr16(at(place, PLACE_FIRST_ITEM), static_cast<uint16_t>(g));
     ds_wr16(at(place, PLACE_ITEMS), static_cast<uint16_t>(count));
     if (count == 0) {
@@ -199,7 +200,7 @@ void pass_waypoints(uint16_t buf, uint16_t block) {
       if (rd_read(at(buf, 2), SCR_WP_POINT) != 0) copy_bytes(at(rec, 2), at(buf, 2), SCR_WP_POINT);
     } else {
       rd_read(at(buf, 2), SCR_WP_REF);
-      const int16_t index = rd16s(at(buf, 2));
+      const int16_t index = rd(at(buf, 2));
       ds_wr16(at(rec, 2), waypoint_target(kind, index));
       ds_wr32(at(rec, 4), uint32_t{ds_rd16(at(buf, 4))} * 4u);
     }
@@ -223,7 +224,7 @@ uint16_t cover_target(uint8_t kind, int16_t index) {
 // One flight record from a group record (buf) read at script position pos.
 void flight_from_group(uint16_t f, uint16_t buf, far_ptr pos) {
   auto b8 = [buf](uint16_t off) { return ds_rd8(at(buf, off)); };
-  auto b16 = [buf](uint16_t off) { return rd16s(at(buf, off)); };
+  auto b16 = [buf](uint16_t off) { return rd(at(buf, off)); };
   // 1. Its place in the script, and the patch of the reference value.
   ds_wr32(at(f, FLT_SCRIPT_GROUP), pos);
   const uint16_t ref = ds_rd16(KV_PATCH_REF);
@@ -251,7 +252,7 @@ void flight_from_group(uint16_t f, uint16_t buf, far_ptr pos) {
     const int16_t base = b16(SCR_GRP_BASE);
     if (base >= 0) {
       const uint8_t base_kind = b8(SCR_GRP_BASE_KIND);
-      assert(index_ok(base, rd16s(base_kind == 0 ? KV_PLACE_COUNT : KV_SHIP_COUNT)));
+      assert(index_ok(base, rd(base_kind == 0 ? KV_PLACE_COUNT : KV_SHIP_COUNT)));
       ds_wr8(at(f, FLT_BASE_KIND), base_kind);
       ds_wr16(at(f, FLT_BASE), base_kind == 0 ? at(places_base(), PLACE_SIZE * int32_t{base}) : word_at(ship_list(), base));
     }
@@ -266,7 +267,7 @@ void flight_from_group(uint16_t f, uint16_t buf, far_ptr pos) {
   if (kind == 0) {
     // The scan checks a run of members only when it has any: an empty
     // flight's first member may be anything.
-    assert(members == 0 || (members > 0 && first >= 0 && first + members <= rd16s(KV_PLANE_COUNT)));
+    assert(members == 0 || (members > 0 && first >= 0 && first + members <= rd(KV_PLANE_COUNT)));
     const uint16_t list = arena_alloc(static_cast<uint16_t>(2 * members));
     for (int16_t i = 0; i < members; ++i) ds_wr16(at(list, 2 * i), word_at(ds_rd16(KV_PLANE_LIST), first + i));
     ds_wr16(at(f, FLT_MEMBERS), list);
@@ -287,7 +288,7 @@ void flight_from_group(uint16_t f, uint16_t buf, far_ptr pos) {
   const uint16_t wp_list = ds_rd16(KV_WAYPOINT_LIST);
   if (wps != 0) {
     const int16_t wp_first = b16(SCR_GRP_WP_FIRST);
-    assert(wp_first >= 0 && wps > 0 && wp_first + wps <= rd16s(KV_WAYPOINT_COUNT));
+    assert(wp_first >= 0 && wps > 0 && wp_first + wps <= rd(KV_WAYPOINT_COUNT));
     if (kind == 2) {
       ds_wr16(at(f, FLT_WP_LIST), at(wp_list, 2 * int32_t{wp_first}));
     } else {
@@ -298,7 +299,7 @@ void flight_from_group(uint16_t f, uint16_t buf, far_ptr pos) {
     }
     ds_wr16(at(f, FLT_WP_COUNT), static_cast<uint16_t>(wps));
   }
-  assert(b16(SCR_GRP_HOME_WP) < rd16s(KV_WAYPOINT_COUNT));
+  assert(b16(SCR_GRP_HOME_WP) < rd(KV_WAYPOINT_COUNT));
   if (b16(SCR_GRP_HOME_WP) >= 0) ds_wr16(at(f, FLT_HOME_WP), word_at(wp_list, b16(SCR_GRP_HOME_WP)));
   // 7. The cover list.
   ds_wr8(at(f, FLT_COVER_COUNT), b8(SCR_GRP_COVER_COUNT));
@@ -356,13 +357,13 @@ void plane_stores(uint16_t p, far_ptr group) {
   int16_t load = 0;
   for (uint16_t k = 0; k < 3; ++k) {
     const uint16_t station = at(p, PLANE_STORES + 2 * k);
-    const int16_t weight = rd16s(at(KV_STORE_WEIGHTS, 2 * int32_t{rd8s(station)}));
+    const int16_t weight = rd(at(KV_STORE_WEIGHTS, 2 * int32_t{rd8s(station)}));
     load = static_cast<int16_t>(load + static_cast<int16_t>(rd8s(at(station, 1)) * weight));
   }
   const int16_t torp = g_calls.torp_speed_limit(ds_rd8(at(p, OBJ_SIDE)));
   load = static_cast<int16_t>(load + static_cast<int16_t>(rd8s(at(p, PLANE_TORPEDO)) * torp));
   const uint16_t ac = aircraft_rec_of(p);
-  const int16_t unit = rd16s(at(ac, AC_MASS_UNIT));
+  const int16_t unit = rd(at(ac, AC_MASS_UNIT));
   int16_t q = 0;
   if (load != 0 && unit != 0) {
     const int64_t dividend = static_cast<int64_t>(static_cast<int32_t>(
@@ -370,15 +371,15 @@ void plane_stores(uint16_t p, far_ptr group) {
     const int64_t quotient = dividend / unit;
     if (quotient >= INT16_MIN && quotient <= INT16_MAX) q = static_cast<int16_t>(quotient);
   }
-  ds_wr16(at(p, PLANE_MASS), static_cast<uint16_t>(rd16s(at(p, PLANE_MASS)) + q + MASS_ONE));
+  ds_wr16(at(p, PLANE_MASS), static_cast<uint16_t>(rd(at(p, PLANE_MASS)) + q + MASS_ONE));
   if (ds_rd8(at(p, OBJ_FLAGS26)) & OBJ26_DROP_TANK)
-    ds_wr16(at(p, PLANE_MASS), static_cast<uint16_t>(rd16s(at(p, PLANE_MASS)) + rd16s(at(ac, AC_TANK_MASS))));
+    ds_wr16(at(p, PLANE_MASS), static_cast<uint16_t>(rd(at(p, PLANE_MASS)) + rd(at(ac, AC_TANK_MASS))));
 }
 
 void place_plane_flight(uint16_t f) {
   flight_link(f);
   const uint16_t members = ds_rd16(at(f, FLT_MEMBERS));
-  const int16_t n = rd16s(at(f, FLT_MEMBER_COUNT));
+  const int16_t n = rd(at(f, FLT_MEMBER_COUNT));
   const far_ptr group = ds_rd32(at(f, FLT_SCRIPT_GROUP));
   uint16_t lead = 0;
   for (int16_t i = 0; i < n; ++i) {
@@ -391,7 +392,7 @@ void place_plane_flight(uint16_t f) {
     ds_wr16(at(p, PLANE_FM + FM_FMD), fmd);
     ds_wr8(at(f, FLT_SIDE), ds_rd8(at(p, OBJ_SIDE)));
     const uint16_t block = ds_rd16(at(p, OBJ_BLOCK));
-    const int16_t shape = rd16s(at(p, OBJ_SHAPE));
+    const int16_t shape = rd(at(p, OBJ_SHAPE));
     uint16_t state = 0;
     int16_t throttle = 0;
     const bool parked = ds_rd32(at(f, FLT_START_ALT)) == 0;
@@ -454,7 +455,7 @@ void place_ship_group(uint16_t g) {
   const int32_t row = int32_t{ds_rd8(at(g, FLT_FORMATION))} - 17;
   const far_ptr table = ds_rd32(KV_FORM_SHIPS);
   const uint16_t members = ds_rd16(at(g, FLT_MEMBERS));
-  const int16_t n = rd16s(at(g, FLT_MEMBER_COUNT));
+  const int16_t n = rd(at(g, FLT_MEMBER_COUNT));
   const uint16_t saved = dg_sp;
   const uint16_t offset = stk_alloc(12);
   const uint16_t turned = stk_alloc(12);
@@ -543,7 +544,7 @@ int16_t flight_covers(uint16_t a, uint16_t b) {
   switch (ds_rd8(at(a, FLT_COVER_KIND))) {
     case 0: return listed(b) ? 1 : 0;
     case 2: {
-      const int16_t members = rd16s(at(b, FLT_MEMBER_COUNT));
+      const int16_t members = rd(at(b, FLT_MEMBER_COUNT));
       const uint16_t list = ds_rd16(at(b, FLT_MEMBERS));
       for (int16_t i = 0; i < members; ++i)
         if (listed(word_at(list, i))) return 1;
@@ -579,9 +580,9 @@ void flight_link(uint16_t f) {
   for (int k = 0; k < len; ++k) {
     const uint16_t g = list[k];
     if (ds_rd8(at(g, FLT_KIND)) != 0) continue;
-    const int16_t n = rd16s(at(g, FLT_MEMBER_COUNT));
+    const int16_t n = rd(at(g, FLT_MEMBER_COUNT));
     for (int16_t i = 0; i < n; ++i) {
-      const int16_t v = rd16s(at(aircraft_rec_of(word_at(ds_rd16(at(g, FLT_MEMBERS)), i)), AC_CRUISE_STEP));
+      const int16_t v = rd(at(aircraft_rec_of(word_at(ds_rd16(at(g, FLT_MEMBERS)), i)), AC_CRUISE_STEP));
       if (v < d) d = v;
     }
   }
@@ -607,7 +608,7 @@ void scenario_build() {
   const int16_t nf = flight_count();
   const uint16_t order = ds_rd16(KV_FLIGHT_ORDER);
   rtl_qsort(order, static_cast<uint16_t>(nf), 2, codeptr_far(FLIGHT_CMP_ADDR));
-  ds_wr16(KV_FLIGHT_ORDER_SHIPS, at(order, 2 * rd16s(at(KV_GROUP_KIND_COUNTS, 2))));
+  ds_wr16(KV_FLIGHT_ORDER_SHIPS, at(order, 2 * rd(at(KV_GROUP_KIND_COUNTS, 2))));
   // 7. Members placed, flight by flight in that order.
   for (int16_t i = 0; i < nf; ++i) {
     const uint16_t f = word_at(order, i);
@@ -622,13 +623,13 @@ void scenario_build() {
   const uint16_t pf = player != 0 ? ds_rd16(at(player, OBJ_FLIGHT)) : 0;
   ds_wr16(KV_PLAYER_FLIGHT, pf);
   const uint16_t objects = ds_rd16(KV_OBJECT_LIST);
-  const int32_t n = int32_t{rd16s(KV_OBJECT_COUNT)} + rd16s(KV_SHIP_GROUP_COUNT);
+  const int32_t n = int32_t{rd(KV_OBJECT_COUNT)} + rd(KV_SHIP_GROUP_COUNT);
   for (int32_t i = 0; i < n && pf != 0; ++i) {
     const uint16_t obj = word_at(objects, i);
     if (obj == 0) continue;
     const uint16_t of = ds_rd16(at(obj, OBJ_FLIGHT));
     bool mark = of == pf;
-    const int16_t nr = rd16s(at(of, FLT_RELATED_COUNT));
+    const int16_t nr = rd(at(of, FLT_RELATED_COUNT));
     for (int16_t k = 0; k < nr && !mark; ++k) mark = word_at(at(of, FLT_RELATED), k) == pf;
     if (mark) or8(at(obj, OBJ_FLAGS28), OBJ28_PLAYER_GROUP);
   }

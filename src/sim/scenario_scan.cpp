@@ -15,6 +15,7 @@
 #include "sim/bxl.h"
 #include "sim/cockpit_stand_ins.h"
 #include "sim/damage_load.h"
+#include "sim/fields.h"
 #include "sim/guns_load.h"
 #include "sim/misc_types.h"
 #include "sim/object_rec.h"
@@ -32,11 +33,12 @@
 #include "world/shape_attr.h"
 #include "world/shape_table.h"
 
+using namespace fields;
+
 namespace {
 
 int16_t g_table_pool = SCAN_POOL_NOT_PORTED;
 
-uint16_t at(uint16_t base, uint32_t off) { return static_cast<uint16_t>(base + off); }
 
 int16_t table_pool(const char* who) {
   if (g_table_pool == SCAN_POOL_NOT_PORTED) host_fatal("%s: the EMS pool of the shape tables is not ported", who);

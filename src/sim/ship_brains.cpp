@@ -8,6 +8,7 @@
 #include "sim/ai_outside.h"
 #include "sim/brain_class.h"
 #include "sim/brain_exec.h"
+#include "sim/fields.h"
 #include "sim/object_rec.h"
 #include "sim/ship_brains_test.h"
 #include "sim/type_data.h"
@@ -16,12 +17,12 @@
 #include "world/orient.h"
 #include "world/vec_math.h"
 
+using namespace fields;
+
 namespace {
 
 ship_wp_pos_fn route_pos = wp_current_pos;
 
-uint16_t at(uint16_t base, uint32_t field) { return static_cast<uint16_t>(base + field); }
-int16_t rd16s(uint16_t a) { return static_cast<int16_t>(ds_rd16(a)); }
 
 // The ship_type_rec of the ship's type: the slot byte of the type indexes
 // the record pointers.
@@ -40,7 +41,7 @@ uint32_t ramp(uint32_t s, int16_t v, int16_t accel) {
   const auto whole = static_cast<int16_t>(s >> 16);
   const auto exact = static_cast<uint32_t>(static_cast<int32_t>(v) * 65536);
   if (whole == v) return exact;
-  const auto step = static_cast<uint32_t>(int32_t{accel} * rd16s(KV_DT));
+  const auto step = static_cast<uint32_t>(int32_t{accel} * rd(KV_DT));
   if (whole < v) {
     s += step;
     return static_cast<int16_t>(s >> 16) >= v ? exact : s;
@@ -70,14 +71,14 @@ void ship_steer(uint16_t ship, uint16_t aim, int16_t speed) {
     const uint16_t angles = stk_alloc(ANGLES3_SIZE);
     angles_to(angles, aim, at(ship, OBJ_POS));
     const bool blocked = (ds_rd8(at(ship, OBJ_BITS_LAST)) & SHIP66_NO_TURN) != 0;
-    const int16_t rate = blocked ? int16_t{0} : rd16s(at(rec, SHIP_TURN_RATE));
-    const int16_t left = approach_dt(at(ship, OBJ_HEADING), rd16s(at(angles, ANG_HEADING)), rate);
+    const int16_t rate = blocked ? int16_t{0} : rd(at(rec, SHIP_TURN_RATE));
+    const int16_t left = approach_dt(at(ship, OBJ_HEADING), rd(at(angles, ANG_HEADING)), rate);
     ds_wr8(KV_SHIP_ON_COURSE, left == 0 ? 1 : 0);
     dg_sp = sp;
   } else {
     ds_wr8(KV_SHIP_ON_COURSE, 1);
   }
-  const uint32_t s = ramp(ds_rd32(at(ship, SHIP_SPEED)), speed, rd16s(at(rec, SHIP_ACCEL)));
+  const uint32_t s = ramp(ds_rd32(at(ship, SHIP_SPEED)), speed, rd(at(rec, SHIP_ACCEL)));
   ds_wr32(at(ship, SHIP_SPEED), s);
   const auto whole = static_cast<int16_t>(s >> 16);
   ds_wr16(KV_SHIP_LAST_SPEED, static_cast<uint16_t>(whole));
@@ -94,7 +95,7 @@ int16_t ship_keep_station(uint16_t ship) {
   v2l_shl(ahead, dir_from_angles(dir, at(lead, OBJ_ANGLES)), 2);
   ladd(point, ahead);
   const uint32_t d = ldist2(point, at(ship, OBJ_POS));
-  const int16_t m = rd16s(at(lead, SHIP_SPEED_WHOLE));
+  const int16_t m = rd(at(lead, SHIP_SPEED_WHOLE));
   int16_t want = m;
   if (d <= static_cast<uint32_t>(SHIP_STATION_NEAR))
     want = static_cast<int16_t>(m * -3);
@@ -109,7 +110,7 @@ int16_t ship_keep_station(uint16_t ship) {
 int16_t ship_follow_waypoints(uint16_t ship) {
   const uint16_t pos = route_pos(at(group_of(ship), FLT_WP_INDEX));
   if (pos != 0) {
-    ship_steer(ship, pos, rd16s(at(type_rec(ship), SHIP_CRUISE)));
+    ship_steer(ship, pos, rd(at(type_rec(ship), SHIP_CRUISE)));
     return 0;
   }
   if (ds_rd32(at(ship, SHIP_SPEED)) != 0) ship_steer(ship, 0, 0);

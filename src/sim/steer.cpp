@@ -4,6 +4,7 @@
 
 #include "core/mem.h"
 #include "core/wrap.h"
+#include "sim/fields.h"
 #include "sim/fm_common.h"
 #include "sim/fm_state.h"
 #include "sim/fmd_rec.h"
@@ -15,6 +16,7 @@
 #include "world/vec_math.h"
 
 using namespace fmx;
+using namespace fields;
 
 namespace {
 

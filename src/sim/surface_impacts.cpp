@@ -7,6 +7,7 @@
 #include "core/wrap.h"
 #include "sim/ai_outside.h"
 #include "sim/death.h"
+#include "sim/fields.h"
 #include "sim/fm_state.h"
 #include "sim/fmd_rec.h"
 #include "sim/hit_boxes.h"
@@ -21,6 +22,8 @@
 #include "world/ground.h"
 #include "world/vec_math.h"
 
+using namespace fields;
+
 ImpactsSound impacts_sound = {sx_play};
 
 void impacts_sound_reset() { impacts_sound = {sx_play}; }
@@ -29,8 +32,6 @@ namespace {
 
 constexpr uint8_t SHIP27_SUNK = 0x02;  // ship +27 bit 1: out of the fight
 
-int16_t rdi(uint16_t off) { return s16(ds_rd16(off)); }
-int32_t rd32i(uint16_t off) { return s32(ds_rd32(off)); }
 far_ptr ds_far(uint16_t off) { return make_far(cur_dgroup, off); }
 
 int16_t own(uint16_t p) { return p == ds_rd16(KV_PLAYER_PLANE) ? 1 : 0; }
@@ -80,7 +81,7 @@ void crash_contact(uint16_t p, int16_t g) {
 int32_t ship_test(uint16_t p, uint16_t point) {
   const uint16_t ship = ship_under(u16(p + OBJ_POS), point);
   ds_wr16(u16(p + PLANE_SHIP_BELOW), ship);
-  return ship != 0 ? rd32i(u16(point + LVEC_Z)) : SURFACE_SEA;
+  return ship != 0 ? rd32(u16(point + LVEC_Z)) : SURFACE_SEA;
 }
 
 int32_t surface_under(uint16_t p, int32_t z) {
@@ -91,23 +92,23 @@ int32_t surface_under(uint16_t p, int32_t z) {
   const far_ptr near = ds_far(ds_rd16(KV_NEAR_LIST));
   if (z > IMPACT_HIGH) return ship_test(p, point);
   if (z > IMPACT_LOW) {
-    if (ground_query(r, pos, near, rdi(KV_NEAR_PLAIN)) != 0) return rd32i(u16(r + GQ_HEIGHT));
+    if (ground_query(r, pos, near, rd(KV_NEAR_PLAIN)) != 0) return rd32(u16(r + GQ_HEIGHT));
     return ship_test(p, point);
   }
   const far_ptr objects = ds_rd32(KV_OBJ_LIST);
-  const int16_t first = rdi(KV_FIRST_CLASS1);
-  const int16_t areas = sub16(rdi(KV_FIRST_LAYER0), first);
+  const int16_t first = rd(KV_FIRST_CLASS1);
+  const int16_t areas = sub16(rd(KV_FIRST_LAYER0), first);
   const far_ptr land = make_far(far_seg(objects), u16(far_off(objects) + 4 * static_cast<uint16_t>(first)));
   if (ground_query(r, pos, land, areas) == 0) return ship_test(p, point);
   const uint16_t r2 = stk_alloc(GROUND_RESULT_BYTES);
-  if (ground_query(r2, pos, near, rdi(KV_NEAR_COUNT)) != 0) return rd32i(u16(r2 + GQ_HEIGHT));
-  return rd32i(u16(r + GQ_HEIGHT));
+  if (ground_query(r2, pos, near, rd(KV_NEAR_COUNT)) != 0) return rd32(u16(r2 + GQ_HEIGHT));
+  return rd32(u16(r + GQ_HEIGHT));
 }
 
 void impact_plane(uint16_t p) {
-  const int16_t g = rdi(u16(p + PLANE_GROUND_H));
-  const int32_t z = rd32i(u16(p + OBJ_ALT));
-  const int16_t gear = rdi(u16(ds_rd16(u16(p + PLANE_FM + FM_FMD)) + FMD_GEAR_HEIGHT));
+  const int16_t g = rd(u16(p + PLANE_GROUND_H));
+  const int32_t z = rd32(u16(p + OBJ_ALT));
+  const int16_t gear = rd(u16(ds_rd16(u16(p + PLANE_FM + FM_FMD)) + FMD_GEAR_HEIGHT));
   const bool spared = own(p) != 0 && ds_rd8(KV_CRASH_SWITCH) == 0;
   const bool contact = ds_rd8(u16(p + PLANE_FM + FM_TOUCHDOWN)) != 0 || (g < 0 && z == add16(g, gear));
   if (contact && !spared) {
@@ -131,7 +132,7 @@ void impact_plane(uint16_t p) {
 void impacts_update() {
   hitbox_set_enlarge(0);
   const uint16_t list = ds_rd16(KV_PLANE_LIST);
-  const int16_t n = rdi(KV_PLANE_COUNT);
+  const int16_t n = rd(KV_PLANE_COUNT);
   for (int16_t i = 0; i < n; ++i) {
     const uint16_t p = ds_rd16(u16(list + 2 * i));
     if (obj_alive(p) != 0) impact_plane(p);

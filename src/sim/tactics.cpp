@@ -13,6 +13,7 @@
 #include "sim/dogfight_geom.h"
 #include "sim/dogfight_manoeuvring.h"
 #include "sim/dogfight_states.h"
+#include "sim/fields.h"
 #include "sim/flight_tasks.h"
 #include "sim/gunnery.h"
 #include "sim/manoeuvres.h"
@@ -24,6 +25,8 @@
 #include "world/flight_services.h"
 #include "world/orient.h"
 #include "world/scene_outside.h"
+
+using namespace fields;
 
 namespace {
 
@@ -72,11 +75,6 @@ constexpr int32_t FRONT_DIST = 7999;
 constexpr int16_t HOLD_PASSES = 2;
 constexpr uint16_t LVEC_BYTES = 12;
 
-uint16_t at(uint16_t base, uint16_t off) { return u16(base + off); }
-int16_t rd(uint16_t base, uint16_t off) { return s16(ds_rd16(at(base, off))); }
-int32_t rd32(uint16_t base, uint16_t off) { return s32(ds_rd32(at(base, off))); }
-void wr(uint16_t base, uint16_t off, int32_t v) { ds_wr16(at(base, off), u16(static_cast<uint32_t>(v))); }
-void wr32(uint16_t base, uint16_t off, int32_t v) { ds_wr32(at(base, off), static_cast<uint32_t>(v)); }
 
 // An angle within +-n: (x + n) as u16 <= 2n - 1.
 bool within(int16_t x, int32_t n) { return u16(static_cast<uint32_t>(x + n)) <= u16(static_cast<uint32_t>(2 * n - 1)); }

@@ -11,6 +11,7 @@
 #include "sim/brain_exec.h"
 #include "sim/dogfight_geom.h"
 #include "sim/elements.h"
+#include "sim/fields.h"
 #include "sim/flight_calls.h"
 #include "sim/flight_tasks.h"
 #include "sim/gunnery.h"
@@ -24,6 +25,8 @@
 #include "sim/wingman_orders.h"
 #include "world/fixed_math.h"
 #include "world/orient.h"
+
+using namespace fields;
 
 namespace {
 
@@ -41,10 +44,6 @@ constexpr int MAX_LISTED = 16;
 constexpr uint16_t PLANE_SPEED = 108;  // i16: forward speed per frame (fm_state body displacement)
 constexpr uint8_t PLACE_NEVER_TARGET = 13;
 
-uint16_t at(uint16_t base, uint32_t off) { return u16(base + off); }
-int16_t rd(uint16_t base, uint32_t off) { return s16(ds_rd16(at(base, off))); }
-uint16_t rdu(uint16_t base, uint32_t off) { return ds_rd16(at(base, off)); }
-int32_t rd32(uint16_t base, uint32_t off) { return static_cast<int32_t>(ds_rd32(at(base, off))); }
 void set8(uint16_t a, uint8_t bits) { ds_wr8(a, u8(ds_rd8(a) | bits)); }
 void clr8(uint16_t a, uint8_t bits) { ds_wr8(a, u8(ds_rd8(a) & ~bits)); }
 uint16_t pos(uint16_t obj) { return at(obj, OBJ_POS); }

@@ -8,6 +8,7 @@
 #include "sim/brain_exec.h"
 #include "sim/dogfight_geom.h"
 #include "sim/elements.h"
+#include "sim/fields.h"
 #include "sim/flight_calls.h"
 #include "sim/gunnery.h"
 #include "sim/notice.h"
@@ -20,13 +21,13 @@
 #include "world/flight_services.h"
 #include "world/orient.h"
 
+using namespace fields;
+
 namespace {
 
 constexpr uint16_t PLANE_SPEED = 108;  // i16: forward speed per frame
 constexpr uint16_t RADIO_RECORD_BYTES = 24, RADIO_SPEAKER = 22;
 
-uint16_t at(uint16_t base, uint32_t off) { return u16(base + off); }
-uint16_t rdu(uint16_t base, uint32_t off) { return ds_rd16(at(base, off)); }
 void set8(uint16_t a, uint8_t bits) { ds_wr8(a, u8(ds_rd8(a) | bits)); }
 uint16_t pos(uint16_t obj) { return at(obj, OBJ_POS); }
 int32_t dist2(uint16_t a, uint16_t b) { return static_cast<int32_t>(ldist2(pos(a), pos(b))); }

@@ -4,6 +4,7 @@
 
 #include "core/mem.h"
 #include "core/wrap.h"
+#include "sim/fields.h"
 #include "sim/hit_detect.h"
 #include "sim/impact_effects.h"
 #include "sim/object_rec.h"
@@ -16,6 +17,8 @@
 #include "world/orient.h"
 #include "world/shape_table.h"
 
+using namespace fields;
+
 namespace {
 constexpr TorpCalls TORP_CALLS_DEFAULT = {ordnance_retire, segment_hits_object, ship_under,
                                           ground_under,    splash_or_dust,      explosion_spawn};
@@ -26,7 +29,6 @@ void torp_calls_reset() { torp_calls = TORP_CALLS_DEFAULT; }
 
 namespace {
 
-uint16_t at(uint16_t base, uint32_t off) { return static_cast<uint16_t>(base + off); }
 int16_t s16(uint16_t v) { return static_cast<int16_t>(v); }
 int16_t shape_base() { return s16(ds_rd16(KV_FX_SHAPE_BASE)); }
 uint16_t torp_row(uint16_t type) { return at(ds_rd16(KV_TORP_TABLE), uint32_t{type} * TORP_REC_SIZE); }

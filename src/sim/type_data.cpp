@@ -10,16 +10,18 @@
 #include "dos/volume.h"
 #include "sim/bxl.h"
 #include "sim/damage_load.h"
+#include "sim/fields.h"
 #include "sim/fm_band.h"
 #include "sim/fmd_rec.h"
 #include "sim/guns_load.h"
 #include "sim/type_data_file.h"
 
+using namespace fields;
+
 namespace {
 
 constexpr far_ptr NO_MODULE = 0;
 
-uint16_t at(uint16_t base, uint32_t off) { return static_cast<uint16_t>(base + off); }
 
 void assign(uint16_t used, uint16_t types, uint16_t slot_bytes, uint16_t count_var) {
   uint16_t n = 0;

@@ -3,15 +3,15 @@
 
 #include "core/mem.h"
 #include "sim/brain_exec.h"
+#include "sim/fields.h"
 #include "sim/recorder_services.h"
 #include "sim/weather.h"
 #include "world/fixed_math.h"
 
+using namespace fields;
+
 namespace {
 
-uint16_t at(uint16_t base, uint32_t field) { return static_cast<uint16_t>(base + field); }
-int16_t rd_i16(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
-int32_t rd_i32(uint16_t off) { return static_cast<int32_t>(ds_rd32(off)); }
 
 // Where a waypoint of a reference kind takes its x and y from.
 uint16_t source_pos(uint16_t rec) {
@@ -54,8 +54,8 @@ uint16_t waypoint_pos(uint16_t rec) {
 }
 
 uint16_t wp_cursor_get(uint16_t cursor, int16_t delta) {
-  const auto i = static_cast<int16_t>(rd_i16(at(cursor, CUR_INDEX)) + delta);
-  if (i < 0 || i >= rd_i16(at(cursor, CUR_COUNT))) return 0;
+  const auto i = static_cast<int16_t>(rd(at(cursor, CUR_INDEX)) + delta);
+  if (i < 0 || i >= rd(at(cursor, CUR_COUNT))) return 0;
   return ds_rd16(at(ds_rd16(at(cursor, CUR_LIST)), 2u * static_cast<uint32_t>(i)));
 }
 
@@ -69,8 +69,8 @@ uint16_t wp_current_pos(uint16_t cursor) { return wp_cursor_pos(cursor, 0); }
 uint16_t flight_wp_pos(uint16_t flight) { return wp_current_pos(at(flight, FLT_WP_INDEX)); }
 
 int16_t wp_cursor_advance(uint16_t cursor, int16_t n) {
-  const auto i = static_cast<int16_t>(rd_i16(at(cursor, CUR_INDEX)) + n);
-  const int16_t count = rd_i16(at(cursor, CUR_COUNT));
+  const auto i = static_cast<int16_t>(rd(at(cursor, CUR_INDEX)) + n);
+  const int16_t count = rd(at(cursor, CUR_COUNT));
   if (i < 0 || i >= count) {
     ds_wr16(at(cursor, CUR_INDEX), static_cast<uint16_t>(count));
     return 0;
@@ -142,11 +142,11 @@ far_ptr message_text(int16_t n) {
 uint16_t bounding_centre(uint16_t list, int16_t n) {
   int32_t lo[3], hi[3];
   const uint16_t first = ds_rd16(list);
-  for (uint16_t c = 0; c < 3; ++c) lo[c] = hi[c] = rd_i32(at(first, 4u * c));
+  for (uint16_t c = 0; c < 3; ++c) lo[c] = hi[c] = rd32(at(first, 4u * c));
   for (int16_t i = 1; i < n; ++i) {
     const uint16_t p = ds_rd16(at(list, 2u * static_cast<uint32_t>(i)));
     for (uint16_t c = 0; c < 3; ++c) {
-      const int32_t v = rd_i32(at(p, 4u * c));
+      const int32_t v = rd32(at(p, 4u * c));
       if (v < lo[c]) lo[c] = v;
       if (v > hi[c]) hi[c] = v;
     }
@@ -157,7 +157,7 @@ uint16_t bounding_centre(uint16_t list, int16_t n) {
 
 uint16_t midpoint(uint16_t a, uint16_t b) {
   for (uint16_t c = 0; c < 3; ++c)
-    ds_wr32(at(KV_WP_RESULT, 4u * c), static_cast<uint32_t>(half_sum(rd_i32(at(a, 4u * c)), rd_i32(at(b, 4u * c)))));
+    ds_wr32(at(KV_WP_RESULT, 4u * c), static_cast<uint32_t>(half_sum(rd32(at(a, 4u * c)), rd32(at(b, 4u * c)))));
   return KV_WP_RESULT;
 }
 
@@ -173,7 +173,7 @@ void wp_buffers_init() { wp_init(); }
 void wp_flag_set() { ds_wr16(KV_WP_STARTED, 1); }
 
 void weather_refresh() {
-  if (static_cast<int16_t>(static_cast<int8_t>(ds_rd8(KV_REALISM_WEATHER))) != rd_i16(KV_WEATHER_WHICH)) wind_apply();
+  if (static_cast<int16_t>(static_cast<int8_t>(ds_rd8(KV_REALISM_WEATHER))) != rd(KV_WEATHER_WHICH)) wind_apply();
 }
 
 void spawn_nop() {}

@@ -10,6 +10,7 @@
 #include "sim/brain_class.h"
 #include "sim/dogfight_manoeuvring.h"
 #include "sim/elements.h"
+#include "sim/fields.h"
 #include "sim/flight_calls.h"
 #include "sim/flight_tasks.h"
 #include "sim/manoeuvres.h"
@@ -21,11 +22,10 @@
 #include "world/fixed_math.h"
 #include "world/sprite_draw.h"
 
+using namespace fields;
+
 namespace {
 
-uint16_t at(uint16_t base, uint32_t off) { return u16(base + off); }
-uint16_t rdu(uint16_t base, uint32_t off) { return ds_rd16(at(base, off)); }
-int16_t rds(uint16_t base, uint32_t off) { return s16(ds_rd16(at(base, off))); }
 void set8(uint16_t a, uint8_t bits) { ds_wr8(a, u8(ds_rd8(a) | bits)); }
 void clr8(uint16_t a, uint8_t bits) { ds_wr8(a, u8(ds_rd8(a) & ~uint32_t{bits})); }
 
@@ -35,7 +35,7 @@ uint16_t state_flags(uint16_t plane) { return rdu(rdu(plane, OBJ_BRAIN + BRAIN_S
 
 // A list with room for every member of the plane's flight.
 uint16_t mates_buffer(uint16_t plane) {
-  const int16_t n = rds(rdu(plane, OBJ_FLIGHT), FLT_MEMBER_COUNT);
+  const int16_t n = rd(rdu(plane, OBJ_FLIGHT), FLT_MEMBER_COUNT);
   return stk_alloc(2u * static_cast<uint32_t>(n > 0 ? n : 1));
 }
 
@@ -43,12 +43,12 @@ uint16_t mates_buffer(uint16_t plane) {
 // ending into out.
 far_ptr group_text(uint16_t group) {
   const uint8_t kind = ds_rd8(at(group, TGRP_KIND));
-  const int16_t base = rds(KV_GROUP_NAME_BASE, 2u * kind);
+  const int16_t base = rd(KV_GROUP_NAME_BASE, 2u * kind);
   return shell_calls().str(STR_GROUP_NAMES, add16(ds_rd8(at(group, TGRP_TYPE)), base));
 }
 far_ptr name_write(uint16_t group, far_ptr text, far_ptr out) {
   rtl__fstrcpy(out, text);
-  if (rds(group, TGRP_COUNT) > 1) rtl__fstrcat(out, make_far(cur_dgroup, KV_PLURAL_ENDING));
+  if (rd(group, TGRP_COUNT) > 1) rtl__fstrcat(out, make_far(cur_dgroup, KV_PLURAL_ENDING));
   return out;
 }
 
@@ -243,7 +243,7 @@ uint16_t attacker_on_tail(uint16_t plane) {
   for (int16_t i = 0; i < n; ++i) {
     const uint16_t e = list_at(list, i);
     if (rdu(e, PLANE_TARGET) != plane || s32(ds_rd32(at(e, PLANE_TGT_DIST))) > TAIL_RANGE) continue;
-    const int16_t bearing = rds(e, PLANE_TGT_BEARING), pitch = rds(e, PLANE_TGT_PITCH);
+    const int16_t bearing = rd(e, PLANE_TGT_BEARING), pitch = rd(e, PLANE_TGT_PITCH);
     if (bearing < TAIL_BEARING_LO || bearing > TAIL_BEARING_HI || pitch < TAIL_PITCH_LO || pitch > TAIL_PITCH_HI) continue;
     const int16_t course = s16(rdu(e, OBJ_HEADING) + static_cast<uint16_t>(bearing) - heading);
     if (course >= -TAIL_COURSE && course <= TAIL_COURSE) return e;
@@ -252,7 +252,7 @@ uint16_t attacker_on_tail(uint16_t plane) {
 }
 
 int16_t alive_count(uint16_t flight) {
-  const int16_t n = rds(flight, FLT_MEMBER_COUNT);
+  const int16_t n = rd(flight, FLT_MEMBER_COUNT);
   int16_t count = 0;
   for (int16_t i = 0; i < n; ++i)
     if (plane_is_down(member(flight, i)) == 0) count = add16(count, 1);

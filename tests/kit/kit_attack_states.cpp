@@ -60,14 +60,8 @@ void plant_attack_states() {
 }
 
 AttackFlight::AttackFlight(int32_t alt, const AttackConsts& c) {
-  plant_alt_limits();
-  plant_fly_tables();
-  fm_reset_globals();
-  fly_module_init();
-  ds_wr16(KV_VIEW_MODE, 1);
-  const FlyWorld world = plant_fly_world(f_);
-  const uint16_t fmd = f_.plant(fmd_bytes(fmd_types()[0]));
-  plane_ = fm_plane(f_, world, fmd, ATS_PILOT, 0, alt).plane;
+  const FlownSetup setup = plant_flown_setup(f_);
+  plane_ = fm_plane(f_, setup.world, setup.fmd, ATS_PILOT, 0, alt).plane;
   ds_wr16(static_cast<uint16_t>(plane_ + OBJ_FLIGHT), f_.plant(Bytes(FLT_SIZE, 0)));
   ds_wr16(static_cast<uint16_t>(plane_ + OBJ_BRAIN + BRAIN_SCRATCH), f_.plant(Bytes(ATS_SCRATCH_BYTES, 0)));
   ds_wr16(KV_CLASS_SCRATCH, ATK_SCRATCH);

@@ -30,15 +30,10 @@ constexpr int32_t DFS_ALT = 30000;
 }  // namespace
 
 DfDuel::DfDuel() {
-  plant_alt_limits();
-  plant_fly_tables();
-  fm_reset_globals();
-  fly_module_init();
-  ds_wr16(KV_VIEW_MODE, 1);
-  world_ = plant_fly_world(f_);
-  const uint16_t fmd = f_.plant(fmd_bytes(fmd_types()[0]));
-  plane_ = fm_plane(f_, world_, fmd, DFS_ATTACKER_PILOT, 0, DFS_ALT).plane;
-  target_ = fm_plane(f_, world_, fmd, DFS_TARGET_PILOT, 0, DFS_ALT).plane;
+  const FlownSetup setup = plant_flown_setup(f_);
+  world_ = setup.world;
+  plane_ = fm_plane(f_, world_, setup.fmd, DFS_ATTACKER_PILOT, 0, DFS_ALT).plane;
+  target_ = fm_plane(f_, world_, setup.fmd, DFS_TARGET_PILOT, 0, DFS_ALT).plane;
   plant_dogfight_states({.period = 1000, .scratch = 8, .act = false, .think = false, .climb_attacking = true, .pullup_exempt = false});
   for (const uint16_t p : {plane_, target_}) {
     const uint16_t s = f_.plant(std::vector<uint8_t>(ds_rd16(KV_CLASS_SCRATCH), 0));

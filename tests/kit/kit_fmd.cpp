@@ -169,6 +169,18 @@ FmPlane fm_plane(SynthFlight& f, const FlyWorld& w, uint16_t fmd, uint8_t pilot,
   return r;
 }
 
+FlownSetup plant_flown_setup(SynthFlight& f) {
+  plant_alt_limits();
+  plant_fly_tables();
+  fm_reset_globals();
+  fly_module_init();
+  ds_wr16(KV_VIEW_MODE, 1);
+  FlownSetup s;
+  s.world = plant_fly_world(f);
+  s.fmd = f.plant(fmd_bytes(fmd_types()[0]));
+  return s;
+}
+
 SxRecorder::SxRecorder() {
   recorded.clear();
   fly_sound = {rec_fmd_play, rec_play_ex};

@@ -103,4 +103,14 @@ struct FmPlane {
 };
 FmPlane fm_plane(SynthFlight& f, const FlyWorld& w, uint16_t fmd, uint8_t pilot, uint8_t type = 0, int32_t alt = 20000);
 
+// The flight step set up for flown planes: the altitude limits and fly
+// tables planted, the models' globals reset, the flight module initialised,
+// view mode 1 (the nearby engine muted), the fly world and one
+// flight-model record of the first type, for fm_plane.
+struct FlownSetup {
+  FlyWorld world;
+  uint16_t fmd = 0;
+};
+FlownSetup plant_flown_setup(SynthFlight& f);
+
 }  // namespace kit

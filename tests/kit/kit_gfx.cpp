@@ -14,10 +14,11 @@ namespace kit {
 
 // ---- The running program -----------------------------------------------------
 
-GfxDriverVars::GfxDriverVars(const std::function<uint16_t(const std::vector<uint8_t>&)>& plant, uint8_t hw_present) {
+GfxDriverVars::GfxDriverVars(const Plant& plant, uint8_t hw_present, const Extra& extra) {
   table_ = std::make_unique<layout_table>(*prog_layout);
   const uint16_t at = plant(std::vector<uint8_t>(GFX_VAR_PLACES_BYTES, 0));
   for (const auto& [index, off] : gfx_var_places(at)) layout_set_var(*table_, index, off);
+  if (extra) extra(*table_);
   use_ = std::make_unique<UseLayout>(table_.get());
   vga_init();
   gfx_driver_reset();

@@ -33,20 +33,23 @@ struct GfxSpec {
   uint8_t hw_present = 1; // drv_hw_present as the data image brings it
 };
 
-// A fake clock, the enhanced view on or off, the chunk program of
 // The graphics driver's variables planted in a program's data (room from
-// `plant`), their layout table in use while this lives, the card reset
+// `plant`), then `extra` given their layout table to place further
+// variables in it, the table in use while this lives, the card reset
 // (vga_init), the driver's cache forgotten (gfx_driver_reset), the BIOS
 // mode unknown (FFh) and the hardware-present flag as given.
 class GfxDriverVars {
  public:
-  GfxDriverVars(const std::function<uint16_t(const std::vector<uint8_t>&)>& plant, uint8_t hw_present = 1);
+  using Plant = std::function<uint16_t(const std::vector<uint8_t>&)>;
+  using Extra = std::function<void(layout_table&)>;
+  explicit GfxDriverVars(const Plant& plant, uint8_t hw_present = 1, const Extra& extra = {});
 
  private:
   std::unique_ptr<layout_table> table_;
   std::unique_ptr<UseLayout> use_;
 };
 
+// A fake clock, the enhanced view on or off, the chunk program of
 // kit_chunk_prog.h on a headless host, the driver block placed by
 // gfx_var_places, the card reset (vga_init), the driver's cache forgotten
 // (gfx_driver_reset) and gfx_init (8). `model` starts as the card after

@@ -83,14 +83,9 @@ void plant_mnv_rows() {
 }
 
 MnvFlight::MnvFlight(int32_t alt) {
-  plant_alt_limits();
-  plant_fly_tables();
-  fm_reset_globals();
-  fly_module_init();
-  ds_wr16(KV_VIEW_MODE, 1);
-  world_ = plant_fly_world(f_);
-  const uint16_t fmd = f_.plant(fmd_bytes(fmd_types()[0]));
-  plane_ = fm_plane(f_, world_, fmd, MNV_PILOT, 0, alt).plane;
+  const FlownSetup setup = plant_flown_setup(f_);
+  world_ = setup.world;
+  plane_ = fm_plane(f_, world_, setup.fmd, MNV_PILOT, 0, alt).plane;
   const uint16_t scratch = f_.plant(std::vector<uint8_t>(ds_rd16(KV_CLASS_SCRATCH), 0));
   ds_wr16(static_cast<uint16_t>(plane_ + OBJ_BRAIN + BRAIN_SCRATCH), scratch);
   for (uint16_t s : {KV_DF_MANOEUVRE, KV_DF_MNV_EXTEND, KV_DF_LEVEL}) plant_state(s, {.period = 1000, .scratch = MNV_SCRATCH});

@@ -22,23 +22,17 @@
 namespace kit {
 
 ShapePage::ShapePage(R3dScene& sc) {
-  table_ = std::make_unique<layout_table>(*prog_layout);
   SynthFlight& f = sc.game().flight();
-  const std::vector<uint8_t> room(GFX_VAR_PLACES_BYTES, 0);
-  const uint16_t at = f.plant(room);
-  for (const auto& [index, off] : gfx_var_places(at)) layout_set_var(*table_, index, off);
   // The rotated sprite's tables: a column and a row table, the adapter's
   // pixel shifts (0: a pixel a byte).
-  layout_set_var(*table_, G_scale_cols, rtl_calloc(640, 2));
-  layout_set_var(*table_, G_scale_rows, rtl_calloc(400, 2));
-  layout_set_var(*table_, G_adapter_pix_shift, rtl_calloc(8, 2));
-  use_ = std::make_unique<UseLayout>(table_.get());
+  drv_ = std::make_unique<GfxDriverVars>([&f](const std::vector<uint8_t>& room) { return f.plant(room); }, 1,
+                                         [](layout_table& t) {
+                                           layout_set_var(t, G_scale_cols, rtl_calloc(640, 2));
+                                           layout_set_var(t, G_scale_rows, rtl_calloc(400, 2));
+                                           layout_set_var(t, G_adapter_pix_shift, rtl_calloc(8, 2));
+                                         });
   register_shared_for(*prog_layout, prog_current_id(), F_gfx_sprite_rotated, codeptr_thunk<gfx_sprite_rotated>);
   ds_wr32(layout_var(G_rot_fn), codeptr_far_shared(F_gfx_sprite_rotated));
-  vga_init();
-  gfx_driver_reset();
-  ds_wr8(layout_var(G_gfx_bios_mode), 0xFF);
-  set_blk8(DRV_HW_PRESENT, 1);
   if (gfx_init(ADAPTER_VGA) != ADAPTER_VGA) throw std::runtime_error("ShapePage: gfx_init failed");
   ds_wr8(layout_var(G_drv_dac_flag), 1);
   cam_begin_frame(sc.view());

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "core/layout.h"
-#include "kit/kit_layout.h"
 #include "kit/kit_r3d.h"
 
 namespace kit {
+
+class GfxDriverVars;
 
 class ShapePage {
  public:
@@ -39,8 +39,7 @@ class ShapePage {
   ShapePage& operator=(const ShapePage&) = delete;
 
  private:
-  std::unique_ptr<layout_table> table_;
-  std::unique_ptr<UseLayout> use_;
+  std::unique_ptr<GfxDriverVars> drv_;
 };
 
 }  // namespace kit

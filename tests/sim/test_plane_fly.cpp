@@ -29,13 +29,9 @@ struct Fly : ::testing::Test {
   kit::FlyWorld world;
   uint16_t fmd = 0;
   void SetUp() override {
-    kit::plant_alt_limits();
-    kit::plant_fly_tables();
-    fm_reset_globals();
-    fly_module_init();
-    world = kit::plant_fly_world(f);
-    fmd = f.plant(kit::fmd_bytes(kit::fmd_types()[0]));
-    ds_wr16(KV_VIEW_MODE, 1);  // no nearby-engine search unless a test wants it
+    const kit::FlownSetup setup = kit::plant_flown_setup(f);  // view mode 1: no nearby-engine search unless a test wants it
+    world = setup.world;
+    fmd = setup.fmd;
   }
   kit::FmPlane plane(uint8_t pilot, uint8_t type = 0) { return kit::fm_plane(f, world, fmd, pilot, type); }
   // The data segment, to compare two ways of flying one step.
