@@ -4,7 +4,6 @@
 // recorder's mission-start hooks and director mode.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -228,18 +227,20 @@ TEST_F(Session, ActionsNotBuiltStopByNumber) {
   }
 }
 
-TEST_F(Session, AssertionReports) {
+// Each stop ends the program: one game per stop.
+TEST(VcrSession, AssertionReports) {
   {
-    rec.result("alloc_bit_buffers", 0);
-    const kit::Stop s = g.f().run([&] { vcr_session(6); });
+    World w;
+    w.rec.result("alloc_bit_buffers", 0);
+    const kit::Stop s = w.g.f().run([&] { vcr_session(6); });
     EXPECT_EQ(s.console, std::string("VSS:111 ") + kit::SYNTH_ASSERT_DEFAULT + "\n");
     EXPECT_EQ(s.exit_code, 0);
   }
-  rec.result("alloc_bit_buffers", 1);
-  rec.result("rec_begin", 0);
-  const kit::Stop s = g.f().run([&] { vcr_session(1); });
+  World w;
+  w.rec.result("rec_begin", 0);
+  const kit::Stop s = w.g.f().run([&] { vcr_session(1); });
   EXPECT_EQ(s.console, std::string("VSS:182 ") + kit::SYNTH_ASSERT_DEFAULT + "\n");
-  EXPECT_EQ(rec.find("mission_start"), -1);
+  EXPECT_EQ(w.life.names({"mission_start"}).size(), 0u);
 }
 
 TEST_F(Session, TheFlightProgramReachesTheSession) {
@@ -280,17 +281,23 @@ TEST_F(Session, WriteBackOnlyWhenAsked) {
   EXPECT_EQ(g.f().dir().read(kit::VCR_SIMIN_FILE), ds_bytes(OUT_AT, 13));
 }
 
-TEST_F(Session, WriteBackFailuresStopWithLine87) {
+TEST(VcrSession, WriteBackFailuresStopWithLine87) {
+  {
+    // No file can be made where a folder of that name is.
+    World w;
+    ds_wr8(WRITE_BACK_AT, 1);
+    w.g.remove(kit::VCR_SIMIN_FILE);
+    w.g.make_folder(kit::VCR_SIMIN_FILE);
+    const kit::Stop s = w.g.f().run([] { vcr_write_simin(); });
+    EXPECT_EQ(s.console, std::string("VSI:87 ") + kit::SYNTH_ASSERT_DEFAULT + "\n");
+  }
+  // A file that opens but takes no bytes: the image's mode opens it for
+  // reading only, so the write comes up short.
+  World w;
   ds_wr8(WRITE_BACK_AT, 1);
-  // No file can be made where a folder of that name is.
-  g.remove(kit::VCR_SIMIN_FILE);
-  g.make_folder(kit::VCR_SIMIN_FILE);
-  kit::Stop s = g.f().run([] { vcr_write_simin(); });
-  EXPECT_EQ(s.console, std::string("VSI:87 ") + kit::SYNTH_ASSERT_DEFAULT + "\n");
-  // A file whose bytes cannot be stored: the write or the close fails.
-  std::filesystem::remove(g.f().dir().path() / kit::VCR_SIMIN_FILE);
-  std::filesystem::create_symlink("/dev/full", g.f().dir().path() / kit::VCR_SIMIN_FILE);
-  s = g.f().run([] { vcr_write_simin(); });
+  w.g.simin("old");
+  w.g.f().prog().put_str(0x0939, "rb");
+  const kit::Stop s = w.g.f().run([] { vcr_write_simin(); });
   EXPECT_EQ(s.console, "VSI:87 HO.REC: the hand-off record was not written\n");
   EXPECT_EQ(s.exit_code, 0);
 }
@@ -319,9 +326,7 @@ TEST_F(Session, ScriptLoadsWholeAndFrees) {
   EXPECT_EQ(mem_far_new(0xFFFFFFFF, 0), free_before);
 }
 
-TEST_F(Session, ScriptRefusals) {
-  const uint16_t ptr_at = g.f().plant({0, 0, 0, 0}), len_at = g.f().plant({0, 0});
-  const uint16_t name = g.f().str(kit::VCR_SCRIPT_FILE);
+TEST(VcrSession, ScriptRefusals) {
   struct Case {
     const char* contents;  // nullptr: no file
     size_t size;
@@ -331,13 +336,16 @@ TEST_F(Session, ScriptRefusals) {
       {"", 0, "VSC:171 MS.DAT: the mission script is empty\n"},
       {"y", 65536, "VSC:171 MS.DAT: the mission script is longer than 65535 bytes\n"},
   };
-  const uint32_t free_before = mem_far_new(0xFFFFFFFF, 0);
   for (const Case& c : cases) {
+    World w;
+    const uint16_t ptr_at = w.g.f().plant({0, 0, 0, 0}), len_at = w.g.f().plant({0, 0});
+    const uint16_t name = w.g.f().str(kit::VCR_SCRIPT_FILE);
     if (c.contents)
-      g.write(kit::VCR_SCRIPT_FILE, std::string(c.size, c.size ? c.contents[0] : '\0'));
+      w.g.write(kit::VCR_SCRIPT_FILE, std::string(c.size, c.size ? c.contents[0] : '\0'));
     else
-      g.remove(kit::VCR_SCRIPT_FILE);
-    const kit::Stop s = g.f().run([&] { load_script_file(name, ptr_at, len_at); });
+      w.g.remove(kit::VCR_SCRIPT_FILE);
+    const uint32_t free_before = mem_far_new(0xFFFFFFFF, 0);
+    const kit::Stop s = w.g.f().run([&] { load_script_file(name, ptr_at, len_at); });
     EXPECT_EQ(s.console, c.console);
     EXPECT_EQ(ds_rd32(ptr_at), 0u);
     EXPECT_EQ(mem_far_new(0xFFFFFFFF, 0), free_before);
