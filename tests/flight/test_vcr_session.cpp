@@ -201,9 +201,12 @@ TEST(VcrSession, LowDiskWarnsBeforeEachRecordedFlight) {
 TEST(VcrSession, ActionAboveFourEndsAfterThePreparation) {
   for (int16_t mode : {int16_t{5}, int16_t{6}}) {
     World w;
+    ds_wr8(WRITE_BACK_AT, 1);
     EXPECT_EQ(vcr_session(mode), 1);
     EXPECT_EQ(w.life.names(TOP), PREPARATION + END);
     EXPECT_EQ(ds_rd16(FLYING_AT), 0);
+    // The write-back flag starts cleared: the hand-off file stays as it was.
+    EXPECT_EQ(w.g.f().dir().read(kit::VCR_SIMIN_FILE), kit::simin_record(0x40, 0x03));
   }
 }
 
