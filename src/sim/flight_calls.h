@@ -37,3 +37,6 @@ inline constexpr uint16_t KV_ADDON1_USED = 0x51EC;
 // The table in use; the defaults after flight_calls_reset.
 flight_calls_t& flight_calls();
 void flight_calls_reset();
+// The flight program's add-on flag routine becomes the default (its folder
+// registers it from a static initialiser; until then the word is read here).
+void flight_calls_default_addon1(int16_t (*fn)());

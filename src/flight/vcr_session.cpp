@@ -1,0 +1,171 @@
+// The flight program's top level: the session of one launch mode, and the
+// hand-off record it reads at the start and may write back at the end.
+#include "flight/vcr_session.h"
+
+#include <string>
+
+#include "core/codeptr.h"
+#include "core/host/host.h"
+#include "dos/dos_path.h"
+#include "dos/error_exits.h"
+#include "dos/file_load.h"
+#include "dos/kv_flight_hooks.h"
+#include "dos/kv_main.h"
+#include "dos/res_name.h"
+#include "dos/volume.h"
+#include "flight/director.h"
+#include "flight/kv_seam.h"
+#include "flight/sim_runtime.h"
+#include "flight/time_base.h"
+#include "flight/vcr_script.h"
+#include "sim/flight_calls.h"
+
+namespace {
+
+far_ptr ds_far(uint16_t off) { return make_far(cur_dgroup, off); }
+far_ptr kv_far(uint32_t file_addr) { return codeptr_far(file_addr); }
+
+void ds_copy(uint16_t to, uint16_t from, uint16_t n) {
+  for (uint16_t i = 0; i < n; ++i) ds_wr8(static_cast<uint16_t>(to + i), ds_rd8(static_cast<uint16_t>(from + i)));
+}
+
+// The temporaries of the session (preparation step 1).
+struct session_temps {
+  uint16_t script;  // far pointer of the loaded script
+  uint16_t length;  // its length
+  uint16_t ids;     // the results box's id list
+  uint16_t text;    // the results text
+};
+
+// A pending director request becomes director mode and is cleared.
+void director_request_take() {
+  if (ds_rd8(KV_DIRECTOR_REQUEST) == 0) return;
+  director_mode(1);
+  ds_wr8(KV_DIRECTOR_REQUEST, 0);
+}
+
+// Action 1: fly the mission of the mission script and record it, flight
+// after flight until the pilot leaves. 1 when every flight gave non-zero.
+int16_t fly_and_record(const session_temps& t) {
+  int16_t result = 1;
+  int16_t saved = 0;
+  ds_wr16(KV_VCR_FLYING, 1);
+  load_script_file(ds_rd16(KV_SCRIPT_NAME), t.script, t.length);
+  kv_mission_load(ds_rd32(t.script), ds_rd16(t.length));
+  for (;;) {
+    if (kv_seam().disk_free(0) <= VCR_LOW_DISK) kv_seam().alert_modal(kv_far(VCR_ALERT_LOW_DISK), kv_far(VCR_BUTTONS_OK));
+    ds_wr8(KV_VCR_RECORDING, 1);
+    if (kv_seam().rec_begin(kv_seam().tape_tmp_name()) == 0)
+      assert_fail0(kv_far(VCR_SESSION_MODULE), VCR_LINE_REC_BEGIN);
+    mission_start();
+    kv_seam().demo_fade_once();
+    if (kv_seam().flight_loop() == 0) result = 0;
+    ds_copy(KV_REC_LAUNCH_REC, KV_VCR_LAUNCH_REC, SIM_IN_SIZE);
+    kv_seam().kv_draw_frame(static_cast<int16_t>(ds_rd16(KV_REDRAW_PAGES)), 0);
+    kv_seam().wipe_in(VCR_WIPE_DELAY);
+    kv_seam().results_text(t.ids, t.text);
+    bool fly_again = false;
+    for (;;) {
+      const int16_t a = kv_seam().alert_modal(
+          ds_far(t.ids), kv_far(saved != 0 ? VCR_BUTTONS_RESULTS_SAVED : VCR_BUTTONS_RESULTS));
+      const int t_answer = a + saved;
+      if (a == 0) {
+        fly_again = saved == 0;
+        break;
+      }
+      if (t_answer == 1) {
+        if (kv_seam().vcr_offer_save() != 0) saved = 1;
+        continue;  // the box again, its text not rebuilt
+      }
+      if (t_answer == 2) {
+        fly_again = true;
+        break;
+      }
+      if (t_answer == 3) break;
+      // An answer beyond the three buttons: the box again rather than a
+      // flight on the unaborted temporary tape.
+    }
+    if (!fly_again) break;
+    ds_wr8(KV_PLAY_EVENT_INDEX, 0);
+    ds_wr8(static_cast<uint16_t>(KV_PLAY_EVENT_INDEX + 1), 0);
+    director_request_take();
+    kv_seam().rec_abort();
+    mission_end();
+    ds_wr16(KV_VCR_FLYING, 1);
+  }
+  kv_seam().results_write();
+  mission_end();
+  mission_unload();
+  free_script(t.script, t.length);
+  return result;
+}
+
+// The flying word is the one the flight program's exit consults.
+static_assert(KV_VCR_FLYING == KV_SAVE_AT_EXIT);
+
+void vcr_session_hook(int16_t mode) { vcr_session(mode); }  // the caller ignores the result
+
+[[maybe_unused]] const bool g_session_registered = (kv_flight.vcr_session = vcr_session_hook, true);
+
+}  // namespace
+
+int16_t vcr_session(int16_t mode) {
+  StackMark mark;
+  const session_temps t{.script = stk_alloc(4), .length = stk_alloc(2), .ids = stk_alloc(VCR_ID_LIST_BYTES),
+                        .text = stk_alloc(VCR_TEXT_BYTES)};
+  ds_wr32(t.script, 0);
+  ds_wr16(t.length, 0);
+  ds_wr16(KV_VCR_FLYING, 0);
+  const uint8_t action = ds_rd8(static_cast<uint16_t>(KV_VCR_ACTION_TABLE + static_cast<uint16_t>(mode)));
+  ds_wr8(KV_VCR_SESSION_MODE, static_cast<uint8_t>(mode));
+  ds_wr8(KV_SIMIN_WRITE_BACK, 0);
+  if (static_cast<uint16_t>(mode) < 2) vcr_read_simin();
+  kv_seam().load_huff_tables();
+  vcr_gfx_init();
+  if (kv_seam().alloc_bit_buffers() == 0) assert_fail0(kv_far(VCR_SESSION_MODULE), VCR_LINE_BIT_BUFFERS);
+
+  int16_t result = 1;
+  if (action == 1)
+    result = fly_and_record(t);
+  else if (action <= 4)
+    host_fatal("vcr_session action %u is not ported", action);
+
+  vcr_tape_exit();
+  vcr_exit_gfx();
+  vcr_write_simin();
+  return result;
+}
+
+int16_t vcr_read_simin() {
+  file_load(KV_VCR_LAUNCH_REC, SIM_IN_SIZE, 1, KV_SIMIN_NAME);
+  const int16_t addon1 = ds_rd8(static_cast<uint16_t>(KV_VCR_LAUNCH_REC + SIM_IN_MODULES)) & 1;
+  ds_wr16(KV_ADDON1_USED, static_cast<uint16_t>(addon1));
+  return addon1;
+}
+
+void vcr_write_simin() {
+  if (ds_rd8(KV_SIMIN_WRITE_BACK) == 0) return;
+  const uint16_t h = my_fopen(KV_SIMIN_NAME, KV_SIMIN_MODE);
+  if (h == 0) assert_fail0(kv_far(VCR_SIMIN_MODULE), VCR_LINE_SIMIN_WRITE);
+  const uint16_t written = my_fwrite(KV_VCR_SIMIN_OUT, 1, SIM_IN_SIZE, h);
+  const int16_t closed = my_fclose(h);
+  // A record that did not reach the file would hand the shell a stale or
+  // cut launch record: stop as for a file that does not open.
+  if (written != SIM_IN_SIZE || closed != 0) {
+    const std::string text = dos_path_copy(KV_SIMIN_NAME) + ": the hand-off record was not written";
+    assert_fail(kv_far(VCR_SIMIN_MODULE), VCR_LINE_SIMIN_WRITE, lit(text.c_str()));
+  }
+}
+
+void vcr_gfx_init() {
+  kv_seam().drv_set_record();
+  kv_seam().box_load(kv_far(VCR_PANEL_DIALOG), res_name(KV_VCR_PANEL_BOX_NAME, KV_VCR_PANEL_BOX_KIND),
+                     VCR_PANEL_ITEMS);
+  kv_seam().list_boxes_load();
+  kv_seam().alloc_decode_buffer(VCR_DECODE_BUFFER);
+  kv_seam().panel_init_lamp();
+}
+
+void vcr_exit_gfx() { kv_seam().write_front(); }
+
+void vcr_tape_exit() {}

@@ -1,0 +1,396 @@
+// The flight program's top level: the session's preparation, the recorded
+// flight loop of action 1 with its results box, actions above 4, the
+// hand-off record read and written back, the mission script image, the
+// recorder's mission-start hooks and director mode.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/codeptr.h"
+#include "core/mem.h"
+#include "dos/kv_flight_hooks.h"
+#include "dos/kv_memory.h"
+#include "flight/director.h"
+#include "flight/kv_seam.h"
+#include "flight/vcr_script.h"
+#include "flight/vcr_session.h"
+#include "flight/vcr_world.h"
+#include "gfx/gfx_driver.h"
+#include "kit/kit_seam.h"
+#include "kit/kit_vcr_session.h"
+#include "sim/flight_calls.h"
+
+namespace test_flight_vcr_session {
+
+namespace {
+
+constexpr uint16_t FLYING_AT = 0x4010, WRITE_BACK_AT = 0x4E01, LAUNCH_AT = 0x4E2E, OUT_AT = 0x4E21;
+constexpr uint16_t REC_LAUNCH_AT = 0x506E, ADDON1_AT = 0x51EC, EVENTS_AT = 0x0891, DIRECTOR_REQUEST_AT = 0x092C;
+constexpr uint16_t MODE_AT = 0x4E20, REDRAW_PAGES_AT = 0x4090;
+
+std::string ds_bytes(uint16_t off, size_t n) {
+  std::string s;
+  for (size_t i = 0; i < n; ++i) s += static_cast<char>(ds_rd8(static_cast<uint16_t>(off + i)));
+  return s;
+}
+
+std::string far_arg(uint32_t file_addr) { return std::to_string(codeptr_far(file_addr)); }
+
+// The routines whose order the session decides.
+const std::vector<std::string> TOP = {
+    "load_huff_tables", "drv_set_record", "box_load",     "list_boxes_load", "alloc_decode_buffer",
+    "panel_init_lamp",  "alloc_bit_buffers", "kv_mission_load", "disk_free",  "alert_modal",
+    "tape_tmp_name",    "rec_begin",      "mission_start", "demo_fade_once", "flight_loop",
+    "kv_draw_frame",    "wipe_in",        "results_text", "vcr_offer_save", "rec_abort",
+    "results_write",    "mission_end",    "mission_unload", "write_front"};
+
+const std::vector<std::string> PREPARATION = {"load_huff_tables",    "drv_set_record",  "box_load", "list_boxes_load",
+                                              "alloc_decode_buffer", "panel_init_lamp", "alloc_bit_buffers"};
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const std::vector<std::string> LOAD = {"kv_mission_load"};
+const std::vector<std::string> END = {"write_front"};
+const std::vector<std::string> FLIGHT = {"disk_free", "tape_tmp_name", "rec_begin", "mission_start", "demo_fade_once",
+                                         "flight_loop", "kv_draw_frame", "wipe_in", "results_text"};
+
+// One session's world: the game with the action table, hand-off file and
+// mission script planted, the seam recorder, the life-cycle log, and the
+// values the results boxes, flights and save offers answer in turn.
+struct World {
+  kit::VcrGame g;
+  kit::SeamRecorder rec;
+  kit::LifeCycleLog life{rec};
+  std::vector<int64_t> answers, flights, offers;
+
+  World() {
+    g.actions({0, 1, 2, 3, 4, 5, 9});
+    g.simin(kit::simin_record(0x40, 0x03));
+    g.write(kit::VCR_SCRIPT_FILE, "SCRIPT BYTES");
+    rec.result("disk_free", 30000);
+    feed("alert_modal", answers);
+    feed("flight_loop", flights);
+    feed("vcr_offer_save", offers);
+  }
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+  void feed(const std::string& name, std::vector<int64_t>& values) {
+    rec.on(name, [this, name, &values] {
+      if (!values.empty()) {
+        rec.result(name, values.front());
+        values.erase(values.begin());
+      }
+    });
+  }
+  // The last argument of each alert in order (the button lists).
+  std::vector<std::string> boxes() const {
+    std::vector<std::string> out;
+    for (const std::string& line : rec.of("alert_modal")) out.push_back(line.substr(line.rfind(' ') + 1));
+    return out;
+  }
+};
+
+struct Session : ::testing::Test {
+  World w;
+  kit::VcrGame& g = w.g;
+  kit::SeamRecorder& rec = w.rec;
+  kit::LifeCycleLog& life = w.life;
+};
+
+TEST_F(Session, Action1SavesThenLeavesInOrder) {
+  w.answers = {1, 0};  // save, then cancel once saved: leave
+  ds_wr16(REDRAW_PAGES_AT, 3);
+  EXPECT_EQ(vcr_session(1), 1);
+  const std::vector<std::string> after = {"alert_modal",    "vcr_offer_save", "alert_modal", "results_write",
+                                         "mission_end", "mission_unload", "write_front"};
+  EXPECT_EQ(life.names(TOP), PREPARATION + LOAD + FLIGHT + after);
+  EXPECT_EQ(rec.of("box_load").size(), 1u);
+  EXPECT_TRUE(rec.of("box_load")[0].starts_with("box_load " + far_arg(0x3AE6'0015) + " "));
+  EXPECT_TRUE(rec.of("box_load")[0].ends_with(" 37"));
+  EXPECT_EQ(rec.of("alloc_decode_buffer"), std::vector<std::string>{"alloc_decode_buffer 16"});
+  EXPECT_EQ(rec.of("disk_free"), std::vector<std::string>{"disk_free 0"});
+  EXPECT_EQ(rec.of("kv_draw_frame"), std::vector<std::string>{"kv_draw_frame 3 0"});
+  EXPECT_EQ(rec.of("wipe_in"), std::vector<std::string>{"wipe_in 2"});
+  EXPECT_EQ(w.boxes(), (std::vector<std::string>{far_arg(0x3B65'0000), far_arg(0x3B65'0002)}));
+  // The script's length reached the mission load; the launch record went
+  // into the recording's header; the session's temporaries are given back.
+  const std::vector<std::string> log = life.log();
+  EXPECT_TRUE(std::find_if(log.begin(), log.end(), [](const std::string& l) {
+                return l.starts_with("kv_mission_load ") && l.ends_with(" 12");
+              }) != log.end());
+  EXPECT_EQ(ds_bytes(REC_LAUNCH_AT, 13), kit::simin_record(0x40, 0x03));
+  EXPECT_EQ(ds_rd16(FLYING_AT), 1);
+  EXPECT_EQ(ds_rd8(MODE_AT), 1);
+}
+
+TEST(VcrSession, Action1ResultsBoxAnswers) {
+  struct Case {
+    const char* what;
+    std::vector<int64_t> answers, flights, offers;
+    long flown, aborted, offered;
+    std::vector<uint32_t> lists;  // each box's button list
+    int16_t result;
+  };
+  const uint32_t U = 0x3B65'0000, S = 0x3B65'0002;
+  const Case cases[] = {
+      {"cancel unsaved flies again", {0, 3}, {1, 1}, {}, 2, 1, 0, {U, U}, 1},
+      {"fly again, then leave", {2, 3}, {1, 1}, {}, 2, 1, 0, {U, U}, 1},
+      {"save declined shows the box again", {1, 3}, {1}, {0}, 1, 0, 1, {U, U}, 1},
+      {"saved: button 1 flies again", {1, 1, 2}, {1, 1}, {1}, 2, 1, 1, {U, S, S}, 1},
+      {"a flight giving 0 makes the result 0", {2, 3}, {0, 1}, {}, 2, 1, 0, {U, U}, 0},
+      {"answer beyond the buttons shows the box again", {4, 3}, {1}, {}, 1, 0, 0, {U, U}, 1},
+  };
+  for (const Case& c : cases) {
+    World w;
+    w.answers = c.answers, w.flights = c.flights, w.offers = c.offers;
+    EXPECT_EQ(vcr_session(1), c.result) << c.what;
+    const std::vector<std::string> names = w.life.names(TOP);
+    const auto count = [&](const char* name) { return std::count(names.begin(), names.end(), name); };
+    EXPECT_EQ(count("mission_start"), c.flown) << c.what;
+    EXPECT_EQ(count("mission_end"), c.flown) << c.what;
+    EXPECT_EQ(count("results_text"), c.flown) << c.what;  // the text is built once per flight
+    EXPECT_EQ(count("kv_mission_load"), 1) << c.what;
+    EXPECT_EQ(count("rec_abort"), c.aborted) << c.what;
+    EXPECT_EQ(count("vcr_offer_save"), c.offered) << c.what;
+    std::vector<std::string> lists;
+    for (uint32_t a : c.lists) lists.push_back(far_arg(a));
+    EXPECT_EQ(w.boxes(), lists) << c.what;
+    EXPECT_EQ(names.back(), "write_front") << c.what;
+  }
+}
+
+TEST_F(Session, FlyingAgainAbortsEndsClearsEventsAndTakesTheDirectorRequest) {
+  w.answers = {2, 3};
+  ds_wr8(EVENTS_AT, 7);
+  ds_wr8(EVENTS_AT + 1, 9);
+  ds_wr8(DIRECTOR_REQUEST_AT, 1);
+  director_mode(0);
+  rec.on("rec_abort", [&] {
+    EXPECT_EQ(ds_rd8(EVENTS_AT), 0);
+    EXPECT_EQ(ds_rd8(EVENTS_AT + 1), 0);
+    EXPECT_EQ(ds_rd8(DIRECTOR_REQUEST_AT), 0);
+    EXPECT_EQ(director_mode(2), 1);
+  });
+  rec.on("flight_loop", [&] { EXPECT_EQ(ds_rd16(FLYING_AT), 1); });
+  vcr_session(1);
+  const std::vector<std::string> again = {"alert_modal", "rec_abort", "mission_end"};
+  const std::vector<std::string> leave = {"alert_modal", "results_write", "mission_end", "mission_unload",
+                                          "write_front"};
+  EXPECT_EQ(life.names(TOP), PREPARATION + LOAD + FLIGHT + again + FLIGHT + leave);
+}
+
+TEST(VcrSession, LowDiskWarnsBeforeEachRecordedFlight) {
+  for (int32_t free_bytes : {29999, 30000}) {
+    World w;
+    w.rec.result("disk_free", free_bytes);
+    w.answers = {free_bytes == 29999 ? 0 : 3, 3};  // the warning's answer changes nothing
+    vcr_session(1);
+    const std::vector<std::string> alerts = w.rec.of("alert_modal");
+    ASSERT_EQ(alerts.size(), free_bytes == 29999 ? 2u : 1u);
+    if (free_bytes == 29999) {
+      EXPECT_EQ(alerts[0], "alert_modal " + far_arg(0x3B66'0000) + " " + far_arg(0x3B57'0000));
+    }
+    EXPECT_EQ(w.life.names({"mission_start"}).size(), 1u);
+  }
+}
+
+TEST(VcrSession, ActionAboveFourEndsAfterThePreparation) {
+  for (int16_t mode : {int16_t{5}, int16_t{6}}) {
+    World w;
+    ds_wr8(WRITE_BACK_AT, 1);
+    EXPECT_EQ(vcr_session(mode), 1);
+    EXPECT_EQ(w.life.names(TOP), PREPARATION + END);
+    EXPECT_EQ(ds_rd16(FLYING_AT), 0);
+    // The write-back flag starts cleared: the hand-off file stays as it was.
+    EXPECT_EQ(w.g.f().dir().read(kit::VCR_SIMIN_FILE), kit::simin_record(0x40, 0x03));
+  }
+}
+
+TEST_F(Session, HandOffReadOnlyForModesZeroAndOne) {
+  g.actions({5, 5, 5, 5});
+  for (int16_t mode : {int16_t{0}, int16_t{1}, int16_t{2}, int16_t{3}}) {
+    for (uint16_t i = 0; i < 13; ++i) ds_wr8(static_cast<uint16_t>(LAUNCH_AT + i), 0xEE);
+    ds_wr16(ADDON1_AT, 0x55);
+    vcr_session(mode);
+    const bool read = mode < 2;
+    EXPECT_EQ(ds_bytes(LAUNCH_AT, 13), read ? kit::simin_record(0x40, 0x03) : std::string(13, '\xEE')) << mode;
+    EXPECT_EQ(ds_rd16(ADDON1_AT), read ? 1 : 0x55) << mode;
+  }
+}
+
+TEST_F(Session, ActionsNotBuiltStopByNumber) {
+  kit::catch_fatal_and_exit();
+  for (int16_t mode : {int16_t{0}, int16_t{2}, int16_t{3}, int16_t{4}}) {
+    const kit::Stop s = g.f().run([&] { vcr_session(mode); });
+    EXPECT_EQ(s.fatal, "vcr_session action " + std::to_string(mode) + " is not ported");
+  }
+}
+
+// Each stop ends the program: one game per stop.
+TEST(VcrSession, AssertionReports) {
+  {
+    World w;
+    w.rec.result("alloc_bit_buffers", 0);
+    const kit::Stop s = w.g.f().run([&] { vcr_session(6); });
+    EXPECT_EQ(s.console, std::string("VSS:111 ") + kit::SYNTH_ASSERT_DEFAULT + "\n");
+    EXPECT_EQ(s.exit_code, 0);
+  }
+  World w;
+  w.rec.result("rec_begin", 0);
+  const kit::Stop s = w.g.f().run([&] { vcr_session(1); });
+  EXPECT_EQ(s.console, std::string("VSS:182 ") + kit::SYNTH_ASSERT_DEFAULT + "\n");
+  EXPECT_EQ(w.life.names({"mission_start"}).size(), 0u);
+}
+
+TEST_F(Session, TheFlightProgramReachesTheSession) {
+  kv_vcr_session(6);
+  EXPECT_EQ(rec.of("write_front").size(), 1u);
+}
+
+// ---- The hand-off record ----------------------------------------------------------
+
+TEST_F(Session, ReadSetsTheAddOnFlagFromByte7Bit0) {
+  for (int b7 : {0x00, 0x01, 0xFE, 0xFF}) {
+    g.simin(kit::simin_record(9, static_cast<uint8_t>(b7)));
+    EXPECT_EQ(vcr_read_simin(), b7 & 1) << b7;
+    EXPECT_EQ(ds_rd16(ADDON1_AT), b7 & 1);
+    EXPECT_EQ(addon1_flag(), b7 & 1);
+    flight_calls_reset();
+    EXPECT_EQ(flight_calls().addon1_flag(), b7 & 1);
+    EXPECT_EQ(ds_bytes(LAUNCH_AT, 13), kit::simin_record(9, static_cast<uint8_t>(b7)));
+  }
+}
+
+TEST_F(Session, ReadOfAShortOrMissingRecordStops) {
+  kit::catch_fatal_and_exit();
+  g.simin(kit::simin_record(9, 0).substr(0, 12));
+  EXPECT_NE(g.f().run([] { vcr_read_simin(); }).fatal.find("line 43"), std::string::npos);
+  g.remove(kit::VCR_SIMIN_FILE);
+  EXPECT_NE(g.f().run([] { vcr_read_simin(); }).fatal.find("line 41"), std::string::npos);
+}
+
+TEST_F(Session, WriteBackOnlyWhenAsked) {
+  for (uint16_t i = 0; i < 13; ++i) ds_wr8(static_cast<uint16_t>(OUT_AT + i), static_cast<uint8_t>(0xA0 + i));
+  g.simin("old");
+  ds_wr8(WRITE_BACK_AT, 0);
+  vcr_write_simin();
+  EXPECT_EQ(g.f().dir().read(kit::VCR_SIMIN_FILE), "old");
+  ds_wr8(WRITE_BACK_AT, 1);
+  vcr_write_simin();
+  EXPECT_EQ(g.f().dir().read(kit::VCR_SIMIN_FILE), ds_bytes(OUT_AT, 13));
+}
+
+TEST(VcrSession, WriteBackFailuresStopWithLine87) {
+  {
+    // No file can be made where a folder of that name is.
+    World w;
+    ds_wr8(WRITE_BACK_AT, 1);
+    w.g.remove(kit::VCR_SIMIN_FILE);
+    w.g.make_folder(kit::VCR_SIMIN_FILE);
+    const kit::Stop s = w.g.f().run([] { vcr_write_simin(); });
+    EXPECT_EQ(s.console, std::string("VSI:87 ") + kit::SYNTH_ASSERT_DEFAULT + "\n");
+  }
+  // A file that opens but takes no bytes: the image's mode opens it for
+  // reading only, so the write comes up short.
+  World w;
+  ds_wr8(WRITE_BACK_AT, 1);
+  w.g.simin("old");
+  w.g.f().prog().put_str(0x0939, "rb");
+  const kit::Stop s = w.g.f().run([] { vcr_write_simin(); });
+  EXPECT_EQ(s.console, "VSI:87 HO.REC: the hand-off record was not written\n");
+  EXPECT_EQ(s.exit_code, 0);
+}
+
+// ---- The mission script image ------------------------------------------------------
+
+TEST_F(Session, ScriptLoadsWholeAndFrees) {
+  const uint16_t ptr_at = g.f().plant({0, 0, 0, 0}), len_at = g.f().plant({0, 0});
+  const uint16_t name = g.f().str("BIG.DAT");
+  std::string big(65535, 'x');
+  big[0] = 'A';
+  big[65534] = 'Z';
+  g.write("BIG.DAT", big);
+  const uint32_t free_before = mem_far_new(0xFFFFFFFF, 0);
+  load_script_file(name, ptr_at, len_at);
+  const far_ptr image = ds_rd32(ptr_at);
+  ASSERT_NE(image, 0u);
+  EXPECT_EQ(ds_rd16(len_at), 65535);
+  EXPECT_EQ(lin_rd8(far_lin(image)), 'A');
+  EXPECT_EQ(lin_rd8(far_lin(image) + 65534), 'Z');
+  free_script(ptr_at, len_at);
+  EXPECT_EQ(ds_rd32(ptr_at), 0u);
+  EXPECT_EQ(ds_rd16(len_at), 0);
+  EXPECT_EQ(mem_far_new(0xFFFFFFFF, 0), free_before);
+  free_script2(ptr_at, len_at);  // nothing loaded: nothing freed
+  EXPECT_EQ(mem_far_new(0xFFFFFFFF, 0), free_before);
+}
+
+TEST(VcrSession, ScriptRefusals) {
+  struct Case {
+    const char* contents;  // nullptr: no file
+    size_t size;
+    std::string console;
+  } const cases[] = {
+      {nullptr, 0, std::string("VSC:171 ") + kit::SYNTH_ASSERT_DEFAULT + "\n"},
+      {"", 0, "VSC:171 MS.DAT: the mission script is empty\n"},
+      {"y", 65536, "VSC:171 MS.DAT: the mission script is longer than 65535 bytes\n"},
+  };
+  for (const Case& c : cases) {
+    World w;
+    const uint16_t ptr_at = w.g.f().plant({0, 0, 0, 0}), len_at = w.g.f().plant({0, 0});
+    const uint16_t name = w.g.f().str(kit::VCR_SCRIPT_FILE);
+    if (c.contents)
+      w.g.write(kit::VCR_SCRIPT_FILE, std::string(c.size, c.size ? c.contents[0] : '\0'));
+    else
+      w.g.remove(kit::VCR_SCRIPT_FILE);
+    const uint32_t free_before = mem_far_new(0xFFFFFFFF, 0);
+    const kit::Stop s = w.g.f().run([&] { load_script_file(name, ptr_at, len_at); });
+    EXPECT_EQ(s.console, c.console);
+    EXPECT_EQ(ds_rd32(ptr_at), 0u);
+    EXPECT_EQ(mem_far_new(0xFFFFFFFF, 0), free_before);
+  }
+}
+
+// ---- Mission-start hooks and director mode ----------------------------------------
+
+TEST(VcrWorld, ResetAndInitHook) {
+  kit::VcrGame g;
+  kit::SeamRecorder rec;
+  for (int at : {0x0886, 0x4E1C, 0x4E1D, 0x4E1A, 0x4E1B, 0x4E02, 0x088B, 0x088C, 0x4E56, 0x4E57, 0x4E6F, 0x4E70})
+    ds_wr8(static_cast<uint16_t>(at), 0x77);
+  ds_wr32(0x0887, 12345);
+  vcr_world_reset();
+  EXPECT_EQ(ds_rd8(0x0886), 1);
+  EXPECT_EQ(ds_rd16(0x4E1C), 0);
+  EXPECT_EQ(ds_rd16(0x4E1A), 0);
+  EXPECT_EQ(ds_rd32(0x0887), 0u);
+  EXPECT_EQ(ds_rd8(0x4E02), 0);
+  EXPECT_EQ(ds_rd16(0x088B), 1);
+  drv_wr16(DRV_SCR_H, 200);
+  ds_wr16(REDRAW_PAGES_AT, 2);
+  vcr_world_init_hook();
+  EXPECT_EQ(rec.log(), (std::vector<std::string>{"set_panel_top 199", "controls_reset", "clock_reset"}));
+  EXPECT_EQ(ds_rd16(0x4E56), 0);
+  EXPECT_EQ(ds_rd16(0x4E1C), 30000);
+  EXPECT_EQ(ds_rd8(0x4E6F), 0);
+  EXPECT_EQ(ds_rd8(0x4E70), 0x77);  // only the low byte
+}
+
+TEST(Director, OnOffOrUnchanged) {
+  kit::VcrGame g;
+  struct Case {
+    int16_t arg, result;
+  } const cases[] = {{1, 1}, {2, 1}, {-1, 1}, {0, 0}, {7, 0}, {1, 1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(director_mode(c.arg), c.result) << c.arg;
+    for (int at : {0x088B, 0x092D, 0x092E, 0x092F}) EXPECT_EQ(ds_rd8(static_cast<uint16_t>(at)), c.result) << c.arg << " " << at;
+  }
+}
+
+}  // namespace
+
+}  // namespace test_flight_vcr_session

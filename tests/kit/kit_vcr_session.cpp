@@ -1,0 +1,85 @@
+// The top level's game and the life-cycle log of kit_vcr_session.h.
+#include "kit/kit_vcr_session.h"
+
+#include <algorithm>
+
+#include "core/codeptr.h"
+#include "core/mem.h"
+#include "flight/wip_toplevel.h"
+
+namespace kit {
+
+namespace {
+
+// The image's places (the system's constants are not used, so that a
+// wrong one shows).
+constexpr uint32_t KVS_SESSION_MODULE = 0x3AD6'0000, KVS_SIMIN_MODULE = 0x3AD4'0000;
+constexpr uint32_t KVS_SCRIPT_MODULE = 0x3B4C'0000;
+constexpr uint16_t KVS_ACTIONS_AT = 0x093C, KVS_SIMIN_NAME_AT = 0x0932, KVS_SIMIN_MODE_AT = 0x0939;
+constexpr uint16_t KVS_SCRIPT_NAME_PTR = 0x0534, KVS_BOX_NAME_AT = 0x060A, KVS_BOX_KIND_AT = 0x05C0;
+
+LifeCycleLog* kvs_current = nullptr;
+
+void kvs_plant_far(uint32_t file_addr, const std::string& s) {
+  const uint32_t lin = far_lin(codeptr_far(file_addr));
+  for (size_t k = 0; k <= s.size(); ++k)
+    lin_wr8(static_cast<uint32_t>(lin + k), k < s.size() ? static_cast<uint8_t>(s[k]) : 0);
+}
+
+}  // namespace
+
+VcrGame::VcrGame() {
+  SynthProgram& p = f().prog();
+  kvs_plant_far(KVS_SESSION_MODULE, VCR_SESSION_MODULE_NAME);
+  kvs_plant_far(KVS_SIMIN_MODULE, VCR_SIMIN_MODULE_NAME);
+  kvs_plant_far(KVS_SCRIPT_MODULE, VCR_SCRIPT_MODULE_NAME);
+  p.put_str(KVS_SIMIN_NAME_AT, VCR_SIMIN_FILE);
+  p.put_str(KVS_SIMIN_MODE_AT, "wb");
+  ds_wr16(KVS_SCRIPT_NAME_PTR, p.plant_str(VCR_SCRIPT_FILE));
+  p.put_str(KVS_BOX_NAME_AT, "PANEL");
+  p.put_str(KVS_BOX_KIND_AT, "BOX");
+}
+
+void VcrGame::actions(const std::vector<uint8_t>& table) {
+  for (size_t i = 0; i < table.size(); ++i) ds_wr8(static_cast<uint16_t>(KVS_ACTIONS_AT + i), table[i]);
+}
+
+std::string simin_record(uint8_t base, uint8_t byte7) {
+  std::string r;
+  for (int i = 0; i < 13; ++i) r += static_cast<char>(i == 7 ? byte7 : static_cast<uint8_t>(base + i));
+  return r;
+}
+
+LifeCycleLog::LifeCycleLog(const SeamRecorder& rec) : rec_(rec) {
+  kvs_current = this;
+  wip_life_hook = &LifeCycleLog::take;
+}
+
+LifeCycleLog::~LifeCycleLog() {
+  wip_life_hook = nullptr;
+  kvs_current = nullptr;
+}
+
+void LifeCycleLog::take(const std::string& call) { kvs_current->calls_.emplace_back(kvs_current->rec_.log().size(), call); }
+
+std::vector<std::string> LifeCycleLog::log() const {
+  std::vector<std::string> out;
+  const std::vector<std::string>& seam = rec_.log();
+  size_t c = 0;
+  for (size_t i = 0; i <= seam.size(); ++i) {
+    for (; c < calls_.size() && calls_[c].first == i; ++c) out.push_back(calls_[c].second);
+    if (i < seam.size()) out.push_back(seam[i]);
+  }
+  return out;
+}
+
+std::vector<std::string> LifeCycleLog::names(const std::vector<std::string>& among) const {
+  std::vector<std::string> out;
+  for (const std::string& line : log()) {
+    const std::string name = line.substr(0, line.find(' '));
+    if (std::find(among.begin(), among.end(), name) != among.end()) out.push_back(name);
+  }
+  return out;
+}
+
+}  // namespace kit

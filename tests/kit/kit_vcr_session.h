@@ -1,0 +1,56 @@
+// Kit for the flight program's top level: the data-files game with the
+// session's image values planted (module names, the launch-mode action
+// table, the hand-off file's name and write mode, the mission script's name
+// pointer, the panel's box name and kind), and a log of the mission life
+// cycle's four routines merged into a seam recorder's log in call order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kit/kit_data_files.h"
+#include "kit/kit_seam.h"
+
+namespace kit {
+
+// The planted texts.
+inline constexpr const char* VCR_SESSION_MODULE_NAME = "VSS";  // module of the session
+inline constexpr const char* VCR_SIMIN_MODULE_NAME = "VSI";    // module of the hand-off record
+inline constexpr const char* VCR_SCRIPT_MODULE_NAME = "VSC";   // module of the script image
+inline constexpr const char* VCR_SIMIN_FILE = "HO.REC";        // six characters fit the image's place
+inline constexpr const char* VCR_SCRIPT_FILE = "MS.DAT";
+
+class VcrGame : public DataFilesGame {
+ public:
+  VcrGame();
+  // The action of each launch mode from 0 on.
+  void actions(const std::vector<uint8_t>& table);
+  // The hand-off file of the game folder holding the record.
+  void simin(const std::string& bytes) { write(VCR_SIMIN_FILE, bytes); }
+};
+
+// A 13-byte hand-off record: byte i = base + i, byte 7 given.
+std::string simin_record(uint8_t base, uint8_t byte7);
+
+// While it lives, the stand-ins of kv_mission_load, mission_start,
+// mission_end and mission_unload report to it; log() is the recorder's log
+// with each of those calls ("name args...") at its place.
+class LifeCycleLog {
+ public:
+  explicit LifeCycleLog(const SeamRecorder& rec);
+  ~LifeCycleLog();
+  LifeCycleLog(const LifeCycleLog&) = delete;
+  LifeCycleLog& operator=(const LifeCycleLog&) = delete;
+  std::vector<std::string> log() const;
+  // The first word of every line of log() whose first word is among names.
+  std::vector<std::string> names(const std::vector<std::string>& among) const;
+
+ private:
+  static void take(const std::string& call);
+  const SeamRecorder& rec_;
+  std::vector<std::pair<size_t, std::string>> calls_;
+};
+
+}  // namespace kit
