@@ -13,6 +13,7 @@
 #include "core/mem.h"
 #include "dos/joy.h"
 #include "dos/mouse.h"
+#include "dos/platform.h"
 #include "dos/timer.h"
 #include "kit/kit.h"
 #include "kit/kit_dev.h"
@@ -28,6 +29,7 @@ constexpr uint16_t COUNTDOWN_START = 511;
 class FrameScriptTest : public ::testing::Test {
  protected:
   FrameScriptTest() {
+    platform_init();  // the host's ticks, keys and mouse reach the machine
     platform_prog_start();
     EXPECT_EQ(timer_install(TIMER_RATE), 1);
     ds_wr16(layout_var(G_timer_countdown), COUNTDOWN_START);

@@ -34,8 +34,9 @@ inline constexpr int FRAME_SCRIPT_MAX_TICKS = 118;
 
 // Installs itself as the host's pump hook while it lives; one at a time.
 // Needs a FakeClock (set, not advanced: within a tick it may step back, so
-// that a pump of 0 ticks never lets a tick through) and the host started
-// (HeadlessHost) when a frame names gamepad state: a virtual gamepad is
+// that a pump of 0 ticks never lets a tick through), the machine attached
+// to the host (platform_init: the ticks reach the timer routine) and the
+// host started (HeadlessHost) when a frame names gamepad state: a virtual gamepad is
 // attached for the script's life. A pump after the last frame stops with
 // host_fatal ("frame script: ... ran out"), so a wait that never ends fails
 // instead of hanging.
