@@ -2,6 +2,7 @@
 #include "kit/kit_data_files.h"
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "core/mem.h"
 #include "kit/kit_mains_kv.h"
@@ -33,6 +34,24 @@ void DataFilesGame::write_path(const std::string& dos_path, const std::string& b
 }
 
 void DataFilesGame::make_folder(const std::string& name) { std::filesystem::create_directories(f().dir().path() / name); }
+
+void DataFilesGame::write_module(int module, const std::string& description) {
+  write(module_desc_name(module), module_desc_file(description));
+}
+
+std::string module_desc_name(int module) {
+  if (module < 1 || module > 8) throw std::invalid_argument("module outside 1-8");
+  std::string name = MODULE_PATTERN;
+  name[1] = static_cast<char>('0' + module);
+  return name;
+}
+
+std::string module_desc_file(const std::string& description) {
+  if (description.size() > MODULE_DESC_BYTES) throw std::invalid_argument("description longer than 40 bytes");
+  std::string b = description;
+  b.resize(MODULE_DESC_BYTES, '\0');
+  return b + "not kept\r\n";
+}
 
 std::string namelist_body(const std::vector<std::pair<uint16_t, std::string>>& entries, int count) {
   const auto n = static_cast<uint16_t>(count < 0 ? entries.size() : static_cast<size_t>(count));

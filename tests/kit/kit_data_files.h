@@ -1,9 +1,11 @@
 // Kit for the flight program's data files: the game of kit_types.h with
 // the further image texts of the loaders planted (module file pattern and
 // its open mode, the parent folder, the shade table's name), its standard
-// streams started, and a writer of name-list chunk bodies.
+// streams started, and writers of name-list chunk bodies and of the add-on
+// modules' description files (text lists: kit_types.h's text_list).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -26,7 +28,18 @@ class DataFilesGame : public TypesGame {
   // The file of the game folder at a DOS path ("DAT\\X.DAT" makes the folder).
   void write_path(const std::string& dos_path, const std::string& bytes);
   void make_folder(const std::string& name);
+  // Installs add-on module 1-8: its description file under MODULE_PATTERN's
+  // name with the module digit, holding module_desc_file(description).
+  void write_module(int module, const std::string& description);
 };
+
+// The name of add-on module 1-8's description file (MODULE_PATTERN with
+// its second character replaced by the module digit).
+std::string module_desc_name(int module);
+// A description file: the description, zero-padded to the 40 bytes that a
+// tape's module block keeps of it, then a line that no reader takes.
+inline constexpr size_t MODULE_DESC_BYTES = 40;
+std::string module_desc_file(const std::string& description);
 
 // A name-list chunk body: u16 count (the entries' number unless given),
 // then each entry's u16 identifier and its zero-ended name.

@@ -141,7 +141,14 @@ std::unique_ptr<layout_table> kv_mains_layout() {
   return make_layout(plan);
 }
 
-program_desc kv_mains_row(const layout_table* layout) { return rtl_runner_row(PROG_KV, layout, kit_kv_main); }
+program_desc kv_mains_row(const layout_table* layout) {
+  program_desc r = rtl_runner_row(PROG_KV, layout, kit_kv_main);
+  // The same data segment bytes, moved up above the far data.
+  const uint32_t ds_bytes = r.image_size - uint32_t{r.dgroup_para} * 16;
+  r.dgroup_para = static_cast<uint16_t>(KVK_FAR_DATA_END - SEG_LOAD);
+  r.image_size = uint32_t{r.dgroup_para} * 16 + ds_bytes;
+  return r;
+}
 
 void kv_mains_file_write(const TempDir& dir, const program_desc& row) {
   MzProgram file = prog_file_spec(row);

@@ -34,6 +34,14 @@ inline constexpr const char* KVK_MEM_LOW = "far short";
 inline constexpr const char* KVK_PREFS = "xPREF.DAT";  // the first letter is set by the program
 inline constexpr const char* KVK_CONTROL = "CTL.DAT";  // the control file of the whole mains set
 inline constexpr const char* KVK_SCRIPT = "SCRIPT.DAT";
+// KV's far data that the program reads and writes in place (module texts
+// from 3A38:0000, dialogs up to 3BA4:0015 with at most 40 items, alert
+// lists, the key bindings at linear 3B230h, the ground word at linear
+// 3B949h) lies between these segments. The synthetic program's data
+// segment starts at the end, so its program block holds all of it, as the
+// flight program's own block does.
+inline constexpr uint16_t KVK_FAR_DATA_FIRST = 0x3A38;
+inline constexpr uint16_t KVK_FAR_DATA_END = 0x3C00;
 // The control defaults: byte i is 40h + i.
 Bytes kvk_control_defaults();
 
@@ -66,8 +74,8 @@ struct KvMainRun {
 
 // The flight program for a program table: its layout (the release's known
 // entries, the others at the synthetic flight program's places), its row
-// (its main plants the texts above, then calls kv_main) and its file in a
-// game folder.
+// (its main plants the texts above, then calls kv_main; its data segment at
+// KVK_FAR_DATA_END) and its file in a game folder.
 std::unique_ptr<layout_table> kv_mains_layout();
 program_desc kv_mains_row(const layout_table* layout);
 void kv_mains_file_write(const TempDir& dir, const program_desc& row);

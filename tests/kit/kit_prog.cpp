@@ -38,9 +38,10 @@ SynthProgram::SynthProgram(const SynthSpec& setup) : spec_(setup), layout_(make_
 
   mem_init_machine();
   const auto dgroup = static_cast<uint16_t>(setup.dgroup_para + SEG_LOAD);
-  if (uint32_t{dgroup} + setup.paragraphs > 0xA000) throw std::invalid_argument("synthetic program: no room below A000h");
+  const uint32_t block_end = std::max<uint32_t>(uint32_t{dgroup} + setup.paragraphs, setup.block_end);
+  if (block_end > 0xA000) throw std::invalid_argument("synthetic program: no room below A000h");
   dos_arena_reset(SEG_PSP, SEG_ARENA_END, r.short_name);
-  if (!dos_mem_resize(SEG_PSP, static_cast<uint16_t>(dgroup + setup.paragraphs - SEG_PSP), nullptr))
+  if (!dos_mem_resize(SEG_PSP, static_cast<uint16_t>(block_end - SEG_PSP), nullptr))
     throw std::logic_error("synthetic program: cannot shrink the program block");
   // What the runner resets at every program start.
   codeptr_clear_abs();

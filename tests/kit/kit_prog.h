@@ -55,6 +55,9 @@ struct SynthSpec {
   uint16_t stack_top = 0;                // dg_sp at entry (0 = 10000h)
   LayoutSpec layout{};                   // variable i at 1000h + 80h i by default
   prog_main_fn main = nullptr;
+  // The program block reaches at least this segment (0: the data segment's
+  // end), e.g. KVK_FAR_DATA_END for the flight program's far data.
+  uint16_t block_end = 0;
 };
 
 // A fresh machine (mem_init_machine), the three-block arena with the program

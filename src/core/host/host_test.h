@@ -14,6 +14,11 @@ using host_clock_fn = uint64_t (*)();
 using host_sleep_fn = void (*)(uint64_t ns);
 void host_test_set_clock(host_clock_fn now, host_sleep_fn sleep);
 
+// Called first in every host_pump, before its events and timer ticks (a
+// test's scripted frames); null for none. host_test_reset forgets it.
+using host_pump_hook_fn = void (*)();
+void host_test_set_pump_hook(host_pump_hook_fn fn);
+
 // Refresh rate of the window's display in Hz; 0 for no display or mode.
 // Null restores the platform query.
 using host_display_rate_fn = int (*)();
@@ -29,7 +34,7 @@ void host_test_set_exit_sink(host_exit_sink_fn fn);
 
 // Forgets every value read once per process (trace switch, scripts,
 // snapshot settings, key log, profiling switch), the input state and the
-// machine's callbacks (tick, keyboard, focus loss, mouse, quit).
+// machine's callbacks (tick, keyboard, focus loss, mouse, quit) and the pump hook.
 void host_test_reset();
 
 // Platform events, pushed into the real event queue.

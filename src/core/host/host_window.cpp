@@ -31,6 +31,7 @@ constexpr uint64_t PROF_PERIOD_NS = 2 * NS_PER_S;
 host_clock_fn g_clock = nullptr;
 host_sleep_fn g_sleep = nullptr;
 host_display_rate_fn g_display_rate = nullptr;
+host_pump_hook_fn g_pump_hook = nullptr;
 host_fatal_sink_fn g_fatal_sink = nullptr;
 host_exit_sink_fn g_exit_sink = nullptr;
 host_quit_fn g_quit_handler = nullptr;
@@ -364,6 +365,7 @@ void host_set_screen_rect(int x0, int y0, int w, int h) {
 // ---- The pump ------------------------------------------------------------------
 
 void host_pump() {
+  if (g_pump_hook) g_pump_hook();
   host_raise_carried_stop();
   if (g_prof.on < 0) g_prof.on = host_env_flag("VRNH_ENH_PROF") ? 1 : 0;
   host_input_poll_events();
@@ -393,6 +395,7 @@ void host_test_set_clock(host_clock_fn now, host_sleep_fn sleep) {
   g_clock = now;
   g_sleep = sleep;
 }
+void host_test_set_pump_hook(host_pump_hook_fn fn) { g_pump_hook = fn; }
 void host_test_set_display_rate(host_display_rate_fn fn) {
   g_display_rate = fn;
   g_refresh_ns = 0;
@@ -437,6 +440,7 @@ void host_test_reset() {
   g_host.focus_lost_handler = nullptr;
   g_host.mouse_handler = nullptr;
   g_quit_handler = nullptr;
+  g_pump_hook = nullptr;
   host_input_reset();
   host_snapshot_reset();
   host_trace_reset();
