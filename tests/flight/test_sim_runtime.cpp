@@ -228,6 +228,7 @@ TEST(SimPrefs, DefaultsMarkerShortFileAndClamping) {
 
 TEST(SimPrefs, SaveRoundTrip) {
   SimRuntimeGame g;
+  g.put_file(kit::SRK_PREFS, Bytes(90, 0xEE));  // an older, longer file is replaced whole
   slider_set(1, 33);
   slider_set(2, 66);
   slider_set(0, 62);
