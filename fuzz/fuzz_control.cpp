@@ -31,6 +31,7 @@
 #include "core/mem.h"
 #include "core/prog.h"
 #include "dos/control_file.h"
+#include "dos/file_replace.h"
 #include "dos/file_load.h"
 #include "dos/kv_flight_hooks.h"
 #include "dos/kv_main.h"
@@ -79,6 +80,7 @@ void sys_shutdown() { not_here(); }
 uint16_t is_debug() { not_here(); }
 void prog_exit(int) { not_here(); }
 void kv_main_assert(uint16_t, uint16_t) { not_here(); }
+file_replace_result file_replace_write(uint16_t, uint16_t, std::initializer_list<file_part>) { not_here(); }
 
 uint16_t rtl_fopen(uint16_t, uint16_t) {
   if (g_opens_left < 0) return 0;

@@ -151,6 +151,7 @@ int prog_current_id() { return PROG_KV; }
 // every state slot.
 void fm_init(uint16_t, uint16_t, uint16_t, uint16_t, int16_t) {}
 void fm_reset_globals() {}
+void cockpit_reset() {}  // the flight's run time: nothing of the cockpit here
 uint8_t shape_nvariants(int16_t, int16_t) { return 3; }
 
 // The routines world building reaches through its seam are replaced by

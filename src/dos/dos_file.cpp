@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -14,6 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 dos_handle g_handles[DOS_HANDLES];
+int64_t g_write_budget = -1;  // bytes host files may still take; negative: no limit
 
 int fail(uint16_t* result, uint16_t code) {
   *result = code;
@@ -176,7 +178,10 @@ int dos_write(uint16_t handle, far_ptr buf, uint16_t count, uint16_t* result) {
         return done(result, 0);
       }
       const uint32_t a = dos_transfer_check(buf, count);
-      const size_t n = std::fwrite(mem_range(a, count), 1, count, h->file);
+      uint16_t take = count;
+      if (g_write_budget >= 0) take = static_cast<uint16_t>(std::min<int64_t>(count, g_write_budget));
+      const size_t n = take > 0 ? std::fwrite(mem_range(a, take), 1, take, h->file) : 0;
+      if (g_write_budget >= 0) g_write_budget -= static_cast<int64_t>(n);
       return done(result, static_cast<uint16_t>(n));
     }
     case DOS_KIND_CON: {
@@ -236,6 +241,19 @@ int dos_rename(uint16_t from, uint16_t to, uint16_t* result) {
   return done(result, 0);
 }
 
+int dos_replace(uint16_t from, uint16_t to, uint16_t* result) {
+  const auto src = dos_host_path(dos_path_copy(from).c_str(), false);
+  if (!src || !is_regular(*src)) return fail(result, DOSERR_FILE_NOT_FOUND);
+  uint16_t refusal = DOSERR_ACCESS_DENIED;
+  const auto dst = dos_host_path(dos_path_copy(to).c_str(), true, &refusal);
+  if (!dst) return fail(result, refusal);
+  std::error_code ec;
+  if (fs::exists(*dst, ec) && !is_regular(*dst)) return fail(result, DOSERR_ACCESS_DENIED);
+  fs::rename(*src, *dst, ec);
+  if (ec) return fail(result, DOSERR_ACCESS_DENIED);
+  return done(result, 0);
+}
+
 int dos_chdir(uint16_t path, uint16_t* result) {
   const auto host = dos_host_path(dos_path_copy(path).c_str(), false);
   std::error_code ec;
@@ -249,3 +267,5 @@ int dos_ioctl_info(uint16_t handle, uint16_t* result) {
   if (h->kind == DOS_KIND_FILE) return done(result, DOS_DEVINFO_FILE);
   return done(result, h->kind == DOS_KIND_CON ? DOS_DEVINFO_CON : DOS_DEVINFO_DEVICE);
 }
+
+void dos_test_fail_writes_after(int64_t n) { g_write_budget = n < 0 ? -1 : n; }

@@ -79,7 +79,17 @@ int dos_lseek(uint16_t handle, int32_t offset, uint16_t whence, uint32_t* pos, u
 int dos_getattr(uint16_t path, uint16_t* result);
 int dos_unlink(uint16_t path, uint16_t* result);
 int dos_rename(uint16_t from, uint16_t to, uint16_t* result);
+// Puts the file `from` in the place of `to` in one host rename, replacing
+// a file already there (dos_rename refuses that, as DOS did). For the
+// system's own safe writes, never for a DOS program's rename.
+int dos_replace(uint16_t from, uint16_t to, uint16_t* result);
 // Only checks that the path names a folder below the game folder: there is
 // no current directory, relative paths always start at the game folder.
 int dos_chdir(uint16_t path, uint16_t* result);
 int dos_ioctl_info(uint16_t handle, uint16_t* result);
+
+// ---- Test seam (nothing in the game program calls this) ----------------------
+// From now on, writes to host files carry at most n more bytes in all; a
+// write that meets the limit carries what is left and reports the shorter
+// count, as a full disk does. A negative n lifts the limit.
+void dos_test_fail_writes_after(int64_t n);

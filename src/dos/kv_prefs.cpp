@@ -5,6 +5,7 @@
 #include "core/mem.h"
 #include "core/prog.h"
 #include "dos/file_load.h"
+#include "dos/file_replace.h"
 #include "dos/kv_flight_hooks.h"
 #include "dos/kv_main.h"
 #include "dos/kv_shell_services.h"
@@ -23,11 +24,10 @@ void copy_near(uint16_t dst, uint16_t src, uint16_t n) {
   for (uint16_t i = 0; i < n; ++i) ds_wr8(static_cast<uint16_t>(dst + i), ds_rd8(static_cast<uint16_t>(src + i)));
 }
 
+// Through a temporary beside the file: a failed write keeps the old file
+// (and is reported); a file that does not open stops at the line.
 void write_file(uint16_t name, uint16_t mode, uint16_t data, uint16_t n, uint16_t line) {
-  const uint16_t h = my_fopen(name, mode);
-  if (h == 0) kv_main_assert(line, 0);
-  my_fwrite(data, 1, n, h);
-  my_fclose(h);
+  if (file_replace_write(name, mode, {{data, n}}) == file_replace_result::not_opened) kv_main_assert(line, 0);
 }
 
 }  // namespace

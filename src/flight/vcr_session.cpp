@@ -51,13 +51,13 @@ int16_t fly_and_record(const session_temps& t) {
   int16_t saved = 0;
   ds_wr16(KV_VCR_FLYING, 1);
   load_script_file(ds_rd16(KV_SCRIPT_NAME), t.script, t.length);
-  kv_mission_load(ds_rd32(t.script), ds_rd16(t.length));
+  kv_seam().kv_mission_load(ds_rd32(t.script), ds_rd16(t.length));
   for (;;) {
     if (kv_seam().disk_free(0) <= VCR_LOW_DISK) kv_seam().alert_modal(kv_far(VCR_ALERT_LOW_DISK), kv_far(VCR_BUTTONS_OK));
     ds_wr8(KV_VCR_RECORDING, 1);
     if (kv_seam().rec_begin(kv_seam().tape_tmp_name()) == 0)
       assert_fail0(kv_far(VCR_SESSION_MODULE), VCR_LINE_REC_BEGIN);
-    mission_start();
+    kv_seam().mission_start();
     kv_seam().demo_fade_once();
     if (kv_seam().flight_loop() == 0) result = 0;
     ds_copy(KV_REC_LAUNCH_REC, KV_VCR_LAUNCH_REC, SIM_IN_SIZE);
@@ -90,12 +90,12 @@ int16_t fly_and_record(const session_temps& t) {
     ds_wr8(static_cast<uint16_t>(KV_PLAY_EVENT_INDEX + 1), 0);
     director_request_take();
     kv_seam().rec_abort();
-    mission_end();
+    kv_seam().mission_end();
     ds_wr16(KV_VCR_FLYING, 1);
   }
   kv_seam().results_write();
-  mission_end();
-  mission_unload();
+  kv_seam().mission_end();
+  kv_seam().mission_unload();
   free_script(t.script, t.length);
   return result;
 }

@@ -6,5 +6,4 @@ void cockpit_load(far_ptr) {}
 void cockpit_unload() {}
 void lso_load() {}
 void lso_free() {}
-void cockpit_reset() {}
 void cockpit_leave() {}

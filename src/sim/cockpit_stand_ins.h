@@ -12,6 +12,7 @@ void cockpit_load(far_ptr name);
 void cockpit_unload();
 void lso_load();
 void lso_free();
-// The cockpit's state at mission start and its leaving at mission end.
+// The cockpit's state at mission start (the flight's run time,
+// flight/sim_runtime.cpp) and its leaving at mission end.
 void cockpit_reset();
 void cockpit_leave();

@@ -5,7 +5,6 @@
 
 #include "core/codeptr.h"
 #include "core/mem.h"
-#include "flight/wip_toplevel.h"
 
 namespace kit {
 
@@ -17,8 +16,6 @@ constexpr uint32_t KVS_SESSION_MODULE = 0x3AD6'0000, KVS_SIMIN_MODULE = 0x3AD4'0
 constexpr uint32_t KVS_SCRIPT_MODULE = 0x3B4C'0000;
 constexpr uint16_t KVS_ACTIONS_AT = 0x093C, KVS_SIMIN_NAME_AT = 0x0932, KVS_SIMIN_MODE_AT = 0x0939;
 constexpr uint16_t KVS_SCRIPT_NAME_PTR = 0x0534, KVS_BOX_NAME_AT = 0x060A, KVS_BOX_KIND_AT = 0x05C0;
-
-LifeCycleLog* kvs_current = nullptr;
 
 void kvs_plant_far(uint32_t file_addr, const std::string& s) {
   const uint32_t lin = far_lin(codeptr_far(file_addr));
@@ -50,28 +47,9 @@ std::string simin_record(uint8_t base, uint8_t byte7) {
   return r;
 }
 
-LifeCycleLog::LifeCycleLog(const SeamRecorder& rec) : rec_(rec) {
-  kvs_current = this;
-  wip_life_hook = &LifeCycleLog::take;
-}
+LifeCycleLog::LifeCycleLog(const SeamRecorder& rec) : rec_(rec) {}
 
-LifeCycleLog::~LifeCycleLog() {
-  wip_life_hook = nullptr;
-  kvs_current = nullptr;
-}
-
-void LifeCycleLog::take(const std::string& call) { kvs_current->calls_.emplace_back(kvs_current->rec_.log().size(), call); }
-
-std::vector<std::string> LifeCycleLog::log() const {
-  std::vector<std::string> out;
-  const std::vector<std::string>& seam = rec_.log();
-  size_t c = 0;
-  for (size_t i = 0; i <= seam.size(); ++i) {
-    for (; c < calls_.size() && calls_[c].first == i; ++c) out.push_back(calls_[c].second);
-    if (i < seam.size()) out.push_back(seam[i]);
-  }
-  return out;
-}
+std::vector<std::string> LifeCycleLog::log() const { return rec_.log(); }
 
 std::vector<std::string> LifeCycleLog::names(const std::vector<std::string>& among) const {
   std::vector<std::string> out;

@@ -34,23 +34,18 @@ class VcrGame : public DataFilesGame {
 // A 13-byte hand-off record: byte i = base + i, byte 7 given.
 std::string simin_record(uint8_t base, uint8_t byte7);
 
-// While it lives, the stand-ins of kv_mission_load, mission_start,
-// mission_end and mission_unload report to it; log() is the recorder's log
-// with each of those calls ("name args...") at its place.
+// The recorder's log read for the session's steps: the mission's life
+// cycle (kv_mission_load, mission_start, mission_end, mission_unload) is
+// logged among them, since the top level reaches it through the table too.
 class LifeCycleLog {
  public:
   explicit LifeCycleLog(const SeamRecorder& rec);
-  ~LifeCycleLog();
-  LifeCycleLog(const LifeCycleLog&) = delete;
-  LifeCycleLog& operator=(const LifeCycleLog&) = delete;
   std::vector<std::string> log() const;
   // The first word of every line of log() whose first word is among names.
   std::vector<std::string> names(const std::vector<std::string>& among) const;
 
  private:
-  static void take(const std::string& call);
   const SeamRecorder& rec_;
-  std::vector<std::pair<size_t, std::string>> calls_;
 };
 
 }  // namespace kit

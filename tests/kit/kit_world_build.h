@@ -17,6 +17,7 @@
 
 #include "core/mem.h"
 #include "kit/kit_script.h"
+#include "kit/kit_seam.h"
 #include "kit/kit_synth.h"
 #include "kit/kit_types.h"
 
@@ -101,6 +102,9 @@ class BuildGame {
 
  private:
   TypesGame g_;
+  // World building resets the cockpit, which reaches the gauges through
+  // the flight's table of outside routines: the recorder answers there.
+  SeamRecorder seam_;
   far_ptr script_ = 0;
   std::vector<uint16_t> fmds_;
 };
