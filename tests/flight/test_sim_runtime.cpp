@@ -78,16 +78,7 @@ struct StartUp {
   }
 };
 
-const std::vector<std::string> INITIALISERS = {
-    "director_mode", "prefs_init", "realism_dlg_init", "scenario_module_init", "damage_init", "para_load",
-    "stars_load", "paltrick_load", "str_pool_load", "gauges_stub", "goal_init", "detail_table_init",
-    "bullets_load", "bombs_load", "torps_load", "rockets_load", "shadows_default", "flak_register",
-    "damage_tables_load", "death_classes_register", "ovl_init_nop", "manoeuvres_init", "area_init",
-    "proximity_nop", "forms_load", "ship_classes_register", "flight_states_register", "rand_table_init",
-    "fly_module_end", "hold_register", "combat_end", "dogfight_register", "spotting_nop", "flights_nop",
-    "radio_init", "objects_module_end", "clouds_load_boxes", "tactic1027_register", "brain_module_init",
-    "autopilot_init", "tactics_register", "nop_5b91", "g_attack_init", "spawn_nop", "end_init", "wp_init",
-    "sky_alloc"};
+const std::vector<std::string>& INITIALISERS = kit::SRK_INITIALISERS;
 
 TEST(SimInit, StepsInOrderWithTheFileRead) {
   StartUp s;

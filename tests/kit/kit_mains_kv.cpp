@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "core/codeptr.h"
 #include "core/ems.h"
 #include "core/layout.h"
 #include "core/prog.h"
@@ -40,11 +41,6 @@ Current* g_cur = nullptr;
 
 void rec_kv(const std::string& s) {
   if (g_cur && g_cur->run) g_cur->run->calls.push_back(s);
-}
-
-void put_kv_text(uint16_t off, const std::string& s) {
-  for (size_t i = 0; i <= s.size(); ++i)
-    ds_wr8(static_cast<uint16_t>(off + i), i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
 }
 
 // The flight's set-up loads the two files (as the real one does) and
@@ -116,6 +112,17 @@ int kit_kv_main(int argc, uint16_t argv) {
 
 }  // namespace
 
+void put_kv_text(uint16_t off, const std::string& s) {
+  for (size_t i = 0; i <= s.size(); ++i)
+    ds_wr8(static_cast<uint16_t>(off + i), i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
+}
+
+void put_kv_far_text(uint32_t file_addr, const std::string& s) {
+  const uint32_t lin = far_lin(codeptr_far(file_addr));
+  for (size_t k = 0; k <= s.size(); ++k)
+    lin_wr8(static_cast<uint32_t>(lin + k), k < s.size() ? static_cast<uint8_t>(s[k]) : 0);
+}
+
 void kv_stdio_start() {
   ds_wr16(layout_var(G_Unfile), STREAM_TABLE_ROOM);
   for (uint16_t h = 0; h < STREAM_TABLE_ROOM; ++h) ds_wr16(static_cast<uint16_t>(layout_var(G_Uopenfd) + 2 * h), 0);
@@ -179,6 +186,12 @@ KvFakes::KvFakes(const KvMainSpec& setup) : impl_(std::make_unique<Impl>()) {
   fakes.write_back = fake_write_back;
   fakes.copy_screen = fake_copy_screen;
   fakes.gfx_flip = fake_gfx_flip;
+  if (setup.real_flight) {
+    fakes.sim_init = kv_flight.sim_init;
+    fakes.sim_shutdown = kv_flight.sim_shutdown;
+    fakes.vcr_session = kv_flight.vcr_session;
+    fakes.simprefs_save = kv_flight.simprefs_save;
+  }
   impl_->saved_hooks = kv_flight_set(fakes);
   impl_->saved_restore_text = platform_devs.gfx_restore_text;
   platform_devs.gfx_restore_text = fake_restore_text;

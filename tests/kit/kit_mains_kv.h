@@ -45,6 +45,11 @@ inline constexpr uint16_t KVK_FAR_DATA_END = 0x3C00;
 // The control defaults: byte i is 40h + i.
 Bytes kvk_control_defaults();
 
+// A text with its NUL at a data-segment offset, and at a file-relative far
+// address (a module text), of the running program.
+void put_kv_text(uint16_t off, const std::string& s);
+void put_kv_far_text(uint32_t file_addr, const std::string& s);
+
 // The run-time library's stream table of the running program as its image
 // holds it (20 streams, the five standard ones open), then the library's
 // start-up of the streams (rtl_setupio), so that files open.
@@ -56,6 +61,9 @@ struct KvMainSpec {
   uint16_t gate = 0x5346;                   // first start
   std::optional<Bytes> sim_in = Bytes(13, 0);  // the hand-off file, none when empty
   uint16_t save_at_exit = 1;                // what the fake set-up leaves in DS:4010h
+  // The game's own set-up, session, shutdown and view preferences' save
+  // instead of recording fakes (the exit's screen steps stay fakes).
+  bool real_flight = false;
   std::function<void()> before;             // in the program, just before kv_main
   std::function<void()> during_flight;      // in the fake session
   // The arguments kv_main gets after the program path, instead of the

@@ -33,21 +33,21 @@ Bytes view_presets_bytes(uint8_t seed) {
   return out;
 }
 
-SimRuntimeGame::SimRuntimeGame() : flight_(std::make_unique<SynthFlight>()) {
-  SynthProgram& p = flight_->prog();
-  p.put_str(SRK_PREFS_AT, SRK_PREFS);
-  p.put_str(SRK_MARKER_AT, SRK_MARKER);
-  p.put_str(SRK_READ_MODE_AT, "rb");
-  p.put_str(SRK_WRITE_MODE_AT, "wb");
+void plant_sim_runtime_image() {
+  put_kv_text(SRK_PREFS_AT, SRK_PREFS);
+  put_kv_text(SRK_MARKER_AT, SRK_MARKER);
+  put_kv_text(SRK_READ_MODE_AT, "rb");
+  put_kv_text(SRK_WRITE_MODE_AT, "wb");
   const Bytes defaults = simprefs_file(SRK_DEFAULTS, {});
   for (size_t i = 0; i < defaults.size(); ++i) ds_wr8(static_cast<uint16_t>(SRK_DEFAULTS_AT + i), defaults[i]);
-  const uint32_t lin = far_lin(codeptr_far(SRK_MODULE_ADDR));
-  const std::string m = SRK_MODULE;
-  for (size_t k = 0; k <= m.size(); ++k)
-    lin_wr8(static_cast<uint32_t>(lin + k), k < m.size() ? static_cast<uint8_t>(m[k]) : 0);
+  put_kv_far_text(SRK_MODULE_ADDR, SRK_MODULE);
   plant_slider(0, {SRK_TIME_LO, SRK_TIME_HI, SRK_TIME_RANGE, 0, 0});
   plant_slider(1, {SRK_DETAIL_LO, SRK_DETAIL_HI, SRK_DETAIL_RANGE, 0, 0});
   plant_slider(2, {SRK_DETAIL_LO, SRK_DETAIL_HI, SRK_DETAIL_RANGE, 0, 0});
+}
+
+SimRuntimeGame::SimRuntimeGame() : flight_(std::make_unique<SynthFlight>()) {
+  plant_sim_runtime_image();
   kv_stdio_start();
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kit/kit_bytes.h"
 #include "kit/kit_synth.h"
@@ -26,6 +27,21 @@ inline constexpr std::array<int16_t, 5> SRK_DEFAULTS = {44, 60, 70, 3, 0x77};
 // aircraft detail 0..100 over 100.
 inline constexpr int16_t SRK_TIME_LO = 80, SRK_TIME_HI = 20, SRK_TIME_RANGE = 60;
 inline constexpr int16_t SRK_DETAIL_LO = 0, SRK_DETAIL_HI = 100, SRK_DETAIL_RANGE = 100;
+
+// The start-up's module initialisers, in the order it calls them.
+inline const std::vector<std::string> SRK_INITIALISERS = {
+    "director_mode", "prefs_init", "realism_dlg_init", "scenario_module_init", "damage_init", "para_load",
+    "stars_load", "paltrick_load", "str_pool_load", "gauges_stub", "goal_init", "detail_table_init",
+    "bullets_load", "bombs_load", "torps_load", "rockets_load", "shadows_default", "flak_register",
+    "damage_tables_load", "death_classes_register", "ovl_init_nop", "manoeuvres_init", "area_init",
+    "proximity_nop", "forms_load", "ship_classes_register", "flight_states_register", "rand_table_init",
+    "fly_module_end", "hold_register", "combat_end", "dogfight_register", "spotting_nop", "flights_nop",
+    "radio_init", "objects_module_end", "clouds_load_boxes", "tactic1027_register", "brain_module_init",
+    "autopilot_init", "tactics_register", "nop_5b91", "g_attack_init", "spawn_nop", "end_init", "wp_init",
+    "sky_alloc"};
+
+// The start-up's image values above, planted in the running flight program.
+void plant_sim_runtime_image();
 
 // A sim preferences file: the five words of the block, then the presets.
 Bytes simprefs_file(const std::array<int16_t, 5>& block, const Bytes& presets);

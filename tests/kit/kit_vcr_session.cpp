@@ -5,6 +5,7 @@
 
 #include "core/codeptr.h"
 #include "core/mem.h"
+#include "kit/kit_mains_kv.h"
 
 namespace kit {
 
@@ -17,29 +18,28 @@ constexpr uint32_t KVS_SCRIPT_MODULE = 0x3B4C'0000;
 constexpr uint16_t KVS_ACTIONS_AT = 0x093C, KVS_SIMIN_NAME_AT = 0x0932, KVS_SIMIN_MODE_AT = 0x0939;
 constexpr uint16_t KVS_SCRIPT_NAME_PTR = 0x0534, KVS_BOX_NAME_AT = 0x060A, KVS_BOX_KIND_AT = 0x05C0;
 
-void kvs_plant_far(uint32_t file_addr, const std::string& s) {
-  const uint32_t lin = far_lin(codeptr_far(file_addr));
-  for (size_t k = 0; k <= s.size(); ++k)
-    lin_wr8(static_cast<uint32_t>(lin + k), k < s.size() ? static_cast<uint8_t>(s[k]) : 0);
-}
-
 }  // namespace
 
-VcrGame::VcrGame() {
-  SynthProgram& p = f().prog();
-  kvs_plant_far(KVS_SESSION_MODULE, VCR_SESSION_MODULE_NAME);
-  kvs_plant_far(KVS_SIMIN_MODULE, VCR_SIMIN_MODULE_NAME);
-  kvs_plant_far(KVS_SCRIPT_MODULE, VCR_SCRIPT_MODULE_NAME);
-  p.put_str(KVS_SIMIN_NAME_AT, VCR_SIMIN_FILE);
-  p.put_str(KVS_SIMIN_MODE_AT, "wb");
-  ds_wr16(KVS_SCRIPT_NAME_PTR, p.plant_str(VCR_SCRIPT_FILE));
-  p.put_str(KVS_BOX_NAME_AT, "PANEL");
-  p.put_str(KVS_BOX_KIND_AT, "BOX");
+void plant_vcr_image() {
+  put_kv_far_text(KVS_SESSION_MODULE, VCR_SESSION_MODULE_NAME);
+  put_kv_far_text(KVS_SIMIN_MODULE, VCR_SIMIN_MODULE_NAME);
+  put_kv_far_text(KVS_SCRIPT_MODULE, VCR_SCRIPT_MODULE_NAME);
+  put_kv_text(KVS_SIMIN_NAME_AT, VCR_SIMIN_FILE);
+  put_kv_text(KVS_SIMIN_MODE_AT, "wb");
+  put_kv_text(KVS_BOX_NAME_AT, "PANEL");
+  put_kv_text(KVS_BOX_KIND_AT, "BOX");
 }
 
-void VcrGame::actions(const std::vector<uint8_t>& table) {
+void plant_vcr_actions(const std::vector<uint8_t>& table) {
   for (size_t i = 0; i < table.size(); ++i) ds_wr8(static_cast<uint16_t>(KVS_ACTIONS_AT + i), table[i]);
 }
+
+VcrGame::VcrGame() {
+  plant_vcr_image();
+  ds_wr16(KVS_SCRIPT_NAME_PTR, f().prog().plant_str(VCR_SCRIPT_FILE));
+}
+
+void VcrGame::actions(const std::vector<uint8_t>& table) { plant_vcr_actions(table); }
 
 std::string simin_record(uint8_t base, uint8_t byte7) {
   std::string r;

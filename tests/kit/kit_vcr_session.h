@@ -22,6 +22,12 @@ inline constexpr const char* VCR_SCRIPT_MODULE_NAME = "VSC";   // module of the 
 inline constexpr const char* VCR_SIMIN_FILE = "HO.REC";        // six characters fit the image's place
 inline constexpr const char* VCR_SCRIPT_FILE = "MS.DAT";
 
+// The session's image values (module names, the hand-off file's name and
+// write mode, the panel's box name and kind) planted in the running flight
+// program; the action of each launch mode from 0 on.
+void plant_vcr_image();
+void plant_vcr_actions(const std::vector<uint8_t>& table);
+
 class VcrGame : public DataFilesGame {
  public:
   VcrGame();
