@@ -11,6 +11,7 @@
 #include "dos/res_font.h"
 #include "dos/timer.h"
 #include "flight/data_files.h"
+#include "flight/input_devices.h"
 #include "flight/sliders.h"
 #include "flight/time_base.h"
 #include "gfx/gfx_driver.h"
