@@ -352,6 +352,22 @@ TEST(InputDevices, ResetAndMouseWords) {
   EXPECT_EQ(rd(KV_BOX_Y1), 190);
 }
 
+TEST(InputDevices, InitInstallsTheKeyboardAndFindsNoJoystick) {
+  kit::InputRig r;
+  kbd_restore();
+  ds_wr8(KV_AXIS_STICK, 1);
+  ds_wr8(KV_AXIS_THROTTLE, 8);
+  kit::SeamRecorder rec;
+  input_init();
+  EXPECT_EQ(rec.log(), std::vector<std::string>{"floppy_off"});
+  EXPECT_EQ(ds_rd8(layout_var(G_kbd_installed)), 1);
+  EXPECT_EQ(ds_rd8(KV_AXIS_STICK) + ds_rd8(KV_AXIS_RUDDER) + ds_rd8(KV_AXIS_THROTTLE), 0);
+  // Without axes the joystick is neither read nor its buttons.
+  input_poll(r.raw);
+  EXPECT_EQ(r.raw8(RAW_STICK_VALID), 0);
+  EXPECT_EQ(r.raw8(RAW_FLAGS34) & 0x1E, 0);
+}
+
 }  // namespace
 
 }  // namespace test_flight_input_poll
