@@ -115,7 +115,7 @@ void mouse_enable_toggle() {
   if (mouse_driver()) ds_wr8(KV_MOUSE_ENABLE, ds_rd8(KV_MOUSE_ENABLE) != 0 ? 0 : 1);
 }
 
-int16_t mouse_active() { return mouse_driver() && ds_rd8(KV_MOUSE_ENABLE) != 0 ? 1 : 0; }
+int16_t mouse_active() { return mouse_driver() ? 1 : 0; }
 
 void map_mode_on() {
   ds_wr8(KV_PTR_ACCEL_RESET, 1);

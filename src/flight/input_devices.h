@@ -108,7 +108,8 @@ void abs_throttle_set(int16_t value);
 int16_t abs_throttle_get();
 void mouse_enable_set(int16_t on);
 void mouse_enable_toggle();
-// 1 when the mouse may be used (a driver is present and it is enabled).
+// 1 with a mouse driver present (the enable byte is kept for the
+// preferences, nothing here reads it).
 int16_t mouse_active();
 void map_mode_on();
 void map_mode_off();

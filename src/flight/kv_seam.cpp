@@ -15,6 +15,7 @@
 #include "flight/data_files.h"
 #include "flight/director.h"
 #include "flight/input_devices.h"
+#include "flight/input_poll.h"
 #include "flight/sim_runtime.h"
 #include "flight/sliders.h"
 #include "flight/time_base.h"

@@ -209,9 +209,9 @@ TEST(InputPoll, KeyboardStickAndPointer) {
   EXPECT_EQ(r.raw16(RAW_MOUSE_X), 56);
   EXPECT_EQ(r.raw16(RAW_MOUSE_Y), 78);
   EXPECT_EQ(r.raw8(RAW_FLAGS33) & R33_MOUSE, R33_MOUSE);
-  r.mouse(true, false);  // a driver, but switched off
+  r.mouse(true, false);  // the enable byte does not stop a present mouse
   input_poll(r.raw);
-  EXPECT_EQ(r.raw16(RAW_MOUSE_X), 12);
+  EXPECT_EQ(r.raw16(RAW_MOUSE_X), 56);
 }
 
 TEST(InputPoll, ZoomAndHeldKeys) {
@@ -322,14 +322,16 @@ TEST(InputDevices, ResetAndMouseWords) {
   EXPECT_EQ(rd(KV_STORED_X), 50);
   EXPECT_EQ(rd(KV_MOUSE_LAST_X), 30);
 
-  // The enable byte needs a driver.
+  // The enable byte needs a driver; the mouse is active with a driver.
   mouse_enable_set(1);
+  EXPECT_EQ(ds_rd8(KV_MOUSE_ENABLE), 0);
   EXPECT_EQ(mouse_active(), 0);
   ds_wr8(layout_var(G_mouse_present), 1);
   mouse_enable_set(5);
-  EXPECT_EQ(mouse_active(), 1);
+  EXPECT_EQ(ds_rd8(KV_MOUSE_ENABLE), 1);
   mouse_enable_toggle();
-  EXPECT_EQ(mouse_active(), 0);
+  EXPECT_EQ(ds_rd8(KV_MOUSE_ENABLE), 0);
+  EXPECT_EQ(mouse_active(), 1);
   mouse_enable_set(-1);
   EXPECT_EQ(ds_rd8(KV_MOUSE_ENABLE), 0);
 
