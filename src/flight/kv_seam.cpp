@@ -5,6 +5,7 @@
 
 #include "core/host/host.h"
 #include "core/prog.h"
+#include "dos/flight_input.h"
 #include "dos/kv_main.h"
 #include "dos/kv_memory.h"
 #include "dos/res_bitmap.h"
@@ -13,6 +14,7 @@
 #include "flight/advice.h"
 #include "flight/data_files.h"
 #include "flight/director.h"
+#include "flight/flight_loop.h"
 #include "flight/sim_runtime.h"
 #include "flight/sliders.h"
 #include "flight/time_base.h"
