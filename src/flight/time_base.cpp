@@ -2,8 +2,10 @@
 // sliders' effect on the world's detail, the redraw request.
 #include "flight/time_base.h"
 
+#include "core/host/host.h"
 #include "core/wrap.h"
 #include "dos/kv_shell_services.h"
+#include "flight/kv_seam.h"
 #include "flight/sliders.h"
 #include "sim/flak.h"
 #include "sim/scenario_scan.h"
@@ -125,3 +127,15 @@ void detail_table_init() { lerp_setup(KV_DETAIL_LERP, 0, 0, DETAIL_MAX, SHADOW_D
 void redraw_all() { wr(KV_REDRAW_COUNT, rd(KV_REDRAW_PAGES)); }
 
 void end_prompt_reset() { ds_wr8(KV_END_PROMPT_DONE, 0); }
+
+void flight_pause() {
+  kv_seam().sx_stop_all();
+  kv_seam().msg_show(kv_seam().str(PAUSE_MSG_GROUP, PAUSE_MSG_INDEX), PAUSE_MSG_PRIORITY, 0);
+  kv_seam().kv_draw_frame(rd(KV_REDRAW_PAGES), 1);
+  kv_seam().flight_wait_key_release();
+  do {
+    host_pump();
+  } while (kv_seam().flight_key_or_click() == 0);
+  redraw_all();
+  kv_seam().msg_clear_top();
+}

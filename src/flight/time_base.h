@@ -71,3 +71,12 @@ void detail_table_init();
 
 void redraw_all();
 void end_prompt_reset();
+
+// The pause: sounds stopped, the pause message over one drawn frame, then
+// a wait, once every key is up, for a key or a click; the whole screen is
+// redrawn after it. The simulation does not advance meanwhile.
+void flight_pause();
+// The pause message: string group, index and message priority.
+inline constexpr int16_t PAUSE_MSG_GROUP = 1;
+inline constexpr int16_t PAUSE_MSG_INDEX = 6;
+inline constexpr int16_t PAUSE_MSG_PRIORITY = 2;

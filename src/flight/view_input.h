@@ -5,10 +5,11 @@
 
 #include <cstdint>
 
+#include "flight/radio_menu.h"
+
 // i16: a zoom key was held at the previous call.
 inline constexpr uint16_t KV_ZOOM_HELD = 0x4ED6;
 // u8: the radio menu is shown (the radio menu's own flag).
-inline constexpr uint16_t KV_RADIO_MENU_SHOWN = 0x1206;
 // Four i16 view commands for hat positions 1-4.
 inline constexpr uint16_t KV_HAT_VIEW_TABLE = 0x0B36;
 
