@@ -3,7 +3,6 @@
 #include "flight/flight_camera.h"
 
 #include "core/mem.h"
-#include "flight/frame_draw.h"
 #include "flight/kv_seam.h"
 #include "sim/object_rec.h"
 #include "sim/plane_fly.h"
