@@ -12,3 +12,7 @@ int16_t director_mode(int16_t on) {
   }
   return ds_rd8(KV_DIRECTOR);
 }
+
+void vcr_set_director(uint8_t flag) {
+  for (uint16_t at : {KV_DIRECTOR_RERECORD, KV_DIRECTOR_92E, KV_DIRECTOR_92D, KV_DIRECTOR}) ds_wr8(at, flag);
+}

@@ -12,3 +12,7 @@ inline constexpr uint16_t KV_DIRECTOR_RERECORD = 0x092F; // u8: every tape load 
 
 // 1 on, 0 off, anything else leaves it; returns the director flag.
 int16_t director_mode(int16_t on);
+
+// Stores flag in the four director bytes (the recorder's own switch, with
+// no test of its value).
+void vcr_set_director(uint8_t flag);

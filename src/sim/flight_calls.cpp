@@ -14,6 +14,7 @@ int32_t no_vcr_frame() { host_fatal("vcr_frame is not ported"); }
 int16_t addon1_word() { return static_cast<int16_t>(ds_rd16(KV_ADDON1_USED)); }
 
 int16_t (*g_addon1_default)() = addon1_word;
+int32_t (*g_vcr_frame_default)() = no_vcr_frame;
 
 flight_calls_t g_calls = {no_radio, no_radio, no_end, no_warn_init, no_warn_tick, no_target, no_vcr_frame, addon1_word};
 
@@ -22,10 +23,15 @@ flight_calls_t g_calls = {no_radio, no_radio, no_end, no_warn_init, no_warn_tick
 flight_calls_t& flight_calls() { return g_calls; }
 
 void flight_calls_reset() {
-  g_calls = {no_radio, no_radio, no_end, no_warn_init, no_warn_tick, no_target, no_vcr_frame, g_addon1_default};
+  g_calls = {no_radio, no_radio, no_end, no_warn_init, no_warn_tick, no_target, g_vcr_frame_default, g_addon1_default};
 }
 
 void flight_calls_default_addon1(int16_t (*fn)()) {
   if (g_calls.addon1_flag == g_addon1_default) g_calls.addon1_flag = fn;
   g_addon1_default = fn;
+}
+
+void flight_calls_default_vcr_frame(int32_t (*fn)()) {
+  if (g_calls.vcr_frame == g_vcr_frame_default) g_calls.vcr_frame = fn;
+  g_vcr_frame_default = fn;
 }

@@ -40,3 +40,6 @@ void flight_calls_reset();
 // The flight program's add-on flag routine becomes the default (its folder
 // registers it from a static initialiser; until then the word is read here).
 void flight_calls_default_addon1(int16_t (*fn)());
+// The recorder's frame number of the flight program becomes the default
+// in the same way (until then it stops as not ported).
+void flight_calls_default_vcr_frame(int32_t (*fn)());

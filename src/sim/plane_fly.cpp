@@ -30,7 +30,6 @@ constexpr int16_t HOLD_ROLL_LO = -5001, HOLD_ROLL_HI = 5000;
 constexpr uint32_t NEAR_ENGINE_START = 100000, NEAR_ENGINE_RANGE = 5000;
 constexpr uint8_t LOUD_CLASSES = 2;
 constexpr uint8_t OBJ66_FULL_POWER = 0x10;
-uint16_t camera_pos = 0;
 
 bool is_player(uint16_t p) { return ds_rd8(at(p, PLANE_PILOT)) == PILOT_PLAYER; }
 
@@ -47,13 +46,6 @@ int16_t player_pitch(uint8_t cls, int16_t o) {
 }
 
 }  // namespace
-
-uint16_t camera_obj_ref() {
-  if (camera_pos == 0) host_fatal("camera_obj_ref is not ported");
-  return camera_pos;
-}
-
-void camera_obj_ref_set(uint16_t pos) { camera_pos = pos; }
 
 uint16_t plane_aircraft_rec(uint16_t p) {
   const uint8_t slot = ds_rd8(static_cast<uint16_t>(KV_AIRCRAFT_SLOT + ds_rd8(at(p, OBJ_TYPE))));

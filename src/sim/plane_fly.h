@@ -55,10 +55,9 @@ struct FlySound {
 extern FlySound fly_sound;
 void fly_sound_reset();
 
-// Stand-in for the views' camera: the near pointer of the lvec that the
-// camera is on, set by camera_obj_ref_set; unset, it stops as not ported.
+// The flight camera's object reference: the near pointer of the lvec the
+// camera is on (the flight shell's routine, flight/flight_camera.cpp).
 uint16_t camera_obj_ref();
-void camera_obj_ref_set(uint16_t pos);
 
 // The records of a plane's type and pilot.
 uint16_t plane_aircraft_rec(uint16_t p);

@@ -118,7 +118,6 @@ void plant_fly_tables(uint8_t realism_ai, uint8_t realism_fm) {
   ds_wr16(GRAV, 66);
   ds_wr16(TOUCH_ARM, 4);
   ds_wr8(ON_GROUND, 1);
-  camera_obj_ref_set(0);
 }
 
 FlyWorld plant_fly_world(SynthFlight& f) {

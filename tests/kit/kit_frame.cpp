@@ -8,6 +8,7 @@
 #include "core/layout.h"
 #include "dos/far_heap.h"
 #include "dos/vga.h"
+#include "flight/flight_camera.h"
 #include "gfx/gfx_driver.h"
 #include "kit/kit_gfx.h"
 #include "kit/kit_layout.h"
@@ -98,7 +99,7 @@ FrameGame::FrameGame(const SceneWorld& w) {
   SynthFlight& fl = f();
   eye_ = scene_->eye();
   view_ = scene_->view();
-  camera_obj_ref_set(static_cast<uint16_t>(eye_ + 2));
+  ds_wr16(KV_MAIN_VIEW, view_);  // the camera is on the scene's eye
   flight_ = plant_frame_zeros(fl, FLIGHT_BYTES);
   no_damage_ = plant_frame_zeros(fl, NO_DAMAGE_BYTES);
   // The overlay stubs the frame stores lead to the routines' own addresses.
@@ -132,7 +133,6 @@ FrameGame::~FrameGame() {
   fx_pool_free();
   frame_shell = {};
   view_window = {nullptr, nullptr};
-  camera_obj_ref_set(0);
   enh_pass = 0;
   gfx_driver_reset();
 }

@@ -28,6 +28,7 @@
 #include "world/vec_math.h"
 #include "kit/kit_clouds.h"
 #include "kit/kit_frame.h"
+#include "kit/kit_frame_draw.h"
 #include "kit/kit_hits.h"
 #include "kit/kit_pages.h"
 #include "kit/kit_r3d_shapes.h"
@@ -69,10 +70,7 @@ struct Clouds : ::testing::Test {
     s.weights1 = {0, 32, 0, 0};
     s.weights2 = {0, 0, 32, 0};
   }
-  ~Clouds() override {
-    camera_obj_ref_set(0);
-    fx_pool_free();
-  }
+  ~Clouds() override { fx_pool_free(); }
   void init() {
     kit::plant_clouds(s);
     clouds_init();
@@ -137,8 +135,6 @@ TEST_F(Clouds, OnlyCloudyWeatherWithTheSwitchOnHasClouds) {
     EXPECT_EQ(rd32(KV_CLOUD_MASK), size - 1);
     EXPECT_EQ(rd32(KV_CLOUD_HALF), (size - 1) >> 1);
     EXPECT_EQ(rd32(KV_CLOUD_QUARTER), (size - 1) >> 2);
-    // No camera is set: a sun test that looked would stop the run.
-    camera_obj_ref_set(0);
     // Both weather kinds put a cloud in every cell, at the same places.
     const uint16_t hit = record(c.weather);
     EXPECT_EQ(walk({3 * CLOUD_CELL, -5 * CLOUD_CELL, 0}, 2, 2).empty(), !c.clouds);
@@ -297,7 +293,7 @@ TEST_F(Clouds, TheSunBehindACloud) {
   init();
   const kit::CellCloud m = kit::cell_cloud(s, -CLOUD_CELL, -CLOUD_CELL);
   const uint16_t camera = lvec({m.x, m.y - 5000, CLOUD_ALTITUDE});
-  camera_obj_ref_set(camera);
+  kit::point_camera(f, camera);
   ds_wr16(KV_SKY_SUNRISE, 0xC200);
   ds_wr16(KV_SKY_SUNSET, 0x3F00);
   struct Case {

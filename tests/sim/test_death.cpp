@@ -33,6 +33,7 @@
 #include "kit/kit_brains.h"
 #include "kit/kit_fmd.h"
 #include "kit/kit_flight_calls.h"
+#include "kit/kit_frame_draw.h"
 #include "kit/kit_hits.h"
 #include "kit/kit_pilots.h"
 #include "kit/kit_synth.h"
@@ -76,7 +77,7 @@ struct Death : ::testing::Test {
     t.gear_height = GEAR;
     fmd = f.plant(kit::fmd_bytes(t));
     ds_wr16(KV_VIEW_MODE, 0);
-    camera_obj_ref_set(f.plant(std::vector<uint8_t>(12, 0)));
+    kit::point_camera(f, f.plant(std::vector<uint8_t>(12, 0)));
     kit::plant_rng_seeds();
     kv_rng_seed(KV_RNG_SIM);
     for (uint16_t d : {KV_STATE_GOING_DOWN, KV_STATE_WRECK_ON_DECK, KV_STATE_PLANE_DEAD, KV_STATE_CARRIER_REL,

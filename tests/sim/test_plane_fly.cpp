@@ -8,6 +8,7 @@
 
 #include "core/mem.h"
 #include "kit/kit_fmd.h"
+#include "kit/kit_frame_draw.h"
 #include "kit/kit_synth.h"
 #include "sim/fm_state.h"
 #include "sim/object_rec.h"
@@ -170,7 +171,7 @@ TEST_F(Fly, TheNearestLoudEngineWithin5000IsHeard) {
   for (uint16_t i = 0; i < 4; ++i) wr(static_cast<uint16_t>(list + 2 * i), planes[i]);
   wr(KV_PLANE_LIST, list);
   wr(KV_PLANE_COUNT, 4);
-  camera_obj_ref_set(me + 4);
+  kit::point_camera(f, static_cast<uint16_t>(me + 4));
   auto heard = [&]() -> uint16_t {
     for (const kit::SxCall& c : rec.calls())
       if (c.type == FX_NEAR_ENGINE) return static_cast<uint16_t>(c.position - 4);
