@@ -2,8 +2,10 @@
 // flights of four meeting head-on and fighting, the first plane the
 // player's, every built update of the step for real (the routines not
 // built yet answer quietly), the stick and throttle moving. The world is
-// built again (untimed) when fewer than 30 planes are left. Goal: the
-// step within 1 ms.
+// built again (untimed) every 200 steps: the kit's world has none of the
+// effect shapes that the hit effects animate, and the first of those
+// effects to reach its shape change (after some 250 steps) stops the game.
+// Goal: the step within 1 ms.
 #ifdef VRNH_BENCH_HAS_KIT
 #include <benchmark/benchmark.h>
 
@@ -22,7 +24,7 @@ namespace bench_sim_step_flight {
 
 namespace {
 
-constexpr int LEAST_ALIVE = 30;
+constexpr int64_t WORLD_STEPS = 200;
 
 void BM_sim_step_player_40_planes(benchmark::State& st) {
   kit::catch_fatal_and_exit();
@@ -32,6 +34,7 @@ void BM_sim_step_player_40_planes(benchmark::State& st) {
     w.reset();
     w = std::make_unique<kit::PilotsWorld>(kit::PilotsSpec{.flights = 10, .members = 4, .gap = 6000, .spacing = 20000});
     kit::arm_dogfight(*w);
+    kit::plant_effect_stubs();
     ds_wr16(KV_PLAYER_PLANE, w->planes().at(0));
     controls = w->f().plant(std::vector<uint8_t>(CONTROLS_BYTES));
   };
@@ -45,12 +48,10 @@ void BM_sim_step_player_40_planes(benchmark::State& st) {
     ds_wr16(static_cast<uint16_t>(controls + CTL_BUTTONS), n % 4 == 0 ? 1 : 0);
     benchmark::DoNotOptimize(sim_step(controls));
     ++n;
-    if (n % 50 == 0) {
+    if (n % WORLD_STEPS == 0) {
       st.PauseTiming();
-      if (kit::planes_alive(w->planes()) < LEAST_ALIVE) {
-        build();
-        ++worlds;
-      }
+      build();
+      ++worlds;
       st.ResumeTiming();
     }
   }

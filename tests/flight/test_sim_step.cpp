@@ -666,6 +666,7 @@ TEST(SimStepWorld, TwoHundredStepsOfAFortyPlaneMission) {
   kit::catch_fatal_and_exit();
   kit::PilotsWorld w({.flights = 10, .members = 4, .gap = 6000, .spacing = 20000});
   kit::arm_dogfight(w);
+  kit::plant_effect_stubs();
   kit::StepStandIns quiet;
   const uint16_t player = w.planes().at(0);
   ds_wr16(0x3B09, player);

@@ -3,7 +3,10 @@
 #include <vector>
 
 #include "core/mem.h"
+#include "core/codeptr.h"
 #include "flight/kv_seam.h"
+#include "kit/kit_layout.h"
+#include "sim/impact_effects.h"
 #include "sim/fmd_rec.h"
 #include "sim/object_rec.h"
 
@@ -67,6 +70,14 @@ void PlayerPlane::set_ctrl(uint8_t v) const { ds_wr8(kpp_at(plane, PLANE_CONFIG)
 }  // namespace kit
 
 namespace kit {
+
+void plant_effect_stubs() {
+  const uint32_t stubs[3][2] = {{FXI_STUB_ANIM, FXI_ANIM_STEP},
+                                {FXI_STUB_ATTACHED, FXI_ATTACHED_STEP},
+                                {FXI_STUB_DRIFT, FXI_DRIFT_STEP}};
+  for (const auto& s : stubs)
+    plant_far_jump(static_cast<uint16_t>(far_seg(s[0]) + SEG_LOAD), far_off(s[0]), codeptr_far(s[1]));
+}
 
 StepStandIns::StepStandIns() {
   kv_seam_t& k = kv_seam();

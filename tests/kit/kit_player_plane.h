@@ -41,6 +41,11 @@ class PlayerPlane {
 
 namespace kit {
 
+// The image's far-jump stubs of the effect handlers that hits and damage
+// put into the effect pool, leading to the handlers' registered addresses
+// (a world whose effects fx_run moves needs them).
+void plant_effect_stubs();
+
 // While it lives, the routines of the step's seam that are not built yet
 // answer quietly (nothing, 0, no text, no map target, the radio menu's key
 // -1) and every built routine runs for real: the step on a real world.
