@@ -14,4 +14,5 @@ void no_target_credit(uint16_t, far_ptr, far_ptr, int16_t, int16_t, int16_t, int
 
 }  // namespace
 
-shell_calls_t shell_calls_default = {no_text, no_message, guns_jammed, no_weapon_note, no_kill_credit, no_target_credit};
+shell_calls_t shell_calls_default = {no_text,        no_message,     guns_jammed,
+                                     no_weapon_note, no_kill_credit, no_target_credit};

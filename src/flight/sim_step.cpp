@@ -148,7 +148,8 @@ void autopilot_off(int16_t command) {
   const uint16_t target = k.map_target();
   ds_wr16(KV_AUTOPILOT_TARGET, target);
   if (target != 0)
-    for (uint16_t i = 0; i < AUTOPILOT_TARGET_BYTES; ++i) ds_wr8(at(KV_AUTOPILOT_TARGET_COPY, i), ds_rd8(at(target, i)));
+    for (uint16_t i = 0; i < AUTOPILOT_TARGET_BYTES; ++i)
+      ds_wr8(at(KV_AUTOPILOT_TARGET_COPY, i), ds_rd8(at(target, i)));
 }
 
 void throttle(uint16_t controls, uint16_t p) {

@@ -104,6 +104,7 @@ TEST_F(SimStep, OneStepCallsInTheFixedOrderAndLocksTheGenerator) {
   seam.result("near_grid_update", 1);
   wr(at(controls, 14), 1);  // fire
   ds_wr32(STEP_COUNT, 41);
+  ds_wr32(0x4086, 70000);  // sim_time
   bool unlocked_inside = false;
   seam.on("fx_run", [&] { unlocked_inside = (ds_rd8(LOCK_BYTE) & 0x80) == 0; });
   EXPECT_EQ(step(), 0);
@@ -124,6 +125,7 @@ TEST_F(SimStep, OneStepCallsInTheFixedOrderAndLocksTheGenerator) {
   EXPECT_TRUE(unlocked_inside);
   EXPECT_EQ(ds_rd8(LOCK_BYTE) & 0x80, 0x80);
   EXPECT_EQ(static_cast<int32_t>(ds_rd32(STEP_COUNT)), 42);
+  EXPECT_EQ(ds_rd32(0x4086), 70000u + 256u);  // plus dt
 
   // Outside the step a draw gets the locked value and leaves the state alone.
   std::vector<uint8_t> before(118);
@@ -587,7 +589,8 @@ TEST_F(SimStep, RadioMenu) {
   wr(ORDERS_REBUILT, 1);
   step();
   EXPECT_EQ(seam.of("orders_items"), std::vector<std::string>{"orders_items " + std::to_string(ORDERS_ITEMS) + " 8"});
-  EXPECT_EQ(seam.of("radio_menu_build"), std::vector<std::string>{"radio_menu_build 3 " + std::to_string(ORDERS_ITEMS)});
+  EXPECT_EQ(seam.of("radio_menu_build"), 
+            std::vector<std::string>{"radio_menu_build 3 " + std::to_string(ORDERS_ITEMS)});
   EXPECT_EQ(rd(ORDERS_COUNT), 3);
   EXPECT_EQ(rd(ORDERS_REBUILT), 0);
   // Shown: the orders asked into the step's temporary; the same ones keep
@@ -616,13 +619,20 @@ TEST_F(SimStep, RadioMenu) {
   answer = {100, 101, 7};
   seam.result("radio_menu_key", -1);
   step();
-  EXPECT_EQ(seam.of("radio_menu_build"), std::vector<std::string>{"radio_menu_build 3 " + std::to_string(ORDERS_ITEMS)});
+  EXPECT_EQ(seam.of("radio_menu_build"), 
+            std::vector<std::string>{"radio_menu_build 3 " + std::to_string(ORDERS_ITEMS)});
   EXPECT_LT(seam.find("vcr_redraw_all"), seam.find("redraw_all"));
   EXPECT_EQ(rd(at(ORDERS_ITEMS, 4)), 7);
   EXPECT_EQ(rd(0x4090), 2);
   // An item past the count does nothing.
   seam.result("radio_menu_key", 5);
   step();
+  EXPECT_EQ(seam.find("order_send"), -1);
+  // The G load keeps the shown menu from mapping the command.
+  ds_wr8(G_BLOCK, 1);
+  seam.result("radio_menu_key", 2);
+  step();
+  EXPECT_EQ(seam.find("radio_menu_key"), -1);
   EXPECT_EQ(seam.find("order_send"), -1);
 }
 
