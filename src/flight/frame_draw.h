@@ -8,12 +8,9 @@
 #include <cstdint>
 
 #include "flight/radio_menu.h"
+#include "flight/sim_step.h"  // the step's counters and autopilot state
 
 // ---- Variables of the flight program's data segment ---------------------------
-inline constexpr uint16_t KV_STEP_COUNT = 0x06A5;          // i32: steps since mission start; -1 stops drawing
-inline constexpr uint16_t KV_AUTOPILOT_STATE = 0x069C;     // u8
-inline constexpr uint16_t KV_VIEW_OVERRIDE_COUNT = 0x069D; // u8
-inline constexpr uint16_t KV_AUTOPILOT_BLOCK = 0x06A9;     // i16
 inline constexpr uint16_t KV_FRAME_RESET_4380 = 0x4380;    // u32: the renderer's ground-hidden word and the autopilot timer
 inline constexpr uint16_t KV_END_PIC_NAME = 0x06BD;        // the closing picture's name ...
 inline constexpr uint16_t KV_END_PIC_KIND = 0x0606;        // ... and kind

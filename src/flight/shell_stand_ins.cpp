@@ -1,17 +1,18 @@
 // The cockpit messages, scoring and weapon camera that the simulation
 // calls are the flight shell's: until the shell is built they do nothing
-// and find no text.
+// and find no text. The guns' jam is the simulation step's.
+#include "flight/sim_step.h"
 #include "sim/shell_calls.h"
 
 namespace {
 
 far_ptr no_text(int16_t, int16_t) { return 0; }
 void no_message(far_ptr, int16_t, far_ptr) {}
-void no_jam() {}
 void no_weapon_note(far_ptr) {}
 void no_kill_credit(uint16_t, uint16_t, int16_t, int16_t, int16_t, int16_t) {}
 void no_target_credit(uint16_t, far_ptr, far_ptr, int16_t, int16_t, int16_t, int16_t) {}
 
 }  // namespace
 
-shell_calls_t shell_calls_default = {no_text, no_message, no_jam, no_weapon_note, no_kill_credit, no_target_credit};
+shell_calls_t shell_calls_default = {no_text,        no_message,     guns_jammed,
+                                     no_weapon_note, no_kill_credit, no_target_credit};
