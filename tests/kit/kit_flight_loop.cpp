@@ -67,7 +67,11 @@ std::vector<TapeRec> TapeCapture::of_type(int type) const {
   return out;
 }
 
-LoopRig::LoopRig() : flight_(std::make_unique<SynthFlight>()) {
+LoopRig::LoopRig() : own_flight_(std::make_unique<SynthFlight>()), flight_(own_flight_.get()) { setup(); }
+
+LoopRig::LoopRig(SynthFlight& world) : flight_(&world) { setup(); }
+
+void LoopRig::setup() {
   platform_init();  // the host's ticks reach the timer routine
   platform_prog_start();
   timer_install(TIMER_RATE);

@@ -56,6 +56,8 @@ inline constexpr uint8_t LOOP_DOWN_VIEW[8] = {36, 0, 2, 0, 5, 0, 0xFB, 0xFF};
 class LoopRig {
  public:
   LoopRig();
+  // The loop on a world the test built (its flight program stays the test's).
+  explicit LoopRig(SynthFlight& world);
   ~LoopRig();
   LoopRig(const LoopRig&) = delete;
   LoopRig& operator=(const LoopRig&) = delete;
@@ -82,9 +84,11 @@ class LoopRig {
   const FrameScript* script() const { return script_.get(); }
 
  private:
+  void setup();
   FakeClock clock_;
   HeadlessHost host_;
-  std::unique_ptr<SynthFlight> flight_;
+  std::unique_ptr<SynthFlight> own_flight_;
+  SynthFlight* flight_ = nullptr;
   std::unique_ptr<SeamRecorder> rec_;
   std::unique_ptr<TapeCapture> tape_;
   std::unique_ptr<FrameScript> script_;

@@ -60,6 +60,15 @@ const kv_seam_t seam_recorders = {
 #undef KIT_SEAM_ARGS
 };
 
+// The routines the table holds for real (its KV_SEAM lines).
+const char* const seam_built[] = {
+#define KV_SEAM(name, R, P, A) #name,
+#define KV_SEAM_TODO(name, R, P, A)
+#include "flight/kv_seam.def"
+#undef KV_SEAM
+#undef KV_SEAM_TODO
+};
+
 }  // namespace
 
 SeamRecorder::SeamRecorder() {
@@ -92,6 +101,10 @@ int SeamRecorder::find(const std::string& line) const {
 
 void SeamRecorder::result(const std::string& name, int64_t value) { g_seam_rec.results[name] = value; }
 void SeamRecorder::pass(const std::string& name) { g_seam_rec.passes.insert(name); }
+void SeamRecorder::pass_built() {
+  for (const char* name : seam_built) g_seam_rec.passes.insert(name);
+}
+void SeamRecorder::fake(const std::string& name) { g_seam_rec.passes.erase(name); }
 void SeamRecorder::on(const std::string& name, std::function<void()> fn) { g_seam_rec.hooks[name] = std::move(fn); }
 
 }  // namespace kit

@@ -31,6 +31,10 @@ class SeamRecorder {
 
   void result(const std::string& name, int64_t value);
   void pass(const std::string& name);
+  // Every routine the game's table holds for real is run (still logged);
+  // fake() takes one back to an answer of the test's.
+  void pass_built();
+  void fake(const std::string& name);
   void on(const std::string& name, std::function<void()> fn);
 };
 
