@@ -12,6 +12,7 @@
 #include "flight/input_devices.h"
 #include "flight/input_records.h"
 #include "flight/kv_seam.h"
+#include "flight/vcr_session.h"
 #include "world/fixed_math.h"
 
 namespace {
@@ -139,7 +140,7 @@ int16_t axis_map(int16_t r, uint16_t calib) {
 }
 
 int16_t hat_position(int16_t r) {
-  if (ds_rd8(KV_INPUT_SESSION_MODE) == SESSION_PLAYING) return 0;
+  if (ds_rd8(KV_VCR_SESSION_MODE) == SESSION_PLAYING) return 0;
   const int32_t span = rd16(KV_HAT_SPAN);
   const int32_t divisor = span < HAT_SPAN_MIN ? HAT_SPAN_MIN : span;
   const int32_t n = (int32_t{rd16(KV_HAT_REST)} - r) * 3 + span / 2;

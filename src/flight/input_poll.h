@@ -5,7 +5,6 @@
 #include <cstdint>
 
 // While a tape plays the hat reads 0: the recorder's session mode byte.
-inline constexpr uint16_t KV_INPUT_SESSION_MODE = 0x4E20;
 inline constexpr uint8_t SESSION_PLAYING = 2;
 
 // Fills the raw record at near offset raw from the devices.

@@ -112,8 +112,8 @@ void open_map_pointer(uint16_t raw, ptr_state& p) {
   int32_t fx = add32(static_cast<int32_t>(ds_rd32(KV_MAP_PTR_FX)), imul16x16(dx, speed) >> 3);
   int32_t fy = add32(static_cast<int32_t>(ds_rd32(KV_MAP_PTR_FY)), imul16x16(dy, speed) >> 3);
   const auto px = static_cast<int16_t>(sar32(fx, 8)), py = static_cast<int16_t>(sar32(fy, 8));
-  const int16_t cx = clamp_axis(px, KV_PTR_BOX_X0, KV_PTR_BOX_X1);
-  const int16_t cy = clamp_axis(py, KV_PTR_BOX_Y0, KV_PTR_BOX_Y1);
+  const int16_t cx = clamp_axis(px, KV_BOX_X0, KV_BOX_X1);
+  const int16_t cy = clamp_axis(py, KV_BOX_Y0, KV_BOX_Y1);
   if (cx != px) fx = int32_t{cx} * 256;
   if (cy != py) fy = int32_t{cy} * 256;
   ds_wr32(KV_MAP_PTR_FX, static_cast<uint32_t>(fx));
@@ -160,14 +160,14 @@ void pointer_get(uint16_t raw, int16_t& x, int16_t& y, int16_t& button) {
     x = raw_i16(raw, RAW_MOUSE_X);
     y = raw_i16(raw, RAW_MOUSE_Y);
   } else {
-    x = rd(KV_DLG_PTR_X);
-    y = rd(KV_DLG_PTR_Y);
+    x = rd(KV_DIALOG_PTR_X);
+    y = rd(KV_DIALOG_PTR_Y);
   }
 }
 
 void pointer_store(int16_t x, int16_t y) {
-  wr(KV_DLG_PTR_X, x);
-  wr(KV_DLG_PTR_Y, y);
+  wr(KV_DIALOG_PTR_X, x);
+  wr(KV_DIALOG_PTR_Y, y);
   if (!mouse_pointer_on()) return;
   wr(KV_STORED_X, x);
   wr(KV_STORED_Y, y);
@@ -176,8 +176,8 @@ void pointer_store(int16_t x, int16_t y) {
 }
 
 int16_t pointer_clamp(int16_t& x, int16_t& y) {
-  const int16_t cx = clamp_axis(x, KV_PTR_BOX_X0, KV_PTR_BOX_X1);
-  const int16_t cy = clamp_axis(y, KV_PTR_BOX_Y0, KV_PTR_BOX_Y1);
+  const int16_t cx = clamp_axis(x, KV_BOX_X0, KV_BOX_X1);
+  const int16_t cy = clamp_axis(y, KV_BOX_Y0, KV_BOX_Y1);
   const int16_t moved = (cx != x || cy != y) ? 1 : 0;
   x = cx;
   y = cy;
@@ -207,8 +207,8 @@ uint16_t pointer_input(uint16_t pointer, uint16_t raw) {
   }
   slider_drive(raw, p);
   pointer_clamp(p.x, p.y);
-  wr(KV_DLG_PTR_X, p.x);
-  wr(KV_DLG_PTR_Y, p.y);
+  wr(KV_DIALOG_PTR_X, p.x);
+  wr(KV_DIALOG_PTR_Y, p.y);
   if (mouse_pointer_on()) mouse_warp(p.x, p.y, 0);
   wr(static_cast<uint16_t>(pointer + PTR_X), p.x);
   wr(static_cast<uint16_t>(pointer + PTR_Y), p.y);

@@ -19,13 +19,7 @@ static_assert(PTR_CLICK + 2 == POINTER_REC_BYTES);
 inline constexpr int16_t CLICK_NONE = 0, CLICK_LEFT = 1, CLICK_RIGHT = 2, CLICK_UP = 3, CLICK_DOWN = 4;
 
 // The pointer box (i16 x from, x to, y from, y to).
-inline constexpr uint16_t KV_PTR_BOX_X0 = 0x0B16;
-inline constexpr uint16_t KV_PTR_BOX_X1 = 0x0B18;
-inline constexpr uint16_t KV_PTR_BOX_Y0 = 0x0B1A;
-inline constexpr uint16_t KV_PTR_BOX_Y1 = 0x0B1C;
 // The dialog pointer's position (i16).
-inline constexpr uint16_t KV_DLG_PTR_X = 0x0B22;
-inline constexpr uint16_t KV_DLG_PTR_Y = 0x0B24;
 // The scan codes (u8) of the keys that give clicks 1-4.
 inline constexpr uint16_t KV_CLICK_KEYS = 0x0B32;
 // The open map's accelerated pointer: step counter (u32), fixed-point

@@ -7,6 +7,7 @@
 #include "core/mem.h"
 #include "core/wrap.h"
 #include "dos/kv_shell_services.h"
+#include "flight/advice.h"
 #include "flight/frame_time.h"
 #include "flight/kv_seam.h"
 #include "flight/time_base.h"
@@ -274,7 +275,7 @@ void command(uint16_t p, int16_t cmd) {
       flaps_set(p, flaps == FLAPS_MAX ? 0 : int16_t(flaps + 1));
       break;
     case CMD_DIVE_BRAKES:
-      if ((ds_rd8(KV_STEP_FEATURES) & 0x02) == 0) break;
+      if ((ds_rd8(KV_PLAYER_FEATURES) & 0x02) == 0) break;
       set_ctrl(p, u8(ctrl(p) ^ CTRL_DIVE_BRAKES));
       if (!realism(KV_STEP_REALISM9)) msg_unknown_priority((ctrl(p) & CTRL_DIVE_BRAKES) != 0 ? 29 : 28);
       wr(KV_BRAKE_SOUND, MOTOR_FRAMES);

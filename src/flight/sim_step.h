@@ -44,7 +44,6 @@ inline constexpr uint16_t KV_PALETTE_UPLOAD = 0x069F;      // u16: nonzero while
 inline constexpr uint16_t KV_RNG_SIM_LOCK = 0x44C5;        // u8: bit 7 locks the simulation generator
 inline constexpr uint8_t RNG_SIM_LOCK_BIT = 0x80;
 inline constexpr uint16_t KV_STEP_VIEW_FLAG = 0x19F2;      // i16: motor sounds play while nonzero
-inline constexpr uint16_t KV_STEP_FEATURES = 0x3FD1;       // u8: bit 1 the type has dive brakes
 inline constexpr uint16_t KV_STEP_G_BLOCK = 0x579A;        // u8: the G load blocks the controls
 inline constexpr uint16_t KV_STEP_G_LEVEL = 0x5798;        // i16
 inline constexpr uint16_t KV_STEP_G_WORD = 0x579B;         // i16: bail-out possible below 640

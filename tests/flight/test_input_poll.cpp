@@ -15,6 +15,7 @@
 #include "dos/mouse.h"
 #include "flight/input_devices.h"
 #include "flight/input_poll.h"
+#include "flight/vcr_session.h"
 #include "flight/input_records.h"
 #include "kit/kit_dev.h"
 #include "kit/kit_flight_input.h"
@@ -60,9 +61,9 @@ TEST(InputPoll, HatFromTheThrottleAxis) {
     ds_wr16(KV_HAT_SPAN, static_cast<uint16_t>(c.span));
     EXPECT_EQ(hat_position(c.reading), c.want) << c.span << " " << c.reading;
   }
-  ds_wr8(KV_INPUT_SESSION_MODE, SESSION_PLAYING);
+  ds_wr8(KV_VCR_SESSION_MODE, SESSION_PLAYING);
   EXPECT_EQ(hat_position(0), 0);
-  ds_wr8(KV_INPUT_SESSION_MODE, 0);
+  ds_wr8(KV_VCR_SESSION_MODE, 0);
 }
 
 TEST(InputPoll, CalibSetFillsEntriesAndTheHat) {

@@ -66,8 +66,8 @@ class ViewInputTest : public ::testing::Test {
     return {rd(ptr_ + PTR_X), rd(ptr_ + PTR_Y), rd(ptr_ + PTR_BUTTON), rd(ptr_ + PTR_CLICK)};
   }
   void dialog_pointer(int16_t x, int16_t y) {
-    wr(KV_DLG_PTR_X, x);
-    wr(KV_DLG_PTR_Y, y);
+    wr(KV_DIALOG_PTR_X, x);
+    wr(KV_DIALOG_PTR_Y, y);
   }
 
   kit::SynthFlight f_;
@@ -279,8 +279,8 @@ TEST_F(ViewInputTest, PositionFromMouseOrDialogPointerKeptInTheBox) {
   r.flags35 = kit::RAW35_BUTTON0;
   dialog_pointer(400, -5);
   EXPECT_EQ(pointer(r), (PtrOut{310, 0, 1, 0}));
-  EXPECT_EQ(rd(KV_DLG_PTR_X), 310);
-  EXPECT_EQ(rd(KV_DLG_PTR_Y), 0);
+  EXPECT_EQ(rd(KV_DIALOG_PTR_X), 310);
+  EXPECT_EQ(rd(KV_DIALOG_PTR_Y), 0);
 
   // With the mouse pointer on, the mouse's position, put back as stored
   // pointer and (when it moved) into the mouse.
@@ -288,7 +288,7 @@ TEST_F(ViewInputTest, PositionFromMouseOrDialogPointerKeptInTheBox) {
   mouse_flag_set(1);
   r.mouse_x = 330;
   EXPECT_EQ(pointer(r), (PtrOut{310, 120, 1, 0}));
-  EXPECT_EQ(rd(KV_DLG_PTR_X), 310);
+  EXPECT_EQ(rd(KV_DIALOG_PTR_X), 310);
   EXPECT_EQ(rd(KV_STORED_X), 310);
   EXPECT_EQ(rd(KV_MOUSE_LAST_X), 310);
   EXPECT_EQ(kit::vi_mouse_x(), 310);
@@ -306,7 +306,7 @@ TEST_F(ViewInputTest, PositionFromMouseOrDialogPointerKeptInTheBox) {
 TEST_F(ViewInputTest, StoreAndWarpMoveTheMouseOnlyWhenItDiffers) {
   kit::vi_set_mouse_present(true);
   pointer_store(50, 60);  // mouse pointer off: the dialog pointer alone
-  EXPECT_EQ(rd(KV_DLG_PTR_X), 50);
+  EXPECT_EQ(rd(KV_DIALOG_PTR_X), 50);
   EXPECT_EQ(rd(KV_STORED_X), 0);
   EXPECT_EQ(kit::vi_mouse_x(), 0);
 
@@ -361,16 +361,16 @@ TEST_F(ViewInputTest, OpenMapPointerAcceleratesWithTheKeyboard) {
       EXPECT_LT(d, 56) << step;
   }
   EXPECT_EQ(ds_rd32(KV_MAP_PTR_STEPS), 201u);
-  EXPECT_EQ(rd(KV_DLG_PTR_X), fx() >> 8);
-  EXPECT_EQ(rd(KV_DLG_PTR_Y), fy() >> 8);
+  EXPECT_EQ(rd(KV_DIALOG_PTR_X), fx() >> 8);
+  EXPECT_EQ(rd(KV_DIALOG_PTR_Y), fy() >> 8);
 
   // Letting go restarts the ramp; the joystick moves at 40 from the start.
-  EXPECT_EQ(pointer(RawIn{}).x, rd(KV_DLG_PTR_X));
+  EXPECT_EQ(pointer(RawIn{}).x, rd(KV_DIALOG_PTR_X));
   EXPECT_EQ(ds_rd8(KV_PTR_ACCEL_RESET), 1);
   wr(KV_JOY_FLIGHT, 1);
   RawIn joy;
   joy.stick_x = -8;
-  const int16_t x0 = rd(KV_DLG_PTR_X);
+  const int16_t x0 = rd(KV_DIALOG_PTR_X);
   pointer(joy);
   EXPECT_EQ(fx(), x0 * 256 - 40);
   EXPECT_EQ(ds_rd32(KV_MAP_PTR_STEPS), 1u);

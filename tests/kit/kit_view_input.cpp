@@ -5,6 +5,7 @@
 
 #include "core/layout.h"
 #include "dos/kv_shell_services.h"
+#include "flight/input_devices.h"
 #include "flight/input_records.h"
 #include "flight/pointer_input.h"
 #include "flight/view_input.h"
@@ -48,7 +49,7 @@ void plant_view_input_data(const ViewInputData& d) {
     ds_wr8(static_cast<uint16_t>(KV_CLICK_KEYS + i), d.click_keys[i]);
     ds_wr16(static_cast<uint16_t>(KV_HAT_VIEW_TABLE + 2 * i), static_cast<uint16_t>(d.hat_views[i]));
   }
-  const uint16_t box[4] = {KV_PTR_BOX_X0, KV_PTR_BOX_X1, KV_PTR_BOX_Y0, KV_PTR_BOX_Y1};
+  const uint16_t box[4] = {KV_BOX_X0, KV_BOX_X1, KV_BOX_Y0, KV_BOX_Y1};
   for (int i = 0; i < 4; ++i) ds_wr16(box[i], static_cast<uint16_t>(d.box[i]));
 }
 
