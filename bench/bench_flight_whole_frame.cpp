@@ -10,7 +10,8 @@
 // the step benchmark gives. The world has no area statics: the renderer
 // walks the 40 planes (a few distant ones become far dots), but the
 // picture holds only the sky and the ground, so the drawing is lighter
-// than the busy scene of the frame-drawing benchmark. Goal: the frame within 5 ms. Reported, not enforced.
+// than the busy scene of the frame-drawing benchmark. Goal: the frame
+// within 5 ms. Reported, not enforced.
 #ifdef VRNH_BENCH_HAS_KIT
 #include <benchmark/benchmark.h>
 
