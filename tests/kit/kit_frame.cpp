@@ -127,6 +127,41 @@ FrameGame::FrameGame(const SceneWorld& w) {
   if (ds_rd16(KV_FX_POOL) == 0) throw std::runtime_error("FrameGame: no effect pool");
 }
 
+void arm_frame_drawing(SynthFlight& fl) {
+  vga_init();
+  gfx_driver_reset();
+  ds_wr8(layout_var(G_gfx_bios_mode), 0xFF);
+  set_blk8(DRV_HW_PRESENT, 1);
+  if (gfx_init(ADAPTER_VGA) != ADAPTER_VGA) throw std::runtime_error("arm_frame_drawing: gfx_init failed");
+  if (sky_alloc() == 0) throw std::runtime_error("arm_frame_drawing: sky_alloc failed");
+  view_window = {fake_frame_view_window, fake_frame_clip_to_view};
+  const uint32_t mat = r3d_state() + R3D_EYE_MAT;
+  for (uint32_t i = 0; i < 9; ++i) lin_wr16(mat + 2 * i, (i % 4 == 0) ? 0x4000 : 0);
+  lin_wr8(mat + MAT3_KIND, MAT_IDENTITY);
+  lin_wr16(r3d_state() + R3D_ZOOM, 7);
+  g_view_number = 0;
+  g_fullscreen = 0;
+  g_outside_target = 0;
+  g_limit_calls = 0;
+  frame_shell = {fake_limit_window, fake_fullscreen, fake_view_get, fake_outside_target};
+  plant_far_jump(static_cast<uint16_t>(far_seg(RS_STUB_DRAW_OBJECT) + SEG_LOAD), far_off(RS_STUB_DRAW_OBJECT),
+                 codeptr_far(KV_DRAW_OBJECT_FN));
+  plant_far_jump(static_cast<uint16_t>(far_seg(RS_STUB_GROUND_DOTS) + SEG_LOAD), far_off(RS_STUB_GROUND_DOTS),
+                 codeptr_far(KV_GROUND_SPEED_DOTS));
+  plant_far_jump(static_cast<uint16_t>(far_seg(RS_STUB_CELESTIAL) + SEG_LOAD), far_off(RS_STUB_CELESTIAL),
+                 codeptr_far(KV_DRAW_CELESTIAL));
+  ds_wr8(RS_NO_CELESTIAL, 1);
+  ds_wr16(FXS_FAR_DOTS, plant_frame_zeros(fl, FARDOT_SIZE * MAX_DOTS));
+  for (uint16_t c = 0; c < DOTS_TABLE_BYTES; ++c)
+    ds_wr8(static_cast<uint16_t>(FXS_DOT_COLOURS + c), static_cast<uint8_t>(200 + c % 50));
+}
+
+void disarm_frame_drawing() {
+  frame_shell = {};
+  view_window = {nullptr, nullptr};
+  gfx_driver_reset();
+}
+
 std::vector<uint8_t> FrameGame::page() const { return page_pixels(blk16(DRV_PAGE_BACK)); }
 
 FrameGame::~FrameGame() {

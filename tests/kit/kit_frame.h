@@ -69,6 +69,16 @@ class FrameGame {
   std::vector<uint16_t> planes_, ships_;
 };
 
+// The real frame drawing armed on a flight program of the caller's (a
+// world with no scene of its own): the graphics driver started (VGA), the
+// sky's span buffer, the view window faked as (0, 0, 320, 200) with centre
+// line 100, an identity eye at zoom 7, the frame's shell services faked
+// (view 0, not full screen), the overlay stubs' far jumps, no celestial
+// bodies, far-dot records and the dots' colour table. Undone by
+// disarm_frame_drawing.
+void arm_frame_drawing(SynthFlight& f);
+void disarm_frame_drawing();
+
 // The fake enhanced second pass: while it lives, enh_pass_begin snapshots
 // all of mem, raises the pass flag and answers 1; enh_pass_end puts mem
 // back and lowers the flag. Counts both.
