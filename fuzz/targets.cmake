@@ -103,4 +103,7 @@ vrnh_fuzz_target(weapon_tables src/sim/bombs_load.cpp src/sim/rockets_load.cpp s
                  src/sim/type_data_file.cpp src/dos/kv_memory.cpp src/dos/lib_calls.cpp src/dos/res_name.cpp
                  src/dos/near_heap.cpp src/dos/far_heap.cpp src/dos/rtl_string.cpp src/core/mem.cpp
                  src/core/layout.cpp tests/kit/kit_weapon_tables.cpp)
-vrnh_fuzz_target(kv_files src/flight/sim_prefs.cpp src/core/mem.cpp src/core/layout.cpp)
+vrnh_fuzz_target(kv_files src/flight/sim_prefs.cpp src/flight/name_list.cpp src/dos/chunk.cpp src/dos/file_bytes.cpp
+                 src/dos/dos_path.cpp src/core/name_match.cpp src/dos/kv_memory.cpp src/dos/lib_calls.cpp
+                 src/dos/near_heap.cpp src/dos/far_heap.cpp src/dos/rtl_string.cpp src/dos/rtl_stdio.cpp src/core/mem.cpp
+                 src/core/layout.cpp tests/kit/kit_chunk.cpp)

@@ -20,9 +20,16 @@ bool same_name(uint16_t node, uint16_t name) {
   return rtl__fstricmp(near_far(static_cast<uint16_t>(node + NL_NAME)), near_far(name)) == 0;
 }
 
+// A node from the free list, else from the arena's bottom; 0 when the
+// arena has no room for one between its bottom and its top (arena_alloc
+// does not check, and a long list would run past the arena's block).
 uint16_t new_node() {
   const uint16_t free_head = ds_rd16(KV_NAMELIST_FREE);
-  if (free_head == 0) return arena_alloc(NL_SIZE);
+  if (free_head == 0) {
+    const uint32_t bottom = ds_rd16(KV_ARENA_BOTTOM), top = ds_rd16(KV_ARENA_TOP);
+    if (ds_rd16(KV_ARENA_BASE) == 0 || bottom + NL_ARENA_BYTES > top) return 0;
+    return arena_alloc(NL_SIZE);
+  }
   ds_wr16(KV_NAMELIST_FREE, next_of(free_head));
   return free_head;
 }
@@ -93,6 +100,7 @@ int16_t namelist_add(int16_t id, uint16_t name, uint16_t first) {
     if (id < 1) id = 1;
   }
   const uint16_t node = new_node();
+  if (node == 0) return 0;
   ds_wr16(static_cast<uint16_t>(node + NL_NEXT), 0);
   ds_wr16(static_cast<uint16_t>(node + NL_ID), static_cast<uint16_t>(id));
   rtl__fstrncpy(near_far(static_cast<uint16_t>(node + NL_NAME)), near_far(name), NL_NAME_COPY);

@@ -14,6 +14,7 @@ inline constexpr uint16_t NL_SIZE = 25;
 static_assert(NL_LAST + 1 == NL_SIZE);
 inline constexpr uint16_t NL_NAME_COPY = 21;  // characters copied into a node (NL_NAME .. NL_LAST)
 static_assert(NL_NAME + NL_NAME_COPY == NL_SIZE);
+inline constexpr uint16_t NL_ARENA_BYTES = 26;  // a node taken from the arena, rounded up to even
 
 inline constexpr uint16_t KV_NAMELIST_FREE = 0x4DE4;  // u16 head of the free nodes
 
@@ -23,7 +24,8 @@ inline constexpr uint16_t KV_NAMELIST_FREE = 0x4DE4;  // u16 head of the free no
 uint16_t namelist_find(int16_t id, uint16_t name, uint16_t first);
 // The identifier of the node named name: an existing node takes a nonzero
 // id; a new node is appended, id 0 giving one more than the greatest
-// identifier in the list (at least 1).
+// identifier in the list (at least 1). With no free node and no room left
+// in the arena for one nothing is appended and the result is 0.
 int16_t namelist_add(int16_t id, uint16_t name, uint16_t first);
 // Reads the chunk tagged tag (file: an open chunk handle or a file name)
 // into the list: the entries' count, 0 on failure.

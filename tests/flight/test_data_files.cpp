@@ -321,6 +321,37 @@ TEST_F(NameListLoad, FailuresGiveZero) {
   EXPECT_EQ(text(read(first)), "1:Alpha ");
 }
 
+// A list longer than the arena holds: nodes are taken while a whole one
+// fits below the arena's top, later new names are left out (0), names
+// already present still take their identifiers, and nothing past the top
+// is written.
+TEST_F(NameListLoad, AFullArenaTakesNoMoreNodes) {
+  const uint16_t first = list({{1, "Alpha"}});
+  const uint16_t block = f.plant(std::vector<uint8_t>(100, 0x5A));
+  ds_wr16(KV_ARENA_BASE, block);
+  ds_wr16(KV_ARENA_SIZE, 77);  // two nodes of 26 bytes and 25 bytes more
+  ds_wr16(KV_ARENA_BOTTOM, 0);
+  ds_wr16(KV_ARENA_TOP, 77);
+  chunks({kit::chunk_leaf(
+      "NAM:", kit::namelist_body({{0, "Bravo"}, {0, "Charlie"}, {0, "Delta"}, {7, "alpha"}, {0, "Echo"}}))});
+  EXPECT_EQ(kv_namelist_load(f.str("NAMES.CHK"), tag, first), 5);
+  EXPECT_EQ(text(read(first)), "7:Alpha 2:Bravo 3:Charlie ");
+  EXPECT_EQ(ds_rd16(KV_ARENA_BOTTOM), 52);
+  EXPECT_EQ(ds_bytes(static_cast<uint16_t>(block + 52), 48), std::string(48, '\x5A'));
+  EXPECT_EQ(namelist_add(0, f.str("Fox"), first), 0);
+  // A free node still serves.
+  const uint16_t spare = f.plant(std::vector<uint8_t>(NL_SIZE + 1, 0xAA));
+  ds_wr16(spare, 0);
+  ds_wr16(FREE_NODES_AT, spare);
+  EXPECT_EQ(namelist_add(0, f.str("Fox"), first), 8);
+  EXPECT_EQ(text(read(first)), "7:Alpha 2:Bravo 3:Charlie 8:Fox ");
+  // No arena at all (its block freed): no node either.
+  ds_wr16(KV_ARENA_BASE, 0);
+  ds_wr16(KV_ARENA_BOTTOM, 0);
+  ds_wr16(KV_ARENA_TOP, 0xFFFF);
+  EXPECT_EQ(namelist_add(0, f.str("Golf"), first), 0);
+}
+
 // A chunk that announces more entries than it holds: the walk ends at the
 // first entry cut off by the chunk's end and never reads the next chunk.
 TEST_F(NameListLoad, AShortChunkEndsTheWalk) {

@@ -53,18 +53,4 @@ std::string module_desc_file(const std::string& description) {
   return b + "not kept\r\n";
 }
 
-std::string namelist_body(const std::vector<std::pair<uint16_t, std::string>>& entries, int count) {
-  const auto n = static_cast<uint16_t>(count < 0 ? entries.size() : static_cast<size_t>(count));
-  std::string b;
-  b += static_cast<char>(n & 0xFF);
-  b += static_cast<char>(n >> 8);
-  for (const auto& [id, name] : entries) {
-    b += static_cast<char>(id & 0xFF);
-    b += static_cast<char>(id >> 8);
-    b += name;
-    b += '\0';
-  }
-  return b;
-}
-
 }  // namespace kit

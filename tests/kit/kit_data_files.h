@@ -43,6 +43,19 @@ std::string module_desc_file(const std::string& description);
 
 // A name-list chunk body: u16 count (the entries' number unless given),
 // then each entry's u16 identifier and its zero-ended name.
-std::string namelist_body(const std::vector<std::pair<uint16_t, std::string>>& entries, int count = -1);
+// Inline: the fuzz targets write their seeds with it without the game.
+inline std::string namelist_body(const std::vector<std::pair<uint16_t, std::string>>& entries, int count = -1) {
+  const auto n = static_cast<uint16_t>(count < 0 ? entries.size() : static_cast<size_t>(count));
+  std::string b;
+  b += static_cast<char>(n & 0xFF);
+  b += static_cast<char>(n >> 8);
+  for (const auto& [id, name] : entries) {
+    b += static_cast<char>(id & 0xFF);
+    b += static_cast<char>(id >> 8);
+    b += name;
+    b += '\0';
+  }
+  return b;
+}
 
 }  // namespace kit
