@@ -76,16 +76,15 @@ void fake_end() {
   enh_pass = 0;
 }
 
-}  // namespace
-
-FrameGame::FrameGame(const SceneWorld& w) {
-  scene_ = std::make_unique<SceneGame>(w);
+// The video card and driver in VGA mode, the sky, the view window and
+// the eye's matrix, and the fake shell of the frame.
+void frame_devices() {
   vga_init();
   gfx_driver_reset();
   ds_wr8(layout_var(G_gfx_bios_mode), 0xFF);
   set_blk8(DRV_HW_PRESENT, 1);
-  if (gfx_init(ADAPTER_VGA) != ADAPTER_VGA) throw std::runtime_error("FrameGame: gfx_init failed");
-  if (sky_alloc() == 0) throw std::runtime_error("FrameGame: sky_alloc failed");
+  if (gfx_init(ADAPTER_VGA) != ADAPTER_VGA) throw std::runtime_error("frame drawing: gfx_init failed");
+  if (sky_alloc() == 0) throw std::runtime_error("frame drawing: sky_alloc failed");
   view_window = {fake_frame_view_window, fake_frame_clip_to_view};
   const uint32_t mat = r3d_state() + R3D_EYE_MAT;
   for (uint32_t i = 0; i < 9; ++i) lin_wr16(mat + 2 * i, (i % 4 == 0) ? 0x4000 : 0);
@@ -96,13 +95,11 @@ FrameGame::FrameGame(const SceneWorld& w) {
   g_outside_target = 0;
   g_limit_calls = 0;
   frame_shell = {fake_limit_window, fake_fullscreen, fake_view_get, fake_outside_target};
-  SynthFlight& fl = f();
-  eye_ = scene_->eye();
-  view_ = scene_->view();
-  ds_wr16(KV_MAIN_VIEW, view_);  // the camera is on the scene's eye
-  flight_ = plant_frame_zeros(fl, FLIGHT_BYTES);
-  no_damage_ = plant_frame_zeros(fl, NO_DAMAGE_BYTES);
-  // The overlay stubs the frame stores lead to the routines' own addresses.
+}
+
+// The overlay stubs the frame stores lead to the routines' own addresses;
+// no celestial bodies.
+void frame_stubs() {
   plant_far_jump(static_cast<uint16_t>(far_seg(RS_STUB_DRAW_OBJECT) + SEG_LOAD), far_off(RS_STUB_DRAW_OBJECT),
                  codeptr_far(KV_DRAW_OBJECT_FN));
   plant_far_jump(static_cast<uint16_t>(far_seg(RS_STUB_GROUND_DOTS) + SEG_LOAD), far_off(RS_STUB_GROUND_DOTS),
@@ -110,6 +107,26 @@ FrameGame::FrameGame(const SceneWorld& w) {
   plant_far_jump(static_cast<uint16_t>(far_seg(RS_STUB_CELESTIAL) + SEG_LOAD), far_off(RS_STUB_CELESTIAL),
                  codeptr_far(KV_DRAW_CELESTIAL));
   ds_wr8(RS_NO_CELESTIAL, 1);
+}
+
+// Colour table of the dots: old colour c becomes 200 + c % 50.
+void frame_dot_colours() {
+  for (uint16_t c = 0; c < DOTS_TABLE_BYTES; ++c)
+    ds_wr8(static_cast<uint16_t>(FXS_DOT_COLOURS + c), static_cast<uint8_t>(200 + c % 50));
+}
+
+}  // namespace
+
+FrameGame::FrameGame(const SceneWorld& w) {
+  scene_ = std::make_unique<SceneGame>(w);
+  frame_devices();
+  SynthFlight& fl = f();
+  eye_ = scene_->eye();
+  view_ = scene_->view();
+  ds_wr16(KV_MAIN_VIEW, view_);  // the camera is on the scene's eye
+  flight_ = plant_frame_zeros(fl, FLIGHT_BYTES);
+  no_damage_ = plant_frame_zeros(fl, NO_DAMAGE_BYTES);
+  frame_stubs();
   // Aircraft type 0 in slot 0: the far dots' colour.
   fl.set_aircraft_slots(1);
   fl.set_aircraft_type(0, 0, 0);
@@ -118,9 +135,7 @@ FrameGame::FrameGame(const SceneWorld& w) {
   ds_wr16(FXS_PLAYER_PLANE, player);
   ds_wr16(static_cast<uint16_t>(plane_aircraft_rec(player) + AIRCRAFT_DOT_WORD), DOT_COLOUR);
   ds_wr16(FXS_FAR_DOTS, plant_frame_zeros(fl, FARDOT_SIZE * MAX_DOTS));
-  // Colour table of the dots: old colour c becomes 200 + c % 50.
-  for (uint16_t c = 0; c < DOTS_TABLE_BYTES; ++c)
-    ds_wr8(static_cast<uint16_t>(FXS_DOT_COLOURS + c), static_cast<uint8_t>(200 + c % 50));
+  frame_dot_colours();
   ds_wr16(FXS_EFFECT_BASE, 0);
   publish_lists();
   fx_pool_create();
@@ -128,32 +143,10 @@ FrameGame::FrameGame(const SceneWorld& w) {
 }
 
 void arm_frame_drawing(SynthFlight& fl) {
-  vga_init();
-  gfx_driver_reset();
-  ds_wr8(layout_var(G_gfx_bios_mode), 0xFF);
-  set_blk8(DRV_HW_PRESENT, 1);
-  if (gfx_init(ADAPTER_VGA) != ADAPTER_VGA) throw std::runtime_error("arm_frame_drawing: gfx_init failed");
-  if (sky_alloc() == 0) throw std::runtime_error("arm_frame_drawing: sky_alloc failed");
-  view_window = {fake_frame_view_window, fake_frame_clip_to_view};
-  const uint32_t mat = r3d_state() + R3D_EYE_MAT;
-  for (uint32_t i = 0; i < 9; ++i) lin_wr16(mat + 2 * i, (i % 4 == 0) ? 0x4000 : 0);
-  lin_wr8(mat + MAT3_KIND, MAT_IDENTITY);
-  lin_wr16(r3d_state() + R3D_ZOOM, 7);
-  g_view_number = 0;
-  g_fullscreen = 0;
-  g_outside_target = 0;
-  g_limit_calls = 0;
-  frame_shell = {fake_limit_window, fake_fullscreen, fake_view_get, fake_outside_target};
-  plant_far_jump(static_cast<uint16_t>(far_seg(RS_STUB_DRAW_OBJECT) + SEG_LOAD), far_off(RS_STUB_DRAW_OBJECT),
-                 codeptr_far(KV_DRAW_OBJECT_FN));
-  plant_far_jump(static_cast<uint16_t>(far_seg(RS_STUB_GROUND_DOTS) + SEG_LOAD), far_off(RS_STUB_GROUND_DOTS),
-                 codeptr_far(KV_GROUND_SPEED_DOTS));
-  plant_far_jump(static_cast<uint16_t>(far_seg(RS_STUB_CELESTIAL) + SEG_LOAD), far_off(RS_STUB_CELESTIAL),
-                 codeptr_far(KV_DRAW_CELESTIAL));
-  ds_wr8(RS_NO_CELESTIAL, 1);
+  frame_devices();
+  frame_stubs();
   ds_wr16(FXS_FAR_DOTS, plant_frame_zeros(fl, FARDOT_SIZE * MAX_DOTS));
-  for (uint16_t c = 0; c < DOTS_TABLE_BYTES; ++c)
-    ds_wr8(static_cast<uint16_t>(FXS_DOT_COLOURS + c), static_cast<uint8_t>(200 + c % 50));
+  frame_dot_colours();
 }
 
 void disarm_frame_drawing() {
