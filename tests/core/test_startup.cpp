@@ -157,11 +157,13 @@ TEST(CommandLine, ParseTimeEffectsActAtOnce) {
     const char* value;
     int ticks;
   };
+  const int pacing = host_frame_ticks();  // put back for the tests after this one
   for (Case c : {Case{"0", 1}, Case{"-3", 1}, Case{"7", 7}, Case{"x", 1}}) {
     game_options o;
     ASSERT_EQ(parse({"--frame-ticks", c.value}, &o), -1);
     EXPECT_EQ(host_frame_ticks(), c.ticks) << c.value;
   }
+  host_set_frame_ticks(pacing);
   enh_wire = 0;
   game_options o;
   ASSERT_EQ(parse({"--dots-debug"}, &o), -1);
