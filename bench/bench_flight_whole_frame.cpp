@@ -48,22 +48,6 @@ namespace {
 constexpr int64_t WORLD_FRAMES = 200;
 constexpr uint16_t DOT_COLOUR = 77;
 
-// The layers of the flight shell that are not built yet draw nothing.
-void empty_shell_layers() {
-  kv_seam_t& k = kv_seam();
-  k.quit_check = [] {};
-  k.cockpit_frame_bg = [](int16_t) {};
-  k.msg_erase = [] {};
-  k.lso_erase = [] {};
-  k.view_get = []() -> int16_t { return 0; };
-  k.mask_on = [] {};
-  k.mask_off = [] {};
-  k.cockpit_frame_fg = [](int16_t) {};
-  k.msg_draw = [](int16_t) {};
-  k.lso_draw = [] {};
-  k.radio_menu_draw = [](int16_t) {};
-}
-
 struct Frame {
   std::unique_ptr<kit::PilotsWorld> w;
   uint16_t raw = 0, controls = 0, view = 0;
@@ -105,7 +89,7 @@ void BM_flight_whole_frame_40_planes(benchmark::State& st) {
   kit::StepStandIns quiet;
   Frame fr;
   fr.build();
-  empty_shell_layers();
+  kit::quiet_shell_layers();
   int64_t n = 0, worlds = 1;
   for (auto _ : st) {
     input_poll(fr.raw);

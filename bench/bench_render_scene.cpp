@@ -26,30 +26,12 @@ namespace bench_render_scene {
 
 namespace {
 
-constexpr int STATICS = 150, PLANES = 34, SHIPS = 6, ORDNANCE = 60, EFFECTS = 40;
-constexpr uint16_t BUSY_HEAP_AT = 0xD000;
-
-kit::SceneWorld busy_world() {
-  kit::SceneWorld w;
-  for (int i = 0; i < 4; ++i) w.shapes.push_back(kit::scene_shape(static_cast<int16_t>(20 + 30 * i)));
-  w.misc_types = {{0, 1}};
-  for (int i = 0; i < STATICS; ++i)
-    w.statics.push_back({.id = static_cast<uint16_t>(i % 4), .pos = {(i % 15) * 900 - 6000, (i / 15) * 900 + 500, 0}});
-  w.heap_at = BUSY_HEAP_AT;
-  return w;
-}
+constexpr int ORDNANCE = 60;
 
 void run(benchmark::State& state, bool pass) {
-  kit::FrameGame g{busy_world()};
+  kit::FrameGame g{kit::busy_scene_world()};
   g.set_eye({0, 0, 800});
-  for (int i = 0; i < PLANES + SHIPS; ++i) {
-    const kit::V3 pos = {(i % 10) * 700 - 3500, (i / 10) * 1500 + 1000, 600 + 10 * i};
-    if (i < PLANES)
-      g.add_plane(pos, 0);
-    else
-      g.add_ship({pos[0], pos[1], 0}, 1);
-  }
-  g.publish_lists();
+  kit::add_busy_traffic(g);
   const uint16_t pool = kv_pool_create(ORDNANCE, 50);
   ds_wr16(FXS_ORDNANCE_POOL, pool);
   for (int i = 0; i < ORDNANCE; ++i) {
@@ -62,14 +44,7 @@ void run(benchmark::State& state, bool pass) {
   const uint16_t ref = g.f().plant(std::vector<uint8_t>(12, 0));
   kit::put_lvec(ref, {0, 0, 800});
   fx_update_ref(ref);
-  const uint16_t t = g.f().plant(std::vector<uint8_t>(FX_REC_SIZE, 0));
-  ds_wr16(t, DT_EFFECT);
-  ds_wr16(static_cast<uint16_t>(t + FX_SHAPE), 2);
-  ds_wr16(static_cast<uint16_t>(t + FX_RANGE), 100);
-  for (int i = 0; i < EFFECTS; ++i) {
-    kit::put_lvec(static_cast<uint16_t>(t + FX_POS), {i * 200 - 4000, 3000 + i * 50, 100});
-    fx_spawn(t);
-  }
+  kit::spawn_busy_effects(g);
   scene_force_rebuild();  // as at the mission's start; later frames refresh
   std::optional<kit::FakeSecondPass> fake;
   if (pass) fake.emplace();

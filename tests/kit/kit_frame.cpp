@@ -265,4 +265,41 @@ void draw_frame(uint16_t eye_pos, bool with_palfx) {
   if (with_palfx) palfx_frame();
 }
 
+namespace {
+constexpr int BUSY_STATICS = 150, BUSY_PLANES = 34, BUSY_SHIPS = 6, BUSY_EFFECTS = 40;
+constexpr uint16_t BUSY_HEAP_AT = 0xD000;
+}  // namespace
+
+SceneWorld busy_scene_world() {
+  SceneWorld w;
+  for (int i = 0; i < 4; ++i) w.shapes.push_back(scene_shape(static_cast<int16_t>(20 + 30 * i)));
+  w.misc_types = {{0, 1}};
+  for (int i = 0; i < BUSY_STATICS; ++i)
+    w.statics.push_back({.id = static_cast<uint16_t>(i % 4), .pos = {(i % 15) * 900 - 6000, (i / 15) * 900 + 500, 0}});
+  w.heap_at = BUSY_HEAP_AT;
+  return w;
+}
+
+void add_busy_traffic(FrameGame& g) {
+  for (int i = 0; i < BUSY_PLANES + BUSY_SHIPS; ++i) {
+    const V3 pos = {(i % 10) * 700 - 3500, (i / 10) * 1500 + 1000, 600 + 10 * i};
+    if (i < BUSY_PLANES)
+      g.add_plane(pos, 0);
+    else
+      g.add_ship({pos[0], pos[1], 0}, 1);
+  }
+  g.publish_lists();
+}
+
+void spawn_busy_effects(FrameGame& g) {
+  const uint16_t t = g.f().plant(std::vector<uint8_t>(FX_REC_SIZE, 0));
+  ds_wr16(t, DT_EFFECT);
+  ds_wr16(static_cast<uint16_t>(t + FX_SHAPE), 2);
+  ds_wr16(static_cast<uint16_t>(t + FX_RANGE), 100);
+  for (int i = 0; i < BUSY_EFFECTS; ++i) {
+    put_lvec(static_cast<uint16_t>(t + FX_POS), {i * 200 - 4000, 3000 + i * 50, 100});
+    fx_spawn(t);
+  }
+}
+
 }  // namespace kit

@@ -97,4 +97,11 @@ class FakeSecondPass {
 // render_scene, palfx_frame (when with_palfx).
 void draw_frame(uint16_t eye_pos, bool with_palfx = false);
 
+// A busy scene for the drawing benchmarks: four shapes, 150 static objects
+// in a grid (heap at D000h); its traffic of 34 planes and 6 ships in rows
+// ahead of the eye (the lists published), and 40 effects spread across.
+SceneWorld busy_scene_world();
+void add_busy_traffic(FrameGame& g);
+void spawn_busy_effects(FrameGame& g);
+
 }  // namespace kit

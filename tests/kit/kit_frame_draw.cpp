@@ -8,6 +8,7 @@
 #include "dos/platform.h"
 #include "dos/timer.h"
 #include "flight/flight_camera.h"
+#include "flight/kv_seam.h"
 #include "sim/object_rec.h"
 #include "sim/plane_fly.h"
 #include "sound/sx_manager.h"
@@ -52,5 +53,20 @@ DrawGame::DrawGame() {
 DrawGame::~DrawGame() { platform_prog_start(); }
 
 uint32_t DrawGame::sim_ticks() { return ds_rd32(KV_SIM_TICKS); }
+
+void quiet_shell_layers() {
+  kv_seam_t& k = kv_seam();
+  k.quit_check = [] {};
+  k.cockpit_frame_bg = [](int16_t) {};
+  k.msg_erase = [] {};
+  k.lso_erase = [] {};
+  k.view_get = []() -> int16_t { return 0; };
+  k.mask_on = [] {};
+  k.mask_off = [] {};
+  k.cockpit_frame_fg = [](int16_t) {};
+  k.msg_draw = [](int16_t) {};
+  k.lso_draw = [] {};
+  k.radio_menu_draw = [](int16_t) {};
+}
 
 }  // namespace kit

@@ -42,4 +42,10 @@ class DrawGame {
   SynthFlight f_;
 };
 
+// The layers of the flight shell that are not built yet (cockpit, messages,
+// landing signals, radio menu, window mask, quit check) draw nothing, and
+// the view is the cockpit's: kv_draw_frame runs on the real renderer alone.
+// The seam is put back at the next test (kv_seam_reset).
+void quiet_shell_layers();
+
 }  // namespace kit
