@@ -17,6 +17,7 @@
 #include "sim/object_rec.h"
 #include "sim/ordnance.h"
 #include "sim/shell_calls.h"
+#include "sim/fields.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ constexpr Warning WARNINGS[] = {
     {KV_ADVICE_WARN_HOT, 17, 3},
 };
 
-uint16_t at(uint16_t base, uint16_t off) { return u16(uint32_t{base} + off); }
+using namespace fields;  // at, rd, wr: fields of DOS records
 bool flag(uint16_t off) { return ds_rd8(off) != 0; }
 void set(uint16_t off, uint8_t v = 1) { ds_wr8(off, v); }
 int16_t rdi(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }

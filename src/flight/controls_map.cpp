@@ -11,12 +11,11 @@
 #include "world/fixed_math.h"
 #include "world/flight_services.h"
 #include "world/frame_links.h"
+#include "sim/fields.h"
 
 namespace {
 
-uint16_t at(uint16_t base, uint16_t off) { return static_cast<uint16_t>(base + off); }
-int16_t rd16(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
-void wr16(uint16_t off, int16_t v) { ds_wr16(off, static_cast<uint16_t>(v)); }
+using namespace fields;  // at, rd, wr: fields of DOS records
 
 constexpr int16_t AXIS_MAX = 127;
 constexpr int16_t DEAD_ZONE = 8;
@@ -49,7 +48,7 @@ bool apply_binding(uint16_t controls, uint8_t scan, int16_t mods) {
     const auto value = static_cast<int16_t>(lin_rd16(row + BIND_VALUE));
     const far_ptr handler = lin_rd32(row + BIND_HANDLER);
     if (handler == 0)
-      wr16(at(controls, CTL_COMMAND), value);
+      wr(at(controls, CTL_COMMAND), value);
     else
       codeptr_call(handler, value, controls);
     return true;
@@ -81,55 +80,55 @@ uint16_t controls_map(uint16_t controls, uint16_t raw) {
   ds_wr16(at(controls, CTL_BUTTONS), buttons);
 
   // 3. Keyboard rudder.
-  int32_t ramp = rd16(KV_RUDDER_RAMP);
+  int32_t ramp = rd(KV_RUDDER_RAMP);
   if (r33 & R33_KEY34)
     ramp = ramp + dt_scale(KEY_RUDDER_RATE) > AXIS_MAX ? AXIS_MAX : ramp + dt_scale(KEY_RUDDER_RATE);
   else if (r33 & R33_KEY33)
     ramp = ramp - dt_scale(KEY_RUDDER_RATE) < -AXIS_MAX ? -AXIS_MAX : ramp - dt_scale(KEY_RUDDER_RATE);
   else
     ramp = 0;
-  wr16(KV_RUDDER_RAMP, static_cast<int16_t>(ramp));
+  wr(KV_RUDDER_RAMP, static_cast<int16_t>(ramp));
 
   // 4. Presses of logical buttons 2 and 3.
-  if (r36 & R36_PRESS2) wr16(at(controls, CTL_COMMAND), CMD_BOMBS);
-  if (r36 & R36_PRESS3) wr16(at(controls, CTL_COMMAND), CMD_STATION);
+  if (r36 & R36_PRESS2) wr(at(controls, CTL_COMMAND), CMD_BOMBS);
+  if (r36 & R36_PRESS3) wr(at(controls, CTL_COMMAND), CMD_STATION);
 
   // 6. Mouse flight: the displacement from the screen's centre.
   bool mouse_moved = false;
-  if ((r33 & R33_MOUSE) && rd16(KV_MOUSE_FLIGHT) != 0) {
-    const int16_t h = clamp_axis(int32_t{rd16(at(raw, RAW_MOUSE_X))} * MOUSE_GAIN - SCREEN_CENTRE_X * MOUSE_GAIN);
-    const int16_t v = clamp_axis(int32_t{rd16(at(raw, RAW_MOUSE_Y))} * MOUSE_GAIN - SCREEN_CENTRE_Y * MOUSE_GAIN);
+  if ((r33 & R33_MOUSE) && rd(KV_MOUSE_FLIGHT) != 0) {
+    const int16_t h = clamp_axis(int32_t{rd(at(raw, RAW_MOUSE_X))} * MOUSE_GAIN - SCREEN_CENTRE_X * MOUSE_GAIN);
+    const int16_t v = clamp_axis(int32_t{rd(at(raw, RAW_MOUSE_Y))} * MOUSE_GAIN - SCREEN_CENTRE_Y * MOUSE_GAIN);
     if (h != 0 || v != 0) {
       mouse_moved = true;
-      wr16(KV_STORED_X, SCREEN_CENTRE_X);
-      wr16(KV_STORED_Y, SCREEN_CENTRE_Y);
-      wr16(KV_MOUSE_LAST_X, SCREEN_CENTRE_X);
-      wr16(KV_MOUSE_LAST_Y, SCREEN_CENTRE_Y);
+      wr(KV_STORED_X, SCREEN_CENTRE_X);
+      wr(KV_STORED_Y, SCREEN_CENTRE_Y);
+      wr(KV_MOUSE_LAST_X, SCREEN_CENTRE_X);
+      wr(KV_MOUSE_LAST_Y, SCREEN_CENTRE_Y);
       mouse_set_pos(SCREEN_CENTRE_X, SCREEN_CENTRE_Y);
-      wr16(at(controls, CTL_STICK_X), axis_shape(h, S2));
-      wr16(at(controls, CTL_STICK_Y), axis_shape(v, S2));
+      wr(at(controls, CTL_STICK_X), axis_shape(h, S2));
+      wr(at(controls, CTL_STICK_Y), axis_shape(v, S2));
     }
   }
 
   // 7. Joystick stick.
   const bool key_stick = (r33 & R33_KEY_STICK) != 0;
-  if (!mouse_moved && !key_stick && ds_rd8(at(raw, RAW_STICK_VALID)) != 0 && rd16(KV_DEVICE_ENABLE) != 0) {
-    wr16(at(controls, CTL_STICK_X), axis_shape(rd16(at(raw, RAW_STICK_X)), S2));
-    wr16(at(controls, CTL_STICK_Y), axis_shape(rd16(at(raw, RAW_STICK_Y)), S2));
+  if (!mouse_moved && !key_stick && ds_rd8(at(raw, RAW_STICK_VALID)) != 0 && rd(KV_DEVICE_ENABLE) != 0) {
+    wr(at(controls, CTL_STICK_X), axis_shape(rd(at(raw, RAW_STICK_X)), S2));
+    wr(at(controls, CTL_STICK_Y), axis_shape(rd(at(raw, RAW_STICK_Y)), S2));
   }
 
   // 8. Rudder axis, with a dead zone of 16.
-  if (ds_rd8(at(raw, RAW_RUDDER_VALID)) != 0 && rd16(static_cast<uint16_t>(KV_DEVICE_ENABLE + 2)) != 0) {
-    const int16_t r = rd16(at(raw, RAW_RUDDER));
+  if (ds_rd8(at(raw, RAW_RUDDER_VALID)) != 0 && rd(static_cast<uint16_t>(KV_DEVICE_ENABLE + 2)) != 0) {
+    const int16_t r = rd(at(raw, RAW_RUDDER));
     const int32_t r16 = int32_t{r} >> 4;
     const int32_t shaped = r > RUDDER_DEAD ? r + r16 - RUDDER_DEAD : r < -RUDDER_DEAD ? r + r16 + RUDDER_DEAD : 0;
-    wr16(KV_RUDDER_RAMP, static_cast<int16_t>(shaped));
+    wr(KV_RUDDER_RAMP, static_cast<int16_t>(shaped));
   }
 
   // 9. Throttle axis: an absolute lever, or steps.
-  if (ds_rd8(at(raw, RAW_THROTTLE_VALID)) != 0 && rd16(static_cast<uint16_t>(KV_DEVICE_ENABLE + 4)) != 0) {
-    const int16_t t = rd16(at(raw, RAW_THROTTLE));
-    if (rd16(KV_ABS_THROTTLE) != 0)
+  if (ds_rd8(at(raw, RAW_THROTTLE_VALID)) != 0 && rd(static_cast<uint16_t>(KV_DEVICE_ENABLE + 4)) != 0) {
+    const int16_t t = rd(at(raw, RAW_THROTTLE));
+    if (rd(KV_ABS_THROTTLE) != 0)
       ds_wr8(at(controls, CTL_THROTTLE_ABS),
              static_cast<uint8_t>(lerp_map(t, AXIS_MAX, -AXIS_MAX, 0, ABS_THROTTLE_MAX)));
     else
@@ -138,8 +137,8 @@ uint16_t controls_map(uint16_t controls, uint16_t raw) {
 
   // 10. Keyboard stick.
   if (key_stick && !mouse_moved) {
-    wr16(at(controls, CTL_STICK_X), axis_shape(rd16(at(raw, RAW_KEY_STICK_X)), S2));
-    wr16(at(controls, CTL_STICK_Y), axis_shape(rd16(at(raw, RAW_KEY_STICK_Y)), S2));
+    wr(at(controls, CTL_STICK_X), axis_shape(rd(at(raw, RAW_KEY_STICK_X)), S2));
+    wr(at(controls, CTL_STICK_Y), axis_shape(rd(at(raw, RAW_KEY_STICK_Y)), S2));
   }
 
   // 11. Key bindings; unbound F1-F8; the two flaps keys.
@@ -147,37 +146,37 @@ uint16_t controls_map(uint16_t controls, uint16_t raw) {
   const auto mods = static_cast<int16_t>(((ds_rd8(at(raw, RAW_FLAGS34)) & R34_ALT) ? BIND_ALT : 0) +
                                          ((r33 & R33_CTRL) ? BIND_CTRL : 0));
   if (!apply_binding(controls, scan, mods) && scan >= SC_F1 && scan <= SC_F8)
-    wr16(at(controls, CTL_COMMAND), static_cast<int16_t>(scan - F_KEY_TO_COMMAND));
-  if (scan == SC_FLAPS_UP) wr16(at(controls, CTL_COMMAND), CMD_FLAPS_UP);
-  if (scan == SC_FLAPS_DOWN) wr16(at(controls, CTL_COMMAND), CMD_FLAPS_DOWN);
+    wr(at(controls, CTL_COMMAND), static_cast<int16_t>(scan - F_KEY_TO_COMMAND));
+  if (scan == SC_FLAPS_UP) wr(at(controls, CTL_COMMAND), CMD_FLAPS_UP);
+  if (scan == SC_FLAPS_DOWN) wr(at(controls, CTL_COMMAND), CMD_FLAPS_DOWN);
 
   // 12. Outside views: both buttons and a stick hold it at (1, 1).
-  if (buttons == 3 && (rd16(at(controls, CTL_STICK_X)) != 0 || rd16(at(controls, CTL_STICK_Y)) != 0) &&
+  if (buttons == 3 && (rd(at(controls, CTL_STICK_X)) != 0 || rd(at(controls, CTL_STICK_Y)) != 0) &&
       fr_view_get() > LAST_OUTSIDE_COCKPIT) {
-    wr16(at(controls, CTL_STICK_X), 1);
-    wr16(at(controls, CTL_STICK_Y), 1);
+    wr(at(controls, CTL_STICK_X), 1);
+    wr(at(controls, CTL_STICK_Y), 1);
   }
 
   // 13. An absolute throttle is sent only when it changes.
   const uint8_t abs = ds_rd8(at(controls, CTL_THROTTLE_ABS));
   if (abs == CTL_THROTTLE_NONE) {
-    wr16(KV_LAST_ABS_THROTTLE, -1);
-  } else if (abs == rd16(KV_LAST_ABS_THROTTLE)) {
+    wr(KV_LAST_ABS_THROTTLE, -1);
+  } else if (abs == rd(KV_LAST_ABS_THROTTLE)) {
     ds_wr8(at(controls, CTL_THROTTLE_ABS), CTL_THROTTLE_NONE);
   } else {
-    wr16(KV_LAST_ABS_THROTTLE, abs);
+    wr(KV_LAST_ABS_THROTTLE, abs);
     ds_wr8(at(controls, CTL_THROTTLE_STEP), 0);
   }
 
   // 14. Rudder.
-  wr16(at(controls, CTL_RUDDER), axis_shape(rd16(KV_RUDDER_RAMP), S3));
+  wr(at(controls, CTL_RUDDER), axis_shape(rd(KV_RUDDER_RAMP), S3));
   return controls;
 }
 
 void controls_reset() {
   timeout_start(KV_INPUT_SLOT, 0);
-  wr16(KV_RUDDER_RAMP, 0);
-  wr16(KV_LAST_ABS_THROTTLE, -1);
+  wr(KV_RUDDER_RAMP, 0);
+  wr(KV_LAST_ABS_THROTTLE, -1);
 }
 
 void bind_throttle_abs(int16_t value, uint16_t controls) {

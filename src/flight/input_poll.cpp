@@ -14,12 +14,11 @@
 #include "flight/kv_seam.h"
 #include "flight/vcr_session.h"
 #include "world/fixed_math.h"
+#include "sim/fields.h"
 
 namespace {
 
-uint16_t at(uint16_t base, uint16_t off) { return static_cast<uint16_t>(base + off); }
-int16_t rd16(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
-void wr16(uint16_t off, int16_t v) { ds_wr16(off, static_cast<uint16_t>(v)); }
+using namespace fields;  // at, rd, wr: fields of DOS records
 uint8_t bit(uint16_t off) { return ds_rd8(off) != 0 ? 1 : 0; }
 void set_bits(uint16_t off, uint8_t bits) { ds_wr8(off, static_cast<uint8_t>(ds_rd8(off) | bits)); }
 
@@ -54,28 +53,28 @@ void read_joysticks() {
   const uint16_t valid = KV_LAST_VALID;
   if (stick) {
     joy_read(0, KV_LAST_STICK_X, KV_LAST_STICK_Y);
-    wr16(KV_LAST_STICK_X, axis_map(rd16(KV_LAST_STICK_X), CALIB_STICK_X));
-    wr16(KV_LAST_STICK_Y, axis_map(rd16(KV_LAST_STICK_Y), CALIB_STICK_Y));
+    wr(KV_LAST_STICK_X, axis_map(rd(KV_LAST_STICK_X), CALIB_STICK_X));
+    wr(KV_LAST_STICK_Y, axis_map(rd(KV_LAST_STICK_Y), CALIB_STICK_Y));
   }
   ds_wr8(valid, stick ? 1 : 0);
   bool hat = false;
   int16_t throttle_raw = 0;
   if (rudder && throttle) {
     joy_read_raw(1, KV_LAST_RUDDER, KV_LAST_THROTTLE);
-    throttle_raw = rd16(KV_LAST_THROTTLE);
-    wr16(KV_LAST_RUDDER, axis_map(rd16(KV_LAST_RUDDER), CALIB_RUDDER));
-    wr16(KV_LAST_THROTTLE, axis_map(throttle_raw, CALIB_THROTTLE));
+    throttle_raw = rd(KV_LAST_THROTTLE);
+    wr(KV_LAST_RUDDER, axis_map(rd(KV_LAST_RUDDER), CALIB_RUDDER));
+    wr(KV_LAST_THROTTLE, axis_map(throttle_raw, CALIB_THROTTLE));
     hat = true;
   } else if (rudder) {
-    wr16(KV_LAST_RUDDER, axis_map(static_cast<int16_t>(joy_axis_raw(RUDDER_AXIS)), CALIB_RUDDER));
+    wr(KV_LAST_RUDDER, axis_map(static_cast<int16_t>(joy_axis_raw(RUDDER_AXIS)), CALIB_RUDDER));
   } else if (throttle) {
     throttle_raw = static_cast<int16_t>(joy_axis_raw(THROTTLE_AXIS));
-    wr16(KV_LAST_THROTTLE, axis_map(throttle_raw, CALIB_THROTTLE));
+    wr(KV_LAST_THROTTLE, axis_map(throttle_raw, CALIB_THROTTLE));
     hat = true;
   }
   ds_wr8(at(valid, 1), rudder ? 1 : 0);
   ds_wr8(at(valid, 2), throttle ? 1 : 0);
-  if (hat) wr16(KV_LAST_HAT, hat_position(throttle_raw));
+  if (hat) wr(KV_LAST_HAT, hat_position(throttle_raw));
 }
 
 void poll_joysticks(uint16_t raw) {
@@ -120,7 +119,7 @@ void special_keys(uint16_t raw, uint8_t shifts) {
       screenshot();
     } else if (sc == SC_S) {
       kv_seam().toggle_sound();
-      if (rd16(KV_LAUNCH_MODE) == LAUNCH_KEEPS_SOUND_KEY) consumed = true;
+      if (rd(KV_LAUNCH_MODE) == LAUNCH_KEEPS_SOUND_KEY) consumed = true;
     }
   }
   if (ctrl && alt && sc == SC_F10) screenshot();
@@ -130,8 +129,8 @@ void special_keys(uint16_t raw, uint8_t shifts) {
 }  // namespace
 
 int16_t axis_map(int16_t r, uint16_t calib) {
-  const int16_t low = rd16(at(calib, CALIB_LOW)), centre = rd16(at(calib, CALIB_CENTRE));
-  const int16_t high = rd16(at(calib, CALIB_HIGH));
+  const int16_t low = rd(at(calib, CALIB_LOW)), centre = rd(at(calib, CALIB_CENTRE));
+  const int16_t high = rd(at(calib, CALIB_HIGH));
   if (r <= low) return -AXIS_MAX;
   if (r < centre) return lerp_map(r, low, centre, -AXIS_MAX, 0);
   if (r == centre) return 0;
@@ -141,9 +140,9 @@ int16_t axis_map(int16_t r, uint16_t calib) {
 
 int16_t hat_position(int16_t r) {
   if (ds_rd8(KV_VCR_SESSION_MODE) == SESSION_PLAYING) return 0;
-  const int32_t span = rd16(KV_HAT_SPAN);
+  const int32_t span = rd(KV_HAT_SPAN);
   const int32_t divisor = span < HAT_SPAN_MIN ? HAT_SPAN_MIN : span;
-  const int32_t n = (int32_t{rd16(KV_HAT_REST)} - r) * 3 + span / 2;
+  const int32_t n = (int32_t{rd(KV_HAT_REST)} - r) * 3 + span / 2;
   return static_cast<int16_t>(5 - n / divisor);
 }
 
@@ -208,7 +207,7 @@ void input_poll(uint16_t raw) {
   if (shifts & KEY_ALT) set_bits(at(raw, RAW_FLAGS34), 1);
 
   // 5. Keyboard stick, while the joystick is near its centre.
-  const int16_t jx = rd16(at(raw, RAW_STICK_X)), jy = rd16(at(raw, RAW_STICK_Y));
+  const int16_t jx = rd(at(raw, RAW_STICK_X)), jy = rd(at(raw, RAW_STICK_Y));
   if (jx >= -KEY_STICK_MAX_JOY && jx <= KEY_STICK_MAX_JOY && jy >= -KEY_STICK_MAX_JOY && jy <= KEY_STICK_MAX_JOY) {
     const uint8_t d = kbd_dir_bits(0) & 15;
     if (d <= KEY_DIRS_LAST) {

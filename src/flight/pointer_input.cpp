@@ -11,6 +11,7 @@
 #include "flight/input_devices.h"
 #include "flight/input_records.h"
 #include "world/fixed_math.h"
+#include "sim/fields.h"
 
 namespace {
 
@@ -27,8 +28,7 @@ bool raw_bit(uint16_t raw, uint16_t byte, unsigned bit) {
 int16_t raw_i16(uint16_t raw, uint16_t field) {
   return static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(raw + field)));
 }
-int16_t rd(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
-void wr(uint16_t off, int16_t v) { ds_wr16(off, static_cast<uint16_t>(v)); }
+using namespace fields;  // at, rd, wr: fields of DOS records
 
 bool key_stick_active(uint16_t raw) { return raw_bit(raw, RAW_FLAGS33, 1); }
 bool mouse_pointer_on() { return ds_rd16(KV_MOUSE_ON) != 0; }

@@ -19,12 +19,11 @@
 #include "flight/sliders.h"
 #include "sim/cockpit_stand_ins.h"
 #include "sim/game_rng.h"
+#include "sim/fields.h"
 
 namespace {
 
-int16_t rdi16(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
-void wri16(uint16_t off, int16_t v) { ds_wr16(off, static_cast<uint16_t>(v)); }
-uint16_t at(uint16_t base, uint16_t field) { return static_cast<uint16_t>(base + field); }
+using namespace fields;  // at, rd, wr: fields of DOS records
 
 void fill_near(uint16_t dst, uint16_t n, uint8_t v) {
   for (uint16_t i = 0; i < n; ++i) ds_wr8(at(dst, i), v);
@@ -45,11 +44,11 @@ int16_t slider_clamp(int16_t i, int16_t v) {
 void sliders_from_prefs() {
   simprefs_read();
   if (kv_file_exists(KV_SIMPREFS_MARKER) == 0) {
-    wri16(at(KV_SIM_PREFS, SIMPREFS_WORLD_DETAIL), slider_hi(SLIDER_WORLD_DETAIL));
-    wri16(at(KV_SIM_PREFS, SIMPREFS_AIRCRAFT_DETAIL), slider_hi(SLIDER_AIRCRAFT_DETAIL));
+    wr(at(KV_SIM_PREFS, SIMPREFS_WORLD_DETAIL), slider_hi(SLIDER_WORLD_DETAIL));
+    wr(at(KV_SIM_PREFS, SIMPREFS_AIRCRAFT_DETAIL), slider_hi(SLIDER_AIRCRAFT_DETAIL));
     const int16_t lo = slider_lo(SLIDER_TIME_SCALE), hi = slider_hi(SLIDER_TIME_SCALE);
     const auto span = static_cast<int16_t>(static_cast<uint16_t>(hi) - static_cast<uint16_t>(lo));
-    wri16(at(KV_SIM_PREFS, SIMPREFS_TIME_SCALE), static_cast<int16_t>(static_cast<uint16_t>(lo) + static_cast<uint16_t>(span >> 1)));
+    wr(at(KV_SIM_PREFS, SIMPREFS_TIME_SCALE), static_cast<int16_t>(static_cast<uint16_t>(lo) + static_cast<uint16_t>(span >> 1)));
   }
   // Each value within its slider's range: a value from a damaged file
   // would otherwise reach the time base unchecked (time scale 0 makes
@@ -60,7 +59,7 @@ void sliders_from_prefs() {
   } order[] = {{SLIDER_WORLD_DETAIL, SIMPREFS_WORLD_DETAIL},
                {SLIDER_AIRCRAFT_DETAIL, SIMPREFS_AIRCRAFT_DETAIL},
                {SLIDER_TIME_SCALE, SIMPREFS_TIME_SCALE}};
-  for (const auto& s : order) slider_set(s.slider, slider_clamp(s.slider, rdi16(at(KV_SIM_PREFS, s.field))));
+  for (const auto& s : order) slider_set(s.slider, slider_clamp(s.slider, rd(at(KV_SIM_PREFS, s.field))));
   lin_wr16(LIN_PREFS_GROUND, ds_rd16(at(KV_SIM_PREFS, SIMPREFS_GROUND)));
 }
 
@@ -78,9 +77,9 @@ void timer_and_sound(uint16_t temp) {
   }
   rtl_strcpy(temp, res_name(KV_SX_TABLE_NAME, KV_SX_TABLE_KIND));
   const uint16_t sound_drv = var(G_cfg_sound_drv);
-  k.sx_init(res_name(KV_SX_DRIVER_NAME, KV_SX_DRIVER_KIND), temp, KV_SX_BANK_NAME, rdi16(sound_drv),
+  k.sx_init(res_name(KV_SX_DRIVER_NAME, KV_SX_DRIVER_KIND), temp, KV_SX_BANK_NAME, rd(sound_drv),
             static_cast<int16_t>(timing & 0xFF));
-  if (rdi16(sound_drv) == SOUND_DRIVER_REFUSED && is_debug() == 0) sim_assert(SIM_LINE_SOUND_DRIVER);
+  if (rd(sound_drv) == SOUND_DRIVER_REFUSED && is_debug() == 0) sim_assert(SIM_LINE_SOUND_DRIVER);
 }
 
 void module_initialisers() {
@@ -127,7 +126,7 @@ void module_initialisers() {
   k.autopilot_init();
   k.tactics_register();
   k.nop_5b91();
-  wri16(KV_RADIO_ORDERS, -2);
+  wr(KV_RADIO_ORDERS, -2);
   k.g_attack_init();
   k.spawn_nop();
   k.end_init();
@@ -172,8 +171,8 @@ void sim_init() {
     k.write_back();
     k.copy_screen();
   }
-  wri16(KV_REDRAW_ONE, 1);
-  wri16(KV_REDRAW_PAGES, 2);
+  wr(KV_REDRAW_ONE, 1);
+  wr(KV_REDRAW_PAGES, 2);
   k.divzero_install();
 
   if (ds_rd16(KV_SOUND_DRIVER_NO) != SOUND_DRIVER_NONE) ds_wr16(var(G_cfg_sound_drv), ds_rd16(KV_SOUND_DRIVER_NO));
@@ -209,9 +208,9 @@ void sim_shutdown() {
 }
 
 void simprefs_save() {
-  wri16(at(KV_SIM_PREFS, SIMPREFS_WORLD_DETAIL), slider_value(SLIDER_WORLD_DETAIL));
-  wri16(at(KV_SIM_PREFS, SIMPREFS_AIRCRAFT_DETAIL), slider_value(SLIDER_AIRCRAFT_DETAIL));
-  wri16(at(KV_SIM_PREFS, SIMPREFS_TIME_SCALE), slider_value(SLIDER_TIME_SCALE));
+  wr(at(KV_SIM_PREFS, SIMPREFS_WORLD_DETAIL), slider_value(SLIDER_WORLD_DETAIL));
+  wr(at(KV_SIM_PREFS, SIMPREFS_AIRCRAFT_DETAIL), slider_value(SLIDER_AIRCRAFT_DETAIL));
+  wr(at(KV_SIM_PREFS, SIMPREFS_TIME_SCALE), slider_value(SLIDER_TIME_SCALE));
   ds_wr16(at(KV_SIM_PREFS, SIMPREFS_GROUND), lin_rd16(LIN_PREFS_GROUND));
   // A file that does not open is skipped without a word, as before; a
   // failed write keeps the old file and is reported.
@@ -329,21 +328,21 @@ void mission_end() {
   k.wp_buffers_init();
 }
 
-void mission_request_dissolve() { wri16(KV_DISSOLVE_REQUEST, 1); }
+void mission_request_dissolve() { wr(KV_DISSOLVE_REQUEST, 1); }
 
 void cockpit_reset() {
   kv_seam().gauges_reset();
-  wri16(KV_CP_BUILT_VIEW, -1);
-  wri16(KV_CP_REBUILD_COUNT, 0);
+  wr(KV_CP_BUILT_VIEW, -1);
+  wr(KV_CP_REBUILD_COUNT, 0);
   ds_wr8(KV_CP_FORCED_REBUILD, 0);
-  wri16(KV_CP_LAST_DROP, 0);
+  wr(KV_CP_LAST_DROP, 0);
   ds_wr8(KV_CP_EXHAUST_RESTART, 1);
   fill_near(KV_CP_EXHAUST_SEEN, 8, 0);
   fill_near(KV_CP_PHASE2_REPEATS, 4, 0);
-  wri16(KV_CP_STORE_DROP, 0);
+  wr(KV_CP_STORE_DROP, 0);
   fill_near(KV_CP_DAMAGE_FLAGS, 2, 0);
-  wri16(KV_CP_SMOKE, 0);
-  wri16(KV_CP_EXHAUST_STATE, 0);
+  wr(KV_CP_SMOKE, 0);
+  wr(KV_CP_EXHAUST_STATE, 0);
 }
 
 void rng_hook_nop() {}

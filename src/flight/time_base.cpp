@@ -17,14 +17,14 @@
 #include "world/scene_effects.h"
 #include "world/shape_table.h"
 #include "world/sky_clock.h"
+#include "sim/fields.h"
 
 namespace {
 
 constexpr int16_t CLOCK_PER_FRAME = 200;  // 1/1024 s of mission time per nominal frame
 constexpr int16_t CLOCK_FRAC_MAX = 1023;
 
-int16_t rd(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
-void wr(uint16_t off, int16_t v) { ds_wr16(off, static_cast<uint16_t>(v)); }
+using namespace fields;  // at, rd, wr: fields of DOS records
 
 // ticks x 256 over the divisor, saturated to 16 bits, then into 64..450.
 int16_t step_over(int16_t ticks, int16_t div) {
