@@ -9,12 +9,12 @@
 #include "flight/radio_menu.h"
 
 #include "flight/vcr_world.h"
+#include "sim/goal_state.h"
 
 // ---- Flight program data segment ---------------------------------------------
 inline constexpr uint16_t KV_END_STATE = 0x4E74;         // u8: why the flight ends (first request wins)
 inline constexpr uint16_t KV_END_COUNTDOWN = KV_VCR_END_COUNTDOWN;  // i32: time before the automatic end prompt
 inline constexpr uint16_t KV_END_COUNTDOWN_ON = 0x088C;  // u8: the countdown has been loaded
-inline constexpr uint16_t KV_PLAYER_DONE = 0x5CC9;       // u8: the player is done or down
 inline constexpr uint16_t KV_DOWN_VIEW_REC = 0x0940;     // view_rec: the view while the player is down
 // Near pointers to the off/on texts of joystick flight, sound effects and
 // mouse flight, in that order.

@@ -14,6 +14,7 @@
 #include "flight/flight_camera.h"  // the flight camera and the main view
 #include "flight/input_records.h"
 #include "flight/radio_menu.h"
+#include "sim/goal_state.h"
 
 // ---- Variables of the step (flight program data segment) ---------------------
 inline constexpr uint16_t KV_STEP_COUNT = 0x06A5;          // i32: steps since mission start; -1 stops drawing
@@ -50,9 +51,6 @@ inline constexpr uint16_t KV_STEP_G_WORD = 0x579B;         // i16: bail-out poss
 inline constexpr uint16_t KV_STEP_PLAYER_DOWN = 0x0FEC;    // u8: the damage flag
 inline constexpr uint16_t KV_STEP_MISSION_TYPE = 0x477C;   // u8
 inline constexpr uint16_t KV_STEP_FLAK_OFF_WORD = 0x4791;  // i16: 47 = no flak
-inline constexpr uint16_t KV_FLIGHT_ENDED = 0x5C8F;        // u8: the player ended the flight
-inline constexpr uint16_t KV_CARRIER_LANDING = 0x5C97;     // u8: 1 or 2 stopped on a carrier
-inline constexpr uint16_t KV_HOME_LANDING = 0x5C98;        // u8: stopped within 17000 of home
 inline constexpr uint16_t KV_STEP_REALISM7 = 0x42CF;       // u8: realism options 7, 9 and 11
 inline constexpr uint16_t KV_STEP_REALISM9 = 0x42D1;
 inline constexpr uint16_t KV_STEP_REALISM11 = 0x42D3;

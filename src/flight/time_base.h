@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "flight/frame_time.h"
+#include "sim/goal_state.h"
 
 // ---- Flight program data segment ---------------------------------------------
 inline constexpr uint16_t KV_FRAME_TICKS = 0x7116;    // i16: ticks of the last frame
@@ -21,7 +22,6 @@ inline constexpr uint16_t KV_REDRAW_PAGES = 0x4090;   // i16: frames one full re
 inline constexpr uint16_t KV_REDRAW_COUNT = 0x4E71;   // i16: full-redraw frames still pending
 inline constexpr uint16_t KV_END_PROMPT_DONE = 0x4E6E;  // u8: the automatic end prompt was tried
 inline constexpr uint16_t KV_DETAIL_LERP = 0x3F10;    // lerp_rec: aircraft detail 0..255 to shadow detail
-inline constexpr uint16_t KV_CONTACT_ANY = 0x5C93;    // u8: the player is near an enemy contact
 // Nine i16 size caps each, indexed by the aircraft-detail position: for the
 // mission's aircraft slots and for its ship slots.
 inline constexpr uint16_t KV_AIRCRAFT_SIZE_CAPS = 0x0222;

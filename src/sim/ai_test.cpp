@@ -333,8 +333,8 @@ int run() {
   ds_wr32(KV_SHIP_COUNT, 0x20000);  // the ship count 0 and the plane count 2 in one write
   ds_wr16(KV_PLACE_COUNT, 0);
   ds_wr16(KV_PLAYER_PLANE, plane_c);
-  ds_wr16(KV_AI_SIDE0_COUNT, 0);
-  ds_wr16(KV_AI_SIDE1_COUNT, 0);
+  ds_wr16(KV_SIDE0_PLANE_COUNT, 0);
+  ds_wr16(KV_SIDE1_PLANE_COUNT, 0);
   ds_wr8(at(plane_a, PLANE_SPOTTED), ds_rd8(at(plane_a, PLANE_SPOTTED)) | 0x02);
   ds_wr8(at(plane_b, PLANE_SPOTTED), ds_rd8(at(plane_b, PLANE_SPOTTED)) | 0x01);
 

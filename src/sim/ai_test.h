@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include "sim/goal_state.h"
 
 // Environment.
 inline constexpr const char* AI_TEST_NAME = "ai";
@@ -33,8 +34,6 @@ inline constexpr uint8_t AI_PILOT_SLOT_A = 1, AI_PILOT_SLOT_B = 2, AI_PILOT_SLOT
 // Values the test sets in the flight program's data segment.
 inline constexpr uint16_t KV_AI_RNG_INDEXES = 0x44C4;  // the simulation generator's k and j bytes
 inline constexpr uint16_t AI_RNG_INDEXES = 6199;       // k 55, j 24, unlocked
-inline constexpr uint16_t KV_AI_SIDE0_COUNT = 0x5CD8;
-inline constexpr uint16_t KV_AI_SIDE1_COUNT = 0x5CD4;
 inline constexpr uint16_t KV_AI_PLANE_FLIGHTS = 0x4763;  // i16 plane flights, then i16 ship groups
 inline constexpr uint16_t KV_AI_FORMS_SEG = 0x12AA;      // segment word of the formations pointer
 inline constexpr uint16_t KV_AI_ATTACK_LIST = 0x1531;    // the seven attack states

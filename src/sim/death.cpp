@@ -199,7 +199,7 @@ void plane_die(uint16_t p, int16_t vanish) {
     ds_wr16(KV_PLAYER_END_523B, 0xFFFF);
     const uint8_t f28 = ds_rd8(u16(p + OBJ_FLAGS28));
     if ((f28 & OBJ28_ON_DECK) != 0 && rd32(u16(p + OBJ_ALT)) > DECK_DEATH_ALT)
-      ds_wr16(KV_PLAYER_END_5C97, LANDING_DIED);
+      ds_wr16(KV_CARRIER_LANDING, LANDING_DIED);
     ds_wr8(u16(p + OBJ_FLAGS28), u8(f28 & ~OBJ28_ON_DECK));
   }
 }

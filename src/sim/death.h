@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include "sim/goal_state.h"
 
 // ---- Flight program data segment ------------------------------------------------
 // State descriptors (going down and a wreck on deck: damage_load.h).
@@ -19,7 +20,6 @@ inline constexpr uint16_t KV_PLAYER_DOWN = 0x0FEC;        // u8: the player's pl
 inline constexpr uint16_t KV_PLAYER_DOWN_SHELL = 0x42BF;  // u8: read by the flight shell
 inline constexpr uint16_t KV_VIEW_LOST = 0x1AFF;          // u8: the watched plane is gone
 inline constexpr uint16_t KV_PLAYER_END_523B = 0x523B;    // i16: -1 once the player's plane died
-inline constexpr uint16_t KV_PLAYER_END_5C97 = 0x5C97;    // i16: 3 when it died off the deck
 inline constexpr uint16_t KV_CRASH_SWITCH = 0x42CF;       // u8: realism block: crashes of the player
 
 // ---- Scratch of the four states (brain_rec scratch) --------------------------------

@@ -196,7 +196,7 @@ void player_engine_update() {
   const uint16_t power1 = at(plane, PLANE_FM + FM_POWER1), power2 = at(plane, PLANE_FM + FM_POWER2);
 
   injury_step();
-  if (ds_rd8(KV_SHOT_DOWN) != 0) return;
+  if (ds_rd8(KV_PLAYER_DOWN) != 0) return;
 
   oil_leak(KV_LEAK_OIL1, oil1);
   oil_leak(KV_LEAK_OIL2, oil2);

@@ -12,7 +12,6 @@ inline constexpr uint16_t KV_LEAK_OIL1 = 0x0FE8;        // u8
 inline constexpr uint16_t KV_LEAK_OIL2 = 0x0FE9;        // u8
 inline constexpr uint16_t KV_LEAK_FUEL = 0x0FEA;        // u8: tank 1
 inline constexpr uint16_t KV_INJURY = 0x0FEB;           // u8: 0 none, 1 fading, 2 ended
-inline constexpr uint16_t KV_SHOT_DOWN = 0x0FEC;        // u8: the player's plane was shot down
 inline constexpr uint16_t KV_SHOOT_DOWN_REQ = 0x0FED;   // u8: shoot the player's plane down this step
 inline constexpr uint16_t KV_INJURY_TIMER = 0x0FEE;     // i32
 inline constexpr uint16_t KV_INJURY_STAGE = 0x0FF2;     // i16: 0..8

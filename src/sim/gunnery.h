@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "sim/ai_was_hit.h"
+#include "sim/goal_state.h"
 
 // ---- Aim solution (12 bytes, at KV_AIM and cached at plane +203) --------------
 inline constexpr uint16_t AIM_GUN = 0;          // i16: -1 none bears, 0 fixed guns, k station k
@@ -46,10 +47,6 @@ inline constexpr uint16_t KV_GUNNER_LEAST = 0x164A;    // i16: least rating, cla
 inline constexpr uint16_t KV_GUNNER_LEAST_C3 = 0x164C;
 inline constexpr uint16_t KV_FIRE_WARNING = 0x5820;    // i16: countdown between warnings
 inline constexpr uint16_t KV_REALISM_WARN = 0x42D1;    // u8: realism byte; 0 warns the player
-inline constexpr uint16_t KV_SIDE1_PLANES = 0x5CCC;    // u16: list of the side-1 planes
-inline constexpr uint16_t KV_SIDE0_PLANES = 0x5CD0;    // u16: list of the side-0 planes
-inline constexpr uint16_t KV_SIDE1_PLANE_COUNT = 0x5CD4;  // i16
-inline constexpr uint16_t KV_SIDE0_PLANE_COUNT = 0x5CD8;  // i16
 
 // ---- Rules -------------------------------------------------------------------------
 inline constexpr int32_t AIM_RANGE = 15000;        // guns farther than this are not aimed

@@ -282,7 +282,7 @@ TEST_F(Death, ThePlayersDeathTellsTheShellAndTheDeadStateEndsTheFlight) {
   EXPECT_EQ(ds_rd8(KV_VIEW_LOST), 1);
   EXPECT_EQ(ds_rd8(KV_PLAYER_DOWN_SHELL), 1);
   EXPECT_EQ(rd(KV_PLAYER_END_523B), -1);
-  EXPECT_EQ(rd(KV_PLAYER_END_5C97), 3);
+  EXPECT_EQ(rd(KV_CARRIER_LANDING), 3);
   EXPECT_EQ(ds_rd8(u16(player + OBJ_FLAGS28)), 0x04);
   for (int i = 0; i < PASSES_8000 - 1; ++i) wreck_update(player);
   EXPECT_TRUE(calls.of(kit::FlightCallKind::EndRequest).empty());

@@ -337,7 +337,7 @@ TEST_F(Engines, InjuryFadesUntilTheMissionEnds) {
 
 TEST_F(Engines, AShotDownPlayerKeepsOnlyTheInjury) {
   const uint16_t p = d.plane({.player = true, .fuel = 100});
-  ds_wr8(KV_SHOT_DOWN, 1);
+  ds_wr8(KV_PLAYER_DOWN, 1);
   ds_wr8(KV_INJURY, 1);
   ds_wr16(KV_GAUGE_TANK1, 77);
   ds_wr16(power(p, 1), 50);
@@ -365,7 +365,7 @@ TEST_F(ShootDown, TheRequestSendsThePlayerDownOnce) {
   ds_wr8(KV_SHOOT_DOWN_REQ, 1);
   player_engine_update();
   EXPECT_TRUE(down());
-  EXPECT_EQ(ds_rd8(KV_SHOT_DOWN), 1);
+  EXPECT_EQ(ds_rd8(KV_PLAYER_DOWN), 1);
   // Shot down: the engine model stops after the injury step.
   ds_wr16(KV_GAUGE_TANK1, 77);
   player_engine_update();
