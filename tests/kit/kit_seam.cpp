@@ -20,7 +20,9 @@ SeamState g_seam_rec;
 
 template <class T>
 std::string seam_arg(T v) {
-  if constexpr (std::is_signed_v<T>)
+  if constexpr (std::is_same_v<T, const char*>)
+    return v != nullptr ? v : "(null)";
+  else if constexpr (std::is_signed_v<T>)
     return std::to_string(static_cast<int64_t>(v));
   else
     return std::to_string(static_cast<uint64_t>(v));
