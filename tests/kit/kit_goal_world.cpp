@@ -61,11 +61,13 @@ GoalWorld::GoalWorld(SynthFlight& f, const GoalRoom& room) : f_(f), room_(room) 
   // Type tables: every type on slot 0 until set; one zeroed record per slot.
   for (uint16_t t = 0; t < 159; ++t) ds_wr8(static_cast<uint16_t>(GWK_AIRCRAFT_SLOT + t), 0);
   for (uint16_t t = 0; t < 115; ++t) ds_wr8(static_cast<uint16_t>(GWK_SHIP_SLOT + t), 0);
+  // Slots share one zeroed record until a type is set on them.
   aircraft_recs_ = gwk_zeros(f, 2u * GWK_TYPE_SLOTS);
   ship_recs_ = gwk_zeros(f, 2u * GWK_TYPE_SLOTS);
+  blank_rec_ = gwk_zeros(f, std::max(GWK_AC_BYTES, GWK_SH_BYTES));
   for (uint16_t i = 0; i < GWK_TYPE_SLOTS; ++i) {
-    ds_wr16(near_at(aircraft_recs_, 2u * i), gwk_zeros(f, GWK_AC_BYTES));
-    ds_wr16(near_at(ship_recs_, 2u * i), gwk_zeros(f, GWK_SH_BYTES));
+    ds_wr16(near_at(aircraft_recs_, 2u * i), blank_rec_);
+    ds_wr16(near_at(ship_recs_, 2u * i), blank_rec_);
   }
   ds_wr16(GWK_AIRCRAFT_RECS, aircraft_recs_);
   ds_wr16(GWK_SHIP_RECS, ship_recs_);
@@ -204,6 +206,7 @@ uint16_t GoalWorld::profile(uint8_t slot) const {
 }
 
 void GoalWorld::aircraft_type(uint8_t type, uint8_t slot, uint16_t kill_value, const std::string& name) {
+  if (aircraft_rec(slot) == blank_rec_) ds_wr16(near_at(aircraft_recs_, 2u * slot), gwk_zeros(f_, GWK_AC_BYTES));
   const uint16_t rec = aircraft_rec(slot);
   ds_wr8(static_cast<uint16_t>(GWK_AIRCRAFT_SLOT + type), slot);
   ds_wr16(near_at(rec, GWK_AC_KILL), kill_value);
@@ -213,6 +216,7 @@ void GoalWorld::aircraft_type(uint8_t type, uint8_t slot, uint16_t kill_value, c
 }
 
 void GoalWorld::ship_type(uint8_t type, uint8_t slot, uint8_t cls, int16_t value) {
+  if (ship_rec(slot) == blank_rec_) ds_wr16(near_at(ship_recs_, 2u * slot), gwk_zeros(f_, GWK_SH_BYTES));
   const uint16_t rec = ship_rec(slot);
   ds_wr8(static_cast<uint16_t>(GWK_SHIP_SLOT + type), slot);
   ds_wr8(near_at(rec, GWK_SH_CLASS), cls);

@@ -49,9 +49,9 @@ struct GoalPlace {
 };
 
 // Room of the builder's arrays (a test that needs more asks for a bigger
-// heap in its FlightSpec and passes larger numbers).
+// heap in its FlightSpec, SYNTH_BUSY_HEAP_AT, and passes larger numbers).
 struct GoalRoom {
-  int flights = 16, places = 16, planes = 48, ships = 16, members = 12;
+  int flights = 12, places = 12, planes = 24, ships = 12, members = 8;
 };
 
 class GoalWorld {
@@ -118,7 +118,7 @@ class GoalWorld {
   SynthFlight& f_;
   GoalRoom room_;
   uint16_t flight_array_ = 0, place_array_ = 0, plane_list_ = 0, ship_list_ = 0;
-  uint16_t aircraft_recs_ = 0, ship_recs_ = 0, profiles_ = 0;
+  uint16_t aircraft_recs_ = 0, ship_recs_ = 0, blank_rec_ = 0, profiles_ = 0;
   std::vector<uint16_t> flights_, places_, planes_, ships_;
 };
 
