@@ -22,6 +22,7 @@
 #include "flight/frame_draw.h"
 #include "flight/input_devices.h"
 #include "flight/input_poll.h"
+#include "flight/mission_outcome.h"
 #include "flight/quit_prompt.h"
 #include "flight/sim_runtime.h"
 #include "flight/sim_step.h"
