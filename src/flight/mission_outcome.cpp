@@ -7,9 +7,11 @@
 #include "core/mem.h"
 #include "core/wrap.h"
 #include "flight/kv_seam.h"
+#include "sim/attack_plan.h"
 #include "sim/fields.h"
 #include "sim/goal_state.h"
 #include "sim/object_rec.h"
+#include "sim/targets.h"
 #include "sim/type_data.h"
 #include "sim/waypoints.h"
 #include "sim/wingman_orders.h"
@@ -17,13 +19,6 @@
 using namespace fields;
 
 namespace {
-
-// Status bits of the object records read here.
-constexpr uint8_t OUT_OBJ27_GONE = 0x02;     // +27: left the mission (ships: sunk)
-constexpr uint8_t OUT_OBJ28_CLEAR = 0x80;    // +28: clear of combat
-constexpr uint8_t OUT_OBJ29_SAFE = 0x01;     // +29: ship safe
-constexpr uint8_t OUT_OBJ29_REACHED = 0x80;  // +29: reached the target area
-constexpr uint8_t OUT_OBJ31_CLOSE = 0x01;    // +31: close to an armed enemy this pass
 
 constexpr uint8_t TARGET_FLIGHTS = 0, TARGET_SHIPS = 2, TARGET_OBJECTS = 3, TARGET_KINDS = 4;
 
@@ -62,7 +57,7 @@ uint16_t target_flight(uint16_t flight) { return target_kind(flight) == TARGET_F
 // The first member of the flight (in list order) that reached its target area.
 uint16_t first_reacher(uint16_t flight) {
   for (int16_t i = 0; i < flight_size(flight); ++i)
-    if (flag(member(flight, i), OBJ_FLAGS29, OUT_OBJ29_REACHED)) return member(flight, i);
+    if (flag(member(flight, i), OBJ_FLAGS29, OBJ29_REACHED)) return member(flight, i);
   return 0;
 }
 
@@ -83,7 +78,7 @@ struct Result {
 
 // ---- Type 0: a duel with an ace --------------------------------------------------
 Result ace_duel(uint16_t f) {
-  const bool reached = flag(player_plane(), OBJ_FLAGS29, OUT_OBJ29_REACHED);
+  const bool reached = flag(player_plane(), OBJ_FLAGS29, OBJ29_REACHED);
   const bool f_active = kv_flight_active_5254(f) > 0;
   const int16_t win = ds_rd8(KV_ACE_KILLED) != 0 ? FRACTION_FULL : FRACTION_FULL / 2;
   const int16_t lose = ds_rd8(KV_ACE_VICTOR) != 0 ? 5 : 7;
@@ -239,7 +234,7 @@ struct ShipCounts {
 
 void count_ship(ShipCounts& c, uint16_t ship) {
   const uint8_t cls = ship_class(ship);
-  const bool gone = flag(ship, OBJ_FLAGS27, OUT_OBJ27_GONE);
+  const bool gone = flag(ship, OBJ_FLAGS27, OBJ27_SUNK);
   const bool main = cls == SHIP_CLASS_MAIN, other = cls == 0 || cls == 3 || cls == 4;
   ++c.total;
   c.only = ship;
@@ -318,8 +313,8 @@ int16_t kv_flight_active_5254(uint16_t flight) {
     case KIND_SHIP:
       for (int16_t i = 0; i < flight_size(flight); ++i) {
         const uint16_t s = member(flight, i);
-        if (flag(s, OBJ_FLAGS27, OUT_OBJ27_GONE)) continue;
-        if (!friendly(s) || done || flag(s, OBJ_FLAGS29, OUT_OBJ29_SAFE)) ++n;
+        if (flag(s, OBJ_FLAGS27, OBJ27_SUNK)) continue;
+        if (!friendly(s) || done || flag(s, OBJ_FLAGS29, OBJ29_DONE)) ++n;
       }
       return n;
     case KIND_PLANE: {
@@ -330,8 +325,8 @@ int16_t kv_flight_active_5254(uint16_t flight) {
         if (friendly(p)) {
           // A friendly plane close to an armed enemy is not yet safe in the
           // player's flight; in others it counts once clear of combat.
-          if (own && !done && flag(p, OBJ_FLAGS31, OUT_OBJ31_CLOSE)) continue;
-          if (!own && !done && !flag(p, OBJ_FLAGS28, OUT_OBJ28_CLEAR)) continue;
+          if (own && !done && flag(p, OBJ_FLAGS31, OBJ31_CLOSE_ARMED)) continue;
+          if (!own && !done && !flag(p, OBJ_FLAGS28, OBJ28_DONE)) continue;
         }
         ++n;
       }
@@ -351,7 +346,7 @@ int16_t aircraft_lost() {
   int16_t n = 0;
   for (int16_t i = 0; i < flight_size(f); ++i) {
     const uint16_t p = member(f, i);
-    if (is_down(p) || (p == player && lost) || (!done && flag(p, OBJ_FLAGS31, OUT_OBJ31_CLOSE))) ++n;
+    if (is_down(p) || (p == player && lost) || (!done && flag(p, OBJ_FLAGS31, OBJ31_CLOSE_ARMED))) ++n;
   }
   return n;
 }
