@@ -23,6 +23,7 @@
 #include "flight/input_devices.h"
 #include "flight/input_poll.h"
 #include "flight/mission_goals.h"
+#include "flight/mission_outcome.h"
 #include "flight/quit_prompt.h"
 #include "flight/sim_runtime.h"
 #include "flight/sim_step.h"

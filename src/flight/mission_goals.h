@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "sim/goal_state.h"
+
 // The status bits of world_object +26..+31 are in sim/goal_state.h.
 
 // Flags of a place (+30) and of a flight (+59).
@@ -27,7 +29,6 @@ inline constexpr int32_t AREA_REACHED = 50000;
 inline constexpr int32_t AREA_LEFT = 150000;
 inline constexpr uint32_t NO_DISTANCE = 0xFFFFFFFF; // nearest distance: none measured
 inline constexpr int16_t DAMAGE_GO_HOME = 818;      // damage word above this: go home
-inline constexpr int16_t FRACTION_FULL = 1024;
 
 // Hysteresis of the contact flags: set at or below, cleared above.
 inline constexpr uint32_t CONTACT_AIR_SET = 7999, CONTACT_AIR_CLEAR = 30000;

@@ -98,3 +98,6 @@ inline constexpr uint16_t FR_AIRCRAFT_NAME = 2; // far pointer (offset, segment)
 inline constexpr uint16_t FR_VICTOR_NAME = 6;   // far pointer, 0:0 when none
 inline constexpr uint16_t FATE_REC_SIZE = 10;
 static_assert(FR_VICTOR_NAME + 4 == FATE_REC_SIZE);
+
+// A goal fraction's full scale: the whole goal reached.
+inline constexpr int16_t FRACTION_FULL = 1024;
