@@ -121,6 +121,11 @@ TEST(HuffCode, EverySymbolRoundTripsThroughTheDecoder) {
       huff_dec_begin(t);
       for (uint16_t i = 0; i < len; ++i) ASSERT_EQ(huff_dec_bit(bits[i]), i + 1 == len ? 1 : 0) << sym;
       EXPECT_EQ(huff_dec_end(), sym);
+      // The leaf's depth is its code's length.
+      ASSERT_EQ(huff_find(t, sym, h.word), 1);
+      const uint16_t pool = ds_rd16(static_cast<uint16_t>(t + HT_POOL));
+      EXPECT_EQ(huff_depth(t, static_cast<int16_t>(ds_rd16(h.word)), pool_map_save(pool)), len);
+      pool_unmap(pool);
     }
     // A symbol not in the table has no code.
     int16_t missing = 0;
