@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "flight/flight_loop.h"    // REALISM_BLOCK_BYTES
+#include "flight/input_records.h"  // VIEW_REC_BYTES
 #include "flight/vcr_session.h"  // the two headers' places and the hand-off record
 #include "sim/flight_calls.h"     // KV_ADDON1_USED
 #include "sim/recorder_services.h"  // KV_MODULE_FLAGS, the module-use word
@@ -29,7 +31,7 @@ static_assert(TH_LAUNCH_REC + SIM_IN_MODULES == TH_MODULES);
 static_assert(KV_REC_HEADER + TH_LAUNCH_REC == KV_REC_LAUNCH_REC);
 inline constexpr uint16_t TH_FINISHED = 0x0001;
 inline constexpr uint16_t TAPE_VERSION = 18;
-inline constexpr uint16_t REALISM_BLOCK_BYTES = 16;
+static_assert(REALISM_BLOCK_BYTES == 16);
 
 // ---- Module block (364 bytes) ------------------------------------------------------
 inline constexpr uint16_t MB_ENTRY_BYTES = 40;
@@ -50,7 +52,7 @@ inline constexpr int16_t REC_VIEW = 1;
 inline constexpr int16_t REC_DATA = 2;
 inline constexpr int16_t REC_END = 4;
 inline constexpr uint16_t CONTROLS_REC_BYTES = 20;
-inline constexpr uint16_t VIEW_REC_BYTES = 8;
+static_assert(VIEW_REC_BYTES == 8);
 inline constexpr int16_t DATA_REALISM = 0;     // 16 bytes
 inline constexpr int16_t DATA_TIME_SCALE = 1;  // 2 bytes
 inline constexpr int16_t DATA_MAP_TARGET = 2;  // 12 bytes
