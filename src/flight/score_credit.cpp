@@ -24,6 +24,13 @@ constexpr uint8_t SC27_GONE = 0x02;  // +27 bit 1: left the mission
 constexpr uint8_t SC29_SAFE = 0x01;  // +29 bit 0: a ship with no armed enemy near
 
 uint16_t player() { return ds_rd16(KV_PLAYER_PLANE); }
+uint8_t player_side() { return ds_rd8(at(player(), OBJ_SIDE)); }
+
+// The record of the ship's type.
+uint16_t ship_type_rec(uint16_t ship) {
+  const uint8_t slot = ds_rd8(u16(KV_SHIP_SLOT + ds_rd8(at(ship, OBJ_TYPE))));
+  return rdu(ds_rd16(KV_SHIP_RECS), 2u * slot);
+}
 uint16_t field(uint16_t f) { return u16(KV_SIM_OUT + f); }
 void bump(uint16_t f) { wr(field(f), add16(rd(field(f)), 1)); }
 void add_points(int16_t v) { wr(KV_RESULT_POINTS, add16(rd(KV_RESULT_POINTS), v)); }
@@ -129,13 +136,6 @@ uint32_t far_distance(uint16_t near_pos, far_ptr far_pos) {
 }
 
 }  // namespace
-
-uint8_t player_side() { return ds_rd8(at(player(), OBJ_SIDE)); }
-
-uint16_t ship_type_rec(uint16_t ship) {
-  const uint8_t slot = ds_rd8(u16(KV_SHIP_SLOT + ds_rd8(at(ship, OBJ_TYPE))));
-  return rdu(ds_rd16(KV_SHIP_RECS), 2u * slot);
-}
 
 int16_t kill_value(uint16_t plane) {
   const int16_t value = rd(plane_aircraft_rec(plane), AIRCRAFT_KILL_VALUE);

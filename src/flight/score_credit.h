@@ -49,7 +49,3 @@ void target_credit(uint16_t shooter, far_ptr object, far_ptr entry, int16_t weap
 // 1 when the nearest ground object or ship to the player's plane, an
 // enemy's counted at twice its distance, is the enemy's.
 int16_t captured();
-
-// The record of the ship's type, and the player's side.
-uint16_t ship_type_rec(uint16_t ship);
-uint8_t player_side();
