@@ -38,6 +38,25 @@ inline constexpr uint16_t KV_SIDE1_PLANE_COUNT = 0x5CD4; // i16
 inline constexpr uint16_t KV_SIDE0_SHIP_COUNT = 0x5CD6;  // i16
 inline constexpr uint16_t KV_SIDE0_PLANE_COUNT = 0x5CD8; // i16
 
+// ---- Status bits of world_object +26..+31 kept by the goals -------------------
+// Bits of the same meaning named elsewhere and used as they are:
+//   +26 bit 0 OBJ26_OUT (object_rec.h): down (the bit tested alone);
+//   +26 bit 3 OBJ26_LOW_FUEL (engines.h): the player's, read in the flight pass;
+//   +27 bit 1 OBJ27_SUNK (attack_plan.h): gone, left the mission;
+//   +27 bit 5 OBJ27_NO_STRAFE (attack_plan.h): the attack is completed (task 3);
+//   +27 bit 6 OBJ27_ORDNANCE (attack_plan.h): carries bombs or a torpedo;
+//   +27 bit 7 OBJ27_FIXED_EMPTY (gunnery.h): no guns; with no stores, unarmed;
+//   +28 bit 7 OBJ28_DONE (targets.h): clear of combat;
+//   +29 bit 0 OBJ29_DONE (targets.h): a ship is safe.
+inline constexpr uint8_t OBJ26_DOWN_EITHER = 0x41;  // +26 bit 0 or 6: down
+inline constexpr uint8_t OBJ28_GO_HOME = 0x20;      // +28 bit 5: must go home
+inline constexpr uint8_t OBJ28_UNDER_ATTACK = 0x40; // +28 bit 6: engaged by the enemy this pass
+inline constexpr uint8_t OBJ29_OBJECTIVE = 0x02;    // +29 bit 1: the objective is done
+inline constexpr uint8_t OBJ29_FINISHED = 0x04;     // +29 bit 2: done, or gave up
+inline constexpr uint8_t OBJ29_REACHED = 0x80;      // +29 bit 7: reached the target area
+inline constexpr uint8_t OBJ30_LEFT_AREA = 0x01;    // +30 bit 0: left the target area (planes)
+inline constexpr uint8_t OBJ31_CLOSE_ARMED = 0x01;  // +31 bit 0: close to an armed enemy this pass
+
 // results_init zeroes these two ranges (inclusive ends).
 inline constexpr uint16_t KV_RESULT_BLOCK_FIRST = 0x5C8E;
 inline constexpr uint16_t KV_RESULT_BLOCK_LAST = 0x5CC9;

@@ -9,6 +9,7 @@
 #include "sim/bullet_fly.h"
 #include "sim/bullets.h"
 #include "sim/game_rng.h"
+#include "sim/goal_state.h"
 #include "sim/object_rec.h"
 #include "sim/ordnance.h"
 #include "world/elem_pool.h"
@@ -32,7 +33,8 @@ constexpr uint16_t ROOM = 32;
 constexpr uint8_t CLASSES = 4;
 // DGROUP places.
 constexpr uint16_t GW_PLANE_LIST = 0x475B, GW_PLANE_COUNT = 0x4776, PLAYER = 0x3B09, MISSION_KIND = 0x477C;
-constexpr uint16_t SIDE1_LIST = 0x5CCC, SIDE0_LIST = 0x5CD0, SIDE1_COUNT = 0x5CD4, SIDE0_COUNT = 0x5CD8;
+constexpr uint16_t SIDE1_LIST = KV_SIDE1_PLANES, SIDE0_LIST = KV_SIDE0_PLANES, SIDE1_COUNT = KV_SIDE1_PLANE_COUNT,
+                   SIDE0_COUNT = KV_SIDE0_PLANE_COUNT;
 constexpr uint16_t GW_AIRCRAFT_RECS = 0x55D2, GW_AIRCRAFT_SLOT = 0x54BC, GW_PILOT_INDEX = 0x55CE;
 constexpr uint32_t START_TIME = 100000;
 

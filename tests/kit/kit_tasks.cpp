@@ -4,6 +4,7 @@
 
 #include "core/mem.h"
 #include "kit/kit_fmd.h"
+#include "sim/goal_state.h"
 #include "world/orient.h"
 
 namespace kit {
@@ -43,10 +44,10 @@ void plant_side_lists(SynthFlight& f, const std::vector<uint16_t>& planes) {
     l.push_back(static_cast<uint8_t>(p));
     l.push_back(static_cast<uint8_t>(p >> 8));
   }
-  ds_wr16(0x5CCC, side1.empty() ? 0 : f.plant(side1));
-  ds_wr16(0x5CD0, side0.empty() ? 0 : f.plant(side0));
-  ds_wr16(0x5CD4, static_cast<uint16_t>(side1.size() / 2));
-  ds_wr16(0x5CD8, static_cast<uint16_t>(side0.size() / 2));
+  ds_wr16(KV_SIDE1_PLANES, side1.empty() ? 0 : f.plant(side1));
+  ds_wr16(KV_SIDE0_PLANES, side0.empty() ? 0 : f.plant(side0));
+  ds_wr16(KV_SIDE1_PLANE_COUNT, static_cast<uint16_t>(side1.size() / 2));
+  ds_wr16(KV_SIDE0_PLANE_COUNT, static_cast<uint16_t>(side0.size() / 2));
 }
 
 void make_flyable(SynthFlight& f, const std::vector<uint16_t>& planes, int16_t gear) {
