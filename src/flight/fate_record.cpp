@@ -7,6 +7,7 @@
 #include "flight/kv_seam.h"
 #include "flight/score_credit.h"
 #include "flight/sim_step.h"
+#include "sim/attack_plan.h"
 #include "sim/fields.h"
 #include "sim/fmd_rec.h"
 #include "sim/goal_state.h"
@@ -17,9 +18,7 @@ using namespace fields;
 
 namespace {
 
-constexpr uint8_t FT27_GONE = 0x02;     // +27 bit 1: the carrier left the mission
 constexpr uint8_t FT28_ON_DECK = 0x10;  // +28 bit 4
-constexpr uint8_t FT31_NEAR_ENEMY = 0x01;  // +31 bit 0: close to an armed enemy
 constexpr uint16_t RANDOM_HURT_MASK = 3;
 constexpr int16_t RANDOM_HURT_HIT = 1;
 constexpr int16_t RANDOM_MODULUS = 10;
@@ -48,7 +47,7 @@ class Fate {
   }
   bool home_is_carrier() const { return ds_rd8(at(flight_, FLT_BASE_KIND)) != 0; }
   bool carrier_gone() const {
-    return home_is_carrier() && (ds_rd8(at(rdu(flight_, FLT_BASE), OBJ_FLAGS27)) & FT27_GONE) != 0;
+    return home_is_carrier() && (ds_rd8(at(rdu(flight_, FLT_BASE), OBJ_FLAGS27)) & OBJ27_SUNK) != 0;
   }
   int16_t power() const {
     const uint16_t fmd = rdu(p_, PLANE_FM + FM_FMD);
@@ -149,7 +148,7 @@ int16_t Fate::decide() {
     return code_;
   }
   if (kv_seam().plane_is_down(p_) != 0 || (free && (hurt_ != 0 || kv_seam().crash_imminent() != 0)) ||
-      flag(OBJ_FLAGS31, FT31_NEAR_ENEMY)) {
+      flag(OBJ_FLAGS31, OBJ31_CLOSE_ARMED)) {
     shot_random_or([this] { lost(); });
     return code_;
   }

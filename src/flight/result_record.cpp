@@ -9,6 +9,7 @@
 #include "dos/kv_memory.h"
 #include "dos/volume.h"
 #include "flight/kv_seam.h"
+#include "sim/attack_plan.h"
 #include "sim/fields.h"
 #include "sim/goal_state.h"
 #include "sim/object_rec.h"
@@ -16,9 +17,6 @@
 using namespace fields;
 
 namespace {
-
-constexpr uint8_t RR27_GONE = 0x02;        // +27 bit 1: left the mission
-constexpr uint8_t RR31_NEAR_ENEMY = 0x01;  // +31 bit 0: close to an armed enemy
 
 void zero(uint16_t first, uint16_t last) {
   for (uint32_t a = first; a <= last; ++a) ds_wr8(u16(a), 0);
@@ -54,7 +52,7 @@ struct SideFill {
 int16_t home_carrier_gone() {
   const uint16_t flight = ds_rd16(KV_PLAYER_FLIGHT);
   if (ds_rd8(at(flight, FLT_BASE_KIND)) == 0) return 0;
-  return (ds_rd8(at(rdu(flight, FLT_BASE), OBJ_FLAGS27)) & RR27_GONE) != 0 ? 1 : 0;
+  return (ds_rd8(at(rdu(flight, FLT_BASE), OBJ_FLAGS27)) & OBJ27_SUNK) != 0 ? 1 : 0;
 }
 
 // Points lost for the other members of the player's flight that are down,
@@ -68,7 +66,7 @@ int16_t wingmen_lost() {
     const uint16_t m = rdu(members, 2u * static_cast<uint16_t>(i));
     if (m == player) continue;
     if (kv_seam().plane_is_down(m) != 0 ||
-        (ds_rd8(KV_PLAYER_DONE) == 0 && (ds_rd8(at(m, OBJ_FLAGS31)) & RR31_NEAR_ENEMY) != 0))
+        (ds_rd8(KV_PLAYER_DONE) == 0 && (ds_rd8(at(m, OBJ_FLAGS31)) & OBJ31_CLOSE_ARMED) != 0))
       lost = add16(lost, SCORE_WINGMAN_LOST);
   }
   return lost;
@@ -125,8 +123,10 @@ void sim_out_write(uint16_t rec) {
   const uint16_t h = my_fopen(KV_RESULT_FILE_NAME, KV_RESULT_FILE_MODE);
   if (h == 0) assert_fail(codeptr_far(RESULT_MODULE), RESULT_LINE_OPEN, KV_RESULT_FILE_NAME);
   const uint16_t written = my_fwrite(rec, SIM_OUT_SIZE, 1, h);
-  my_fclose(h);
-  if (written != 1) assert_fail0(codeptr_far(RESULT_MODULE), RESULT_LINE_WRITE);
+  // The stream holds the record until it closes: a record that does not
+  // reach the file there has not been written either.
+  const int16_t closed = my_fclose(h);
+  if (written != 1 || closed != 0) assert_fail0(codeptr_far(RESULT_MODULE), RESULT_LINE_WRITE);
 }
 
 void results_cleanup() {}

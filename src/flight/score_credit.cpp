@@ -12,6 +12,7 @@
 #include "sim/object_rec.h"
 #include "sim/pilots.h"
 #include "sim/plane_fly.h"
+#include "sim/targets.h"
 #include "sim/type_data.h"
 #include "world/area_file.h"
 #include "world/fixed_math.h"
@@ -19,9 +20,6 @@
 using namespace fields;
 
 namespace {
-
-constexpr uint8_t SC27_GONE = 0x02;  // +27 bit 1: left the mission
-constexpr uint8_t SC29_SAFE = 0x01;  // +29 bit 0: a ship with no armed enemy near
 
 uint16_t player() { return ds_rd16(KV_PLAYER_PLANE); }
 uint8_t player_side() { return ds_rd8(at(player(), OBJ_SIDE)); }
@@ -149,7 +147,7 @@ void ship_value(uint16_t ship, uint8_t side, uint16_t value_at, uint16_t destroy
   wr(value_at, add16(rd(value_at), v));
   int32_t part;
   if (ds_rd8(KV_RESULTS_FINAL) != 0 && ds_rd8(KV_PLAYER_DONE) == 0 && ds_rd8(at(ship, OBJ_SIDE)) == side &&
-      (ds_rd8(at(ship, OBJ_FLAGS29)) & SC29_SAFE) == 0) {
+      (ds_rd8(at(ship, OBJ_FLAGS29)) & OBJ29_DONE) == 0) {
     part = v;
   } else {
     const int16_t d = rd(rdu(ship, OBJ_DMG_STATE));

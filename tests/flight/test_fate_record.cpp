@@ -43,11 +43,11 @@ struct Result {
   uint8_t bits, lost;
 };
 
-struct Run {
+struct FateRun {
   kit::ResultsWorld w;
   kit::SeamRecorder rec;
   uint16_t player = 0, carrier = 0, name = 0;
-  explicit Run(const Case& c) {
+  explicit FateRun(const Case& c) {
     w.aircraft_type(1, {0, "Hellion", 1, 10});
     w.ship_type(1, {1, 100});
     player = w.plane(RsPlane{.pos = {0, 0, c.alt}});
@@ -138,7 +138,7 @@ TEST(FateRecord, EveryCodeFromASmallWorld) {
       {{.what = "landed on the carrier", .home_landing = 1, .carrier_home = true}, {116, 0, 0}},
   };
   for (const Row& r : rows) {
-    Run run(r.c);
+    FateRun run(r.c);
     const uint16_t at = run.w.f().plant(kit::Bytes(10, 0xEE));
     const Result got = run.fate(at);
     EXPECT_EQ(got.code, r.want.code) << r.c.what;
@@ -154,7 +154,7 @@ TEST(FateRecord, FillsTheCodeAndTheTwoNamePointers) {
     return s;
   };
   for (bool ace : {true, false}) {
-    Run run({.what = "", .state = 3, .shot = true, .ace_name = ace});
+    FateRun run({.what = "", .state = 3, .shot = true, .ace_name = ace});
     const uint16_t at = run.w.f().plant(kit::Bytes(10, 0xEE));
     EXPECT_EQ(fate_record(at), at);
     EXPECT_EQ(static_cast<int16_t>(ds_rd16(at)), ace ? 17 : 1);
@@ -168,7 +168,7 @@ TEST(FateRecord, FillsTheCodeAndTheTwoNamePointers) {
     }
   }
   // A victor's name is passed on only when the player was killed.
-  Run run({.what = "", .state = 2, .ace_name = true});
+  FateRun run({.what = "", .state = 2, .ace_name = true});
   const uint16_t at = run.w.f().plant(kit::Bytes(10, 0xEE));
   fate_record(at);
   EXPECT_EQ(static_cast<int16_t>(ds_rd16(at)), 82);

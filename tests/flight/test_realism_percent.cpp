@@ -16,7 +16,7 @@ namespace {
 
 using Opts = std::array<int8_t, 16>;
 
-// t = 12 x 5 + 10 + 2 x 8 = 86; option 7 weighs 10, the graded ones 8.
+// t = 13 x 5 + 10 + 2 x 8 = 91; option 7 weighs 10, the graded ones 8.
 constexpr Opts WEIGHTS = {5, 5, 5, 5, 5, 5, 5, 10, 5, 5, 8, 8, 5, 5, 5, 5};
 constexpr Opts ALL_ON = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 1, 1, 1, 1};
 
@@ -35,18 +35,18 @@ TEST(RealismPct, ByOptionsWeightsAndMissionKind) {
     int16_t pct;
   } rows[] = {
       {"all on, graded at 2", ALL_ON, WEIGHTS, 1, 100},
-      {"option 7 off: 20 x (t - w7) / t", with(ALL_ON, 7, 0), WEIGHTS, 1, 20 * 76 / 86},
+      {"option 7 off: 20 x (t - w7) / t", with(ALL_ON, 7, 0), WEIGHTS, 1, 20 * 81 / 91},
       {"all off", {}, WEIGHTS, 1, 0},
-      {"only option 7: 20 + 80 x 10 / 86", with({}, 7, 1), WEIGHTS, 1, 20 + 800 / 86},
-      {"graded at 1 count half", with(with(ALL_ON, 10, 1), 11, 1), WEIGHTS, 1, 20 + 80 * 78 / 86},
+      {"only option 7: 20 + 80 x 10 / 91", with({}, 7, 1), WEIGHTS, 1, 20 + 800 / 91},
+      {"graded at 1 count half", with(with(ALL_ON, 10, 1), 11, 1), WEIGHTS, 1, 20 + 80 * 83 / 91},
       {"any non-zero byte is on", with(ALL_ON, 3, -1), WEIGHTS, 1, 100},
       {"kind 0: w6 counts with option 6 off", with(ALL_ON, 6, 0), WEIGHTS, 0, 100},
-      {"kind 0: w6 counts twice with it on", ALL_ON, WEIGHTS, 0, 20 + 80 * 91 / 86},
-      {"kind 1: option 6 off", with(ALL_ON, 6, 0), WEIGHTS, 1, 20 + 80 * 81 / 86},
+      {"kind 0: w6 counts twice with it on", ALL_ON, WEIGHTS, 0, 20 + 80 * 96 / 91},
+      {"kind 1: option 6 off", with(ALL_ON, 6, 0), WEIGHTS, 1, 20 + 80 * 86 / 91},
       // 80 x 1600 = 128000 keeps 16 bits: -3072 / 1600 truncates to -1.
       {"the product keeps 16 bits", ALL_ON, {100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100},
        1, 19},
-      {"negative weights, truncation toward zero", with({}, 0, 1), with(WEIGHTS, 0, -5), 1, -20 * 5 / 76},
+      {"negative weights, truncation toward zero", with({}, 0, 1), with(WEIGHTS, 0, -5), 1, -20 * 5 / 81},
       // A weight table summing to 0 gives the range's floor, never a trap.
       {"weights sum to 0, option 7 on", ALL_ON, with(with({}, 0, 3), 1, -3), 1, 20},
       {"weights sum to 0, option 7 off", with(ALL_ON, 7, 0), with(with({}, 0, 3), 1, -3), 1, 0},
@@ -70,11 +70,11 @@ TEST(KvRealismPercent, TheBlockDuringTheGracePeriodThenTheMinimumWithTheCredited
   EXPECT_EQ(kv_realism_percent(), 100);
   // Over: an option credited off counts off while the block has it on.
   w.realism(ALL_ON, credited_off3, WEIGHTS, 0);
-  EXPECT_EQ(kv_realism_percent(), 20 + 80 * 81 / 86);
+  EXPECT_EQ(kv_realism_percent(), 20 + 80 * 86 / 91);
   // The minimum is signed: -1 (on) in the block under 1 credited counts on;
   // a graded option takes the lower grade.
   w.realism(with(with(ALL_ON, 3, -1), 10, 2), with(ALL_ON, 10, 1), WEIGHTS, 0);
-  EXPECT_EQ(kv_realism_percent(), 20 + 80 * 82 / 86);
+  EXPECT_EQ(kv_realism_percent(), 20 + 80 * 87 / 91);
   // A negative timer is still running.
   w.realism(ALL_ON, credited_off3, WEIGHTS, -1);
   EXPECT_EQ(kv_realism_percent(), 100);

@@ -142,10 +142,10 @@ TEST(ResultsWrite, TheFileHoldsTheRecordAsItLies) {
   End e(7, 600);
   e.rec.result("aircraft_lost", 2);
   // Counters of the flight and the fate bits stay as accumulated.
-  for (uint16_t f = 16; f <= 30; f += 2) ds_wr16(static_cast<uint16_t>(SIM_OUT_AT + f), f);
+  for (int f = 16; f <= 30; f += 2) ds_wr16(static_cast<uint16_t>(SIM_OUT_AT + f), static_cast<uint16_t>(f));
   ds_wr8(static_cast<uint16_t>(SIM_OUT_AT + 2), 0x15);
   ds_wr8(static_cast<uint16_t>(SIM_OUT_AT + 3), 0x77);
-  for (uint16_t f = 6; f <= 14; f += 2) ds_wr16(static_cast<uint16_t>(SIM_OUT_AT + f), 0x5555);
+  for (int f = 6; f <= 14; f += 2) ds_wr16(static_cast<uint16_t>(SIM_OUT_AT + f), 0x5555);
   e.w.or8(e.carrier, 27, 0x02);  // the home carrier is gone
   const uint16_t sp = dg_sp;
   results_write();

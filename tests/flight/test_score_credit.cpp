@@ -128,7 +128,7 @@ TEST(KillCredit, HeavyHitsWhileTheShipsTimerRunsCountOnce) {
 }
 
 TEST(KillCredit, AnAceVictorTakesTheProfileNameWhenItIsTold) {
-  for (uint8_t named : {1, 0}) {
+  for (uint8_t named : {uint8_t{1}, uint8_t{0}}) {
     Scene s;
     const uint16_t profile = s.w.profile(50, named, "Ace");
     kill_credit(s.ace, s.player, kit::RSK_BULLET, 0, 0, 1);

@@ -33,7 +33,7 @@ inline constexpr uint16_t RSK_RESULTS_AT = 0x5C8E;  // the result block, through
 inline constexpr int16_t RSK_BULLET = 3, RSK_BOMB = 5, RSK_ROCKET = 6, RSK_TORPEDO = 7;
 // The four skill bonus words.
 inline constexpr std::array<int16_t, 4> RSK_SKILL = {11, 22, 33, 44};
-inline constexpr const char* RSK_FILE = "RESULT.DAT";
+inline constexpr const char* RSK_FILE = "RES.DAT";  // 8 bytes with its NUL: the mode follows
 inline constexpr const char* RSK_MODULE_NAME = "RES";
 inline constexpr uint16_t RSK_PLAYER_SLOT = ',';
 
