@@ -25,6 +25,8 @@
 #include "flight/mission_goals.h"
 #include "flight/mission_outcome.h"
 #include "flight/quit_prompt.h"
+#include "flight/realism_percent.h"
+#include "flight/result_record.h"
 #include "flight/sim_runtime.h"
 #include "flight/sim_step.h"
 #include "flight/sliders.h"

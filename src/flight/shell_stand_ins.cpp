@@ -1,6 +1,8 @@
 // The cockpit messages, scoring and weapon camera that the simulation
-// calls are the flight shell's: until the shell is built they do nothing
-// and find no text. The guns' jam is the simulation step's.
+// calls are the flight shell's: until the messages and the weapon camera
+// are built they do nothing and find no text. The guns' jam is the
+// simulation step's; scoring is the shell's own.
+#include "flight/score_credit.h"
 #include "flight/sim_step.h"
 #include "sim/shell_calls.h"
 
@@ -9,10 +11,8 @@ namespace {
 far_ptr no_text(int16_t, int16_t) { return 0; }
 void no_message(far_ptr, int16_t, far_ptr) {}
 void no_weapon_note(far_ptr) {}
-void no_kill_credit(uint16_t, uint16_t, int16_t, int16_t, int16_t, int16_t) {}
-void no_target_credit(uint16_t, far_ptr, far_ptr, int16_t, int16_t, int16_t, int16_t) {}
 
 }  // namespace
 
 shell_calls_t shell_calls_default = {no_text,        no_message,     guns_jammed,
-                                     no_weapon_note, no_kill_credit, no_target_credit};
+                                     no_weapon_note, kill_credit,    target_credit};
