@@ -28,6 +28,7 @@
 #include "flight/sliders.h"
 #include "flight/time_base.h"
 #include "flight/vcr_frame.h"
+#include "flight/vcr_tape_ops.h"
 #include "flight/vcr_world.h"
 #include "flight/view_input.h"
 #include "gfx/gfx_driver.h"
