@@ -36,6 +36,7 @@
 #include "flight/time_base.h"
 #include "flight/vcr_frame.h"
 #include "flight/vcr_play.h"
+#include "flight/vcr_tape_ops.h"
 #include "flight/vcr_trace.h"
 #include "flight/vcr_world.h"
 #include "flight/view_input.h"

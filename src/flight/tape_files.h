@@ -25,9 +25,6 @@ inline constexpr uint16_t KV_MODULE_DESC_KIND = 0x05BC;  // string: their kind
 inline constexpr uint16_t KV_WRITE_TAPE_NAME_BYTES = 22;  // 5018h up to the read stream's handle
 static_assert(KV_WRITE_TAPE_NAME + KV_WRITE_TAPE_NAME_BYTES == KV_READ_TAPE);
 
-// A tape name that does not fit the path buffers.
-inline constexpr int16_t TAPE_NAME_TOO_LONG = 5;
-
 // ---- Names and paths ---------------------------------------------------------
 // The temporary tape's name (its near offset).
 uint16_t tape_tmp_name();

@@ -113,5 +113,6 @@ inline constexpr int16_t TAPE_UNREADABLE = 1;   // does not open or is shorter t
 inline constexpr int16_t TAPE_UNFINISHED = 2;   // header bit 0 missing: the recording never finished
 inline constexpr int16_t TAPE_SCRIPT_CUT = 3;   // the script length runs past the end of the file
 inline constexpr int16_t TAPE_SCRIPT_BAD = 4;   // the mission scan's validation refuses the script
+inline constexpr int16_t TAPE_NAME_TOO_LONG = 5; // the name does not fit the path buffers
 // A short text for the pilot saying why; "" for TAPE_OK.
 const char* tape_problem_text(int16_t problem);

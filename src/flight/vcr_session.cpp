@@ -12,11 +12,14 @@
 #include "dos/kv_flight_hooks.h"
 #include "dos/kv_main.h"
 #include "dos/res_name.h"
+#include "dos/rtl_string.h"
 #include "dos/volume.h"
 #include "flight/director.h"
 #include "flight/kv_seam.h"
 #include "flight/sim_runtime.h"
+#include "flight/tape_format.h"
 #include "flight/time_base.h"
+#include "flight/vcr_tape_ops.h"
 #include "flight/vcr_script.h"
 #include "sim/flight_calls.h"
 
@@ -31,18 +34,11 @@ void ds_copy(uint16_t to, uint16_t from, uint16_t n) {
 
 // The temporaries of the session (preparation step 1).
 struct session_temps {
-  uint16_t script;  // far pointer of the loaded script
-  uint16_t length;  // its length
+  uint16_t script;  // a loaded script's far pointer and length: taken, as the
+  uint16_t length;  // stack's layout has them, but the script lives in the codec's image
   uint16_t ids;     // the results box's id list
   uint16_t text;    // the results text
 };
-
-// A pending director request becomes director mode and is cleared.
-void director_request_take() {
-  if (ds_rd8(KV_DIRECTOR_REQUEST) == 0) return;
-  director_mode(1);
-  ds_wr8(KV_DIRECTOR_REQUEST, 0);
-}
 
 // Action 1: fly the mission of the mission script and record it, flight
 // after flight until the pilot leaves. 1 when every flight gave non-zero.
@@ -50,8 +46,10 @@ int16_t fly_and_record(const session_temps& t) {
   int16_t result = 1;
   int16_t saved = 0;
   ds_wr16(KV_VCR_FLYING, 1);
-  load_script_file(ds_rd16(KV_SCRIPT_NAME), t.script, t.length);
-  kv_seam().kv_mission_load(ds_rd32(t.script), ds_rd16(t.length));
+  // The script goes to the tape codec's script image: the recording copies
+  // it from there, so a tape saved from this flight plays its own mission.
+  load_script_file(ds_rd16(KV_SCRIPT_NAME), KV_SCRIPT_IMAGE, KV_SCRIPT_LENGTH);
+  kv_seam().kv_mission_load(ds_rd32(KV_SCRIPT_IMAGE), ds_rd16(KV_SCRIPT_LENGTH));
   for (;;) {
     if (kv_seam().disk_free(0) <= VCR_LOW_DISK) kv_seam().alert_modal(kv_far(VCR_ALERT_LOW_DISK), kv_far(VCR_BUTTONS_OK));
     ds_wr8(KV_VCR_RECORDING, 1);
@@ -88,7 +86,7 @@ int16_t fly_and_record(const session_temps& t) {
     if (!fly_again) break;
     ds_wr8(KV_PLAY_EVENT_INDEX, 0);
     ds_wr8(static_cast<uint16_t>(KV_PLAY_EVENT_INDEX + 1), 0);
-    director_request_take();
+    vcr_take_director_request();
     kv_seam().rec_abort();
     kv_seam().mission_end();
     ds_wr16(KV_VCR_FLYING, 1);
@@ -96,8 +94,84 @@ int16_t fly_and_record(const session_temps& t) {
   kv_seam().results_write();
   kv_seam().mission_end();
   kv_seam().mission_unload();
-  free_script(t.script, t.length);
+  free_script(KV_SCRIPT_IMAGE, KV_SCRIPT_LENGTH);
   return result;
+}
+
+// Removes the last id of the results box's id list (zero-ended words).
+void id_list_drop_last(uint16_t ids) {
+  const uint16_t n = VCR_ID_LIST_BYTES / 2;
+  for (uint16_t i = 0; i < n; ++i) {
+    if (ds_rd16(static_cast<uint16_t>(ids + 2 * i)) != 0) continue;
+    if (i > 0) ds_wr16(static_cast<uint16_t>(ids + 2 * (i - 1)), 0);
+    return;
+  }
+}
+
+// The player's end, when the pilot leaves it: the mission ends, result 0.
+int16_t player_left() {
+  kv_seam().mission_end();
+  kv_seam().mission_unload();
+  return 0;
+}
+
+// Action 2: the player, starting paused. 1 when the pilot flies on from
+// its position (action 3 follows), else the player has ended (0).
+bool player_flies_on() {
+  kv_seam().demo_fade_once();
+  return kv_seam().vcr_ui(VCR_UI_PAUSED) != 0;
+}
+
+// Action 3: fly on from the player's position, recorded behind the
+// re-recorded frames of the played part; then save, leave or go back to
+// the player, as often as the pilot flies on. The last flight's result
+// (1 when non-zero), 0 when the pilot left the player.
+int16_t fly_on(const session_temps& t) {
+  for (;;) {
+    ds_wr16(KV_VCR_FLYING, 1);
+    // The name's whole place, closed: a place never filled cannot run on.
+    ds_copy(KV_VCR_RETURN_NAME, KV_VCR_TAPE_NAME, VCR_TAPE_NAME_ROOM);
+    ds_wr8(static_cast<uint16_t>(KV_VCR_RETURN_NAME + VCR_TAPE_NAME_ROOM - 1), 0);
+    ds_copy(KV_VCR_SIMIN_OUT, KV_PLAY_LAUNCH_REC, SIM_IN_SIZE);
+    ds_wr8(KV_VCR_RECORDING, ds_rd8(KV_DIRECTOR_RERECORD));
+    ds_wr32(KV_VCR_REC_FRAMES, ds_rd32(KV_VCR_PLAY_FRAMES));
+    kv_seam().play_close();
+    kv_seam().vcr_panel_hide();
+    kv_seam().redraw_all();
+    kv_seam().kv_draw_frame(static_cast<int16_t>(ds_rd16(KV_REDRAW_PAGES)), 0);
+    kv_seam().wipe_in(VCR_WIPE_DELAY);
+    const int16_t flown = kv_seam().flight_loop();
+
+    ds_copy(KV_REC_LAUNCH_REC, KV_VCR_SIMIN_OUT, SIM_IN_SIZE);
+    kv_seam().results_text(t.ids, t.text);
+    id_list_drop_last(t.ids);
+    kv_seam().vcr_refresh_screen(1);
+    kv_seam().alert_modal(ds_far(t.ids), kv_far(VCR_BUTTONS_OK));
+
+    uint16_t reopen = kv_seam().vcr_offer_save();
+    if (reopen == 0) {
+      // Not saved: the flight stays finished on the temporary tape (a save
+      // whose replace failed has finished it already), and the player
+      // goes back to the tape that was playing.
+      if (!vcr_offer_save_finished() && (kv_seam().vcr_put(REC_END, 0) == 0 || kv_seam().rec_finish() == 0))
+        assert_fail0(kv_far(VCR_SESSION_MODULE), VCR_LINE_FLY_ON_FINISH);
+      kv_seam().vcr_refresh_screen(1);
+      reopen = KV_VCR_RETURN_NAME;
+    }
+
+    if (kv_seam().alert_modal(kv_far(VCR_ALERT_LEAVE), kv_far(VCR_BUTTONS_LEAVE)) == 1) {
+      ds_wr8(KV_SIMIN_WRITE_BACK, 1);
+      ds_wr8(static_cast<uint16_t>(KV_VCR_SIMIN_OUT + SIM_IN_LAUNCH_MODE), 0);
+      kv_seam().results_write();
+      kv_seam().mission_end();
+      kv_seam().mission_unload();
+      free_script2(KV_SCRIPT_IMAGE, KV_SCRIPT_LENGTH);
+      return flown != 0 ? 1 : 0;
+    }
+    vcr_reopen(reopen);
+    ds_wr16(KV_VCR_FLYING, 0);
+    if (!player_flies_on()) return player_left();
+  }
 }
 
 // The flying word is the one the flight program's exit consults.
@@ -125,10 +199,37 @@ int16_t vcr_session(int16_t mode) {
   if (kv_seam().alloc_bit_buffers() == 0) assert_fail0(kv_far(VCR_SESSION_MODULE), VCR_LINE_BIT_BUFFERS);
 
   int16_t result = 1;
-  if (action == 1)
-    result = fly_and_record(t);
-  else if (action <= 4)
-    host_fatal("vcr_session action %u is not ported", action);
+  switch (action) {
+    case 1:
+      result = fly_and_record(t);
+      break;
+    case 0: {
+      // Pick a tape and load it; a cancelled pick or a refused tape ends
+      // the session.
+      const uint16_t name = vcr_choose_tape();
+      if (name == 0) {
+        result = 0;
+        break;
+      }
+      rtl_strcpy(KV_VCR_TAPE_NAME, name);
+      if (vcr_load(name) == 0) {
+        result = 0;
+        break;
+      }
+      result = player_flies_on() ? fly_on(t) : player_left();
+      break;
+    }
+    case 2:
+      result = player_flies_on() ? fly_on(t) : player_left();
+      break;
+    case 3:
+      result = fly_on(t);
+      break;
+    case 4:
+      host_fatal("vcr_session action %u is not ported", action);
+    default:
+      break;
+  }
 
   vcr_tape_exit();
   vcr_exit_gfx();

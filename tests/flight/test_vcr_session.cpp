@@ -222,11 +222,230 @@ TEST_F(Session, HandOffReadOnlyForModesZeroAndOne) {
   }
 }
 
-TEST_F(Session, ActionsNotBuiltStopByNumber) {
+TEST_F(Session, TheDemoLoopStopsAsNotPorted) {
   kit::catch_fatal_and_exit();
-  for (int16_t mode : {int16_t{0}, int16_t{2}, int16_t{3}, int16_t{4}}) {
-    const kit::Stop s = g.f().run([&] { vcr_session(mode); });
-    EXPECT_EQ(s.fatal, "vcr_session action " + std::to_string(mode) + " is not ported");
+  const kit::Stop s = g.f().run([&] { vcr_session(4); });
+  EXPECT_EQ(s.fatal, "vcr_session action 4 is not ported");
+}
+
+// ---- The player paths: actions 0, 2 and 3 ----------------------------------------
+
+constexpr uint16_t TAPE_NAME_AT = 0x4E04, PICK_AT = 0x4E40, RETURN_AT = 0x4E58, PLAY_LAUNCH_AT = 0x50B0;
+constexpr uint16_t RECORDING_AT = 0x0886, REC_FRAMES_AT = 0x0887, PLAY_FRAMES_AT = 0x4E3B, RERECORD_AT = 0x092F;
+
+const std::vector<std::string> PLAYER = {
+    "tape_pick",  "tape_check",  "panel_set_title", "tape_read_script", "kv_mission_load", "play_open",
+    "mission_start", "vcr_panel_show", "rec_begin", "vcr_prime", "demo_fade_once", "vcr_ui",
+    "play_close", "vcr_panel_hide", "redraw_all", "flight_loop", "results_text", "vcr_refresh_screen",
+    "alert_modal", "vcr_offer_save", "tape_ask_name", "vcr_put", "rec_finish", "results_write",
+    "mission_end", "mission_unload", "write_front"};
+
+std::string ds_str(uint16_t off) {
+  std::string s;
+  for (uint8_t c; (c = ds_rd8(off)) != 0; ++off) s += static_cast<char>(c);
+  return s;
+}
+
+// A tape in the player that the pilot flies on from (action 3 first):
+// its name, launch record and frames played; every load re-records.
+struct FlyOn {
+  World w;
+  kit::VcrGame& g = w.g;
+  kit::SeamRecorder& rec = w.rec;
+  kit::LifeCycleLog& life = w.life;
+  std::vector<int64_t> uis;
+  FlyOn() {
+    kit::seam_tapes_in_folder(rec);
+    g.f().prog().put_str(TAPE_NAME_AT, "PLAYED.TAP");
+    for (uint16_t i = 0; i < 13; ++i) ds_wr8(static_cast<uint16_t>(PLAY_LAUNCH_AT + i), static_cast<uint8_t>(0x60 + i));
+    ds_wr32(PLAY_FRAMES_AT, 40);
+    ds_wr8(RERECORD_AT, 1);
+    ds_wr8(RECORDING_AT, 0);
+    rec.pass("vcr_offer_save");
+    rec.result("tape_ask_name", 0);  // the pilot declines to save
+    w.feed("vcr_ui", uis);
+  }
+  std::string played_launch(uint8_t byte1) const {
+    std::string r;
+    for (int i = 0; i < 13; ++i) r += static_cast<char>(i == 1 ? byte1 : 0x60 + i);
+    return r;
+  }
+};
+
+TEST(VcrFlyOn, DecliningReopensThePlayedTapeWithTheFlightFinishedOnTheTemporary) {
+  FlyOn t;
+  t.w.answers = {1, 2};  // the results box, then back to the player
+  t.w.flights = {1};
+  t.uis = {0};           // the pilot leaves the player
+  t.rec.on("flight_loop", [&] {
+    EXPECT_EQ(ds_rd16(FLYING_AT), 1);
+    EXPECT_EQ(ds_rd8(RECORDING_AT), 1);
+    EXPECT_EQ(ds_rd32(REC_FRAMES_AT), 40u);  // the count goes on behind the played frames
+    EXPECT_EQ(ds_str(RETURN_AT), "PLAYED.TAP");
+    EXPECT_EQ(ds_bytes(OUT_AT, 13), t.played_launch(0x61));
+    ds_wr32(REC_FRAMES_AT, 90);
+  });
+  t.rec.on("demo_fade_once", [&] { EXPECT_EQ(ds_rd16(FLYING_AT), 0); });  // back in the player
+  EXPECT_EQ(vcr_session(3), 0);
+  const std::vector<std::string> expected = {
+      "play_close", "vcr_panel_hide", "redraw_all", "flight_loop", "results_text", "vcr_refresh_screen",
+      "alert_modal", "vcr_offer_save", "tape_ask_name", "vcr_put", "rec_finish", "vcr_refresh_screen",
+      "alert_modal", "panel_set_title", "mission_end", "play_open", "mission_start", "vcr_panel_show",
+      "rec_begin", "vcr_prime", "demo_fade_once", "vcr_ui", "mission_end", "mission_unload", "write_front"};
+  EXPECT_EQ(t.life.names(PLAYER), expected);
+  EXPECT_EQ(t.rec.of("vcr_put"), std::vector<std::string>{"vcr_put 4 0"});
+  EXPECT_EQ(t.rec.of("play_open"), std::vector<std::string>{"play_open " + std::to_string(RETURN_AT)});
+  EXPECT_EQ(ds_str(TAPE_NAME_AT), "PLAYED.TAP");
+  EXPECT_EQ(ds_bytes(REC_LAUNCH_AT, 13), t.played_launch(0x61));
+  EXPECT_EQ(t.rec.of("alert_modal")[1], "alert_modal " + far_arg(0x3B63'0000) + " " + far_arg(0x3B64'0000));
+  EXPECT_EQ(ds_rd8(WRITE_BACK_AT), 0);
+}
+
+TEST(VcrSession, LeavingAfterFlyingOnWritesTheHandOffBackWithLaunchMode0) {
+  for (int64_t flown : {0, 1, 7}) {
+    FlyOn t;
+    t.w.answers = {1, 1};  // the results box, then leave
+    t.w.flights = {flown};
+    EXPECT_EQ(vcr_session(3), flown != 0 ? 1 : 0) << flown;
+    EXPECT_EQ(t.w.g.f().dir().read(kit::VCR_SIMIN_FILE), t.played_launch(0)) << flown;
+    const std::vector<std::string> tail = {"results_write", "mission_end", "mission_unload", "write_front"};
+    std::vector<std::string> names = t.life.names(TOP);
+    names.erase(names.begin(), names.end() - 4);
+    EXPECT_EQ(names, tail);
+    EXPECT_TRUE(t.rec.of("vcr_ui").empty());
+  }
+}
+
+TEST(VcrFlyOn, TheResultsBoxDropsTheLastIdAndShowsOneButton) {
+  FlyOn t;
+  t.w.answers = {1, 1};
+  uint16_t ids = 0;
+  t.rec.on("results_text", [&] {
+    const std::string& line = t.rec.log().back();
+    ids = static_cast<uint16_t>(std::stoul(line.substr(line.find(' ') + 1)));
+    const uint16_t planted[] = {11, 12, 93, 0};
+    for (uint16_t i = 0; i < 4; ++i) ds_wr16(static_cast<uint16_t>(ids + 2 * i), planted[i]);
+  });
+  bool checked = false;
+  t.rec.on("vcr_refresh_screen", [&] {
+    if (checked) return;
+    checked = true;
+    EXPECT_EQ(ds_rd16(ids), 11);
+    EXPECT_EQ(ds_rd16(static_cast<uint16_t>(ids + 2)), 12);
+    EXPECT_EQ(ds_rd16(static_cast<uint16_t>(ids + 4)), 0);
+  });
+  vcr_session(3);
+  EXPECT_TRUE(checked);
+  EXPECT_TRUE(t.rec.of("alert_modal")[0].ends_with(" " + far_arg(0x3B57'0000)));
+  EXPECT_EQ(t.rec.of("vcr_refresh_screen"), (std::vector<std::string>{"vcr_refresh_screen 1", "vcr_refresh_screen 1"}));
+}
+
+TEST(VcrFlyOn, FlyingOnAgainFromThePlayerRepeats) {
+  FlyOn t;
+  t.w.answers = {1, 2, 1, 1};  // back to the player once, then leave
+  t.w.flights = {0, 1};
+  t.uis = {1};
+  EXPECT_EQ(vcr_session(3), 1);
+  EXPECT_EQ(t.rec.of("flight_loop").size(), 2u);
+  EXPECT_EQ(t.rec.of("rec_finish").size(), 2u);
+}
+
+TEST(VcrFlyOn, ASavedFlightReopensTheSavedTape) {
+  FlyOn t;
+  t.w.answers = {1, 2};
+  t.uis = {0};
+  ds_wr32(PLAY_FRAMES_AT, 10);
+  t.g.write(kit::VCR_TMP_TAPE, "RECORDED");
+  const uint16_t name = t.g.f().str("SAVED.TAP");
+  t.rec.result("tape_ask_name", name);
+  vcr_session(3);
+  EXPECT_EQ(t.rec.of("rec_finish").size(), 1u);  // finished once, by the save
+  EXPECT_EQ(t.rec.of("play_open"), std::vector<std::string>{"play_open " + std::to_string(name)});
+  EXPECT_EQ(t.g.f().dir().read("SAVED.TAP"), "RECORDED");
+  EXPECT_EQ(ds_str(TAPE_NAME_AT), "SAVED.TAP");
+}
+
+TEST(VcrFlyOn, AFailedSaveDoesNotFinishTheTemporaryTapeTwice) {
+  FlyOn t;
+  t.w.answers = {1, 2};
+  t.uis = {0};
+  t.g.write(kit::VCR_TMP_TAPE, "RECORDED");
+  t.g.make_folder("SAVED.TAP");  // nothing can take a folder's place
+  t.rec.result("tape_ask_name", t.g.f().str("SAVED.TAP"));
+  testing::internal::CaptureStderr();
+  vcr_session(3);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("could not be saved as SAVED.TAP"), std::string::npos);
+  EXPECT_EQ(t.rec.of("vcr_put"), std::vector<std::string>{"vcr_put 4 0"});
+  EXPECT_EQ(t.rec.of("rec_finish").size(), 1u);
+  EXPECT_EQ(t.rec.of("play_open"), std::vector<std::string>{"play_open " + std::to_string(RETURN_AT)});
+  EXPECT_EQ(t.g.f().dir().read(kit::VCR_TMP_TAPE), "RECORDED");
+}
+
+TEST(VcrSession, FinishingTheFlownOnFlightStopsWithLine340) {
+  for (const char* failing : {"vcr_put", "rec_finish"}) {
+    FlyOn t;
+    t.w.answers = {1, 2};
+    t.rec.result(failing, 0);
+    const kit::Stop s = t.g.f().run([&] { vcr_session(3); });
+    EXPECT_EQ(s.console, std::string("VSS:340 ") + kit::SYNTH_ASSERT_DEFAULT + "\n") << failing;
+  }
+}
+
+TEST(VcrFlyOn, ThePlayerLeftOrFlownOnFrom) {
+  for (int64_t ui : {0, 1}) {
+    FlyOn t;
+    t.uis = {ui};
+    t.w.answers = {1, 1};
+    EXPECT_EQ(vcr_session(2), ui != 0 ? 1 : 0) << ui;
+    const std::vector<std::string> left = {"demo_fade_once", "vcr_ui", "mission_end", "mission_unload", "write_front"};
+    std::vector<std::string> names = t.life.names(PLAYER);
+    if (ui == 0) {
+      EXPECT_EQ(names, left);
+    } else {
+      EXPECT_EQ(t.rec.of("flight_loop").size(), 1u);
+    }
+    EXPECT_EQ(t.rec.of("vcr_ui"), std::vector<std::string>{"vcr_ui 4"});
+  }
+}
+
+TEST(VcrSession, Action0PicksLoadsAndPlays) {
+  FlyOn t;
+  t.uis = {0};
+  const uint16_t name = t.g.f().str("PICKED.TAP");
+  t.rec.result("tape_pick", name);
+  t.rec.result("tape_check", 0);
+  EXPECT_EQ(vcr_session(0), 0);
+  const std::vector<std::string> expected = {
+      "tape_pick", "tape_check", "panel_set_title", "tape_read_script", "kv_mission_load", "play_open",
+      "mission_start", "vcr_panel_show", "rec_begin", "vcr_prime", "demo_fade_once", "vcr_ui",
+      "mission_end", "mission_unload", "write_front"};
+  EXPECT_EQ(t.life.names(PLAYER), expected);
+  EXPECT_EQ(t.rec.of("tape_pick"), std::vector<std::string>{"tape_pick 150 151"});
+  EXPECT_EQ(t.rec.of("play_open"), std::vector<std::string>{"play_open " + std::to_string(PICK_AT)});
+  EXPECT_EQ(ds_str(PICK_AT), "PICKED.TAP");
+  EXPECT_EQ(ds_str(TAPE_NAME_AT), "PICKED.TAP");
+}
+
+TEST(VcrSession, Action0CancelledOrRefusedEndsWith0) {
+  struct Case {
+    const char* what;
+    bool picked;
+    int64_t problem;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"cancelled", false, 0, {"tape_pick", "write_front"}},
+      {"refused", true, 2, {"tape_pick", "tape_check", "write_front"}},
+  };
+  for (const Case& c : cases) {
+    FlyOn t;
+    t.rec.result("tape_pick", c.picked ? t.g.f().str("BAD.TAP") : 0);
+    t.rec.result("tape_check", c.problem);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(vcr_session(0), 0) << c.what;
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(t.life.names(PLAYER), c.names) << c.what;
+    EXPECT_EQ(told.find("BAD.TAP") != std::string::npos, c.picked) << c.what;
   }
 }
 

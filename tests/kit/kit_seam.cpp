@@ -39,7 +39,9 @@ void seam_note(const char* name, T... args) {
 
 template <class R>
 R seam_answer(const char* name) {
-  if constexpr (!std::is_void_v<R>) {
+  if constexpr (std::is_same_v<R, const char*>) {
+    return name;  // a text: the routine's name
+  } else if constexpr (!std::is_void_v<R>) {
     const auto it = g_seam_rec.results.find(name);
     return static_cast<R>(it != g_seam_rec.results.end() ? it->second : 1);
   }

@@ -1,10 +1,10 @@
 // Kit for the flight program's table of outside routines (flight/kv_seam.h):
 // a recorder that takes the whole table's place while it lives and logs
 // every call as "name arg arg ..." (arguments in decimal, signed as
-// declared), in order. Calls answer 1 unless the test sets a result; a
-// routine the test names with pass() is also run for real (its result is
-// then the answer), and on() runs the test's code at the call (to plant
-// what the routine would have left).
+// declared), in order. Calls answer 1 (a text routine its own name) unless
+// the test sets a result; a routine the test names with pass() is also run
+// for real (its result is then the answer), and on() runs the test's code
+// at the call (to plant what the routine would have left).
 #pragma once
 
 #include <cstdint>

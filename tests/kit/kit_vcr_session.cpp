@@ -2,6 +2,7 @@
 #include "kit/kit_vcr_session.h"
 
 #include <algorithm>
+#include <string>
 
 #include "core/codeptr.h"
 #include "core/mem.h"
@@ -17,6 +18,7 @@ constexpr uint32_t KVS_SESSION_MODULE = 0x3AD6'0000, KVS_SIMIN_MODULE = 0x3AD4'0
 constexpr uint32_t KVS_SCRIPT_MODULE = 0x3B4C'0000;
 constexpr uint16_t KVS_ACTIONS_AT = 0x093C, KVS_SIMIN_NAME_AT = 0x0932, KVS_SIMIN_MODE_AT = 0x0939;
 constexpr uint16_t KVS_SCRIPT_NAME_PTR = 0x0534, KVS_BOX_NAME_AT = 0x060A, KVS_BOX_KIND_AT = 0x05C0;
+constexpr uint16_t KVS_TMP_TAPE_AT = 0x0B74;
 
 }  // namespace
 
@@ -40,6 +42,16 @@ VcrGame::VcrGame() {
 }
 
 void VcrGame::actions(const std::vector<uint8_t>& table) { plant_vcr_actions(table); }
+
+uint16_t seam_tapes_in_folder(SeamRecorder& rec) {
+  put_kv_text(KVS_TMP_TAPE_AT, VCR_TMP_TAPE);
+  rec.result("tape_tmp_name", KVS_TMP_TAPE_AT);
+  rec.on("tape_path", [&rec] {
+    const std::string& line = rec.log().back();
+    rec.result("tape_path", std::stoll(line.substr(line.find(' ') + 1)));
+  });
+  return KVS_TMP_TAPE_AT;
+}
 
 std::string simin_record(uint8_t base, uint8_t byte7) {
   std::string r;

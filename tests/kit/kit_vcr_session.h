@@ -37,6 +37,13 @@ class VcrGame : public DataFilesGame {
   void simin(const std::string& bytes) { write(VCR_SIMIN_FILE, bytes); }
 };
 
+// The tape side as the top level sees it through the seam: the temporary
+// tape's name planted (kit_vcr_session's TAPE_TMP), tape_tmp_name answering
+// it and tape_path answering the name it is given (tapes lie in the game
+// folder). Needs the game of the recorder's test.
+inline constexpr const char* VCR_TMP_TAPE = "TMP.TAP";
+uint16_t seam_tapes_in_folder(SeamRecorder& rec);
+
 // A 13-byte hand-off record: byte i = base + i, byte 7 given.
 std::string simin_record(uint8_t base, uint8_t byte7);
 
