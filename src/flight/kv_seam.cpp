@@ -31,6 +31,8 @@
 #include "flight/tape_writer.h"
 #include "flight/time_base.h"
 #include "flight/vcr_frame.h"
+#include "flight/vcr_play.h"
+#include "flight/vcr_trace.h"
 #include "flight/vcr_world.h"
 #include "flight/view_input.h"
 #include "gfx/gfx_driver.h"

@@ -23,6 +23,7 @@
 #include "sim/death.h"
 #include "sim/engines.h"
 #include "flight/kv_seam.h"
+#include "flight/vcr_trace.h"
 #include "sim/flight_calls.h"
 #include "sim/guns.h"
 #include "sim/near_grid.h"
@@ -66,6 +67,7 @@ class TestScope : public ::testing::EmptyTestEventListener {
     shell_calls_reset();                            // the flight shell's messages and scoring, recorded per test
     flight_calls_reset();                           // the flight shell's radio, end, warnings and view, recorded per test
     kv_seam_reset();                                // the flight program's outside routines, recorded per test
+    vcr_switches_reset();                           // the recorder's environment switches, read again per test
     scene_draw_fns_reset();                         // the scene's shape drawers, recorded per test
     render_scene_fns_reset();                       // the frame's sun-glare test, faked per test
     prox_sound_reset();                             // the collision sound, recorded per test
