@@ -66,3 +66,16 @@ int16_t bs_abort(uint16_t handle);
 void bs_rewind(uint16_t handle);
 void bs_fill_cache(uint16_t handle);
 void bs_debug_log();
+
+// ---- Inside the stream ---------------------------------------------------------------
+// Moves count bytes of far memory into the cache, appending a full cache to
+// the file; with final, whatever the cache then holds is appended too.
+void bs_cache_put(uint16_t handle, far_ptr src, uint16_t count, bool final);
+// Appends the cache's first n bytes to the file (install path + name,
+// opened in the append mode for this chunk only); the cache is then empty.
+void bs_file_append(uint16_t handle, uint16_t n);
+// Delivers up to wanted bytes of the cache into far memory, refilling it
+// from the file as needed; the bytes delivered, fewer at the file's end.
+uint16_t bs_cache_get(uint16_t handle, far_ptr dst, uint16_t wanted);
+// Fills the cache with up to one fill of the file from the slot's position.
+void bs_file_fill(uint16_t handle);
