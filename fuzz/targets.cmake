@@ -107,3 +107,4 @@ vrnh_fuzz_target(kv_files src/flight/sim_prefs.cpp src/flight/name_list.cpp src/
                  src/dos/dos_path.cpp src/core/name_match.cpp src/dos/kv_memory.cpp src/dos/lib_calls.cpp
                  src/dos/near_heap.cpp src/dos/far_heap.cpp src/dos/rtl_string.cpp src/dos/rtl_stdio.cpp src/core/mem.cpp
                  src/core/layout.cpp tests/kit/kit_chunk.cpp)
+vrnh_fuzz_target(huff src/flight/huffman.cpp src/core/mem.cpp src/core/layout.cpp tests/kit/kit_huff.cpp)

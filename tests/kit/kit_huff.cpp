@@ -25,29 +25,29 @@ std::string huff_table_file(const std::vector<HuffEntry>& entries, int count) {
 
 // ---- Bits --------------------------------------------------------------------------------
 
-void BitWriter::put_bit(bool b) {
+void TapeBitWriter::put_bit(bool b) {
   if (bits_ % 8 == 0) bytes_.push_back('\0');
   if (b) bytes_.back() = static_cast<char>(static_cast<uint8_t>(bytes_.back()) | (1u << (bits_ % 8)));
   ++bits_;
 }
 
-void BitWriter::put(uint32_t v, int n) {
+void TapeBitWriter::put(uint32_t v, int n) {
   for (int k = 0; k < n; ++k) put_bit((v >> k & 1u) != 0);
 }
 
-BitReader::BitReader(std::string bytes, size_t start, size_t total_bits)
+TapeBitReader::TapeBitReader(std::string bytes, size_t start, size_t total_bits)
     : bytes_(std::move(bytes)), pos_(start * 8), end_(std::min(total_bits, bytes_.size() * 8)) {
   if (pos_ > end_) pos_ = end_;
 }
 
-bool BitReader::get_bit() {
-  if (pos_ >= end_) throw std::out_of_range("kit BitReader: past the end of the data");
+bool TapeBitReader::get_bit() {
+  if (pos_ >= end_) throw std::out_of_range("kit TapeBitReader: past the end of the data");
   const bool b = (static_cast<uint8_t>(bytes_[pos_ / 8]) >> (pos_ % 8) & 1u) != 0;
   ++pos_;
   return b;
 }
 
-uint32_t BitReader::get(int n) {
+uint32_t TapeBitReader::get(int n) {
   uint32_t v = 0;
   for (int k = 0; k < n; ++k)
     if (get_bit()) v |= 1u << k;
@@ -133,11 +133,11 @@ const HuffCode& HuffBook::code(int16_t symbol) const {
   return codes_[static_cast<size_t>(i)];
 }
 
-void HuffBook::put(BitWriter& w, int16_t symbol) const {
+void HuffBook::put(TapeBitWriter& w, int16_t symbol) const {
   for (uint8_t b : code(symbol).bits) w.put_bit(b != 0);
 }
 
-int16_t HuffBook::get(BitReader& r) const {
+int16_t HuffBook::get(TapeBitReader& r) const {
   int node = 2 * n_ - 2;
   while (node >= n_) {
     const Node& nd = nodes_[static_cast<size_t>(node)];

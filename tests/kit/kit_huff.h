@@ -32,7 +32,7 @@ std::string huff_table_file(const std::vector<HuffEntry>& entries, int count = -
 
 // ---- Bits in the stream's order ----------------------------------------------------------
 
-class BitWriter {
+class TapeBitWriter {
  public:
   // The low n bits of v (n <= 32), lowest first.
   void put(uint32_t v, int n);
@@ -46,11 +46,11 @@ class BitWriter {
   size_t bits_ = 0;
 };
 
-class BitReader {
+class TapeBitReader {
  public:
   // Reads bytes from byte start on; total_bits limits the data (default:
   // every bit of the bytes).
-  explicit BitReader(std::string bytes, size_t start = 0, size_t total_bits = SIZE_MAX);
+  explicit TapeBitReader(std::string bytes, size_t start = 0, size_t total_bits = SIZE_MAX);
   // The next n bits (n <= 32) as an unsigned value; throws
   // std::out_of_range past the end of the data.
   uint32_t get(int n);
@@ -83,9 +83,9 @@ class HuffBook {
   // The symbol's code; throws std::out_of_range when it has none.
   const HuffCode& code(int16_t symbol) const;
   // Writes the symbol's code; throws when it has none.
-  void put(BitWriter& w, int16_t symbol) const;
+  void put(TapeBitWriter& w, int16_t symbol) const;
   // Decodes one symbol (throws at the end of the data).
-  int16_t get(BitReader& r) const;
+  int16_t get(TapeBitReader& r) const;
   // Sum over the leaves of weight x code length.
   int64_t weighted_length() const;
   // The symbol of leaf i (sorted), and the tree's node fields.
