@@ -20,6 +20,7 @@
 #include "kit/kit_script.h"
 #include "kit/kit_seam.h"
 #include "kit/kit_tape.h"
+#include "kit/kit_vcr_session.h"
 
 namespace test_flight_tape_codec {
 
@@ -218,7 +219,7 @@ TEST(TapeCodec, FinishedRightAfterBeginHoldsHeaderModulesScriptAndEnd) {
   ASSERT_EQ(k.tape.records, std::vector<TapeRecord>{kit::rec_end()});
   EXPECT_FALSE(k.ended_by_data);
   // The records' bits are the end record's code alone, padded.
-  kit::BitWriter bw;
+  kit::TapeBitWriter bw;
   kit::tape_book(TapeTable::type).put(bw, 4);
   EXPECT_EQ(file.substr(432 + valid_script().size()), bw.bytes());
 }
@@ -247,7 +248,7 @@ TEST(TapeCodec, RecordsCostExactlyTheirCodes) {
   for (const Case& c : cases) {
     World w;
     const std::string file = w.record({kit::rec_controls(c.c)});
-    kit::BitWriter bw;
+    kit::TapeBitWriter bw;
     type.put(bw, 0);
     flags.put(bw, static_cast<int16_t>(c.flag_set));
     xr.put(bw, static_cast<int16_t>(c.xor_value));

@@ -18,7 +18,7 @@ uint32_t tpk_get16(const std::string& b, size_t pos) {
   return static_cast<uint8_t>(b[pos]) | static_cast<uint32_t>(static_cast<uint8_t>(b[pos + 1])) << 8;
 }
 
-void tpk_encode(BitWriter& w, const TapeRecord& r, uint16_t& prev) {
+void tpk_encode(TapeBitWriter& w, const TapeRecord& r, uint16_t& prev) {
   tape_book(TapeTable::type).put(w, static_cast<int16_t>(r.type));
   if (r.type == 0) {
     const TapeControls& c = r.controls;
@@ -62,7 +62,7 @@ void tpk_encode(BitWriter& w, const TapeRecord& r, uint16_t& prev) {
   }
 }
 
-TapeRecord tpk_decode(BitReader& rd, uint16_t& prev) {
+TapeRecord tpk_decode(TapeBitReader& rd, uint16_t& prev) {
   TapeRecord r;
   r.type = tape_book(TapeTable::type).get(rd);
   if (r.type == 0) {
@@ -182,7 +182,7 @@ std::string tape_file(const Tape& t) {
   std::string f = header_bytes(t.header) + t.modules;
   push16(f, static_cast<uint32_t>(t.script.size()));
   f += t.script;
-  BitWriter w;
+  TapeBitWriter w;
   uint16_t prev = 15;
   for (const TapeRecord& r : t.records) tpk_encode(w, r, prev);
   return f + w.bytes();
@@ -196,7 +196,7 @@ TapeRead read_tape(const std::string& file) {
   const size_t l = tpk_get16(file, TAPE_SCRIPT_LEN_OFFSET);
   if (file.size() < TAPE_SCRIPT_LEN_OFFSET + 2 + l) throw std::runtime_error("read_tape: the script is cut");
   out.tape.script = file.substr(TAPE_SCRIPT_LEN_OFFSET + 2, l);
-  BitReader rd(file, TAPE_SCRIPT_LEN_OFFSET + 2 + l);
+  TapeBitReader rd(file, TAPE_SCRIPT_LEN_OFFSET + 2 + l);
   uint16_t prev = 15;
   for (;;) {
     try {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "kit/kit_huff.h"
-#include "kit/kit_vcr_session.h"
+#include "kit/kit_tape_bits.h"
 
 namespace kit {
 
@@ -86,7 +86,8 @@ struct TapeRead {
 };
 TapeRead read_tape(const std::string& file);
 
-// The places and texts TapeGame plants.
+// The places and texts TapeGame plants (the codec's module name is the
+// top level's, kit_vcr_session.h).
 inline constexpr const char* TAPE_TMP_NAME = "TMP.TAP";
 inline constexpr const char* TAPE_FINISH_MODE = "r+b";
 
@@ -95,18 +96,15 @@ struct TapeSizes {
   uint16_t cache = 256, buffer = 64;  // the fill size is the cache's
 };
 
-// The top level's game with the eight tables, the stream's and the codec's
-// image texts and sizes planted, the tables loaded, the bit buffers and a
+// The bit stream's game (kit_tape_bits.h) with the eight tables, the
+// codec's image texts, the module pattern and the size word planted, the tables loaded, the bit buffers and a
 // decode buffer of 20 bytes allocated, and a script image of the given
 // bytes in far memory at the script's place.
-class TapeGame : public VcrGame {
+class TapeGame : public TapeBitsGame {
  public:
   explicit TapeGame(const TapeSizes& sizes = {});
   // Plants the script image (far memory) and its length.
   void script(const std::string& bytes);
-  // The file of the game folder, "" when there is none.
-  std::string file(const std::string& name);
-  bool exists(const std::string& name);
   // A near string.
   uint16_t name(const std::string& s) { return f().str(s); }
 };

@@ -1,14 +1,14 @@
 // Kit: the tape codec's game (kit_tape.h).
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <stdexcept>
 
 #include "core/mem.h"
 #include "dos/kv_memory.h"
 #include "flight/tape_files.h"
+#include "kit/kit_data_files.h"
 #include "kit/kit_mains_kv.h"
 #include "kit/kit_script.h"
 #include "kit/kit_tape.h"
+#include "kit/kit_vcr_session.h"
 
 namespace kit {
 
@@ -17,31 +17,25 @@ namespace {
 // The image's places (the system's constants are not used, so that a
 // wrong one shows).
 constexpr uint16_t TPG_DIR_AT = 0x0C06, TPG_TMP_AT = 0x0B74, TPG_FINISH_MODE_AT = 0x0C0D;
-constexpr uint16_t TPG_DESC_MODE_AT = 0x0616, TPG_BIT_BUF_AT = 0x0BD6;
-constexpr uint16_t TPG_MASKS_AT = 0x0C7A, TPG_CACHE_AT = 0x0C78, TPG_FILL_AT = 0x0100;
-constexpr uint16_t TPG_READ_MODE_AT = 0x011A, TPG_WRITE_MODE_AT = 0x011D, TPG_APPEND_MODE_AT = 0x0C82;
-constexpr uint16_t TPG_INSTALL_AT = 0x4032, TPG_HUFF_MODE_AT = 0x0314;
+constexpr uint16_t TPG_DESC_MODE_AT = 0x0616, TPG_PATTERN_AT = 0x06FA, TPG_BIT_BUF_AT = 0x0BD6;
+constexpr uint16_t TPG_INSTALL_AT = 0x4032;
 constexpr uint16_t TPG_SCRIPT_IMAGE_AT = 0x5010, TPG_SCRIPT_LEN_AT = 0x5014;
-constexpr uint32_t TPG_BS_MODULE = 0x3A38'0000, TPG_BS_APPEND_MODULE = 0x3A38'0030;
+constexpr uint32_t TPG_MODULE = 0x3B4C'0000, TPG_BS_MODULE = 0x3A38'0000, TPG_BS_APPEND_MODULE = 0x3A38'0030;
 
 }  // namespace
 
-TapeGame::TapeGame(const TapeSizes& sizes) {
+TapeGame::TapeGame(const TapeSizes& sizes) : TapeBitsGame({.cache_bytes = sizes.cache, .fill_bytes = sizes.cache}) {
+  kv_stdio_start();
   plant_tape_tables(*this);
   SynthProgram& p = f().prog();
   p.put_str(TPG_DIR_AT, "");
   p.put_str(TPG_TMP_AT, TAPE_TMP_NAME);
   p.put_str(TPG_FINISH_MODE_AT, TAPE_FINISH_MODE);
   p.put_str(TPG_DESC_MODE_AT, "rb");
-  p.put_str(TPG_READ_MODE_AT, "rb");
-  p.put_str(TPG_WRITE_MODE_AT, "wb");
-  p.put_str(TPG_APPEND_MODE_AT, "ab");
+  p.put_str(TPG_PATTERN_AT, MODULE_PATTERN);
   p.put_str(TPG_INSTALL_AT, "");
-  p.put_str(TPG_HUFF_MODE_AT, "rb");
-  for (uint16_t i = 0; i < 8; ++i) ds_wr8(static_cast<uint16_t>(TPG_MASKS_AT + i), static_cast<uint8_t>(1u << i));
-  ds_wr16(TPG_CACHE_AT, sizes.cache);
-  ds_wr16(TPG_FILL_AT, sizes.cache);
   ds_wr16(TPG_BIT_BUF_AT, sizes.buffer);
+  put_kv_far_text(TPG_MODULE, VCR_SCRIPT_MODULE_NAME);
   put_kv_far_text(TPG_BS_MODULE, "BSM");
   put_kv_far_text(TPG_BS_APPEND_MODULE, "BSA");
   plant_section_sizes();
@@ -56,13 +50,6 @@ void TapeGame::script(const std::string& bytes) {
   ds_wr32(TPG_SCRIPT_IMAGE_AT, image);
   ds_wr16(TPG_SCRIPT_LEN_AT, static_cast<uint16_t>(bytes.size()));
 }
-
-std::string TapeGame::file(const std::string& name) {
-  std::ifstream in(f().dir().path() / name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool TapeGame::exists(const std::string& name) { return std::filesystem::exists(f().dir().path() / name); }
 
 std::string tape_module_file(int k) {
   std::string name = MODULE_PATTERN;
