@@ -221,24 +221,19 @@ uint16_t bs_open(uint16_t name, uint16_t flags, far_ptr buffer, uint32_t buffer_
 namespace {
 
 // Copies n bits from bit s of one far area to bit d of another, each bit
-// i of an area being bit i mod 8 of its byte i / 8.
+// i of an area being bit i mod 8 of its byte i / 8; up to a byte's worth
+// of bits moves at a time, the destination's other bits kept.
 void copy_bits(far_ptr src, uint32_t s, far_ptr dst, uint32_t d, uint32_t n) {
   while (n > 0) {
-    if (s % 8 == 0 && d % 8 == 0 && n >= 8) {
-      far_wr8(far_add(dst, d / 8), far_rd8(far_add(src, s / 8)));
-      s += 8;
-      d += 8;
-      n -= 8;
-      continue;
-    }
-    const bool bit = (far_rd8(far_add(src, s / 8)) >> (s % 8) & 1u) != 0;
+    const uint32_t sb = s % 8, db = d % 8;
+    const uint32_t take = std::min({8 - sb, 8 - db, n});
+    const uint32_t mask = (1u << take) - 1;
+    const uint32_t bits = far_rd8(far_add(src, s / 8)) >> sb & mask;
     const far_ptr at = far_add(dst, d / 8);
-    const auto mask = static_cast<uint8_t>(1u << (d % 8));
-    const uint8_t old = far_rd8(at);
-    far_wr8(at, static_cast<uint8_t>(bit ? (old | mask) : (old & ~mask)));
-    ++s;
-    ++d;
-    --n;
+    far_wr8(at, static_cast<uint8_t>((far_rd8(at) & ~(mask << db)) | bits << db));
+    s += take;
+    d += take;
+    n -= take;
   }
 }
 
