@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "core/host/host.h"
 #include "core/mem.h"
 #include "flight/kv_seam.h"
 #include "flight/sim_runtime.h"
@@ -106,8 +111,14 @@ VcrReplay VcrHarness::replay(const std::string& tape, const std::string& rerecor
   return out;
 }
 
-std::string VcrHarness::tape_bytes(const std::string& tape) { return game_->file(tape); }
+// Tapes live in the folder of the host the loop rig started.
+std::string VcrHarness::tape_bytes(const std::string& tape) {
+  std::ifstream in(std::filesystem::path(host_game_dir()) / tape, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
-void VcrHarness::write_tape(const std::string& tape, const std::string& bytes) { game_->write(tape, bytes); }
+void VcrHarness::write_tape(const std::string& tape, const std::string& bytes) {
+  std::ofstream(std::filesystem::path(host_game_dir()) / tape, std::ios::binary) << bytes;
+}
 
 }  // namespace kit

@@ -45,7 +45,8 @@ class VcrHarness {
   // header must bring them back.
   VcrReplay replay(const std::string& tape, const std::string& rerecord = "");
 
-  // The tape file's bytes, and a tape file written in the game folder.
+  // The tape file's bytes, and a tape file written in the game folder (the
+  // loop rig's host's).
   std::string tape_bytes(const std::string& tape);
   void write_tape(const std::string& tape, const std::string& bytes);
 

@@ -157,8 +157,9 @@ VcrWorld::VcrWorld(LoopRig& rig, uint32_t seed) : rig_(rig), seed_(seed), host_t
   target_ = rig_.flight().plant(std::vector<uint8_t>(MAP_TARGET_BYTES, 0));
   SeamRecorder& rec = rig_.rec();
   rec.on("mission_start", [this] { start(); });
-  rig_.on_poll = [this](int frame, uint16_t raw) {
-    const size_t i = static_cast<size_t>(frame - 1);
+  // The rig counts polls over all its runs: the world counts its flight's.
+  rig_.on_poll = [this](int, uint16_t raw) {
+    const size_t i = static_cast<size_t>(polls_++);
     input_ = i < script_.size() ? &script_[i] : nullptr;
     static const VcrInput neutral;
     const VcrInput& in = input_ != nullptr ? *input_ : neutral;
@@ -328,6 +329,7 @@ void VcrWorld::step(uint16_t c) {
 int16_t VcrWorld::fly(const std::vector<VcrInput>& script) {
   script_ = script;
   input_ = nullptr;
+  polls_ = 0;
   const int16_t result = rig_.run_script(vcr_script_pumps(script));
   rig_.end_script();
   input_ = nullptr;

@@ -97,6 +97,7 @@ class VcrWorld {
   int throttle_ = 0;
   int steps_ = 0;
   int pause_polls_ = 0;
+  int polls_ = 0;
   int host_ticks_before_ = 0;
   std::vector<int> views_;
   std::vector<VcrInput> script_;
