@@ -98,8 +98,9 @@ int16_t rec_begin(uint16_t name) {
   ds_wr16(at(h, TH_VERSION), TAPE_VERSION);
   ds_wr16(at(h, TH_TIME_SCALE), static_cast<uint16_t>(slider_value(TIME_SCALE_SLIDER)));
   for (uint16_t i = 0; i < REALISM_BLOCK_BYTES; ++i) ds_wr8(at(h, TH_REALISM + i), ds_rd8(at(KV_REALISM_BLOCK, i)));
+  // Frames, clock and the bytes from +36 on keep what the header holds
+  // (rec_finish patches them); +30..+35 are reserved.
   ds_zero(at(h, TH_RESERVED_30), TH_LAUNCH_REC - TH_RESERVED_30);
-  ds_zero(at(h, TH_RESERVED_49), TAPE_HEADER_SIZE - TH_RESERVED_49);
   const uint16_t stream = ds_rd16(KV_WRITE_TAPE);
   bs_write_bits(h, TAPE_HEADER_SIZE * 8, stream);
   {

@@ -38,6 +38,8 @@ TEST(FlightRun, TwoHundredFramesOfAFortyPlaneMission) {
   rec.pass_built();
   rec.fake("input_poll");     // the rig scripts the raw record
   rec.fake("kv_draw_frame");  // drawn frames are recorded, not drawn
+  rec.fake("vcr_put");        // the tape is captured, not written
+  rec.fake("vcr_put_data");
   // Quiet answers of the routines not built yet that the step asks.
   rec.result("map_target", 0);
   rec.result("autopilot_check", 0);

@@ -93,7 +93,9 @@ struct World {
       TapeRecord r;
       r.type = vcr_get(words, static_cast<uint16_t>(words + 2));
       const int16_t n = r.type == 0 ? 20 : r.type == 1 ? 8 : r.type == 2 ? static_cast<int16_t>(ds_rd16(words + 2)) : 0;
-      if (r.type <= 2) EXPECT_EQ(vcr_take(dest, n), 1) << "record " << i;
+      if (r.type <= 2) {
+        EXPECT_EQ(vcr_take(dest, n), 1) << "record " << i;
+      }
       std::string b;
       for (int16_t k = 0; k < n; ++k) b += static_cast<char>(ds_rd8(static_cast<uint16_t>(dest + k)));
       if (r.type == 0) r.controls = controls_of(b);
@@ -360,7 +362,7 @@ TEST(TapeCodec, DamagedTapesEndOrSkipCleanly) {
   EXPECT_EQ(vcr_get(words, static_cast<uint16_t>(words + 2)), 2);
   EXPECT_EQ(ds_rd16(static_cast<uint16_t>(words + 2)), 30);
   EXPECT_EQ(ds_rd8(static_cast<uint16_t>(buf + room)), beyond);
-  for (const int16_t n : {30, 20, 16}) EXPECT_EQ(vcr_take(dest, n), 0) << n;
+  for (const int n : {30, 20, 16}) EXPECT_EQ(vcr_take(dest, static_cast<int16_t>(n)), 0) << n;
   EXPECT_EQ(ds_rd8(dest), 0);
   EXPECT_EQ(w.take_all(), (std::vector<TapeRecord>{after, kit::rec_end()}));
   play_close();

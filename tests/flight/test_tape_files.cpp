@@ -149,7 +149,7 @@ TEST(TapeFiles, CheckSaysWhatIsWrong) {
     kit::TapeGame g;
     if (!c.file.empty()) g.write("T1.TAP", c.file);
     EXPECT_EQ(tape_check(g.name("T1.TAP")), c.problem) << c.what;
-    EXPECT_NE(std::string(tape_problem_text(c.problem)).empty(), c.problem == TAPE_OK) << c.what;
+    EXPECT_EQ(std::string(tape_problem_text(c.problem)).empty(), c.problem == TAPE_OK) << c.what;
   }
   kit::TapeGame g;
   EXPECT_EQ(tape_check(g.name("ABCDEFGHIJKLMNOPQRSTUV")), TAPE_NAME_TOO_LONG);
