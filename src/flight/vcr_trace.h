@@ -7,10 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// Pointer record fields the scripted pointer overrides.
-inline constexpr uint16_t PTR_X = 0;       // i16
-inline constexpr uint16_t PTR_Y = 2;       // i16
-inline constexpr uint16_t PTR_BUTTON = 4;  // i16: 1 pressed
+#include "flight/pointer_input.h"  // the pointer record the scripted pointer overrides
+
 inline constexpr int VCR_MOUSE_MAX = 64;
 inline constexpr double VCR_MOUSE_HOLD_S = 0.3;
 

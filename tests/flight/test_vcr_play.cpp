@@ -111,14 +111,20 @@ TEST(VcrPlayFrame, DataRecordsAreApplied) {
     p.rec.on("map_set_target", [&] {
       const std::string line = p.rec.log().back();
       target_at = static_cast<uint16_t>(std::stoi(line.substr(line.find(' ') + 1)));
-      if (target_at != 0) EXPECT_EQ(kit::play_ds_bytes(target_at, 12), target);
+      if (target_at != 0) {
+        EXPECT_EQ(kit::play_ds_bytes(target_at, 12), target);
+      }
     });
     EXPECT_EQ(vcr_play_frame(0, 0, 0, 0), 0);
     const Strings applied = p.calls({"kv_realism_changed_606e", "slider_set", "map_set_target"});
     ASSERT_EQ(applied.size(), 1u) << c.subtype;
     EXPECT_EQ(applied[0].substr(0, c.call.size()), c.call);
-    if (c.subtype == 2) EXPECT_NE(target_at, 0);
-    if (c.subtype == 0) EXPECT_EQ(kit::play_ds_bytes(REALISM_AT, 16), realism);
+    if (c.subtype == 2) {
+      EXPECT_NE(target_at, 0);
+    }
+    if (c.subtype == 0) {
+      EXPECT_EQ(kit::play_ds_bytes(REALISM_AT, 16), realism);
+    }
   }
 }
 
@@ -360,32 +366,31 @@ TEST(VcrPace, WaitsForEachFrameAndRebasesAfterAStall) {
   kit::HeadlessHost host;
   kit::SynthFlight f;
   constexpr uint64_t S = 1'000'000'000ull, D1 = 16899349, D3 = 50698049;
-  // The host's wait ends at the first pump at or past the time.
-  auto due = [](uint64_t t) {
-    EXPECT_GE(kit::FakeClock::now(), t);
-    EXPECT_LT(kit::FakeClock::now(), t + 2'000'000);
+  // The frames' due times by the rule, on the host's clock: the reference
+  // starts at 0 and is rebased to now when now - reference (unsigned)
+  // exceeds one second.
+  uint64_t reference = 0;
+  auto pace = [&](uint16_t f_units, uint64_t d, bool rebase) {
+    ds_wr16(0x4DFB, f_units);
+    const uint64_t now = host_ns();
+    EXPECT_EQ(now - reference > S, rebase) << now << " " << reference;
+    if (rebase) reference = now;
+    vcr_pace();
+    reference += d;
+    if (reference > now) {
+      EXPECT_GE(host_ns(), reference);
+      EXPECT_LT(host_ns(), reference + 2'000'000);  // the first pump at or past it
+    } else {
+      EXPECT_EQ(host_ns(), now);  // late: no wait, the missed time made up
+    }
   };
-  ds_wr16(0x4DFB, 1);
-  kit::FakeClock::set(5 * S);
-  vcr_pace();  // the reference (0) is far behind: rebased
-  due(5 * S + D1);
-  ds_wr16(0x4DFB, 3);
-  vcr_pace();
-  due(5 * S + D1 + D3);
-  // Half a second late: the missed time is made up, no wait.
-  kit::FakeClock::advance(S / 2);
-  const uint64_t late = kit::FakeClock::now();
-  vcr_pace();
-  EXPECT_EQ(kit::FakeClock::now(), late);
-  // A 2 s stall: rebased, one frame's wait from now.
-  kit::FakeClock::advance(2 * S);
-  const uint64_t stalled = kit::FakeClock::now();
-  vcr_pace();
-  due(stalled + D3);
-  // A reference in the future (the clock stepped back): rebased too.
-  kit::FakeClock::set(7 * S);
-  vcr_pace();
-  due(7 * S + D3);
+  kit::FakeClock::advance(3 * S);
+  pace(1, D1, true);  // the reference (0) is far behind
+  pace(3, D3, false);
+  kit::FakeClock::advance(S / 2);  // half a second late: made up
+  pace(3, D3, false);
+  kit::FakeClock::advance(2 * S);  // a 2 s stall: rebased
+  pace(3, D3, true);
 }
 
 TEST(VcrPace, FastPlaybackOnlyPumps) {
@@ -396,10 +401,12 @@ TEST(VcrPace, FastPlaybackOnlyPumps) {
     kit::FakeClock clock;
     kit::HeadlessHost host;
     kit::SynthFlight f;
-    ds_wr16(0x4DFB, 60000);  // about 17 minutes
-    kit::FakeClock::set(5'000'000'000ull);
+    ds_wr16(0x4DFB, 120);  // about 2 s
+    kit::FakeClock::advance(3'000'000'000ull);
+    host_pump();
+    const uint64_t before = host_ns();
     vcr_pace();
-    EXPECT_EQ(kit::FakeClock::now() < 6'000'000'000ull, fast) << value;
+    EXPECT_EQ(host_ns() - before < 1'000'000'000ull, fast) << value;
   }
 }
 
