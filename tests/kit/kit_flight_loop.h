@@ -75,6 +75,9 @@ class LoopRig {
   int16_t run(int ticks = 16, int pumps = 4000);
   // Runs the loop under a script of its own.
   int16_t run_script(std::vector<ScriptFrame> frames);
+  // Takes the last script's pumps away (what is left of it is dropped), so
+  // that the host pumps freely after the loop.
+  void end_script() { script_.reset(); }
 
   int frames() const { return polls_; }
   int steps() const { return steps_; }
