@@ -346,6 +346,7 @@ TEST(MissionOutcome, Types4And7AttackersLossesMultiplyIn16Bits) {
   // 32 attackers, all down: 32 x 1024 wraps to -32768, so a = -1024.
   kit::GoalRoom room;
   room.members = 40;
+  room.planes = 40;
   for (uint8_t type : {uint8_t{4}, uint8_t{7}}) {
     World g(1, 0, room);
     const uint16_t raid = g.planes(1, 1);
