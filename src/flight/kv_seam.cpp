@@ -27,6 +27,7 @@
 #include "flight/quit_prompt.h"
 #include "flight/realism_percent.h"
 #include "flight/result_record.h"
+#include "flight/score_credit.h"
 #include "flight/sim_runtime.h"
 #include "flight/sim_step.h"
 #include "flight/sliders.h"

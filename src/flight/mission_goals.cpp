@@ -97,7 +97,7 @@ struct ShipSums {
   uint16_t value_at, destroyed_at;
 };
 void add_ship(const ShipSums& s, uint16_t ship) {
-  kv_seam().ship_value(ship, static_cast<int16_t>(side_of(player())), s.value_at, s.destroyed_at);
+  kv_seam().ship_value(ship, side_of(player()), s.value_at, s.destroyed_at);
 }
 int16_t ship_fraction(const ShipSums& s) {
   const int32_t destroyed = rd32(s.destroyed_at);

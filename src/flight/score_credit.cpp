@@ -6,6 +6,7 @@
 #include "core/layout.h"
 #include "core/wrap.h"
 #include "flight/kv_seam.h"
+#include "sim/death.h"
 #include "sim/fields.h"
 #include "sim/goal_state.h"
 #include "sim/impact_effects.h"
@@ -34,7 +35,7 @@ void bump(uint16_t f) { wr(field(f), add16(rd(field(f)), 1)); }
 void add_points(int16_t v) { wr(KV_RESULT_POINTS, add16(rd(KV_RESULT_POINTS), v)); }
 void set_fate_bit(uint8_t bit) { ds_wr8(field(SO_FATE_BITS), u8(ds_rd8(field(SO_FATE_BITS)) | bit)); }
 
-bool is_ace(uint16_t plane) { return ds_rd8(at(plane, PLANE_PILOT)) > ACE_SLOT_MIN; }
+bool is_ace(uint16_t plane) { return ds_rd8(at(plane, PLANE_PILOT)) >= ACE_SLOT_MIN; }
 bool friendly(uint16_t obj) { return ds_rd8(at(obj, OBJ_SIDE)) == player_side(); }
 int16_t type_value(uint16_t ship) { return rd(ship_type_rec(ship), SHIP_TYPE_VALUE); }
 
@@ -138,7 +139,7 @@ uint32_t far_distance(uint16_t near_pos, far_ptr far_pos) {
 int16_t kill_value(uint16_t plane) {
   const int16_t value = rd(plane_aircraft_rec(plane), AIRCRAFT_KILL_VALUE);
   const uint8_t slot = ds_rd8(at(plane, PLANE_PILOT));
-  if (slot > ACE_SLOT_MIN) return add16(value, ACE_KILL_BONUS);
+  if (slot >= ACE_SLOT_MIN) return add16(value, ACE_KILL_BONUS);
   return add16(value, rd(u16(KV_SKILL_BONUS + 2u * (slot & SKILL_BONUS_MASK))));
 }
 

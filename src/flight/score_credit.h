@@ -20,8 +20,7 @@ inline constexpr uint16_t SHIP_TYPE_CLASS = 108;      // ship type record u8
 inline constexpr uint16_t SHIP_TYPE_VALUE = 152;      // ship type record i16
 inline constexpr uint16_t PROFILE_NAMED = 65;         // pilot profile u8: non-zero when the name is told
 inline constexpr uint16_t PROFILE_NAME = 88;          // pilot profile: the pilot's name
-// Pilot slots above this are aces; an ace kill is worth this much extra.
-inline constexpr uint8_t ACE_SLOT_MIN = 44;
+// An ace (pilot slot ACE_SLOT_MIN or above, death.h) is worth this much extra.
 inline constexpr int16_t ACE_KILL_BONUS = 100;
 // A heavy hit on a ship is credited again only once its timer has run out.
 inline constexpr int16_t SHIP_HIT_TIMER = 1500;
