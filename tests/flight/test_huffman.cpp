@@ -82,6 +82,8 @@ TEST(HuffLoad, TreeFollowsTheRuleInAnyFileOrder) {
   for (const auto& [what, e] : rule_cases()) {
     SCOPED_TRACE(what);
     const kit::HuffBook book(e);
+    int32_t sum = 0;
+    for (const auto& x : e) sum += x.weight;
     Entries reversed(e.rbegin(), e.rend());
     Entries ascending = e;
     std::stable_sort(ascending.begin(), ascending.end(), [](auto a, auto b) { return a.symbol < b.symbol; });
@@ -89,11 +91,7 @@ TEST(HuffLoad, TreeFollowsTheRuleInAnyFileOrder) {
       const uint16_t t = h.load(kit::huff_table_file(order));
       ASSERT_NE(t, 0);
       EXPECT_TRUE(same(Huff::nodes(t), book.nodes()));
-      EXPECT_EQ(static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(t + HT_SUM))), [&] {
-        int32_t s = 0;
-        for (auto x : e) s += x.weight;
-        return s;
-      }());
+      EXPECT_EQ(static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(t + HT_SUM))), sum);
       huff_free(t);
     }
   }
