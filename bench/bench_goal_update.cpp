@@ -76,7 +76,6 @@ void BM_goal_update_phase(benchmark::State& st) {
   kv_seam().world_detail_apply = [](int16_t) {};
   kv_seam().slider_value = [](int16_t) -> int16_t { return 1; };
   kv_seam().plane_in_trouble = [](uint16_t) -> int16_t { return 0; };
-  kv_seam().ship_value = [](uint16_t, int16_t, uint16_t, uint16_t) {};
   const auto phase = static_cast<uint16_t>(st.range(0));
   for (auto _ : st) {
     ds_wr16(KV_GOAL_PHASE, phase);
