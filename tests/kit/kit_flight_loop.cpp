@@ -1,6 +1,5 @@
 #include "kit/kit_flight_loop.h"
 
-#include <sstream>
 #include <string>
 
 #include "core/host/host.h"
@@ -21,17 +20,6 @@ namespace kit {
 
 namespace {
 
-// The numbers of the recorder's last log line ("name a b c").
-std::vector<int64_t> loop_last_args(const SeamRecorder& rec) {
-  std::istringstream in(rec.log().back());
-  std::string name;
-  in >> name;
-  std::vector<int64_t> args;
-  int64_t v = 0;
-  while (in >> v) args.push_back(v);
-  return args;
-}
-
 std::vector<uint8_t> loop_ds_bytes(uint16_t at, uint16_t n) {
   std::vector<uint8_t> out;
   for (uint16_t i = 0; i < n; ++i) out.push_back(ds_rd8(static_cast<uint16_t>(at + i)));
@@ -42,7 +30,7 @@ std::vector<uint8_t> loop_ds_bytes(uint16_t at, uint16_t n) {
 
 TapeCapture::TapeCapture(SeamRecorder& rec) {
   rec.on("vcr_put", [this, &rec] {
-    const std::vector<int64_t> a = loop_last_args(rec);
+    const std::vector<int64_t> a = rec.last_args();
     TapeRec r;
     r.type = static_cast<int>(a.at(0));
     const uint16_t at = static_cast<uint16_t>(a.at(1));
@@ -51,7 +39,7 @@ TapeCapture::TapeCapture(SeamRecorder& rec) {
     recs_.push_back(r);
   });
   rec.on("vcr_put_data", [this, &rec] {
-    const std::vector<int64_t> a = loop_last_args(rec);
+    const std::vector<int64_t> a = rec.last_args();
     TapeRec r;
     r.type = 2;
     r.subtype = static_cast<int>(a.at(0));
@@ -110,7 +98,7 @@ void LoopRig::setup() {
   rec_->result("mouse_flag_get", 0);
   rec_->result("joy_flight_get", 0);
   rec_->on("input_poll", [this] {
-    const uint16_t raw = static_cast<uint16_t>(loop_last_args(*rec_).at(0));
+    const uint16_t raw = static_cast<uint16_t>(rec_->last_args().at(0));
     for (uint16_t i = 0; i < RAW_CLEARED_BYTES; ++i) ds_wr8(static_cast<uint16_t>(raw + i), 0);
     ++polls_;
     if (on_poll) on_poll(polls_, raw);

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <set>
+#include <sstream>
 #include <type_traits>
 
 #include "flight/kv_seam.h"
@@ -93,6 +94,17 @@ std::vector<std::string> SeamRecorder::of(const std::string& name) const {
   for (const std::string& line : g_seam_rec.log)
     if (line == name || line.rfind(name + " ", 0) == 0) out.push_back(line);
   return out;
+}
+
+std::vector<int64_t> SeamRecorder::last_args() const {
+  std::vector<int64_t> args;
+  if (g_seam_rec.log.empty()) return args;
+  std::istringstream in(g_seam_rec.log.back());
+  std::string name;
+  in >> name;
+  int64_t v = 0;
+  while (in >> v) args.push_back(v);
+  return args;
 }
 
 int SeamRecorder::find(const std::string& line) const {

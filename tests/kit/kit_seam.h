@@ -28,6 +28,9 @@ class SeamRecorder {
   // Position of the first log line that is `line` or starts with
   // `line` + " "; -1 when there is none.
   int find(const std::string& line) const;
+  // The numbers of the last log line ("name a b c"), for a hook that acts
+  // on the call it was run for.
+  std::vector<int64_t> last_args() const;
 
   void result(const std::string& name, int64_t value);
   void pass(const std::string& name);

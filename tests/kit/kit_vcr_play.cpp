@@ -1,6 +1,5 @@
 #include "kit/kit_vcr_play.h"
 
-#include <sstream>
 
 #include "core/mem.h"
 #include "kit/kit_bytes.h"
@@ -12,15 +11,6 @@ namespace {
 constexpr uint16_t PLAY_DECODE_BYTES = 20;
 constexpr uint16_t PLAY_REDRAW_PAGES_AT = 0x4090, PLAY_SESSION_MODE_AT = 0x4E20, PLAY_TAPE_NAME_AT = 0x4E04;
 
-std::vector<int64_t> play_last_args(const SeamRecorder& rec) {
-  std::istringstream in(rec.log().back());
-  std::string name;
-  in >> name;
-  std::vector<int64_t> args;
-  int64_t v = 0;
-  while (in >> v) args.push_back(v);
-  return args;
-}
 
 }  // namespace
 
@@ -54,7 +44,7 @@ TapeRec play_rec(int type, std::vector<uint8_t> bytes, int subtype) {
 
 TapeFeed::TapeFeed(SeamRecorder& rec, std::vector<TapeRec> recs) : recs_(std::move(recs)) {
   rec.on("vcr_get", [this, &rec] {
-    const std::vector<int64_t> a = play_last_args(rec);
+    const std::vector<int64_t> a = rec.last_args();
     if (next_ >= recs_.size()) {
       payload_.clear();
       rec.result("vcr_get", 4);
@@ -69,7 +59,7 @@ TapeFeed::TapeFeed(SeamRecorder& rec, std::vector<TapeRec> recs) : recs_(std::mo
     rec.result("vcr_get", r.type);
   });
   rec.on("vcr_take", [this, &rec] {
-    const std::vector<int64_t> a = play_last_args(rec);
+    const std::vector<int64_t> a = rec.last_args();
     const auto length = static_cast<size_t>(a.at(1));
     if (length != payload_.size() || length > PLAY_DECODE_BYTES) {
       rec.result("vcr_take", 0);

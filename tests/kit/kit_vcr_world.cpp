@@ -1,7 +1,6 @@
 #include "kit/kit_vcr_world.h"
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 
 #include "core/host/host.h"
@@ -22,17 +21,6 @@
 namespace kit {
 
 namespace {
-
-// The numbers of the recorder's last log line ("name a b c").
-std::vector<int64_t> vw_last_args(const SeamRecorder& rec) {
-  std::istringstream in(rec.log().back());
-  std::string name;
-  in >> name;
-  std::vector<int64_t> args;
-  int64_t v = 0;
-  while (in >> v) args.push_back(v);
-  return args;
-}
 
 // The script's own generator (xorshift32): the same numbers on every host.
 struct VwRand {
@@ -167,11 +155,11 @@ VcrWorld::VcrWorld(LoopRig& rig, uint32_t seed) : rig_(rig), seed_(seed), host_t
     if (in.scan != 0) loop_key(raw, in.scan, in.ctrl, in.alt);
   };
   rig_.on_step = [this](int) {
-    step(static_cast<uint16_t>(vw_last_args(rig_.rec()).at(0)));
+    step(static_cast<uint16_t>(rig_.rec().last_args().at(0)));
     return int16_t{0};
   };
   rec.on("controls_map", [this] {
-    const uint16_t c = static_cast<uint16_t>(vw_last_args(rig_.rec()).at(0));
+    const uint16_t c = static_cast<uint16_t>(rig_.rec().last_args().at(0));
     for (uint16_t i = 0; i < CONTROLS_BYTES; ++i) ds_wr8(vw_at(c, i), 0);
     ds_wr8(vw_at(c, CTL_THROTTLE_ABS), CTL_THROTTLE_NONE);
     if (input_ == nullptr) return;
@@ -185,7 +173,7 @@ VcrWorld::VcrWorld(LoopRig& rig, uint32_t seed) : rig_(rig), seed_(seed), host_t
     ds_wr16(vw_at(c, CTL_COMMAND), static_cast<uint16_t>(input_->command));
   });
   rec.on("view_input", [this] {
-    const uint16_t v = static_cast<uint16_t>(vw_last_args(rig_.rec()).at(0));
+    const uint16_t v = static_cast<uint16_t>(rig_.rec().last_args().at(0));
     for (uint16_t i = 0; i < VIEW_REC_BYTES; ++i) ds_wr8(vw_at(v, i), 0);
     if (input_ == nullptr || input_->scan < VW_SC_F1 || input_->scan > VW_SC_F10) return;
     const int cmd = input_->scan - VW_SC_F1 + 1 + (input_->ctrl ? 10 : 0) + (input_->alt ? 20 : 0);
@@ -195,13 +183,13 @@ VcrWorld::VcrWorld(LoopRig& rig, uint32_t seed) : rig_(rig), seed_(seed), host_t
     ds_wr16(vw_at(v, 6), static_cast<uint16_t>(input_->look_y));
   });
   rec.on("view_input_pending", [this] {
-    const uint16_t v = static_cast<uint16_t>(vw_last_args(rig_.rec()).at(0));
+    const uint16_t v = static_cast<uint16_t>(rig_.rec().last_args().at(0));
     bool any = false;
     for (uint16_t i = 0; i < VIEW_REC_BYTES; ++i) any = any || ds_rd8(vw_at(v, i)) != 0;
     rig_.rec().result("view_input_pending", any ? 1 : 0);
   });
   rec.on("view_update", [this] {
-    const uint16_t v = static_cast<uint16_t>(vw_last_args(rig_.rec()).at(0));
+    const uint16_t v = static_cast<uint16_t>(rig_.rec().last_args().at(0));
     const int cmd = vw_i16(v);
     views_.push_back(cmd);
     rig_.rec().result("view_update", cmd != 0 ? 1 : 0);
@@ -222,7 +210,7 @@ VcrWorld::VcrWorld(LoopRig& rig, uint32_t seed) : rig_(rig), seed_(seed), host_t
   });
   // The replayed target: the 12 bytes, or none.
   rec.on("map_set_target", [this] {
-    const uint16_t t = static_cast<uint16_t>(vw_last_args(rig_.rec()).at(0));
+    const uint16_t t = static_cast<uint16_t>(rig_.rec().last_args().at(0));
     has_target_ = t != 0;
     if (has_target_)
       for (uint16_t i = 0; i < MAP_TARGET_BYTES; ++i) ds_wr8(vw_at(target_, i), ds_rd8(vw_at(t, i)));
