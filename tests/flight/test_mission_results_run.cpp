@@ -61,10 +61,10 @@ TEST(MissionResultsRun, SweepFlownToTheResultFile) {
   // (the range) on, graded option 10 at 2 but credited at 1. Counted: 0 off,
   // 7 on, 10 at 1. s = w7 + 1 x w10 / 2 = 10 + 5 = 15 of t = 30:
   // percent 20 + 80 x 15 / 30 = 60. Option 6 (fuel) off: home is in reach.
-  std::array<int8_t, 16> block{}, credited{}, weights{};
-  block[0] = 1, block[7] = 1, block[10] = 2;
-  credited[0] = 0, credited[7] = 1, credited[10] = 1;
-  weights[0] = 10, weights[7] = 10, weights[10] = 10;
+  //                                    0  1  2  3  4  5  6  7  8  9 10
+  const std::array<int8_t, 16> block = {1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 2};
+  const std::array<int8_t, 16> credited = {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1};
+  const std::array<int8_t, 16> weights = {10, 0, 0, 0, 0, 0, 0, 10, 0, 0, 10};
   rw.realism(block, credited, weights, 0);
 
   // The player and wingman (pair partners) sweep for the bandits; their
