@@ -25,12 +25,13 @@ constexpr uint16_t GWK_P_POS = 4, GWK_P_KIND = 28, GWK_P_NATION = 29, GWK_P_FLAG
 constexpr uint16_t GWK_AC_NAME = 10, GWK_AC_KILL = 125, GWK_AC_BYTES = 160;
 constexpr uint16_t GWK_SH_CLASS = 108, GWK_SH_VALUE = 152, GWK_SH_BYTES = 160;
 constexpr uint16_t GWK_PP_65 = 65, GWK_PP_NAME = 88, GWK_PP_BYTES = 112, GWK_PP_NAME_ROOM = 20;
+constexpr uint16_t GWK_FMD_PTR = 102, GWK_FMD_ENGINES = 144, GWK_FMD_GEAR = 152, GWK_FMD_BYTES = 160;
 constexpr uint16_t GWK_TYPE_SLOTS = 16, GWK_PILOT_SLOTS = 194;
 constexpr int GWK_TARGET_ROOM = 3;
 // Data-segment places.
 constexpr uint16_t GWK_SIDE_TABLE = 0x00C0, GWK_PLAYER_FLIGHT = 0x3B07, GWK_PLAYER_PLANE = 0x3B09;
 constexpr uint16_t GWK_PLANE_LIST = 0x475B, GWK_FLIGHT_COUNT = 0x476B, GWK_PLACE_COUNT = 0x476E;
-constexpr uint16_t GWK_SHIP_COUNT = 0x4774, GWK_PLANE_COUNT = 0x4776;
+constexpr uint16_t GWK_SHIP_COUNT = 0x4774, GWK_PLANE_COUNT = 0x4776, GWK_OBJECT_COUNT = 0x4778;
 constexpr uint16_t GWK_AIRCRAFT_SLOT = 0x54BC, GWK_SHIP_SLOT = 0x555B;
 constexpr uint16_t GWK_PILOTS = 0x55CE, GWK_SHIP_RECS = 0x55D0, GWK_AIRCRAFT_RECS = 0x55D2;
 constexpr uint8_t GWK_PLAYER_PILOT = ',';
@@ -55,7 +56,8 @@ GoalWorld::GoalWorld(SynthFlight& f, const GoalRoom& room) : f_(f), room_(room) 
   ds_wr16(layout_var(G_places), place_array_);
   ds_wr16(layout_var(G_ship_list), ship_list_);
   ds_wr16(GWK_PLANE_LIST, plane_list_);
-  for (uint16_t c : {GWK_FLIGHT_COUNT, GWK_PLACE_COUNT, GWK_SHIP_COUNT, GWK_PLANE_COUNT, GWK_PLAYER_FLIGHT, GWK_PLAYER_PLANE})
+  for (uint16_t c : {GWK_FLIGHT_COUNT, GWK_PLACE_COUNT, GWK_SHIP_COUNT, GWK_PLANE_COUNT, GWK_OBJECT_COUNT,
+                     GWK_PLAYER_FLIGHT, GWK_PLAYER_PLANE})
     ds_wr16(c, 0);
   for (uint16_t a = KV_SIDE1_SHIPS; a <= KV_SIDE0_PLANE_COUNT + 1; ++a) ds_wr8(a, 0);
   // Type tables: every type on slot 0 until set; one zeroed record per slot.
@@ -119,6 +121,7 @@ uint16_t GoalWorld::plane(uint16_t flight, const GoalObj& o) {
   const uint16_t p = object(flight, o, false);
   gwk_append(plane_list_, GWK_PLANE_COUNT, static_cast<uint16_t>(room_.planes), p, "a plane");
   planes_.push_back(p);
+  ds_wr16(GWK_OBJECT_COUNT, static_cast<uint16_t>(planes_.size() + ships_.size()));
   return p;
 }
 
@@ -126,6 +129,7 @@ uint16_t GoalWorld::ship(uint16_t flight, const GoalObj& o) {
   const uint16_t s = object(flight, o, true);
   gwk_append(ship_list_, GWK_SHIP_COUNT, static_cast<uint16_t>(room_.ships), s, "a ship");
   ships_.push_back(s);
+  ds_wr16(GWK_OBJECT_COUNT, static_cast<uint16_t>(planes_.size() + ships_.size()));
   return s;
 }
 
@@ -183,6 +187,13 @@ void GoalWorld::clear_status(uint16_t obj, int byte, uint8_t bits) {
 uint8_t GoalWorld::status(uint16_t obj, int byte) { return ds_rd8(gwk_status_at(obj, byte)); }
 
 void GoalWorld::damage(uint16_t obj, int16_t word) { ds_wr16(ds_rd16(near_at(obj, GWK_DMG)), static_cast<uint16_t>(word)); }
+
+void GoalWorld::flight_model(uint16_t plane, int16_t engines, int16_t gear_height) {
+  const uint16_t fmd = gwk_zeros(f_, GWK_FMD_BYTES);
+  ds_wr16(near_at(fmd, GWK_FMD_ENGINES), static_cast<uint16_t>(engines));
+  ds_wr16(near_at(fmd, GWK_FMD_GEAR), static_cast<uint16_t>(gear_height));
+  ds_wr16(near_at(plane, GWK_FMD_PTR), fmd);
+}
 
 void GoalWorld::player(uint16_t plane) {
   ds_wr16(GWK_PLAYER_PLANE, plane);

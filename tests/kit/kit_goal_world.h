@@ -78,6 +78,9 @@ class GoalWorld {
   static void clear_status(uint16_t obj, int byte, uint8_t bits);
   static uint8_t status(uint16_t obj, int byte);
   static void damage(uint16_t obj, int16_t word);
+  // The plane's flight-model data (+100's word +2): engine count +144 and
+  // gear height +152, for the tests that ask whether it is airborne.
+  void flight_model(uint16_t plane, int16_t engines, int16_t gear_height);
 
   // The player's plane (3B09h) and its flight (3B07h); the plane's pilot
   // slot becomes the player's ','.
