@@ -8,7 +8,7 @@
 // file holds them, play_open reads the header into its place, and vcr_get
 // then returns records until the end (the end record or the end of the
 // data) within as many calls as the file has bits, the end of the data
-// staying the end. Each record is the one
+// staying the end; rewound, it starts again with its first record. Each record is the one
 // the kit's independent reader decodes from the same bytes, vcr_take hands
 // out exactly the decoded payload (a data record too long for the buffer:
 // nothing), and no assertion report or stop is ever reached.
@@ -437,6 +437,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The end of the data stays the end (after an end record the player
   // reads no further).
   if (want.ended_by_data) fuzz_check(vcr_get(SUBTYPE_AT, COUNT_AT) == REC_END, "the end stays the end");
+  // Rewound, the tape starts again with its first record.
+  fuzz_check(play_rewind() == 1, "the tape rewinds");
+  const int16_t first = vcr_get(SUBTYPE_AT, COUNT_AT);
+  fuzz_check(first == (kit_records > 0 ? got[0].type : REC_END), "the first record again after a rewind");
   play_close();
   fuzz_check(open_files.empty(), "the player closes the tape");
   return 0;
