@@ -89,11 +89,9 @@ TEST(HuffLoad, TreeFollowsTheRuleInAnyFileOrder) {
       const uint16_t t = h.load(kit::huff_table_file(order));
       ASSERT_NE(t, 0);
       EXPECT_TRUE(same(Huff::nodes(t), book.nodes()));
-      EXPECT_EQ(static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(t + HT_SUM))), [&] {
-        int32_t s = 0;
-        for (auto x : e) s += x.weight;
-        return s;
-      }());
+      int32_t sum = 0;
+      for (auto x : e) sum += x.weight;
+      EXPECT_EQ(static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(t + HT_SUM))), sum);
       huff_free(t);
     }
   }
