@@ -108,3 +108,7 @@ vrnh_fuzz_target(kv_files src/flight/sim_prefs.cpp src/flight/name_list.cpp src/
                  src/dos/near_heap.cpp src/dos/far_heap.cpp src/dos/rtl_string.cpp src/dos/rtl_stdio.cpp src/core/mem.cpp
                  src/core/layout.cpp tests/kit/kit_chunk.cpp)
 vrnh_fuzz_target(huff src/flight/huffman.cpp src/core/mem.cpp src/core/layout.cpp tests/kit/kit_huff.cpp)
+vrnh_fuzz_target(tape src/flight/tape_reader.cpp src/flight/tape_files.cpp src/flight/bit_stream.cpp
+                 src/flight/huffman.cpp src/sim/script_check.cpp src/sim/script_reader.cpp src/dos/res_name.cpp
+                 src/dos/rtl_string.cpp src/core/mem.cpp src/core/layout.cpp tests/kit/kit_huff.cpp
+                 tests/kit/kit_tape.cpp tests/kit/kit_script.cpp)
