@@ -78,7 +78,11 @@ for kind in check asan; do
   fi
 done
 # Every fuzz target for a few seconds, under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer. The stage has the same wall time on any
+# machine: 20 s a target on 8 cores or more, proportionally less on fewer
+# (5 s at the least), so a 2-core machine keeps within its time.
+fuzz_seconds=$((jobs >= 8 ? 20 : jobs * 20 / 8))
+[ "$fuzz_seconds" -ge 5 ] || fuzz_seconds=5
 echo "== fuzz targets"
 # They were built with the sanitizer build, from its objects.
-VRNH_FUZZ_DIR="$top/build/asan/fuzz" "$top/scripts/fuzz.sh" all "${VRNH_FUZZ_SECONDS:-20}"
+VRNH_FUZZ_DIR="$top/build/asan/fuzz" "$top/scripts/fuzz.sh" all "${VRNH_FUZZ_SECONDS:-$fuzz_seconds}"
