@@ -226,7 +226,7 @@ TEST(TapeCodec, FinishedRightAfterBeginHoldsHeaderModulesScriptAndEnd) {
   EXPECT_EQ(file.substr(432 + valid_script().size()), bw.bytes());
 }
 
-// The records' bits as the Part's tables give them, written by the kit's
+// The records' bits as the tape format's tables give them, written by the kit's
 // code books, against the recorder's file.
 TEST(TapeCodec, RecordsCostExactlyTheirCodes) {
   const auto& type = kit::tape_book(TapeTable::type);
