@@ -13,7 +13,9 @@
 #include "dos/kv_memory.h"
 #include "flight/director.h"
 #include "flight/kv_seam.h"
+#include "flight/tape_format.h"
 #include "flight/vcr_script.h"
+#include "flight/tape_format.h"
 #include "flight/vcr_session.h"
 #include "flight/vcr_world.h"
 #include "gfx/gfx_driver.h"
@@ -125,6 +127,24 @@ TEST_F(Session, Action1SavesThenLeavesInOrder) {
   EXPECT_EQ(ds_bytes(REC_LAUNCH_AT, 13), kit::simin_record(0x40, 0x03));
   EXPECT_EQ(ds_rd16(FLYING_AT), 1);
   EXPECT_EQ(ds_rd8(MODE_AT), 1);
+}
+
+// A recorded flight's tape copies its mission from the codec's script
+// image: the mission script is loaded there, so a saved tape plays its
+// own mission; leaving frees it.
+TEST_F(Session, Action1RecordsFromTheScriptImage) {
+  w.answers = {1, 0};
+  uint32_t image = 0;
+  uint16_t length = 0;
+  rec.on("rec_begin", [&] {
+    image = ds_rd32(KV_SCRIPT_IMAGE);
+    length = ds_rd16(KV_SCRIPT_LENGTH);
+  });
+  EXPECT_EQ(vcr_session(1), 1);
+  EXPECT_NE(image, 0u);
+  EXPECT_EQ(length, 12);
+  EXPECT_EQ(ds_rd32(KV_SCRIPT_IMAGE), 0u);
+  EXPECT_EQ(ds_rd16(KV_SCRIPT_LENGTH), 0);
 }
 
 TEST(VcrSession, Action1ResultsBoxAnswers) {
