@@ -193,10 +193,10 @@ void plant_mains_texts() {
 
 namespace {
 
-DosGameSpec mains_spec(int id) {
+DosGameSpec mains_spec(int id, uint16_t dgroup_para) {
   DosGameSpec g;
   g.prog.id = id;
-  g.prog.dgroup_para = 0x0800;
+  g.prog.dgroup_para = dgroup_para;
   g.prog.paragraphs = 0x1000;
   g.prog.layout = mains_layout(id);
   return g;
@@ -204,7 +204,7 @@ DosGameSpec mains_spec(int id) {
 
 }  // namespace
 
-MainsGame::MainsGame(int id) : game_(std::make_unique<DosGame>(mains_spec(id))) {
+MainsGame::MainsGame(int id, uint16_t dgroup_para) : game_(std::make_unique<DosGame>(mains_spec(id, dgroup_para))) {
   lin_wr32(MM_GATE, uint32_t{GATE_FIRST_START} | uint32_t{MEM_FIGURE} << 16);  // as the game's start-up
   mains_library_start();
   plant_vpr_class(prog());

@@ -82,7 +82,9 @@ void plant_mains_texts();
 // writes them, library state and texts planted, `data_prefix` empty.
 class MainsGame {
  public:
-  explicit MainsGame(int id);
+  // dgroup_para: where the data segment lies (the mission shell's far data
+  // needs it at 5000h or above).
+  explicit MainsGame(int id, uint16_t dgroup_para = 0x0800);
   ~MainsGame();
   SynthProgram& prog() { return game_->prog(); }
   const TempDir& dir() const { return game_->dir(); }
