@@ -13,6 +13,7 @@
 #include "dos/volume.h"
 #include "kit/kit_bytes.h"
 #include "kit/kit_lm.h"
+#include "kit/kit_lm_calendar.h"
 #include "kit/kit_volume.h"
 
 namespace kit {
@@ -66,9 +67,6 @@ void plant_lm_campaign_file_names() {
   lmc_put_str(LM_MISSINF_EXT, LMC_EXT);
   lmc_put_str(LM_WLDFGEN_BASE, LMC_WLDFGEN);
   lmc_put_str(LM_WLDFGEN_EXT, LMC_EXT);
-  lmc_put_str(LM_ENDDATE_BASE, LMC_ENDDATE);
-  lmc_put_str(LM_ENDDATE_EXT, LMC_EXT);
-  lmc_put_str(LM_ENDDATE_MODE, "rb");
 }
 
 std::string lmc_file_name(const std::string& base, int module) {
@@ -135,11 +133,7 @@ std::string wldfgen_module_file(const std::vector<WorldGenEntry>& ws) {
   return lmc_module(static_cast<uint16_t>(ws.size()), elems, "");
 }
 
-std::string enddate_file(uint16_t day) {
-  std::string b;
-  push16(b, day);
-  return b;
-}
+uint16_t lmc_day(const LmcDate& d) { return lm_cal_day(d.month, d.day, static_cast<int8_t>(d.year)); }
 
 MiniCampaign::MiniCampaign() {
   const uint8_t a = LMC_SERVICE_A, b = LMC_SERVICE_B;
@@ -175,7 +169,7 @@ MiniCampaign::MiniCampaign() {
   end_dates[2] = {11, 31, 44};
 }
 
-std::vector<std::pair<std::string, std::string>> MiniCampaign::files(uint16_t (*day_of)(const LmcDate&)) const {
+std::vector<std::pair<std::string, std::string>> MiniCampaign::files() const {
   std::vector<std::pair<std::string, std::string>> out;
   for (int k = 0; k < 9; ++k) {
     const bool present = k == 0 || (installed >> (k - 1) & 1) != 0;
@@ -186,21 +180,27 @@ std::vector<std::pair<std::string, std::string>> MiniCampaign::files(uint16_t (*
     }
     if (!missinf[k].empty()) out.emplace_back(lmc_file_name(LMC_MISSINF, k), missinf_module_file(missinf[k]));
     if (!wldfgen[k].empty()) out.emplace_back(lmc_file_name(LMC_WLDFGEN, k), wldfgen_module_file(wldfgen[k]));
-    out.emplace_back(lmc_file_name(LMC_ENDDATE, k), enddate_file(day_of(end_dates[k])));
+    std::string end;
+    push16(end, lmc_day(end_dates[k]));
+    out.emplace_back(std::string(LM_CAL_END_BASE) + std::to_string(k) + "." + LM_CAL_END_EXT, end);
   }
   return out;
 }
 
-void MiniCampaign::install(LmGame& g, uint16_t (*day_of)(const LmcDate&), bool in_volume) const {
+void MiniCampaign::install(LmGame& g, bool in_volume) const {
+  plant_lm_calendar(g);
   plant_lm_campaign_file_names();
   std::vector<uint16_t> bits;
   for (int s = 0; s < 11; ++s) bits.push_back(static_cast<uint16_t>(1u << s));
   plant_lm_service_bits(bits);
   plant_lm_group_starts(LMC_GROUP_STARTS);
   g.modules(installed, latest);
-  const auto fs = files(day_of);
+  const auto fs = files();
   if (!in_volume) {
-    for (const auto& [name, bytes] : fs) g.dir().write(lmc_loose_path(name), bytes);
+    for (const auto& [name, bytes] : fs) {
+      const bool end_date = name.starts_with(LM_CAL_END_BASE);
+      g.dir().write(end_date ? std::string(LM_CAL_END_EXT) + "/" + name : lmc_loose_path(name), bytes);
+    }
     return;
   }
   VolumeSpec spec;

@@ -14,10 +14,9 @@
 #include <vector>
 
 #include "kit/kit.h"
+#include "kit/kit_lm.h"
 
 namespace kit {
-
-class LmGame;
 
 // A 3-byte date of the data files as the files hold it.
 struct LmcDate {
@@ -33,15 +32,13 @@ void plant_lm_service_bits(const std::vector<uint16_t>& bits);
 void plant_lm_group_starts(const std::vector<int8_t>& starts);
 // The base names and extensions of the campaign (1F3Fh/1F43h), campaign
 // text (1F47h/1F4Fh), mission-information (1F55h/1F5Dh) and
-// world-generation (1F6Eh/1F76h) tables, and of the end-date files
-// (0BDDh/0BE5h, mode 0BE9h): the LMC_* names below.
+// world-generation (1F6Eh/1F76h) tables: the LMC_* names below.
 void plant_lm_campaign_file_names();
 inline constexpr char LMC_EXT[] = "KDT";
 inline constexpr char LMC_CAMPAIGN[] = "KCM";
 inline constexpr char LMC_CMPTEXT[] = "KCMTX";
 inline constexpr char LMC_MISSINF[] = "KMI";
 inline constexpr char LMC_WLDFGEN[] = "KWG";
-inline constexpr char LMC_ENDDATE[] = "KEND";
 // The 8.3 name of module k's file of a base ("KCM0.KDT"), and where it
 // lies in the game folder without volumes ("KDT/KCM0.KDT").
 std::string lmc_file_name(const std::string& base, int module);
@@ -90,8 +87,9 @@ std::string campaign_module_file(const std::vector<CampaignEntry>& cs);
 std::string cmptext_module_file(const std::vector<CampaignEntry>& cs);
 std::string missinf_module_file(const std::vector<MissInfEntry>& ms);
 std::string wldfgen_module_file(const std::vector<WorldGenEntry>& ws);
-// A module's end-date file: the u16 game day.
-std::string enddate_file(uint16_t day);
+// The game day of a date under the planted calendar (kit_lm_calendar's
+// own count).
+uint16_t lmc_day(const LmcDate& d);
 
 // ---- The mini campaign ------------------------------------------------------------
 // Services 1 (side 1) and 3 (side 0), with service bits 1 << service.
@@ -109,12 +107,13 @@ struct MiniCampaign {
   uint8_t installed = 0x02;  // module 2
   uint8_t latest = 2;
   // The files (8.3 names and bytes) of every non-empty table module and
-  // of modules 0 and the installed ones' end dates; end days come from
-  // day_of (the game day of a date under the planted calendar).
-  std::vector<std::pair<std::string, std::string>> files(uint16_t (*day_of)(const LmcDate&)) const;
-  // Plants the facts and module bytes and writes the files loose into the
-  // game folder, or into one volume that vol_init then opens.
-  void install(LmGame& g, uint16_t (*day_of)(const LmcDate&), bool in_volume = false) const;
+  // the end-date files (kit_lm_calendar's names) of module 0 and the
+  // installed ones; the calendar must be planted first.
+  std::vector<std::pair<std::string, std::string>> files() const;
+  // Plants the calendar, the facts and the module bytes and writes the
+  // files loose into the game folder, or into one volume that vol_init
+  // then opens.
+  void install(LmGame& g, bool in_volume = false) const;
 };
 
 }  // namespace kit
