@@ -13,6 +13,8 @@
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_campaign.h"
 
+namespace test_campaign_campaign_data_run {
+
 namespace {
 
 class CampaignDataRun : public ::testing::TestWithParam<bool> {};
@@ -61,3 +63,5 @@ INSTANTIATE_TEST_SUITE_P(LooseAndVolume, CampaignDataRun, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "InVolume" : "Loose"; });
 
 }  // namespace
+
+}  // namespace test_campaign_campaign_data_run

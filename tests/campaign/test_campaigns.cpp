@@ -15,6 +15,8 @@
 #include "kit/kit_lm_calendar.h"
 #include "kit/kit_lm_campaign.h"
 
+namespace test_campaign_campaigns {
+
 namespace {
 
 class Campaigns : public ::testing::Test {
@@ -166,3 +168,5 @@ TEST(CampaignFiles, SquadronCountBeyondTheFileStops) {
 }
 
 }  // namespace
+
+}  // namespace test_campaign_campaigns

@@ -13,6 +13,8 @@
 #include "kit/kit_lm_calendar.h"
 #include "kit/kit_lm_campaign.h"
 
+namespace test_campaign_mission_info {
+
 namespace {
 
 class MissionInfo : public ::testing::Test {
@@ -110,3 +112,5 @@ TEST(MissionInfoFiles, MissingOrOversizedTablesAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace test_campaign_mission_info

@@ -13,6 +13,8 @@
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_campaign.h"
 
+namespace test_campaign_world_gen {
+
 namespace {
 
 class WorldGen : public ::testing::Test {
@@ -97,3 +99,5 @@ TEST(WorldGenFiles, MissingTableStops) {
 }
 
 }  // namespace
+
+}  // namespace test_campaign_world_gen
