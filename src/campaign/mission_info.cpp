@@ -136,7 +136,8 @@ void mi_ground_weights(int16_t id, uint16_t day, uint16_t out) {
     const far_ptr next = lm_list_next(list);
     const uint16_t t = next != 0 ? far_rd16(next) : end;
     if ((far_rd16(cur) <= day && day <= t) || t == end) {
-      for (uint16_t i = 0; i < 4; ++i) ds_wr8(static_cast<uint16_t>(out + i), far_rd8(at(cur, 2 + i)));
+      for (uint16_t i = 0; i < 4; ++i)
+        ds_wr8(static_cast<uint16_t>(out + i), far_rd8(at(cur, static_cast<uint16_t>(2 + i))));
       return;
     }
     cur = next;

@@ -3,12 +3,14 @@
 // weights' walk, and the tables refused at load.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "campaign/mission_info.h"
 #include "campaign/record_table.h"
 #include "core/mem.h"
+#include "kit/kit_bytes.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_calendar.h"
 #include "kit/kit_lm_campaign.h"
@@ -77,7 +79,9 @@ TEST_F(MissionInfo, GroundWeightsTakeTheRangeOrElseTheLast) {
   const uint16_t out = g.str("....");
   const auto weights = [&](uint16_t day) {
     mi_ground_weights(0, day, out);
-    return std::vector<uint8_t>{ds_rd8(out), ds_rd8(out + 1), ds_rd8(out + 2), ds_rd8(out + 3)};
+    std::vector<uint8_t> w;
+    for (size_t i = 0; i < 4; ++i) w.push_back(ds_rd8(kit::near_at(out, i)));
+    return w;
   };
   const std::vector<uint8_t> early = {10, 20, 30, 40}, late = {50, 60, 70, 80};
   EXPECT_EQ(weights(d42), early);
