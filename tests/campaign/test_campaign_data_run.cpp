@@ -60,7 +60,7 @@ TEST_P(CampaignDataRun, MiniCampaignAnswersItsLookups) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LooseAndVolume, CampaignDataRun, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "InVolume" : "Loose"; });
+                         [](const auto& p) { return p.param ? "InVolume" : "Loose"; });
 
 }  // namespace
 
