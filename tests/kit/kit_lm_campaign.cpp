@@ -14,6 +14,7 @@
 #include "kit/kit_bytes.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_calendar.h"
+#include "kit/kit_lm_modules.h"
 #include "kit/kit_volume.h"
 
 namespace kit {
@@ -25,18 +26,14 @@ void lmc_put_str(uint16_t off, const std::string& s) {
   ds_wr8(near_at(off, s.size()), 0);
 }
 
-void lmc_date(std::string& b, const LmcDate& d) {
-  b.push_back(static_cast<char>(d.month));
-  b.push_back(static_cast<char>(d.day));
-  b.push_back(static_cast<char>(d.year));
-}
+void lmc_date(std::string& b, const LmcDate& d) { b += lm_day_split(d.month, d.day, static_cast<int8_t>(d.year)); }
 
-// s32 text size, u16 count, the elements, the texts.
 std::string lmc_module(uint16_t count, const std::string& elems, const std::string& texts) {
-  std::string b;
-  push32(b, static_cast<uint32_t>(texts.size()));
-  push16(b, count);
-  return b + elems + texts;
+  LmModuleFile f;
+  f.count = count;
+  f.records = elems;
+  f.texts = texts;
+  return f.bytes();
 }
 
 void lmc_weights_list(std::string& b, const std::vector<WeightsElem>& l) {
@@ -76,10 +73,13 @@ std::string lmc_file_name(const std::string& base, int module) {
 std::string lmc_loose_path(const std::string& name) { return std::string(LMC_EXT) + "/" + name; }
 
 std::string campaign_module_file(const std::vector<CampaignEntry>& cs) {
-  std::string elems, texts;
-  for (const CampaignEntry& c : cs) {
-    push16(elems, static_cast<uint32_t>(texts.size()));
-    texts += c.name + '\0';
+  std::vector<std::string> names;
+  for (const CampaignEntry& c : cs) names.push_back(c.name);
+  const LmTextBlock texts = lm_text_block(names);
+  std::string elems;
+  for (size_t i = 0; i < cs.size(); ++i) {
+    const CampaignEntry& c = cs[i];
+    push16(elems, texts.offsets[i]);
     elems.push_back(static_cast<char>(c.b02));
     push16(elems, c.services);
     lmc_date(elems, c.start);
@@ -87,17 +87,22 @@ std::string campaign_module_file(const std::vector<CampaignEntry>& cs) {
     push16(elems, static_cast<uint32_t>(c.squads.size()));
     for (uint16_t s : c.squads) push16(elems, s);
   }
-  return lmc_module(static_cast<uint16_t>(cs.size()), elems, texts);
+  return lmc_module(static_cast<uint16_t>(cs.size()), elems, texts.bytes);
 }
 
 std::string cmptext_module_file(const std::vector<CampaignEntry>& cs) {
-  std::string recs, texts;
+  std::vector<std::string> strings;
   for (const CampaignEntry& c : cs) {
-    push16(recs, static_cast<uint32_t>(texts.size()));
-    push16(recs, 0);
-    texts += c.intro + '\0' + c.end_text + '\0';
+    strings.push_back(c.intro);
+    strings.push_back(c.end_text);
   }
-  return lmc_module(static_cast<uint16_t>(cs.size()), recs, texts);
+  const LmTextBlock texts = lm_text_block(strings);
+  std::string recs;
+  for (size_t i = 0; i < cs.size(); ++i) {
+    push16(recs, texts.offsets[2 * i]);
+    push16(recs, 0);
+  }
+  return lmc_module(static_cast<uint16_t>(cs.size()), recs, texts.bytes);
 }
 
 std::string missinf_module_file(const std::vector<MissInfEntry>& ms) {
