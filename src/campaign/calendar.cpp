@@ -2,10 +2,10 @@
 // program's epoch and its inverse, weekdays and date texts (module 4EA2).
 #include "campaign/calendar.h"
 
-#include "campaign/shell_util.h"
 #include "core/mem.h"
 #include "dos/error_exits.h"
 #include "dos/rtl_printf.h"
+#include "dos/rtl_string.h"
 
 namespace {
 
@@ -66,3 +66,33 @@ far_ptr lm_date_split(uint16_t day, far_ptr out) {
 }
 
 uint16_t date_weekday(uint16_t day) { return static_cast<uint16_t>((static_cast<uint32_t>(epoch()) + day + 1u) % 7u); }
+
+namespace {
+
+// Splits the day on the software stack, prints it with the format (the
+// month's name from the table, the day, the year byte plus year_add) and
+// upper-cases the text in place, character by character through the
+// library's toupper.
+far_ptr date_print(uint16_t day, uint16_t buf, uint16_t names, uint16_t format, int16_t year_add) {
+  {
+    StackMark mark;
+    const uint16_t split = stk_alloc(DAY_SPLIT_BYTES);
+    lm_date_split(day, make_far(cur_dgroup, split));
+    const uint8_t month = ds_rd8(static_cast<uint16_t>(split + DS_MONTH));
+    const auto mday = static_cast<int8_t>(ds_rd8(static_cast<uint16_t>(split + DS_DAY)));
+    const auto year = static_cast<int16_t>(static_cast<int8_t>(ds_rd8(static_cast<uint16_t>(split + DS_YEAR))) + year_add);
+    rtl_sprintf(buf, format, {ds_rd16(static_cast<uint16_t>(names + 2 * month)), mday, year});
+  }
+  for (uint16_t at = buf; ds_rd8(at) != 0; ++at) ds_wr8(at, static_cast<uint8_t>(rtl_toupper(ds_rd8(at))));
+  return make_far(cur_dgroup, buf);
+}
+
+}  // namespace
+
+far_ptr date_text(uint16_t day, uint16_t buf) { return date_print(day, buf, LM_MONTH_NAMES, LM_DATE_FORMAT, 1900); }
+
+far_ptr date_text_short(uint16_t day, uint16_t buf) {
+  return date_print(day, buf, LM_MONTH_SHORT, LM_DATE_FORMAT_SHORT, 0);
+}
+
+uint16_t date_vj_day() { return date_make(make_far(cur_dgroup, LM_VJ_DATE)); }
