@@ -4,9 +4,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+bool fuzz_fatal_throws = false;
+
 void host_fatal(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
+  if (fuzz_fatal_throws) {
+    char m[512];
+    std::vsnprintf(m, sizeof m, fmt, ap);
+    va_end(ap);
+    throw fuzz_fatal{m};
+  }
   std::fputs("fatal: ", stderr);
   std::vfprintf(stderr, fmt, ap);
   std::fputc('\n', stderr);

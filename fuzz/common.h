@@ -9,6 +9,14 @@
 #include <string>
 #include <string_view>
 
+// For a target whose code under test stops on bad data through host_fatal
+// (a report naming the file): while set, host_fatal throws this instead of
+// ending the run, and the target checks the message.
+struct fuzz_fatal {
+  std::string message;
+};
+extern bool fuzz_fatal_throws;
+
 // A broken invariant of the code under test: reported, then the run ends.
 void fuzz_check(bool ok, const char* what);
 

@@ -1,0 +1,330 @@
+// Fuzz target: a record table's module-file set through table_load with any
+// loader and content flags, then every id. The input:
+//   byte 0     installed-module mask
+//   byte 1     loader flags, byte 2 content flags (any values)
+//   byte 3     id block, byte 4 record size
+//   byte 5     bit 0: a list table's elements are dated
+//   bytes 6-7  bit k set: module k's file exists (k = 0-8); bit 9: module 0
+//              is named by the base name alone
+//   then for each existing file in module order: a u16 length and that
+//   many bytes (cut at the input's end)
+//
+// The load gives a handle 1-20 or 0, or stops with a report: the shell's
+// assertion of the tables or the stream, or a fatal report naming a file
+// of the set. A loaded table answers table_count, and table_rec and
+// table_text for -1 and every id up to past the count with 0 or a pointer
+// into one of its blocks (swaps included); table_free gives every block
+// back; every file is closed and the stack comes back.
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "campaign/calendar.h"
+#include "campaign/counted_stream.h"
+#include "campaign/dated_list.h"
+#include "campaign/record_table.h"
+#include "campaign/shell_util.h"
+#include "common.h"
+#include "core/codeptr.h"
+#include "core/host/host.h"
+#include "core/mem.h"
+#include "core/prog.h"
+#include "dos/error_exits.h"
+#include "dos/shell_files.h"
+#include "dos/volume.h"
+#include "kit/kit_bytes.h"
+
+namespace {
+
+constexpr uint16_t DGROUP = 0x5000;
+constexpr uint16_t BASE_AT = 0x0100, EXT_AT = 0x0110, LIST_AT = 0x0120;  // "TAB", "DAT", a list header
+constexpr uint16_t HANDLE_0 = 0x0800;  // handle of open file k: HANDLE_0 + 2 k
+constexpr uint16_t NEAR_FROM = 0x8000, NEAR_TO = 0xF000;
+constexpr uint32_t FAR_FROM = 0x60000, FAR_TO = 0x9F000;
+
+struct refused {
+  far_ptr module;
+  uint16_t line;
+};
+
+std::map<std::string, std::vector<uint8_t>> files;
+struct open_file {
+  std::string name;
+  size_t pos = 0;
+};
+std::map<uint16_t, open_file> opened;
+
+// Blocks out: linear start -> bytes.
+std::map<uint32_t, uint32_t> blocks;
+uint32_t near_next = NEAR_FROM, far_next = FAR_FROM;
+
+struct code_entry {
+  uint32_t file_addr;
+  codeptr_fn fn;
+};
+std::vector<code_entry> code_table;
+
+std::string ds_str(uint16_t off) {
+  std::string s;
+  for (uint16_t a = off; ds_rd8(a) != 0 && s.size() < 200; ++a) s += static_cast<char>(ds_rd8(a));
+  return s;
+}
+
+open_file& want(uint16_t h) {
+  const auto it = opened.find(h);
+  if (it == opened.end()) {
+    fuzz_check(false, "a handle of an open file");
+    std::abort();
+  }
+  return it->second;
+}
+
+// A block of n bytes at the next place of a region (near: offsets of the
+// data segment, far: linear addresses); kept by its linear address.
+uint32_t take(uint32_t& next, uint32_t to, uint32_t n, uint32_t base) {
+  const uint32_t at = (next + 15) & ~15u;
+  if (n == 0 || at + n > to) return 0;
+  next = at + n;
+  blocks[base + at] = n;
+  std::memset(mem_range(base + at, n), 0xCC, n);
+  return at;
+}
+
+void give(uint32_t at) {
+  fuzz_check(blocks.erase(at) == 1, "a block given back was taken");
+}
+
+// Whether [p, p + n) lies in one block that is out.
+bool in_block(uint32_t p, uint32_t n) {
+  auto it = blocks.upper_bound(p);
+  if (it == blocks.begin()) return false;
+  --it;
+  return p >= it->first && p + n <= it->first + it->second;
+}
+
+}  // namespace
+
+// ---- What the shell's other parts would supply ---------------------------------
+void assert_fail(far_ptr module, uint16_t line, uint16_t) { throw refused{module, line}; }
+void assert_fail0(far_ptr module, uint16_t line) { throw refused{module, line}; }
+void host_tracef(const char*, ...) {}
+
+uint16_t make_name(uint16_t base, int16_t n, uint16_t ext) {
+  std::string s = ds_str(base) + (n >= 0 ? std::to_string(n) : std::string()) + "." + ds_str(ext);
+  for (size_t i = 0; i <= s.size(); ++i)
+    ds_wr8(static_cast<uint16_t>(LM_NAME_BUF + i), i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
+  return LM_NAME_BUF;
+}
+
+uint16_t my_fopen(uint16_t name, uint16_t) {
+  const std::string n = ds_str(name);
+  if (!files.count(n)) return 0;
+  for (uint16_t k = 0; k < 32; ++k) {
+    const auto h = static_cast<uint16_t>(HANDLE_0 + 2 * k);
+    if (!opened.count(h)) {
+      opened[h] = {n, 0};
+      return h;
+    }
+  }
+  fuzz_check(false, "at most 32 files open");
+  return 0;
+}
+int16_t my_fclose(uint16_t h) {
+  want(h);
+  opened.erase(h);
+  return 0;
+}
+uint16_t my_hread(far_ptr buf, uint32_t size, uint16_t count, uint16_t h) {
+  open_file& f = want(h);
+  const std::vector<uint8_t>& b = files[f.name];
+  if (size == 0) return 0;
+  const size_t left = f.pos < b.size() ? b.size() - f.pos : 0;
+  const auto n = static_cast<uint16_t>(std::min<size_t>(count, left / size));
+  const size_t bytes = size_t{n} * size;
+  fuzz_check(bytes == 0 || in_block(far_lin(buf), static_cast<uint32_t>(bytes)), "a read lands inside a block");
+  for (size_t i = 0; i < bytes; ++i) lin_wr8(far_lin(buf) + static_cast<uint32_t>(i), b[f.pos + i]);
+  f.pos += bytes;
+  return n;
+}
+uint16_t my_fread(uint16_t buf, uint16_t size, uint16_t count, uint16_t h) {
+  open_file& f = want(h);
+  const std::vector<uint8_t>& b = files[f.name];
+  if (size == 0) return 0;
+  const size_t left = f.pos < b.size() ? b.size() - f.pos : 0;
+  const auto n = static_cast<uint16_t>(std::min<size_t>(count, left / size));
+  const size_t bytes = size_t{n} * size;
+  for (size_t i = 0; i < bytes; ++i) ds_wr8(static_cast<uint16_t>(buf + i), b[f.pos + i]);
+  f.pos += bytes;
+  return n;
+}
+int16_t my_fseek(uint16_t h, int32_t offset, uint16_t whence) {
+  open_file& f = want(h);
+  const int64_t base = whence == 0 ? 0 : whence == 1 ? static_cast<int64_t>(f.pos) : static_cast<int64_t>(files[f.name].size());
+  if (base + offset < 0) return -1;
+  f.pos = static_cast<size_t>(base + offset);
+  return 0;
+}
+int32_t my_ftell(uint16_t h) { return static_cast<int32_t>(want(h).pos); }
+int32_t my_filelength(uint16_t h) { return static_cast<int32_t>(files[want(h).name].size()); }
+uint16_t my_fwrite(uint16_t, uint16_t, uint16_t, uint16_t) {
+  fuzz_check(false, "a table is only read");
+  std::abort();
+}
+
+uint16_t xmalloc(uint16_t n) {
+  const uint32_t at = take(near_next, NEAR_TO, n, seg_lin(DGROUP, 0));
+  if (at == 0) throw refused{LM_MOD_XMEM, 208};
+  return static_cast<uint16_t>(at);
+}
+void xfree(uint16_t p) { give(seg_lin(DGROUP, p)); }
+far_ptr xfarmalloc(uint32_t size) {
+  const uint32_t at = take(far_next, FAR_TO, size, 0);
+  if (at == 0) throw refused{LM_MOD_XMEM, 0};  // the far heap's own stop: no room
+  return make_far(static_cast<uint16_t>(at >> 4), 0);
+}
+void xfarfree(far_ptr p) { give(far_lin(p)); }
+
+uint16_t date_make(far_ptr split) {
+  return static_cast<uint16_t>(far_rd8(split + DS_YEAR) * 372u + far_rd8(split) * 31u + far_rd8(split + DS_DAY));
+}
+
+void codeptr_register(int prog_id, uint32_t file_addr, codeptr_fn fn) {
+  if (prog_id == PROG_LM) code_table.push_back({file_addr, fn});
+}
+far_ptr codeptr_far(uint32_t file_addr) {
+  return make_far(static_cast<uint16_t>(far_seg(file_addr) + SEG_LOAD), far_off(file_addr));
+}
+codeptr_fn codeptr_lookup(far_ptr p) {
+  if (p == 0) return nullptr;
+  const uint32_t file = make_far(static_cast<uint16_t>(far_seg(p) - SEG_LOAD), far_off(p));
+  for (const auto& e : code_table)
+    if (e.file_addr == file) return e.fn;
+  fuzz_check(false, "a registered code pointer");
+  return nullptr;
+}
+
+// ---- The target -------------------------------------------------------------------
+namespace {
+
+void enter() {
+  cur_dgroup = DGROUP;
+  dg_sp = 0;
+  std::memset(mem_range(seg_lin(DGROUP, 0), 0x10000), 0, 0x10000);
+  for (const auto& [at, s] : {std::pair{BASE_AT, "TAB"}, std::pair{EXT_AT, "DAT"}})
+    for (size_t i = 0; i <= std::strlen(s); ++i) ds_wr8(static_cast<uint16_t>(at + i), static_cast<uint8_t>(s[i]));
+  const uint32_t slots[6] = {FA_LOAD_ONE_NEAR, FA_LOAD_ONE_FAR, FA_LOAD_FAIL, FA_LOAD_ALL_NEAR, FA_LOAD_ALL_FAR, FA_LOAD_FAIL};
+  for (int i = 0; i < 6; ++i) ds_wr32(static_cast<uint16_t>(LM_TABLE_LOADERS + 4 * i), codeptr_far(slots[i]));
+  for (uint16_t at = LM_TABLE_MODES; at + 3 <= LM_TABLE_MODES_END; at = static_cast<uint16_t>(at + 3))
+    ds_wr16(at, 'r' | 'b' << 8);
+  ds_wr8(LM_HIGHEST_MODULE, 255);
+  files.clear();
+  opened.clear();
+  blocks.clear();
+  near_next = NEAR_FROM;
+  far_next = FAR_FROM;
+}
+
+std::string file_name(int module, bool alone) {
+  return "TAB" + (module == 0 && alone ? std::string() : std::to_string(module)) + ".DAT";
+}
+
+bool a_report(const refused& r) {
+  return r.module == LM_MOD_EXTENS || r.module == LM_MOD_STREAM || r.module == LM_MOD_LISTS ||
+         r.module == LM_MOD_XMEM;  // out of near or far memory
+}
+
+// A pointer from the table: 0, or n bytes inside one of its blocks.
+void check_ptr(far_ptr p, uint32_t n, const char* what) {
+  if (p == 0) return;
+  fuzz_check(in_block(far_lin(p), n == 0 ? 1 : n), what);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  enter();
+  FuzzReader in{data, size};
+  ds_wr8(LM_INSTALLED_MODULES, in.byte());
+  const uint16_t loader = in.byte(), content = in.byte(), id_block = in.byte(), rec_size = in.byte();
+  const bool dated = (in.byte() & 1) != 0;
+  const uint16_t present = in.word();
+  for (int k = 0; k < 9; ++k) {
+    if (!(present >> k & 1)) continue;
+    const uint16_t n = in.word();
+    std::vector<uint8_t> b;
+    for (uint16_t i = 0; i < n && in.n > 0; ++i) b.push_back(in.byte());
+    files[file_name(k, (present >> 9 & 1) != 0)] = b;
+  }
+  const far_ptr list = make_far(DGROUP, LIST_AT);
+  const far_ptr read_cb = dated ? list_dated_marker_far() : 0;
+  fuzz_fatal_throws = true;
+  uint16_t h = 0;
+  try {
+    h = table_load(BASE_AT, EXT_AT, rec_size, id_block, loader, content, list, read_cb, 0);
+    fuzz_check(h <= 20, "a handle of 1-20 or 0");
+    if (h != 0) {
+      const bool raw = ds_rd8(static_cast<uint16_t>(rt_desc(h) + RT_RAW)) != 0;
+      const int16_t count = table_count(h);
+      const int32_t last = std::min<int32_t>(count, 600) + 2;
+      for (int32_t id = -1; id <= last; ++id) {
+        const far_ptr r = table_rec(h, static_cast<int16_t>(id));
+        if (id == -1) fuzz_check(r == 0, "id -1 names no record");
+        if (raw) check_ptr(r, rec_size, "a record inside its block");
+        else check_ptr(r, rec_size, "an element inside its block");
+        if (r != 0 && rec_size >= 2) check_ptr(table_text(h, static_cast<int16_t>(id), far_rd16(r)), 1, "a text inside its block");
+      }
+      table_free(h);
+      // A list table's header is the caller's: its elements are gone.
+      fuzz_check(blocks.empty(), "every block given back");
+    }
+  } catch (const refused& r) {
+    fuzz_check(a_report(r), "a report of the tables, the stream or the lists");
+  } catch (const fuzz_fatal& f) {
+    fuzz_check(f.message.find("TAB") != std::string::npos, "a fatal report names a file of the set");
+  }
+  fuzz_fatal_throws = false;
+  opened.clear();
+  return 0;
+}
+
+void fuzz_write_seeds(const std::string& dir) {
+  const auto seed = [&](const char* name, uint8_t loader, uint8_t content, uint8_t block, bool dated,
+                        std::vector<std::pair<int, std::string>> fs) {
+    std::string sel{static_cast<char>(0x02), static_cast<char>(loader), static_cast<char>(content),
+                    static_cast<char>(block), static_cast<char>(4), static_cast<char>(dated)};
+    uint16_t present = 0;
+    std::string body;
+    for (const auto& [k, b] : fs) {
+      present = static_cast<uint16_t>(present | 1u << k);
+      kit::push16(body, static_cast<uint32_t>(b.size()));
+      body += b;
+    }
+    kit::push16(sel, present);
+    fuzz_write_seed(dir, name, sel, body);
+  };
+  // A module file: s32 text size, u16 count, 4-byte records {tag, text
+  // offset}, then the texts.
+  const auto module = [](int m, int count) {
+    std::string recs, texts;
+    for (int i = 0; i < count; ++i) {
+      kit::push16(recs, static_cast<uint32_t>(100 * m + i));
+      kit::push16(recs, static_cast<uint32_t>(texts.size()));
+      texts += "m" + std::to_string(m) + "r" + std::to_string(i) + '\0';
+    }
+    std::string f;
+    kit::push32(f, static_cast<uint32_t>(texts.size()));
+    kit::push16(f, static_cast<uint32_t>(count));
+    return f + recs + texts;
+  };
+  const std::string m0 = module(0, 3), m2 = module(2, 2);
+  std::string damaged = m0;
+  damaged[0] = '\x7F';  // a text size beyond the file
+  seed("merged_far", TL_ALL | TL_FAR, TC_RAW | TC_TEXTS, 15, false, {{0, m0}, {2, m2}});
+  seed("one_near", TL_ONE | TL_NEAR, TC_RAW | TC_TEXTS, 15, false, {{0, m0}, {2, m2}});
+  seed("list_far", TL_ALL | TL_FAR, TC_LIST | TC_TEXTS, 0, false, {{0, m0}, {2, m2}});
+  seed("list_one", TL_ONE | TL_FAR, TC_LIST, 0, false, {{0, m0}, {2, m2}});
+  seed("damaged", TL_ALL | TL_NEAR, TC_RAW, 0, false, {{0, damaged}});
+}
