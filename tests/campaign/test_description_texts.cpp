@@ -12,6 +12,7 @@
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_modules.h"
 #include "kit/kit_lm_strings.h"
+#include "kit/kit_lm_texts.h"
 
 namespace test_campaign_description_texts {
 
@@ -78,6 +79,18 @@ TEST_F(DescriptionTexts, AircraftDescriptionsOpenOnceAndStopOnAMissingType) {
   pltxt_open();
   EXPECT_EQ(kit::far_cstr(pltxt_text(0)), "Carrier fighter.");
   pltxt_close();
+}
+
+TEST_F(DescriptionTexts, MedalAbbreviationsByMedalAndClosedAgain) {
+  g.put(LM_MEDABBR_BASE, std::string("MEDAB", 6));
+  g.put(LM_MEDABBR_EXT, std::string("TXT", 4));
+  kit::lm_write_module(g.dir(), "MEDAB", 0, "TXT", kit::lm_text_file({"NC", "DFC", "SS"}));
+  medabbr_open();
+  EXPECT_NE(ds_rd32(LM_MEDABBR), 0u);
+  EXPECT_EQ(kit::far_cstr(medabbr_text(1)), "DFC");
+  EXPECT_EQ(kit::far_cstr(medabbr_text(2)), "SS");
+  medabbr_close();
+  EXPECT_EQ(ds_rd32(LM_MEDABBR), 0u);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include "campaign/string_tables.h"
 #include "core/mem.h"
 #include "kit/kit_bytes.h"
-#include "kit/kit_stdio.h"
 
 namespace kit {
 
@@ -143,8 +142,6 @@ std::string lm_plant_data_file(const LmGame& g, uint16_t base_at, uint16_t ext_a
 }
 
 void plant_lm_string_modes(const LmGame& g) {
-  // LmGame's console streams leave no stream free for a file.
-  plant_free_streams();
   for (uint16_t at : {LM_STRINGS_MODE, LM_SCD_MODE, LM_SCD_NEW_MODE, LM_RANK_MODE, LM_GT_MODE})
     g.put(at, std::string("rb", 3));
 }

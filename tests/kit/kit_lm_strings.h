@@ -71,8 +71,7 @@ LmModuleFile lm_aircraft_texts(const std::vector<std::string>& texts);
 std::string lm_plant_data_file(const LmGame& g, uint16_t base_at, uint16_t ext_at, const std::string& base,
                                const std::string& ext, const std::string& bytes);
 // "rb" at the mode strings of the string table, the screen strings, the
-// rank file and the generator tables; the streams above the console ones
-// made free for files.
+// rank file and the generator tables.
 void plant_lm_string_modes(const LmGame& g);
 
 // Whether the DOS arena block at seg:0000 has been given back (its control
