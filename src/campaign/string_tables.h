@@ -28,6 +28,24 @@ inline constexpr uint16_t LM_KEPT_GROUP2 = 0x5796;  // 3 far pointers
 inline constexpr uint16_t LM_RANK_NAMES = 0x57A2;   // 42 far pointers
 inline constexpr int16_t RANK_NAME_COUNT = 42;
 
+// Description texts.
+inline constexpr uint16_t LM_MEDABBR = 0x1054;  // far pointer to the loaded text table
+inline constexpr uint16_t LM_MEDABBR_BASE = 0x1058, LM_MEDABBR_EXT = 0x1060;
+inline constexpr uint16_t LM_SHIPTXT_BASE = 0x1B20, LM_SHIPTXT_EXT = 0x1B28;
+inline constexpr uint16_t LM_SHIPTXT_HANDLE = 0x528C;  // u16 record-table handle
+inline constexpr uint16_t LM_SHIPTXT_COUNT = 0x528A;   // u16 cached count
+inline constexpr uint16_t LM_PLTXT_BASE = 0x1B2E, LM_PLTXT_EXT = 0x1B34;
+inline constexpr uint16_t LM_PLTXT_HANDLE = 0x1B2C;  // u16, 0 = closed
+// The ship description record, 23 bytes.
+inline constexpr uint16_t SHIP_TEXT = 0;    // u16 description text offset
+inline constexpr uint16_t SHIP_NATION = 2;  // u8
+inline constexpr uint16_t SHIP_NAME = 3;    // char[20], NUL-terminated
+inline constexpr uint16_t SHIP_NAME_BYTES = 20;
+inline constexpr uint16_t SHIP_REC_BYTES = 23;
+static_assert(SHIP_NAME + SHIP_NAME_BYTES == SHIP_REC_BYTES, "the ship description record");
+// The aircraft description record: its description text offset.
+inline constexpr uint16_t PLTXT_REC_BYTES = 2;
+
 void lm_strings_load_24e3(uint16_t name);
 void strings_free();
 far_ptr strings_get(int16_t group, int16_t i);
