@@ -116,3 +116,4 @@ vrnh_fuzz_target(counted_list src/campaign/dated_list.cpp src/campaign/counted_s
                  src/core/layout.cpp)
 vrnh_fuzz_target(text_load src/campaign/text_table.cpp src/campaign/module_files.cpp src/core/mem.cpp
                  src/core/layout.cpp tests/kit/kit_lm_texts.cpp)
+vrnh_fuzz_target(shell_files src/campaign/roster_files.cpp src/core/mem.cpp src/core/layout.cpp)

@@ -15,7 +15,7 @@ inline constexpr uint16_t LM_AIR_BASE = 0x1E23, LM_AIR_EXT = 0x1E27;
 inline constexpr uint16_t LM_AIR_LOADED = 0x1E1E;  // u8
 inline constexpr uint16_t LM_AIR_COUNT = 0x5EC8;   // u16
 inline constexpr uint16_t LM_AIR_HANDLE = 0x5ECA;  // u16
-inline constexpr uint16_t LM_SERVICE_BITS = 0x1E08;  // u16 per service
+inline constexpr uint16_t LM_AIR_SERVICE_BITS = 0x1E08;  // u16 per service
 inline constexpr uint16_t LM_CLASS_BITS = 0x1E1F;    // u8 per aircraft class
 
 // `acl_slot`, 323 bytes, one per side.

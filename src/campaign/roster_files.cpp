@@ -5,6 +5,7 @@
 #include <string>
 
 #include "campaign/data_files.h"
+#include "campaign/data_refuse.h"
 #include "campaign/pilot_rec.h"
 #include "core/host/host.h"
 #include "core/mem.h"
@@ -33,11 +34,11 @@ std::string msg_fill(const char* pattern, const std::string& a, const std::strin
 }
 
 [[noreturn]] void roster_damaged(uint16_t name, const std::string& fault) {
-  host_fatal("%s", msg_fill(ROSTER_MSG_DAMAGED, dos_path_copy(name), fault).c_str());
+  data_file_refuse(msg_fill(ROSTER_MSG_DAMAGED, dos_path_copy(name), fault).c_str());
 }
 
 [[noreturn]] void roster_refused(uint16_t name, const std::string& fault) {
-  host_fatal("%s", msg_fill(ROSTER_MSG_REFUSED, dos_path_copy(name), fault).c_str());
+  data_file_refuse(msg_fill(ROSTER_MSG_REFUSED, dos_path_copy(name), fault).c_str());
 }
 
 uint16_t open_read(uint16_t name) {
@@ -59,7 +60,7 @@ void write_replacing(uint16_t name, uint16_t data, uint16_t bytes, uint16_t open
   StackMark mark;
   const file_replace_result r = file_replace_write(name, lit("wb"), {{data, bytes}});
   if (r == file_replace_result::not_opened) assert_fail(LM_MOD_DATAFILE, open_line, name);
-  if (r == file_replace_result::failed) host_fatal("%s", msg_fill(SHELL_MSG_NOT_SAVED, what, dos_path_copy(name)).c_str());
+  if (r == file_replace_result::failed) data_file_refuse(msg_fill(SHELL_MSG_NOT_SAVED, what, dos_path_copy(name)).c_str());
 }
 
 // A best list: count word, then whole records; cut to ten and to what the

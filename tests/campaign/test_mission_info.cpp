@@ -23,12 +23,15 @@ class MissionInfo : public ::testing::Test {
  protected:
   void SetUp() override {
     mc.install(g);
+    d42 = kit::lmc_day({5, 1, 42});
+    d43 = kit::lmc_day({5, 1, 43});
     missinf_open();
   }
   kit::LmGame g;
   kit::MiniCampaign mc;
-  const uint16_t d42 = kit::lmc_day({5, 1, 42});  // June 1942: the first elements in force
-  const uint16_t d43 = kit::lmc_day({5, 1, 43});  // June 1943: the later ones
+  // Days of the planted calendar: set once the campaign is installed.
+  uint16_t d42 = 0;  // June 1942: the first elements in force
+  uint16_t d43 = 0;  // June 1943: the later ones
 };
 
 TEST_F(MissionInfo, OpensOnceAndRefreshesTheEndDayOnEveryCall) {

@@ -141,9 +141,10 @@ TEST_F(RecordTable, OneModuleTableReopensPerSwapAndSkipsEmptyModules) {
 }
 
 TEST_F(RecordTable, LargeTextsKeepModuleZeroResidentInANearTable) {
-  // 3 texts of 3000h+ bytes: over 8000h in all, within 10000h.
-  write(0, kit::lm_tagged_module(0, 3, 0x3000));
-  write(1, kit::lm_tagged_module(1, 2));
+  // Nine modules of one record with a text of E40h+ bytes each: over 8000h
+  // in all, within 10000h, and each module's text alone fits the near heap.
+  constexpr size_t pad = 0xE40;
+  for (int m = 0; m < 9; ++m) write(m, kit::lm_tagged_module(m, 1, pad));
   const struct {
     uint16_t loader;
     uint8_t resident;
@@ -152,14 +153,13 @@ TEST_F(RecordTable, LargeTextsKeepModuleZeroResidentInANearTable) {
     const uint16_t h = load(c.loader, TC_RAW | TC_TEXTS);
     ASSERT_NE(h, 0);
     EXPECT_EQ(desc_byte(h, RT_TEXT_MODULE), c.resident);
-    for (int id : {1, 4, 2, 3, 0}) {
-      const int m = id < 3 ? 0 : 1, i = id < 3 ? id : id - 3;
-      const std::string want = kit::lm_tag_text(m, i) + std::string(m == 0 ? 0x3000 : 0, 'x');
+    for (int id : {3, 0, 8, 1, 0}) {
+      const std::string want = kit::lm_tag_text(id, 0) + std::string(pad, 'x');
       EXPECT_EQ(kit::far_cstr(table_text(h, static_cast<int16_t>(id), far_rd16(table_rec(h, static_cast<int16_t>(id)) + 2))),
                 want)
           << id;
       if (c.resident != 255) {
-        EXPECT_EQ(desc_byte(h, RT_TEXT_MODULE), m);
+        EXPECT_EQ(desc_byte(h, RT_TEXT_MODULE), id);
       }
     }
     table_free(h);

@@ -21,12 +21,15 @@ class WorldGen : public ::testing::Test {
  protected:
   void SetUp() override {
     mc.install(g);
+    d42 = kit::lmc_day({5, 1, 42});
+    d43 = kit::lmc_day({5, 1, 43});
     wldfgen_open();
   }
   kit::LmGame g;
   kit::MiniCampaign mc;
-  const uint16_t d42 = kit::lmc_day({5, 1, 42});
-  const uint16_t d43 = kit::lmc_day({5, 1, 43});
+  // Days of the planted calendar: set once the campaign is installed.
+  uint16_t d42 = 0;
+  uint16_t d43 = 0;
 };
 
 TEST_F(WorldGen, OpensOnceWithTheActiveModulesEndDay) {

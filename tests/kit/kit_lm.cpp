@@ -12,6 +12,7 @@
 #include "dos/error_exits.h"
 #include "dos/rtl_stdio.h"
 #include "kit/kit_enh.h"
+#include "kit/kit_heap.h"
 #include "kit/kit_prog.h"
 #include "kit/kit_stdio.h"
 #include "kit/kit_stdlib.h"
@@ -126,6 +127,8 @@ void plant_lm_table_loaders() {
 }
 
 LmGame::LmGame() : game_(std::make_unique<MainsGame>(PROG_LM, LM_DGROUP_PARA)) {
+  prog().limit_planting(LM_HEAP_AT);
+  heap_reset(LM_HEAP_AT);
   plant_std_streams();  // unbuffered console streams for the assertion report
   plant_free_streams();  // and the records after them free again, for fopen
   plant_lm_module_texts();
