@@ -60,7 +60,8 @@ void write_replacing(uint16_t name, uint16_t data, uint16_t bytes, uint16_t open
   StackMark mark;
   const file_replace_result r = file_replace_write(name, lit("wb"), {{data, bytes}});
   if (r == file_replace_result::not_opened) assert_fail(LM_MOD_DATAFILE, open_line, name);
-  if (r == file_replace_result::failed) data_file_refuse(msg_fill(SHELL_MSG_NOT_SAVED, what, dos_path_copy(name)).c_str());
+  if (r == file_replace_result::failed)
+    data_file_refuse(msg_fill(SHELL_MSG_NOT_SAVED, what, dos_path_copy(name)).c_str());
 }
 
 // A best list: count word, then whole records; cut to ten and to what the
@@ -142,7 +143,8 @@ void roster_read() {
   }
   int sum = 0;
   for (int i = 0; i < n; ++i) {
-    const auto count = static_cast<int8_t>(ds_rd8(static_cast<uint16_t>(pilots + i * PILOT_REC_BYTES + PR_EVENT_COUNT)));
+    const auto at = static_cast<uint16_t>(pilots + i * PILOT_REC_BYTES + PR_EVENT_COUNT);
+    const auto count = static_cast<int8_t>(ds_rd8(at));
     if (count < 0) {
       my_fclose(h);
       roster_damaged(name, "pilot " + std::to_string(i) + " has event count " + std::to_string(count));

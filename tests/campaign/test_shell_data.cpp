@@ -116,7 +116,11 @@ TEST(ShellDataLoad, EachStepBrokenStopsTheWalkThere) {
       {"control", [](const Files& f) { std::filesystem::remove(f.g.dir().path() / kit::MAINS_CTRL_FILE); }, 1},
       {"strings", [](const Files& f) { std::filesystem::remove(f.g.dir().path() / "DAT/STR.DAT"); }, 2},
       {"generator tables", [](const Files& f) { std::filesystem::remove(f.g.dir().path() / "DAT/GEN.DAT"); }, 3},
-      {"services", [](const Files& f) { kit::write_lm_module(f.g.dir(), "SVC", "DAT", 0, service_module(std::vector<uint16_t>(12, 1)).bytes()); }, 4},
+      {"services",
+       [](const Files& f) {
+         kit::write_lm_module(f.g.dir(), "SVC", "DAT", 0, service_module(std::vector<uint16_t>(12, 1)).bytes());
+       },
+       4},
   };
   for (const Case& c : cases) {
     Files f;
