@@ -118,3 +118,4 @@ vrnh_fuzz_target(text_load src/campaign/text_table.cpp src/campaign/module_files
                  src/core/layout.cpp tests/kit/kit_lm_texts.cpp)
 vrnh_fuzz_target(record_table src/campaign/record_table.cpp src/campaign/module_files.cpp src/campaign/dated_list.cpp
                  src/campaign/counted_stream.cpp src/core/mem.cpp src/core/layout.cpp)
+vrnh_fuzz_target(shell_files src/campaign/roster_files.cpp src/core/mem.cpp src/core/layout.cpp)
