@@ -10,6 +10,10 @@
 
 inline constexpr far_ptr LM_MOD_EXTENS = make_far(0x4E84, 0x0000);  // module text of the reports
 
+// The stop for a module file whose head states sizes the file does not hold
+// (the file's name, then what is wrong).
+inline constexpr char RT_MSG_DAMAGED[] = "record table: the module file %s is damaged: %s";
+
 // `record_table`: 125 bytes at LM_TABLES + 125 x handle (handle 1-20).
 inline constexpr uint16_t LM_TABLES = 0x10A8;
 inline constexpr uint16_t RT_BYTES = 125;

@@ -23,6 +23,18 @@ inline constexpr uint32_t FA_TEXT_READ_COUNT = 0x26C400DE;
 inline constexpr uint32_t FA_TEXT_MEASURE = 0x26C40112;
 inline constexpr uint32_t FA_TEXT_READ_FILE = 0x26C401C5;
 
+// The three passes of text_load over its file set, each called with (file
+// handle or 0, module number).
+void text_read_count(uint16_t file, uint16_t module);
+void text_measure(uint16_t file, uint16_t module);
+void text_read_file(uint16_t file, uint16_t module);
+
+// Report lines (module LM_MOD_STREAM): an index outside the table, and a
+// text file whose contents do not fit the table (the file's name is the
+// report's note).
+inline constexpr uint16_t TEXT_LINE_INDEX = 32;
+inline constexpr uint16_t TEXT_LINE_BAD_FILE = 32;
+
 far_ptr text_load(uint16_t base, uint16_t ext, uint16_t id_block);
 far_ptr text_read_whole(uint16_t name);
 void text_free(far_ptr block);
