@@ -127,6 +127,7 @@ void plant_lm_table_loaders() {
 
 LmGame::LmGame() : game_(std::make_unique<MainsGame>(PROG_LM, LM_DGROUP_PARA)) {
   plant_std_streams();  // unbuffered console streams for the assertion report
+  plant_free_streams();  // and the records after them free again, for fopen
   plant_lm_module_texts();
   plant_lm_assert_formats();
   plant_lm_table_modes();
