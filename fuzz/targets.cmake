@@ -112,3 +112,5 @@ vrnh_fuzz_target(tape src/flight/tape_reader.cpp src/flight/tape_files.cpp src/f
                  src/flight/huffman.cpp src/sim/script_check.cpp src/sim/script_reader.cpp src/dos/res_name.cpp
                  src/dos/rtl_string.cpp src/core/mem.cpp src/core/layout.cpp tests/kit/kit_huff.cpp
                  tests/kit/kit_tape.cpp tests/kit/kit_script.cpp)
+vrnh_fuzz_target(text_load src/campaign/text_table.cpp src/campaign/module_files.cpp src/core/mem.cpp
+                 src/core/layout.cpp tests/kit/kit_lm_texts.cpp)
