@@ -1,5 +1,6 @@
-// Kit for the shell's stations and ordnance: writers from the stored
-// layouts, the loadout choice's data and the mini campaign's stations.
+// Kit for the shell's stations and ordnance: the file names, the station
+// names' file, the loadout choice's data, the aircraft classes and the
+// mini campaign's hook.
 #include "kit/kit_lm_stations.h"
 
 #include "campaign/aircraft.h"
@@ -30,59 +31,10 @@ void plant_lm_station_file_names() {
   lms_put_str(LM_ORDTXT_EXT, LMC_EXT);
 }
 
-std::string station_module_file(const std::vector<StationEntry>& ss) {
-  LmModuleFile f;
-  f.count = static_cast<uint16_t>(ss.size());
-  for (const StationEntry& s : ss) {
-    push16(f.records, static_cast<uint16_t>(s.area));
-    push16(f.records, static_cast<uint16_t>(s.place));
-    push16(f.records, static_cast<uint16_t>(s.carrier));
-  }
-  return f.bytes();
-}
-
 std::string stattxt_module_file(const std::vector<StationEntry>& ss) {
   std::vector<std::string> names;
   for (const StationEntry& s : ss) names.push_back(s.name);
   return lm_text_file(names);
-}
-
-std::string ord_element_bytes(const OrdEntry& e, int override_list, uint16_t override_count) {
-  std::string b;
-  push16(b, e.first);
-  push16(b, override_list == 0 ? override_count : static_cast<uint16_t>(e.guns.size()));
-  for (const OrdGun& g : e.guns) {
-    push16(b, static_cast<uint16_t>(g.quantity));
-    push16(b, static_cast<uint16_t>(g.code));
-    push16(b, static_cast<uint16_t>(g.rounds));
-  }
-  for (int k = 1; k <= 10; ++k) {
-    const auto& items = e.loadouts[static_cast<size_t>(k - 1)];
-    push16(b, override_list == k ? override_count : static_cast<uint16_t>(items.size()));
-    for (const OrdItem& it : items) {
-      push16(b, static_cast<uint16_t>(it.quantity));
-      push16(b, static_cast<uint16_t>(it.code));
-    }
-  }
-  return b;
-}
-
-std::string ord_module_file(const std::vector<OrdEntry>& es) {
-  LmModuleFile f;
-  f.count = static_cast<uint16_t>(es.size());
-  for (const OrdEntry& e : es) f.records += ord_element_bytes(e);
-  return f.bytes();
-}
-
-std::string ordtxt_module_file(const std::vector<std::pair<std::string, std::string>>& names) {
-  LmModuleFile f;
-  f.count = static_cast<uint16_t>(names.size());
-  for (const auto& [one, many] : names) {
-    push16(f.records, static_cast<uint16_t>(f.texts.size()));
-    push16(f.records, 0);
-    f.texts += one + std::string(1, '\0') + many + std::string(1, '\0');
-  }
-  return f.bytes();
 }
 
 void plant_lm_ord_variant(int type, int side, uint8_t variant) {
@@ -117,31 +69,6 @@ void load_lm_aircraft_classes(LmGame& g, const std::vector<uint8_t>& classes) {
   const uint16_t h = table_load(g.str("KACLS"), g.str(LMC_EXT), AC_TYPE_REC_BYTES, 15, TL_FAR | TL_ALL,
                                 TC_RAW, 0, 0, 0);
   ds_wr16(LM_AIR_HANDLE, h);
-}
-
-std::array<std::vector<StationEntry>, 9> lms_stations() {
-  std::array<std::vector<StationEntry>, 9> s;
-  s[0] = {{LMC_AREA, LMS_PLACE, 0, "Field"}, {LMC_AREA, LMS_PLACE, 1, "Flattop"}, {LMC_AREA + 1, 41, 0, "Strip"}};
-  s[2] = {{LMC_AREA + 1, 42, 0, "Outpost"}};
-  return s;
-}
-
-std::vector<OrdEntry> lms_ordnance() {
-  OrdEntry a;
-  a.first = 7;
-  a.guns = {{4, 30, 300}, {2, 31, 150}};
-  a.loadouts[0] = {{2, 5}};              // loadout 1: bombs
-  a.loadouts[7] = {{2, 5}, {1, 0}};      // loadout 8: bombs and a drop tank
-  a.loadouts[1] = {{1, -2}};             // loadout 2: available without items
-  OrdEntry b;
-  b.guns = {{2, 30, 200}};
-  b.loadouts[0] = {{4, 6}};
-  b.loadouts[7] = {{4, 6}};
-  return {a, b};
-}
-
-std::vector<std::pair<std::string, std::string>> lms_ordnance_names() {
-  return {{"drop tank", "drop tanks"}, {"gun", "guns"}, {"bomb", "bombs"}};
 }
 
 void add_stations(MiniCampaign& mc) {
