@@ -17,6 +17,7 @@
 #include "core/prog.h"
 #include "dos/error_exits.h"
 #include "dos/shell_files.h"
+#include "dos/shell_services.h"
 #include "dos/volume.h"
 
 namespace {
@@ -164,10 +165,22 @@ void ord_open() {
   ds_wr8(LM_ORD_OPEN, 1);
 }
 
-void ord_close() {
+namespace {
+
+// ord_close is the mains' entry of the service table: handed down here.
+void ord_close_table() {
   if (ds_rd8(LM_ORD_OPEN) != 0) table_free(handle());
   ds_wr8(LM_ORD_OPEN, 0);
 }
+
+[[maybe_unused]] const bool ord_services = [] {
+  shell_services t = shell_services_set({});
+  t.ord_close = ord_close_table;
+  shell_services_set(t);
+  return true;
+}();
+
+}  // namespace
 
 int16_t ord_count_ids() { return static_cast<int16_t>(ds_rd16(LM_ORD_COUNT)); }
 

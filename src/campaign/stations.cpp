@@ -6,6 +6,7 @@
 #include "campaign/text_table.h"
 #include "core/host/host.h"
 #include "core/mem.h"
+#include "dos/shell_services.h"
 
 namespace {
 
@@ -44,10 +45,22 @@ void station_open() {
   ds_wr8(LM_STATION_OPEN, 1);
 }
 
-void station_close() {
+namespace {
+
+// station_close is the mains' entry of the service table: handed down here.
+void station_close_table() {
   if (ds_rd8(LM_STATION_OPEN) != 0) table_free(handle());
   ds_wr8(LM_STATION_OPEN, 0);
 }
+
+[[maybe_unused]] const bool station_services = [] {
+  shell_services t = shell_services_set({});
+  t.station_close = station_close_table;
+  shell_services_set(t);
+  return true;
+}();
+
+}  // namespace
 
 int16_t lm_station_count() { return static_cast<int16_t>(ds_rd16(LM_STATION_COUNT)); }
 

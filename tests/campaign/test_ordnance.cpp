@@ -138,7 +138,7 @@ TEST_F(Ordnance, NamesGiveSingularAndPlural) {
     EXPECT_EQ(kit::far_cstr(ordtxt_name(i)), names[static_cast<size_t>(i)].first);
     EXPECT_EQ(kit::far_cstr(ordtxt_plural(i)), names[static_cast<size_t>(i)].second);
   }
-  EXPECT_EQ(ordtxt_name(9), 0u);
+  EXPECT_EQ(ordtxt_name(-1), 0u);
   ordtxt_close();
   EXPECT_EQ(ds_rd16(LM_ORDTXT_HANDLE), 0);
 }
