@@ -114,3 +114,5 @@ vrnh_fuzz_target(tape src/flight/tape_reader.cpp src/flight/tape_files.cpp src/f
                  tests/kit/kit_tape.cpp tests/kit/kit_script.cpp)
 vrnh_fuzz_target(text_load src/campaign/text_table.cpp src/campaign/module_files.cpp src/core/mem.cpp
                  src/core/layout.cpp tests/kit/kit_lm_texts.cpp)
+vrnh_fuzz_target(counted_list src/campaign/dated_list.cpp src/campaign/counted_stream.cpp src/core/mem.cpp
+                 src/core/layout.cpp)

@@ -158,7 +158,9 @@ TEST_F(RecordTable, LargeTextsKeepModuleZeroResidentInANearTable) {
       EXPECT_EQ(kit::far_cstr(table_text(h, static_cast<int16_t>(id), far_rd16(table_rec(h, static_cast<int16_t>(id)) + 2))),
                 want)
           << id;
-      if (c.resident != 255) EXPECT_EQ(desc_byte(h, RT_TEXT_MODULE), m);
+      if (c.resident != 255) {
+        EXPECT_EQ(desc_byte(h, RT_TEXT_MODULE), m);
+      }
     }
     table_free(h);
   }
@@ -213,8 +215,8 @@ TEST_F(RecordTable, DamagedModuleFilesStopNamingTheFile) {
 TEST_F(RecordTable, LoadRefusalsAndHandleChecks) {
   EXPECT_EQ(load(TL_ALL | TL_FAR, TC_RAW), 0);  // no file at all
   write(0, kit::lm_tagged_module(0, 2));
-  for (uint16_t content : {0, 3, 7, 8})
-    EXPECT_EQ(load(TL_ALL | TL_FAR, content), 0) << content;
+  for (int content : {0, 3, 7, 8})
+    EXPECT_EQ(load(TL_ALL | TL_FAR, static_cast<uint16_t>(content)), 0) << content;
   // Twenty tables at once; the files of each load are closed again.
   for (uint16_t h = 1; h <= 20; ++h) ASSERT_EQ(load(TL_ONE | TL_NEAR, TC_RAW), h);
   EXPECT_EQ(load(TL_ONE | TL_NEAR, TC_RAW), 0);
@@ -237,7 +239,7 @@ TEST_F(RecordTable, LoadRefusalsAndHandleChecks) {
       {[](uint16_t h) { table_text(h, 0, 0); }, 1315},   {[](uint16_t h) { table_file_data(h, 0); }, 1338},
   };
   for (const auto& c : checks) {
-    for (uint16_t h : {0, 21}) {
+    for (uint16_t h : {uint16_t{0}, uint16_t{21}}) {
       const kit::LmStop s = kit::lm_stop([&] { c.call(h); });
       EXPECT_TRUE(s.asserted);
       EXPECT_EQ(s.line, c.line) << h;
