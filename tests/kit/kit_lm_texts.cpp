@@ -24,9 +24,4 @@ std::string lm_module_path(const std::string& base, int module, const std::strin
   return ext + "/" + base + (module >= 0 ? std::to_string(module) : std::string()) + "." + ext;
 }
 
-void lm_write_module(const TempDir& dir, const std::string& base, int module, const std::string& ext,
-                     const std::string& bytes) {
-  dir.write(lm_module_path(base, module, ext), bytes);
-}
-
 }  // namespace kit

@@ -26,8 +26,11 @@ std::string lm_text_file_raw(uint16_t count, const std::vector<uint16_t>& offset
 // it with no volume open (module -1: the base name alone):
 // EXT/BASE<module>.EXT.
 std::string lm_module_path(const std::string& base, int module, const std::string& ext);
-// Writes a module's file there.
-void lm_write_module(const TempDir& dir, const std::string& base, int module, const std::string& ext,
-                     const std::string& bytes);
+// Writes a module's file there (inline: the fuzz targets use this kit
+// without the temporary folders).
+inline void lm_write_module(const TempDir& dir, const std::string& base, int module, const std::string& ext,
+                            const std::string& bytes) {
+  dir.write(lm_module_path(base, module, ext), bytes);
+}
 
 }  // namespace kit
