@@ -24,7 +24,7 @@ std::string not_ported(const char* routine, int line) {
   return std::string(routine) + ": assertion at line " + std::to_string(line) + " (the module name is not ported)";
 }
 
-class Ordnance : public ::testing::Test {
+class LmOrdnance : public ::testing::Test {
  protected:
   void SetUp() override {
     kit::add_stations(mc);
@@ -40,12 +40,12 @@ class Ordnance : public ::testing::Test {
   const std::vector<kit::OrdEntry> ord = kit::lms_ordnance();
 };
 
-TEST_F(Ordnance, CallbacksAreRegistered) {
+TEST_F(LmOrdnance, CallbacksAreRegistered) {
   EXPECT_NE(codeptr_lookup(codeptr_far(FA_ORD_READ_CB)), nullptr);
   EXPECT_NE(codeptr_lookup(codeptr_far(FA_ORD_FREE_CB)), nullptr);
 }
 
-TEST_F(Ordnance, ElementsHoldGunsAndLoadoutsAsStored) {
+TEST_F(LmOrdnance, ElementsHoldGunsAndLoadoutsAsStored) {
   ord_open();
   EXPECT_EQ(ord_count_ids(), 2);
   const far_ptr e = table_rec(ds_rd16(LM_ORD_HANDLE), 0);
@@ -75,7 +75,7 @@ TEST_F(Ordnance, ElementsHoldGunsAndLoadoutsAsStored) {
   EXPECT_EQ(ds_rd8(LM_ORD_OPEN), 0);
 }
 
-TEST_F(Ordnance, MissingRecordsAndNoFileStopWithTheirLines) {
+TEST_F(LmOrdnance, MissingRecordsAndNoFileStopWithTheirLines) {
   ord_open();
   const struct {
     void (*f)();
@@ -96,7 +96,7 @@ TEST_F(Ordnance, MissingRecordsAndNoFileStopWithTheirLines) {
 
 // The callers copy a list into five-entry buffers: six is refused with the
 // file's name; five loads.
-TEST_F(Ordnance, ListsOverFiveEntriesAreRefusedNamingTheFile) {
+TEST_F(LmOrdnance, ListsOverFiveEntriesAreRefusedNamingTheFile) {
   const auto write = [&](const std::string& second) {
     kit::LmModuleFile f;
     f.count = 2;
@@ -128,7 +128,7 @@ TEST_F(Ordnance, ListsOverFiveEntriesAreRefusedNamingTheFile) {
   EXPECT_EQ(s.line, 32);
 }
 
-TEST_F(Ordnance, NamesGiveSingularAndPlural) {
+TEST_F(LmOrdnance, NamesGiveSingularAndPlural) {
   EXPECT_EQ(kit::lm_stop_text([] { ordtxt_name(0); }), not_ported("ordtxt_name", 435));
   EXPECT_EQ(kit::lm_stop_text([] { ordtxt_plural(0); }), not_ported("ordtxt_plural", 447));
   ordtxt_open();
@@ -146,10 +146,10 @@ TEST_F(Ordnance, NamesGiveSingularAndPlural) {
 // ---- The loadout choice ---------------------------------------------------------
 // Aircraft 0 (class 0): loadout 1 bombs, 2 available without items, 8 bombs
 // and a drop tank. Aircraft 1 (class 1): loadouts 1 and 8 without a tank.
-class OrdPick : public Ordnance {
+class LmOrdPick : public LmOrdnance {
  protected:
   void SetUp() override {
-    Ordnance::SetUp();
+    LmOrdnance::SetUp();
     ord_open();
     kit::load_lm_aircraft_classes(g, {0, 1});
     kit::plant_lm_flight_target_kinds(0, 0);
@@ -163,7 +163,7 @@ class OrdPick : public Ordnance {
   }
 };
 
-TEST_F(OrdPick, VariantByteAndTargetKindsChooseTheRow) {
+TEST_F(LmOrdPick, VariantByteAndTargetKindsChooseTheRow) {
   kit::plant_lm_ord_weights(100, 0, 0);  // choice 0
   loadouts(0, 0, 1, 3, 3);
   loadouts(0, 1, 2, 3, 3);
@@ -184,7 +184,7 @@ TEST_F(OrdPick, VariantByteAndTargetKindsChooseTheRow) {
   }
 }
 
-TEST_F(OrdPick, LongRangeTakesTheDropTankLoadout) {
+TEST_F(LmOrdPick, LongRangeTakesTheDropTankLoadout) {
   kit::plant_lm_ord_weights(100, 0, 0);
   loadouts(0, 0, 1, 3, 3);
   const uint16_t before = rng_count();
@@ -198,7 +198,7 @@ TEST_F(OrdPick, LongRangeTakesTheDropTankLoadout) {
 // Aircraft 1 has no drop tank: every choice is tried (from choice 1: 1, 2,
 // then 0) and the last number computed is the answer, the long-range one
 // of choice 0.
-TEST_F(OrdPick, LongRangeWithoutDropTankTriesAllThreeAndReturnsTheLast) {
+TEST_F(LmOrdPick, LongRangeWithoutDropTankTriesAllThreeAndReturnsTheLast) {
   kit::plant_lm_ord_weights(0, 100, 0);
   loadouts(1, 0, 1, 5, 6);
   EXPECT_EQ(ord_pick(0, 1, 1, 0), 8);
@@ -211,7 +211,7 @@ TEST_F(OrdPick, LongRangeWithoutDropTankTriesAllThreeAndReturnsTheLast) {
 // choice 0's bombs, so it counts as usable and its long-range number 10 is
 // computed; then 5 likewise gives 9, the answer. Buffers cleared before
 // each attempt would make 5 unusable and the answer 5.
-TEST_F(OrdPick, AnEmptyLoadoutKeepsThePreviousAttemptsBuffers) {
+TEST_F(LmOrdPick, AnEmptyLoadoutKeepsThePreviousAttemptsBuffers) {
   kit::plant_lm_ord_weights(100, 0, 0);
   loadouts(1, 0, 1, 5, 6);
   EXPECT_EQ(ord_pick(0, 1, 1, 0), 9);

@@ -17,7 +17,7 @@ namespace test_campaign_stations {
 
 namespace {
 
-class Stations : public ::testing::Test {
+class LmStations : public ::testing::Test {
  protected:
   void SetUp() override {
     kit::add_stations(mc);
@@ -34,7 +34,7 @@ std::string not_ported(const char* routine, int line) {
   return std::string(routine) + ": assertion at line " + std::to_string(line) + " (the module name is not ported)";
 }
 
-TEST_F(Stations, FindTellsCarrierFromLandWhicheverComesFirst) {
+TEST_F(LmStations, FindTellsCarrierFromLandWhicheverComesFirst) {
   station_open();
   EXPECT_EQ(lm_station_count(), ID_M2 + 100);
   const uint8_t a = kit::LMC_AREA;
@@ -57,7 +57,7 @@ TEST_F(Stations, FindTellsCarrierFromLandWhicheverComesFirst) {
   EXPECT_EQ(station_count_area(a + 1), 0);
 }
 
-TEST_F(Stations, AccessorsReadTheRecordAndStopOnAMissingOne) {
+TEST_F(LmStations, AccessorsReadTheRecordAndStopOnAMissingOne) {
   station_open();
   station_open();  // once only: the same handle
   const uint16_t h = ds_rd16(LM_STATION_HANDLE);
@@ -88,12 +88,12 @@ TEST_F(Stations, AccessorsReadTheRecordAndStopOnAMissingOne) {
   EXPECT_EQ(ds_rd8(LM_STATION_OPEN), 0);
 }
 
-TEST_F(Stations, NoStationFileStops) {
+TEST_F(LmStations, NoStationFileStops) {
   for (int k : {0, 2}) kit::remove_lm_module(g.dir(), kit::LMS_STATION, kit::LMC_EXT, k);
   EXPECT_EQ(kit::lm_stop_text([] { station_open(); }), not_ported("station_open", 62));
 }
 
-TEST_F(Stations, NamesFollowTheIdsOfTheTable) {
+TEST_F(LmStations, NamesFollowTheIdsOfTheTable) {
   EXPECT_EQ(kit::lm_stop_text([] { station_name(0); }), not_ported("station_name", 273));
   stattxt_open();
   EXPECT_EQ(kit::lm_stop_text([] { stattxt_open(); }), not_ported("stattxt_open", 260));

@@ -3,7 +3,6 @@
 // mini campaign's hook.
 #include "kit/kit_lm_stations.h"
 
-#include "campaign/aircraft.h"
 #include "campaign/record_table.h"
 #include "campaign/stations.h"
 #include "core/mem.h"
@@ -14,6 +13,11 @@
 namespace kit {
 
 namespace {
+// The aircraft-type record (24 bytes, the class byte at 4) and the table
+// handle's place; written here from the layout, as the shared aircraft
+// header clashes with the campaign header in one batch.
+constexpr uint16_t LMS_AC_REC_BYTES = 24, LMS_AC_CLASS = 4, LMS_AIR_HANDLE = 0x5ECA;
+
 void lms_put_str(uint16_t off, const std::string& s) {
   for (size_t i = 0; i < s.size(); ++i) ds_wr8(static_cast<uint16_t>(off + i), static_cast<uint8_t>(s[i]));
   ds_wr8(static_cast<uint16_t>(off + s.size()), 0);
@@ -61,14 +65,14 @@ void load_lm_aircraft_classes(LmGame& g, const std::vector<uint8_t>& classes) {
   LmModuleFile f;
   f.count = static_cast<uint16_t>(classes.size());
   for (uint8_t c : classes) {
-    std::string rec(AC_TYPE_REC_BYTES, '\0');
-    rec[AC_CLASS] = static_cast<char>(c);
+    std::string rec(LMS_AC_REC_BYTES, '\0');
+    rec[LMS_AC_CLASS] = static_cast<char>(c);
     f.records += rec;
   }
   write_lm_module(g.dir(), "KACLS", LMC_EXT, 0, f.bytes());
-  const uint16_t h = table_load(g.str("KACLS"), g.str(LMC_EXT), AC_TYPE_REC_BYTES, 15, TL_FAR | TL_ALL,
+  const uint16_t h = table_load(g.str("KACLS"), g.str(LMC_EXT), LMS_AC_REC_BYTES, 15, TL_FAR | TL_ALL,
                                 TC_RAW, 0, 0, 0);
-  ds_wr16(LM_AIR_HANDLE, h);
+  ds_wr16(LMS_AIR_HANDLE, h);
 }
 
 void add_stations(MiniCampaign& mc) {
