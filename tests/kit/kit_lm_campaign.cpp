@@ -189,6 +189,7 @@ std::vector<std::pair<std::string, std::string>> MiniCampaign::files() const {
     push16(end, lmc_day(end_dates[k]));
     out.emplace_back(std::string(LM_CAL_END_BASE) + std::to_string(k) + "." + LM_CAL_END_EXT, end);
   }
+  out.insert(out.end(), more_files.begin(), more_files.end());
   return out;
 }
 
@@ -200,6 +201,7 @@ void MiniCampaign::install(LmGame& g, bool in_volume) const {
   plant_lm_service_bits(bits);
   plant_lm_group_starts(LMC_GROUP_STARTS);
   g.modules(installed, latest);
+  for (const auto& fact : more_facts) fact();
   const auto fs = files();
   if (!in_volume) {
     for (const auto& [name, bytes] : fs) {

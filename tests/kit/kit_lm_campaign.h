@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -105,6 +106,11 @@ struct MiniCampaign {
   std::array<std::vector<WorldGenEntry>, 9> wldfgen;
   std::array<LmcDate, 9> end_dates{};
   uint8_t installed = 0x02;  // module 2
+  // Further tables' files (8.3 names and bytes, installed loose like the
+  // others) and image facts (planted by install), added by the kits of the
+  // later tables (add_stations, ...).
+  std::vector<std::pair<std::string, std::string>> more_files;
+  std::vector<std::function<void()>> more_facts;
   uint8_t latest = 2;
   // The files (8.3 names and bytes) of every non-empty table module and
   // the end-date files (kit_lm_calendar's names) of module 0 and the
