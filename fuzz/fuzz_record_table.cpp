@@ -36,12 +36,14 @@
 #include "dos/shell_files.h"
 #include "dos/volume.h"
 #include "kit/kit_bytes.h"
+#include "shell_files.h"
 
 namespace {
 
+using namespace shellfiles;
+
 constexpr uint16_t DGROUP = 0x5000;
 constexpr uint16_t BASE_AT = 0x0100, EXT_AT = 0x0110, LIST_AT = 0x0120;  // "TAB", "DAT", a list header
-constexpr uint16_t HANDLE_0 = 0x0800;  // handle of open file k: HANDLE_0 + 2 k
 constexpr uint16_t NEAR_FROM = 0x8000, NEAR_TO = 0xF000;
 constexpr uint32_t FAR_FROM = 0x60000, FAR_TO = 0x9F000;
 
@@ -50,37 +52,9 @@ struct refused {
   uint16_t line;
 };
 
-std::map<std::string, std::vector<uint8_t>> files;
-struct open_file {
-  std::string name;
-  size_t pos = 0;
-};
-std::map<uint16_t, open_file> opened;
-
 // Blocks out: linear start -> bytes.
 std::map<uint32_t, uint32_t> blocks;
 uint32_t near_next = NEAR_FROM, far_next = FAR_FROM;
-
-struct code_entry {
-  uint32_t file_addr;
-  codeptr_fn fn;
-};
-std::vector<code_entry> code_table;
-
-std::string ds_str(uint16_t off) {
-  std::string s;
-  for (uint16_t a = off; ds_rd8(a) != 0 && s.size() < 200; ++a) s += static_cast<char>(ds_rd8(a));
-  return s;
-}
-
-open_file& want(uint16_t h) {
-  const auto it = opened.find(h);
-  if (it == opened.end()) {
-    fuzz_check(false, "a handle of an open file");
-    std::abort();
-  }
-  return it->second;
-}
 
 // A block of n bytes at the next place of a region (near: offsets of the
 // data segment, far: linear addresses); kept by its linear address.
@@ -112,51 +86,13 @@ void assert_fail(far_ptr module, uint16_t line, uint16_t) { throw refused{module
 void assert_fail0(far_ptr module, uint16_t line) { throw refused{module, line}; }
 void host_tracef(const char*, ...) {}
 
-uint16_t make_name(uint16_t base, int16_t n, uint16_t ext) {
-  std::string s = ds_str(base) + (n >= 0 ? std::to_string(n) : std::string()) + "." + ds_str(ext);
-  for (size_t i = 0; i <= s.size(); ++i)
-    ds_wr8(static_cast<uint16_t>(LM_NAME_BUF + i), i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
-  return LM_NAME_BUF;
-}
-
-uint16_t my_fopen(uint16_t name, uint16_t) {
-  const std::string n = ds_str(name);
-  if (!files.count(n)) return 0;
-  for (uint16_t k = 0; k < 32; ++k) {
-    const auto h = static_cast<uint16_t>(HANDLE_0 + 2 * k);
-    if (!opened.count(h)) {
-      opened[h] = {n, 0};
-      return h;
-    }
-  }
-  fuzz_check(false, "at most 32 files open");
-  return 0;
-}
-int16_t my_fclose(uint16_t h) {
-  want(h);
-  opened.erase(h);
-  return 0;
-}
 uint16_t my_hread(far_ptr buf, uint32_t size, uint16_t count, uint16_t h) {
   open_file& f = want(h);
-  const std::vector<uint8_t>& b = files[f.name];
-  if (size == 0) return 0;
-  const size_t left = f.pos < b.size() ? b.size() - f.pos : 0;
-  const auto n = static_cast<uint16_t>(std::min<size_t>(count, left / size));
+  const uint16_t n = items(f, size, count);
   const size_t bytes = size_t{n} * size;
   fuzz_check(bytes == 0 || in_block(far_lin(buf), static_cast<uint32_t>(bytes)), "a read lands inside a block");
-  for (size_t i = 0; i < bytes; ++i) lin_wr8(far_lin(buf) + static_cast<uint32_t>(i), b[f.pos + i]);
-  f.pos += bytes;
-  return n;
-}
-uint16_t my_fread(uint16_t buf, uint16_t size, uint16_t count, uint16_t h) {
-  open_file& f = want(h);
   const std::vector<uint8_t>& b = files[f.name];
-  if (size == 0) return 0;
-  const size_t left = f.pos < b.size() ? b.size() - f.pos : 0;
-  const auto n = static_cast<uint16_t>(std::min<size_t>(count, left / size));
-  const size_t bytes = size_t{n} * size;
-  for (size_t i = 0; i < bytes; ++i) ds_wr8(static_cast<uint16_t>(buf + i), b[f.pos + i]);
+  for (size_t i = 0; i < bytes; ++i) lin_wr8(far_lin(buf) + static_cast<uint32_t>(i), b[f.pos + i]);
   f.pos += bytes;
   return n;
 }
@@ -168,7 +104,6 @@ int16_t my_fseek(uint16_t h, int32_t offset, uint16_t whence) {
   return 0;
 }
 int32_t my_ftell(uint16_t h) { return static_cast<int32_t>(want(h).pos); }
-int32_t my_filelength(uint16_t h) { return static_cast<int32_t>(files[want(h).name].size()); }
 uint16_t my_fwrite(uint16_t, uint16_t, uint16_t, uint16_t) {
   fuzz_check(false, "a table is only read");
   std::abort();
@@ -191,20 +126,6 @@ uint16_t date_make(far_ptr split) {
   return static_cast<uint16_t>(far_rd8(split + DS_YEAR) * 372u + far_rd8(split) * 31u + far_rd8(split + DS_DAY));
 }
 
-void codeptr_register(int prog_id, uint32_t file_addr, codeptr_fn fn) {
-  if (prog_id == PROG_LM) code_table.push_back({file_addr, fn});
-}
-far_ptr codeptr_far(uint32_t file_addr) {
-  return make_far(static_cast<uint16_t>(far_seg(file_addr) + SEG_LOAD), far_off(file_addr));
-}
-codeptr_fn codeptr_lookup(far_ptr p) {
-  if (p == 0) return nullptr;
-  const uint32_t file = make_far(static_cast<uint16_t>(far_seg(p) - SEG_LOAD), far_off(p));
-  for (const auto& e : code_table)
-    if (e.file_addr == file) return e.fn;
-  fuzz_check(false, "a registered code pointer");
-  return nullptr;
-}
 
 // ---- The target -------------------------------------------------------------------
 namespace {
@@ -220,8 +141,7 @@ void enter() {
   for (uint16_t at = LM_TABLE_MODES; at + 3 <= LM_TABLE_MODES_END; at = static_cast<uint16_t>(at + 3))
     ds_wr16(at, 'r' | 'b' << 8);
   ds_wr8(LM_HIGHEST_MODULE, 255);
-  files.clear();
-  opened.clear();
+  reset();
   blocks.clear();
   near_next = NEAR_FROM;
   far_next = FAR_FROM;

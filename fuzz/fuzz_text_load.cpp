@@ -32,14 +32,16 @@
 #include "dos/shell_files.h"
 #include "dos/volume.h"
 #include "ds_guard.h"
+#include "shell_files.h"
 #include "kit/kit_bytes.h"
 #include "kit/kit_lm_texts.h"
 
 namespace {
 
+using namespace shellfiles;
+
 constexpr uint16_t DGROUP = 0x5000;
 constexpr uint16_t BASE_AT = 0x0100, EXT_AT = 0x0110;  // "TXT", "DAT"
-constexpr uint16_t HANDLE_0 = 0x0800;                  // handle of open file k: HANDLE_0 + 2 k
 constexpr uint16_t FAR_SEG = 0x2000;                   // the far blocks, one at a time
 
 [[noreturn]] void not_here() {
@@ -47,89 +49,21 @@ constexpr uint16_t FAR_SEG = 0x2000;                   // the far blocks, one at
   std::abort();
 }
 
-// The game folder: name -> bytes; the open files: handle -> (name, position).
-std::map<std::string, std::vector<uint8_t>> files;
-struct open_file {
-  std::string name;
-  size_t pos = 0;
-};
-std::map<uint16_t, open_file> opened;
-
 struct refused {
   far_ptr module;
   uint16_t line;
   std::string note;
 };
 
-std::string ds_str(uint16_t off) {
-  std::string s;
-  for (uint16_t a = off; ds_rd8(a) != 0 && s.size() < 200; ++a) s += static_cast<char>(ds_rd8(a));
-  return s;
-}
-
-const open_file& want(uint16_t h) {
-  const auto it = opened.find(h);
-  if (it == opened.end()) {
-    fuzz_check(false, "a handle of an open file");
-    std::abort();
-  }
-  return it->second;
-}
-
 // The far heap: one block at a time at FAR_SEG:0, its size kept.
 uint32_t block_bytes = 0;
 bool block_out = false;
-
-struct code_entry {
-  uint32_t file_addr;
-  codeptr_fn fn;
-};
-std::vector<code_entry> code_table;
 
 }  // namespace
 
 // ---- What the shell's other parts would supply ---------------------------------
 void assert_fail(far_ptr module, uint16_t line, uint16_t text) { throw refused{module, line, ds_str(text)}; }
 void assert_fail0(far_ptr module, uint16_t line) { throw refused{module, line, ""}; }
-
-uint16_t make_name(uint16_t base, int16_t n, uint16_t ext) {
-  std::string s = ds_str(base) + (n >= 0 ? std::to_string(n) : std::string()) + "." + ds_str(ext);
-  for (size_t i = 0; i <= s.size(); ++i)
-    ds_wr8(static_cast<uint16_t>(LM_NAME_BUF + i), i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
-  return LM_NAME_BUF;
-}
-
-uint16_t my_fopen(uint16_t name, uint16_t) {
-  const std::string n = ds_str(name);
-  if (!files.count(n)) return 0;
-  for (uint16_t k = 0; k < 32; ++k) {
-    const auto h = static_cast<uint16_t>(HANDLE_0 + 2 * k);
-    if (!opened.count(h)) {
-      opened[h] = {n, 0};
-      return h;
-    }
-  }
-  fuzz_check(false, "at most 32 files open");
-  return 0;
-}
-int16_t my_fclose(uint16_t h) {
-  want(h);
-  opened.erase(h);
-  return 0;
-}
-uint16_t my_fread(uint16_t buf, uint16_t size, uint16_t count, uint16_t h) {
-  want(h);
-  open_file& f = opened[h];
-  const std::vector<uint8_t>& b = files[f.name];
-  if (size == 0) return 0;
-  const size_t left = f.pos < b.size() ? b.size() - f.pos : 0;
-  const auto n = static_cast<uint16_t>(std::min<size_t>(count, left / size));
-  const size_t bytes = size_t{n} * size;
-  for (size_t i = 0; i < bytes; ++i) ds_wr8(static_cast<uint16_t>(buf + i), b[f.pos + i]);
-  f.pos += bytes;
-  return n;
-}
-int32_t my_filelength(uint16_t h) { return static_cast<int32_t>(files[want(h).name].size()); }
 
 far_ptr xfarmalloc(uint32_t size) {
   fuzz_check(!block_out, "one block at a time");
@@ -142,20 +76,6 @@ far_ptr xfarmalloc(uint32_t size) {
 void xfarfree(far_ptr p) {
   fuzz_check(block_out && p == make_far(FAR_SEG, 0), "the block given back");
   block_out = false;
-}
-
-void codeptr_register(int prog_id, uint32_t file_addr, codeptr_fn fn) {
-  if (prog_id == PROG_LM) code_table.push_back({file_addr, fn});
-}
-far_ptr codeptr_far(uint32_t file_addr) {
-  return make_far(static_cast<uint16_t>(far_seg(file_addr) + SEG_LOAD), far_off(file_addr));
-}
-codeptr_fn codeptr_lookup(far_ptr p) {
-  const uint32_t file = make_far(static_cast<uint16_t>(far_seg(p) - SEG_LOAD), far_off(p));
-  for (const auto& e : code_table)
-    if (e.file_addr == file) return e.fn;
-  fuzz_check(false, "a registered code pointer");
-  return nullptr;
 }
 
 void list_dated_marker() {}
@@ -174,8 +94,7 @@ void enter() {
   for (const auto& [at, s] : {std::pair{BASE_AT, "TXT"}, std::pair{EXT_AT, "DAT"}})
     for (size_t i = 0; i <= std::strlen(s); ++i) ds_wr8(static_cast<uint16_t>(at + i), static_cast<uint8_t>(s[i]));
   ds_wr8(LM_HIGHEST_MODULE, 255);
-  files.clear();
-  opened.clear();
+  reset();
   block_out = false;
 }
 
