@@ -121,8 +121,9 @@ TEST_F(StringTables, UseOutsideTheLoadedStateStopsAtItsLine) {
 
 TEST_F(StringTables, IndicesOutsideTheTableStopInsteadOfReadingPastABlock) {
   load({{"A", "B", "C"}, {"D"}});
-  for (auto [group, i] : {std::pair{2, 0}, {-1, 0}, {1, 1}, {0, 3}, {0, -1}}) {
-    const kit::LmStop s = kit::lm_stop([&] { strings_get(static_cast<int16_t>(group), static_cast<int16_t>(i)); });
+  for (const auto& [group, i] : {std::pair{2, 0}, {-1, 0}, {1, 1}, {0, 3}, {0, -1}}) {
+    const auto g16 = static_cast<int16_t>(group), i16 = static_cast<int16_t>(i);
+    const kit::LmStop s = kit::lm_stop([g16, i16] { strings_get(g16, i16); });
     EXPECT_NE(s.fatal.find("outside"), std::string::npos) << group << "," << i << ": " << s.fatal;
   }
   // Copying more strings than the group holds stops the same way.
