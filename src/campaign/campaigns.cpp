@@ -20,8 +20,6 @@
 
 namespace {
 
-far_ptr at(far_ptr p, uint16_t k) { return make_far(far_seg(p), static_cast<uint16_t>(far_off(p) + k)); }
-
 uint16_t handle() { return ds_rd16(LM_CAMPAIGN_HANDLE); }
 
 // The record of a campaign id; a missing one stops with the caller's line.
@@ -67,13 +65,13 @@ void campaign_read_cb(far_ptr elem) {
   const uint16_t block = xmalloc(static_cast<uint16_t>(2 + 2 * uint32_t{n}));
   ds_wr16(block, n);
   if (n > 0) emd_read(static_cast<uint16_t>(block + 2), 2, n);
-  far_wr16(at(elem, CR_SQUADS), block);
+  far_wr16(far_add(elem, CR_SQUADS), block);
 }
 
 void campaign_free_cb(far_ptr elem) {
-  const uint16_t block = far_rd16(at(elem, CR_SQUADS));
+  const uint16_t block = far_rd16(far_add(elem, CR_SQUADS));
   if (block != 0) xfree(block);
-  far_wr16(at(elem, CR_SQUADS), 0);
+  far_wr16(far_add(elem, CR_SQUADS), 0);
 }
 
 // All modules (-1): a merged far table, loaded once. One module: a table
@@ -101,7 +99,7 @@ void campaign_load(int16_t module) {
                     : static_cast<uint16_t>(ds_rd16(LM_CAMPAIGN_COUNTS) + (module - 1) * uint32_t{CAMPAIGN_ID_BLOCK});
     ds_wr16(LM_CAMPAIGN_FIRST, first);
     far_ptr elems = 0;
-    if (count != 0) elems = far_rd32(at(table_file_data(handle(), module), DL_ELEMS));
+    if (count != 0) elems = far_rd32(far_add(table_file_data(handle(), module), DL_ELEMS));
     ds_wr32(LM_CAMPAIGN_ELEMS, elems);
   }
   ds_wr8(LM_CAMPAIGN_LOADED, 1);
@@ -121,23 +119,23 @@ int16_t campaign_exists(int16_t id) { return table_rec(handle(), id) != 0 ? 1 : 
 
 far_ptr campaign_name(int16_t id) {
   const far_ptr r = rec_or_stop(id, 183);
-  return strpool_copy(table_text(handle(), id, far_rd16(at(r, CR_NAME))));
+  return strpool_copy(table_text(handle(), id, far_rd16(far_add(r, CR_NAME))));
 }
 
-uint8_t campaign_b02(int16_t id) { return far_rd8(at(rec_or_stop(id, 198), CR_B02)); }
+uint8_t campaign_b02(int16_t id) { return far_rd8(far_add(rec_or_stop(id, 198), CR_B02)); }
 
 int16_t campaign_has_service(int16_t id, int16_t service) {
-  const uint16_t mask = far_rd16(at(rec_or_stop(id, 213), CR_SERVICES));
+  const uint16_t mask = far_rd16(far_add(rec_or_stop(id, 213), CR_SERVICES));
   const uint16_t bit = ds_rd16(static_cast<uint16_t>(LM_SERVICE_BITS + 2 * service));
   return (mask & bit) != 0 ? 1 : 0;
 }
 
-uint16_t campaign_start(int16_t id) { return date_make(at(rec_or_stop(id, 232), CR_START)); }
+uint16_t campaign_start(int16_t id) { return date_make(far_add(rec_or_stop(id, 232), CR_START)); }
 
-uint16_t campaign_end(int16_t id) { return date_make(at(rec_or_stop(id, 248), CR_END)); }
+uint16_t campaign_end(int16_t id) { return date_make(far_add(rec_or_stop(id, 248), CR_END)); }
 
 int16_t campaign_has_squad(int16_t id, int16_t squadron) {
-  const uint16_t block = far_rd16(at(rec_or_stop(id, 266), CR_SQUADS));
+  const uint16_t block = far_rd16(far_add(rec_or_stop(id, 266), CR_SQUADS));
   const uint16_t n = ds_rd16(block);
   for (uint16_t i = 0; i < n; ++i)
     if (ds_rd16(static_cast<uint16_t>(block + 2 + 2 * i)) == static_cast<uint16_t>(squadron)) return 1;
@@ -181,8 +179,8 @@ far_ptr cmptext_end(int16_t id) {
   if (h == 0) assert_fail0(LM_MOD_CAMPAIGNS, 382);
   far_ptr p = extdb_text(h, id);
   if (p == 0) return 0;
-  for (uint32_t n = 0; n < 0x10000 && far_rd8(p) != 0; ++n) p = at(p, 1);
-  return at(p, 1);
+  for (uint32_t n = 0; n < 0x10000 && far_rd8(p) != 0; ++n) p = far_add(p, 1);
+  return far_add(p, 1);
 }
 
 void cmptext_close() {

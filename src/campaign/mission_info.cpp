@@ -16,8 +16,6 @@
 
 namespace {
 
-far_ptr at(far_ptr p, uint16_t k) { return make_far(far_seg(p), static_cast<uint16_t>(far_off(p) + k)); }
-
 uint16_t handle() { return ds_rd16(LM_MISSINF_HANDLE); }
 
 far_ptr rec_or_stop(int16_t id, uint16_t line) {
@@ -37,12 +35,12 @@ far_ptr rec_or_fatal(int16_t id, const char* routine) {
 // and a draw over its `count` word weights after the day.
 int16_t pick(far_ptr rec, uint16_t list_off, uint16_t elem_bytes, int16_t count, uint8_t key, uint16_t day) {
   int16_t found = 0;
-  const far_ptr e = keyed_lookup(at(rec, list_off), static_cast<uint16_t>(elem_bytes - 1), key, day,
+  const far_ptr e = keyed_lookup(far_add(rec, list_off), static_cast<uint16_t>(elem_bytes - 1), key, day,
                                  ds_rd16(LM_MISSINF_END_DAY), found);
   StackMark mark;
   const uint16_t w = stk_alloc(2u * static_cast<uint16_t>(count));
   for (int16_t i = 0; i < count; ++i)
-    ds_wr16(static_cast<uint16_t>(w + 2 * i), far_rd16(at(e, static_cast<uint16_t>(2 + 2 * i))));
+    ds_wr16(static_cast<uint16_t>(w + 2 * i), far_rd16(far_add(e, static_cast<uint16_t>(2 + 2 * i))));
   return rng_pick_weighted(w, count);
 }
 
@@ -64,12 +62,12 @@ constexpr MiList MI_LISTS[] = {{MI_TARGET_KINDS, MI_TARGET_KIND_BYTES},
 // In the file: the area byte, then the five lists, each a u16 count and
 // dated elements.
 void missinf_read_cb(far_ptr elem) {
-  far_wr8(at(elem, MI_AREA), emd_read_u8());
-  for (const MiList& l : MI_LISTS) list_read(at(elem, l.off), l.elem_bytes, list_dated_marker_far());
+  far_wr8(far_add(elem, MI_AREA), emd_read_u8());
+  for (const MiList& l : MI_LISTS) list_read(far_add(elem, l.off), l.elem_bytes, list_dated_marker_far());
 }
 
 void missinf_free_cb(far_ptr elem) {
-  for (const MiList& l : MI_LISTS) list_free(at(elem, l.off), 0);
+  for (const MiList& l : MI_LISTS) list_free(far_add(elem, l.off), 0);
 }
 
 // Loads the table once; every call takes the end day of the active
@@ -103,11 +101,11 @@ int16_t missinf_count() { return table_count(handle()); }
 int16_t missinf_find(uint8_t area) {
   const int8_t n = static_cast<int8_t>(table_count(handle()));
   for (int16_t i = 0; i < n; ++i)
-    if (far_rd8(at(rec_or_stop(i, 85), MI_AREA)) == area) return i;
+    if (far_rd8(far_add(rec_or_stop(i, 85), MI_AREA)) == area) return i;
   return -1;
 }
 
-uint8_t missinf_area(int16_t id) { return far_rd8(at(rec_or_stop(id, 85), MI_AREA)); }
+uint8_t missinf_area(int16_t id) { return far_rd8(far_add(rec_or_stop(id, 85), MI_AREA)); }
 
 int16_t mi_target_kind(int16_t id, uint8_t key, uint16_t day) {
   return pick(rec_or_fatal(id, "mi_target_kind"), MI_TARGET_KINDS, MI_TARGET_KIND_BYTES, 2, key, day);
@@ -129,7 +127,7 @@ int16_t mi_enemy_service(int16_t id, uint8_t key, uint16_t day) {
 // each running to the next element's day and the last one's to the end
 // day; an element whose range ends on the end day is taken in any case.
 void mi_ground_weights(int16_t id, uint16_t day, uint16_t out) {
-  const far_ptr list = at(rec_or_fatal(id, "mi_ground_weights"), MI_GROUND);
+  const far_ptr list = far_add(rec_or_fatal(id, "mi_ground_weights"), MI_GROUND);
   const uint16_t end = ds_rd16(LM_MISSINF_END_DAY);
   far_ptr cur = list_first(list);
   while (cur != 0) {
@@ -137,7 +135,7 @@ void mi_ground_weights(int16_t id, uint16_t day, uint16_t out) {
     const uint16_t t = next != 0 ? far_rd16(next) : end;
     if ((far_rd16(cur) <= day && day <= t) || t == end) {
       for (uint16_t i = 0; i < 4; ++i)
-        ds_wr8(static_cast<uint16_t>(out + i), far_rd8(at(cur, static_cast<uint16_t>(2 + i))));
+        ds_wr8(static_cast<uint16_t>(out + i), far_rd8(far_add(cur, static_cast<uint16_t>(2 + i))));
       return;
     }
     cur = next;

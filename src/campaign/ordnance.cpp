@@ -36,8 +36,6 @@ constexpr uint16_t LINE_PLURAL = 447;
   host_fatal("%s: assertion at line %u (the module name is not ported)", routine, line);
 }
 
-far_ptr at(far_ptr p, uint32_t k) { return make_far(far_seg(p), static_cast<uint16_t>(far_off(p) + k)); }
-
 uint16_t handle() { return ds_rd16(LM_ORD_HANDLE); }
 
 far_ptr rec_or_stop(int16_t aircraft, const char* routine, uint16_t line) {
@@ -51,15 +49,15 @@ far_ptr rec_or_stop(int16_t aircraft, const char* routine, uint16_t line) {
 // of the element: it has no entries.
 int16_t count_of(far_ptr rec, int16_t k) {
   if (k < 0 || k >= ORD_LISTS) return 0;
-  return static_cast<int16_t>(far_rd16(at(rec, ORD_COUNTS + 2u * static_cast<uint16_t>(k))));
+  return static_cast<int16_t>(far_rd16(far_add(rec, ORD_COUNTS + 2u * static_cast<uint16_t>(k))));
 }
-far_ptr block_of(far_ptr rec, int16_t k) { return far_rd32(at(rec, ORD_BLOCKS + 4u * static_cast<uint16_t>(k))); }
-far_ptr entry(far_ptr block, int16_t i) { return at(block, uint32_t{ORD_ENTRY_BYTES} * static_cast<uint16_t>(i)); }
+far_ptr block_of(far_ptr rec, int16_t k) { return far_rd32(far_add(rec, ORD_BLOCKS + 4u * static_cast<uint16_t>(k))); }
+far_ptr entry(far_ptr block, int16_t i) { return far_add(block, uint32_t{ORD_ENTRY_BYTES} * static_cast<uint16_t>(i)); }
 
 bool has_droptank(far_ptr rec, int16_t k) {
   const int16_t n = count_of(rec, k);
   for (int16_t i = 0; i < n; ++i)
-    if (static_cast<int16_t>(far_rd16(at(entry(block_of(rec, k), i), ORDE_CODE))) == ORD_CODE_DROPTANK) return true;
+    if (static_cast<int16_t>(far_rd16(far_add(entry(block_of(rec, k), i), ORDE_CODE))) == ORD_CODE_DROPTANK) return true;
   return false;
 }
 
@@ -120,15 +118,15 @@ int station_codeptrs() {
 // callers' buffers is skipped here (no block) and refused by ord_open
 // once the table is read, when its file can be named.
 void ord_read_cb(far_ptr element) {
-  for (uint16_t i = 0; i < ORD_ELEMENT_BYTES; ++i) far_wr8(at(element, i), 0);
+  for (uint16_t i = 0; i < ORD_ELEMENT_BYTES; ++i) far_wr8(far_add(element, i), 0);
   StackMark mark;
   const uint16_t word = stk_alloc(2);
   emd_read(word, 2, 1);
-  far_wr16(at(element, ORD_FIRST), ds_rd16(word));
+  far_wr16(far_add(element, ORD_FIRST), ds_rd16(word));
   for (int16_t k = 0; k < ORD_LISTS; ++k) {
     emd_read(word, 2, 1);
     const uint16_t n = ds_rd16(word);
-    far_wr16(at(element, ORD_COUNTS + 2u * static_cast<uint16_t>(k)), n);
+    far_wr16(far_add(element, ORD_COUNTS + 2u * static_cast<uint16_t>(k)), n);
     const uint16_t words = k == 0 ? 3 : 2;
     if (n == 0) continue;
     if (n > static_cast<uint16_t>(ORD_MAX_ENTRIES)) {
@@ -139,14 +137,14 @@ void ord_read_cb(far_ptr element) {
       continue;
     }
     const far_ptr block = xfarmalloc(uint32_t{n} * ORD_ENTRY_BYTES);
-    far_wr32(at(element, ORD_BLOCKS + 4u * static_cast<uint16_t>(k)), block);
+    far_wr32(far_add(element, ORD_BLOCKS + 4u * static_cast<uint16_t>(k)), block);
     for (uint16_t i = 0; i < n; ++i) emd_read_far(entry(block, static_cast<int16_t>(i)), 2, words);
   }
 }
 
 void ord_free_cb(far_ptr element) {
   for (int16_t k = 0; k < ORD_LISTS; ++k) {
-    const far_ptr slot = at(element, ORD_BLOCKS + 4u * static_cast<uint16_t>(k));
+    const far_ptr slot = far_add(element, ORD_BLOCKS + 4u * static_cast<uint16_t>(k));
     const far_ptr block = far_rd32(slot);
     if (block != 0) xfarfree(block);
     far_wr32(slot, 0);
@@ -193,8 +191,8 @@ void ord_items(int16_t aircraft, int16_t loadout, uint16_t quantities_out, uint1
   const int16_t n = count_of(r, loadout);
   for (int16_t i = 0; i < n; ++i) {
     const far_ptr e = entry(block_of(r, loadout), i);
-    ds_wr16(static_cast<uint16_t>(quantities_out + 2 * i), far_rd16(at(e, ORDE_QUANTITY)));
-    ds_wr16(static_cast<uint16_t>(codes_out + 2 * i), far_rd16(at(e, ORDE_CODE)));
+    ds_wr16(static_cast<uint16_t>(quantities_out + 2 * i), far_rd16(far_add(e, ORDE_QUANTITY)));
+    ds_wr16(static_cast<uint16_t>(codes_out + 2 * i), far_rd16(far_add(e, ORDE_CODE)));
   }
 }
 
@@ -202,7 +200,7 @@ int16_t ord_gun_rounds(int16_t aircraft, uint16_t rounds_out) {
   const far_ptr r = rec_or_stop(aircraft, "ord_gun_rounds", LINE_GUN_ROUNDS);
   const int16_t n = count_of(r, 0);
   for (int16_t i = 0; i < n; ++i)
-    ds_wr16(static_cast<uint16_t>(rounds_out + 2 * i), far_rd16(at(entry(block_of(r, 0), i), ORDE_ROUNDS)));
+    ds_wr16(static_cast<uint16_t>(rounds_out + 2 * i), far_rd16(far_add(entry(block_of(r, 0), i), ORDE_ROUNDS)));
   return n;
 }
 
@@ -306,6 +304,6 @@ far_ptr ordtxt_plural(int16_t item) {
   if (h == 0) ord_stop("ordtxt_plural", LINE_PLURAL);
   far_ptr p = extdb_text(h, item);
   if (p == 0) return 0;
-  for (uint32_t n = 0; n < 0x10000 && far_rd8(p) != 0; ++n) p = at(p, 1);
-  return at(p, 1);
+  for (uint32_t n = 0; n < 0x10000 && far_rd8(p) != 0; ++n) p = far_add(p, 1);
+  return far_add(p, 1);
 }

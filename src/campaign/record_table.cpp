@@ -86,8 +86,6 @@ void block_free(uint16_t d, far_ptr p) {
     xfree(far_off(p));
 }
 
-far_ptr add_off(far_ptr p, uint32_t n) { return make_far(far_seg(p), static_cast<uint16_t>(far_off(p) + n)); }
-
 // The name of a module file as make_name leaves it.
 [[noreturn]] void damaged(const std::string& name, const char* what) {
   host_fatal(RT_MSG_DAMAGED, name.c_str(), what);
@@ -123,7 +121,7 @@ void read_element(far_ptr elem, uint16_t size, far_ptr read_cb) {
     emd_read_far(elem, size, 1);
   } else if (read_cb == list_dated_marker_far()) {
     emd_read_date(elem);
-    if (size > 2) emd_read_far(add_off(elem, 2), static_cast<uint16_t>(size - 2), 1);
+    if (size > 2) emd_read_far(far_add(elem, 2), static_cast<uint16_t>(size - 2), 1);
   } else {
     codeptr_call(read_cb, elem);
   }
@@ -149,7 +147,7 @@ int16_t load_all(uint16_t handle, uint16_t set, uint16_t content, far_ptr list, 
       if (f == 0) continue;
       // A read that delivers no record (a present module of count 0
       // included) ends the loop and fails the table, as the shell does.
-      if (my_hread(add_off(block, at), size, count_at(d, m), f) == 0) {
+      if (my_hread(far_add(block, at), size, count_at(d, m), f) == 0) {
         ok = 0;
         break;
       }
@@ -160,25 +158,25 @@ int16_t load_all(uint16_t handle, uint16_t set, uint16_t content, far_ptr list, 
   } else if (content & TC_LIST) {
     ds_wr8(fld(d, RT_RAW), 0);
     ds_wr32(fld(d, RT_DATA), list);
-    for (uint16_t i = 0; i < DATED_LIST_BYTES; ++i) far_wr8(add_off(list, i), 0);
-    far_wr16(add_off(list, DL_SIZE), size);
-    far_wr16(add_off(list, DL_COUNT), static_cast<uint16_t>(total));
+    for (uint16_t i = 0; i < DATED_LIST_BYTES; ++i) far_wr8(far_add(list, i), 0);
+    far_wr16(far_add(list, DL_SIZE), size);
+    far_wr16(far_add(list, DL_COUNT), static_cast<uint16_t>(total));
     if (total != 0) {
       if (total * size > FAR_BLOCK_MAX || total > 0x7FFF) {
         host_tracef("[tables] %s: %lu elements of %u bytes do not fit one far block; the table is not loaded\n",
                     table_name(d).c_str(), static_cast<unsigned long>(total), size);
-        far_wr16(add_off(list, DL_COUNT), 0);
+        far_wr16(far_add(list, DL_COUNT), 0);
         return 0;
       }
-      far_wr32(add_off(list, DL_ELEMS), xfarmalloc(total * size));
+      far_wr32(far_add(list, DL_ELEMS), xfarmalloc(total * size));
     }
-    const far_ptr elems = far_rd32(add_off(list, DL_ELEMS));
+    const far_ptr elems = far_rd32(far_add(list, DL_ELEMS));
     uint32_t at = 0;
     for (int m = 0; m < RT_MODULES; ++m) {
       const uint16_t f = file_of(set, m);
       if (f == 0) continue;
       emd_set_stream(f);
-      for (uint16_t i = 0; i < count_at(d, m); ++i, at += size) read_element(add_off(elems, at), size, read_cb);
+      for (uint16_t i = 0; i < count_at(d, m); ++i, at += size) read_element(far_add(elems, at), size, read_cb);
       set_text_pos(d, m, static_cast<uint16_t>(my_ftell(f)));
     }
   }
@@ -203,7 +201,7 @@ int16_t load_all(uint16_t handle, uint16_t set, uint16_t content, far_ptr list, 
         const uint16_t f = file_of(set, m);
         const uint32_t n = static_cast<uint32_t>(text_size(d, m));
         if (f == 0 || n == 0) continue;
-        my_hread(add_off(t, at), n, 1, f);
+        my_hread(far_add(t, at), n, 1, f);
         at += n;
       }
     }
@@ -245,8 +243,8 @@ int16_t load_one(uint16_t handle, uint16_t set, uint16_t content, far_ptr list, 
       list_read(list, size, read_cb);
     } else {
       // No base file: an empty list.
-      for (uint16_t i = 0; i < DATED_LIST_BYTES; ++i) far_wr8(add_off(list, i), 0);
-      far_wr16(add_off(list, DL_SIZE), size);
+      for (uint16_t i = 0; i < DATED_LIST_BYTES; ++i) far_wr8(far_add(list, i), 0);
+      far_wr16(far_add(list, DL_SIZE), size);
     }
   }
   if (content & TC_TEXTS) {
@@ -463,7 +461,7 @@ far_ptr table_rec(uint16_t handle, int16_t id) {
   if (resident != 255 && resident != module) swap_records(d, module);
   if (index == -1) return 0;
   const far_ptr data = ds_rd32(fld(d, RT_DATA));
-  if (ds_rd8(fld(d, RT_RAW)) != 0) return add_off(data, uint32_t{static_cast<uint16_t>(index)} * rec_size(d));
+  if (ds_rd8(fld(d, RT_RAW)) != 0) return far_add(data, uint32_t{static_cast<uint16_t>(index)} * rec_size(d));
   return list_at(data, index);
 }
 
@@ -492,7 +490,7 @@ far_ptr table_text(uint16_t handle, int16_t id, uint16_t text_off) {
   const far_ptr text = ds_rd32(fld(d, RT_TEXT));
   // An offset outside the module's text (a damaged record) names no string.
   if (text == 0 || text_off >= static_cast<uint32_t>(text_size(d, module))) return 0;
-  return add_off(text, off);
+  return far_add(text, off);
 }
 
 far_ptr table_file_data(uint16_t handle, int16_t module) {

@@ -37,10 +37,6 @@ uint16_t read_word(const char* who, uint16_t file, uint16_t name, const char* wh
   return static_cast<uint16_t>(static_cast<uint16_t>(lo) | static_cast<uint16_t>(hi) << 8);
 }
 
-far_ptr at(far_ptr block, uint32_t off) {
-  return make_far(far_seg(block), static_cast<uint16_t>(far_off(block) + off));
-}
-
 // The file into the block: the count, the offsets, then the text right
 // after them (the size word stays out of the block). Closes the file.
 void scd_read(const char* who, uint16_t file, uint16_t name, far_ptr block, uint16_t size) {
@@ -52,16 +48,16 @@ void scd_read(const char* who, uint16_t file, uint16_t name, far_ptr block, uint
   };
   if (head > size) too_big(head);
   far_wr16(block, n);
-  if (n != 0 && my_hread(at(block, 2), 2, n, file) != n) refuse(who, file, name, "the file ends inside its offsets");
+  if (n != 0 && my_hread(far_add(block, 2), 2, n, file) != n) refuse(who, file, name, "the file ends inside its offsets");
   const uint16_t text = read_word(who, file, name, "text size");
   if (head + text > size) too_big(head + text);
-  if (text != 0 && my_hread(at(block, head), text, 1, file) != 1) refuse(who, file, name, "the file ends inside its text");
+  if (text != 0 && my_hread(far_add(block, head), text, 1, file) != 1) refuse(who, file, name, "the file ends inside its text");
   // Every string starts in the text and ends in it.
   int32_t last_nul = -1;
   for (uint32_t k = 0; k < text; ++k)
-    if (far_rd8(at(block, head + k)) == 0) last_nul = static_cast<int32_t>(k);
+    if (far_rd8(far_add(block, head + k)) == 0) last_nul = static_cast<int32_t>(k);
   for (uint16_t i = 0; i < n; ++i) {
-    const uint16_t off = far_rd16(at(block, 2 + 2u * i));
+    const uint16_t off = far_rd16(far_add(block, 2 + 2u * i));
     if (off > last_nul) refuse(who, file, name, "string " + std::to_string(i) + " has no end in the text");
   }
   my_fclose(file);
@@ -109,6 +105,6 @@ far_ptr scd_string(int16_t i) {
   const uint16_t n = far_rd16(block);
   if (i < 0 || static_cast<uint16_t>(i) >= n)
     host_fatal("scd_string: string %d is outside the screen strings of %u strings", i, n);
-  const uint16_t off = far_rd16(at(block, 2 + 2u * static_cast<uint16_t>(i)));
-  return strpool_copy(at(block, 2 + 2u * n + off));
+  const uint16_t off = far_rd16(far_add(block, 2 + 2u * static_cast<uint16_t>(i)));
+  return strpool_copy(far_add(block, 2 + 2u * n + off));
 }

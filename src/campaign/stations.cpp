@@ -20,8 +20,6 @@ constexpr uint16_t LINE_NAMES_NOT_LOADED = 273;
   host_fatal("%s: assertion at line %u (the module name is not ported)", routine, line);
 }
 
-far_ptr at(far_ptr p, uint16_t k) { return make_far(far_seg(p), static_cast<uint16_t>(far_off(p) + k)); }
-
 uint16_t handle() { return ds_rd16(LM_STATION_HANDLE); }
 
 // The accessors that read a station's record without asking whether it is
@@ -70,27 +68,27 @@ int16_t station_count_area(uint8_t area) {
   for (int16_t i = 0; i < count; ++i) {
     const far_ptr r = table_rec(handle(), i);
     if (r == 0) station_stop("station_count_area", LINE_COUNT_AREA);
-    if (far_rd16(at(r, ST_AREA)) == area) ++n;
+    if (far_rd16(far_add(r, ST_AREA)) == area) ++n;
   }
   return n;
 }
 
 int16_t station_get(int16_t station, uint16_t id_out, uint16_t area_out) {
   const far_ptr r = rec_checked("station_get", station);
-  ds_wr16(area_out, far_rd16(at(r, ST_AREA)));
-  const uint16_t id = far_rd16(at(r, ST_PLACE));
+  ds_wr16(area_out, far_rd16(far_add(r, ST_AREA)));
+  const uint16_t id = far_rd16(far_add(r, ST_PLACE));
   ds_wr16(id_out, id);
   return static_cast<int16_t>(id);
 }
 
-uint8_t station_area(int16_t station) { return far_rd8(at(rec_checked("station_area", station), ST_AREA)); }
+uint8_t station_area(int16_t station) { return far_rd8(far_add(rec_checked("station_area", station), ST_AREA)); }
 
 int16_t station_in_area(int16_t station, uint8_t area) {
-  return far_rd16(at(rec_checked("station_in_area", station), ST_AREA)) == area ? 1 : 0;
+  return far_rd16(far_add(rec_checked("station_in_area", station), ST_AREA)) == area ? 1 : 0;
 }
 
 uint8_t station_is_carrier(int16_t station) {
-  return far_rd8(at(rec_checked("station_is_carrier", station), ST_CARRIER));
+  return far_rd8(far_add(rec_checked("station_is_carrier", station), ST_CARRIER));
 }
 
 // The ids of a merged table have gaps between the modules' id blocks; a
@@ -100,9 +98,9 @@ int16_t station_find(int16_t id, uint8_t area, uint8_t carrier) {
   for (int16_t i = 0; i < count; ++i) {
     const far_ptr r = table_rec(handle(), i);
     if (r == 0) continue;
-    if (static_cast<int16_t>(far_rd16(at(r, ST_PLACE))) != id) continue;
-    if (far_rd16(at(r, ST_AREA)) != area) continue;
-    const bool is_carrier = far_rd16(at(r, ST_CARRIER)) != 0;
+    if (static_cast<int16_t>(far_rd16(far_add(r, ST_PLACE))) != id) continue;
+    if (far_rd16(far_add(r, ST_AREA)) != area) continue;
+    const bool is_carrier = far_rd16(far_add(r, ST_CARRIER)) != 0;
     if (is_carrier == (carrier != 0)) return i;
   }
   return -1;

@@ -15,8 +15,6 @@
 
 namespace {
 
-far_ptr at(far_ptr p, uint16_t k) { return make_far(far_seg(p), static_cast<uint16_t>(far_off(p) + k)); }
-
 uint16_t handle() { return ds_rd16(LM_WLDFGEN_HANDLE); }
 
 far_ptr rec_or_stop(int16_t id, uint16_t line) {
@@ -29,17 +27,17 @@ far_ptr rec_or_stop(int16_t id, uint16_t line) {
 // matched.
 far_ptr element(far_ptr rec, uint8_t key, uint16_t day) {
   int16_t found = 0;
-  return keyed_lookup(at(rec, WF_LIST), WFE_KEY, key, day, ds_rd16(LM_WLDFGEN_END_DAY), found);
+  return keyed_lookup(far_add(rec, WF_LIST), WFE_KEY, key, day, ds_rd16(LM_WLDFGEN_END_DAY), found);
 }
 
 }  // namespace
 
 void wldfgen_read_cb(far_ptr elem) {
-  far_wr8(at(elem, WF_AREA), emd_read_u8());
-  list_read(at(elem, WF_LIST), WLDFGEN_ELEM_BYTES, list_dated_marker_far());
+  far_wr8(far_add(elem, WF_AREA), emd_read_u8());
+  list_read(far_add(elem, WF_LIST), WLDFGEN_ELEM_BYTES, list_dated_marker_far());
 }
 
-void wldfgen_free_cb(far_ptr elem) { list_free(at(elem, WF_LIST), 0); }
+void wldfgen_free_cb(far_ptr elem) { list_free(far_add(elem, WF_LIST), 0); }
 
 // Loads the table once; every call takes the end day of the active
 // module again.
@@ -63,10 +61,10 @@ void wldfgen_close() {
 
 int16_t wf_count() { return table_count(handle()); }
 
-uint8_t wf_area(int16_t id) { return far_rd8(at(rec_or_stop(id, 127), WF_AREA)); }
+uint8_t wf_area(int16_t id) { return far_rd8(far_add(rec_or_stop(id, 127), WF_AREA)); }
 
 uint8_t wf_quality(int16_t id, uint8_t key, uint16_t day) {
-  return far_rd8(at(element(rec_or_stop(id, 257), key, day), WFE_QUALITY));
+  return far_rd8(far_add(element(rec_or_stop(id, 257), key, day), WFE_QUALITY));
 }
 
 // Group c's entries are start[c] .. start[c+1] - 1 of the signed start
@@ -87,9 +85,9 @@ uint8_t wf_aircraft(int16_t id, uint8_t key, int16_t group, uint16_t day) {
   StackMark mark;
   const uint16_t arr = stk_alloc(2 * WF_GROUP_MAX);
   for (int i = 0; i < n; ++i) {
-    const int8_t v = static_cast<int8_t>(far_rd8(at(e, static_cast<uint16_t>(weights + i))));
+    const int8_t v = static_cast<int8_t>(far_rd8(far_add(e, static_cast<uint16_t>(weights + i))));
     ds_wr16(static_cast<uint16_t>(arr + 2 * i), static_cast<uint16_t>(v));
   }
   const int16_t pick = rng_pick_weighted(arr, n);
-  return far_rd8(at(e, static_cast<uint16_t>(ids + pick)));
+  return far_rd8(far_add(e, static_cast<uint16_t>(ids + pick)));
 }

@@ -27,6 +27,11 @@ inline constexpr uint16_t far_seg(far_ptr p) { return static_cast<uint16_t>(p >>
 inline constexpr uint16_t far_off(far_ptr p) { return static_cast<uint16_t>(p); }
 inline constexpr uint32_t seg_lin(uint16_t seg, uint16_t off) { return uint32_t{seg} * 16 + off; }
 inline constexpr uint32_t far_lin(far_ptr p) { return seg_lin(far_seg(p), far_off(p)); }
+// p moved n bytes within its segment: the offset wraps at 16 bits, as the
+// DOS programs' far-pointer arithmetic does.
+inline constexpr far_ptr far_add(far_ptr p, uint32_t n) {
+  return make_far(far_seg(p), static_cast<uint16_t>(far_off(p) + n));
+}
 
 // ---- Machine map ---------------------------------------------------------
 inline constexpr uint32_t MM_EQUIPMENT = 0x410;

@@ -21,9 +21,6 @@ void w16(uint16_t h, uint16_t f, uint16_t v) { ds_wr16(static_cast<uint16_t>(h +
 void w32(uint16_t h, uint16_t f, uint32_t v) { ds_wr32(static_cast<uint16_t>(h + f), v); }
 
 far_ptr buffer_of(uint16_t h) { return make_far(f16(h, BS_BUF_SEG), f16(h, BS_BUF_OFF)); }
-far_ptr far_add(far_ptr p, uint32_t n) {
-  return make_far(far_seg(p), static_cast<uint16_t>(far_off(p) + n));
-}
 
 // The stream behind a handle; anything but an open slot is a caller's
 // fault that would write over the program's data.

@@ -40,8 +40,6 @@ void slot_put(int s, const font_slot& f) {
   ds_wr32(var32(G_font_wid, s), f.wid);
 }
 
-far_ptr far_add(far_ptr p, uint32_t n) { return make_far(far_seg(p), static_cast<uint16_t>(far_off(p) + n)); }
-
 // The advance of glyph g of a font (no range check).
 int advance(const font_slot& f, uint32_t g) { return f.ofs ? far_rd8(far_add(f.wid, g)) : f.w; }
 

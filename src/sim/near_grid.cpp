@@ -31,7 +31,6 @@ constexpr uint16_t CLASS_KIND_AA_FLAG = 0x10;
 constexpr int16_t AA_SITE_KIND = 3;
 
 far_ptr ds_far(uint16_t off) { return ds_rd32(off); }
-far_ptr far_add(far_ptr p, uint32_t n) { return make_far(far_seg(p), u16(far_off(p) + n)); }
 
 void clamp_coord(uint16_t at) {
   const auto v = static_cast<int32_t>(ds_rd32(at));

@@ -20,7 +20,6 @@ constexpr uint16_t ORIGIN_BYTES = 12;
 
 uint16_t u16(uint32_t v) { return static_cast<uint16_t>(v); }
 far_ptr far_at(uint16_t off) { return make_far(cur_dgroup, off); }
-far_ptr far_add(far_ptr p, uint32_t n) { return make_far(far_seg(p), u16(far_off(p) + n)); }
 
 [[noreturn]] void macro_assert(uint16_t line, const std::string& what) {
   host_fatal("macros: assertion at line %u%s%s (the module name is not ported)", line, what.empty() ? "" : " for ",

@@ -9,8 +9,6 @@ namespace scene_detail {
 
 inline uint16_t u16(uint32_t v) { return static_cast<uint16_t>(v); }
 inline int32_t s32(uint32_t v) { return static_cast<int32_t>(v); }
-// Offset arithmetic within the pointer's segment, as the DOS code does.
-inline far_ptr far_add(far_ptr p, uint32_t n) { return make_far(far_seg(p), u16(far_off(p) + n)); }
 inline far_ptr ds_far(uint16_t off) { return make_far(cur_dgroup, off); }
 // The data-segment offset of a far pointer into the data segment.
 inline uint16_t near_of(far_ptr p) { return u16(far_lin(p) - seg_lin(cur_dgroup, 0)); }
