@@ -11,6 +11,10 @@ top=$(cd "$(dirname "$0")" && pwd)
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$top}"
 "$top/scripts/setup.sh"
 jobs=$(nproc 2>/dev/null || echo 2)
+# Each stage's heading says how long the run has taken so far, so that a
+# slow stage shows against the time the continuous integration allows.
+start=$(date +%s)
+at() { echo "$(( $(date +%s) - start )) s"; }
 # Both builds compile the test files in batches (VRNH_UNITY_TESTS): a whole
 # build costs a third of the time it takes file by file.
 for kind in check asan; do
@@ -31,8 +35,9 @@ for kind in check asan; do
     cmake -S "$top" -B "$dir" -G Ninja -DVRNH_WERROR=ON -DCMAKE_BUILD_TYPE=Release -DVRNH_UNITY_TESTS=ON \
       -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
   fi
+  echo "== build ($kind), at $(at)"
   ninja -C "$dir"
-  echo "== tests ($kind build)"
+  echo "== tests ($kind build), at $(at)"
   if [ "$kind" = check ]; then
     # The game's suite runs below, whole, in one process; here every other
     # test.
@@ -42,7 +47,7 @@ for kind in check asan; do
     # each a shard of it (their start-up under the sanitizers costs more
     # than most tests); every other test runs as usual.
     (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 300 -LE game_suite)
-    echo "== the game's suite in $jobs shards ($kind build)"
+    echo "== the game's suite in $jobs shards ($kind build), at $(at)"
     pids=""
     i=0
     while [ "$i" -lt "$jobs" ]; do
@@ -65,7 +70,7 @@ for kind in check asan; do
     # of its own (the sanitizer build runs it in shards, each a process).
     # The seed is printed; VRNH_TEST_SEED repeats one.
     seed=${VRNH_TEST_SEED:-$(( $(od -An -N2 -tu2 /dev/urandom) % 99999 + 1 ))}
-    echo "== tests in one process, shuffled (seed $seed)"
+    echo "== tests in one process, shuffled (seed $seed), at $(at)"
     shuffled="--gtest_shuffle --gtest_random_seed=$seed --gtest_brief=1"
     # shellcheck disable=SC2086
     if command -v xvfb-run >/dev/null; then
@@ -83,6 +88,7 @@ done
 # (5 s at the least), so a 2-core machine keeps within its time.
 fuzz_seconds=$((jobs >= 8 ? 20 : jobs * 20 / 8))
 [ "$fuzz_seconds" -ge 5 ] || fuzz_seconds=5
-echo "== fuzz targets"
+echo "== fuzz targets, at $(at)"
 # They were built with the sanitizer build, from its objects.
 VRNH_FUZZ_DIR="$top/build/asan/fuzz" "$top/scripts/fuzz.sh" all "${VRNH_FUZZ_SECONDS:-$fuzz_seconds}"
+echo "== all passed, at $(at)"
