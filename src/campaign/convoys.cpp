@@ -3,10 +3,10 @@
 #include "campaign/convoys.h"
 
 #include "campaign/formations.h"
+#include "campaign/lm_stop.h"
 #include "campaign/record_table.h"
 #include "campaign/ship_areas.h"
 #include "core/codeptr.h"
-#include "core/host/host.h"
 #include "core/mem.h"
 #include "core/prog.h"
 
@@ -17,14 +17,8 @@ constexpr uint16_t LINE_NOT_LOADED = 54;
 constexpr uint16_t LINE_GET = 88;
 constexpr uint16_t LINE_WEIGHT = 104;
 
-[[noreturn]] void convoy_stop(const char* routine, uint16_t line) {
-  host_fatal("%s: assertion at line %u (the module name is not ported)", routine, line);
-}
-
 far_ptr rec_or_stop(int16_t id, const char* routine, uint16_t line) {
-  const far_ptr r = table_rec(ds_rd16(LM_CONVOY_HANDLE), id);
-  if (r == 0) convoy_stop(routine, line);
-  return r;
+  return table_rec_or_stop(ds_rd16(LM_CONVOY_HANDLE), id, routine, line);
 }
 
 [[maybe_unused]] const int convoy_codeptrs_registered = convoy_codeptrs();
@@ -46,7 +40,7 @@ void convoy_open() {
   if (ds_rd8(LM_CONVOY_OPEN) != 0) return;
   const uint16_t h = table_load(LM_CONVOY_BASE, LM_CONVOY_EXT, CONVOY_REC_BYTES, CONVOY_ID_BLOCK, TL_NEAR | TL_ALL,
                                 TC_RAW, 0, 0, 0);
-  if (h == 0) convoy_stop("convoy_open", LINE_NOT_LOADED);
+  if (h == 0) lm_stop_unported("convoy_open", LINE_NOT_LOADED);
   ds_wr16(LM_CONVOY_HANDLE, h);
   ds_wr16(LM_CONVOY_COUNT, static_cast<uint16_t>(table_count(h)));
   ds_wr8(LM_CONVOY_OPEN, 1);

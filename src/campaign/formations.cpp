@@ -4,10 +4,10 @@
 
 #include "campaign/counted_stream.h"
 #include "campaign/dated_list.h"
+#include "campaign/lm_stop.h"
 #include "campaign/record_table.h"
 #include "campaign/shell_util.h"
 #include "core/codeptr.h"
-#include "core/host/host.h"
 #include "core/mem.h"
 
 namespace {
@@ -17,16 +17,10 @@ constexpr uint16_t LINE_NOT_LOADED = 148;
 constexpr uint16_t LINE_NAME = 183;
 constexpr uint16_t LINE_LAYOUT = 204;
 
-[[noreturn]] void form_stop(const char* routine, uint16_t line) {
-  host_fatal("%s: assertion at line %u (the module name is not ported)", routine, line);
-}
-
 uint16_t handle() { return ds_rd16(LM_FORM_HANDLE); }
 
 far_ptr rec_or_stop(int16_t formation, const char* routine, uint16_t line) {
-  const far_ptr r = table_rec(handle(), formation);
-  if (r == 0) form_stop(routine, line);
-  return r;
+  return table_rec_or_stop(handle(), formation, routine, line);
 }
 
 }  // namespace
@@ -57,7 +51,7 @@ void form_open() {
   const uint16_t h = table_load(LM_FORM_BASE, LM_FORM_EXT, FORMATION_REC_BYTES, FORMATION_ID_BLOCK, TL_FAR | TL_ALL,
                                 TC_LIST | TC_TEXTS, make_far(cur_dgroup, LM_FORM_LIST), codeptr_far(FA_FORM_READ_CB),
                                 codeptr_far(FA_FORM_FREE_CB));
-  if (h == 0) form_stop("form_open", LINE_NOT_LOADED);
+  if (h == 0) lm_stop_unported("form_open", LINE_NOT_LOADED);
   ds_wr16(LM_FORM_HANDLE, h);
   ds_wr8(LM_FORM_OPEN, 1);
 }

@@ -5,6 +5,7 @@
 
 #include "campaign/aircraft.h"
 #include "campaign/counted_stream.h"
+#include "campaign/lm_stop.h"
 #include "campaign/record_table.h"
 #include "campaign/record_table_internal.h"
 #include "campaign/shell_rng.h"
@@ -32,16 +33,10 @@ constexpr uint16_t LINE_NAMES_NOT_LOADABLE = 424;
 constexpr uint16_t LINE_NAME = 435;
 constexpr uint16_t LINE_PLURAL = 447;
 
-[[noreturn]] void ord_stop(const char* routine, uint16_t line) {
-  host_fatal("%s: assertion at line %u (the module name is not ported)", routine, line);
-}
-
 uint16_t handle() { return ds_rd16(LM_ORD_HANDLE); }
 
 far_ptr rec_or_stop(int16_t aircraft, const char* routine, uint16_t line) {
-  const far_ptr r = table_rec(handle(), aircraft);
-  if (r == 0) ord_stop(routine, line);
-  return r;
+  return table_rec_or_stop(handle(), aircraft, routine, line);
 }
 
 // Entries of list k (0 = guns, 1-10 = loadouts). A loadout number outside
@@ -156,7 +151,7 @@ void ord_open() {
   const uint16_t h =
       table_load(LM_ORD_BASE, LM_ORD_EXT, ORD_ELEMENT_BYTES, ORD_ID_BLOCK, TL_FAR | TL_ALL, TC_LIST,
                  make_far(cur_dgroup, LM_ORD_LIST), codeptr_far(FA_ORD_READ_CB), codeptr_far(FA_ORD_FREE_CB));
-  if (h == 0) ord_stop("ord_open", LINE_NOT_LOADED);
+  if (h == 0) lm_stop_unported("ord_open", LINE_NOT_LOADED);
   refuse_long_lists(h);
   ds_wr16(LM_ORD_HANDLE, h);
   ds_wr16(LM_ORD_COUNT, static_cast<uint16_t>(table_count(h)));
@@ -279,10 +274,10 @@ int16_t ord_pick(int16_t mission_type, int8_t aircraft, uint8_t long_range, int1
 }
 
 void ordtxt_open() {
-  if (ds_rd16(LM_ORDTXT_HANDLE) != 0) ord_stop("ordtxt_open", LINE_NAMES_TWICE);
+  if (ds_rd16(LM_ORDTXT_HANDLE) != 0) lm_stop_unported("ordtxt_open", LINE_NAMES_TWICE);
   const uint16_t h = table_load(LM_ORDTXT_BASE, LM_ORDTXT_EXT, ORDTXT_REC_BYTES, ORDTXT_ID_BLOCK, TL_FAR | TL_ONE,
                                 TC_RAW | TC_TEXTS, 0, 0, 0);
-  if (h == 0) ord_stop("ordtxt_open", LINE_NAMES_NOT_LOADABLE);
+  if (h == 0) lm_stop_unported("ordtxt_open", LINE_NAMES_NOT_LOADABLE);
   ds_wr16(LM_ORDTXT_HANDLE, h);
 }
 
@@ -294,14 +289,14 @@ void ordtxt_close() {
 
 far_ptr ordtxt_name(int16_t item) {
   const uint16_t h = ds_rd16(LM_ORDTXT_HANDLE);
-  if (h == 0) ord_stop("ordtxt_name", LINE_NAME);
+  if (h == 0) lm_stop_unported("ordtxt_name", LINE_NAME);
   return extdb_text(h, item);
 }
 
 // The plural follows the singular name's NUL.
 far_ptr ordtxt_plural(int16_t item) {
   const uint16_t h = ds_rd16(LM_ORDTXT_HANDLE);
-  if (h == 0) ord_stop("ordtxt_plural", LINE_PLURAL);
+  if (h == 0) lm_stop_unported("ordtxt_plural", LINE_PLURAL);
   far_ptr p = extdb_text(h, item);
   if (p == 0) return 0;
   for (uint32_t n = 0; n < 0x10000 && far_rd8(p) != 0; ++n) p = far_add(p, 1);

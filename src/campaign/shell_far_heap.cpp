@@ -2,7 +2,7 @@
 // each pool one arena block, larger ones straight from the DOS arena.
 #include "campaign/shell_far_heap.h"
 
-#include "core/host/host.h"
+#include "campaign/lm_stop.h"
 #include "dos/far_heap.h"
 
 namespace {
@@ -10,10 +10,6 @@ namespace {
 constexpr uint16_t LINE_POOL_BLOCK = 21;  // the arena has no room for a pool block
 constexpr uint16_t LINE_NO_POOL = 52;     // all ten pools are in use
 constexpr uint16_t LINE_LARGE = 63;       // the arena has no room for a large block
-
-[[noreturn]] void farquick_stop(const char* routine, uint16_t line) {
-  host_fatal("%s: assertion at line %u (the module name is not ported)", routine, line);
-}
 
 uint16_t free_at(int k) { return static_cast<uint16_t>(LM_POOL_FREE + 2 * k); }
 uint16_t block_at(int k) { return static_cast<uint16_t>(LM_POOL_BLOCK + 4 * k); }
@@ -24,7 +20,7 @@ uint16_t head_at(int k) { return static_cast<uint16_t>(LM_POOL_HEAD + 4 * k); }
 far_ptr lm_pool_create(uint16_t cell_size, uint16_t count) {
   const uint32_t bytes = uint32_t{cell_size} * count;
   const far_ptr block = dos_alloc(bytes, 0, 0);
-  if (block == 0) farquick_stop("lm_pool_create", LINE_POOL_BLOCK);
+  if (block == 0) lm_stop_unported("lm_pool_create", LINE_POOL_BLOCK);
   // Cell i points to cell i + 1, the last to nothing.
   far_ptr cell = block;
   for (uint16_t i = 0; i < count; ++i) {
@@ -38,7 +34,7 @@ far_ptr lm_pool_create(uint16_t cell_size, uint16_t count) {
 far_ptr far_alloc(uint32_t length) {
   if (length > LM_POOL_CELL_BYTES) {
     const far_ptr p = dos_alloc(length, 0, 0);
-    if (p == 0) farquick_stop("far_alloc", LINE_LARGE);
+    if (p == 0) lm_stop_unported("far_alloc", LINE_LARGE);
     return p;
   }
   int k = 0;
@@ -46,7 +42,7 @@ far_ptr far_alloc(uint32_t length) {
   if (k == LM_POOL_COUNT) {
     k = 0;
     while (k < LM_POOL_COUNT && ds_rd32(block_at(k)) != 0) ++k;
-    if (k == LM_POOL_COUNT) farquick_stop("far_alloc", LINE_NO_POOL);
+    if (k == LM_POOL_COUNT) lm_stop_unported("far_alloc", LINE_NO_POOL);
     const far_ptr block = lm_pool_create(LM_POOL_CELL_BYTES, LM_POOL_CELLS);
     ds_wr32(block_at(k), block);
     ds_wr32(head_at(k), block);

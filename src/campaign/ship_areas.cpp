@@ -6,6 +6,7 @@
 #include "campaign/counted_stream.h"
 #include "campaign/data_files.h"
 #include "campaign/dated_list.h"
+#include "campaign/lm_stop.h"
 #include "campaign/record_table.h"
 #include "campaign/shell_rng.h"
 #include "campaign/shell_util.h"
@@ -23,14 +24,8 @@ constexpr uint16_t LINE_PICK_CLASS = 470;
 constexpr uint16_t LINE_CLASS_RANGE = 487;
 constexpr uint16_t LINE_CONVOYS = 509;
 
-[[noreturn]] void ship_stop(const char* routine, uint16_t line) {
-  host_fatal("%s: assertion at line %u (the module name is not ported)", routine, line);
-}
-
 far_ptr rec_or_stop(int16_t record, const char* routine, uint16_t line) {
-  const far_ptr r = table_rec(ds_rd16(LM_SHIP_HANDLE), record);
-  if (r == 0) ship_stop(routine, line);
-  return r;
+  return table_rec_or_stop(ds_rd16(LM_SHIP_HANDLE), record, routine, line);
 }
 
 far_ptr weights_list(far_ptr element, int k) { return far_add(element, SA_CLASS_WEIGHTS + 10u * static_cast<uint16_t>(k)); }
@@ -86,7 +81,7 @@ void ship_open() {
     const uint16_t h = table_load(LM_SHIP_BASE, LM_SHIP_EXT, SHIP_AREA_REC_BYTES, SHIP_AREA_ID_BLOCK, TL_FAR | TL_ALL,
                                   TC_LIST, make_far(cur_dgroup, LM_SHIP_LIST), codeptr_far(FA_SHIP_READ_CB),
                                   codeptr_far(FA_SHIP_FREE_CB));
-    if (h == 0) ship_stop("ship_open", LINE_NOT_LOADED);
+    if (h == 0) lm_stop_unported("ship_open", LINE_NOT_LOADED);
     ds_wr16(LM_SHIP_HANDLE, h);
     ds_wr8(LM_SHIP_OPEN, 1);
   }
@@ -115,7 +110,7 @@ int16_t ship_pick_class(int16_t record, int8_t aircraft_class, uint16_t day) {
     case 0: return ship_class_w0(r, day);
     case 1: return ship_class_w1(r, day);
     case 2: return ship_class_w2(r, day);
-    default: ship_stop("ship_pick_class", LINE_CLASS_RANGE);
+    default: lm_stop_unported("ship_pick_class", LINE_CLASS_RANGE);
   }
 }
 

@@ -2,6 +2,7 @@
 // station names.
 #include "campaign/stations.h"
 
+#include "campaign/lm_stop.h"
 #include "campaign/record_table.h"
 #include "campaign/text_table.h"
 #include "core/host/host.h"
@@ -15,10 +16,6 @@ constexpr uint16_t LINE_NOT_LOADED = 62;
 constexpr uint16_t LINE_COUNT_AREA = 104;
 constexpr uint16_t LINE_NAMES_TWICE = 260;
 constexpr uint16_t LINE_NAMES_NOT_LOADED = 273;
-
-[[noreturn]] void station_stop(const char* routine, uint16_t line) {
-  host_fatal("%s: assertion at line %u (the module name is not ported)", routine, line);
-}
 
 uint16_t handle() { return ds_rd16(LM_STATION_HANDLE); }
 
@@ -37,7 +34,7 @@ void station_open() {
   if (ds_rd8(LM_STATION_OPEN) != 0) return;
   const uint16_t h = table_load(LM_STATION_BASE, LM_STATION_EXT, STATION_REC_BYTES, STATION_ID_BLOCK,
                                 TL_FAR | TL_ALL, TC_RAW, 0, 0, 0);
-  if (h == 0) station_stop("station_open", LINE_NOT_LOADED);
+  if (h == 0) lm_stop_unported("station_open", LINE_NOT_LOADED);
   ds_wr16(LM_STATION_HANDLE, h);
   ds_wr16(LM_STATION_COUNT, static_cast<uint16_t>(table_count(h)));
   ds_wr8(LM_STATION_OPEN, 1);
@@ -67,7 +64,7 @@ int16_t station_count_area(uint8_t area) {
   int16_t n = 0;
   for (int16_t i = 0; i < count; ++i) {
     const far_ptr r = table_rec(handle(), i);
-    if (r == 0) station_stop("station_count_area", LINE_COUNT_AREA);
+    if (r == 0) lm_stop_unported("station_count_area", LINE_COUNT_AREA);
     if (far_rd16(far_add(r, ST_AREA)) == area) ++n;
   }
   return n;
@@ -107,7 +104,7 @@ int16_t station_find(int16_t id, uint8_t area, uint8_t carrier) {
 }
 
 void stattxt_open() {
-  if (ds_rd32(LM_STATION_NAMES) != 0) station_stop("stattxt_open", LINE_NAMES_TWICE);
+  if (ds_rd32(LM_STATION_NAMES) != 0) lm_stop_unported("stattxt_open", LINE_NAMES_TWICE);
   ds_wr32(LM_STATION_NAMES, text_load(LM_STATTXT_BASE, LM_STATTXT_EXT, STATTXT_ID_BLOCK));
 }
 
@@ -119,6 +116,6 @@ void stattxt_close() {
 
 far_ptr station_name(int16_t station) {
   const far_ptr block = ds_rd32(LM_STATION_NAMES);
-  if (block == 0) station_stop("station_name", LINE_NAMES_NOT_LOADED);
+  if (block == 0) lm_stop_unported("station_name", LINE_NAMES_NOT_LOADED);
   return text_get(block, station);
 }
