@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "campaign/pilot_rec.h"
+
 // Schedule record, 9 bytes.
 inline constexpr uint16_t SCH_CURRENT = 0;   // u16 current day of the schedule
 inline constexpr uint16_t SCH_KEY = 2;       // i16 mission key of the schedule element in use
@@ -14,6 +16,9 @@ inline constexpr uint16_t SCH_INTERVAL = 6;  // u16 days between missions
 inline constexpr uint16_t SCH_LEFT = 8;      // s8 missions left in the current period
 inline constexpr uint16_t SCHEDULE_REC_BYTES = 9;
 static_assert(SCH_LEFT + 1 == SCHEDULE_REC_BYTES, "schedule record");
+// In the pilot record it runs from the next-mission day up to the missions
+// flown: its bytes 45-47 hold the interval and the missions left.
+static_assert(PR_NEXT_DAY + SCHEDULE_REC_BYTES == PR_MISSIONS, "the pilot record's schedule words");
 
 uint16_t squad_next_mission_date(int16_t squadron, uint16_t day, uint16_t last_day);
 // sched: near offset of the schedule record.
