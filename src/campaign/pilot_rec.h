@@ -18,10 +18,13 @@ inline constexpr uint16_t PR_RANK = 35;           // u8
 inline constexpr uint16_t PR_STATUS = 36;         // u8: 0 active, 1 out of the war, 2 dismissed, 3 killed
 inline constexpr uint16_t PR_CSET = 37;           // u8: data module the career runs in
 inline constexpr uint16_t PR_UNUSED_38 = 38;      // u8
-inline constexpr uint16_t PR_NEXT_DAY = 39;       // u16 game day of the next mission
-inline constexpr uint16_t PR_SCHED_STATE = 41;    // u16: second word of the squadron schedule state
-inline constexpr uint16_t PR_CUR_DAY = 43;        // u16 game day of the career
-inline constexpr uint16_t PR_UNUSED_45 = 45;      // u8[3]
+// Bytes 39-47 are the squadron schedule's 9-byte record (squad_schedule.h),
+// which the schedule routines keep as a whole; the career screens read
+// its words under these names.
+inline constexpr uint16_t PR_NEXT_DAY = 39;       // u16 game day of the next mission (the schedule's day)
+inline constexpr uint16_t PR_SCHED_STATE = 41;    // u16: the schedule's mission key
+inline constexpr uint16_t PR_CUR_DAY = 43;        // u16 game day of the career (the schedule's next day)
+inline constexpr uint16_t PR_UNUSED_45 = 45;      // u8[3]: the schedule's interval and missions left
 inline constexpr uint16_t PR_MISSIONS = 48;       // i16 missions flown
 inline constexpr uint16_t PR_SUCCESSES = 50;      // i16 missions counted as successful
 inline constexpr uint16_t PR_CAMPAIGNS = 52;      // i16 campaigns completed
