@@ -7,6 +7,16 @@
 #include <cstdint>
 #include <string>
 
+#include "core/mem.h"
+
+// The driver's file layer: these bytes become the one file that the next
+// open of a name not in the folder finds (the kind's module file).
+void fuzz_game_tables_file(const uint8_t* data, size_t n);
+// A further file of the folder under its DOS name ("KEND0.DAT").
+void fuzz_game_tables_named_file(const std::string& name, const std::string& bytes);
+// Whether n bytes at p lie inside one block of the heaps that is out.
+bool fuzz_game_tables_in_block(far_ptr p, uint32_t n);
+
 void fuzz_game_tables_ordnance(const uint8_t* data, size_t n);
 void fuzz_game_tables_aces(const uint8_t* data, size_t n);
 void fuzz_game_tables_squadrons(const uint8_t* data, size_t n);

@@ -13,10 +13,6 @@
 #include "game_tables.h"
 #include "kit/kit_lm_stations.h"
 
-// The driver's file layer: these bytes become the one file that the next
-// open of any name finds.
-void fuzz_game_tables_file(const uint8_t* data, size_t n);
-
 namespace {
 
 constexpr uint8_t FGO_GUARD = 0xA5;
