@@ -119,10 +119,13 @@ vrnh_fuzz_target(text_load src/campaign/text_table.cpp src/campaign/module_files
 vrnh_fuzz_target(record_table src/campaign/record_table.cpp src/campaign/module_files.cpp src/campaign/dated_list.cpp
                  src/campaign/counted_stream.cpp src/core/mem.cpp src/core/layout.cpp)
 vrnh_fuzz_target(shell_files src/campaign/roster_files.cpp src/core/mem.cpp src/core/layout.cpp)
-vrnh_fuzz_target(game_tables fuzz/game_tables_ordnance.cpp fuzz/game_tables_ships.cpp fuzz/game_tables_pending.cpp
+vrnh_fuzz_target(game_tables fuzz/game_tables_ordnance.cpp fuzz/game_tables_ships.cpp fuzz/game_tables_aces.cpp
+                 fuzz/game_tables_pending.cpp src/campaign/aces.cpp src/campaign/ace_lists.cpp
+                 src/campaign/service_side.cpp src/dos/rtl_stdlib.cpp
                  src/campaign/ordnance.cpp src/campaign/convoys.cpp src/campaign/ship_areas.cpp
                  src/campaign/formations.cpp src/campaign/record_table.cpp src/campaign/module_files.cpp
                  src/campaign/dated_list.cpp src/campaign/counted_stream.cpp src/campaign/text_table.cpp
                  src/campaign/data_files.cpp src/campaign/shell_rng.cpp src/campaign/aircraft.cpp
                  src/dos/shell_services.cpp src/core/mem.cpp src/core/layout.cpp
-                 tests/kit/kit_lm_stations_files.cpp tests/kit/kit_lm_ships_files.cpp)
+                 tests/kit/kit_lm_stations_files.cpp tests/kit/kit_lm_ships_files.cpp
+                 tests/kit/kit_lm_aces_files.cpp)

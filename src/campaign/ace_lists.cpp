@@ -1,13 +1,11 @@
 // The ace pick lists: building a slot from the ace table (a successor takes
 // its predecessor's place, most kills first), the enabled rows and their
-// codes, and the rows' names.
+// codes. The rows' names are in ace_list_names.cpp.
 #include "campaign/ace_lists.h"
 
 #include "campaign/aces.h"
 #include "campaign/record_table.h"
 #include "campaign/service_side.h"
-#include "campaign/string_tables.h"
-#include "campaign/value_io.h"
 #include "core/codeptr.h"
 #include "core/host/host.h"
 #include "core/mem.h"
@@ -36,20 +34,6 @@ int16_t rows_of(int16_t slot) {
 }
 bool enabled(int16_t slot, int16_t row) { return ds_rd16(word_at(LM_ACELIST_ENABLED, slot, row)) != 0; }
 int16_t value(int16_t slot, int16_t row) { return static_cast<int16_t>(ds_rd16(word_at(LM_ACELIST_VALUES, slot, row))); }
-
-// The n-th enabled row counted from row 0, or -1.
-int16_t nth_enabled(int16_t slot, int16_t n) {
-  const int16_t rows = rows_of(slot);
-  int16_t seen = 0;
-  for (int16_t r = 0; r < rows; ++r) {
-    if (!enabled(slot, r)) continue;
-    if (seen == n) return r;
-    ++seen;
-  }
-  return -1;
-}
-
-far_ptr ring_copy(far_ptr s) { return s == 0 ? 0 : strpool_copy(s); }
 
 }  // namespace
 
@@ -145,20 +129,4 @@ void acelist_disable(int16_t code, int16_t slot) {
     ds_wr16(word_at(LM_ACELIST_ENABLED, slot, r), 0);
     return;
   }
-}
-
-far_ptr acelist_name(int16_t row) {
-  const int16_t v = acelist_id(row);
-  if (ds_rd8(LM_ACELIST_FIXED) != 0 && row < ACELIST_FIXED_ROWS) return ring_copy(strings_get(0, v));
-  return ring_copy(ace_name(v));
-}
-
-far_ptr acelist_row_name(int16_t n) {
-  const int16_t slot = current_slot("acelist_row_name");
-  const int16_t r = nth_enabled(slot, n);
-  if (r < 0) host_fatal("acelist_row_name: the ace pick list has no enabled row %d", n);
-  const int16_t v = value(slot, r);
-  if (ds_rd8(LM_ACELIST_FIXED) != 0 && r < ACELIST_FIXED_ROWS)
-    return ring_copy(strings_get(0, static_cast<int16_t>(v + ACELIST_ROW_NAME_FIRST)));
-  return ring_copy(ace_name(v));
 }
