@@ -120,7 +120,8 @@ vrnh_fuzz_target(record_table src/campaign/record_table.cpp src/campaign/module_
                  src/campaign/counted_stream.cpp src/core/mem.cpp src/core/layout.cpp)
 vrnh_fuzz_target(shell_files src/campaign/roster_files.cpp src/core/mem.cpp src/core/layout.cpp)
 vrnh_fuzz_target(game_tables fuzz/game_tables_ordnance.cpp fuzz/game_tables_ships.cpp fuzz/game_tables_squadrons.cpp
-                 fuzz/game_tables_pending.cpp
+                 fuzz/game_tables_aces.cpp src/campaign/aces.cpp src/campaign/ace_lists.cpp
+                 src/campaign/service_side.cpp src/dos/rtl_stdlib.cpp
                  src/campaign/ordnance.cpp src/campaign/convoys.cpp src/campaign/ship_areas.cpp
                  src/campaign/formations.cpp src/campaign/squadrons.cpp src/campaign/squad_schedule.cpp
                  src/campaign/record_table.cpp src/campaign/module_files.cpp
@@ -128,4 +129,4 @@ vrnh_fuzz_target(game_tables fuzz/game_tables_ordnance.cpp fuzz/game_tables_ship
                  src/campaign/data_files.cpp src/campaign/shell_rng.cpp src/campaign/aircraft.cpp
                  src/dos/shell_services.cpp src/core/mem.cpp src/core/layout.cpp
                  tests/kit/kit_lm_stations_files.cpp tests/kit/kit_lm_ships_files.cpp
-                 tests/kit/kit_lm_squads.cpp)
+                 tests/kit/kit_lm_squads.cpp tests/kit/kit_lm_aces_files.cpp)
