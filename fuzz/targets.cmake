@@ -119,3 +119,6 @@ vrnh_fuzz_target(text_load src/campaign/text_table.cpp src/campaign/module_files
 vrnh_fuzz_target(record_table src/campaign/record_table.cpp src/campaign/module_files.cpp src/campaign/dated_list.cpp
                  src/campaign/counted_stream.cpp src/core/mem.cpp src/core/layout.cpp)
 vrnh_fuzz_target(shell_files src/campaign/roster_files.cpp src/core/mem.cpp src/core/layout.cpp)
+vrnh_fuzz_target(world_positions src/campaign/world_positions.cpp src/campaign/far_list.cpp
+                 src/campaign/shell_far_heap.cpp src/dos/chunk.cpp src/dos/far_heap.cpp src/core/mem.cpp
+                 src/core/layout.cpp tests/kit/kit_chunk.cpp tests/kit/kit_lm_worldpos_files.cpp)

@@ -5,7 +5,6 @@
 #include "campaign/world_positions.h"
 #include "core/mem.h"
 #include "kit/kit_enh.h"
-#include "kit/kit_lm_stations.h"
 #include "kit/kit_mz.h"
 #include "kit/kit_stdlib.h"
 
@@ -54,46 +53,6 @@ std::string lm_fatal_error_text(const std::function<void()>& f) {
 
 std::string lmw_file_name(const std::string& base, int area) { return base + std::to_string(area) + "." + LMC_EXT; }
 std::string lmw_dos_name(const std::string& name) { return std::string(LMC_EXT) + "\\" + name; }
-
-WpFile lmw_land() {
-  WpFile f;
-  f.points = 2;
-  WpObject base;
-  base.id = static_cast<uint16_t>(LMS_PLACE);
-  base.positions = {{100, {{1000, 2000, 0}, {1100, 2100, 0}}}};
-  base.kinds = {{0, 1}};
-  base.sides = {{0, 1}};
-  base.services = {{0, LMC_SERVICE_A}};
-  WpObject any;
-  any.id = 41;
-  any.positions = {{50, {{-5000, 7000, 30}, {-5000, 7100, 30}}}};
-  any.kinds = {{0, WD_ANY}};
-  any.sides = {{0, WD_ANY}};
-  any.services = {{0, WD_ANY}};
-  WpObject target;
-  target.id = 42;
-  target.positions = {{100, {{300, 400, 8}, {0, 0, 0}}}, {200, {{500, 600, 8}, {0, 0, 0}}}};
-  target.pairs = {{100, 3, 4}};
-  target.kinds = {{100, 7}};
-  target.sides = {{100, 0}};
-  f.objects = {base, any, target};
-  f.names = {{static_cast<uint16_t>(LMS_PLACE), "North Field"}, {41, "Any Field"}, {0, "Target Hill"}};
-  return f;
-}
-
-WpFile lmw_carriers() {
-  WpFile f;
-  f.points = 1;
-  WpObject carrier;
-  carrier.id = static_cast<uint16_t>(LMS_PLACE);
-  carrier.positions = {{100, {{10000, 0, 0}}}, {110, {{20000, 0, 0}}}, {120, {{30000, 0, 0}}}};
-  carrier.kinds = {{0, 3}};
-  carrier.sides = {{0, 0}};
-  carrier.services = {{0, LMC_SERVICE_B}};
-  f.objects = {carrier};
-  f.names = {{static_cast<uint16_t>(LMS_PLACE), "Carrier One"}};
-  return f;
-}
 
 void add_world_positions(MiniCampaign& mc) {
   mc.more_files.emplace_back(lmw_file_name(LMW_LAND, LMC_AREA), as_string(worldpos_file(lmw_land())));
