@@ -130,3 +130,6 @@ vrnh_fuzz_target(game_tables fuzz/game_tables_ordnance.cpp fuzz/game_tables_ship
                  src/dos/shell_services.cpp src/core/mem.cpp src/core/layout.cpp
                  tests/kit/kit_lm_stations_files.cpp tests/kit/kit_lm_ships_files.cpp
                  tests/kit/kit_lm_squads.cpp tests/kit/kit_lm_aces_files.cpp)
+vrnh_fuzz_target(world_positions src/campaign/world_positions.cpp src/campaign/far_list.cpp
+                 src/campaign/shell_far_heap.cpp src/dos/chunk.cpp src/dos/far_heap.cpp src/core/mem.cpp
+                 src/core/layout.cpp tests/kit/kit_chunk.cpp tests/kit/kit_lm_worldpos_files.cpp)
