@@ -7,19 +7,19 @@
 namespace kit {
 
 namespace {
-void lma_put_str(uint16_t off, const std::string& s) {
+void lmace_put_str(uint16_t off, const std::string& s) {
   for (size_t i = 0; i < s.size(); ++i) ds_wr8(static_cast<uint16_t>(off + i), static_cast<uint8_t>(s[i]));
   ds_wr8(static_cast<uint16_t>(off + s.size()), 0);
 }
 }  // namespace
 
 void plant_lm_ace_file_names() {
-  lma_put_str(LM_ACEFILE_BASE, LMA_ACEFILE);
-  lma_put_str(LM_ACEFILE_EXT, LMC_EXT);
-  lma_put_str(LM_ACE_BASE, LMA_ACE);
-  lma_put_str(LM_ACE_EXT, LMC_EXT);
-  lma_put_str(LM_ACETXT_BASE, LMA_ACETXT);
-  lma_put_str(LM_ACETXT_EXT, LMC_EXT);
+  lmace_put_str(LM_ACEFILE_BASE, LMA_ACEFILE);
+  lmace_put_str(LM_ACEFILE_EXT, LMC_EXT);
+  lmace_put_str(LM_ACE_BASE, LMA_ACE);
+  lmace_put_str(LM_ACE_EXT, LMC_EXT);
+  lmace_put_str(LM_ACETXT_BASE, LMA_ACETXT);
+  lmace_put_str(LM_ACETXT_EXT, LMC_EXT);
 }
 
 void add_aces(MiniCampaign& mc) {

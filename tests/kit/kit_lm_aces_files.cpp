@@ -9,13 +9,13 @@ namespace kit {
 
 namespace {
 // s32 text size, u16 count, the records, the texts.
-std::string lma_module(size_t count, const std::string& records, const std::string& texts) {
+std::string lmace_module(size_t count, const std::string& records, const std::string& texts) {
   std::string b;
   push32(b, static_cast<uint32_t>(texts.size()));
   push16(b, static_cast<uint16_t>(count));
   return b + records + texts;
 }
-void lma_date(std::string& b, const LmcDate& d) {
+void lmace_date(std::string& b, const LmcDate& d) {
   b.push_back(static_cast<char>(d.month));
   b.push_back(static_cast<char>(d.day));
   b.push_back(static_cast<char>(d.year));
@@ -31,10 +31,10 @@ std::string ace_element_bytes(const AceEntry& a, uint16_t name_off, int32_t coun
   push16(b, a.kills);
   b.push_back(static_cast<char>(a.service));
   push16(b, a.duel_type);
-  lma_date(b, a.duel);
+  lmace_date(b, a.duel);
   push16(b, static_cast<uint16_t>(count_override >= 0 ? count_override : static_cast<int32_t>(a.postings.size())));
   for (const AcePosting& p : a.postings) {
-    lma_date(b, p.date);
+    lmace_date(b, p.date);
     b.push_back(static_cast<char>(p.status));
     push16(b, p.ref);
   }
@@ -47,7 +47,7 @@ std::string ace_module_file(const std::vector<AceEntry>& as) {
     records += ace_element_bytes(a, static_cast<uint16_t>(texts.size()));
     texts += a.name + std::string(1, '\0') + a.short_name + std::string(1, '\0');
   }
-  return lma_module(as.size(), records, texts);
+  return lmace_module(as.size(), records, texts);
 }
 
 std::string acetxt_module_file(const std::vector<AceEntry>& as) {
@@ -57,7 +57,7 @@ std::string acetxt_module_file(const std::vector<AceEntry>& as) {
     push16(records, 0);
     texts += a.bio + std::string(1, '\0') + a.duel_text + std::string(1, '\0');
   }
-  return lma_module(as.size(), records, texts);
+  return lmace_module(as.size(), records, texts);
 }
 
 std::string ace_file(uint16_t spare_count, const std::vector<AceStationEntry>& table) {
