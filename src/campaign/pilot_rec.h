@@ -87,16 +87,16 @@ inline constexpr far_ptr LM_BEST_MISSIONS = make_far(0x4C08, 0x0115);    // 10 x
 inline constexpr int16_t BEST_LIST_MAX = 10;
 
 // `sim_in_rec`, 13 bytes (the shell's copy at `sim_in`, LM 4B86h).
-inline constexpr uint16_t SI_CAREER_SLOT = 0;  // u8: the career pilot's roster slot, else 255
-inline constexpr uint16_t SI_LAUNCH = 1;       // u8 launch kind
-inline constexpr uint16_t SI_TYPE = 2;         // u8 mission type
-inline constexpr uint16_t SI_BYTE_3 = 3;       // u8, kept from before
-inline constexpr uint16_t SI_HEADER_8 = 4;     // u16 mission header bytes 8-9
-inline constexpr uint16_t SI_AREA = 6;         // u8
-inline constexpr uint16_t SI_FLAGS = 7;        // u8: bit 0 add-on module 1 in use
-inline constexpr uint16_t SI_SERVICE = 8;      // u8 service of side 0's first flight
-inline constexpr uint16_t SI_ENEMY = 9;        // u8 service of side 1's first flight
-inline constexpr uint16_t SI_AIRCRAFT = 10;    // u16 aircraft type of side 0's first flight
-inline constexpr uint16_t SI_BYTE_12 = 12;     // u8, kept from before
+inline constexpr uint16_t SIN_CAREER_SLOT = 0;  // u8: the career pilot's roster slot, else 255
+inline constexpr uint16_t SIN_LAUNCH = 1;       // u8 launch kind
+inline constexpr uint16_t SIN_TYPE = 2;         // u8 mission type
+inline constexpr uint16_t SIN_BYTE_3 = 3;       // u8, kept from before
+inline constexpr uint16_t SIN_HEADER_8 = 4;     // u16 mission header bytes 8-9
+inline constexpr uint16_t SIN_AREA = 6;         // u8
+inline constexpr uint16_t SIN_FLAGS = 7;        // u8: bit 0 add-on module 1 in use
+inline constexpr uint16_t SIN_SERVICE = 8;      // u8 service of side 0's first flight
+inline constexpr uint16_t SIN_ENEMY = 9;        // u8 service of side 1's first flight
+inline constexpr uint16_t SIN_AIRCRAFT = 10;    // u16 aircraft type of side 0's first flight
+inline constexpr uint16_t SIN_BYTE_12 = 12;     // u8, kept from before
 inline constexpr uint16_t SIM_IN_REC_BYTES = 13;
-static_assert(SI_BYTE_12 + 1 == SIM_IN_REC_BYTES, "sim_in_rec");
+static_assert(SIN_BYTE_12 + 1 == SIM_IN_REC_BYTES, "sim_in_rec");
