@@ -28,11 +28,13 @@
 #include "campaign/far_list.h"
 #include "campaign/record_table.h"
 #include "campaign/shell_util.h"
+#include "campaign/value_io.h"
 #include "common.h"
 #include "core/codeptr.h"
 #include "core/host/host.h"
 #include "core/mem.h"
 #include "core/prog.h"
+#include "dos/dos_path.h"
 #include "dos/error_exits.h"
 #include "dos/rtl_time.h"
 #include "dos/shell_files.h"
@@ -214,6 +216,19 @@ void xfarfree(far_ptr p) { give(far_lin(p)); }
 // The tables draw from the generator but never seed it from the clock.
 int32_t rtl_time(uint16_t) {
   fuzz_check(false, "the clock is not read");
+  return 0;
+}
+
+// The aircraft-type table comes along for the loadout choice's class
+// lookup; its too-many-ids report names the file, its pick-list names are
+// not walked here.
+std::string dos_path_copy(uint16_t near_path) {
+  std::string s;
+  for (uint16_t a = near_path; ds_rd8(a) != 0 && s.size() < 200; ++a) s += static_cast<char>(ds_rd8(a));
+  return s;
+}
+far_ptr strpool_copy(far_ptr) {
+  fuzz_check(false, "the aircraft pick lists are not walked");
   return 0;
 }
 
