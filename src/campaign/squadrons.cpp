@@ -6,6 +6,7 @@
 
 #include "campaign/counted_stream.h"
 #include "campaign/dated_list.h"
+#include "campaign/lm_stop.h"
 #include "campaign/record_table.h"
 #include "campaign/record_table_internal.h"
 #include "campaign/shell_rng.h"
@@ -21,10 +22,6 @@ namespace {
 
 // The squadron routines' assertions: their module text is not ported.
 constexpr uint16_t LINE_NOT_LOADED = 524;
-
-[[noreturn]] void squad_stop(const char* routine, uint16_t line) {
-  host_fatal("%s: assertion at line %u (the module name is not ported)", routine, line);
-}
 
 uint16_t handle() { return ds_rd16(LM_SQ_HANDLE); }
 
@@ -141,7 +138,7 @@ void squad_open() {
                                 codeptr_far(FA_SQUAD_READ_CB), codeptr_far(FA_SQUAD_FREE_CB));
   if (h == 0) {
     weights_free();
-    squad_stop("squad_open", LINE_NOT_LOADED);
+    lm_stop_unported("squad_open", LINE_NOT_LOADED);
   }
   refuse_long_schedules(h);
   ds_wr16(LM_SQ_HANDLE, h);

@@ -8,6 +8,7 @@
 
 #include "campaign/calendar.h"
 #include "campaign/far_list.h"
+#include "campaign/lm_stop.h"
 #include "campaign/shell_far_heap.h"
 #include "campaign/shell_util.h"
 #include "core/host/host.h"
@@ -35,10 +36,6 @@ constexpr uint32_t STORED_PAIR = 4, STORED_VALUE = 2, STORED_OBJECT_MIN = 2 + 2 
 constexpr uint32_t STORED_NAME_MIN = 3;
 // Room for one long date text while its length is measured.
 constexpr uint16_t DATE_SCRATCH = 256;
-
-[[noreturn]] void wd_stop(const char* routine, uint16_t line) {
-  host_fatal("%s: assertion at line %u (the module name is not ported)", routine, line);
-}
 
 std::string ds_string(uint16_t off) {
   std::string s;
@@ -233,7 +230,7 @@ far_ptr object_at(int16_t object, int16_t by_id, const char* routine, uint16_t l
   far_ptr p = ds_rd32(LM_WD_OBJECTS);
   for (; p != 0; p = next_of(p), ordinal = add16(ordinal, 1))
     if (by_id != 0 ? id_of(p) == object : ordinal == object) break;
-  if (p == 0) wd_stop(routine, line);
+  if (p == 0) lm_stop_unported(routine, line);
   ds_wr32(LM_WD_CUR_OBJECT, p);
   return p;
 }
