@@ -63,28 +63,6 @@ far_ptr next_text(uint16_t h, int16_t id, uint16_t off) {
   return 0;
 }
 
-std::string name_at(uint16_t off) {
-  std::string s;
-  for (uint16_t i = 0; i < 80; ++i) {
-    const char c = static_cast<char>(ds_rd8(static_cast<uint16_t>(off + i)));
-    if (c == 0) break;
-    s += c;
-  }
-  return s;
-}
-
-// The DOS name of the ace table's module m as the table loader opened it.
-std::string module_file_name(uint16_t h, int16_t m) {
-  const uint16_t d = rt_desc(h);
-  if (m == 0) {
-    const uint16_t f = module_file_open(static_cast<uint16_t>(d + RT_BASE), static_cast<uint16_t>(d + RT_EXT), 0,
-                                        RT_MODE_LOAD_0, RT_MODE_LOAD_BASE);
-    if (f != 0) my_fclose(f);
-    return name_at(LM_NAME_BUF);
-  }
-  return name_at(make_name(static_cast<uint16_t>(d + RT_BASE), m, static_cast<uint16_t>(d + RT_EXT)));
-}
-
 void free_file_lists() {
   list_free(make_far(cur_dgroup, LM_ACE_SPARE_LIST), 0);
   list_free(make_far(cur_dgroup, LM_ACE_POSTING_TABLE), 0);
@@ -114,12 +92,8 @@ void refuse_oversized(uint16_t h) {
     }
   }
   if (culprit < 0) return;
-  int16_t index = 0, module = 0;
-  id_split(rt_desc(h), culprit, index, module);
-  const std::string name = module_file_name(h, module);
-  table_free(h);
   free_file_lists();
-  host_fatal(RT_MSG_DAMAGED, name.c_str(), what.c_str());
+  table_refuse_id(h, culprit, what);
 }
 
 [[maybe_unused]] const int ace_codeptrs_registered = ace_codeptrs();

@@ -72,26 +72,12 @@ uint16_t slot_at(int16_t slot) {
 }
 uint16_t current_slot() { return slot_at(static_cast<int8_t>(ds_rd8(LM_ACL_CURRENT))); }
 
-// The DOS name of module m's file as the table loader opened it.
-std::string module_file_name(int16_t m) {
-  if (m == 0) {
-    const uint16_t f = module_file_open(LM_AIR_BASE, LM_AIR_EXT, 0, RT_MODE_LOAD_0, RT_MODE_LOAD_BASE);
-    if (f != 0) my_fclose(f);
-    return dos_path_copy(LM_NAME_BUF);
-  }
-  return dos_path_copy(make_name(LM_AIR_BASE, m, LM_AIR_EXT));
-}
-
 // More ids than a filtered pick list can count: the table is freed and the
 // shell stops naming the module file whose records reach past the limit.
 void refuse_too_many(uint16_t h, int16_t count) {
-  int16_t index = 0, module = 0;
-  id_split(rt_desc(h), static_cast<int16_t>(count - 1), index, module);
-  table_free(h);
-  const std::string name = module_file_name(module);
   char what[96];
   std::snprintf(what, sizeof what, AIR_MSG_TOO_MANY, count, AIR_MAX_IDS);
-  host_fatal(RT_MSG_DAMAGED, name.c_str(), what);
+  table_refuse_id(h, static_cast<int16_t>(count - 1), what);
 }
 
 }  // namespace

@@ -56,26 +56,6 @@ bool has_droptank(far_ptr rec, int16_t k) {
   return false;
 }
 
-std::string name_at(uint16_t off) {
-  std::string s;
-  for (uint16_t i = 0; i < 80; ++i) {
-    const char c = static_cast<char>(ds_rd8(static_cast<uint16_t>(off + i)));
-    if (c == 0) break;
-    s += c;
-  }
-  return s;
-}
-
-// The DOS name of module m's file as the table loader opened it.
-std::string module_file_name(int16_t m) {
-  if (m == 0) {
-    const uint16_t f = module_file_open(LM_ORD_BASE, LM_ORD_EXT, 0, RT_MODE_LOAD_0, RT_MODE_LOAD_BASE);
-    if (f != 0) my_fclose(f);
-    return name_at(LM_NAME_BUF);
-  }
-  return name_at(make_name(LM_ORD_BASE, m, LM_ORD_EXT));
-}
-
 // The callers copy a gun or loadout list into five-entry buffers: an
 // element that lists more (or a negative count) is refused with its file.
 void refuse_long_lists(uint16_t h) {
@@ -86,14 +66,10 @@ void refuse_long_lists(uint16_t h) {
     for (int16_t k = 0; k < ORD_LISTS; ++k) {
       const int16_t n = count_of(r, k);
       if (n >= 0 && n <= ORD_MAX_ENTRIES) continue;
-      int16_t index = 0, module = 0;
-      id_split(rt_desc(h), id, index, module);
-      table_free(h);
-      const std::string name = module_file_name(module);
       const std::string what = "aircraft type " + std::to_string(id) + " lists " + std::to_string(n) +
                                (k == 0 ? " guns" : " items in loadout " + std::to_string(k)) + " (at most " +
                                std::to_string(ORD_MAX_ENTRIES) + ")";
-      host_fatal(RT_MSG_DAMAGED, name.c_str(), what.c_str());
+      table_refuse_id(h, id, what);
     }
   }
 }

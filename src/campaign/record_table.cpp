@@ -369,6 +369,22 @@ void table_free(uint16_t handle) {
 
 // ---- Ids ------------------------------------------------------------------------
 
+void table_refuse_id(uint16_t handle, int16_t id, const std::string& what) {
+  const uint16_t d = rt_desc(handle);
+  int16_t index = 0, module = 0;
+  id_split(d, id, index, module);
+  std::string name;
+  if (module == 0) {
+    const uint16_t f = module_file_open(fld(d, RT_BASE), fld(d, RT_EXT), 0, RT_MODE_LOAD_0, RT_MODE_LOAD_BASE);
+    if (f != 0) my_fclose(f);
+    name = ds_string(LM_NAME_BUF);
+  } else {
+    name = ds_string(make_name(fld(d, RT_BASE), module, fld(d, RT_EXT)));
+  }
+  table_free(handle);
+  damaged(name, what.c_str());
+}
+
 void id_split(uint16_t desc, int16_t id, int16_t& index, int16_t& module) {
   const int32_t first1 = static_cast<int16_t>(first_id(desc, 1));
   if (id < first1) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "campaign/record_table.h"
 
@@ -25,3 +26,9 @@ static_assert(rt_mode(8) + 3 <= LM_TABLE_MODES_END, "the mode strings end at 1B1
 // Opens module m of base/ext: module 0 is base + "0" + ext (mode_a), else
 // base + ext (mode_b); module k is base + k + ext (mode_a). 0 when absent.
 uint16_t module_file_open(uint16_t base, uint16_t ext, int16_t module, uint16_t mode_a, uint16_t mode_b);
+
+// A loaded table holding an id past what the shell's users of it can hold
+// (a fixed pick list, a signed counter): the table is freed and the shell
+// stops with the damaged-file report naming the module file that holds
+// the id (module 0's under the name the load found).
+[[noreturn]] void table_refuse_id(uint16_t handle, int16_t id, const std::string& what);

@@ -31,26 +31,6 @@ struct SqList {
 constexpr SqList SQ_LISTS[] = {{SQ_STATUS, SQS_BYTES}, {SQ_AIRCRAFT, SQA_BYTES}, {SQ_STATION, SQA_BYTES},
                                {SQ_SCHEDULE, SQM_BYTES}};
 
-std::string name_at(uint16_t off) {
-  std::string s;
-  for (uint16_t i = 0; i < 80; ++i) {
-    const char c = static_cast<char>(ds_rd8(static_cast<uint16_t>(off + i)));
-    if (c == 0) break;
-    s += c;
-  }
-  return s;
-}
-
-// The DOS name of module m's file as the table loader opened it.
-std::string module_file_name(int16_t m) {
-  if (m == 0) {
-    const uint16_t f = module_file_open(LM_SQ_BASE, LM_SQ_EXT, 0, RT_MODE_LOAD_0, RT_MODE_LOAD_BASE);
-    if (f != 0) my_fclose(f);
-    return name_at(LM_NAME_BUF);
-  }
-  return name_at(make_name(LM_SQ_BASE, m, LM_SQ_EXT));
-}
-
 void weights_free() {
   list_free(make_far(cur_dgroup, LM_SQW_ROWS), 0);
   list_free(make_far(cur_dgroup, LM_SQW_FIRST), 0);
@@ -66,14 +46,10 @@ void refuse_long_schedules(uint16_t h) {
     if (r == 0) continue;
     const uint16_t n = static_cast<uint16_t>(list_count(far_add(r, SQ_SCHEDULE)));
     if (n <= static_cast<uint16_t>(SQM_MAX_ELEMENTS)) continue;
-    int16_t index = 0, module = 0;
-    id_split(rt_desc(h), id, index, module);
-    table_free(h);
     weights_free();
-    const std::string name = module_file_name(module);
     const std::string what = "squadron " + std::to_string(id) + " has a schedule of " + std::to_string(n) +
                              " elements (at most " + std::to_string(SQM_MAX_ELEMENTS) + ")";
-    host_fatal(RT_MSG_DAMAGED, name.c_str(), what.c_str());
+    table_refuse_id(h, id, what);
   }
 }
 
