@@ -40,85 +40,11 @@
 #include "dos/shell_files.h"
 #include "dos/volume.h"
 #include "game_tables.h"
+#include "shell_files.h"
+#include "shell_tables.h"
 
-namespace {
-
-constexpr uint16_t DGROUP = 0x5000;
-constexpr uint16_t NEAR_FROM = 0x8000, NEAR_TO = 0xF000;
-constexpr uint32_t FAR_FROM = 0x60000, FAR_TO = 0x9F000;
-constexpr uint16_t HANDLE_0 = 0x0800;  // handle of open file k: HANDLE_0 + 2 k
-
-struct refused {
-  far_ptr module;
-  uint16_t line;
-};
-
-// ---- The game folder ---------------------------------------------------------------
-struct open_file {
-  std::string name;
-  size_t pos = 0;
-};
-std::map<std::string, std::vector<uint8_t>> files;
-std::map<uint16_t, open_file> opened;
-// The kind's module file: the first open of a name that is not in the
-// folder finds it.
-std::vector<uint8_t> pending;
-bool has_pending = false;
-
-std::string ds_str(uint16_t off) {
-  std::string s;
-  for (uint16_t a = off; ds_rd8(a) != 0 && s.size() < 200; ++a) s += static_cast<char>(ds_rd8(a));
-  return s;
-}
-
-open_file& want(uint16_t h) {
-  const auto it = opened.find(h);
-  if (it == opened.end()) {
-    fuzz_check(false, "a handle of an open file");
-    std::abort();
-  }
-  return it->second;
-}
-
-uint16_t items(open_file& f, uint32_t size, uint16_t count) {
-  const std::vector<uint8_t>& b = files[f.name];
-  if (size == 0) return 0;
-  const size_t left = f.pos < b.size() ? b.size() - f.pos : 0;
-  return static_cast<uint16_t>(std::min<size_t>(count, left / size));
-}
-
-// ---- The heaps -----------------------------------------------------------------------
-std::map<uint32_t, uint32_t> blocks;  // linear start -> bytes
-uint32_t near_next = NEAR_FROM, far_next = FAR_FROM;
-
-uint32_t take(uint32_t& next, uint32_t to, uint32_t n, uint32_t base) {
-  const uint32_t at = (next + 15) & ~15u;
-  if (n == 0 || at + n > to) return 0;
-  next = at + n;
-  blocks[base + at] = n;
-  std::memset(mem_range(base + at, n), 0xCC, n);
-  return at;
-}
-
-void give(uint32_t at) { fuzz_check(blocks.erase(at) == 1, "a block given back was taken"); }
-
-bool in_block(uint32_t p, uint32_t n) {
-  auto it = blocks.upper_bound(p);
-  if (it == blocks.begin()) return false;
-  --it;
-  return p >= it->first && p + n <= it->first + it->second;
-}
-
-struct code_entry {
-  uint32_t file_addr;
-  codeptr_fn fn;
-};
-std::vector<code_entry>& code_table() {
-  static std::vector<code_entry> t;
-  return t;
-}
-
-}  // namespace
+using namespace shellfiles;
+using namespace shelltables;
 
 // ---- What the kinds use ------------------------------------------------------------
 void fuzz_game_tables_file(const uint8_t* data, size_t n) {
@@ -133,86 +59,6 @@ void fuzz_game_tables_named_file(const std::string& name, const std::string& byt
 bool fuzz_game_tables_in_block(far_ptr p, uint32_t n) { return in_block(far_lin(p), n == 0 ? 1 : n); }
 
 // ---- What the shell's other parts would supply ---------------------------------
-void assert_fail(far_ptr module, uint16_t line, uint16_t) { throw refused{module, line}; }
-void assert_fail0(far_ptr module, uint16_t line) { throw refused{module, line}; }
-void host_tracef(const char*, ...) {}
-
-uint16_t make_name(uint16_t base, int16_t n, uint16_t ext) {
-  const std::string s = ds_str(base) + (n >= 0 ? std::to_string(n) : std::string()) + "." + ds_str(ext);
-  for (size_t i = 0; i <= s.size(); ++i)
-    ds_wr8(static_cast<uint16_t>(LM_NAME_BUF + i), i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
-  return LM_NAME_BUF;
-}
-
-uint16_t my_fopen(uint16_t name, uint16_t) {
-  const std::string n = ds_str(name);
-  if (!files.count(n)) {
-    if (!has_pending) return 0;
-    files[n] = pending;
-    has_pending = false;
-  }
-  for (uint16_t k = 0; k < 32; ++k) {
-    const auto h = static_cast<uint16_t>(HANDLE_0 + 2 * k);
-    if (!opened.count(h)) {
-      opened[h] = {n, 0};
-      return h;
-    }
-  }
-  fuzz_check(false, "at most 32 files open");
-  return 0;
-}
-int16_t my_fclose(uint16_t h) {
-  want(h);
-  opened.erase(h);
-  return 0;
-}
-uint16_t my_fread(uint16_t buf, uint16_t size, uint16_t count, uint16_t h) {
-  open_file& f = want(h);
-  const uint16_t n = items(f, size, count);
-  const size_t bytes = size_t{n} * size;
-  const std::vector<uint8_t>& b = files[f.name];
-  for (size_t i = 0; i < bytes; ++i) ds_wr8(static_cast<uint16_t>(buf + i), b[f.pos + i]);
-  f.pos += bytes;
-  return n;
-}
-uint16_t my_hread(far_ptr buf, uint32_t size, uint16_t count, uint16_t h) {
-  open_file& f = want(h);
-  const uint16_t n = items(f, size, count);
-  const size_t bytes = size_t{n} * size;
-  fuzz_check(bytes == 0 || in_block(far_lin(buf), static_cast<uint32_t>(bytes)), "a read lands inside a block");
-  const std::vector<uint8_t>& b = files[f.name];
-  for (size_t i = 0; i < bytes; ++i) lin_wr8(far_lin(buf) + static_cast<uint32_t>(i), b[f.pos + i]);
-  f.pos += bytes;
-  return n;
-}
-int16_t my_fseek(uint16_t h, int32_t offset, uint16_t whence) {
-  open_file& f = want(h);
-  const int64_t base =
-      whence == 0 ? 0 : whence == 1 ? static_cast<int64_t>(f.pos) : static_cast<int64_t>(files[f.name].size());
-  if (base + offset < 0) return -1;
-  f.pos = static_cast<size_t>(base + offset);
-  return 0;
-}
-int32_t my_ftell(uint16_t h) { return static_cast<int32_t>(want(h).pos); }
-int32_t my_filelength(uint16_t h) { return static_cast<int32_t>(files[want(h).name].size()); }
-uint16_t my_fwrite(uint16_t, uint16_t, uint16_t, uint16_t) {
-  fuzz_check(false, "a table is only read");
-  std::abort();
-}
-
-uint16_t xmalloc(uint16_t n) {
-  const uint32_t at = take(near_next, NEAR_TO, n, seg_lin(DGROUP, 0));
-  if (at == 0) throw refused{LM_MOD_XMEM, 208};
-  return static_cast<uint16_t>(at);
-}
-void xfree(uint16_t p) { give(seg_lin(DGROUP, p)); }
-far_ptr xfarmalloc(uint32_t size) {
-  const uint32_t at = take(far_next, FAR_TO, size, 0);
-  if (at == 0) throw refused{LM_MOD_XMEM, 0};  // the far heap's own stop: no room
-  return make_far(static_cast<uint16_t>(at >> 4), 0);
-}
-void xfarfree(far_ptr p) { give(far_lin(p)); }
-
 // The tables draw from the generator but never seed it from the clock.
 int32_t rtl_time(uint16_t) {
   fuzz_check(false, "the clock is not read");
@@ -232,25 +78,6 @@ far_ptr strpool_copy(far_ptr) {
   return 0;
 }
 
-uint16_t date_make(far_ptr split) {
-  return static_cast<uint16_t>(far_rd8(split + DS_YEAR) * 372u + far_rd8(split) * 31u + far_rd8(split + DS_DAY));
-}
-
-void codeptr_register(int prog_id, uint32_t file_addr, codeptr_fn fn) {
-  if (prog_id == PROG_LM) code_table().push_back({file_addr, fn});
-}
-far_ptr codeptr_far(uint32_t file_addr) {
-  return make_far(static_cast<uint16_t>(far_seg(file_addr) + SEG_LOAD), far_off(file_addr));
-}
-codeptr_fn codeptr_lookup(far_ptr p) {
-  if (p == 0) return nullptr;
-  const uint32_t file = make_far(static_cast<uint16_t>(far_seg(p) - SEG_LOAD), far_off(p));
-  for (const auto& e : code_table())
-    if (e.file_addr == file) return e.fn;
-  fuzz_check(false, "a registered code pointer");
-  return nullptr;
-}
-
 // ---- The target -------------------------------------------------------------------
 namespace {
 
@@ -265,13 +92,8 @@ void enter() {
     ds_wr16(at, 'r' | 'b' << 8);
   ds_wr16(LM_EMD_MODE, 'r' | 'b' << 8);
   ds_wr8(LM_HIGHEST_MODULE, 255);
-  files.clear();
-  opened.clear();
-  pending.clear();
-  has_pending = false;
-  blocks.clear();
-  near_next = NEAR_FROM;
-  far_next = FAR_FROM;
+  reset();
+  reset_heaps();
 }
 
 bool a_report(const refused& r) {

@@ -37,98 +37,14 @@
 #include "dos/volume.h"
 #include "kit/kit_bytes.h"
 #include "shell_files.h"
+#include "shell_tables.h"
 
 namespace {
 
 using namespace shellfiles;
+using namespace shelltables;
 
-constexpr uint16_t DGROUP = 0x5000;
 constexpr uint16_t BASE_AT = 0x0100, EXT_AT = 0x0110, LIST_AT = 0x0120;  // "TAB", "DAT", a list header
-constexpr uint16_t NEAR_FROM = 0x8000, NEAR_TO = 0xF000;
-constexpr uint32_t FAR_FROM = 0x60000, FAR_TO = 0x9F000;
-
-struct refused {
-  far_ptr module;
-  uint16_t line;
-};
-
-// Blocks out: linear start -> bytes.
-std::map<uint32_t, uint32_t> blocks;
-uint32_t near_next = NEAR_FROM, far_next = FAR_FROM;
-
-// A block of n bytes at the next place of a region (near: offsets of the
-// data segment, far: linear addresses); kept by its linear address.
-uint32_t take(uint32_t& next, uint32_t to, uint32_t n, uint32_t base) {
-  const uint32_t at = (next + 15) & ~15u;
-  if (n == 0 || at + n > to) return 0;
-  next = at + n;
-  blocks[base + at] = n;
-  std::memset(mem_range(base + at, n), 0xCC, n);
-  return at;
-}
-
-void give(uint32_t at) {
-  fuzz_check(blocks.erase(at) == 1, "a block given back was taken");
-}
-
-// Whether [p, p + n) lies in one block that is out.
-bool in_block(uint32_t p, uint32_t n) {
-  auto it = blocks.upper_bound(p);
-  if (it == blocks.begin()) return false;
-  --it;
-  return p >= it->first && p + n <= it->first + it->second;
-}
-
-}  // namespace
-
-// ---- What the shell's other parts would supply ---------------------------------
-void assert_fail(far_ptr module, uint16_t line, uint16_t) { throw refused{module, line}; }
-void assert_fail0(far_ptr module, uint16_t line) { throw refused{module, line}; }
-void host_tracef(const char*, ...) {}
-
-uint16_t my_hread(far_ptr buf, uint32_t size, uint16_t count, uint16_t h) {
-  open_file& f = want(h);
-  const uint16_t n = items(f, size, count);
-  const size_t bytes = size_t{n} * size;
-  fuzz_check(bytes == 0 || in_block(far_lin(buf), static_cast<uint32_t>(bytes)), "a read lands inside a block");
-  const std::vector<uint8_t>& b = files[f.name];
-  for (size_t i = 0; i < bytes; ++i) lin_wr8(far_lin(buf) + static_cast<uint32_t>(i), b[f.pos + i]);
-  f.pos += bytes;
-  return n;
-}
-int16_t my_fseek(uint16_t h, int32_t offset, uint16_t whence) {
-  open_file& f = want(h);
-  const int64_t base = whence == 0 ? 0 : whence == 1 ? static_cast<int64_t>(f.pos) : static_cast<int64_t>(files[f.name].size());
-  if (base + offset < 0) return -1;
-  f.pos = static_cast<size_t>(base + offset);
-  return 0;
-}
-int32_t my_ftell(uint16_t h) { return static_cast<int32_t>(want(h).pos); }
-uint16_t my_fwrite(uint16_t, uint16_t, uint16_t, uint16_t) {
-  fuzz_check(false, "a table is only read");
-  std::abort();
-}
-
-uint16_t xmalloc(uint16_t n) {
-  const uint32_t at = take(near_next, NEAR_TO, n, seg_lin(DGROUP, 0));
-  if (at == 0) throw refused{LM_MOD_XMEM, 208};
-  return static_cast<uint16_t>(at);
-}
-void xfree(uint16_t p) { give(seg_lin(DGROUP, p)); }
-far_ptr xfarmalloc(uint32_t size) {
-  const uint32_t at = take(far_next, FAR_TO, size, 0);
-  if (at == 0) throw refused{LM_MOD_XMEM, 0};  // the far heap's own stop: no room
-  return make_far(static_cast<uint16_t>(at >> 4), 0);
-}
-void xfarfree(far_ptr p) { give(far_lin(p)); }
-
-uint16_t date_make(far_ptr split) {
-  return static_cast<uint16_t>(far_rd8(split + DS_YEAR) * 372u + far_rd8(split) * 31u + far_rd8(split + DS_DAY));
-}
-
-
-// ---- The target -------------------------------------------------------------------
-namespace {
 
 void enter() {
   cur_dgroup = DGROUP;
@@ -142,9 +58,7 @@ void enter() {
     ds_wr16(at, 'r' | 'b' << 8);
   ds_wr8(LM_HIGHEST_MODULE, 255);
   reset();
-  blocks.clear();
-  near_next = NEAR_FROM;
-  far_next = FAR_FROM;
+  reset_heaps();
 }
 
 std::string file_name(int module, bool alone) {

@@ -27,6 +27,10 @@ struct open_file {
 };
 inline std::map<std::string, std::vector<uint8_t>> files;
 inline std::map<uint16_t, open_file> opened;
+// A file without a name: the first open of a name the folder lacks finds
+// it (a target's one module file, whatever name its table asks for).
+inline std::vector<uint8_t> pending;
+inline bool has_pending = false;
 constexpr uint16_t HANDLE_0 = 0x0800;  // handle of open file k: HANDLE_0 + 2 k
 
 struct code_entry {
@@ -53,6 +57,8 @@ inline open_file& want(uint16_t h) {
 inline void reset() {
   files.clear();
   opened.clear();
+  pending.clear();
+  has_pending = false;
 }
 
 // Whole items of size bytes from the open file, at most count: how many.
@@ -76,7 +82,11 @@ uint16_t make_name(uint16_t base, int16_t n, uint16_t ext) {
 uint16_t my_fopen(uint16_t name, uint16_t) {
   using namespace shellfiles;
   const std::string n = ds_str(name);
-  if (!files.count(n)) return 0;
+  if (!files.count(n)) {
+    if (!has_pending) return 0;
+    files[n] = pending;
+    has_pending = false;
+  }
   for (uint16_t k = 0; k < 32; ++k) {
     const auto h = static_cast<uint16_t>(HANDLE_0 + 2 * k);
     if (!opened.count(h)) {
