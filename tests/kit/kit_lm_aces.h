@@ -60,7 +60,8 @@ std::string ace_file(uint16_t spare_count, const std::vector<AceStationEntry>& t
 // Module 0 (ids 0-5) and module 2 (ids 21-, after module 1's empty block of
 // 15): side 1 (services 1 and 2) and side 0 (service 3); ace 2 continues
 // ace 1 (higher id), ace 4 links to ace 5 (lower id), ace 21 continues ace
-// 3. Two posting-table entries.
+// 3, and joins the squadron kit's carrier squadron on 21 February 1944.
+// Two posting-table entries.
 std::array<std::vector<AceEntry>, 9> lma_aces();
 std::vector<AceStationEntry> lma_posting_table();
 inline constexpr uint16_t LMA_SPARE_COUNT = 2;

@@ -4,6 +4,7 @@
 // alone).
 #include "kit/kit_bytes.h"
 #include "kit/kit_lm_aces.h"
+#include "kit/kit_lm_squads.h"
 
 namespace kit {
 
@@ -86,7 +87,8 @@ std::array<std::vector<AceEntry>, 9> lma_aces() {
       {"IKE JIG", "JIG", -1, 40, 1, 3, {8, 8, 42}, {{{8, 1, 42}, 2, 0}}, "Bio of Jig", "Duel with Jig"},
   };
   a[2] = {
-      {"KAY LOVE", "LOVE", 3, 25, 3, 6, {9, 9, 44}, {{{1, 1, 44}, 1, 1}}, "Bio of Love", "Duel with Love"},
+      {"KAY LOVE", "LOVE", 3, 25, 3, 6, {9, 9, 44},
+       {{{1, 1, 44}, 1, 1}, {{1, 21, 44}, 0, static_cast<uint16_t>(LMQ_CARRIER_SQUAD)}}, "Bio of Love", "Duel with Love"},
   };
   return a;
 }

@@ -82,6 +82,12 @@ std::string squad_weights_file(const std::vector<std::array<uint8_t, 4>>& first,
   return b + rest;
 }
 
+uint16_t lmq_carrier_day0() {
+  using namespace std::chrono;
+  const auto start = sys_days{std::chrono::year{1944} / February / 1} - sys_days{std::chrono::year{1901} / January / 1};
+  return static_cast<uint16_t>(start.count() - 10);
+}
+
 std::vector<SquadWeightRow> lmq_weight_rows() {
   std::vector<SquadWeightRow> rows(7, SquadWeightRow{});
   for (size_t i = 0; i < 6; ++i) rows[i][i + 1] = 100;
@@ -119,8 +125,19 @@ std::array<std::vector<SquadEntry>, 9> lmq_squadrons() {
   c.aircraft = {{300, 11}};
   c.station = {{300, 103}};
   c.schedule = {{300, 3, 4, -1}};
+  const uint16_t d0 = lmq_carrier_day0();
+  SquadEntry carrier;
+  carrier.name = "Carrier Air Group";
+  carrier.name2 = "CAG";
+  carrier.service = LMC_SERVICE_B;
+  carrier.role = 1;
+  carrier.quality = 4;
+  carrier.status = {{d0, 0}, {static_cast<uint16_t>(d0 + 50), 1}};
+  carrier.aircraft = {{d0, 1}};
+  carrier.station = {{d0, 1}};
+  carrier.schedule = {{d0, 4, 2, -1}, {static_cast<uint16_t>(d0 + 30), 2, 3, -1}};
   s[0] = {a, b};
-  s[2] = {c};
+  s[2] = {c, carrier};
   return s;
 }
 

@@ -73,8 +73,18 @@ std::vector<SquadWeightRow> lmq_weight_rows();
 // Module 0: squadron 0 of service LMC_SERVICE_A flying from day 100 with
 // a schedule of two elements on day 100 (the second keyed 5) and a period
 // to day 160; squadron 1 of service LMC_SERVICE_B, grounded from day 150.
-// Module 2: one squadron.
+// Module 2: a squadron of service LMC_SERVICE_A, then the carrier squadron
+// of the module-2 campaign (below).
 std::array<std::vector<SquadEntry>, 9> lmq_squadrons();
+// The carrier squadron: service LMC_SERVICE_B, flying aircraft 1 from
+// station 1 (the aircraft and station kits' carrier types) from day
+// lmq_carrier_day0(), ten days before the module-2 campaign starts on
+// 1 February 1944 (lmq_date's count: no planted calendar needed); a
+// period of 4 missions to day0 + 30, then 2 missions to day0 + 50, when
+// its status turns 1. Its id: module 0's two, module 1's block of 20, then
+// the second of module 2.
+inline constexpr int16_t LMQ_CARRIER_SQUAD = 2 + 20 + 1;
+uint16_t lmq_carrier_day0();
 // Adds the squadron files, the weight file, the names and the mission
 // types to the mini campaign.
 void add_squadrons(MiniCampaign& mc);

@@ -84,7 +84,10 @@ void add_stations(MiniCampaign& mc) {
   }
   mc.more_files.emplace_back(lmc_file_name(LMS_ORD, 0), ord_module_file(lms_ordnance()));
   mc.more_files.emplace_back(lmc_file_name(LMS_ORDTXT, 0), ordtxt_module_file(lms_ordnance_names()));
-  mc.more_facts.emplace_back([] { plant_lm_station_file_names(); });
+  mc.more_facts.emplace_back([] {
+    plant_lm_station_file_names();
+    plant_lm_ord_weights(100, 0, 0);
+  });
 }
 
 }  // namespace kit

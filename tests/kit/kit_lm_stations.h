@@ -77,8 +77,10 @@ inline constexpr int16_t LMS_PLACE = 40;
 std::array<std::vector<StationEntry>, 9> lms_stations();
 std::vector<OrdEntry> lms_ordnance();
 std::vector<std::pair<std::string, std::string>> lms_ordnance_names();
-// Adds the station, station-name, ordnance and ordnance-name files and the
-// file names to the mini campaign.
+// Adds the station, station-name, ordnance and ordnance-name files, the
+// file names and the loadout choice's weights (choice 0 always; the
+// loadout table stays zero: loadout 1 for every class) to the mini
+// campaign.
 void add_stations(MiniCampaign& mc);
 
 }  // namespace kit
