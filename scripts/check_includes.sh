@@ -23,8 +23,10 @@ BEGIN {
   may["world"] = "core core/host dos gfx sound enhanced"
   may["sim"] = "core core/host dos gfx sound enhanced world"
   may["flight"] = "core core/host dos gfx sound enhanced world sim"
-  may["campaign"] = "core core/host dos gfx sound"
-  may["shell"] = "core core/host dos gfx sound campaign"
+  # The mission shell generator and flight map use the fixed-point
+  # routines (angles, sines, 32-bit vectors) that the 3D world owns.
+  may["campaign"] = "core core/host dos gfx sound world"
+  may["shell"] = "core core/host dos gfx sound world campaign"
   may["launcher"] = ""
   may["."] = "*"
   # Standalone units shared with the launcher: they include only each
