@@ -24,11 +24,9 @@
 #include "launcher/launcher_frame.h"
 #include "launcher/launcher_widgets.h"
 #include "launcher/settings_store.h"
+#include "launcher/utf8_text.h"
 
 namespace {
-
-wxString FromUtf8(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
-std::string ToUtf8(const wxString& s) { return std::string(s.utf8_str()); }
 
 struct PathRow {
   wxTextCtrl* text;

@@ -17,6 +17,7 @@
 #include <wx/toplevel.h>
 
 #include "launcher/key_table.h"
+#include "launcher/utf8_text.h"
 
 namespace {
 
@@ -67,9 +68,6 @@ bool Spoiled(const wxString& text) {
 wxFileConfig* g_store = nullptr;
 std::string g_file;     // the store's file
 bool g_unsaved = false;  // the last flush failed: the file lacks changes
-
-wxString FromUtf8(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
-std::string ToUtf8(const wxString& s) { return std::string(s.utf8_str()); }
 
 // Writes flush at once. A folder or file that cannot be written is only
 // noted (SettingsUnsaved): the launcher goes on with the values it holds,
