@@ -68,14 +68,16 @@ TEST(Angles, HeadingIsWithinOneTableStepOfTheTrueBearing) {
   const far_ptr a = ang_pos(p, -123456, 654321);
   const uint16_t b_off = p.alloc(12);
   const far_ptr b = make_far(cur_dgroup, b_off);
-  // One step of the arctangent is 1/4096 turn: 16 binary units.
+  // One step of the arctangent table: its ratio index moves by 1/512,
+  // at most 65536 / (2 pi 512) = 20.4 binary units, and its entries are
+  // rounded to 1/4096 turn (half of 16 units).
   for (int k = 0; k < 720; ++k) {
     const double t = k * std::numbers::pi / 360.0;
     for (double r : {37.0, 5000.0, 3.0e6}) {
       const int32_t dx = static_cast<int32_t>(std::lround(r * std::cos(t)));
       const int32_t dy = static_cast<int32_t>(std::lround(r * std::sin(t)));
       kit::put_lvec(b_off, {-123456 + dx, 654321 + dy, 0});
-      ASSERT_LE(std::abs(ang_diff(heading(a, b), ang_true_bearing(dx, dy))), 16) << k << " " << r;
+      ASSERT_LE(std::abs(ang_diff(heading(a, b), ang_true_bearing(dx, dy))), 29) << k << " " << r;
     }
   }
 }
