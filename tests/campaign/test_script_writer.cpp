@@ -1,0 +1,314 @@
+// The mission script writer: a hand-built mission written as SCRIPT.DAT and
+// read back by the kit's own reader (section order, counts, every record's
+// fields and cross-indices, the flight plan), the modes that write nothing,
+// a career mission's header bits and ranks, the reports, and the
+// write-failure mend (the partial file removed, a clear stop).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "campaign/record_table.h"
+#include "campaign/stations.h"
+#include "core/mem.h"
+#include "dos/shell_services.h"
+#include "kit/kit_bytes.h"
+#include "kit/kit_lm.h"
+#include "kit/kit_lm_campaign.h"
+#include "kit/kit_lm_roster.h"
+#include "kit/kit_lm_script_reader.h"
+#include "kit/kit_lm_stations.h"
+#include "kit/kit_lm_strings.h"
+#include "kit/kit_lm_sw_model.h"
+#include "kit/kit_sim_runtime.h"
+
+namespace test_campaign_script_writer {
+
+namespace {
+
+using kit::Bytes;
+
+constexpr uint16_t HEADER_AT = 0x626B, PILOT_RANK_AT = 0x4777;
+constexpr const char* SCRIPT_FILE = kit::SW_SCRIPT_FILE;
+constexpr uint8_t LAST_RANK_3 = kit::SW_LAST_RANK_3, LAST_RANK_1 = kit::SW_LAST_RANK_1;
+
+struct ScriptWriter : ::testing::Test {
+  kit::SwWriterGame w;
+  kit::LmGame& g = w.g();
+
+  Bytes write(uint16_t flag = 0) { return w.write(flag); }
+  kit::ScriptRead read(const Bytes& b) {
+    std::string why;
+    const auto r = kit::read_script(b, &why);
+    EXPECT_TRUE(r.has_value()) << why;
+    return r.value_or(kit::ScriptRead{});
+  }
+};
+
+kit::SwModel escort() { return kit::sw_escort(); }
+
+TEST_F(ScriptWriter, EscortMissionSectionsRecordsAndCrossIndices) {
+  kit::plant_sw_model(g, escort());
+  const Bytes file = write();
+  const kit::ScriptRead r = read(file);
+  EXPECT_EQ(r.version, 4);
+  EXPECT_EQ(r.order, (std::vector<uint16_t>{0, 7, 1, 2, 4, 5, 8, 9}));
+  EXPECT_EQ(r.counts[0], 1);
+  EXPECT_EQ(r.counts[1], 3 + 2 + 1 + 2 + 2);  // flights' waypoints, one per ship group
+  EXPECT_EQ(r.counts[2], 4 + 2 + 2 + 1);
+  EXPECT_EQ(r.counts[3], 3);
+  EXPECT_EQ(r.counts[4], 3);
+  EXPECT_EQ(r.counts[5], 6);
+  EXPECT_EQ(r.counts[6], 3);
+  // The header as it stands in the model.
+  Bytes header(90);
+  for (uint16_t i = 0; i < 90; ++i) header[i] = ds_rd8(static_cast<uint16_t>(HEADER_AT + i));
+  EXPECT_EQ(r.header, header);
+  EXPECT_EQ(r.header[1], 6);
+
+  // Waypoints: the player's numbered 0-2, the rest 255; ship groups last.
+  ASSERT_EQ(r.waypoints.size(), 10u);
+  for (size_t i = 0; i < r.waypoints.size(); ++i) {
+    EXPECT_EQ(r.waypoints[i].kind, 0) << i;
+    EXPECT_EQ(r.waypoints[i].message, i < 3 ? i : 255) << i;
+  }
+  EXPECT_EQ(r.waypoints[1].pos, (std::array<int32_t, 3>{-40, 50, 60}));
+  EXPECT_EQ(r.waypoints[5].pos, (std::array<int32_t, 3>{-7, -8, -9}));
+  EXPECT_EQ(r.waypoints[8].pos, (std::array<int32_t, 3>{500, 600, 0}));
+  EXPECT_EQ(r.waypoints[9].pos, (std::array<int32_t, 3>{-500, 0, 0}));
+
+  // Aircraft: pilot codes service x 4 + skill, 44 the player, 45 + ace.
+  ASSERT_EQ(r.aircraft.size(), 9u);
+  std::vector<int> codes;
+  for (const auto& a : r.aircraft) codes.push_back(a.pilot);
+  EXPECT_EQ(codes, (std::vector<int>{13, 14, 15, 44, 12, 15, 45 + 12, 5, 4}));
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), 44), 1);
+  const kit::SrAircraft& p = r.aircraft[3];
+  EXPECT_EQ(p.type, 0);
+  EXPECT_EQ(p.service, 3);
+  EXPECT_EQ(p.droptank, 1);
+  EXPECT_EQ(p.fuel, 128);
+  EXPECT_EQ(p.damage, 0);
+  EXPECT_EQ(p.byte6, 128);
+  EXPECT_EQ(p.rank, LAST_RANK_3);  // a quick mission: the service's last rank
+  EXPECT_EQ(p.angle_a, 0);
+  EXPECT_EQ(p.orient, -1);
+  EXPECT_EQ(p.rocket_kind, 0);
+  EXPECT_EQ(p.rockets, 8);
+  EXPECT_EQ(p.store_kind, 1);
+  EXPECT_EQ(p.store_count, 2);
+  EXPECT_EQ(p.stores, (std::array<uint8_t, 6>{0, 3, 2, 4, 255, 255}));
+  const kit::SrAircraft& b = r.aircraft[4];  // aircraft 1
+  EXPECT_EQ(b.droptank, 0);
+  EXPECT_EQ(b.rocket_kind, 255);
+  EXPECT_EQ(b.rockets, 255);
+  EXPECT_EQ(b.store_kind, 0);
+  EXPECT_EQ(b.store_count, 1);
+  EXPECT_EQ(b.stores, (std::array<uint8_t, 6>{1, 6, 3, 1, 6, 2}));
+  const kit::SrAircraft& c = r.aircraft[6];  // aircraft 2, the enemy's ace
+  EXPECT_EQ(c.service, 1);
+  EXPECT_EQ(c.rank, LAST_RANK_1);
+  EXPECT_EQ(c.store_kind, 255);
+  EXPECT_EQ(c.stores, (std::array<uint8_t, 6>{0, 1, 1, 1, 2, 1}));
+
+  // Ships, group by group.
+  ASSERT_EQ(r.ships.size(), 3u);
+  EXPECT_EQ(r.ships[0].cls, 4);
+  EXPECT_EQ(r.ships[1].cls, 5);
+  EXPECT_EQ(r.ships[2].cls, 7);
+  EXPECT_EQ(r.ships[2].service, 3);
+  EXPECT_EQ(r.ships[0].word4, -1);
+  EXPECT_EQ(r.ships[0].damage, 0);
+  // Places.
+  ASSERT_EQ(r.places.size(), 3u);
+  EXPECT_EQ(r.places[1].kind, 13);
+  EXPECT_EQ(r.places[1].service, 1);
+  EXPECT_EQ(r.places[1].x, -70000);
+  EXPECT_EQ(r.places[1].y, 80000);
+
+  // Groups: four flights, then the two ship groups.
+  ASSERT_EQ(r.groups.size(), 6u);
+  const kit::SrGroup& f0 = r.groups[0];
+  EXPECT_EQ(f0.b(0), 0);
+  EXPECT_EQ(f0.b(1), 7);
+  EXPECT_EQ(f0.b(2), 0);
+  EXPECT_EQ(f0.b(3), 3);
+  EXPECT_EQ(f0.b(4), 0x40);
+  EXPECT_EQ(f0.b(5), 1);
+  EXPECT_EQ(f0.b(6), 0);      // aimed at a ship group: kind 0 ...
+  EXPECT_EQ(f0.w(20), 4 + 1);  // ... and the ship group's group index
+  EXPECT_EQ(f0.b(7), 255);
+  EXPECT_EQ(f0.w(8), 2);  // the carrier of ship group 1: its first ship
+  EXPECT_EQ(f0.w(10), 4);
+  EXPECT_EQ(f0.w(12), 0);
+  EXPECT_EQ(f0.w(14), 0);
+  EXPECT_EQ(f0.w(16), -1);
+  EXPECT_EQ(f0.w(18), 1);
+  EXPECT_EQ(f0.w(22), 0);
+  EXPECT_EQ(f0.w(26), 2);
+  EXPECT_EQ(f0.w(28), 1);
+  EXPECT_EQ(f0.b(30), 2);
+  EXPECT_EQ(f0.b(32), 3);
+  EXPECT_EQ(f0.l(36), 50000);
+  EXPECT_EQ(f0.w(46), -1);
+  EXPECT_EQ(f0.raw[48], 255);
+  EXPECT_EQ(f0.raw[49], 0);
+  EXPECT_EQ(f0.raw[56], 255);
+  const kit::SrGroup& f1 = r.groups[1];
+  EXPECT_EQ(f1.b(6), 1);
+  EXPECT_EQ(f1.w(8), 2);  // place 2
+  EXPECT_EQ(f1.w(12), 4);
+  EXPECT_EQ(f1.w(14), 3);
+  EXPECT_EQ(f1.w(26), 1);
+  EXPECT_EQ(f1.w(28), 4);
+  EXPECT_EQ(r.groups[2].w(12), 6);
+  EXPECT_EQ(r.groups[2].w(14), 5);
+  EXPECT_EQ(r.groups[3].w(14), 6);
+  for (int k = 0; k < 2; ++k) {
+    const kit::SrGroup& s = r.groups[4 + static_cast<size_t>(k)];
+    EXPECT_EQ(s.b(0), 1) << k;
+    EXPECT_EQ(s.b(6), 255) << k;
+    EXPECT_EQ(s.b(7), 255) << k;
+    EXPECT_EQ(s.w(8), 0) << k;
+    EXPECT_EQ(s.w(14), 8 + k) << k;  // the group's one waypoint
+    EXPECT_EQ(s.w(26), 0) << k;
+    EXPECT_EQ(s.w(28), 8 + k + 1) << k;
+    EXPECT_EQ(s.b(30), 1) << k;
+    EXPECT_EQ(s.b(32), 0) << k;
+    EXPECT_EQ(s.l(36), 0) << k;
+  }
+  EXPECT_EQ(r.groups[4].b(1), 24);
+  EXPECT_EQ(r.groups[4].b(4), 0x80);
+  EXPECT_EQ(r.groups[4].w(10), 2);
+  EXPECT_EQ(r.groups[4].w(12), 0);
+  EXPECT_EQ(r.groups[5].w(10), 1);
+  EXPECT_EQ(r.groups[5].w(12), 2);
+
+  // The flight plan: one line per player's waypoint from group 11 + 6.
+  EXPECT_EQ(r.offsets, (std::vector<uint16_t>{0, 9, 15}));
+  EXPECT_EQ(r.line(0), "Take off");
+  EXPECT_EQ(r.line(1), "Climb");
+  EXPECT_EQ(r.line(2), "Meet the bombers");
+  EXPECT_EQ(r.texts.size(), 9u + 6u + 17u);
+  EXPECT_EQ(file.size(), 2u + 4 + 90 + 4 + 10 * 14 + 4 + 9 * 22 + 4 + 3 * 16 + 4 + 3 * 10 + 4 + 6 * 58 + 4 + 3 * 2 + 4 + 32);
+}
+
+TEST_F(ScriptWriter, SameMissionTwiceIsByteIdentical) {
+  kit::plant_sw_model(g, escort());
+  const Bytes first = write();
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(write(), first);
+}
+
+// No ship groups and no places: sections 2 and 4 are left out; a carrier
+// base in ship group 0 would be ship 0.
+TEST_F(ScriptWriter, NoShipsNoPlacesNoSectionsTwoAndFour) {
+  kit::SwModel m;
+  m.type = 2;
+  m.flights = {{.side = 0, .service = 3, .base_ship = 1, .skills = {4}, .type = 1, .planes = 1, .base = 0,
+                .waypoints = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {1, 1, 1}}},
+               {.side = 1, .service = 1, .skills = {2}, .type = 2, .planes = 1, .waypoints = {{0, 0, 0}}}};
+  kit::plant_sw_model(g, m);
+  const kit::ScriptRead r = read(write());
+  EXPECT_EQ(r.order, (std::vector<uint16_t>{0, 7, 1, 5, 8, 9}));
+  EXPECT_EQ(r.groups[0].w(8), 0);
+  // A patrol of four waypoints: templates 0, 1, 1, 2.
+  EXPECT_EQ(r.line(0), "Up");
+  EXPECT_EQ(r.line(1), "Patrol");
+  EXPECT_EQ(r.line(2), "Patrol");
+  EXPECT_EQ(r.line(3), "Land");
+}
+
+// A flight left without an aircraft type keeps -1 (byte 255) and carries
+// no stores.
+TEST_F(ScriptWriter, AircraftTypeMinusOneTravelsWithoutStores) {
+  kit::SwModel m = escort();
+  m.flights[2].type = -1;
+  kit::plant_sw_model(g, m);
+  const kit::ScriptRead r = read(write());
+  ASSERT_EQ(r.aircraft.size(), 9u);
+  for (size_t i : {size_t{6}, size_t{7}}) {
+    EXPECT_EQ(r.aircraft[i].type, 255) << i;
+    EXPECT_EQ(r.aircraft[i].droptank, 0) << i;
+    EXPECT_EQ(r.aircraft[i].rockets, 255) << i;
+    EXPECT_EQ(r.aircraft[i].store_kind, 255) << i;
+    EXPECT_EQ(r.aircraft[i].stores, (std::array<uint8_t, 6>{255, 255, 255, 255, 255, 255})) << i;
+  }
+}
+
+// Career: header byte 6 gains the active module's byte of the table at
+// 2257h (written and kept in the model); every plane gets the pilot's rank.
+TEST_F(ScriptWriter, CareerMissionModuleBitsAndThePilotsRank) {
+  kit::SwModel m = escort();
+  m.mode = 1;
+  m.modules = 0x05;
+  kit::plant_sw_model(g, m);
+  ds_wr8(PILOT_RANK_AT, 9);
+  const kit::ScriptRead r = read(write());
+  EXPECT_EQ(r.header[6], 0x05 | 0x42);
+  EXPECT_EQ(ds_rd8(HEADER_AT + 6), 0x05 | 0x42);
+  for (const auto& a : r.aircraft) EXPECT_EQ(a.rank, 9);
+}
+
+TEST_F(ScriptWriter, ModesThatWriteNothing) {
+  struct Case {
+    uint8_t mode, type;
+    uint16_t flag;
+    uint8_t mode_after;
+  } cases[] = {
+      {2, 6, 0, 2},  // a ready-made file is already written
+      {2, 6, 1, 1},  // ... and marked a career mission by the flag
+      {3, 6, 1, 3}, {4, 6, 0, 4}, {0, 5, 0, 0}, {1, 5, 1, 1},
+  };
+  for (const Case& c : cases) {
+    kit::SwModel m = escort();
+    m.mode = c.mode;
+    m.type = c.type;
+    kit::plant_sw_model(g, m);
+    script_write(c.flag);
+    EXPECT_FALSE(kit::has_file(g.dir(), SCRIPT_FILE)) << int(c.mode) << " " << int(c.type);
+    EXPECT_EQ(ds_rd8(HEADER_AT), c.mode_after) << int(c.mode) << " " << int(c.type);
+  }
+}
+
+TEST_F(ScriptWriter, ReportsOfTheScriptModule) {
+  // The player's flight without waypoints.
+  kit::SwModel m = escort();
+  m.flights[0].waypoints.clear();
+  m.flights[0].planes = 1;
+  kit::plant_sw_model(g, m);
+  EXPECT_EQ(kit::lm_stop_text([] { script_write(0); }),
+            "script_write: assertion at line 2174 (the module name is not ported)");
+  // The file cannot be made: its name is a folder.
+  std::filesystem::remove(g.dir().path() / SCRIPT_FILE);
+  std::filesystem::create_directory(g.dir().path() / SCRIPT_FILE);
+  kit::plant_sw_model(g, escort());
+  EXPECT_EQ(kit::lm_stop_text([] { script_write(0); }),
+            "script_write: assertion at line 1732 (the module name is not ported)");
+}
+
+// A disk that fills while the script is written (inside the records, and
+// at the last bytes): the partial file is removed and the shell stops
+// saying so.
+TEST_F(ScriptWriter, WriteFailureRemovesThePartialFile) {
+  kit::plant_sw_model(g, escort());
+  const size_t whole = write().size();
+  for (size_t room : {size_t{0}, size_t{100}, whole - 1}) {
+    std::filesystem::remove(g.dir().path() / SCRIPT_FILE);
+    kit::plant_sw_model(g, escort());
+    std::string text;
+    {
+      kit::FailWritesAfter full(static_cast<int64_t>(room));
+      text = kit::lm_stop_text([] { script_write(0); });
+    }
+    EXPECT_EQ(text, "script_write: SCRIPT.DAT could not be written whole (disk full?); the partial file was removed")
+        << room;
+    EXPECT_FALSE(kit::has_file(g.dir(), SCRIPT_FILE)) << room;
+  }
+}
+
+}  // namespace
+
+}  // namespace test_campaign_script_writer
