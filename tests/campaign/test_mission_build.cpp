@@ -1,0 +1,155 @@
+// The mission build's dispatcher: type 5 builds nothing, an unknown type
+// stops, the generators still to come stop by name, the player takes the
+// place of the mode (and of the rank in a career) in the first flight,
+// and the model's waypoints are freed.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "campaign/mission_build.h"
+#include "campaign/mission_model.h"
+#include "campaign/shell_rng.h"
+#include "campaign/shell_util.h"
+#include "core/mem.h"
+#include "kit/kit_lm.h"
+#include "kit/kit_lm_campaign.h"
+#include "kit/kit_lm_quick_missions.h"
+
+namespace test_campaign_mission_build {
+
+namespace {
+
+uint16_t at(uint16_t base, int i) { return static_cast<uint16_t>(base + i); }
+const uint16_t lead = mm_flight(0, 0);
+
+class MissionBuild : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kit::add_quick_missions(mc);
+    mc.install(g);
+    kit::lmqm_prepare(g);
+    lm_rng_seed(1);
+  }
+  // A first flight of `planes` computer pilots: skills 0-3 and aces 10-13
+  // by plane, in a model of the mode and type.
+  static void plant(uint8_t mode, uint8_t type, int16_t planes) {
+    mission_reset();
+    ds_wr8(mm_header(MH_MODE), mode);
+    ds_wr8(mm_header(MH_TYPE), type);
+    ds_wr16(LM_FLIGHT_COUNTS, 1);
+    ds_wr16(at(lead, FS_PLANES), static_cast<uint16_t>(planes));
+    for (int p = 0; p < 4; ++p) {
+      ds_wr8(at(lead, FS_SKILLS + p), static_cast<uint8_t>(p));
+      ds_wr16(at(lead, FS_ACES + 2 * p), static_cast<uint16_t>(10 + p));
+    }
+  }
+  static std::string crew() {
+    std::string s;
+    for (int p = 0; p < 4; ++p) {
+      const auto ace = static_cast<int16_t>(ds_rd16(at(lead, FS_ACES + 2 * p)));
+      s += ds_rd8(at(lead, FS_SKILLS + p)) == SKILL_PLAYER ? std::string("P") : std::to_string(ace - 10);
+    }
+    return s;
+  }
+
+  kit::LmGame g;
+  kit::MiniCampaign mc;
+};
+
+TEST_F(MissionBuild, TypeFiveBuildsAnEmptyModel) {
+  mission_reset();
+  ds_wr8(mm_header(MH_TYPE), MT_NONE);
+  mission_build(MT_NONE, kit::LMC_SERVICE_A, MODE_QUICK);
+  EXPECT_EQ(ds_rd16(mm_header(MH_WORD_8)), MH_WORD_8_VALUE);
+  for (int s = 0; s < MM_SIDES; ++s) EXPECT_EQ(ds_rd16(at(LM_FLIGHT_COUNTS, 2 * s)), 0);
+  EXPECT_EQ(ds_rd16(LM_SHIP_GROUP_COUNT), 0);
+  EXPECT_EQ(ds_rd16(LM_PLACE_COUNT), 0);
+  EXPECT_EQ(ds_rd16(LM_ACE_TAKEN), 0);  // freed again
+}
+
+TEST_F(MissionBuild, UnknownTypesAndPendingGeneratorsStop) {
+  mission_reset();
+  const std::string bad = kit::lm_stop_text([] { mission_build(10, 1, 0); });
+  EXPECT_NE(bad.find("mission_build: assertion at line 653"), std::string::npos) << bad;
+  const std::string neg = kit::lm_stop_text([] { mission_build(-1, 1, 0); });
+  EXPECT_NE(neg.find("line 653"), std::string::npos) << neg;
+  const struct {
+    int16_t type;
+    const char* name;
+  } pending[] = {{2, "mission_cap"},  {3, "mission_fswp"}, {4, "mission_scrm"}, {6, "mission_esct"},
+                 {7, "mission_intr"}, {8, "mission_anti"}, {9, "mission_grnd"}};
+  for (const auto& p : pending) {
+    const std::string s = kit::lm_stop_text([&] { mission_build(p.type, 1, 0); });
+    EXPECT_EQ(s, std::string(p.name) + " is not ported") << p.type;
+  }
+}
+
+// The player's place p: 3 in a quick mission, the rank's in a career
+// (ranks of the kit: 0, 1, 3), 0 in a ready-made one. A flight of p or
+// fewer planes grows by one (a ready-made one of one plane does not); planes p..2 move up; a flight smaller than p
+// seats the player in the plane added.
+TEST_F(MissionBuild, ThePlayerTakesThePlaceOfModeAndRank) {
+  const struct {
+    uint8_t mode, rank;
+    int16_t planes, planes_after;
+    const char* crew;
+  } cases[] = {
+      {MODE_QUICK, 0, 3, 4, "012P"}, {MODE_QUICK, 0, 4, 4, "012P"}, {MODE_QUICK, 0, 2, 3, "01P2"},
+      {MODE_CAREER, 1, 4, 4, "0P12"}, {MODE_CAREER, 0, 4, 4, "P012"}, {MODE_CAREER, 2, 1, 2, "0P12"},
+      {MODE_READY, 2, 1, 1, "P012"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + "/" + std::to_string(c.rank) + "/" + std::to_string(c.planes));
+    ds_wr8(LM_PILOT_RANK, c.rank);
+    plant(c.mode, MT_PATROL, c.planes);
+    mission_build(MT_NONE, kit::LMC_SERVICE_A, c.mode);
+    EXPECT_EQ(ds_rd16(at(lead, FS_PLANES)), c.planes_after);
+    EXPECT_EQ(crew(), c.crew);
+    for (int p = 0; p < 4; ++p)
+      if (ds_rd8(at(lead, FS_SKILLS + p)) == SKILL_PLAYER) {
+        EXPECT_EQ(ds_rd16(at(lead, FS_ACES + 2 * p)), 0xFFFF);
+      }
+  }
+}
+
+// In an ace duel the player is plane 0 with skill 4 and nothing moves.
+TEST_F(MissionBuild, AnAceDuelSeatsThePlayerInPlaneZero) {
+  plant(MODE_QUICK, MT_DUEL_ACE, 1);
+  mission_build(MT_NONE, 0, MODE_QUICK);
+  EXPECT_EQ(ds_rd16(at(lead, FS_PLANES)), 1);
+  EXPECT_EQ(ds_rd8(at(lead, FS_SKILLS)), SKILL_PLAYER);
+  EXPECT_EQ(ds_rd16(at(lead, FS_ACES)), 10);
+  EXPECT_EQ(ds_rd8(at(lead, FS_SKILLS + 1)), 1);
+}
+
+// Waypoints of the flights and ship groups in use are freed; slots beyond
+// the counts are not touched.
+TEST_F(MissionBuild, FreeingTheModelsWaypoints) {
+  mission_reset();
+  ds_wr16(LM_FLIGHT_COUNTS, 1);
+  ds_wr16(at(LM_FLIGHT_COUNTS, 2), 2);
+  ds_wr16(LM_SHIP_GROUP_COUNT, 1);
+  const uint16_t used[] = {mm_flight(0, 0), mm_flight(1, 0), mm_flight(1, 1)};
+  for (uint16_t f : used) {
+    ds_wr16(at(f, FS_WP_PTR), xmalloc(24));
+    ds_wr16(at(f, FS_WAYPOINTS), 2);
+  }
+  ds_wr16(at(mm_ship_group(0), SG_WP_PTR), xmalloc(12));
+  ds_wr16(at(mm_ship_group(0), SG_WAYPOINTS), 1);
+  ds_wr16(at(mm_flight(2, 0), FS_WP_PTR), 0x1234);  // side 2 has no flight
+  ds_wr16(at(mm_ship_group(1), SG_WP_PTR), 0x5678);
+  lm_mission_free_3164();
+  for (uint16_t f : used) {
+    EXPECT_EQ(ds_rd16(at(f, FS_WP_PTR)), 0);
+    EXPECT_EQ(ds_rd16(at(f, FS_WAYPOINTS)), 0);
+  }
+  EXPECT_EQ(ds_rd16(at(mm_ship_group(0), SG_WP_PTR)), 0);
+  EXPECT_EQ(ds_rd16(at(mm_ship_group(0), SG_WAYPOINTS)), 0);
+  EXPECT_EQ(ds_rd16(at(mm_flight(2, 0), FS_WP_PTR)), 0x1234);
+  EXPECT_EQ(ds_rd16(at(mm_ship_group(1), SG_WP_PTR)), 0x5678);
+}
+
+}  // namespace
+
+}  // namespace test_campaign_mission_build
