@@ -85,10 +85,13 @@ int16_t my_fseek(uint16_t h, int32_t offset, uint16_t whence) {
   return 0;
 }
 int32_t my_ftell(uint16_t h) { return static_cast<int32_t>(shellfiles::want(h).pos); }
+// A target that writes files defines SHELLTABLES_OWN_FWRITE and its own.
+#ifndef SHELLTABLES_OWN_FWRITE
 uint16_t my_fwrite(uint16_t, uint16_t, uint16_t, uint16_t) {
   fuzz_check(false, "a table is only read");
   std::abort();
 }
+#endif
 
 uint16_t xmalloc(uint16_t n) {
   using namespace shelltables;

@@ -133,3 +133,5 @@ vrnh_fuzz_target(game_tables fuzz/game_tables_ordnance.cpp fuzz/game_tables_ship
 vrnh_fuzz_target(world_positions src/campaign/world_positions.cpp src/campaign/far_list.cpp
                  src/campaign/shell_far_heap.cpp src/dos/chunk.cpp src/dos/far_heap.cpp src/core/mem.cpp
                  src/core/layout.cpp tests/kit/kit_chunk.cpp tests/kit/kit_lm_worldpos_files.cpp)
+vrnh_fuzz_target(ready_mission src/campaign/ready_missions.cpp src/campaign/ready_model.cpp src/core/mem.cpp
+                 tests/kit/kit_script.cpp tests/kit/kit_lm_ready.cpp)
