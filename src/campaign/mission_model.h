@@ -101,7 +101,7 @@ inline constexpr uint8_t SKILL_PLAYER = 4, SKILL_ACE = 255;
 inline constexpr uint8_t TK_FLIGHT = 0, TK_PLACE = 1, TK_SHIP_GROUP = 2;
 
 // A waypoint: {i32 x, i32 y, i32 altitude}.
-inline constexpr uint16_t WP_X = 0, WP_Y = 4, WP_ALT = 8, WAYPOINT_BYTES = 12;
+inline constexpr uint16_t MWP_X = 0, MWP_Y = 4, MWP_ALT = 8, MWP_BYTES = 12;
 
 // ---- ship_group_rec, 20 bytes ------------------------------------------------------------
 inline constexpr uint16_t SG_SERVICE = 0;    // u8
@@ -125,7 +125,7 @@ inline constexpr uint16_t PL_FLAG = 3;     // u8
 inline constexpr uint16_t PL_OBJECT = 4;   // i16 world-position object id, -1 in a ready-made mission
 inline constexpr uint16_t PL_POS = 6;      // a waypoint-shaped position
 inline constexpr uint16_t PLACE_BYTES = 18;
-static_assert(PL_POS + WAYPOINT_BYTES == PLACE_BYTES, "place_rec");
+static_assert(PL_POS + MWP_BYTES == PLACE_BYTES, "place_rec");
 
 static_assert(LM_FLIGHTS == LM_MISSION_HEADER + MISSION_HEADER_BYTES, "flights follow the header");
 static_assert(LM_SHIP_GROUPS == LM_FLIGHTS + MM_SIDES * MM_SLOTS * FLIGHT_SLOT_BYTES, "ship groups follow the flights");

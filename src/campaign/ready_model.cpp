@@ -71,7 +71,7 @@ uint16_t checked(int16_t index, RmArray a, uint16_t line) {
 }
 
 void copy_position(uint16_t out, uint16_t src) {
-  for (uint16_t i = 0; i < WAYPOINT_BYTES; ++i) ds_wr8(plus(out, i), ds_rd8(plus(src, i)));
+  for (uint16_t i = 0; i < MWP_BYTES; ++i) ds_wr8(plus(out, i), ds_rd8(plus(src, i)));
 }
 
 // The members first..first+n-1 of a group must lie in the array (the DOS
@@ -92,10 +92,10 @@ uint16_t group_waypoints(int16_t route, int16_t first_route, int16_t home) {
   std::vector<uint8_t> bytes;
   {
     StackMark mark;
-    const uint16_t tmp = stk_alloc(WAYPOINT_BYTES);
+    const uint16_t tmp = stk_alloc(MWP_BYTES);
     for (int16_t i = 0; i <= route; ++i) {
       resolve_wp(tmp, i, first_route, home);
-      for (uint16_t k = 0; k < WAYPOINT_BYTES; ++k) bytes.push_back(ds_rd8(plus(tmp, k)));
+      for (uint16_t k = 0; k < MWP_BYTES; ++k) bytes.push_back(ds_rd8(plus(tmp, k)));
     }
   }
   if (bytes.size() > 0xFFFF)
@@ -116,9 +116,9 @@ void finish_places() {
     ds_wr8(plus(pl, PL_SERVICE), ds_rd8(plus(rec, RP_SERVICE)));
     ds_wr8(plus(pl, PL_FLAG), 1);
     ds_wr16(plus(pl, PL_OBJECT), 0xFFFF);
-    ds_wr32(plus(pl, PL_POS + WP_X), ds_rd32(plus(rec, RP_X)));
-    ds_wr32(plus(pl, PL_POS + WP_Y), ds_rd32(plus(rec, RP_Y)));
-    ds_wr32(plus(pl, PL_POS + WP_ALT), 0);
+    ds_wr32(plus(pl, PL_POS + MWP_X), ds_rd32(plus(rec, RP_X)));
+    ds_wr32(plus(pl, PL_POS + MWP_Y), ds_rd32(plus(rec, RP_Y)));
+    ds_wr32(plus(pl, PL_POS + MWP_ALT), 0);
   }
   ds_wr16(LM_PLACE_COUNT, n);
 }
@@ -306,9 +306,9 @@ void resolve_wp(uint16_t out, int16_t i, int16_t first_route, int16_t home) {
     }
     default: {  // 5: a place, on the ground
       const uint16_t rec = arr_rec(RM_PLACES, checked(ref, RM_PLACES, RM_LINE_BAD_PLACE));
-      ds_wr32(plus(out, WP_X), ds_rd32(plus(rec, RP_X)));
-      ds_wr32(plus(out, WP_Y), ds_rd32(plus(rec, RP_Y)));
-      ds_wr32(plus(out, WP_ALT), 0);
+      ds_wr32(plus(out, MWP_X), ds_rd32(plus(rec, RP_X)));
+      ds_wr32(plus(out, MWP_Y), ds_rd32(plus(rec, RP_Y)));
+      ds_wr32(plus(out, MWP_ALT), 0);
       return;
     }
   }

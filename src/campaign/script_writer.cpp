@@ -88,9 +88,9 @@ void write_records(ScriptOut& out, uint16_t type, uint16_t n, uint16_t size, Fil
 }
 
 void put_pos(uint16_t dst, uint16_t wp) {
-  ds_wr32(at(dst, 0), ds_rd32(at(wp, WP_X)));
-  ds_wr32(at(dst, 4), ds_rd32(at(wp, WP_Y)));
-  ds_wr32(at(dst, 8), ds_rd32(at(wp, WP_ALT)));
+  ds_wr32(at(dst, 0), ds_rd32(at(wp, MWP_X)));
+  ds_wr32(at(dst, 4), ds_rd32(at(wp, MWP_Y)));
+  ds_wr32(at(dst, 8), ds_rd32(at(wp, MWP_ALT)));
 }
 
 // The stores of a plane of the aircraft type with the loadout.
@@ -179,7 +179,7 @@ void write_script() {
         const uint16_t n = ds_rd16(at(flights[k], FS_WAYPOINTS));
         if (i >= first_wp[k] && i < first_wp[k] + n) {
           const uint16_t j = static_cast<uint16_t>(i - first_wp[k]);
-          return {at(ds_rd16(at(flights[k], FS_WP_PTR)), uint32_t{j} * WAYPOINT_BYTES),
+          return {at(ds_rd16(at(flights[k], FS_WP_PTR)), uint32_t{j} * MWP_BYTES),
                   k == 0 ? static_cast<uint8_t>(j) : SWP_NO_MESSAGE};
         }
       }
@@ -243,8 +243,8 @@ void write_script() {
       const uint16_t pl = mm_place(i);
       ds_wr8(at(rec, SPL_KIND), ds_rd8(at(pl, PL_KIND)));
       ds_wr8(at(rec, SPL_SERVICE), ds_rd8(at(pl, PL_SERVICE)));
-      ds_wr32(at(rec, SPL_X), ds_rd32(at(pl, PL_POS + WP_X)));
-      ds_wr32(at(rec, SPL_Y), ds_rd32(at(pl, PL_POS + WP_Y)));
+      ds_wr32(at(rec, SPL_X), ds_rd32(at(pl, PL_POS + MWP_X)));
+      ds_wr32(at(rec, SPL_Y), ds_rd32(at(pl, PL_POS + MWP_Y)));
     });
 
   // Section 5: the groups, flights then ship groups.

@@ -160,9 +160,9 @@ void plant_sw_model(LmGame& g, const SwModel& m) {
     ds_wr8(sw_at(r, PL_SERVICE), p.service);
     ds_wr8(sw_at(r, PL_FLAG), p.flag);
     ds_wr16(sw_at(r, PL_OBJECT), static_cast<uint16_t>(p.object));
-    ds_wr32(sw_at(r, PL_POS + WP_X), static_cast<uint32_t>(p.pos.x));
-    ds_wr32(sw_at(r, PL_POS + WP_Y), static_cast<uint32_t>(p.pos.y));
-    ds_wr32(sw_at(r, PL_POS + WP_ALT), static_cast<uint32_t>(p.pos.alt));
+    ds_wr32(sw_at(r, PL_POS + MWP_X), static_cast<uint32_t>(p.pos.x));
+    ds_wr32(sw_at(r, PL_POS + MWP_Y), static_cast<uint32_t>(p.pos.y));
+    ds_wr32(sw_at(r, PL_POS + MWP_ALT), static_cast<uint32_t>(p.pos.alt));
   }
   ds_wr16(LM_PLACE_COUNT, static_cast<uint16_t>(m.places.size()));
 }
