@@ -7,6 +7,7 @@
 
 #include "campaign/counted_stream.h"
 #include "campaign/dated_list.h"
+#include "campaign/lm_stop.h"
 #include "campaign/record_table.h"
 #include "campaign/record_table_internal.h"
 #include "campaign/service_side.h"
@@ -43,11 +44,7 @@ constexpr uint16_t LINE_DUEL_TEXT = 388;
 
 uint16_t handle() { return ds_rd16(LM_ACE_HANDLE); }
 
-far_ptr rec_or_stop(int16_t id, uint16_t line) {
-  const far_ptr r = table_rec(handle(), id);
-  if (r == 0) assert_fail0(LM_MOD_ACES, line);
-  return r;
-}
+far_ptr rec_or_stop(int16_t id, uint16_t line) { return table_rec_or_assert(handle(), id, LM_MOD_ACES, line); }
 
 far_ptr postings(far_ptr rec) { return far_add(rec, ACE_POSTINGS); }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "campaign/calendar.h"
+#include "campaign/lm_stop.h"
 #include "campaign/record_table.h"
 #include "campaign/record_table_internal.h"
 #include "campaign/service_side.h"
@@ -38,11 +39,7 @@ constexpr uint16_t LINE_CRUISE_ALT = 324;
 
 uint16_t handle() { return ds_rd16(LM_AIR_HANDLE); }
 
-far_ptr rec_or_stop(int16_t id, uint16_t line) {
-  const far_ptr r = table_rec(handle(), id);
-  if (r == 0) assert_fail0(LM_MOD_AIRCRAFT, line);
-  return r;
-}
+far_ptr rec_or_stop(int16_t id, uint16_t line) { return table_rec_or_assert(handle(), id, LM_MOD_AIRCRAFT, line); }
 
 uint8_t byte_at(int16_t id, uint16_t off, uint16_t line) { return far_rd8(far_add(rec_or_stop(id, line), off)); }
 int32_t s32_at(int16_t id, uint16_t off, uint16_t line) {

@@ -7,6 +7,7 @@
 #include "campaign/calendar.h"
 #include "campaign/counted_stream.h"
 #include "campaign/dated_list.h"
+#include "campaign/lm_stop.h"
 #include "campaign/mission_info.h"
 #include "campaign/record_table.h"
 #include "campaign/shell_util.h"
@@ -23,11 +24,7 @@ namespace {
 uint16_t handle() { return ds_rd16(LM_CAMPAIGN_HANDLE); }
 
 // The record of a campaign id; a missing one stops with the caller's line.
-far_ptr rec_or_stop(int16_t id, uint16_t line) {
-  const far_ptr r = table_rec(handle(), id);
-  if (r == 0) assert_fail0(LM_MOD_CAMPAIGNS, line);
-  return r;
-}
+far_ptr rec_or_stop(int16_t id, uint16_t line) { return table_rec_or_assert(handle(), id, LM_MOD_CAMPAIGNS, line); }
 
 [[maybe_unused]] const int campaign_codeptrs_registered = campaign_codeptrs();
 

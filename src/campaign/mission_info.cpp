@@ -7,6 +7,7 @@
 #include "campaign/counted_stream.h"
 #include "campaign/data_files.h"
 #include "campaign/dated_list.h"
+#include "campaign/lm_stop.h"
 #include "campaign/record_table.h"
 #include "campaign/shell_rng.h"
 #include "core/codeptr.h"
@@ -18,11 +19,7 @@ namespace {
 
 uint16_t handle() { return ds_rd16(LM_MISSINF_HANDLE); }
 
-far_ptr rec_or_stop(int16_t id, uint16_t line) {
-  const far_ptr r = table_rec(handle(), id);
-  if (r == 0) assert_fail0(LM_MOD_MISSINF, line);
-  return r;
-}
+far_ptr rec_or_stop(int16_t id, uint16_t line) { return table_rec_or_assert(handle(), id, LM_MOD_MISSINF, line); }
 
 // The draws name no line of their own for a missing record.
 far_ptr rec_or_fatal(int16_t id, const char* routine) {

@@ -7,6 +7,7 @@
 #include "campaign/counted_stream.h"
 #include "campaign/data_files.h"
 #include "campaign/dated_list.h"
+#include "campaign/lm_stop.h"
 #include "campaign/record_table.h"
 #include "campaign/shell_rng.h"
 #include "core/codeptr.h"
@@ -17,11 +18,7 @@ namespace {
 
 uint16_t handle() { return ds_rd16(LM_WLDFGEN_HANDLE); }
 
-far_ptr rec_or_stop(int16_t id, uint16_t line) {
-  const far_ptr r = table_rec(handle(), id);
-  if (r == 0) assert_fail0(LM_MOD_WLDFGEN, line);
-  return r;
-}
+far_ptr rec_or_stop(int16_t id, uint16_t line) { return table_rec_or_assert(handle(), id, LM_MOD_WLDFGEN, line); }
 
 // The element in force for the key on the day, taken whether or not it
 // matched.

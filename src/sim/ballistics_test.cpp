@@ -313,7 +313,7 @@ void test_bombs(const Plane& r, uint16_t fmd) {
   }
   ds_wr16(KV_DT, NOMINAL);
   check(mismatches == 0 && frame >= BOMB_FRAMES_MIN,
-        "%d frames of fall (pos, v, g, pitch = satdiv(g*-2000h, 60)) match the spec model (%d mismatches)",
+        "%d frames of fall (pos, v, g, pitch = satdiv(g*-2000h, 60)) match the reference model (%d mismatches)",
         {int16_t(frame), int16_t(mismatches)});
   check(m.g > BOMB_G_CAP && m.v[1] == BOMB_VELOCITY[1] && (m.v[0] == -2 || m.v[0] == -1),
         "horizontal: vx %d decayed (negative), vy %d kept (sign quirk); g capped %d", {m.v[0], m.v[1], m.g});

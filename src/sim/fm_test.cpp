@@ -221,9 +221,9 @@ void run_mode(const Rig& r, const std::string& type, int16_t mode) {
       if (traced(frame)) print_turn(frame, r);
     }
     if (mode == FM_MODE_SIMPLE)
-      check(at_target >= 1 && peak <= target, "roll rate reached the spec target %d (%d frames at it, peak %d)", {target, at_target, peak});
+      check(at_target >= 1 && peak <= target, "roll rate reached the modelled target %d (%d frames at it, peak %d)", {target, at_target, peak});
     else
-      check(target / 2 < peak && peak <= target, "roll rate peak %d approaches the spec target %d (%d frames at it)",
+      check(target / 2 < peak && peak <= target, "roll rate peak %d approaches the modelled target %d (%d frames at it)",
             {peak, target, at_target});
     const auto h1 = static_cast<uint16_t>(rd(p, OBJ_HEADING));
     check(h1 != h0, "turn: heading %u -> %u, roll %d", {h0, h1, rd(p, OBJ_ROLL)});
