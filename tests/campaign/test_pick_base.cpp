@@ -213,7 +213,7 @@ TEST_F(PickBase, AreaSearchCountsKindAndSide99AndDrawsAmongTheCandidates) {
   const bool any = draws[0].second == 1;
   EXPECT_EQ(i16(at(mm_place(0), PL_OBJECT)), any ? kit::LMB_ANY : kit::LMB_OWN);
   EXPECT_EQ(ds_rd8(at(mm_place(0), PL_KIND)), any ? 0 : 1);
-  EXPECT_EQ(pos(out), any ? P3{kit::LMB_ANY_X, 0, 0} : P3{0, 0, 100});
+  EXPECT_EQ(pos(out), (any ? P3{kit::LMB_ANY_X, 0, 0} : P3{0, 0, 100}));
   EXPECT_EQ(ds_rd8(at(mm_place(0), PL_FLAG)), 1);
   EXPECT_EQ(ds_rd8(at(f, FS_LOADOUT)), 0x77);  // no reference: no new loadout
 }
