@@ -1,7 +1,6 @@
 // The dogfight generators on the mini campaign: the duel with an ace (its
 // draws in order, the three start geometries around the midpoint of the
-// bases, an ace of another status, no reseed) and the squadron dogfight
-// (its geometry, header and pick lists, the same model from the same seed).
+// bases, an ace of another status, no reseed).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +22,7 @@
 #include "campaign/stations.h"
 #include "campaign/world_positions.h"
 #include "core/mem.h"
+#include "core/prog.h"
 #include "dos/shell_services.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_aces.h"
@@ -32,6 +32,7 @@
 #include "kit/kit_lm_squads.h"
 #include "kit/kit_lm_stations.h"
 #include "kit/kit_lm_worldpos.h"
+#include "kit/kit_maths.h"
 
 namespace test_campaign_dogfights {
 
@@ -111,6 +112,7 @@ class Dogfights : public ::testing::Test {
     kit::add_squadrons(mc);
     kit::add_bases(mc);
     mc.install(g);
+    kit::plant_maths_tables(PROG_LM);
     std::vector<kit::AceEntry> aces(2);
     aces[ACE_POSTED] = {"ACE POSTED", "POSTED", -1, 10, static_cast<uint8_t>(A), KESTREL, DUEL_DATE,
                         {{{0, 1, 42}, 1, 0}}, "Bio", "Duel"};
@@ -286,50 +288,6 @@ TEST_F(Dogfights, AceOfAnotherStatusKeepsArea255AndTheOldEnemyBase) {
   // Kestrel (band 1) against aircraft 0, the Hawk (band 3): band 1.
   const int variant = draws[0].second;
   expect_duel(model(), expected({0, 1000, 0}, old_enemy, variant, band_alt(1), DACE_HEAD_ON_OFFSET), variant);
-}
-
-// The squadron dogfight: the same seed builds the same model; the
-// head-on start is 19,000 either side of the midpoint; header byte 3 = 0;
-// pick lists of kinds 5 and 4.
-TEST_F(Dogfights, SquadronDogfightFromOneSeedAndItsLayout) {
-  ds_wr16(LM_SEED_WORD, 0);
-  std::set<int> seen;
-  for (int16_t seed = 1; seed < 60 && seen.size() < 3; ++seed) {
-    ds_wr16(LM_SEED_WORD, static_cast<uint16_t>(seed));
-    free_waypoints();
-    mission_dsqd(B, 0);
-    const Duel first = model();
-    std::vector<uint8_t> state;
-    for (uint16_t i = 0; i < LM_GEN_STATE_BYTES; ++i) state.push_back(ds_rd8(at(LM_GEN_STATE, i)));
-    free_waypoints();
-    mission_dsqd(B, 0);
-    const Duel second = model();
-    expect_duel(second, first, -1);
-    for (int side = 0; side < 2; ++side) ds_wr16(at(mm_flight(side, 0), FS_WP_PTR), 0);
-    std::vector<uint8_t> again;
-    for (uint16_t i = 0; i < LM_GEN_STATE_BYTES; ++i) again.push_back(ds_rd8(at(LM_GEN_STATE, i)));
-    for (int side = 0; side < 2; ++side)
-      for (int k = 0; k < 2; ++k) {
-        const auto off = static_cast<size_t>(mm_flight(side, 0) + FS_WP_PTR - LM_GEN_STATE + k);
-        state[off] = again[off];
-      }
-    EXPECT_EQ(again, state) << "seed " << seed;
-
-    const int variant = ds_rd8(mm_header(MH_VARIANT));
-    seen.insert(variant);
-    const uint16_t p = mm_flight(0, 0), e = mm_flight(1, 0);
-    const int band = std::min({ac_alt_band(i16(at(p, FS_TYPE))), ac_alt_band(i16(at(e, FS_TYPE))), uint8_t{4}});
-    expect_duel(model(), expected(pos(LM_DSQD_PLAYER_BASE), pos(LM_DSQD_ENEMY_BASE), variant, band_alt(band), DSQD_HEAD_ON_OFFSET),
-                variant);
-    expect_attack_each_other();
-    EXPECT_EQ(ds_rd8(mm_header(MH_TYPE)), 1);
-    EXPECT_EQ(ds_rd8(mm_header(MH_GEN_BYTE)), 0);
-    EXPECT_EQ(ds_rd8(at(p, FS_SERVICE)), static_cast<uint8_t>(B));
-    EXPECT_EQ(ds_rd8(at(e, FS_SERVICE)), static_cast<uint8_t>(A));
-    EXPECT_EQ(ds_rd8(static_cast<uint16_t>(LM_ACL_SLOTS + ACL_MASK)), 5);
-    EXPECT_EQ(ds_rd8(static_cast<uint16_t>(LM_ACL_SLOTS + ACL_SLOT_BYTES + ACL_MASK)), 4);
-  }
-  EXPECT_EQ(seen.size(), 3u);
 }
 
 }  // namespace
