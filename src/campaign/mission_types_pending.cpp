@@ -1,12 +1,10 @@
 // The mission-type generators still to come: each stops the shell saying
-// so. (The two dogfight generators are on their way.)
+// so.
 #include <cstdint>
 
 #include "campaign/mission_types.h"
 #include "core/host/host.h"
 
-void mission_dace(int16_t, int16_t) { host_fatal("mission_dace is not ported"); }
-void mission_dsqd(int16_t, int16_t) { host_fatal("mission_dsqd is not ported"); }
 void mission_cap(int16_t, int16_t) { host_fatal("mission_cap is not ported"); }
 void mission_fswp(int16_t, int16_t) { host_fatal("mission_fswp is not ported"); }
 void mission_scrm(int16_t, int16_t) { host_fatal("mission_scrm is not ported"); }

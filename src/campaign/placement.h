@@ -5,8 +5,37 @@
 
 #include <cstdint>
 
+// Base names of the world-position files (the area number follows as a
+// decimal suffix): carrier / land base of a squadron's station, land bases
+// and carriers searched for a flight without squadron, carrier / land base
+// of a station the caller gives.
+inline constexpr uint16_t LM_PB_SQUAD_CARRIER = 0x2283, LM_PB_SQUAD_LAND = 0x228B;
+inline constexpr uint16_t LM_PB_SEARCH_LAND = 0x2292, LM_PB_SEARCH_CARRIER = 0x2299;
+inline constexpr uint16_t LM_PB_STATION_CARRIER = 0x22A1, LM_PB_STATION_LAND = 0x22A9;
+// The escort file of a player's carrier: base name, extension, open mode.
+// u16 n, then n records {i16 side, i16 class[4]}.
+inline constexpr uint16_t LM_PB_ESCORT_BASE = 0x22B0, LM_PB_ESCORT_EXT = 0x22B9, LM_PB_ESCORT_MODE = 0x22BD;
+inline constexpr uint16_t PBE_SIDE = 0, PBE_CLASSES = 2, PB_ESCORT_REC_BYTES = 10;
+static_assert(PBE_CLASSES + 2 * 4 == PB_ESCORT_REC_BYTES, "escort record");
+inline constexpr uint16_t PB_ESCORT_MAX = 6;
+// The assertion line of the escort file that does not open.
+inline constexpr uint16_t PB_ESCORT_MISSING_LINE = 1555;
+// Reach radii: range x 40 / 100 x 21128 world units.
+inline constexpr int32_t PB_RADIUS_PERCENT = 40, PB_RADIUS_UNIT = 21128;
+// A carrier base's ship group: its formation, and the escorts of a
+// player's carrier.
+inline constexpr uint8_t PB_CARRIER_FORMATION = 24;
+inline constexpr int PB_PLAYER_CARRIER_SHIPS = 4;
+// A place's kind when its object has none.
+inline constexpr uint8_t PB_KIND_NONE = 13;
+
 // The base of flight j of the side, j = the flight count of the reference
 // side (of the side itself when it is -1) less one. station: a station id
 // or -1 (find one). out: a near 12-byte position, x = -1 when nothing was
 // found. Returns out.
 uint16_t pick_base(int16_t side, int16_t station, int16_t ref_side, uint16_t out);
+
+// The extension of the world-position files (a data-segment string): the
+// program image's own is not known, so it is 0 (pick_base stops, saying so)
+// until someone sets it.
+extern uint16_t pb_world_ext;

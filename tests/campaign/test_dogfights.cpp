@@ -1,0 +1,396 @@
+// The dogfight generators on the mini campaign: the duel with an ace (its
+// draws in order, the three start geometries around the midpoint of the
+// bases, an ace of another status, no reseed) and the squadron dogfight of
+// a quick mission.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "campaign/aces.h"
+#include "campaign/aircraft.h"
+#include "campaign/dogfights.h"
+#include "campaign/mission_build.h"
+#include "campaign/mission_model.h"
+#include "campaign/mission_types.h"
+#include "campaign/shell_rng.h"
+#include "campaign/shell_util.h"
+#include "campaign/squadrons.h"
+#include "campaign/stations.h"
+#include "campaign/world_positions.h"
+#include "core/mem.h"
+#include "core/prog.h"
+#include "dos/shell_services.h"
+#include "kit/kit_lm.h"
+#include "kit/kit_lm_aces.h"
+#include "kit/kit_lm_aircraft.h"
+#include "kit/kit_lm_bases.h"
+#include "kit/kit_lm_campaign.h"
+#include "kit/kit_lm_quick_missions.h"
+#include "kit/kit_lm_squads.h"
+#include "kit/kit_lm_stations.h"
+#include "kit/kit_lm_worldpos.h"
+#include "kit/kit_maths.h"
+
+namespace test_campaign_dogfights {
+
+namespace {
+
+using P3 = std::array<int32_t, 3>;
+using Draws = std::vector<std::pair<int32_t, int32_t>>;
+Draws draws;
+void record_draw(int32_t bound, int32_t result) { draws.emplace_back(bound, result); }
+std::vector<int32_t> bounds(const Draws& d) {
+  std::vector<int32_t> v;
+  for (const auto& x : d) v.push_back(x.first);
+  return v;
+}
+
+constexpr int16_t HAWK = 0, KESTREL = 1;  // alt bands 3 and 1
+constexpr int16_t FIELD = 0;              // module 0's land station
+// The duel aces (module 0): posted to the Field with Hawks, and one whose
+// status on the duel day is 2.
+constexpr int16_t ACE_POSTED = 0, ACE_GONE = 1;
+const kit::LmcDate DUEL_DATE = {6, 1, 42};  // 1 July 1942
+const int8_t A = kit::LMC_SERVICE_A, B = kit::LMC_SERVICE_B;
+
+uint16_t at(uint16_t base, uint16_t field) { return static_cast<uint16_t>(base + field); }
+int16_t i16(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
+P3 pos(uint16_t off) {
+  return {static_cast<int32_t>(ds_rd32(off)), static_cast<int32_t>(ds_rd32(at(off, 4))),
+          static_cast<int32_t>(ds_rd32(at(off, 8)))};
+}
+void set_pos(uint16_t off, const P3& p) {
+  for (int k = 0; k < 3; ++k) ds_wr32(at(off, static_cast<uint16_t>(4 * k)), static_cast<uint32_t>(p[static_cast<size_t>(k)]));
+}
+int32_t band_alt(int band) { return 1000 * (band + 1); }
+int32_t half_sum(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)) >> 1;
+}
+
+// The expected waypoints of both flights and their heading bytes, from
+// the two bases, the duel altitude and the head-on distance, by the rules.
+struct Duel {
+  P3 w0, w1, w2, w3;
+  uint8_t h0 = 0, h1 = 0;
+};
+// Both bases have the same y here (or the midpoint does), so the starts lie
+// on one line along x: the player's start looks along -x (4000h) at the
+// enemy's, which looks along +x (C000h).
+Duel expected(const P3& player_base, const P3& enemy_base, int variant, int32_t alt, int32_t head_on) {
+  const P3 m = {half_sum(player_base[0], enemy_base[0]), half_sum(player_base[1], enemy_base[1]), alt};
+  Duel d;
+  d.w0 = d.w1 = m;
+  if (variant == 0) {
+    d.w0[0] += head_on;
+    d.w1[0] -= head_on;
+    d.h0 = 0x40;
+    d.h1 = 0xC0;
+    d.w2 = d.w1;
+    d.w3 = d.w0;
+    return d;
+  }
+  d.w0[0] += 5000;
+  d.w1[0] -= 5000;
+  // Along -x (4000h) or +x (C000h) by 4,000,000; y unchanged (cos 0).
+  const int32_t run = variant == 1 ? -4000000 : 4000000;
+  d.h0 = d.h1 = variant == 1 ? 0x40 : 0xC0;
+  d.w2 = {d.w0[0] + run, d.w0[1], alt};
+  d.w3 = {d.w1[0] + run, d.w1[1], alt};
+  (variant == 1 ? d.w0 : d.w1)[2] += 3000;
+  return d;
+}
+
+// The waypoints of side 0's and side 1's flight 0 and their headings.
+Duel model() {
+  const uint16_t p = mm_flight(0, 0), e = mm_flight(1, 0);
+  EXPECT_EQ(i16(at(p, FS_WAYPOINTS)), 2);
+  EXPECT_EQ(i16(at(e, FS_WAYPOINTS)), 2);
+  const uint16_t pw = ds_rd16(at(p, FS_WP_PTR)), ew = ds_rd16(at(e, FS_WP_PTR));
+  Duel d;
+  d.w0 = pos(pw);
+  d.w2 = pos(at(pw, MWP_BYTES));
+  d.w1 = pos(ew);
+  d.w3 = pos(at(ew, MWP_BYTES));
+  d.h0 = ds_rd8(at(p, FS_HEADING));
+  d.h1 = ds_rd8(at(e, FS_HEADING));
+  return d;
+}
+void expect_duel(const Duel& got, const Duel& want, int variant) {
+  EXPECT_EQ(got.w0, want.w0) << "variant " << variant;
+  EXPECT_EQ(got.w1, want.w1) << "variant " << variant;
+  EXPECT_EQ(got.w2, want.w2) << "variant " << variant;
+  EXPECT_EQ(got.w3, want.w3) << "variant " << variant;
+  EXPECT_EQ(got.h0, want.h0) << "variant " << variant;
+  EXPECT_EQ(got.h1, want.h1) << "variant " << variant;
+}
+class Dogfights : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kit::add_stations(mc);
+    kit::add_aircraft(mc);
+    kit::add_aces(mc);
+    kit::add_squadrons(mc);
+    kit::add_bases(mc);
+    mc.install(g);
+    kit::plant_maths_tables(PROG_LM);
+    std::vector<kit::AceEntry> aces(2);
+    aces[ACE_POSTED] = {"ACE POSTED", "POSTED", -1, 10, static_cast<uint8_t>(A), KESTREL, DUEL_DATE,
+                        {{{0, 1, 42}, 1, 0}}, "Bio", "Duel"};
+    aces[ACE_GONE] = {"ACE GONE", "GONE", -1, 10, static_cast<uint8_t>(A), KESTREL, DUEL_DATE,
+                      {{{0, 1, 42}, 2, 0}}, "Bio", "Duel"};
+    g.dir().write(kit::lmc_loose_path(kit::lmc_file_name(kit::LMA_ACE, 0)), kit::ace_module_file(aces));
+    g.dir().write(kit::lmc_loose_path(kit::lmc_file_name(kit::LMA_ACETXT, 0)), kit::acetxt_module_file(aces));
+    g.dir().write(kit::lmc_loose_path(kit::lma_ace_file_name()),
+                  kit::ace_file(kit::LMA_SPARE_COUNT, {{static_cast<uint16_t>(FIELD), HAWK}}));
+    for (int b = 0; b < 5; ++b) {
+      ds_wr32(static_cast<uint16_t>(LM_DUEL_BANDS + DUEL_BAND_BYTES * b), static_cast<uint32_t>(band_alt(b)));
+      ds_wr32(static_cast<uint16_t>(LM_DUEL_BANDS + DUEL_BAND_BYTES * b + 4), 0x7777);
+    }
+    station_open();
+    air_open();
+    ord_open();
+    squad_open();
+    ace_open();
+    lm_rng_seed(1);
+    draws.clear();
+    sd_rng_trace = record_draw;
+  }
+  void TearDown() override {
+    sd_rng_trace = nullptr;
+    free_waypoints();
+    wd_close();
+    ace_close();
+    squad_close();
+    ord_close();
+    air_close();
+    station_close();
+  }
+  void free_waypoints() {
+    for (int side = 0; side < 2; ++side) {
+      const uint16_t f = mm_flight(side, 0);
+      if (ds_rd16(at(f, FS_WP_PTR)) != 0) xfree(ds_rd16(at(f, FS_WP_PTR)));
+      ds_wr16(at(f, FS_WP_PTR), 0);
+    }
+  }
+  // The orders of two flights attacking each other.
+  static void expect_attack_each_other() {
+    const uint16_t p = mm_flight(0, 0), e = mm_flight(1, 0);
+    for (uint16_t f : {p, e}) {
+      EXPECT_EQ(ds_rd8(at(f, FS_ORDERS)), 4);
+      EXPECT_EQ(ds_rd8(at(f, FS_TARGET_KIND)), 0);
+      EXPECT_EQ(ds_rd8(at(f, FS_GEN_BYTE)), 0);
+    }
+    EXPECT_EQ(i16(at(p, FS_TARGET)), 1);
+    EXPECT_EQ(i16(at(e, FS_TARGET)), 0);
+  }
+  kit::LmGame g;
+  kit::MiniCampaign mc;
+};
+
+// The duel with the posted ace: the enemy's service draw, the start
+// geometry, then the player's base among the area's two airfields of
+// service B. Every geometry checked against the bases the draws chose.
+TEST_F(Dogfights, DuelWithAnAceDrawsInOrderAndLaysOutEachGeometry) {
+  const uint16_t day = kit::lmc_day(DUEL_DATE);
+  ASSERT_GE(day, kit::lmw_land().objects[0].positions[0].day);
+  const kit::WpPoint field = kit::lmw_land().objects[0].positions[0].points[0];
+  const P3 enemy_base = {field.x, field.y, field.alt};
+  std::set<int> seen;
+  for (uint16_t seed = 1; seed < 60 && seen.size() < 3; ++seed) {
+    lm_rng_seed(seed);
+    draws.clear();
+    free_waypoints();
+    mission_dace(ACE_POSTED, 0);
+    ASSERT_EQ(bounds(draws), (std::vector<int32_t>{100, 3, 2}));
+    const int variant = draws[1].second;
+    const P3 player_base = (draws[2].second == 0 ? P3{0, 0, 100} : P3{kit::LMB_ANY_X, 0, 0});
+    EXPECT_EQ(ds_rd8(mm_header(MH_VARIANT)), variant);
+    EXPECT_EQ(pos(LM_DACE_ENEMY_BASE), enemy_base);
+    EXPECT_EQ(pos(LM_DACE_PLAYER_BASE), player_base);
+    // Kestrel (band 1) against Hawk (band 3): band 1.
+    expect_duel(model(), expected(player_base, enemy_base, variant, band_alt(1), DACE_HEAD_ON_OFFSET), variant);
+    seen.insert(variant);
+  }
+  EXPECT_EQ(seen.size(), 3u);
+
+  EXPECT_EQ(ds_rd8(mm_header(MH_MODE)), 0);
+  EXPECT_EQ(ds_rd8(mm_header(MH_TYPE)), 0);
+  EXPECT_EQ(ds_rd8(mm_header(MH_AREA)), kit::LMC_AREA);
+  EXPECT_EQ(ds_rd16(mm_header(MH_DAY)), day);
+  EXPECT_EQ(i16(LM_FLIGHT_COUNTS), 1);
+  EXPECT_EQ(i16(LM_FLIGHT_COUNTS + 2), 1);
+  const uint16_t p = mm_flight(0, 0), e = mm_flight(1, 0);
+  EXPECT_EQ(ds_rd8(at(p, FS_SERVICE)), static_cast<uint8_t>(B));
+  EXPECT_EQ(ds_rd8(at(e, FS_SERVICE)), static_cast<uint8_t>(A));
+  EXPECT_EQ(i16(at(p, FS_TYPE)), KESTREL);
+  EXPECT_EQ(i16(at(e, FS_TYPE)), HAWK);
+  EXPECT_EQ(i16(at(p, FS_PLANES)), 1);
+  EXPECT_EQ(i16(at(e, FS_PLANES)), 1);
+  EXPECT_EQ(i16(at(p, FS_SQUADRON)), -1);
+  EXPECT_EQ(i16(at(e, FS_SQUADRON)), -1);
+  EXPECT_EQ(i16(at(e, FS_ACES)), ACE_POSTED);
+  EXPECT_EQ(ds_rd8(at(e, FS_SKILLS)), 255);
+  EXPECT_EQ(ds_rd8(at(p, FS_ALT_LEVEL)), 1);
+  EXPECT_EQ(ds_rd8(at(e, FS_ALT_LEVEL)), 1);
+  expect_attack_each_other();
+  // Quick mode: both pick lists of kind 6.
+  EXPECT_EQ(i16(static_cast<uint16_t>(LM_ACL_SLOTS + ACL_SERVICE)), B);
+  EXPECT_EQ(ds_rd8(static_cast<uint16_t>(LM_ACL_SLOTS + ACL_MASK)), 6);
+  EXPECT_EQ(i16(static_cast<uint16_t>(LM_ACL_SLOTS + ACL_SLOT_BYTES + ACL_SERVICE)), A);
+  EXPECT_EQ(ds_rd8(static_cast<uint16_t>(LM_ACL_SLOTS + ACL_SLOT_BYTES + ACL_MASK)), 6);
+}
+
+// Type 0 does not reseed: a second duel continues the draws of the first,
+// and a mode other than 0 builds no pick list.
+TEST_F(Dogfights, DuelContinuesTheGeneratorAndBuildsNoListsOutsideQuickMode) {
+  lm_rng_seed(5);
+  mission_dace(ACE_POSTED, 1);
+  free_waypoints();
+  mission_dace(ACE_POSTED, 1);
+  const Draws both = draws;
+  ASSERT_EQ(both.size(), 6u);
+  sd_rng_trace = nullptr;
+  lm_rng_seed(5);
+  for (const auto& [bound, result] : both) {
+    if (bound == 100)
+      lm_rng_next();
+    else
+      EXPECT_EQ(rng_below(static_cast<int16_t>(bound)), result);
+  }
+  ds_wr16(static_cast<uint16_t>(LM_ACL_SLOTS + ACL_SERVICE), 0x5555);
+  free_waypoints();
+  mission_dace(ACE_POSTED, 1);
+  EXPECT_EQ(ds_rd8(mm_header(MH_MODE)), 1);
+  EXPECT_EQ(ds_rd16(static_cast<uint16_t>(LM_ACL_SLOTS + ACL_SERVICE)), 0x5555);
+}
+
+// An ace of another status: the area stays 255, side 0's service and
+// side 1's aircraft and planes stay 0, and the enemy base keeps what the
+// last duel left; the player's base comes from the area-255 file, and the
+// geometry is laid around the midpoint all the same.
+TEST_F(Dogfights, AceOfAnotherStatusKeepsArea255AndTheOldEnemyBase) {
+  kit::WpFile f;
+  f.objects = {kit::lmb_object(80, 0, 1000, 1, 1, 0)};  // service 0 fights on side 1
+  kit::write_lm_file(g, kit::lmw_file_name(kit::LMB_SEARCH_LAND, 255), kit::worldpos_file(f));
+  const P3 old_enemy = {600000, 1000, 77};
+  set_pos(LM_DACE_ENEMY_BASE, old_enemy);
+  mission_dace(ACE_GONE, 0);
+  EXPECT_EQ(bounds(draws), (std::vector<int32_t>{3}));
+  EXPECT_EQ(ds_rd8(mm_header(MH_AREA)), 255);
+  const uint16_t p = mm_flight(0, 0), e = mm_flight(1, 0);
+  EXPECT_EQ(ds_rd8(at(p, FS_SERVICE)), 0);
+  EXPECT_EQ(i16(at(e, FS_TYPE)), 0);
+  EXPECT_EQ(i16(at(e, FS_PLANES)), 0);
+  EXPECT_EQ(pos(LM_DACE_ENEMY_BASE), old_enemy);
+  // Kestrel (band 1) against aircraft 0, the Hawk (band 3): band 1.
+  const int variant = draws[0].second;
+  expect_duel(model(), expected({0, 1000, 0}, old_enemy, variant, band_alt(1), DACE_HEAD_ON_OFFSET), variant);
+}
+
+// The squadron dogfight of a quick mission on the generator world: the
+// player's fighters of service A against service B's, their bases from the
+// squadrons' stations or the area, the starts around the midpoint of the
+// two bases 19,000 from it head on, pick lists of kinds 5 and 4; one seed
+// word gives one model, and every geometry occurs.
+class SquadronDogfight : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kit::add_quick_missions(mc);
+    kit::add_bases(mc);
+    mc.install(g);
+    kit::lmqm_prepare(g);
+    // Module 0 offers service A four squadron dogfights (the record is
+    // drawn among four places).
+    auto blocks = kit::lmqm_quick_blocks(0);
+    blocks[static_cast<size_t>(A)].assign(4, {MT_DUEL_SQUADRON, kit::LMQM_SQ_A_FIGHTERS, kit::lmqm_day()});
+    kit::lmqm_write_quick_file(g, 0, kit::quick_mission_file(blocks));
+    kit::plant_maths_tables(PROG_LM);
+    for (int b = 0; b < 5; ++b)
+      ds_wr32(static_cast<uint16_t>(LM_DUEL_BANDS + DUEL_BAND_BYTES * b), static_cast<uint32_t>(band_alt(b)));
+    lm_rng_seed(1);
+    draws.clear();
+    sd_rng_trace = record_draw;
+  }
+  void TearDown() override {
+    sd_rng_trace = nullptr;
+    wd_close();
+  }
+  // One quick squadron dogfight from a seed word; returns the model's bytes.
+  std::string generate(uint16_t seed_word) {
+    const uint16_t taken = g.str(std::string(8, 'x'));
+    memzero(taken, 8);
+    ds_wr16(LM_ACE_TAKEN, taken);
+    ds_wr16(LM_SEED_WORD, seed_word);
+    draws.clear();
+    mission_dsqd(A, MODE_QUICK);
+    std::string s;
+    for (uint16_t i = 0; i < LM_GEN_STATE_BYTES; ++i) s += static_cast<char>(ds_rd8(static_cast<uint16_t>(LM_GEN_STATE + i)));
+    for (int side = 0; side < 2; ++side) {
+      const uint16_t wp = ds_rd16(at(mm_flight(side, 0), FS_WP_PTR));
+      for (uint16_t i = 0; i < 2 * MWP_BYTES; ++i) s += static_cast<char>(ds_rd8(at(wp, i)));
+    }
+    return s;
+  }
+  static void free_waypoints() {
+    for (int side = 0; side < 2; ++side) {
+      const uint16_t f = mm_flight(side, 0);
+      if (ds_rd16(at(f, FS_WP_PTR)) != 0) xfree(ds_rd16(at(f, FS_WP_PTR)));
+      ds_wr16(at(f, FS_WP_PTR), 0);
+    }
+  }
+  kit::LmGame g;
+  kit::MiniCampaign mc;
+};
+
+TEST_F(SquadronDogfight, BothSquadronsMeetOverTheMidpointOfTheirBases) {
+  std::set<int> seen;
+  for (uint16_t seed = 1; seed < 40 && seen.size() < 3; ++seed) {
+    SCOPED_TRACE(seed);
+    const std::string first = generate(seed);
+    free_waypoints();
+    ASSERT_EQ(generate(seed), first) << "one seed word, one model";
+    const int variant = ds_rd8(mm_header(MH_VARIANT));
+    ASSERT_LT(variant, 3);
+    seen.insert(variant);
+    // The geometry's draw is the only draw below 3.
+    EXPECT_EQ(std::count_if(draws.begin(), draws.end(), [](const auto& d) { return d.first == 3; }), 1);
+
+    const uint16_t p = mm_flight(0, 0), e = mm_flight(1, 0);
+    EXPECT_EQ(ds_rd8(mm_header(MH_TYPE)), MT_DUEL_SQUADRON);
+    EXPECT_EQ(ds_rd8(mm_header(MH_GEN_BYTE)), 0);
+    EXPECT_EQ(ds_rd8(at(p, FS_SERVICE)), static_cast<uint8_t>(A));
+    EXPECT_EQ(ds_rd8(at(e, FS_SERVICE)), static_cast<uint8_t>(B));
+    EXPECT_EQ(i16(at(p, FS_SQUADRON)), kit::LMQM_SQ_A_FIGHTERS);
+    EXPECT_EQ(i16(at(e, FS_SQUADRON)), -1);  // set-up leaves side 1 without one
+    EXPECT_EQ(i16(LM_FLIGHT_COUNTS), 1);
+    EXPECT_EQ(i16(LM_FLIGHT_COUNTS + 2), 1);
+    // Both flights fly at the one duel band.
+    const int band = ds_rd8(at(p, FS_ALT_LEVEL));
+    EXPECT_EQ(ds_rd8(at(e, FS_ALT_LEVEL)), band);
+    const P3 player_base = pos(LM_DSQD_PLAYER_BASE), enemy_base = pos(LM_DSQD_ENEMY_BASE);
+    EXPECT_NE(player_base, enemy_base);
+    const Duel got = model();
+    expect_duel(got, expected(player_base, enemy_base, variant, band_alt(band), DSQD_HEAD_ON_OFFSET), variant);
+    for (uint16_t f : {p, e}) {
+      EXPECT_EQ(ds_rd8(at(f, FS_ORDERS)), 4);
+      EXPECT_EQ(ds_rd8(at(f, FS_TARGET_KIND)), 0);
+    }
+    EXPECT_EQ(i16(at(p, FS_TARGET)), 1);
+    EXPECT_EQ(i16(at(e, FS_TARGET)), 0);
+    EXPECT_EQ(i16(static_cast<uint16_t>(LM_ACL_SLOTS + ACL_SERVICE)), A);
+    EXPECT_EQ(ds_rd8(static_cast<uint16_t>(LM_ACL_SLOTS + ACL_MASK)), DSQD_ACL_PLAYER);
+    EXPECT_EQ(i16(static_cast<uint16_t>(LM_ACL_SLOTS + ACL_SLOT_BYTES + ACL_SERVICE)), B);
+    EXPECT_EQ(ds_rd8(static_cast<uint16_t>(LM_ACL_SLOTS + ACL_SLOT_BYTES + ACL_MASK)), DSQD_ACL_ENEMY);
+    free_waypoints();
+  }
+  EXPECT_EQ(seen.size(), 3u);
+}
+
+}  // namespace
+
+}  // namespace test_campaign_dogfights
