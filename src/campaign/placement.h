@@ -39,3 +39,18 @@ uint16_t pick_base(int16_t side, int16_t station, int16_t ref_side, uint16_t out
 // program image's own is not known, so it is 0 (pick_base stops, saying so)
 // until someone sets it.
 extern uint16_t pb_world_ext;
+
+// ---- Ground targets and convoys ----------------------------------------------------
+// Base names of the world-position files of ground targets and of the
+// convoys' sea positions (the area number follows).
+inline constexpr uint16_t LM_PB_GROUND_TARGETS = 0x227C, LM_PB_CONVOYS = 0x2273;
+
+// A ground target on the side of the service for the last flight of the
+// side, near the 12-byte position from, recorded as a place. Returns out
+// (x = -1 when nothing was found).
+uint16_t pick_ground_target(int16_t side, int8_t service, uint16_t from, uint16_t out);
+// A convoy of the service for the last flight of the side, near from,
+// recorded as a ship group. Returns out (x = -1 when nothing was found).
+uint16_t pick_convoy(int16_t side, int16_t ship_kind, int8_t service, int16_t class_param, uint16_t from, uint16_t out);
+// The target class of a world kind: 0..3, or -1 for none.
+int16_t lm_target_class(int16_t kind);

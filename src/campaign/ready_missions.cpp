@@ -280,6 +280,10 @@ void lm_mission_load(uint16_t name, int16_t parse) {
   // A file too short for its version word is refused like a wrong version.
   if (size < 2 || ds_rd16(p) != 4) rm_stop("lm_mission_load", RM_LINE_VERSION);
 
+  // The five counts of the first pass lie outside the block cleared above;
+  // left as they were, every load would add its records to the last one's
+  // and size the arrays ever larger until the near heap runs out.
+  for (uint16_t at : {LM_RM_N_GROUPS, LM_RM_N_PLACES, LM_RM_N_OBJ3, LM_RM_N_SHIPS, LM_RM_N_AIRCRAFT}) ds_wr16(at, 0);
   StackMark mark;
   const uint16_t tmp = stk_alloc(RM_GROUP_BYTES + 32);
   ms_open(plus(p, 2), static_cast<uint16_t>(size - 2));

@@ -170,6 +170,24 @@ TEST(LmMissionLoad, SampleFillsTheLoadedAndTheGeneratedModel) {
   EXPECT_EQ(ds_rd16(LM_RM_FILE_PTR), 0);
 }
 
+// Loading again counts from zero: the arrays are sized by this file alone,
+// so loads one after another (a career, the self-test) keep the near heap's
+// use flat.
+TEST(LmMissionLoad, EveryLoadCountsItsOwnRecords) {
+  Ready r;
+  r.put(kit::ready_bytes(kit::ready_sample()));
+  for (int round = 0; round < 60; ++round) {
+    ASSERT_EQ(kit::lm_stop_text([&] { lm_mission_load(r.name, 1); }), "(no stop)") << "load " << round;
+    ASSERT_EQ(ds_rd16(LM_RM_N_AIRCRAFT), 7) << "load " << round;
+    ASSERT_EQ(ds_rd16(LM_RM_N_SHIPS), 3);
+    ASSERT_EQ(ds_rd16(LM_RM_N_PLACES), 2);
+    ASSERT_EQ(ds_rd16(LM_RM_N_GROUPS), 5);
+    lm_mission_free_3164();
+    load_free();
+    lm_mission_free_1f06();
+  }
+}
+
 // Every reference kind through resolve_wp (as a home waypoint), and its
 // index checks.
 TEST(ResolveWp, EveryKindAndItsChecks) {
