@@ -49,7 +49,8 @@ void plant_script_writer(LmGame& g) {
   lm_plant_data_file(g, SW_PLAN_BASE_AT, SW_PLAN_EXT_AT, "FPLAN", "DAT", lm_string_table(sw_templates()));
   g.put(SW_SCRIPT_NAME_AT, std::string(SW_SCRIPT_FILE) + '\0');
   g.put(SW_SCRIPT_MODE_AT, std::string("wb") + '\0');
-  for (uint16_t k = 0; k < 9; ++k) ds_wr8(static_cast<uint16_t>(SW_MODULE_BITS_AT + k), static_cast<uint8_t>(0x40 + k));
+  // Eight bytes: the quick-mission files' base name follows at 225Fh.
+  for (uint16_t k = 0; k < 8; ++k) ds_wr8(static_cast<uint16_t>(SW_MODULE_BITS_AT + k), static_cast<uint8_t>(0x40 + k));
 }
 
 Bytes run_script_writer(const LmGame& g, uint16_t flag) {

@@ -46,7 +46,7 @@ const std::vector<LmRankRow>& sw_ranks() {
 }
 
 std::vector<std::vector<std::string>> sw_templates() {
-  std::vector<std::vector<std::string>> groups(25, std::vector<std::string>{"shell"});
+  std::vector<std::vector<std::string>> groups(25, std::vector<std::string>{"shell", "shell", "shell"});
   groups[11 + 6] = {"Take off", "Climb", "Meet the bombers", "Home"};
   groups[11 + 2] = {"Up", "Patrol", "Land"};
   return groups;
