@@ -11,6 +11,7 @@
 #include "kit/kit_area_files.h"
 #include "kit/kit_bombs.h"
 #include "kit/kit_chunk.h"
+#include "kit/kit_lm_roster.h"
 #include "kit/kit_lm_script_reader.h"
 #include "kit/kit_lm_strings.h"
 #include "kit/kit_lm_sw_model.h"
