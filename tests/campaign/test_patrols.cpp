@@ -57,8 +57,7 @@ constexpr int32_t CAP_D = 509336;
 // 2,218,440; (6,338,400 - 2,218,440) / 4.
 constexpr int32_t FSWP_D4 = 1029990;
 // (The reach radius of range 300 is 300 x 40 / 100 x 21,128 = 2,535,360.)
-// The class altitudes planted (classes 0-3).
-constexpr std::array<int32_t, 4> CLASS_ALT = {11000, 12000, 13000, 14000};
+constexpr std::array<int32_t, 4> CLASS_ALT = kit::LMPT_CLASS_ALT;
 
 uint16_t at(uint16_t base, uint16_t field) { return static_cast<uint16_t>(base + field); }
 int16_t i16(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
@@ -110,7 +109,7 @@ int weighted_index(int32_t r0, const std::array<uint16_t, N>& weights) {
   }
   return static_cast<int>(N) - 1;
 }
-constexpr std::array<uint16_t, 3> SWEEP_WEIGHTS = {34, 33, 33};
+constexpr std::array<uint16_t, 3> SWEEP_WEIGHTS = kit::LMPT_SWEEP_WEIGHTS;
 
 // Walks the traced draws along the list the rules give, each draw named.
 struct Walk {
@@ -158,21 +157,7 @@ struct PatrolWorld {
   kit::MiniCampaign mc;
   uint16_t scratch = 0;
   explicit PatrolWorld(int16_t type, bool targets_beyond_reach = false) {
-    kit::add_quick_missions(mc);
-    kit::add_bases(mc);
-    kit::add_targets(mc, targets_beyond_reach);
-    kit::add_patrol_raids(mc);
-    mc.install(g);
-    // The writer's module bytes (nine from 2257h) reach the quick-mission
-    // base name at 225Fh: the set-up's names are planted after them.
-    kit::plant_script_writer(g);
-    kit::lmpt_plant_plan_templates(g);
-    kit::lmqm_prepare(g);
-    kit::plant_maths_tables(PROG_LM);
-    kit::lmpt_offer_type(g, type);
-    for (uint16_t c = 0; c < 4; ++c)
-      ds_wr32(static_cast<uint16_t>(LM_CLASS_ALTITUDES + 4 * c), static_cast<uint32_t>(CLASS_ALT[c]));
-    set_weights(SWEEP_WEIGHTS);
+    kit::lmpt_world(g, mc, type, targets_beyond_reach);
     scratch = g.str(std::string(2 * MWP_BYTES, 'x'));
     draws.clear();
     sd_rng_trace = record_draw;
@@ -184,9 +169,6 @@ struct PatrolWorld {
   }
   PatrolWorld(const PatrolWorld&) = delete;
   PatrolWorld& operator=(const PatrolWorld&) = delete;
-  static void set_weights(std::array<uint16_t, 3> w) {
-    for (uint16_t k = 0; k < 3; ++k) ds_wr16(static_cast<uint16_t>(LM_FSWP_FLIGHT_WEIGHTS + 2 * k), w[k]);
-  }
   // One quick mission of the type from a seed word.
   void generate(int16_t type, int8_t service, uint16_t seed_word) {
     lm_mission_free_3164();
@@ -459,7 +441,7 @@ TEST_F(Sweeps, RouteAndEnemyPointsByRange) {
 // Three legs and three enemy flights: the third enemy point is the
 // midpoint of the enemy base and the player's base, with no draw for it.
 TEST_F(Sweeps, ThreeLegsThreeFlightsTakeTheMidpointWithoutDraw) {
-  PatrolWorld::set_weights({0, 0, 100});
+  kit::lmpt_sweep_weights({0, 0, 100});
   const P3 b1 = {-500000, 1000000, 0};
   enemy_field_at(b1[0], b1[1]);
   for (uint16_t seed = 1; seed < 100; ++seed) {

@@ -2,15 +2,44 @@
 
 #include <string>
 
+#include "campaign/aircraft.h"
+#include "campaign/generator_tables.h"
+#include "campaign/patrols.h"
+#include "core/mem.h"
+#include "core/prog.h"
 #include "kit/kit_lm_aircraft.h"
 #include "kit/kit_lm_bases.h"
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_quick_missions.h"
+#include "kit/kit_lm_scan_run.h"
 #include "kit/kit_lm_strings.h"
 #include "kit/kit_lm_sw_model.h"
-#include "campaign/aircraft.h"
+#include "kit/kit_lm_targets.h"
+#include "kit/kit_maths.h"
 
 namespace kit {
+
+void lmpt_world(LmGame& g, MiniCampaign& mc, int16_t type, bool targets_beyond_reach) {
+  add_quick_missions(mc);
+  add_bases(mc);
+  add_targets(mc, targets_beyond_reach);
+  add_patrol_raids(mc);
+  mc.install(g);
+  // The writer's module bytes (nine from 2257h) reach the quick-mission
+  // base name at 225Fh: the set-up's names are planted after them.
+  plant_script_writer(g);
+  lmpt_plant_plan_templates(g);
+  lmqm_prepare(g);
+  plant_maths_tables(PROG_LM);
+  lmpt_offer_type(g, type);
+  for (uint16_t c = 0; c < 4; ++c)
+    ds_wr32(static_cast<uint16_t>(LM_CLASS_ALTITUDES + 4 * c), static_cast<uint32_t>(LMPT_CLASS_ALT[c]));
+  lmpt_sweep_weights(LMPT_SWEEP_WEIGHTS);
+}
+
+void lmpt_sweep_weights(const std::array<uint16_t, 3>& w) {
+  for (uint16_t k = 0; k < 3; ++k) ds_wr16(static_cast<uint16_t>(LM_FSWP_FLIGHT_WEIGHTS + 2 * k), w[k]);
+}
 
 void add_patrol_raids(MiniCampaign& mc) {
   for (WeightsElem& e : mc.missinf[0].at(0).land_roles)

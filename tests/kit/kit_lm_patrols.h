@@ -5,6 +5,7 @@
 // enemy's base is searched among.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +14,20 @@
 #include "kit/kit_lm_worldpos.h"
 
 namespace kit {
+
+// The class altitudes planted (classes 0-3) and the sweep's weights of
+// one, two or three enemy flights.
+inline constexpr std::array<int32_t, 4> LMPT_CLASS_ALT = {11000, 12000, 13000, 14000};
+inline constexpr std::array<uint16_t, 3> LMPT_SWEEP_WEIGHTS = {34, 33, 33};
+// The world of the three generators: the quick-mission world with the
+// bases, the targets (beyond every reach on request) and the raids, the
+// script writer's files with plan templates for the three types, every
+// table the generator reads open, the maths tables, the class altitudes
+// and the sweep's weights planted, and module 0 offering the type to both
+// services. The world-position file it leaves open is closed by wd_close.
+void lmpt_world(LmGame& g, MiniCampaign& mc, int16_t type, bool targets_beyond_reach = false);
+// Sets the sweep's three weights.
+void lmpt_sweep_weights(const std::array<uint16_t, 3>& w);
 
 // Raids for the scramble: service B's land roles in the area give class 1
 // or class 3 at even weights (the mini campaign's give only class 0, whose
