@@ -328,6 +328,25 @@ TEST_F(Patrols, CapPullsInOnlyTheCorners) {
   FAIL() << "no seed gave three enemy flights";
 }
 
+// A career mission (mode 1) keeps its mode in the header and builds no
+// pick lists, whatever the type.
+TEST_F(Patrols, CareerMissionsBuildNoPickLists) {
+  ds_wr16(LM_PILOT_CUR_DAY, kit::lmqm_day());
+  ds_wr16(LM_PILOT_SQUADRON, static_cast<uint16_t>(kit::LMQM_SQ_A_FIGHTERS));
+  ds_wr8(LM_PILOT_RANK, 0);
+  for (int16_t type : {MT_PATROL, MT_SWEEP, MT_SCRAMBLE}) {
+    ds_wr16(static_cast<uint16_t>(LM_ACL_SLOTS + ACL_SERVICE), 0x5555);
+    ds_wr16(static_cast<uint16_t>(LM_ACL_SLOTS + ACL_SLOT_BYTES + ACL_SERVICE), 0x5555);
+    lm_mission_free_3164();
+    mission_build(type, A, MODE_CAREER);
+    EXPECT_EQ(ds_rd8(mm_header(MH_MODE)), MODE_CAREER) << type;
+    EXPECT_EQ(ds_rd8(mm_header(MH_TYPE)), type);
+    EXPECT_GE(count(1), 1) << type;
+    EXPECT_EQ(ds_rd16(static_cast<uint16_t>(LM_ACL_SLOTS + ACL_SERVICE)), 0x5555) << type;
+    EXPECT_EQ(ds_rd16(static_cast<uint16_t>(LM_ACL_SLOTS + ACL_SLOT_BYTES + ACL_SERVICE)), 0x5555) << type;
+  }
+}
+
 // ---- The fighter sweep --------------------------------------------------------
 
 class Sweeps : public Patrols {
