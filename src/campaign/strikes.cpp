@@ -62,8 +62,9 @@ void set_target(uint16_t flight, uint8_t kind, int16_t index) {
 int8_t flight_class(uint16_t flight) { return static_cast<int8_t>(ds_rd8(at(flight, FS_CLASS))); }
 int16_t flight_type(uint16_t flight) { return rd_i16(at(flight, FS_TYPE)); }
 
-// The class altitude of a flight's class (a signed index, as the class
-// byte is kept).
+// The class altitude of a flight's class. The class byte is a signed
+// index: a flight without class (-1) reads the four bytes before the
+// table, as the shell always has; they lie inside the data segment.
 int32_t class_altitude(int8_t c) {
   return static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(LM_CLASS_ALTITUDES + 4 * static_cast<uint16_t>(int16_t{c}))));
 }
@@ -112,10 +113,13 @@ bool escort_decision(uint16_t chances) {
   return e <= rd_i16(c == 0 ? chances : at(chances, 2));
 }
 
-// The strike's target. The placement records nothing when it finds no
-// target, so the last record (count - 1) is an earlier one, and with none
-// the index would be -1, past every record: then the flights aim at the
-// player's base, as a defended or attacked home does elsewhere.
+// The strike's target: the last place or ship group, the one the
+// placement has just recorded. A placement that finds nothing records
+// nothing; the last record is then an earlier one, kept as it is, and
+// with no record at all the index would be -1, past every record (the
+// script would name a flight or a place that does not exist). Then the
+// flights aim at the player's own base instead, a record that always
+// exists.
 struct Target {
   uint8_t kind;
   int16_t index;
