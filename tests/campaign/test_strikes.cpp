@@ -131,13 +131,13 @@ std::vector<int32_t> flight_draws(const Draws& d, size_t& i, int planes, bool wi
 
 // The generator world with bases and targets: module 0 offers service A
 // four missions of the type with the bomber squadron, module 2 service B
-// four with its fighter squadron (the record is drawn among four places).
-void strike_world(kit::LmGame& g, kit::MiniCampaign& mc, int type, bool far_targets = false) {
+// four with its fighter squadron (the record is drawn among four places);
+// its files loose in the game folder or in one volume (fewer host file
+// look-ups per mission).
+void strike_world(kit::LmGame& g, kit::MiniCampaign& mc, int type, bool far_targets, bool in_volume) {
   kit::add_quick_missions(mc);
   kit::add_bases(mc);
   kit::add_targets(mc, far_targets);
-  mc.install(g);
-  kit::lmqm_prepare(g);
   for (int module : {0, 2}) {
     auto blocks = kit::lmqm_quick_blocks(module);
     for (auto& b : blocks) b.clear();
@@ -145,8 +145,11 @@ void strike_world(kit::LmGame& g, kit::MiniCampaign& mc, int type, bool far_targ
       blocks[static_cast<size_t>(A)].assign(4, {static_cast<int16_t>(type), kit::LMQM_SQ_A_BOMBERS, kit::lmqm_day()});
     else
       blocks[static_cast<size_t>(B)].assign(4, {static_cast<int16_t>(type), kit::LMQM_SQ_B_FIGHTERS, kit::lmqm_day()});
-    kit::lmqm_write_quick_file(g, module, kit::quick_mission_file(blocks));
+    for (auto& [name, bytes] : mc.more_files)
+      if (name == kit::lmc_file_name(kit::LMQM_QUICK, module)) bytes = kit::quick_mission_file(blocks);
   }
+  mc.install(g, in_volume);
+  kit::lmqm_prepare(g);
   kit::plant_maths_tables(PROG_LM);
   for (int c = 0; c < 4; ++c)
     ds_wr32(static_cast<uint16_t>(LM_CLASS_ALTITUDES + 4 * c), static_cast<uint32_t>(CLASS_ALT[static_cast<size_t>(c)]));
@@ -163,8 +166,8 @@ void strike_world(kit::LmGame& g, kit::MiniCampaign& mc, int type, bool far_targ
 // A strike world of one type, the trace hook installed.
 class StrikeGame {
  public:
-  explicit StrikeGame(int type, bool far_targets = false) : type_(type) {
-    strike_world(g, mc, type, far_targets);
+  explicit StrikeGame(int type, bool far_targets = false, bool in_volume = false) : type_(type) {
+    strike_world(g, mc, type, far_targets, in_volume);
     taken = g.str(std::string(8, 'x'));
     scratch = g.str(std::string(2 * MWP_BYTES, 'x'));
     sd_rng_trace = record_draw;
@@ -408,7 +411,7 @@ void expect_indices_inside() {
 // on the mini campaign and on one whose targets lie beyond every reach.
 class StrikesEverySeed : public ::testing::TestWithParam<std::tuple<int, bool>> {};
 TEST_P(StrikesEverySeed, EndWithEveryIndexInsideItsCount) {
-  StrikeGame s(std::get<0>(GetParam()), std::get<1>(GetParam()));
+  StrikeGame s(std::get<0>(GetParam()), std::get<1>(GetParam()), true);
   sd_rng_trace = nullptr;
   for (int8_t service : {A, B})
     for (uint16_t seed = 0; seed < 1024; ++seed) {
