@@ -210,6 +210,7 @@ class StrikeGame {
     const uint16_t player = mm_flight(0, 0), patrol = mm_flight(1, 0), escort = mm_flight(2, 0);
     const bool has_patrol = r >= STRIKE_PATROL_FROM;
     const int8_t c = static_cast<int8_t>(ds_rd8(at(player, FS_CLASS)));
+    ASSERT_TRUE(c >= 0 && c < 4) << int{c};
     const int32_t a = CLASS_ALT[static_cast<size_t>(c)];
     const bool has_escort = e >= 0 && e <= (anti ? ANTI_CHANCES : GRND_CHANCES)[c > 0 ? 1 : 0];
     EXPECT_EQ(i16(LM_FLIGHT_COUNTS), 1);
