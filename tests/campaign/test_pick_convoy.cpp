@@ -15,13 +15,16 @@
 #include "campaign/placement.h"
 #include "campaign/record_table.h"
 #include "campaign/shell_rng.h"
+#include "campaign/shell_util.h"
 #include "campaign/ship_areas.h"
 #include "campaign/stations.h"
 #include "campaign/world_positions.h"
 #include "core/mem.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_aircraft.h"
+#include "kit/kit_lm_bases.h"
 #include "kit/kit_lm_campaign.h"
+#include "kit/kit_lm_quick_missions.h"
 #include "kit/kit_lm_ships.h"
 #include "kit/kit_lm_stations.h"
 #include "kit/kit_lm_targets.h"
@@ -243,6 +246,82 @@ TEST_F(PickConvoy, ASideWithoutConvoyChoicesFindsNothing) {
   EXPECT_EQ(i16(LM_SHIP_GROUP_COUNT), 2);
   EXPECT_EQ(ds_rd16(at(mm_ship_group(1), SG_OBJECT)), kit::LMT_A_CONVOY1);
 }
+
+
+// Both placements on the generator world of the quick-mission kit with the
+// targets kit, for both services and seeds 0-1023: each ends with what it
+// found inside the model's counts (a place, a ship group) or with nothing;
+// with every target beyond reach, always with nothing.
+class TargetsOnTheGeneratorWorld : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    kit::add_quick_missions(mc);
+    kit::add_bases(mc);
+    kit::add_targets(mc, GetParam());
+    mc.install(g);
+    kit::lmqm_prepare(g);
+    out = g.str(std::string(12, 'o'));
+    from = g.str(std::string(12, 'f'));
+  }
+  void TearDown() override {
+    wd_close();
+    ship_close();
+    convoy_close();
+  }
+  kit::LmGame g;
+  kit::MiniCampaign mc;
+  uint16_t out = 0, from = 0;
+};
+
+TEST_P(TargetsOnTheGeneratorWorld, EveryPlacementEndsInsideTheModel) {
+  const bool beyond = GetParam();
+  int targets = 0, convoys = 0;
+  for (const int8_t service : {A, B}) {
+    const int8_t enemy = service == A ? B : A;
+    for (uint16_t seed = 0; seed < 1024; ++seed) {
+      for (uint16_t i = 0; i < LM_GEN_STATE_BYTES; ++i) ds_wr8(at(LM_GEN_STATE, i), 0);
+      ds_wr8(mm_header(MH_TYPE), MT_ANTI_SHIP);
+      ds_wr8(mm_header(MH_AREA), kit::LMC_AREA);
+      ds_wr16(mm_header(MH_DAY), kit::lmqm_day());
+      ds_wr16(LM_FLIGHT_COUNTS, 1);
+      const uint16_t f = mm_flight(0, 0);
+      ds_wr8(at(f, FS_SERVICE), static_cast<uint8_t>(service));
+      ds_wr8(at(f, FS_CLASS), static_cast<uint8_t>(seed % 4));
+      ds_wr16(at(f, FS_TYPE), kit::LMQM_FIGHTER);
+      set_pos(from, service == A ? P3{1000, 2000, 0} : P3{0, 0, 0});
+      lm_rng_seed(seed);
+      pick_ground_target(0, enemy, from, out);
+      if (pos(out)[0] != -1) {
+        ++targets;
+        ASSERT_EQ(i16(LM_PLACE_COUNT), 1);
+        EXPECT_EQ(i16(at(f, FS_TARGET)), 0);
+      } else {
+        ASSERT_EQ(i16(LM_PLACE_COUNT), 0);
+      }
+      // The ship classes' weights know aircraft classes 0-2 only.
+      pick_convoy(0, service, enemy, static_cast<int16_t>(seed % 3), from, out);
+      if (pos(out)[0] != -1) {
+        ++convoys;
+        ASSERT_EQ(i16(LM_SHIP_GROUP_COUNT), 1);
+        const uint16_t sg = mm_ship_group(0);
+        EXPECT_GE(i16(at(sg, SG_SHIPS)), 1);
+        EXPECT_LE(i16(at(sg, SG_SHIPS)), MM_SHIPS_MAX);
+        xfree(ds_rd16(at(sg, SG_WP_PTR)));
+      } else {
+        ASSERT_EQ(i16(LM_SHIP_GROUP_COUNT), 0);
+      }
+    }
+  }
+  if (beyond) {
+    EXPECT_EQ(targets, 0);
+    EXPECT_EQ(convoys, 0);
+  } else {
+    EXPECT_GT(targets, 0);
+    EXPECT_GT(convoys, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WithinAndBeyondReach, TargetsOnTheGeneratorWorld, ::testing::Bool());
 
 }  // namespace
 
