@@ -32,6 +32,7 @@
 #include "kit/kit_lm_model_counts.h"
 #include "kit/kit_lm_quick_missions.h"
 #include "kit/kit_lm_scan_run.h"
+#include "kit/kit_lm_strikes.h"
 #include "kit/kit_lm_targets.h"
 #include "kit/kit_maths.h"
 
@@ -50,14 +51,12 @@ std::vector<int32_t> bounds(const Draws& d, size_t from = 0, size_t to = SIZE_MA
 }
 
 const int8_t A = kit::LMC_SERVICE_A, B = kit::LMC_SERVICE_B;
-// Class altitudes of classes 0-3, and the band records (altitude,
-// ceiling) of bands 0-4: every aircraft of the world is in band 0.
-constexpr std::array<int32_t, 4> CLASS_ALT = {4000, 6000, 8000, 9000};
-constexpr int32_t HIGH_CEILING = 100000;
+constexpr auto& CLASS_ALT = kit::LMST_CLASS_ALT;
+constexpr int32_t HIGH_CEILING = kit::LMST_CEILING;
 // The world's aircraft cruise at 4 x 2,500.
 constexpr int32_t CRUISE = 10000;
-// Escort chances: class 0, class above 0.
-constexpr std::array<int16_t, 2> ANTI_CHANCES = {30, 60}, GRND_CHANCES = {40, 70};
+constexpr auto& ANTI_CHANCES = kit::LMST_ANTI_CHANCES;
+constexpr auto& GRND_CHANCES = kit::LMST_GRND_CHANCES;
 
 uint16_t at(uint16_t base, uint16_t field) { return static_cast<uint16_t>(base + field); }
 int16_t i16(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
@@ -129,45 +128,11 @@ std::vector<int32_t> flight_draws(const Draws& d, size_t& i, int planes, bool wi
   return v;
 }
 
-// The generator world with bases and targets: module 0 offers service A
-// four missions of the type with the bomber squadron, module 2 service B
-// four with its fighter squadron (the record is drawn among four places);
-// its files loose in the game folder or in one volume (fewer host file
-// look-ups per mission).
-void strike_world(kit::LmGame& g, kit::MiniCampaign& mc, int type, bool far_targets, bool in_volume) {
-  kit::add_quick_missions(mc);
-  kit::add_bases(mc);
-  kit::add_targets(mc, far_targets);
-  for (int module : {0, 2}) {
-    auto blocks = kit::lmqm_quick_blocks(module);
-    for (auto& b : blocks) b.clear();
-    if (module == 0)
-      blocks[static_cast<size_t>(A)].assign(4, {static_cast<int16_t>(type), kit::LMQM_SQ_A_BOMBERS, kit::lmqm_day()});
-    else
-      blocks[static_cast<size_t>(B)].assign(4, {static_cast<int16_t>(type), kit::LMQM_SQ_B_FIGHTERS, kit::lmqm_day()});
-    for (auto& [name, bytes] : mc.more_files)
-      if (name == kit::lmc_file_name(kit::LMQM_QUICK, module)) bytes = kit::quick_mission_file(blocks);
-  }
-  mc.install(g, in_volume);
-  kit::lmqm_prepare(g);
-  kit::plant_maths_tables(PROG_LM);
-  for (int c = 0; c < 4; ++c)
-    ds_wr32(static_cast<uint16_t>(LM_CLASS_ALTITUDES + 4 * c), static_cast<uint32_t>(CLASS_ALT[static_cast<size_t>(c)]));
-  for (int b = 0; b < 5; ++b) {
-    ds_wr32(static_cast<uint16_t>(LM_BAND_ALTITUDES + 8 * b), static_cast<uint32_t>(1000 * (b + 1)));
-    ds_wr32(static_cast<uint16_t>(LM_BAND_ALTITUDES + 8 * b + 4), static_cast<uint32_t>(HIGH_CEILING));
-  }
-  for (int k = 0; k < 2; ++k) {
-    ds_wr16(static_cast<uint16_t>(LM_ANTI_ESCORT_PCT + 2 * k), static_cast<uint16_t>(ANTI_CHANCES[static_cast<size_t>(k)]));
-    ds_wr16(static_cast<uint16_t>(LM_GRND_ESCORT_PCT + 2 * k), static_cast<uint16_t>(GRND_CHANCES[static_cast<size_t>(k)]));
-  }
-}
-
 // A strike world of one type, the trace hook installed.
 class StrikeGame {
  public:
   explicit StrikeGame(int type, bool far_targets = false, bool in_volume = false) : type_(type) {
-    strike_world(g, mc, type, far_targets, in_volume);
+    kit::lmst_strike_world(g, mc, type, far_targets, in_volume);
     taken = g.str(std::string(8, 'x'));
     scratch = g.str(std::string(2 * MWP_BYTES, 'x'));
     sd_rng_trace = record_draw;
