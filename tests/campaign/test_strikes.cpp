@@ -24,17 +24,14 @@
 #include "campaign/strikes.h"
 #include "campaign/world_positions.h"
 #include "core/mem.h"
-#include "core/prog.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_aircraft.h"
-#include "kit/kit_lm_bases.h"
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_model_counts.h"
 #include "kit/kit_lm_quick_missions.h"
 #include "kit/kit_lm_scan_run.h"
 #include "kit/kit_lm_strikes.h"
 #include "kit/kit_lm_targets.h"
-#include "kit/kit_maths.h"
 
 namespace test_campaign_strikes {
 
