@@ -7,5 +7,3 @@
 
 void mission_esct(int16_t, int16_t) { host_fatal("mission_esct is not ported"); }
 void mission_intr(int16_t, int16_t) { host_fatal("mission_intr is not ported"); }
-void mission_anti(int16_t, int16_t) { host_fatal("mission_anti is not ported"); }
-void mission_grnd(int16_t, int16_t) { host_fatal("mission_grnd is not ported"); }

@@ -1,0 +1,50 @@
+// Quick strike missions built and written as the shell does before a
+// flight: mission_build of an anti-shipping strike or a ground attack, then
+// script_write to the game folder, then the model's waypoint blocks freed;
+// a new seed word each time, so patrols and escorts come and go.
+// Reported, not enforced: the issue asks for 1,000 missions a second of
+// each; on the development machine (shared, RelWithDebInfo) about 200 a
+// second, most of the time in the host's file look-ups of the DOS path
+// mapping (each mission loads the quick-mission, world-position, ship and
+// convoy files by name and writes the script).
+#include <benchmark/benchmark.h>
+
+#ifdef VRNH_BENCH_HAS_KIT
+#include <cstdint>
+
+#include "campaign/mission_build.h"
+#include "campaign/mission_model.h"
+#include "campaign/world_positions.h"
+#include "core/mem.h"
+#include "dos/shell_services.h"
+#include "kit/kit_lm.h"
+#include "kit/kit_lm_campaign.h"
+#include "kit/kit_lm_scan_run.h"
+#include "kit/kit_lm_strikes.h"
+
+namespace bench_strikes {
+
+namespace {
+
+void BM_MissionBuildStrike(benchmark::State& state) {
+  const auto type = static_cast<int16_t>(state.range(0));
+  kit::LmGame g;
+  kit::MiniCampaign mc;
+  kit::lmst_strike_world(g, mc, type);
+  kit::plant_script_writer(g);
+  uint16_t seed = 0;
+  for (auto _ : state) {
+    ds_wr16(LM_SEED_WORD, static_cast<uint16_t>(++seed % 1000 + 1));
+    mission_build(type, kit::LMC_SERVICE_A, MODE_QUICK);
+    script_write(0);
+    lm_mission_free_3164();
+  }
+  state.SetItemsProcessed(state.iterations());
+  wd_close();
+}
+BENCHMARK(BM_MissionBuildStrike)->Arg(MT_ANTI_SHIP)->Arg(MT_GROUND);
+
+}  // namespace
+
+}  // namespace bench_strikes
+#endif
