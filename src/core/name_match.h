@@ -18,4 +18,11 @@ bool name_match_same(const std::string& a, const char* b);
 // spelling wins when it exists; otherwise the byte-wise smallest entry name
 // that matches ignoring case, so the choice does not depend on the order of
 // the folder's listing.
+// A folder's listing is kept between calls while the folder's modification
+// time stays as it was (and lay well before the listing was read).
 std::optional<std::string> name_match_find(const std::string& folder, const char* name);
+
+// Drops every kept listing: called whenever this program creates, renames
+// or removes a file, so that a file system that does not move a folder's
+// time on such changes still sees them.
+void name_match_forget();

@@ -224,7 +224,9 @@ int dos_unlink(uint16_t path, uint16_t* result) {
   const auto host = dos_host_path(dos_path_copy(path).c_str(), false);
   if (!host || !is_regular(*host)) return fail(result, DOSERR_FILE_NOT_FOUND);
   std::error_code ec;
-  if (!fs::remove(*host, ec) || ec) return fail(result, DOSERR_ACCESS_DENIED);
+  const bool removed = fs::remove(*host, ec) && !ec;
+  name_match_forget();
+  if (!removed) return fail(result, DOSERR_ACCESS_DENIED);
   return done(result, 0);
 }
 
@@ -237,6 +239,7 @@ int dos_rename(uint16_t from, uint16_t to, uint16_t* result) {
   if (is_regular(*dst)) return fail(result, DOSERR_ACCESS_DENIED);
   std::error_code ec;
   fs::rename(*src, *dst, ec);
+  name_match_forget();
   if (ec) return fail(result, DOSERR_ACCESS_DENIED);
   return done(result, 0);
 }
@@ -250,6 +253,7 @@ int dos_replace(uint16_t from, uint16_t to, uint16_t* result) {
   std::error_code ec;
   if (fs::exists(*dst, ec) && !is_regular(*dst)) return fail(result, DOSERR_ACCESS_DENIED);
   fs::rename(*src, *dst, ec);
+  name_match_forget();
   if (ec) return fail(result, DOSERR_ACCESS_DENIED);
   return done(result, 0);
 }

@@ -123,6 +123,8 @@ std::optional<std::string> dos_host_path(const char* path, bool create, uint16_t
       continue;
     }
     if (!create || i != n - 1 || !fs::is_directory(at, ec)) return std::nullopt;
+    // A new entry about to be made: no kept folder listing may miss it.
+    name_match_forget();
     std::string name = comps[i];
     for (char& c : name) c = upper(c);
     return (fs::path(at) / name).string();

@@ -2,6 +2,7 @@
 // guarantee that no DOS name reaches a host file outside the game folder.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -94,6 +95,43 @@ TEST(DosHostPath, CreateAppendsTheMissingLastNameInUpperCase) {
   EXPECT_FALSE(dos_host_path("nosub\\new.dat", true));  // the folder must exist
   g.dir().write("FILE", "");
   EXPECT_FALSE(dos_host_path("file\\new.dat", true));  // ... and be a folder
+}
+
+// A folder's listing is kept between look-ups while the folder's time is
+// unchanged and settled: a new entry moves the time and is found; a file
+// system that does not move it still sees what this program creates,
+// renames or removes; a folder changed within the last moments is read
+// again every time.
+TEST(DosHostPath, KeptFolderListingsNeverHideAChange) {
+  kit::DosGame g;
+  const fs::path sub = g.dir().path() / "Sub";
+  fs::create_directory(sub);
+  g.dir().write("Sub/Old.dat", "old");
+  const auto settle = [&sub] { fs::last_write_time(sub, fs::file_time_type::clock::now() - std::chrono::hours(1)); };
+  settle();
+  EXPECT_FALSE(dos_host_path("sub\\new.dat", false));  // read and kept
+  EXPECT_EQ(*dos_host_path("sub\\OLD.DAT", false), (sub / "Old.dat").string());
+
+  // A new entry moves the folder's time.
+  g.dir().write("Sub/New.dat", "new");
+  EXPECT_EQ(*dos_host_path("sub\\new.dat", false), (sub / "New.dat").string());
+
+  // A folder whose time stays put: an entry made by someone else is not
+  // seen while the listing is kept ...
+  settle();
+  EXPECT_FALSE(dos_host_path("sub\\other.dat", false));
+  const auto kept_time = fs::last_write_time(sub);
+  g.dir().write("Sub/Other.dat", "x");
+  fs::last_write_time(sub, kept_time);
+  EXPECT_FALSE(dos_host_path("sub\\other.dat", false));
+  // ... but every file this program makes drops the kept listings.
+  EXPECT_EQ(*dos_host_path("sub\\made.dat", true), (sub / "MADE.DAT").string());
+  fs::last_write_time(sub, kept_time);
+  EXPECT_EQ(*dos_host_path("sub\\other.dat", false), (sub / "Other.dat").string());
+  uint16_t r = 0;
+  ASSERT_EQ(dos_unlink(g.str("sub\\old.dat"), &r), 1);
+  fs::last_write_time(sub, kept_time);
+  EXPECT_FALSE(dos_host_path("sub\\OLD.DAT", false));
 }
 
 // Every way a DOS name could point outside the game folder either stays
