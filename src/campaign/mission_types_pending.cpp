@@ -8,7 +8,5 @@
 void mission_cap(int16_t, int16_t) { host_fatal("mission_cap is not ported"); }
 void mission_fswp(int16_t, int16_t) { host_fatal("mission_fswp is not ported"); }
 void mission_scrm(int16_t, int16_t) { host_fatal("mission_scrm is not ported"); }
-void mission_esct(int16_t, int16_t) { host_fatal("mission_esct is not ported"); }
-void mission_intr(int16_t, int16_t) { host_fatal("mission_intr is not ported"); }
 void mission_anti(int16_t, int16_t) { host_fatal("mission_anti is not ported"); }
 void mission_grnd(int16_t, int16_t) { host_fatal("mission_grnd is not ported"); }
