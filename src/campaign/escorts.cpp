@@ -62,6 +62,25 @@ void esc_set_waypoints(uint16_t flight, const EscWaypoint* wps, int16_t n) {
 
 void mission_esct_stub() {}
 
+void escort_points(uint16_t a, uint16_t c) {
+  const uint16_t mid = lmid(LM_ESCT_PLAYER_BASE, LM_ESCT_TARGET);
+  copy_pos(a, mid);
+  copy_pos(c, mid);
+  // The offset points lie beside the midpoint when a quarter of the
+  // player's reach goes beyond it.
+  const uint16_t player = mm_flight(0, 0);
+  const auto type = i16(at(player, FS_TYPE));
+  int32_t reach = mul32(ac_range(type), ESCT_MILE);
+  if (static_cast<int8_t>(ds_rd8(at(player, FS_LOADOUT))) > ESCT_LOADOUT_EXTENDED)
+    reach = add32(reach, mul32(ac_range_ext(type), ESCT_MILE));
+  const int64_t to_mid = dist(ds_far(LM_ESCT_PLAYER_BASE), ds_far(a));
+  const int32_t quarter = reach >> 2;
+  int32_t offset = 0;
+  if (quarter > to_mid) offset = static_cast<int32_t>((quarter - to_mid) >> 1);
+  ds_wr32(at(a, MWP_X), static_cast<uint32_t>(add32(i32(at(a, MWP_X)), offset)));
+  ds_wr32(at(c, MWP_X), static_cast<uint32_t>(add32(i32(at(c, MWP_X)), -offset)));
+}
+
 void mission_esct(int16_t service, int16_t mode) {
   const auto svc = static_cast<int8_t>(service);
   mission_reset();
@@ -104,21 +123,7 @@ void mission_esct(int16_t service, int16_t mode) {
 
   StackMark mark;
   const uint16_t a_pt = stk_alloc(MWP_BYTES), c_pt = stk_alloc(MWP_BYTES);
-  const uint16_t mid = lmid(LM_ESCT_PLAYER_BASE, LM_ESCT_TARGET);
-  copy_pos(a_pt, mid);
-  copy_pos(c_pt, mid);
-  // The offset points lie beside the midpoint when a quarter of the
-  // player's reach goes beyond it.
-  const auto type = i16(at(player, FS_TYPE));
-  int32_t reach = mul32(ac_range(type), ESCT_MILE);
-  if (static_cast<int8_t>(ds_rd8(at(player, FS_LOADOUT))) > ESCT_LOADOUT_EXTENDED)
-    reach = add32(reach, mul32(ac_range_ext(type), ESCT_MILE));
-  const int64_t to_mid = dist(ds_far(LM_ESCT_PLAYER_BASE), ds_far(a_pt));
-  const int32_t quarter = reach >> 2;
-  int32_t offset = 0;
-  if (quarter > to_mid) offset = static_cast<int32_t>((quarter - to_mid) >> 1);
-  ds_wr32(at(a_pt, MWP_X), static_cast<uint32_t>(add32(i32(at(a_pt, MWP_X)), offset)));
-  ds_wr32(at(c_pt, MWP_X), static_cast<uint32_t>(add32(i32(at(c_pt, MWP_X)), -offset)));
+  escort_points(a_pt, c_pt);
 
   const int32_t a_alt = esc_class_altitude(ds_rd8(at(bombers, FS_CLASS)), "mission_esct");
   const auto enemy_type = i16(at(enemy1, FS_TYPE));

@@ -77,3 +77,13 @@ struct EscWaypoint {
 // The flight's waypoint list, new from the near heap; a list the flight
 // had is released first.
 void esc_set_waypoints(uint16_t flight, const EscWaypoint* wps, int16_t n);
+
+// The interception point P of the bomber raid, written to p (a near
+// 12-byte record), from the slots of the player's base, the bombers' base
+// and the target and the player's aircraft type; returns the last round
+// trip base-P-base that the reach was measured against.
+int64_t intercept_point(uint16_t p);
+// The escort's offset points A and C (near 12-byte records) beside the
+// midpoint of the player's base and the target slots, from the player's
+// aircraft type and loadout.
+void escort_points(uint16_t a, uint16_t c);

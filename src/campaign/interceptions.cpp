@@ -93,6 +93,29 @@ void build_lists(int16_t service, uint8_t raiders_kind) {
 
 }  // namespace
 
+int64_t intercept_point(uint16_t p) {
+  // Halfway from the bombers' base to the target, then halved toward the
+  // target until the player's round trip fits the reach. Halving ends once
+  // the point no longer moves (on the target, or one unit short of it
+  // where the midpoint rounds down); the 800,000 rule then moves it out.
+  const auto type = i16(at(mm_flight(0, 0), FS_TYPE));
+  copy_pos(p, lmid(LM_INTR_BOMBER_BASE, LM_INTR_TARGET));
+  const int32_t range = mul32(ac_range(type), INTR_MILE);
+  const int32_t range_ext = mul32(add32(ac_range(type), ac_range_ext(type)), INTR_MILE);
+  const int64_t reach = range > range_ext ? range : range_ext;
+  int64_t trip = round_trip(p);
+  while (trip > reach) {
+    const int32_t x = i32(at(p, MWP_X)), y = i32(at(p, MWP_Y));
+    copy_pos(p, lmid(p, LM_INTR_TARGET));
+    if (i32(at(p, MWP_X)) == x && i32(at(p, MWP_Y)) == y) break;
+    trip = round_trip(p);
+  }
+  if (dist(ds_far(p), ds_far(LM_INTR_TARGET)) < static_cast<uint32_t>(INTR_MIN_TARGET_DIST))
+    project(ds_far(LM_INTR_TARGET), heading(ds_far(LM_INTR_PLAYER_BASE), ds_far(LM_INTR_TARGET)),
+            INTR_MIN_TARGET_DIST, p);
+  return trip;
+}
+
 void intercept_bombers(int16_t service) {
   const auto svc = static_cast<int8_t>(service);
   const uint16_t player = mm_flight(0, 0), bombers = mm_flight(2, 0);
@@ -116,29 +139,11 @@ void intercept_bombers(int16_t service) {
   add_escort_flights(intr_enemy(), 1, 0);
   pick_base(2, -1, -1, LM_INTR_BOMBER_BASE);
 
-  // The interception point: halfway from the bombers' base to the target,
-  // then halved toward the target until the player's round trip fits the
-  // reach. Halving ends once the point no longer moves (on the target, or
-  // one unit short of it where the midpoint rounds down); the 800,000 rule
-  // then moves it out again.
   StackMark mark;
   const uint16_t p = stk_alloc(MWP_BYTES);
-  copy_pos(p, lmid(LM_INTR_BOMBER_BASE, LM_INTR_TARGET));
   const auto type = i16(at(player, FS_TYPE));
-  const int32_t range = mul32(ac_range(type), INTR_MILE);
-  const int32_t range_ext = mul32(add32(ac_range(type), ac_range_ext(type)), INTR_MILE);
-  const int64_t reach = range > range_ext ? range : range_ext;
-  int64_t trip = round_trip(p);
-  while (trip > reach) {
-    const int32_t x = i32(at(p, MWP_X)), y = i32(at(p, MWP_Y));
-    copy_pos(p, lmid(p, LM_INTR_TARGET));
-    if (i32(at(p, MWP_X)) == x && i32(at(p, MWP_Y)) == y) break;
-    trip = round_trip(p);
-  }
-  if (dist(ds_far(p), ds_far(LM_INTR_TARGET)) < static_cast<uint32_t>(INTR_MIN_TARGET_DIST))
-    project(ds_far(LM_INTR_TARGET), heading(ds_far(LM_INTR_PLAYER_BASE), ds_far(LM_INTR_TARGET)),
-            INTR_MIN_TARGET_DIST, p);
-  if (trip > range && static_cast<int8_t>(ds_rd8(at(player, FS_LOADOUT))) <= INTR_LOADOUT_LONG_MAX)
+  const int64_t trip = intercept_point(p);
+  if (trip > mul32(ac_range(type), INTR_MILE) && static_cast<int8_t>(ds_rd8(at(player, FS_LOADOUT))) <= INTR_LOADOUT_LONG_MAX)
     ds_wr8(at(player, FS_LOADOUT), static_cast<uint8_t>(ord_pick(MT_INTERCEPT, static_cast<int8_t>(type), 1, 0)));
 
   const int32_t alt = esc_class_altitude(ds_rd8(at(bombers, FS_CLASS)), "intercept_bombers");
