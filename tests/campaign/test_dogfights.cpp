@@ -17,6 +17,7 @@
 #include "campaign/mission_build.h"
 #include "campaign/mission_model.h"
 #include "campaign/mission_types.h"
+#include "campaign/ranks.h"
 #include "campaign/shell_rng.h"
 #include "campaign/shell_util.h"
 #include "campaign/squadrons.h"
@@ -31,6 +32,8 @@
 #include "kit/kit_lm_bases.h"
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_quick_missions.h"
+#include "kit/kit_lm_scan_run.h"
+#include "kit/kit_lm_strings.h"
 #include "kit/kit_lm_squads.h"
 #include "kit/kit_lm_stations.h"
 #include "kit/kit_lm_worldpos.h"
@@ -128,47 +131,57 @@ void expect_duel(const Duel& got, const Duel& want, int variant) {
   EXPECT_EQ(got.h0, want.h0) << "variant " << variant;
   EXPECT_EQ(got.h1, want.h1) << "variant " << variant;
 }
+// The duel's world: stations, aircraft, squadrons and bases of the mini
+// campaign, the two duel aces of module 0, the altitude bands, every table
+// the duel reads open and the generator seeded with 1.
+void duel_world(kit::LmGame& g, kit::MiniCampaign& mc) {
+  kit::add_stations(mc);
+  kit::add_aircraft(mc);
+  kit::add_aces(mc);
+  kit::add_squadrons(mc);
+  kit::add_bases(mc);
+  mc.install(g);
+  kit::plant_maths_tables(PROG_LM);
+  std::vector<kit::AceEntry> aces(2);
+  aces[ACE_POSTED] = {"ACE POSTED", "POSTED", -1, 10, static_cast<uint8_t>(A), KESTREL, DUEL_DATE,
+                      {{{0, 1, 42}, 1, 0}}, "Bio", "Duel"};
+  aces[ACE_GONE] = {"ACE GONE", "GONE", -1, 10, static_cast<uint8_t>(A), KESTREL, DUEL_DATE,
+                    {{{0, 1, 42}, 2, 0}}, "Bio", "Duel"};
+  g.dir().write(kit::lmc_loose_path(kit::lmc_file_name(kit::LMA_ACE, 0)), kit::ace_module_file(aces));
+  g.dir().write(kit::lmc_loose_path(kit::lmc_file_name(kit::LMA_ACETXT, 0)), kit::acetxt_module_file(aces));
+  g.dir().write(kit::lmc_loose_path(kit::lma_ace_file_name()),
+                kit::ace_file(kit::LMA_SPARE_COUNT, {{static_cast<uint16_t>(FIELD), HAWK}}));
+  for (int b = 0; b < 5; ++b) {
+    ds_wr32(static_cast<uint16_t>(LM_DUEL_BANDS + DUEL_BAND_BYTES * b), static_cast<uint32_t>(band_alt(b)));
+    ds_wr32(static_cast<uint16_t>(LM_DUEL_BANDS + DUEL_BAND_BYTES * b + 4), 0x7777);
+  }
+  station_open();
+  air_open();
+  ord_open();
+  squad_open();
+  ace_open();
+  lm_rng_seed(1);
+}
+void duel_world_close() {
+  wd_close();
+  ace_close();
+  squad_close();
+  ord_close();
+  air_close();
+  station_close();
+}
+
 class Dogfights : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit::add_stations(mc);
-    kit::add_aircraft(mc);
-    kit::add_aces(mc);
-    kit::add_squadrons(mc);
-    kit::add_bases(mc);
-    mc.install(g);
-    kit::plant_maths_tables(PROG_LM);
-    std::vector<kit::AceEntry> aces(2);
-    aces[ACE_POSTED] = {"ACE POSTED", "POSTED", -1, 10, static_cast<uint8_t>(A), KESTREL, DUEL_DATE,
-                        {{{0, 1, 42}, 1, 0}}, "Bio", "Duel"};
-    aces[ACE_GONE] = {"ACE GONE", "GONE", -1, 10, static_cast<uint8_t>(A), KESTREL, DUEL_DATE,
-                      {{{0, 1, 42}, 2, 0}}, "Bio", "Duel"};
-    g.dir().write(kit::lmc_loose_path(kit::lmc_file_name(kit::LMA_ACE, 0)), kit::ace_module_file(aces));
-    g.dir().write(kit::lmc_loose_path(kit::lmc_file_name(kit::LMA_ACETXT, 0)), kit::acetxt_module_file(aces));
-    g.dir().write(kit::lmc_loose_path(kit::lma_ace_file_name()),
-                  kit::ace_file(kit::LMA_SPARE_COUNT, {{static_cast<uint16_t>(FIELD), HAWK}}));
-    for (int b = 0; b < 5; ++b) {
-      ds_wr32(static_cast<uint16_t>(LM_DUEL_BANDS + DUEL_BAND_BYTES * b), static_cast<uint32_t>(band_alt(b)));
-      ds_wr32(static_cast<uint16_t>(LM_DUEL_BANDS + DUEL_BAND_BYTES * b + 4), 0x7777);
-    }
-    station_open();
-    air_open();
-    ord_open();
-    squad_open();
-    ace_open();
-    lm_rng_seed(1);
+    duel_world(g, mc);
     draws.clear();
     sd_rng_trace = record_draw;
   }
   void TearDown() override {
     sd_rng_trace = nullptr;
     free_waypoints();
-    wd_close();
-    ace_close();
-    squad_close();
-    ord_close();
-    air_close();
-    station_close();
+    duel_world_close();
   }
   void free_waypoints() {
     for (int side = 0; side < 2; ++side) {
@@ -297,21 +310,28 @@ TEST_F(Dogfights, AceOfAnotherStatusKeepsArea255AndTheOldEnemyBase) {
 // squadrons' stations or the area, the starts around the midpoint of the
 // two bases 19,000 from it head on, pick lists of kinds 5 and 4; one seed
 // word gives one model, and every geometry occurs.
+// The generator world of a quick mission with bases, module 0 offering
+// service A four squadron dogfights (the record is drawn among four
+// places), the maths tables and the altitude bands.
+void squadron_world(kit::LmGame& g, kit::MiniCampaign& mc) {
+  kit::add_quick_missions(mc);
+  kit::add_bases(mc);
+  mc.install(g);
+  kit::lmqm_prepare(g);
+  // Module 0 offers service A four squadron dogfights (the record is
+  // drawn among four places).
+  auto blocks = kit::lmqm_quick_blocks(0);
+  blocks[static_cast<size_t>(A)].assign(4, {MT_DUEL_SQUADRON, kit::LMQM_SQ_A_FIGHTERS, kit::lmqm_day()});
+  kit::lmqm_write_quick_file(g, 0, kit::quick_mission_file(blocks));
+  kit::plant_maths_tables(PROG_LM);
+  for (int b = 0; b < 5; ++b)
+    ds_wr32(static_cast<uint16_t>(LM_DUEL_BANDS + DUEL_BAND_BYTES * b), static_cast<uint32_t>(band_alt(b)));
+}
+
 class SquadronDogfight : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit::add_quick_missions(mc);
-    kit::add_bases(mc);
-    mc.install(g);
-    kit::lmqm_prepare(g);
-    // Module 0 offers service A four squadron dogfights (the record is
-    // drawn among four places).
-    auto blocks = kit::lmqm_quick_blocks(0);
-    blocks[static_cast<size_t>(A)].assign(4, {MT_DUEL_SQUADRON, kit::LMQM_SQ_A_FIGHTERS, kit::lmqm_day()});
-    kit::lmqm_write_quick_file(g, 0, kit::quick_mission_file(blocks));
-    kit::plant_maths_tables(PROG_LM);
-    for (int b = 0; b < 5; ++b)
-      ds_wr32(static_cast<uint16_t>(LM_DUEL_BANDS + DUEL_BAND_BYTES * b), static_cast<uint32_t>(band_alt(b)));
+    squadron_world(g, mc);
     lm_rng_seed(1);
     draws.clear();
     sd_rng_trace = record_draw;
@@ -389,6 +409,93 @@ TEST_F(SquadronDogfight, BothSquadronsMeetOverTheMidpointOfTheirBases) {
     free_waypoints();
   }
   EXPECT_EQ(seen.size(), 3u);
+}
+
+// What a generated model implies for the flight program's scan of its
+// script: planes, flights and ship groups, places, waypoints of both.
+struct Implied {
+  uint16_t planes = 0, groups = 0, ship_groups = 0, places = 0, waypoints = 0;
+};
+Implied implied() {
+  Implied m;
+  for (int side = 0; side < MM_SIDES; ++side)
+    for (int j = 0; j < i16(static_cast<uint16_t>(LM_FLIGHT_COUNTS + 2 * side)); ++j) {
+      const uint16_t f = mm_flight(side, j);
+      m.planes = static_cast<uint16_t>(m.planes + i16(at(f, FS_PLANES)));
+      m.waypoints = static_cast<uint16_t>(m.waypoints + i16(at(f, FS_WAYPOINTS)));
+      ++m.groups;
+    }
+  m.ship_groups = ds_rd16(LM_SHIP_GROUP_COUNT);
+  for (int k = 0; k < m.ship_groups; ++k)
+    m.waypoints = static_cast<uint16_t>(m.waypoints + i16(at(mm_ship_group(k), SG_WAYPOINTS)));
+  m.groups = static_cast<uint16_t>(m.groups + m.ship_groups);
+  m.places = ds_rd16(LM_PLACE_COUNT);
+  return m;
+}
+struct Generated {
+  kit::Bytes script;
+  Implied want;
+  int variant = 0;
+};
+// Quick missions of the type built and written until every start geometry
+// has occurred, one script of each.
+std::vector<Generated> each_geometry(kit::LmGame& g, int16_t type, int16_t variant) {
+  std::vector<Generated> out;
+  std::set<int> seen;
+  for (uint16_t seed = 1; seed < 60 && seen.size() < DUEL_GEOMETRIES; ++seed) {
+    ds_wr16(LM_SEED_WORD, seed);
+    lm_rng_seed(seed);
+    mission_build(type, variant, MODE_QUICK);
+    const int v = ds_rd8(mm_header(MH_VARIANT));
+    if (seen.insert(v).second) out.push_back({kit::run_script_writer(g), implied(), v});
+    lm_mission_free_3164();
+  }
+  return out;
+}
+
+// Both dogfight types in every geometry, built by mission_build and
+// written by the shell, pass the flight program's whole mission scan with
+// the counts their models imply and the player's and the ace's pilots.
+TEST(DogfightScripts, EveryGeometryPassesTheFlightProgramsScan) {
+  std::vector<Generated> duels, squadrons;
+  {
+    kit::LmGame g;
+    kit::MiniCampaign mc;
+    duel_world(g, mc);
+    kit::lm_plant_data_file(g, LM_RANK_BASE, LM_RANK_EXT, "RANKS", "DAT",
+                            kit::lm_rank_file({{"A0", static_cast<uint8_t>(A), 0, 0}, {"B0", static_cast<uint8_t>(B), 0, 0}}));
+    kit::plant_script_writer(g);
+    duels = each_geometry(g, MT_DUEL_ACE, ACE_POSTED);
+    duel_world_close();
+  }
+  {
+    kit::LmGame g;
+    kit::MiniCampaign mc;
+    squadron_world(g, mc);
+    kit::plant_script_writer(g);
+    squadrons = each_geometry(g, MT_DUEL_SQUADRON, A);
+    wd_close();
+  }
+  ASSERT_EQ(duels.size(), 3u);
+  ASSERT_EQ(squadrons.size(), 3u);
+  for (const auto* set : {&duels, &squadrons})
+    for (const Generated& m : *set) {
+      SCOPED_TRACE(std::string(set == &duels ? "duel" : "squadrons") + ", geometry " + std::to_string(m.variant));
+      const kit::ScanRun r = kit::scan_run(m.script);
+      ASSERT_EQ(r.fatal, "");
+      EXPECT_EQ(r.planes, m.want.planes);
+      EXPECT_EQ(r.groups, m.want.groups);
+      EXPECT_EQ(r.ship_groups, m.want.ship_groups);
+      EXPECT_EQ(r.places, m.want.places);
+      EXPECT_EQ(r.waypoints, m.want.waypoints);
+      EXPECT_GE(r.player_rank, 0) << "the player's aircraft record";
+      const auto has = [&r](int code) { return std::find(r.pilot_codes.begin(), r.pilot_codes.end(), code) != r.pilot_codes.end(); };
+      EXPECT_TRUE(has(44));
+      if (set == &duels) {
+        EXPECT_EQ(m.want.planes, 2);
+        EXPECT_TRUE(has(45 + ACE_POSTED)) << "the ace's pilot";
+      }
+    }
 }
 
 }  // namespace
