@@ -24,6 +24,7 @@
 #include "campaign/shell_util.h"
 #include "campaign/world_positions.h"
 #include "core/mem.h"
+#include "dos/near_heap.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_kamikaze.h"
@@ -156,9 +157,7 @@ class KamikazeRaid : public ::testing::Test {
   }
   // mission_intr's steps before its choice, the draws traced from there.
   void frame(int8_t enemy_override = -1) {
-    const uint16_t taken = g.str(std::string(8, 'x'));
-    memzero(taken, 8);
-    ds_wr16(LM_ACE_TAKEN, taken);
+    ds_wr16(LM_ACE_TAKEN, memzero(xmalloc(8), 8));
     ds_wr16(LM_SEED_WORD, 3);
     mission_reset();
     ds_wr8(mm_header(MH_MODE), MODE_QUICK);
@@ -278,6 +277,72 @@ TEST_F(KamikazeRaid, MissingFileMakesNoDraw) {
 TEST_F(KamikazeRaid, ShortFileCountsAsMissing) {
   install(std::vector<int16_t>(9, kit::LMQM_FIGHTER2));
   expect_no_file_draw();
+}
+
+
+// A land-based player: the raid set-up runs in full beneath the kamikaze
+// raid (a second side-2 flight, which keeps no waypoints of its own), the
+// kamikaze layout replaces the lists it gave, every escort flies the
+// kamikaze layout, and the type reads 10. Draws: the raiders' flight
+// adder (kind, land role, wing aircraft, one skill, loadout: five weighted
+// draws), j below 5 and the raiders' loadout, the bomber flight's adder
+// (five again), then the rest of the raid set-up; last the escorts' count
+// and the raiders' base among the two fields serving the enemy.
+TEST_F(KamikazeRaid, LandBasedRaidRunsTheBomberRaidBeneath) {
+  install(kit::lmk_kamikaze_types());
+  frame();
+  ASSERT_EQ(ds_rd8(at(mm_flight(0, 0), FS_BASE_SHIP)), 0);
+  mission_kamikaze(A);
+  const std::vector<int32_t> b = bounds(draws);
+  const std::vector<int32_t> head = {100, 100, 100, 100, 100, 5, 100, 100, 100, 100, 100, 100};
+  ASSERT_GE(b.size(), head.size() + 2);
+  EXPECT_EQ(std::vector<int32_t>(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(head.size())), head);
+  EXPECT_EQ(std::vector<int32_t>(b.end() - 2, b.end()), (std::vector<int32_t>{100, 2}));
+
+  EXPECT_EQ(ds_rd8(mm_header(MH_TYPE)), MT_KAMIKAZE);
+  EXPECT_EQ(i16(LM_FLIGHT_COUNTS + 4), 2);
+  EXPECT_EQ(i16(at(mm_flight(2, 1), FS_WAYPOINTS)), 0);
+  const uint16_t player = mm_flight(0, 0), raiders = mm_flight(2, 0);
+  const P3 b0 = pos(LM_INTR_PLAYER_BASE), t = pos(LM_INTR_TARGET), b2 = pos(LM_INTR_BOMBER_BASE);
+  StackMark mark;
+  const uint16_t k = stk_alloc(MWP_BYTES);
+  project(ds_far(LM_INTR_TARGET), heading(ds_far(LM_INTR_TARGET), ds_far(LM_INTR_BOMBER_BASE)), 75000, k);
+  const P3 kp = pos(k);
+  const int32_t alt = class_alt(raiders);
+  EXPECT_EQ(waypoint(player, 1), with_alt(kp, alt + 10000));
+  EXPECT_EQ(waypoint(raiders, 0), with_alt(kp, alt));
+  EXPECT_EQ(waypoint(raiders, 1), with_alt(t, alt));
+  EXPECT_EQ(waypoint(raiders, 2), with_alt(b2, 10000));
+  EXPECT_EQ(waypoint(player, 0), b0);
+  for (int i = 0; i < i16(LM_FLIGHT_COUNTS + 2); ++i) {
+    SCOPED_TRACE(i);
+    const uint16_t f = mm_flight(1, i);
+    ASSERT_EQ(i16(at(f, FS_WAYPOINTS)), 3);
+    EXPECT_EQ(waypoint(f, 0), with_alt(kp, 60000));
+    EXPECT_EQ(waypoint(f, 1), with_alt(t, 60000));
+    EXPECT_EQ(waypoint(f, 2), with_alt(b2, 10000));
+    EXPECT_EQ(ds_rd8(at(f, FS_ORDERS)), 6);
+    EXPECT_EQ(ds_rd8(at(f, FS_GEN_BYTE)), 0);
+    EXPECT_EQ(ds_rd8(at(f, FS_LOADOUT)), 1);
+    EXPECT_EQ(ds_rd8(at(f, FS_TARGET_KIND)), TK_FLIGHT);
+    EXPECT_EQ(i16(at(f, FS_TARGET)), i16(LM_FLIGHT_COUNTS) + i16(LM_FLIGHT_COUNTS + 2));
+  }
+}
+
+// The lists the kamikaze layout replaces are given back: raid after raid,
+// each freed with the model, the near heap's break stays where the first
+// left it.
+TEST_F(KamikazeRaid, ReplacedListsAreReleased) {
+  install(kit::lmk_kamikaze_types());
+  uint16_t brk_after_first = 0;
+  for (int i = 0; i < 40; ++i) {
+    frame();
+    mission_kamikaze(A);
+    lm_mission_free_3164();
+    xfree(ds_rd16(LM_ACE_TAKEN));
+    if (i == 0) brk_after_first = ds_rd16(HEAP_BRK_OFF);
+  }
+  EXPECT_EQ(ds_rd16(HEAP_BRK_OFF), brk_after_first);
 }
 
 }  // namespace
