@@ -120,6 +120,7 @@ void intercept_bombers(int16_t service) {
   const auto svc = static_cast<int8_t>(service);
   const uint16_t player = mm_flight(0, 0), bombers = mm_flight(2, 0);
   add_raiders();
+  const auto appended = static_cast<int16_t>(i16(LM_FLIGHT_COUNTS + 4) - 1);
 
   // The bombers' target on the player's side: a ground target or a convoy,
   // else the player's home.
@@ -152,9 +153,17 @@ void intercept_bombers(int16_t service) {
                                     {LM_INTR_PLAYER_BASE, false, GEN_HOME_ALT}};
   esc_set_waypoints(player, player_wps, 3);
   escorts_layout(p, LM_INTR_TARGET, 1, false);
-  const EscWaypoint bomber_wps[] = {{p, false, alt}, {LM_INTR_TARGET, false, alt}, {LM_INTR_BOMBER_BASE, false, GEN_HOME_ALT}};
-  esc_set_waypoints(bombers, bomber_wps, 3);
-  ds_wr8(at(bombers, FS_ORDERS), INTR_ORDERS_BOMBERS);
+  // The route goes to the bomber flight this raid appended: side 2's
+  // flight 0 in an interception. Beneath a kamikaze raid the appended
+  // flight is the second one, which would otherwise fly without waypoints
+  // (a script the flight program refuses), while the raiders' own list is
+  // replaced by the kamikaze layout anyway.
+  const uint16_t raid = mm_flight(2, appended);
+  const int32_t raid_alt = esc_class_altitude(ds_rd8(at(raid, FS_CLASS)), "intercept_bombers");
+  const EscWaypoint bomber_wps[] = {
+      {p, false, raid_alt}, {LM_INTR_TARGET, false, raid_alt}, {LM_INTR_BOMBER_BASE, false, GEN_HOME_ALT}};
+  esc_set_waypoints(raid, bomber_wps, 3);
+  ds_wr8(at(raid, FS_ORDERS), INTR_ORDERS_BOMBERS);
   build_lists(service, INTR_ACL_BOMBERS);
 }
 

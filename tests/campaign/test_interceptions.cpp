@@ -16,12 +16,15 @@
 #include "campaign/aircraft.h"
 #include "campaign/angles.h"
 #include "campaign/escorts.h"
+#include "campaign/flight_types.h"
+#include "campaign/mission_info.h"
 #include "campaign/mission_build.h"
 #include "campaign/mission_model.h"
 #include "campaign/mission_types.h"
 #include "campaign/placement.h"
 #include "campaign/shell_rng.h"
 #include "campaign/shell_util.h"
+#include "campaign/world_gen.h"
 #include "campaign/world_positions.h"
 #include "core/mem.h"
 #include "dos/near_heap.h"
@@ -29,6 +32,7 @@
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_kamikaze.h"
 #include "kit/kit_lm_quick_missions.h"
+#include "kit/kit_lm_scan_run.h"
 #include "kit/kit_lm_worldpos.h"
 
 namespace test_campaign_interceptions {
@@ -281,7 +285,7 @@ TEST_F(KamikazeRaid, ShortFileCountsAsMissing) {
 
 
 // A land-based player: the raid set-up runs in full beneath the kamikaze
-// raid (a second side-2 flight, which keeps no waypoints of its own), the
+// raid (a second side-2 flight: the bomber raid's route goes to it), the
 // kamikaze layout replaces the lists it gave, every escort flies the
 // kamikaze layout, and the type reads 10. Draws: the raiders' flight
 // adder (kind, land role, wing aircraft, one skill, loadout: five weighted
@@ -301,9 +305,22 @@ TEST_F(KamikazeRaid, LandBasedRaidRunsTheBomberRaidBeneath) {
 
   EXPECT_EQ(ds_rd8(mm_header(MH_TYPE)), MT_KAMIKAZE);
   EXPECT_EQ(i16(LM_FLIGHT_COUNTS + 4), 2);
-  EXPECT_EQ(i16(at(mm_flight(2, 1), FS_WAYPOINTS)), 0);
-  const uint16_t player = mm_flight(0, 0), raiders = mm_flight(2, 0);
+  const uint16_t player = mm_flight(0, 0), raiders = mm_flight(2, 0), bombers = mm_flight(2, 1);
   const P3 b0 = pos(LM_INTR_PLAYER_BASE), t = pos(LM_INTR_TARGET), b2 = pos(LM_INTR_BOMBER_BASE);
+  // The bombers fly the raid's route: the interception point, the target,
+  // home (on this seed both placements of side 2's base take the same
+  // field, so the point is found again from the slots).
+  {
+    StackMark m;
+    const uint16_t p = stk_alloc(MWP_BYTES);
+    intercept_point(p);
+    const int32_t balt = class_alt(bombers);
+    ASSERT_EQ(i16(at(bombers, FS_WAYPOINTS)), 3);
+    EXPECT_EQ(waypoint(bombers, 0), with_alt(pos(p), balt));
+    EXPECT_EQ(waypoint(bombers, 1), with_alt(t, balt));
+    EXPECT_EQ(waypoint(bombers, 2), with_alt(b2, 10000));
+    EXPECT_EQ(ds_rd8(at(bombers, FS_ORDERS)), 3);
+  }
   StackMark mark;
   const uint16_t k = stk_alloc(MWP_BYTES);
   project(ds_far(LM_INTR_TARGET), heading(ds_far(LM_INTR_TARGET), ds_far(LM_INTR_BOMBER_BASE)), 75000, k);
@@ -471,6 +488,86 @@ TEST_P(InterceptMission, NoTargetMeansThePlayersHome) {
 
 INSTANTIATE_TEST_SUITE_P(Reach, InterceptMission, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "BeyondReach" : "WithinReach"; });
+
+// Escorts and interceptions of both services, and a kamikaze raid, built
+// and written by the shell, pass the flight program's whole mission scan
+// with the counts their models imply and the player's pilot.
+struct Written {
+  std::string what;
+  kit::Bytes script;
+  kit::LmkImplied want;
+};
+// The player's seat of a quick mission in a flight of four (place 3), as
+// the mission build gives it.
+void seat_quick_player() {
+  const uint16_t f = mm_flight(0, 0);
+  ASSERT_EQ(i16(at(f, FS_PLANES)), 4);
+  ds_wr16(at(f, FS_ACES + 6), 0xFFFF);
+  ds_wr8(at(f, FS_SKILLS + 3), SKILL_PLAYER);
+  ds_wr16(mm_header(MH_WORD_8), 50);
+}
+TEST(EscortScripts, EveryTypePassesTheFlightProgramsScan) {
+  std::vector<Written> out;
+  for (const int16_t type : {MT_ESCORT, MT_INTERCEPT}) {
+    kit::LmGame g;
+    kit::MiniCampaign mc;
+    kit::lmk_add_world(mc, kit::lmk_kamikaze_types());
+    kit::lmk_install_world(g, mc, type);
+    kit::lmk_plant_writer(g);
+    for (const int8_t s : {kit::LMC_SERVICE_A, kit::LMC_SERVICE_B}) {
+      ds_wr16(LM_SEED_WORD, 4);
+      mission_build(type, s, MODE_QUICK);
+      out.push_back({"type " + std::to_string(type) + " service " + std::to_string(s), kit::run_script_writer(g), kit::lmk_implied()});
+      lm_mission_free_3164();
+    }
+    if (type == MT_INTERCEPT) {
+      // The kamikaze raid of a land-based player, with mission_intr's last
+      // step and the player seated.
+      ds_wr16(LM_ACE_TAKEN, memzero(xmalloc(8), 8));
+      ds_wr16(LM_SEED_WORD, 4);
+      mission_reset();
+      ds_wr8(mm_header(MH_TYPE), MT_INTERCEPT);
+      mission_setup(A);
+      wldfgen_open();
+      missinf_open();
+      flight_open();
+      const int8_t enemy = enemy_service(A);
+      ds_wr8(mm_flight(0, 0), static_cast<uint8_t>(A));
+      ds_wr8(mm_flight(1, 0), static_cast<uint8_t>(enemy));
+      ds_wr8(mm_flight(2, 0), static_cast<uint8_t>(enemy));
+      ds_wr8(LM_INTR_ENEMY, static_cast<uint8_t>(enemy));
+      add_flight(A, 0, 0);
+      pick_base(0, -1, -1, LM_INTR_PLAYER_BASE);
+      mission_kamikaze(A);
+      const uint16_t player = mm_flight(0, 0), raiders = mm_flight(2, 0);
+      ds_wr8(at(player, FS_ORDERS), 5);
+      ds_wr8(at(raiders, FS_GEN_BYTE), 1);
+      ds_wr8(at(player, FS_TARGET_KIND), ds_rd8(at(raiders, FS_TARGET_KIND)));
+      ds_wr16(at(player, FS_TARGET), ds_rd16(at(raiders, FS_TARGET)));
+      seat_quick_player();
+      flight_close();
+      missinf_close();
+      wldfgen_close();
+      ASSERT_EQ(ds_rd8(mm_header(MH_TYPE)), MT_KAMIKAZE);
+      out.push_back({"kamikaze", kit::run_script_writer(g), kit::lmk_implied()});
+      lm_mission_free_3164();
+    }
+    wd_close();
+  }
+  ASSERT_EQ(out.size(), 5u);
+  for (const Written& m : out) {
+    SCOPED_TRACE(m.what);
+    const kit::ScanRun r = kit::scan_run(m.script);
+    ASSERT_EQ(r.fatal, "");
+    EXPECT_EQ(r.planes, m.want.planes);
+    EXPECT_EQ(r.groups, m.want.groups);
+    EXPECT_EQ(r.ship_groups, m.want.ship_groups);
+    EXPECT_EQ(r.places, m.want.places);
+    EXPECT_EQ(r.waypoints, m.want.waypoints);
+    EXPECT_GE(r.player_rank, 0) << "the player's aircraft record";
+    EXPECT_NE(std::find(r.pilot_codes.begin(), r.pilot_codes.end(), 44), r.pilot_codes.end());
+  }
+}
 
 }  // namespace
 

@@ -3,10 +3,15 @@
 
 #include "campaign/escorts.h"
 #include "campaign/generator_tables.h"
+#include "campaign/mission_model.h"
+#include "campaign/ranks.h"
 #include "core/mem.h"
 #include "core/prog.h"
 #include "kit/kit_lm_bases.h"
 #include "kit/kit_lm_quick_missions.h"
+#include "kit/kit_lm_scan_run.h"
+#include "kit/kit_lm_strings.h"
+#include "kit/kit_lm_sw_model.h"
 #include "kit/kit_lm_targets.h"
 #include "kit/kit_maths.h"
 #include "kit/kit_mz.h"
@@ -71,6 +76,35 @@ void lmk_install_world(LmGame& g, const MiniCampaign& mc, int16_t type) {
     ds_wr32(static_cast<uint16_t>(LM_CLASS_ALTITUDES + 4 * c), static_cast<uint32_t>(LMK_CLASS_ALT + 1000 * c));
   for (uint16_t i = 0; i < 2; ++i)
     ds_wr16(static_cast<uint16_t>(LM_ESCT_ENEMY_WEIGHTS + 2 * i), LMK_ESCORT_ENEMY_WEIGHTS[i]);
+}
+
+LmkImplied lmk_implied() {
+  LmkImplied m;
+  const auto rd = [](uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); };
+  for (int side = 0; side < MM_SIDES; ++side)
+    for (int j = 0; j < rd(static_cast<uint16_t>(LM_FLIGHT_COUNTS + 2 * side)); ++j) {
+      const uint16_t f = mm_flight(side, j);
+      m.planes = static_cast<uint16_t>(m.planes + rd(static_cast<uint16_t>(f + FS_PLANES)));
+      m.waypoints = static_cast<uint16_t>(m.waypoints + rd(static_cast<uint16_t>(f + FS_WAYPOINTS)));
+      ++m.groups;
+    }
+  m.ship_groups = ds_rd16(LM_SHIP_GROUP_COUNT);
+  for (int k = 0; k < m.ship_groups; ++k)
+    m.waypoints = static_cast<uint16_t>(m.waypoints + rd(static_cast<uint16_t>(mm_ship_group(k) + SG_WAYPOINTS)));
+  m.groups = static_cast<uint16_t>(m.groups + m.ship_groups);
+  m.places = ds_rd16(LM_PLACE_COUNT);
+  return m;
+}
+
+void lmk_plant_writer(LmGame& g) {
+  lm_plant_data_file(g, LM_RANK_BASE, LM_RANK_EXT, "RANKS", "DAT",
+                     lm_rank_file({{"A0", static_cast<uint8_t>(LMC_SERVICE_A), 0, 0},
+                                   {"B0", static_cast<uint8_t>(LMC_SERVICE_B), 0, 0}}));
+  plant_script_writer(g);
+  // The escort's player flies five waypoints: a template per line.
+  auto templates = sw_templates();
+  templates[11 + 6] = {"Take off", "Form up", "Meet the bombers", "Cover", "Home"};
+  lm_plant_data_file(g, SW_PLAN_BASE_AT, SW_PLAN_EXT_AT, "FPLAN", "DAT", lm_string_table(templates));
 }
 
 }  // namespace kit

@@ -46,4 +46,15 @@ inline constexpr uint16_t LMK_ESCORT_ENEMY_WEIGHTS[2] = {50, 50};
 // class altitudes and the escort's enemy weights.
 void lmk_install_world(LmGame& g, const MiniCampaign& mc, int16_t type);
 
+// What the generated model implies for the flight program's scan of its
+// script: planes, flights and ship groups, places, waypoints of both.
+struct LmkImplied {
+  uint16_t planes = 0, groups = 0, ship_groups = 0, places = 0, waypoints = 0;
+};
+LmkImplied lmk_implied();
+// After install: the writer's files (kit_lm_scan_run) with the escort's
+// flight plan of five lines, and a rank file with a rank of each kit
+// service.
+void lmk_plant_writer(LmGame& g);
+
 }  // namespace kit
