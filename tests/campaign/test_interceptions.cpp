@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -568,6 +569,81 @@ TEST(EscortScripts, EveryTypePassesTheFlightProgramsScan) {
     EXPECT_NE(std::find(r.pilot_codes.begin(), r.pilot_codes.end(), 44), r.pilot_codes.end());
   }
 }
+
+// Every index of the model inside its count.
+void expect_indices_inside(const std::string& what) {
+  SCOPED_TRACE(what);
+  const int16_t places = i16(LM_PLACE_COUNT), groups = i16(LM_SHIP_GROUP_COUNT);
+  ASSERT_TRUE(places >= 0 && places <= MM_PLACES);
+  ASSERT_TRUE(groups >= 0 && groups <= MM_SHIP_GROUPS);
+  int flights = 0;
+  for (int side = 0; side < MM_SIDES; ++side) {
+    const int16_t n = i16(static_cast<uint16_t>(LM_FLIGHT_COUNTS + 2 * side));
+    ASSERT_TRUE(n >= 0 && n <= MM_SLOTS);
+    flights += n;
+  }
+  for (int side = 0; side < MM_SIDES; ++side)
+    for (int j = 0; j < i16(static_cast<uint16_t>(LM_FLIGHT_COUNTS + 2 * side)); ++j) {
+      const uint16_t f = mm_flight(side, j);
+      const int16_t base = i16(at(f, FS_BASE)), target = i16(at(f, FS_TARGET));
+      const int16_t bases = ds_rd8(at(f, FS_BASE_SHIP)) != 0 ? groups : places;
+      EXPECT_TRUE(base >= 0 && base < bases) << "side " << side << " flight " << j << " base " << base;
+      const uint8_t kind = ds_rd8(at(f, FS_TARGET_KIND));
+      const int16_t limit = kind == TK_FLIGHT ? static_cast<int16_t>(flights + groups) : kind == TK_PLACE ? places : groups;
+      EXPECT_TRUE(target >= 0 && target < limit) << "side " << side << " flight " << j << " kind " << int{kind} << " target " << target;
+      EXPECT_GT(i16(at(f, FS_WAYPOINTS)), 0) << "side " << side << " flight " << j;
+    }
+}
+
+// Seeds 1-1024 (every seed modulo 1024) of escorts, interceptions and
+// kamikaze raids of both services end with every index inside its count,
+// within reach and with every target beyond it.
+class GeneratorTermination : public ::testing::TestWithParam<std::tuple<bool, int16_t>> {};
+TEST_P(GeneratorTermination, EverySeedEndsInsideTheCounts) {
+  const auto [beyond, type] = GetParam();
+  kit::LmGame g;
+  kit::MiniCampaign mc;
+  kit::lmk_add_world(mc, kit::lmk_kamikaze_types(), beyond);
+  kit::lmk_install_world(g, mc, type == MT_KAMIKAZE ? MT_INTERCEPT : type);
+  {
+    for (const int8_t s : {kit::LMC_SERVICE_A, kit::LMC_SERVICE_B})
+      for (uint16_t seed = 1; seed <= 1024; ++seed) {
+        ds_wr16(LM_SEED_WORD, seed);
+        if (type == MT_KAMIKAZE) {
+          ds_wr16(LM_ACE_TAKEN, memzero(xmalloc(8), 8));
+          mission_reset();
+          ds_wr8(mm_header(MH_TYPE), MT_INTERCEPT);
+          mission_setup(s);
+          wldfgen_open();
+          missinf_open();
+          flight_open();
+          const int8_t enemy = enemy_service(s);
+          ds_wr8(mm_flight(0, 0), static_cast<uint8_t>(s));
+          ds_wr8(mm_flight(2, 0), static_cast<uint8_t>(enemy));
+          ds_wr8(LM_INTR_ENEMY, static_cast<uint8_t>(enemy));
+          add_flight(s, 0, 0);
+          pick_base(0, -1, -1, LM_INTR_PLAYER_BASE);
+          mission_kamikaze(s);
+          flight_close();
+          missinf_close();
+          wldfgen_close();
+          xfree(ds_rd16(LM_ACE_TAKEN));
+        } else {
+          mission_build(type, s, MODE_QUICK);
+        }
+        expect_indices_inside("type " + std::to_string(type) + " service " + std::to_string(s) + " seed " + std::to_string(seed));
+        lm_mission_free_3164();
+        if (HasFailure()) return;
+      }
+  }
+  wd_close();
+}
+INSTANTIATE_TEST_SUITE_P(
+    ReachAndType, GeneratorTermination,
+    ::testing::Combine(::testing::Values(false, true), ::testing::Values(int16_t{MT_ESCORT}, int16_t{MT_INTERCEPT}, int16_t{MT_KAMIKAZE})),
+    [](const ::testing::TestParamInfo<std::tuple<bool, int16_t>>& i) {
+      return std::string(std::get<0>(i.param) ? "BeyondReach" : "WithinReach") + "Type" + std::to_string(std::get<1>(i.param));
+    });
 
 }  // namespace
 

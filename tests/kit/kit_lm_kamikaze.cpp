@@ -63,14 +63,18 @@ void lmk_add_world(MiniCampaign& mc, const std::vector<int16_t>& types, bool bey
     if (e.key == static_cast<uint8_t>(LMC_SERVICE_B)) e.weights = LMK_LAND_ROLES_B;
 }
 
-void lmk_install_world(LmGame& g, const MiniCampaign& mc, int16_t type) {
-  mc.install(g);
-  lmqm_prepare(g);
+void lmk_install_quick_records(const LmGame& g, int16_t type) {
   std::vector<std::vector<QuickRec>> blocks(4);
   blocks[static_cast<size_t>(LMC_SERVICE_A)].assign(4, {type, LMQM_SQ_A_FIGHTERS, lmqm_day()});
   blocks[static_cast<size_t>(LMC_SERVICE_B)].assign(4, {type, LMQM_SQ_B_FIGHTERS, lmqm_day()});
   lmqm_write_quick_file(g, 0, quick_mission_file(blocks));
   lmqm_write_quick_file(g, 2, quick_mission_file(std::vector<std::vector<QuickRec>>(4)));
+}
+
+void lmk_install_world(LmGame& g, const MiniCampaign& mc, int16_t type) {
+  mc.install(g);
+  lmqm_prepare(g);
+  lmk_install_quick_records(g, type);
   plant_maths_tables(PROG_LM);
   for (uint16_t c = 0; c < 4; ++c)
     ds_wr32(static_cast<uint16_t>(LM_CLASS_ALTITUDES + 4 * c), static_cast<uint32_t>(LMK_CLASS_ALT + 1000 * c));

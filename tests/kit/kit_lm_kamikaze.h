@@ -45,6 +45,9 @@ inline constexpr uint16_t LMK_ESCORT_ENEMY_WEIGHTS[2] = {50, 50};
 // plants the maths tables and the
 // class altitudes and the escort's enemy weights.
 void lmk_install_world(LmGame& g, const MiniCampaign& mc, int16_t type);
+// Rewrites the quick missions of modules 0 and 2 as lmk_install_world
+// gives them, for the type.
+void lmk_install_quick_records(const LmGame& g, int16_t type);
 
 // What the generated model implies for the flight program's scan of its
 // script: planes, flights and ship groups, places, waypoints of both.
