@@ -84,8 +84,7 @@ TEST_F(MissionBuild, UnknownTypesAndPendingGeneratorsStop) {
   const struct {
     int16_t type;
     const char* name;
-  } pending[] = {{2, "mission_cap"},  {3, "mission_fswp"}, {4, "mission_scrm"}, {6, "mission_esct"},
-                 {7, "mission_intr"}, {8, "mission_anti"}, {9, "mission_grnd"}};
+  } pending[] = {{2, "mission_cap"}, {3, "mission_fswp"}, {4, "mission_scrm"}, {8, "mission_anti"}, {9, "mission_grnd"}};
   for (const auto& p : pending) {
     const std::string s = kit::lm_stop_text([&] { mission_build(p.type, 1, 0); });
     EXPECT_EQ(s, std::string(p.name) + " is not ported") << p.type;
