@@ -87,7 +87,10 @@ int16_t career_pick_mission() {
   const uint16_t day = ds_rd16(LM_PILOT_NEXT_DAY);
   const auto key = static_cast<int16_t>(ds_rd16(LM_PILOT_SCHED_KEY));
   const int16_t t = squad_pick_mission_type(squadron, day, key);
-  if (t != NO_MISSION_TYPE) {
+  // A keyed schedule element gives -1, a type table entry may hold 255:
+  // either asks for the ready-made mission (the low byte decides, as a
+  // byte compare would), never for a type mission_build cannot build.
+  if ((static_cast<uint16_t>(t) & 0xFF) != NO_MISSION_TYPE) {
     ds_wr8(mm_header(MH_MODE), MODE_CAREER);
     return t;
   }

@@ -17,6 +17,7 @@
 #include "campaign/mission_build.h"
 #include "campaign/mission_model.h"
 #include "campaign/mission_types.h"
+#include "campaign/ranks.h"
 #include "campaign/shell_rng.h"
 #include "campaign/shell_util.h"
 #include "campaign/squadrons.h"
@@ -26,15 +27,13 @@
 #include "core/prog.h"
 #include "dos/shell_services.h"
 #include "kit/kit_lm.h"
-#include "kit/kit_lm_aces.h"
-#include "kit/kit_lm_aircraft.h"
 #include "kit/kit_lm_bases.h"
 #include "kit/kit_lm_campaign.h"
+#include "kit/kit_lm_dogfights.h"
 #include "kit/kit_lm_quick_missions.h"
-#include "kit/kit_lm_squads.h"
-#include "kit/kit_lm_stations.h"
+#include "kit/kit_lm_scan_run.h"
+#include "kit/kit_lm_strings.h"
 #include "kit/kit_lm_worldpos.h"
-#include "kit/kit_maths.h"
 
 namespace test_campaign_dogfights {
 
@@ -50,12 +49,8 @@ std::vector<int32_t> bounds(const Draws& d) {
   return v;
 }
 
-constexpr int16_t HAWK = 0, KESTREL = 1;  // alt bands 3 and 1
-constexpr int16_t FIELD = 0;              // module 0's land station
-// The duel aces (module 0): posted to the Field with Hawks, and one whose
-// status on the duel day is 2.
-constexpr int16_t ACE_POSTED = 0, ACE_GONE = 1;
-const kit::LmcDate DUEL_DATE = {6, 1, 42};  // 1 July 1942
+constexpr int16_t HAWK = kit::LMDF_HAWK, KESTREL = kit::LMDF_KESTREL;  // alt bands 3 and 1
+constexpr int16_t ACE_POSTED = kit::LMDF_ACE_POSTED, ACE_GONE = kit::LMDF_ACE_GONE;
 const int8_t A = kit::LMC_SERVICE_A, B = kit::LMC_SERVICE_B;
 
 uint16_t at(uint16_t base, uint16_t field) { return static_cast<uint16_t>(base + field); }
@@ -67,7 +62,7 @@ P3 pos(uint16_t off) {
 void set_pos(uint16_t off, const P3& p) {
   for (int k = 0; k < 3; ++k) ds_wr32(at(off, static_cast<uint16_t>(4 * k)), static_cast<uint32_t>(p[static_cast<size_t>(k)]));
 }
-int32_t band_alt(int band) { return 1000 * (band + 1); }
+int32_t band_alt(int band) { return kit::lmdf_band_alt(band); }
 int32_t half_sum(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)) >> 1;
 }
@@ -131,44 +126,14 @@ void expect_duel(const Duel& got, const Duel& want, int variant) {
 class Dogfights : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit::add_stations(mc);
-    kit::add_aircraft(mc);
-    kit::add_aces(mc);
-    kit::add_squadrons(mc);
-    kit::add_bases(mc);
-    mc.install(g);
-    kit::plant_maths_tables(PROG_LM);
-    std::vector<kit::AceEntry> aces(2);
-    aces[ACE_POSTED] = {"ACE POSTED", "POSTED", -1, 10, static_cast<uint8_t>(A), KESTREL, DUEL_DATE,
-                        {{{0, 1, 42}, 1, 0}}, "Bio", "Duel"};
-    aces[ACE_GONE] = {"ACE GONE", "GONE", -1, 10, static_cast<uint8_t>(A), KESTREL, DUEL_DATE,
-                      {{{0, 1, 42}, 2, 0}}, "Bio", "Duel"};
-    g.dir().write(kit::lmc_loose_path(kit::lmc_file_name(kit::LMA_ACE, 0)), kit::ace_module_file(aces));
-    g.dir().write(kit::lmc_loose_path(kit::lmc_file_name(kit::LMA_ACETXT, 0)), kit::acetxt_module_file(aces));
-    g.dir().write(kit::lmc_loose_path(kit::lma_ace_file_name()),
-                  kit::ace_file(kit::LMA_SPARE_COUNT, {{static_cast<uint16_t>(FIELD), HAWK}}));
-    for (int b = 0; b < 5; ++b) {
-      ds_wr32(static_cast<uint16_t>(LM_DUEL_BANDS + DUEL_BAND_BYTES * b), static_cast<uint32_t>(band_alt(b)));
-      ds_wr32(static_cast<uint16_t>(LM_DUEL_BANDS + DUEL_BAND_BYTES * b + 4), 0x7777);
-    }
-    station_open();
-    air_open();
-    ord_open();
-    squad_open();
-    ace_open();
-    lm_rng_seed(1);
+    kit::lmdf_duel_world(g, mc);
     draws.clear();
     sd_rng_trace = record_draw;
   }
   void TearDown() override {
     sd_rng_trace = nullptr;
     free_waypoints();
-    wd_close();
-    ace_close();
-    squad_close();
-    ord_close();
-    air_close();
-    station_close();
+    kit::lmdf_duel_close();
   }
   void free_waypoints() {
     for (int side = 0; side < 2; ++side) {
@@ -196,7 +161,7 @@ class Dogfights : public ::testing::Test {
 // geometry, then the player's base among the area's two airfields of
 // service B. Every geometry checked against the bases the draws chose.
 TEST_F(Dogfights, DuelWithAnAceDrawsInOrderAndLaysOutEachGeometry) {
-  const uint16_t day = kit::lmc_day(DUEL_DATE);
+  const uint16_t day = kit::lmc_day(kit::LMDF_DUEL_DATE);
   ASSERT_GE(day, kit::lmw_land().objects[0].positions[0].day);
   const kit::WpPoint field = kit::lmw_land().objects[0].positions[0].points[0];
   const P3 enemy_base = {field.x, field.y, field.alt};
@@ -300,18 +265,7 @@ TEST_F(Dogfights, AceOfAnotherStatusKeepsArea255AndTheOldEnemyBase) {
 class SquadronDogfight : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit::add_quick_missions(mc);
-    kit::add_bases(mc);
-    mc.install(g);
-    kit::lmqm_prepare(g);
-    // Module 0 offers service A four squadron dogfights (the record is
-    // drawn among four places).
-    auto blocks = kit::lmqm_quick_blocks(0);
-    blocks[static_cast<size_t>(A)].assign(4, {MT_DUEL_SQUADRON, kit::LMQM_SQ_A_FIGHTERS, kit::lmqm_day()});
-    kit::lmqm_write_quick_file(g, 0, kit::quick_mission_file(blocks));
-    kit::plant_maths_tables(PROG_LM);
-    for (int b = 0; b < 5; ++b)
-      ds_wr32(static_cast<uint16_t>(LM_DUEL_BANDS + DUEL_BAND_BYTES * b), static_cast<uint32_t>(band_alt(b)));
+    kit::lmdf_squadron_world(g, mc);
     lm_rng_seed(1);
     draws.clear();
     sd_rng_trace = record_draw;
@@ -389,6 +343,93 @@ TEST_F(SquadronDogfight, BothSquadronsMeetOverTheMidpointOfTheirBases) {
     free_waypoints();
   }
   EXPECT_EQ(seen.size(), 3u);
+}
+
+// What a generated model implies for the flight program's scan of its
+// script: planes, flights and ship groups, places, waypoints of both.
+struct Implied {
+  uint16_t planes = 0, groups = 0, ship_groups = 0, places = 0, waypoints = 0;
+};
+Implied implied() {
+  Implied m;
+  for (int side = 0; side < MM_SIDES; ++side)
+    for (int j = 0; j < i16(static_cast<uint16_t>(LM_FLIGHT_COUNTS + 2 * side)); ++j) {
+      const uint16_t f = mm_flight(side, j);
+      m.planes = static_cast<uint16_t>(m.planes + i16(at(f, FS_PLANES)));
+      m.waypoints = static_cast<uint16_t>(m.waypoints + i16(at(f, FS_WAYPOINTS)));
+      ++m.groups;
+    }
+  m.ship_groups = ds_rd16(LM_SHIP_GROUP_COUNT);
+  for (int k = 0; k < m.ship_groups; ++k)
+    m.waypoints = static_cast<uint16_t>(m.waypoints + i16(at(mm_ship_group(k), SG_WAYPOINTS)));
+  m.groups = static_cast<uint16_t>(m.groups + m.ship_groups);
+  m.places = ds_rd16(LM_PLACE_COUNT);
+  return m;
+}
+struct Generated {
+  kit::Bytes script;
+  Implied want;
+  int variant = 0;
+};
+// Quick missions of the type built and written until every start geometry
+// has occurred, one script of each.
+std::vector<Generated> each_geometry(kit::LmGame& g, int16_t type, int16_t variant) {
+  std::vector<Generated> out;
+  std::set<int> seen;
+  for (uint16_t seed = 1; seed < 60 && seen.size() < DUEL_GEOMETRIES; ++seed) {
+    ds_wr16(LM_SEED_WORD, seed);
+    lm_rng_seed(seed);
+    mission_build(type, variant, MODE_QUICK);
+    const int v = ds_rd8(mm_header(MH_VARIANT));
+    if (seen.insert(v).second) out.push_back({kit::run_script_writer(g), implied(), v});
+    lm_mission_free_3164();
+  }
+  return out;
+}
+
+// Both dogfight types in every geometry, built by mission_build and
+// written by the shell, pass the flight program's whole mission scan with
+// the counts their models imply and the player's and the ace's pilots.
+TEST(DogfightScripts, EveryGeometryPassesTheFlightProgramsScan) {
+  std::vector<Generated> duels, squadrons;
+  {
+    kit::LmGame g;
+    kit::MiniCampaign mc;
+    kit::lmdf_duel_world(g, mc);
+    kit::lm_plant_data_file(g, LM_RANK_BASE, LM_RANK_EXT, "RANKS", "DAT",
+                            kit::lm_rank_file({{"A0", static_cast<uint8_t>(A), 0, 0}, {"B0", static_cast<uint8_t>(B), 0, 0}}));
+    kit::plant_script_writer(g);
+    duels = each_geometry(g, MT_DUEL_ACE, ACE_POSTED);
+    kit::lmdf_duel_close();
+  }
+  {
+    kit::LmGame g;
+    kit::MiniCampaign mc;
+    kit::lmdf_squadron_world(g, mc);
+    kit::plant_script_writer(g);
+    squadrons = each_geometry(g, MT_DUEL_SQUADRON, A);
+    wd_close();
+  }
+  ASSERT_EQ(duels.size(), 3u);
+  ASSERT_EQ(squadrons.size(), 3u);
+  for (const auto* set : {&duels, &squadrons})
+    for (const Generated& m : *set) {
+      SCOPED_TRACE(std::string(set == &duels ? "duel" : "squadrons") + ", geometry " + std::to_string(m.variant));
+      const kit::ScanRun r = kit::scan_run(m.script);
+      ASSERT_EQ(r.fatal, "");
+      EXPECT_EQ(r.planes, m.want.planes);
+      EXPECT_EQ(r.groups, m.want.groups);
+      EXPECT_EQ(r.ship_groups, m.want.ship_groups);
+      EXPECT_EQ(r.places, m.want.places);
+      EXPECT_EQ(r.waypoints, m.want.waypoints);
+      EXPECT_GE(r.player_rank, 0) << "the player's aircraft record";
+      const auto has = [&r](int code) { return std::find(r.pilot_codes.begin(), r.pilot_codes.end(), code) != r.pilot_codes.end(); };
+      EXPECT_TRUE(has(44));
+      if (set == &duels) {
+        EXPECT_EQ(m.want.planes, 2);
+        EXPECT_TRUE(has(45 + ACE_POSTED)) << "the ace's pilot";
+      }
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "campaign/mission_build.h"
@@ -15,6 +16,12 @@
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_quick_missions.h"
+#include "kit/kit_lm_ready.h"
+#include "kit/kit_lm_roster.h"
+#include "kit/kit_lm_squads.h"
+#include "campaign/ready_missions.h"
+#include "campaign/squadrons.h"
+#include "dos/shell_files.h"
 
 namespace test_campaign_mission_build {
 
@@ -148,6 +155,55 @@ TEST_F(MissionBuild, FreeingTheModelsWaypoints) {
   EXPECT_EQ(ds_rd16(at(mm_ship_group(0), SG_WAYPOINTS)), 0);
   EXPECT_EQ(ds_rd16(at(mm_flight(2, 0), FS_WP_PTR)), 0x1234);
   EXPECT_EQ(ds_rd16(at(mm_ship_group(1), SG_WP_PTR)), 0x5678);
+}
+
+// A career's next mission: an unkeyed schedule element draws its type from
+// the element's weight row (mode 1); a keyed one, or a type table entry of
+// 255, copies the ready-made file the element names to SCRIPT.DAT and
+// keeps its parsed model (mode 2).
+TEST(CareerPickMission, GeneratedTypeOrReadyMadeCopy) {
+  kit::LmGame g;
+  kit::MiniCampaign mc;
+  kit::add_squadrons(mc);
+  kit::add_ready_missions(mc);
+  mc.install(g);
+  kit::SquadEntry s = kit::lmq_squadrons()[0][0];
+  s.schedule = {{100, 1, 1, -1}, {200, 1, 1, 7}};  // row 1 picks index 2; file 1
+  kit::write_lm_module(g.dir(), kit::LMQ_SQUAD, kit::LMC_EXT, 0, kit::squad_module_file({s}));
+  squad_open();
+  ds_wr16(LM_PILOT_SQUADRON, 0);
+  ds_wr16(LM_PILOT_SCHED_KEY, 0xFFFF);
+  const kit::Bytes ready = kit::file_bytes(g.dir(), kit::lmr_loose_path(1));
+  const auto script = [&g] { return kit::has_file(g.dir(), kit::LMR_SCRIPT) ? kit::file_bytes(g.dir(), kit::LMR_SCRIPT) : kit::Bytes{}; };
+
+  ds_wr16(LM_PILOT_NEXT_DAY, 150);
+  mission_reset();
+  EXPECT_EQ(career_pick_mission(), kit::LMQ_MISSION_TYPES[2]);
+  EXPECT_EQ(ds_rd8(mm_header(MH_MODE)), MODE_CAREER);
+  EXPECT_TRUE(script().empty());
+
+  struct {
+    const char* what;
+    uint16_t day;
+    bool type_255;
+  } cases[] = {{"keyed element", 250, false}, {"type table entry 255", 150, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.type_255) lin_wr8(LM_SQ_MISSION_TYPES + 2, 255);
+    ds_wr16(LM_PILOT_NEXT_DAY, c.day);
+    mission_reset();
+    int16_t n = -1;
+    ASSERT_EQ(kit::lm_stop_text([&n] { n = career_pick_mission(); }), "(no stop)");
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(ds_rd8(mm_header(MH_MODE)), MODE_READY);
+    EXPECT_EQ(script(), ready);
+    EXPECT_EQ(ds_rd16(LM_RM_FILE_PTR), 0) << "the bytes are freed";
+    EXPECT_EQ(static_cast<int16_t>(ds_rd16(LM_FLIGHT_COUNTS)), 3) << "the parsed model stays";
+    lm_mission_free_3164();
+    load_free();
+    std::filesystem::remove(g.dir().path() / kit::LMR_SCRIPT);
+  }
+  squad_close();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "campaign/mission_build.h"
 #include "campaign/mission_model.h"
 #include "campaign/ready_missions.h"
 #include "core/mem.h"

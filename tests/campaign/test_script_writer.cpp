@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "campaign/mission_build.h"
+#include "campaign/mission_model.h"
+#include "campaign/ready_missions.h"
 #include "campaign/record_table.h"
 #include "campaign/stations.h"
 #include "core/mem.h"
@@ -17,6 +20,7 @@
 #include "kit/kit_bytes.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_campaign.h"
+#include "kit/kit_lm_ready.h"
 #include "kit/kit_lm_roster.h"
 #include "kit/kit_lm_script_reader.h"
 #include "kit/kit_lm_stations.h"
@@ -307,6 +311,72 @@ TEST_F(ScriptWriter, WriteFailureRemovesThePartialFile) {
         << room;
     EXPECT_FALSE(kit::has_file(g.dir(), SCRIPT_FILE)) << room;
   }
+}
+
+// Writer to ready-made loader: the escort written by the shell and loaded
+// back with parsing rebuilds each flight's service, type, planes, skills,
+// aces and waypoints, the ship groups and the places. The loader's own
+// rules show: the third side's flight joins side 1 (its service is not the
+// player's), headings gain a quarter turn, the loadout comes from group
+// byte 7 (255, so 0), places lie on the ground.
+TEST_F(ScriptWriter, ReadyMadeLoaderRebuildsTheWrittenMission) {
+  const kit::SwModel m = escort();
+  kit::plant_sw_model(g, m);
+  ASSERT_FALSE(write().empty());
+  kit::plant_lm_ready();
+  const uint16_t name = g.str(SCRIPT_FILE);
+  ASSERT_EQ(kit::lm_stop_text([name] { lm_mission_load(name, 1); }), "(no stop)");
+
+  // Side 0 keeps its two flights (the player's first); sides 1 and 2 of
+  // the model both load as side 1.
+  const std::vector<std::pair<int, int>> slot_of = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+  EXPECT_EQ(ds_rd16(LM_FLIGHT_COUNTS), 2);
+  EXPECT_EQ(ds_rd16(LM_FLIGHT_COUNTS + 2), 2);
+  EXPECT_EQ(ds_rd16(LM_FLIGHT_COUNTS + 4), 0);
+  for (size_t i = 0; i < m.flights.size(); ++i) {
+    const kit::SwFlight& f = m.flights[i];
+    const uint16_t s = mm_flight(slot_of[i].first, slot_of[i].second);
+    SCOPED_TRACE("flight " + std::to_string(i));
+    EXPECT_EQ(ds_rd8(static_cast<uint16_t>(s + FS_SERVICE)), f.service);
+    EXPECT_EQ(static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(s + FS_TYPE))), f.type);
+    ASSERT_EQ(static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(s + FS_PLANES))), f.planes);
+    for (int p = 0; p < f.planes; ++p) {
+      EXPECT_EQ(ds_rd8(static_cast<uint16_t>(s + FS_SKILLS + p)), f.skills[static_cast<size_t>(p)]) << p;
+      EXPECT_EQ(static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(s + FS_ACES + 2 * p))), f.aces[static_cast<size_t>(p)]) << p;
+    }
+    EXPECT_EQ(ds_rd8(static_cast<uint16_t>(s + FS_FORMATION)), f.formation);
+    EXPECT_EQ(ds_rd8(static_cast<uint16_t>(s + FS_HEADING)), static_cast<uint8_t>(f.heading + 0x40));
+    EXPECT_EQ(ds_rd8(static_cast<uint16_t>(s + FS_LOADOUT)), 0);
+    ASSERT_EQ(ds_rd16(static_cast<uint16_t>(s + FS_WAYPOINTS)), f.waypoints.size());
+    const uint16_t wp = ds_rd16(static_cast<uint16_t>(s + FS_WP_PTR));
+    for (size_t k = 0; k < f.waypoints.size(); ++k) {
+      const auto at = static_cast<uint16_t>(wp + MWP_BYTES * k);
+      EXPECT_EQ(static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(at + MWP_X))), f.waypoints[k].x) << k;
+      EXPECT_EQ(static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(at + MWP_Y))), f.waypoints[k].y) << k;
+      EXPECT_EQ(static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(at + MWP_ALT))), f.waypoints[k].alt) << k;
+    }
+  }
+  ASSERT_EQ(ds_rd16(LM_SHIP_GROUP_COUNT), m.ship_groups.size());
+  for (size_t i = 0; i < m.ship_groups.size(); ++i) {
+    const kit::SwShipGroup& sg = m.ship_groups[i];
+    const uint16_t at = mm_ship_group(static_cast<int>(i));
+    SCOPED_TRACE("ship group " + std::to_string(i));
+    EXPECT_EQ(ds_rd8(static_cast<uint16_t>(at + SG_SERVICE)), sg.service);
+    EXPECT_EQ(ds_rd8(static_cast<uint16_t>(at + SG_HEADING)), static_cast<uint8_t>(sg.heading + 0x40));
+    ASSERT_EQ(ds_rd16(static_cast<uint16_t>(at + SG_SHIPS)), sg.classes.size());
+    for (size_t k = 0; k < sg.classes.size(); ++k)
+      EXPECT_EQ(ds_rd8(static_cast<uint16_t>(at + SG_CLASSES + k)), sg.classes[k]) << k;
+  }
+  ASSERT_EQ(ds_rd16(LM_PLACE_COUNT), m.places.size());
+  for (size_t i = 0; i < m.places.size(); ++i) {
+    const uint16_t at = mm_place(static_cast<int>(i));
+    EXPECT_EQ(ds_rd8(static_cast<uint16_t>(at + PL_KIND)), m.places[i].kind) << i;
+    EXPECT_EQ(static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(at + PL_POS + MWP_X))), m.places[i].pos.x) << i;
+    EXPECT_EQ(static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(at + PL_POS + MWP_ALT))), 0) << i;
+  }
+  lm_mission_free_3164();
+  load_free();
+  lm_mission_free_1f06();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/mem.h"
 #include "dos/shell_services.h"
 #include "kit/kit_lm_roster.h"
+#include "kit/kit_lm_scan_run.h"
 #include "kit/kit_lm_stations.h"
 
 namespace kit {
@@ -45,7 +46,7 @@ const std::vector<LmRankRow>& sw_ranks() {
 }
 
 std::vector<std::vector<std::string>> sw_templates() {
-  std::vector<std::vector<std::string>> groups(25, std::vector<std::string>{"shell"});
+  std::vector<std::vector<std::string>> groups(25, std::vector<std::string>{"shell", "shell", "shell"});
   groups[11 + 6] = {"Take off", "Climb", "Meet the bombers", "Home"};
   groups[11 + 2] = {"Up", "Patrol", "Land"};
   return groups;
@@ -56,22 +57,15 @@ SwWriterGame::SwWriterGame() {
   for (auto& [name, bytes] : mc_.more_files)
     if (name == lmc_file_name(LMS_ORD, 0)) bytes = ord_module_file(sw_ordnance());
   mc_.install(g_);
-  plant_lm_string_modes(g_);
+  plant_script_writer(g_);
   lm_plant_data_file(g_, LM_RANK_BASE, LM_RANK_EXT, "RANKS", "DAT", lm_rank_file(sw_ranks()));
-  lm_plant_data_file(g_, SW_PLAN_BASE_AT, SW_PLAN_EXT_AT, "FPLAN", "DAT", lm_string_table(sw_templates()));
-  g_.put(SW_SCRIPT_NAME_AT, std::string(SW_SCRIPT_FILE) + '\0');
-  g_.put(SW_SCRIPT_MODE_AT, std::string("wb") + '\0');
-  for (uint16_t k = 0; k < 9; ++k) ds_wr8(static_cast<uint16_t>(SW_MODULE_BITS_AT + k), static_cast<uint8_t>(0x40 + k));
   module_set_active(2);
   ord_open();
 }
 
 SwWriterGame::~SwWriterGame() { ord_close(); }
 
-Bytes SwWriterGame::write(uint16_t flag) {
-  script_write(flag);
-  return file_bytes(g_.dir(), SW_SCRIPT_FILE);
-}
+Bytes SwWriterGame::write(uint16_t flag) { return run_script_writer(g_, flag); }
 
 // An escort: the player's flight of four on a carrier of ship group 1,
 // aimed at ship group 1; a second flight of side 0 from place 2; an enemy

@@ -64,7 +64,7 @@ void plant_sw_model(LmGame& g, const SwModel& m);
 // The mini campaign with the station kit (its ordnance replaced by
 // sw_ordnance's), the rank file SW_RANKS, the flight-plan templates
 // sw_templates, SCRIPT.DAT's name and mode, the module bits at 2257h (module
-// k: 40h + k), module 2 active and the ordnance table open.
+// k: 40h + k for modules 0-7), module 2 active and the ordnance table open.
 inline constexpr uint16_t SW_SCRIPT_NAME_AT = 0x22C0, SW_SCRIPT_MODE_AT = 0x22CB, SW_MODULE_BITS_AT = 0x2257;
 inline constexpr uint16_t SW_PLAN_BASE_AT = 0x0B5F, SW_PLAN_EXT_AT = 0x0B67;
 inline constexpr const char* SW_SCRIPT_FILE = "SCRIPT.DAT";
@@ -77,7 +77,7 @@ inline constexpr uint8_t SW_LAST_RANK_3 = 2, SW_LAST_RANK_1 = 4;
 // 3 of 25.
 // Mission-script templates without placeholders: group 11 + 6 {"Take off",
 // "Climb", "Meet the bombers", "Home"}, group 11 + 2 {"Up", "Patrol",
-// "Land"}, every other group {"shell"}.
+// "Land"}, every other group {"shell", "shell", "shell"} (first, middle, last).
 std::vector<std::vector<std::string>> sw_templates();
 
 class SwWriterGame {
