@@ -1,6 +1,7 @@
-// Placement of the generated mission's bases: the base of a flight (an
+// Placement on the generated mission's map: the base of a flight (an
 // airfield or a carrier, from its squadron or station or from the
-// world-position database) recorded as a place or a ship group.
+// world-position database) recorded as a place or a ship group; a ground
+// target recorded as a place; a convoy recorded as a ship group.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +45,17 @@ extern uint16_t pb_world_ext;
 // Base names of the world-position files of ground targets and of the
 // convoys' sea positions (the area number follows).
 inline constexpr uint16_t LM_PB_GROUND_TARGETS = 0x227C, LM_PB_CONVOYS = 0x2273;
+// The convoy search's three tried flags, one per ship class, as the
+// image starts them (copied at every search).
+inline constexpr uint16_t LM_PB_CONVOY_TRIED = 0x2254;
+inline constexpr int PB_CONVOY_CLASSES = 3;
+// Target radii: range x 45 / 100 x 21128; a target closer than the near
+// distance counts twice its class weight.
+inline constexpr int32_t PB_TARGET_PERCENT = 45;
+inline constexpr int32_t PB_NEAR_DISTANCE = 3169200;
+// Target classes: 0-3; -1 for a kind that is no target.
+inline constexpr int PB_TARGET_CLASSES = 4;
+inline constexpr int16_t PB_CLASS_SHIPS = 3;  // counted only for a flight of class 3
 
 // A ground target on the side of the service for the last flight of the
 // side, near the 12-byte position from, recorded as a place. Returns out
