@@ -1,0 +1,350 @@
+// The interception generator: the interception point on planted positions
+// (halving toward the target, the loop that ends where the point stops
+// moving, the 800,000 rule) and the kamikaze raid on the generator world
+// (the kamikaze file, its draws, the carrier-based layout, a missing or
+// short file, the released lists).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "campaign/aircraft.h"
+#include "campaign/angles.h"
+#include "campaign/escorts.h"
+#include "campaign/mission_build.h"
+#include "campaign/mission_model.h"
+#include "campaign/mission_types.h"
+#include "campaign/placement.h"
+#include "campaign/shell_rng.h"
+#include "campaign/shell_util.h"
+#include "campaign/world_positions.h"
+#include "core/mem.h"
+#include "dos/near_heap.h"
+#include "kit/kit_lm.h"
+#include "kit/kit_lm_campaign.h"
+#include "kit/kit_lm_kamikaze.h"
+#include "kit/kit_lm_quick_missions.h"
+#include "kit/kit_lm_worldpos.h"
+
+namespace test_campaign_interceptions {
+
+namespace {
+
+using P3 = std::array<int32_t, 3>;
+using Draws = std::vector<std::pair<int32_t, int32_t>>;
+Draws draws;
+void record_draw(int32_t bound, int32_t result) { draws.emplace_back(bound, result); }
+std::vector<int32_t> bounds(const Draws& d) {
+  std::vector<int32_t> v;
+  for (const auto& x : d) v.push_back(x.first);
+  return v;
+}
+
+const int8_t A = kit::LMC_SERVICE_A;
+uint16_t at(uint16_t base, uint16_t field) { return static_cast<uint16_t>(base + field); }
+int16_t i16(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
+P3 pos(uint16_t off) {
+  return {static_cast<int32_t>(ds_rd32(off)), static_cast<int32_t>(ds_rd32(at(off, 4))),
+          static_cast<int32_t>(ds_rd32(at(off, 8)))};
+}
+void set_pos(uint16_t off, const P3& p) {
+  for (uint16_t k = 0; k < 3; ++k) ds_wr32(at(off, static_cast<uint16_t>(4 * k)), static_cast<uint32_t>(p[k]));
+}
+far_ptr ds_far(uint16_t off) { return make_far(cur_dgroup, off); }
+// The i-th waypoint of a flight.
+P3 waypoint(uint16_t flight, int i) {
+  return pos(at(ds_rd16(at(flight, FS_WP_PTR)), static_cast<uint16_t>(i * MWP_BYTES)));
+}
+P3 with_alt(P3 p, int32_t alt) {
+  p[2] = alt;
+  return p;
+}
+int32_t class_alt(uint16_t flight) { return kit::LMK_CLASS_ALT + 1000 * ds_rd8(at(flight, FS_CLASS)); }
+
+// The kit's aircraft fly 300 miles, 750 with the extension: the reach of
+// the interception is 750 x 21,128 = 15,846,000.
+constexpr int64_t REACH = 15846000;
+
+class InterceptPoint : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kit::lmk_add_world(mc, kit::lmk_kamikaze_types());
+    kit::lmk_install_world(g, mc, MT_INTERCEPT);
+    mission_reset();
+    ds_wr16(at(mm_flight(0, 0), FS_TYPE), static_cast<uint16_t>(kit::LMQM_FIGHTER));
+    ASSERT_EQ(static_cast<int64_t>(ac_range(kit::LMQM_FIGHTER) + ac_range_ext(kit::LMQM_FIGHTER)) * 21128, REACH);
+  }
+  kit::LmGame g;
+  kit::MiniCampaign mc;
+};
+
+// Positions on the x axis, where the plane distance is exact: the player's
+// base at 0, the bombers' base and the target.
+TEST_F(InterceptPoint, HalvesTowardTheTargetUntilTheRoundTripFits) {
+  struct Case {
+    const char* what;
+    int32_t b2, t;
+    int32_t want_x;
+    int64_t want_trip;
+  };
+  const Case cases[] = {
+      // 6,000,000 out and back is within reach; the target is 2,000,000 on.
+      {"the midpoint fits", 4000000, 2000000, 3000000, 6000000},
+      // 13,500,000 -> 10,250,000 -> 8,625,000 -> 7,812,500 (15,625,000 round
+      // trip); 812,500 from the target, so it stays.
+      {"three halvings", 20000000, 7000000, 7812500, 15625000},
+      // Nearer than 800,000 to the target: moved to 800,000 beyond it, away
+      // from the player's base; the round trip is the midpoint's.
+      {"the 800,000 rule", 3000000, 2000000, 2800000, 5000000},
+      // The target beyond half the reach: the point closes in from above
+      // and stops on the target, then the 800,000 rule moves it out.
+      {"ends on the target", 12000000, 10000000, 10800000, 20000000},
+      // From below the point stops one unit short (the midpoint rounds
+      // down); the same point results.
+      {"ends one unit short", 8000000, 10000000, 10800000, 19999998},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    set_pos(LM_INTR_PLAYER_BASE, {0, 0, 500});
+    set_pos(LM_INTR_BOMBER_BASE, {c.b2, 0, 0});
+    set_pos(LM_INTR_TARGET, {c.t, 0, 0});
+    StackMark mark;
+    const uint16_t p = stk_alloc(MWP_BYTES);
+    EXPECT_EQ(intercept_point(p), c.want_trip);
+    EXPECT_EQ(pos(p)[0], c.want_x);
+    EXPECT_EQ(pos(p)[1], 0);
+  }
+}
+
+// Off the axis: the 800,000 rule projects along the bearing from the
+// player's base through the target.
+TEST_F(InterceptPoint, TheMinimumDistanceFollowsTheBearingFromTheBase) {
+  set_pos(LM_INTR_PLAYER_BASE, {0, 0, 0});
+  set_pos(LM_INTR_BOMBER_BASE, {0, 3000000, 0});
+  set_pos(LM_INTR_TARGET, {0, 2000000, 0});
+  StackMark mark;
+  const uint16_t p = stk_alloc(MWP_BYTES);
+  intercept_point(p);
+  EXPECT_EQ(pos(p)[0], 0);
+  EXPECT_EQ(pos(p)[1], 2800000);
+  EXPECT_GE(static_cast<int64_t>(dist(ds_far(p), ds_far(LM_INTR_TARGET))), 800000 - 2);
+}
+
+// The kamikaze raid set up the way mission_intr calls it, on the generator
+// world of a quick interception of service A.
+class KamikazeRaid : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sd_rng_trace = nullptr;
+    draws.clear();
+  }
+  void TearDown() override {
+    sd_rng_trace = nullptr;
+    if (installed) {
+      lm_mission_free_3164();
+      wd_close();
+    }
+  }
+  void install(const std::vector<int16_t>& types) {
+    kit::lmk_add_world(mc, types);
+    kit::lmk_install_world(g, mc, MT_INTERCEPT);
+    installed = true;
+  }
+  // mission_intr's steps before its choice, the draws traced from there.
+  void frame(int8_t enemy_override = -1) {
+    ds_wr16(LM_ACE_TAKEN, memzero(xmalloc(8), 8));
+    ds_wr16(LM_SEED_WORD, 3);
+    mission_reset();
+    ds_wr8(mm_header(MH_MODE), MODE_QUICK);
+    ds_wr8(mm_header(MH_TYPE), MT_INTERCEPT);
+    mission_setup(A);
+    const int8_t enemy = enemy_override >= 0 ? enemy_override : enemy_service(A);
+    ds_wr8(mm_flight(0, 0), static_cast<uint8_t>(A));
+    ds_wr8(mm_flight(1, 0), static_cast<uint8_t>(enemy));
+    ds_wr8(mm_flight(2, 0), static_cast<uint8_t>(enemy));
+    ds_wr8(LM_INTR_ENEMY, static_cast<uint8_t>(enemy));
+    add_flight(A, 0, 0);
+    pick_base(0, -1, -1, LM_INTR_PLAYER_BASE);
+    draws.clear();
+    sd_rng_trace = record_draw;
+  }
+  // The player flies from a carrier: the raiders' target is the carrier.
+  static void on_carrier() {
+    ds_wr8(at(mm_flight(0, 0), FS_BASE_SHIP), 1);
+    ds_wr16(at(mm_flight(0, 0), FS_BASE), 0);
+  }
+  void expect_no_file_draw() {
+    frame();
+    on_carrier();
+    constexpr uint16_t STATE_BYTES = LM_RNG_WORDS * 2 + 4;  // lags, counter, k, j
+    const uint16_t state = g.str(std::string(STATE_BYTES, 'x'));
+    for (uint16_t i = 0; i < STATE_BYTES; ++i) ds_wr8(at(state, i), ds_rd8(at(LM_RNG_LAG, i)));
+    mission_kamikaze(A);
+    const Draws got = draws;
+    const int16_t raid_type = i16(at(mm_flight(2, 0), FS_TYPE));
+    const std::vector<int32_t> b = bounds(got);
+    EXPECT_EQ(std::count(b.begin(), b.end(), 5), 0);
+    EXPECT_EQ(ds_rd8(mm_header(MH_TYPE)), MT_KAMIKAZE);
+    lm_mission_free_3164();
+    for (uint16_t i = 0; i < STATE_BYTES; ++i) ds_wr8(at(LM_RNG_LAG, i), ds_rd8(at(state, i)));
+    ds_wr16(LM_FLIGHT_COUNTS + 4, 0);
+    draws.clear();
+    ds_wr16(at(mm_flight(2, 0), FS_SQUADRON), 0xFFFF);
+    add_flight(static_cast<int8_t>(ds_rd8(LM_INTR_ENEMY)), 2, 1);
+    EXPECT_EQ(i16(at(mm_flight(2, 0), FS_TYPE)), raid_type);
+    ASSERT_LT(draws.size(), got.size());
+    EXPECT_EQ(Draws(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(draws.size())), draws);
+    // Next come the escorts' weighted draw.
+    EXPECT_EQ(got[draws.size()].first, 100);
+  }
+  kit::LmGame g;
+  kit::MiniCampaign mc;
+  bool installed = false;
+};
+
+// A carrier-based player: the raiders from the file, the draw below 5 and
+// the loadout's draw right after the flight adder's, then the escorts' and
+// the base's; the layout around the approach point 75,000 short of the
+// carrier on the raiders' side; type 10.
+TEST_F(KamikazeRaid, CarrierBasedRaidFromTheFile) {
+  install(kit::lmk_kamikaze_types());
+  frame();
+  on_carrier();
+  mission_kamikaze(A);
+  const std::vector<int32_t> b = bounds(draws);
+  const auto five = std::find(b.begin(), b.end(), 5);
+  ASSERT_NE(five, b.end());
+  EXPECT_EQ(std::count(b.begin(), b.end(), 5), 1);
+  const size_t j_at = static_cast<size_t>(five - b.begin());
+  const int32_t j = draws[j_at].second;
+  // After j: ord_pick's weighted draw, the escorts' weighted draw.
+  ASSERT_GE(b.size(), j_at + 3);
+  EXPECT_EQ(b[j_at + 1], 100);
+  EXPECT_EQ(b[j_at + 2], 100);
+
+  const uint16_t player = mm_flight(0, 0), raiders = mm_flight(2, 0);
+  const int8_t enemy = static_cast<int8_t>(ds_rd8(LM_INTR_ENEMY));
+  const auto types = kit::lmk_kamikaze_types();
+  const int16_t want_type = types[static_cast<size_t>(enemy == 3 ? j : 2 * j)];
+  EXPECT_EQ(i16(at(raiders, FS_TYPE)), want_type);
+  EXPECT_EQ(ds_rd8(at(raiders, FS_CLASS)), ac_class(want_type));
+  EXPECT_EQ(i16(LM_FLIGHT_COUNTS + 4), 1) << "no second raid for a carrier";
+  EXPECT_EQ(ds_rd8(mm_header(MH_TYPE)), MT_KAMIKAZE);
+
+  const P3 b0 = pos(LM_INTR_PLAYER_BASE), t = pos(LM_INTR_TARGET), b2 = pos(LM_INTR_BOMBER_BASE);
+  EXPECT_EQ(t, b0);
+  EXPECT_EQ(ds_rd8(at(raiders, FS_TARGET_KIND)), TK_SHIP_GROUP);
+  EXPECT_EQ(i16(at(raiders, FS_TARGET)), i16(at(player, FS_BASE)));
+  StackMark mark;
+  const uint16_t k = stk_alloc(MWP_BYTES);
+  project(ds_far(LM_INTR_TARGET), heading(ds_far(LM_INTR_TARGET), ds_far(LM_INTR_BOMBER_BASE)), 75000, k);
+  const P3 kp = pos(k);
+  const int32_t alt = class_alt(raiders);
+  ASSERT_EQ(i16(at(player, FS_WAYPOINTS)), 3);
+  EXPECT_EQ(waypoint(player, 0), b0);
+  EXPECT_EQ(waypoint(player, 1), with_alt(kp, alt + 10000));
+  EXPECT_EQ(waypoint(player, 2), with_alt(b0, 10000));
+  ASSERT_EQ(i16(at(raiders, FS_WAYPOINTS)), 3);
+  EXPECT_EQ(waypoint(raiders, 0), with_alt(kp, alt));
+  EXPECT_EQ(waypoint(raiders, 1), with_alt(t, alt));
+  EXPECT_EQ(waypoint(raiders, 2), with_alt(b2, 10000));
+  EXPECT_EQ(ds_rd8(at(raiders, FS_ORDERS)), 2);
+}
+
+// Another enemy service takes the even entries.
+TEST_F(KamikazeRaid, AnotherEnemyTakesTheEvenEntries) {
+  std::vector<int16_t> types(10, kit::LMQM_FIGHTER2);
+  for (size_t i = 0; i < 10; i += 2) types[i] = kit::LMQM_BOMBER;
+  install(types);
+  frame(static_cast<int8_t>(A));
+  on_carrier();
+  mission_kamikaze(A);
+  EXPECT_EQ(i16(at(mm_flight(2, 0), FS_TYPE)), kit::LMQM_BOMBER);
+}
+
+// A file that does not open, or holds fewer than ten words: no draw below
+// 5, and the raid's draws begin with those of the flight adder alone from
+// the same state, whose aircraft the raiders keep.
+TEST_F(KamikazeRaid, MissingFileMakesNoDraw) {
+  install({});
+  expect_no_file_draw();
+}
+TEST_F(KamikazeRaid, ShortFileCountsAsMissing) {
+  install(std::vector<int16_t>(9, kit::LMQM_FIGHTER2));
+  expect_no_file_draw();
+}
+
+
+// A land-based player: the raid set-up runs in full beneath the kamikaze
+// raid (a second side-2 flight, which keeps no waypoints of its own), the
+// kamikaze layout replaces the lists it gave, every escort flies the
+// kamikaze layout, and the type reads 10. Draws: the raiders' flight
+// adder (kind, land role, wing aircraft, one skill, loadout: five weighted
+// draws), j below 5 and the raiders' loadout, the bomber flight's adder
+// (five again), then the rest of the raid set-up; last the escorts' count
+// and the raiders' base among the two fields serving the enemy.
+TEST_F(KamikazeRaid, LandBasedRaidRunsTheBomberRaidBeneath) {
+  install(kit::lmk_kamikaze_types());
+  frame();
+  ASSERT_EQ(ds_rd8(at(mm_flight(0, 0), FS_BASE_SHIP)), 0);
+  mission_kamikaze(A);
+  const std::vector<int32_t> b = bounds(draws);
+  const std::vector<int32_t> head = {100, 100, 100, 100, 100, 5, 100, 100, 100, 100, 100, 100};
+  ASSERT_GE(b.size(), head.size() + 2);
+  EXPECT_EQ(std::vector<int32_t>(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(head.size())), head);
+  EXPECT_EQ(std::vector<int32_t>(b.end() - 2, b.end()), (std::vector<int32_t>{100, 2}));
+
+  EXPECT_EQ(ds_rd8(mm_header(MH_TYPE)), MT_KAMIKAZE);
+  EXPECT_EQ(i16(LM_FLIGHT_COUNTS + 4), 2);
+  EXPECT_EQ(i16(at(mm_flight(2, 1), FS_WAYPOINTS)), 0);
+  const uint16_t player = mm_flight(0, 0), raiders = mm_flight(2, 0);
+  const P3 b0 = pos(LM_INTR_PLAYER_BASE), t = pos(LM_INTR_TARGET), b2 = pos(LM_INTR_BOMBER_BASE);
+  StackMark mark;
+  const uint16_t k = stk_alloc(MWP_BYTES);
+  project(ds_far(LM_INTR_TARGET), heading(ds_far(LM_INTR_TARGET), ds_far(LM_INTR_BOMBER_BASE)), 75000, k);
+  const P3 kp = pos(k);
+  const int32_t alt = class_alt(raiders);
+  EXPECT_EQ(waypoint(player, 1), with_alt(kp, alt + 10000));
+  EXPECT_EQ(waypoint(raiders, 0), with_alt(kp, alt));
+  EXPECT_EQ(waypoint(raiders, 1), with_alt(t, alt));
+  EXPECT_EQ(waypoint(raiders, 2), with_alt(b2, 10000));
+  EXPECT_EQ(waypoint(player, 0), b0);
+  for (int i = 0; i < i16(LM_FLIGHT_COUNTS + 2); ++i) {
+    SCOPED_TRACE(i);
+    const uint16_t f = mm_flight(1, i);
+    ASSERT_EQ(i16(at(f, FS_WAYPOINTS)), 3);
+    EXPECT_EQ(waypoint(f, 0), with_alt(kp, 60000));
+    EXPECT_EQ(waypoint(f, 1), with_alt(t, 60000));
+    EXPECT_EQ(waypoint(f, 2), with_alt(b2, 10000));
+    EXPECT_EQ(ds_rd8(at(f, FS_ORDERS)), 6);
+    EXPECT_EQ(ds_rd8(at(f, FS_GEN_BYTE)), 0);
+    EXPECT_EQ(ds_rd8(at(f, FS_LOADOUT)), 1);
+    EXPECT_EQ(ds_rd8(at(f, FS_TARGET_KIND)), TK_FLIGHT);
+    EXPECT_EQ(i16(at(f, FS_TARGET)), i16(LM_FLIGHT_COUNTS) + i16(LM_FLIGHT_COUNTS + 2));
+  }
+}
+
+// The lists the kamikaze layout replaces are given back: raid after raid,
+// each freed with the model, the near heap's break stays where the first
+// left it.
+TEST_F(KamikazeRaid, ReplacedListsAreReleased) {
+  install(kit::lmk_kamikaze_types());
+  uint16_t brk_after_first = 0;
+  for (int i = 0; i < 40; ++i) {
+    frame();
+    mission_kamikaze(A);
+    lm_mission_free_3164();
+    xfree(ds_rd16(LM_ACE_TAKEN));
+    if (i == 0) brk_after_first = ds_rd16(HEAP_BRK_OFF);
+  }
+  EXPECT_EQ(ds_rd16(HEAP_BRK_OFF), brk_after_first);
+}
+
+}  // namespace
+
+}  // namespace test_campaign_interceptions
