@@ -1,0 +1,232 @@
+// The strike generators: mission_anti (the player's flight attacks an
+// enemy convoy) and mission_grnd (it attacks a ground target), with the
+// decisions they share: an enemy patrol over the target and a friendly
+// fighter escort.
+#include "campaign/strikes.h"
+
+#include <initializer_list>
+#include <optional>
+
+#include "campaign/aircraft.h"
+#include "campaign/angles.h"
+#include "campaign/flight_types.h"
+#include "campaign/generator_tables.h"
+#include "campaign/mission_build.h"
+#include "campaign/mission_info.h"
+#include "campaign/mission_model.h"
+#include "campaign/mission_types.h"
+#include "campaign/placement.h"
+#include "campaign/shell_rng.h"
+#include "campaign/shell_util.h"
+#include "campaign/world_gen.h"
+#include "core/mem.h"
+#include "world/vec_math.h"
+
+namespace {
+
+uint16_t at(uint16_t base, uint16_t field) { return static_cast<uint16_t>(base + field); }
+far_ptr ds_far(uint16_t off) { return make_far(cur_dgroup, off); }
+int16_t rd_i16(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
+
+void copy_pos(uint16_t dst, uint16_t src) {
+  for (uint16_t k = 0; k < MWP_BYTES; k += 4) ds_wr32(at(dst, k), ds_rd32(at(src, k)));
+}
+// A zeroed 12-byte position on the data-segment stack.
+uint16_t stack_pos() { return memzero(stk_alloc(MWP_BYTES), MWP_BYTES); }
+uint8_t heading_byte(uint16_t from, uint16_t to) { return static_cast<uint8_t>(heading(ds_far(from), ds_far(to)) >> 8); }
+
+// A flight's waypoints: the positions given, each with the altitude given
+// or, without one, its own.
+constexpr std::optional<int32_t> KEEP_ALT = std::nullopt;
+struct Wp {
+  uint16_t pos;
+  std::optional<int32_t> alt;
+};
+void set_waypoints(uint16_t flight, std::initializer_list<Wp> wps) {
+  const auto n = static_cast<uint16_t>(wps.size());
+  const uint16_t block = xmalloc(static_cast<uint16_t>(n * MWP_BYTES));
+  uint16_t w = block;
+  for (const Wp& p : wps) {
+    copy_pos(w, p.pos);
+    if (p.alt) ds_wr32(at(w, MWP_ALT), static_cast<uint32_t>(*p.alt));
+    w = at(w, MWP_BYTES);
+  }
+  ds_wr16(at(flight, FS_WAYPOINTS), n);
+  ds_wr16(at(flight, FS_WP_PTR), block);
+}
+void set_target(uint16_t flight, uint8_t kind, int16_t index) {
+  ds_wr8(at(flight, FS_TARGET_KIND), kind);
+  ds_wr16(at(flight, FS_TARGET), static_cast<uint16_t>(index));
+}
+
+int8_t flight_class(uint16_t flight) { return static_cast<int8_t>(ds_rd8(at(flight, FS_CLASS))); }
+int16_t flight_type(uint16_t flight) { return rd_i16(at(flight, FS_TYPE)); }
+
+// The class altitude of a flight's class. The class byte is a signed
+// index: a flight without class (-1) reads the four bytes before the
+// table, as the shell always has; they lie inside the data segment.
+int32_t class_altitude(int8_t c) {
+  return static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(LM_CLASS_ALTITUDES + 4 * static_cast<uint16_t>(int16_t{c}))));
+}
+// The band ceiling of an aircraft type: the second word of its band's
+// altitude-band record.
+int32_t band_ceiling(int16_t type) {
+  return static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(LM_BAND_ALTITUDES + 8 * ac_alt_band(type) + 4)));
+}
+
+// The frame of both types: model cleared, header, set-up, the three
+// tables open, the services of sides 0 and 1. Returns the enemy service.
+int8_t strike_frame(int16_t service, int16_t mode, uint8_t type) {
+  mission_reset();
+  ds_wr8(mm_header(MH_MODE), static_cast<uint8_t>(mode));
+  ds_wr8(mm_header(MH_TYPE), type);
+  mission_setup(static_cast<int8_t>(service));
+  wldfgen_open();
+  missinf_open();
+  flight_open();
+  const int8_t enemy = enemy_service(static_cast<int8_t>(service));
+  ds_wr8(at(mm_flight(0, 0), FS_SERVICE), static_cast<uint8_t>(service));
+  ds_wr8(at(mm_flight(1, 0), FS_SERVICE), static_cast<uint8_t>(enemy));
+  return enemy;
+}
+void close_tables() {
+  flight_close();
+  missinf_close();
+  wldfgen_close();
+}
+
+// The enemy patrol's decision: on a draw of 51 or more, side 1's flight of
+// fighters and its base B1. Returns whether it exists.
+bool patrol_decision(int8_t enemy, uint16_t b1) {
+  if (rng_below(STRIKE_DRAW) < STRIKE_PATROL_FROM) return false;
+  ds_wr16(at(mm_flight(1, 0), FS_SQUADRON), 0xFFFF);
+  add_flight(enemy, 1, 0);
+  pick_base(1, -1, -1, b1);
+  return true;
+}
+// The escort's decision by the player's flight class: no draw for a
+// negative class.
+bool escort_decision(uint16_t chances) {
+  const int8_t c = flight_class(mm_flight(0, 0));
+  if (c < 0) return false;
+  const int16_t e = rng_below(STRIKE_DRAW);
+  return e <= rd_i16(c == 0 ? chances : at(chances, 2));
+}
+
+// The strike's target: the last place or ship group, the one the
+// placement has just recorded. A placement that finds nothing records
+// nothing; the last record is then an earlier one, kept as it is, and
+// with no record at all the index would be -1, past every record (the
+// script would name a flight or a place that does not exist). Then the
+// flights aim at the player's own base instead, a record that always
+// exists.
+struct Target {
+  uint8_t kind;
+  int16_t index;
+};
+Target strike_target(uint8_t kind, uint16_t count_at) {
+  const int16_t count = rd_i16(count_at);
+  if (count > 0) return {kind, static_cast<int16_t>(count - 1)};
+  const uint16_t player = mm_flight(0, 0);
+  return {ds_rd8(at(player, FS_BASE_SHIP)) == 0 ? TK_PLACE : TK_SHIP_GROUP, rd_i16(at(player, FS_BASE))};
+}
+
+// The player's flight: base, target at the strike altitude, base at
+// 10,000.
+void lay_player(uint16_t b0, uint16_t t, int32_t a, uint8_t heading_b, Target target) {
+  const uint16_t f = mm_flight(0, 0);
+  set_waypoints(f, {{b0, KEEP_ALT}, {t, a}, {b0, STRIKE_BASE_ALT}});
+  ds_wr8(at(f, FS_HEADING), heading_b);
+  ds_wr8(at(f, FS_ORDERS), STRIKE_ORDERS);
+  ds_wr8(at(f, FS_GEN_BYTE), 0);
+  set_target(f, target.kind, target.index);
+}
+
+// The patrol over point Q: the midpoint M of B0 and T when the test
+// distance (from `from` to Q3, three quarters of the way) is under 25,000,
+// else Q3. Its altitude falls to the type's cruise altitude when its band
+// ceiling is below the one given.
+void lay_patrol(uint16_t b0, uint16_t t, uint16_t from, int32_t alt, Target target) {
+  StackMark mark;
+  const uint16_t f = mm_flight(1, 0);
+  const uint16_t m = stack_pos(), q3 = stack_pos();
+  copy_pos(m, lmid(b0, t));
+  copy_pos(q3, lmid(t, m));
+  const uint16_t q = dist(ds_far(from), ds_far(q3)) < STRIKE_PATROL_NEAR ? m : q3;
+  const int16_t type = flight_type(f);
+  if (band_ceiling(type) < alt) alt = ac_cruise_alt(type);
+  set_waypoints(f, {{q, alt}});
+  ds_wr8(at(f, FS_HEADING), heading_byte(t, b0));
+  ds_wr8(at(f, FS_ORDERS), STRIKE_PATROL_ORDERS);
+  ds_wr8(at(f, FS_LOADOUT), STRIKE_PATROL_LOADOUT);
+  ds_wr8(at(f, FS_GEN_BYTE), STRIKE_PATROL_GEN_BYTE);
+  set_target(f, target.kind, target.index);
+}
+
+// The fighter escort (side 2): added now, it flies the player's route and
+// protects the player's flight.
+void add_escort(int8_t service, uint16_t b0, uint16_t t, int32_t a, uint8_t heading_b) {
+  const uint16_t f = mm_flight(2, 0);
+  ds_wr16(at(f, FS_SQUADRON), 0xFFFF);
+  add_flight(service, 2, 0);
+  set_waypoints(f, {{b0, STRIKE_BASE_ALT}, {t, a}, {b0, STRIKE_BASE_ALT}});
+  ds_wr8(at(f, FS_HEADING), heading_b);
+  ds_wr8(at(f, FS_ORDERS), STRIKE_ESCORT_ORDERS);
+  ds_wr8(at(f, FS_GEN_BYTE), 0);
+  set_target(f, TK_FLIGHT, 0);
+}
+
+}  // namespace
+
+// B1 stays all zeros without a patrol, so the player's and the escort's
+// heading then point at the origin of the map plane.
+void mission_anti(int16_t service, int16_t mode) {
+  StackMark mark;
+  const uint16_t b1 = stack_pos(), b0 = stack_pos(), t = stack_pos();
+  const int8_t svc = static_cast<int8_t>(service);
+  const int8_t enemy = strike_frame(service, mode, MT_ANTI_SHIP);
+  const uint16_t player = mm_flight(0, 0);
+  add_flight(svc, 0, 1);
+  pick_base(0, -1, -1, b0);
+  const bool patrol = patrol_decision(enemy, b1);
+  const bool escort = escort_decision(LM_ANTI_ESCORT_PCT);
+  ds_wr8(mm_header(MH_WEATHER), static_cast<uint8_t>(rng_below(STRIKE_WEATHERS)));
+  const int8_t c = flight_class(player);
+  pick_convoy(0, service, enemy, c, b0, t);
+  const int32_t a = class_altitude(c);
+  const Target target = strike_target(TK_SHIP_GROUP, LM_SHIP_GROUP_COUNT);
+  const uint8_t h = heading_byte(b0, b1);
+  lay_player(b0, t, a, h, target);
+  if (patrol) lay_patrol(b0, t, t, a, target);
+  if (escort) add_escort(svc, b0, t, a, h);
+  if (mode == MODE_QUICK) acl_build(svc, ANTI_ACL_PLAYER, 0, 0);
+  close_tables();
+}
+
+void mission_grnd(int16_t service, int16_t mode) {
+  StackMark mark;
+  const uint16_t b1 = stack_pos(), b0 = stack_pos(), t = stack_pos();
+  const int8_t svc = static_cast<int8_t>(service);
+  const int8_t enemy = strike_frame(service, mode, MT_GROUND);
+  const uint16_t player = mm_flight(0, 0);
+  add_flight(svc, 0, 1);
+  pick_base(0, -1, -1, b0);
+  ds_wr8(mm_header(MH_WEATHER), static_cast<uint8_t>(rng_below(STRIKE_WEATHERS)));
+  const bool patrol = patrol_decision(enemy, b1);
+  const bool escort = escort_decision(LM_GRND_ESCORT_PCT);
+  pick_ground_target(0, enemy, b0, t);
+  int16_t j = rng_below(GRND_PATROL_STEPS);
+  if (j > GRND_PATROL_STEP_MAX) j = static_cast<int16_t>(j - GRND_PATROL_STEPS);
+  const int32_t a = class_altitude(flight_class(player));
+  const auto patrol_alt = static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(GRND_PATROL_STEP * j));
+  const Target target = strike_target(TK_PLACE, LM_PLACE_COUNT);
+  const uint8_t h = heading_byte(b0, t);
+  lay_player(b0, t, a, h, target);
+  if (patrol) lay_patrol(b0, t, b1, patrol_alt, target);
+  if (escort) add_escort(svc, b0, t, a, h);
+  if (mode == MODE_QUICK) {
+    acl_build(svc, GRND_ACL_PLAYER, 0, 0);
+    acl_build(enemy, GRND_ACL_ENEMY, 1, 0);
+  }
+  close_tables();
+}
