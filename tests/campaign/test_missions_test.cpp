@@ -96,12 +96,14 @@ struct Mission {
   int s;
   int16_t type, variant;
 };
-// The matrix of type 1 with two seeds: the squadron dogfight for both
-// services.
+// The matrix of types 0 and 1 with two seeds: the duel with ace 37 x s
+// modulo the two aces, the squadron dogfight for both services.
 std::vector<Mission> matrix() {
   std::vector<Mission> m;
-  for (int s = 1; s <= 2; ++s)
+  for (int s = 1; s <= 2; ++s) {
+    m.push_back({s, 0, static_cast<int16_t>(37 * s % 2)});
     for (const int8_t v : {A, B}) m.push_back({s, 1, v});
+  }
   return m;
 }
 
@@ -121,6 +123,7 @@ std::vector<std::pair<std::string, std::string>> direct_missions() {
   air_open();
   std::vector<std::pair<std::string, std::string>> out;
   for (const Mission& m : matrix()) {
+    if (m.type == 0) lm_rng_seed(static_cast<uint16_t>(m.s));
     ds_wr16(LM_SEED_WORD, static_cast<uint16_t>(m.s));
     g_draws.clear();
     sd_rng_trace = record_draw;
@@ -141,7 +144,7 @@ std::vector<std::pair<std::string, std::string>> direct_missions() {
 
 class MissionsSelfTest : public ::testing::Test {
  protected:
-  void SetUp() override { missions_test_set_types({1}); }
+  void SetUp() override { missions_test_set_types({0, 1}); }
   void TearDown() override { missions_test_set_types({}); }
   kit::TempDir out;
 };
@@ -162,7 +165,7 @@ TEST_F(MissionsSelfTest, WritesEveryMissionsTraceAndScriptAndEveryRoundTrip) {
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, lines(folder, 4, 3));
+    EXPECT_EQ(r.out, lines(folder, 6, 3));
     // No SCRIPT.DAT was there before: none is left.
     EXPECT_FALSE(kit::has_file(rig.g.dir(), "SCRIPT.DAT"));
   }
@@ -187,8 +190,27 @@ TEST_F(MissionsSelfTest, WritesEveryMissionsTraceAndScriptAndEveryRoundTrip) {
     EXPECT_FALSE(script.empty());
     EXPECT_EQ(files.at(gen_name(m.s, m.type, m.variant)), script) << m.s << " " << m.type << " " << m.variant;
     EXPECT_EQ(files.at(rng_name(m.s, m.type, m.variant)), trace) << m.s << " " << m.type << " " << m.variant;
-    EXPECT_FALSE(trace.empty());
+    EXPECT_FALSE(trace.empty()) << m.s << " " << m.type << " " << m.variant;
   }
+}
+
+// Every type but 5 for both services: 2 x (1 + 8 x 2) missions.
+TEST_F(MissionsSelfTest, TheWholeMatrixBuildsEveryTypeForBothServices) {
+  missions_test_set_types({});
+  const fs::path folder = out.path() / "m";
+  Rig rig;
+  const Result r = run_self_test(folder);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, lines(folder, 2 * (1 + 8 * kit::LMMT_SERVICES), 3));
+  const auto files = kit::folder_files(folder);
+  for (int s = 1; s <= 2; ++s)
+    for (const int t : {1, 2, 3, 4, 6, 7, 8, 9})
+      for (const int8_t v : {A, B}) {
+        EXPECT_EQ(files.count(rng_name(s, t, v)), 1u) << s << " " << t << " " << int{v};
+        EXPECT_FALSE(files.count(gen_name(s, t, v)) == 0 || files.at(gen_name(s, t, v)).empty())
+            << s << " " << t << " " << int{v};
+      }
 }
 
 // The second run finds a SCRIPT.DAT in the game folder and puts it back.
@@ -204,7 +226,7 @@ TEST_F(MissionsSelfTest, TwoRunsGiveTheSameFolderAndAPriorScriptComesBack) {
     EXPECT_EQ(run_self_test(out.path() / "b").status, 0);
     EXPECT_EQ(rig.g.dir().read("SCRIPT.DAT"), prior);
   }
-  EXPECT_EQ(kit::folder_files(out.path() / "a").size(), 4u * 2 + 3);
+  EXPECT_EQ(kit::folder_files(out.path() / "a").size(), 6u * 2 + 3);
   EXPECT_EQ(kit::folder_difference(out.path() / "a", out.path() / "b"), "");
 }
 
@@ -216,7 +238,7 @@ TEST_F(MissionsSelfTest, AnOutputFolderThatCannotBeWrittenEndsWithStatusOne) {
   EXPECT_TRUE(r.exited);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "missions: no SCRIPT.DAT for " + (folder / gen_name(1, 1, A)).string() + "\n");
+  EXPECT_EQ(r.err, "missions: no SCRIPT.DAT for " + (folder / gen_name(1, 0, 37 % 2)).string() + "\n");
   EXPECT_FALSE(kit::has_file(rig.g.dir(), "SCRIPT.DAT"));
   EXPECT_FALSE(fs::exists(folder));
 }

@@ -6,10 +6,17 @@
 #include <iterator>
 
 #include "campaign/dogfights.h"
+#include "campaign/escorts.h"
+#include "campaign/generator_tables.h"
 #include "campaign/shell_data.h"
 #include "core/mem.h"
 #include "core/prog.h"
+#include "kit/kit_lm_aces.h"
 #include "kit/kit_lm_bases.h"
+#include "kit/kit_lm_kamikaze.h"
+#include "kit/kit_lm_patrols.h"
+#include "kit/kit_lm_sw_model.h"
+#include "kit/kit_lm_targets.h"
 #include "kit/kit_lm_modules.h"
 #include "kit/kit_lm_quick_missions.h"
 #include "kit/kit_lm_ready.h"
@@ -50,6 +57,19 @@ void lmmt_plant_bands() {
   }
 }
 
+// Flight-plan templates of every script set (groups 11-21, one per
+// header type 0-10): sixteen lines each, over the writer kit's.
+void lmmt_plant_plan_templates(const LmGame& g) {
+  auto groups = sw_templates();
+  if (groups.size() < 22) groups.resize(22);
+  for (size_t type = 0; type <= 10; ++type) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 16; ++i) lines.push_back("Step " + std::to_string(i) + " %d");
+    groups[11 + type] = lines;
+  }
+  lm_plant_data_file(g, SW_PLAN_BASE_AT, SW_PLAN_EXT_AT, "FPLAN", "DAT", lm_string_table(groups));
+}
+
 std::string lmmt_read(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -60,9 +80,28 @@ std::string lmmt_read(const std::filesystem::path& p) {
 void add_missions_test(MiniCampaign& mc) {
   add_quick_missions(mc);
   add_bases(mc);
+  add_targets(mc);
+  add_kamikaze(mc, lmk_kamikaze_types());
+  add_patrol_raids(mc);
 }
 
 void missions_test_prepare(LmGame& g, const MiniCampaign& mc) {
+  // Two duel aces of service A in module 0 alone, so that every id below
+  // the ace count has a record, both posted at the posting table's entry
+  // (station 0, aircraft 0) on their duel day: an ace posted nowhere leaves
+  // the duel without an area.
+  const auto a = static_cast<uint8_t>(LMC_SERVICE_A);
+  const LmcDate duel = {6, 1, 42};
+  std::vector<AceEntry> aces(2);
+  aces[0] = {"ACE ONE", "ONE", -1, 10, a, LMQM_FIGHTER2, duel, {{{0, 1, 42}, 1, 0}}, "Bio", "Duel"};
+  aces[1] = {"ACE TWO", "TWO", -1, 12, a, LMQM_FIGHTER, duel, {{{0, 1, 42}, 1, 0}}, "Bio", "Duel"};
+  g.dir().write(lmc_loose_path(lmc_file_name(LMA_ACE, 0)), ace_module_file(aces));
+  g.dir().write(lmc_loose_path(lmc_file_name(LMA_ACETXT, 0)), acetxt_module_file(aces));
+  std::error_code ec;
+  for (const char* base : {LMA_ACE, LMA_ACETXT})
+    std::filesystem::remove(g.dir().path() / lmc_loose_path(lmc_file_name(base, 2)), ec);
+  g.dir().write(lmc_loose_path(lma_ace_file_name()), ace_file(LMA_SPARE_COUNT, {{0, LMQM_FIGHTER}}));
+
   plant_lm_data_file_names(g.dir());
   lmqm_prepare(g);
   plant_script_writer(g);
@@ -70,6 +109,11 @@ void missions_test_prepare(LmGame& g, const MiniCampaign& mc) {
   plant_maths_tables(PROG_LM);
   lmmt_plant_bands();
   for (const int k : {0, 2}) lmqm_write_quick_file(g, k, lmmt_quick_file());
+  lmmt_plant_plan_templates(g);
+  for (uint16_t c = 0; c < 4; ++c)
+    ds_wr32(static_cast<uint16_t>(LM_CLASS_ALTITUDES + 4 * c), static_cast<uint32_t>(LMK_CLASS_ALT + 1000 * c));
+  for (uint16_t i = 0; i < 2; ++i)
+    ds_wr16(static_cast<uint16_t>(LM_ESCT_ENEMY_WEIGHTS + 2 * i), LMK_ESCORT_ENEMY_WEIGHTS[i]);
 
   std::vector<std::string> ranks;
   for (int k = 0; k < LMMT_RANK_NAMES; ++k) ranks.push_back("rank" + std::to_string(k));

@@ -20,7 +20,10 @@ namespace kit {
 
 // The mini campaign's services in the service table: A, then B.
 inline constexpr int LMMT_SERVICES = 2;
-// Adds the generator world (quick missions) and the bases.
+// Adds the generator world (quick missions), the bases, the targets, the
+// kamikaze file and service B's raid classes, so that every mission type
+// builds for both services. Its aces are two duel aces of service A in
+// module 0, both posted at station 0.
 void add_missions_test(MiniCampaign& mc);
 // After install: the shell's data files and names (roster, control
 // record, strings, generator tables, service table), the generator's,
