@@ -35,7 +35,9 @@
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_missions_test.h"
 #include "kit/kit_lm_roster.h"
+#include "kit/kit_lm_ready.h"
 #include "kit/kit_lm_scan_run.h"
+#include "kit/kit_volume.h"
 
 namespace test_campaign_missions_test {
 
@@ -250,6 +252,24 @@ TEST_F(MissionsSelfTest, SeedsThatAreNoneOrNotANumberGenerateNothing) {
     EXPECT_EQ(r.status, 0) << seeds;
     EXPECT_EQ(r.out, lines(out.path() / "m", 0, 3)) << seeds;
   }
+}
+
+// A ready-made file that only a data volume holds is read back too.
+TEST_F(MissionsSelfTest, RoundTripsReadFilesOfTheVolumes) {
+  kit::ReadyMission m = kit::ready_sample();
+  m.header[89] = 9;
+  const kit::Bytes b = kit::ready_bytes(m);
+  const std::string bytes(b.begin(), b.end());
+  Rig rig;
+  kit::VolumeSpec v;
+  v.files = {{"TRN5.DAT", bytes}};
+  rig.g.dir().write("KREADY.KSV", kit::volume_build(v));
+  const Result r = run_self_test(out.path() / "m", "0");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, lines(out.path() / "m", 0, 4));
+  const auto files = kit::folder_files(out.path() / "m");
+  ASSERT_EQ(files.count("rt_TRN5.DAT"), 1u);
+  EXPECT_EQ(files.at("rt_TRN5.DAT"), bytes);
 }
 
 TEST_F(MissionsSelfTest, AnotherTestIsNotChosen) {
