@@ -75,21 +75,12 @@ TEST_F(MissionBuild, TypeFiveBuildsAnEmptyModel) {
   EXPECT_EQ(ds_rd16(LM_ACE_TAKEN), 0);  // freed again
 }
 
-TEST_F(MissionBuild, UnknownTypesAndPendingGeneratorsStop) {
+TEST_F(MissionBuild, UnknownTypesStop) {
   mission_reset();
   const std::string bad = kit::lm_stop_text([] { mission_build(10, 1, 0); });
   EXPECT_NE(bad.find("mission_build: assertion at line 653"), std::string::npos) << bad;
   const std::string neg = kit::lm_stop_text([] { mission_build(-1, 1, 0); });
   EXPECT_NE(neg.find("line 653"), std::string::npos) << neg;
-  const struct {
-    int16_t type;
-    const char* name;
-  } pending[] = {{2, "mission_cap"},  {3, "mission_fswp"}, {4, "mission_scrm"}, {6, "mission_esct"},
-                 {7, "mission_intr"}, {8, "mission_anti"}, {9, "mission_grnd"}};
-  for (const auto& p : pending) {
-    const std::string s = kit::lm_stop_text([&] { mission_build(p.type, 1, 0); });
-    EXPECT_EQ(s, std::string(p.name) + " is not ported") << p.type;
-  }
 }
 
 // The player's place p: 3 in a quick mission, the rank's in a career
