@@ -239,12 +239,28 @@ void mission_fswp(int16_t service, int16_t mode) {
 
   set_route(player, route, legs);
   set_orders(player, FSWP_PLAYER_ORDERS, TK_FLIGHT, count_of_side(0), 0);
-  const auto last_place = static_cast<int16_t>(static_cast<int16_t>(ds_rd16(LM_PLACE_COUNT)) - 1);
+  // The enemy flights guard the last place. With none recorded (a carrier
+  // for the player's base, and neither an enemy base nor a ground target
+  // found) the program's target would be place -1 and their base place 0,
+  // both past every place, and the flight program refuses the script:
+  // they take the player's carrier group for both instead, as with a
+  // land base they take the player's field (place 0).
+  uint8_t guard_kind = TK_PLACE;
+  auto guard = static_cast<int16_t>(static_cast<int16_t>(ds_rd16(LM_PLACE_COUNT)) - 1);
+  const bool no_place = guard < 0;
+  if (no_place) {
+    guard_kind = TK_SHIP_GROUP;
+    guard = static_cast<int16_t>(ds_rd16(at(player, FS_BASE)));
+  }
   for (int i = 0; i < n; ++i) {
     const uint16_t f = mm_flight(1, i);
+    if (no_place) {
+      ds_wr8(at(f, FS_BASE_SHIP), 1);
+      ds_wr16(at(f, FS_BASE), static_cast<uint16_t>(guard));
+    }
     set_waypoints(f, {with_alt(points[i], e)});
     ds_wr8(at(f, FS_HEADING), static_cast<uint8_t>(heading(ds_far(points[i]), ds_far(b0)) >> 8));
-    set_orders(f, 0, TK_PLACE, last_place, PATROL_ENEMY_GEN_BYTE);
+    set_orders(f, 0, guard_kind, guard, PATROL_ENEMY_GEN_BYTE);
     ds_wr8(at(f, FS_LOADOUT), FSWP_ENEMY_LOADOUT);
   }
   frame_close(mode, static_cast<int8_t>(service), enemy_svc, PATROL_ACL_ENEMY);

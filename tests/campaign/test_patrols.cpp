@@ -33,6 +33,7 @@
 #include "kit/kit_lm_patrols.h"
 #include "kit/kit_lm_quick_missions.h"
 #include "kit/kit_lm_scan_run.h"
+#include "kit/kit_lm_targets.h"
 #include "kit/kit_maths.h"
 
 namespace test_campaign_patrols {
@@ -99,14 +100,15 @@ P3 projected(const P3& from, uint16_t h, int32_t d, uint16_t scratch) {
 
 // The index a weighted pick gives for its traced draw r0 (0..99): r is r0,
 // or 1 for 0; the first index whose cumulative weight reaches r.
-int weighted_index(int32_t r0, const std::array<uint16_t, 3>& weights) {
+template <size_t N>
+int weighted_index(int32_t r0, const std::array<uint16_t, N>& weights) {
   const int32_t r = r0 == 0 ? 1 : r0;
   int32_t cum = 0;
-  for (size_t i = 0; i + 1 < weights.size(); ++i) {
+  for (size_t i = 0; i + 1 < N; ++i) {
     cum += weights[i];
     if (r <= cum) return static_cast<int>(i);
   }
-  return static_cast<int>(weights.size()) - 1;
+  return static_cast<int>(N) - 1;
 }
 constexpr std::array<uint16_t, 3> SWEEP_WEIGHTS = {34, 33, 33};
 
@@ -155,9 +157,10 @@ struct PatrolWorld {
   kit::LmGame g;
   kit::MiniCampaign mc;
   uint16_t scratch = 0;
-  explicit PatrolWorld(int16_t type) {
+  explicit PatrolWorld(int16_t type, bool targets_beyond_reach = false) {
     kit::add_quick_missions(mc);
     kit::add_bases(mc);
+    kit::add_targets(mc, targets_beyond_reach);
     kit::add_patrol_raids(mc);
     mc.install(g);
     // The writer's module bytes (nine from 2257h) reach the quick-mission
@@ -485,6 +488,55 @@ TEST_F(Sweeps, EnemyKeepsThePlayersAltitudeUnderAHighCeiling) {
   EXPECT_EQ(waypoints(mm_flight(1, 0))[0][2], 7000);
 }
 
+// No field of service B within reach, no carrier either: the enemy base is
+// a ground target of service B's side near the player's base (the targets
+// kit). From the origin, with range 300 (target radius 2,852,280, near
+// distance 3,169,200) and the area's weights {10, 20, 30, 40}: class 0
+// holds 100 at (1,000,000, 0) and 105 at (0, 0), both near (2 x 10 each);
+// class 1 holds 101 at (2,000,000, 1,000,000), near (2 x 20); class 2
+// holds 102 at (4,000,000, 0), beyond the near distance (30); class 3
+// does not count for a fighter. Sums 40, 40, 30 of 110: percentages 36,
+// 36, 27, 0. Class 0 draws between its two; the bridge lies beyond the
+// target radius (a loadout draw), and any route to it beyond the plain
+// range (the player's loadout).
+TEST_F(Sweeps, NoEnemyBaseTakesAGroundTargetInItsPlace) {
+  kit::lmpt_search_land(w.g, {kit::lmb_object(80, -12000000, 12000000, 1, 0, B)});
+  kit::lmpt_search_carriers(w.g, {kit::lmb_object(81, 12000000, -12000000, kit::LMB_CARRIER_KIND, 0, B)});
+  std::set<int> classes;
+  for (uint16_t seed = 1; seed < 200 && classes.size() < 3; ++seed) {
+    SCOPED_TRACE(seed);
+    w.generate(MT_SWEEP, A, seed);
+    Walk walk{draws};
+    walk.setup();
+    walk.player_flight();
+    const int n = weighted_index(walk.take(100, "enemy flights"), SWEEP_WEIGHTS) + 1;
+    for (int i = 0; i < n; ++i) walk.enemy_fighter();
+    const int cls = weighted_index(walk.take(100, "target class"), std::array<uint16_t, 4>{36, 36, 27, 0});
+    classes.insert(cls);
+    P3 b1{};
+    if (cls == 0) b1 = walk.take(2, "one of class 0") == 0 ? P3{1000000, 0, 0} : P3{0, 0, 0};
+    if (cls == 1) b1 = {2000000, 1000000, 0};
+    if (cls == 2) {
+      b1 = {4000000, 0, 0};
+      walk.take(100, "target beyond the radius: loadout");
+    }
+    const int legs = walk.take(2, "legs") + 3;
+    if (cls == 2) walk.take(100, "player's long-range loadout");
+    for (int i = 1; i < n && legs == 4; ++i) walk.take(2, "route point");
+    walk.end();
+    const std::vector<P3> route = waypoints(mm_flight(0, 0));
+    ASSERT_EQ(static_cast<int>(route.size()), legs);
+    EXPECT_TRUE(same_xy(route[static_cast<size_t>(legs - 2)], b1));
+    EXPECT_TRUE(same_xy(waypoints(mm_flight(1, 0))[0], b1));
+    // The enemy flights aim at the last place: the target's, or the
+    // player's base when the target shares its spot.
+    const int16_t last_place = static_cast<int16_t>(i16(LM_PLACE_COUNT) - 1);
+    EXPECT_TRUE(same_xy(pos(static_cast<uint16_t>(mm_place(last_place) + PL_POS)), b1));
+    for (int i = 0; i < n; ++i) EXPECT_EQ(i16(at(mm_flight(1, i), FS_TARGET)), last_place);
+  }
+  EXPECT_EQ(classes.size(), 3u);
+}
+
 // ---- The scramble -------------------------------------------------------------
 
 class Scrambles : public Patrols {
@@ -641,7 +693,48 @@ TEST(PatrolTermination, EverySeedOfEachTypeEndsInsideTheCounts) {
   }
 }
 
-// Each type's SCRIPT.DAT runs through the flight program's scan whole.
+// The sweep on a campaign whose targets and enemy bases lie beyond every
+// reach: the enemy base is not found (x = -1), and the mission is built
+// all the same for every seed.
+TEST(PatrolTermination, SweepBeyondEveryReachEndsInsideTheCounts) {
+  PatrolWorld w(MT_SWEEP, true);
+  sd_rng_trace = nullptr;
+  const int32_t far_x = kit::LMT_BEYOND_X;
+  kit::lmpt_search_land(w.g, {kit::lmb_object(80, far_x, 0, 1, 0, B), kit::lmb_object(82, far_x, 0, 1, 1, A)});
+  kit::lmpt_search_carriers(w.g, {kit::lmb_object(81, far_x, 0, kit::LMB_CARRIER_KIND, 0, B),
+                                  kit::lmb_object(83, far_x, 0, kit::LMB_CARRIER_KIND, 1, A)});
+  const uint16_t taken = w.g.str(std::string(8, 'x'));
+  ds_wr16(LM_ACE_TAKEN, taken);
+  int unplaced = 0;
+  for (int8_t service : {A, B})
+    for (uint16_t seed = 0; seed < 1024; ++seed) {
+      lm_mission_free_3164();
+      memzero(taken, 8);
+      ds_wr16(LM_SEED_WORD, seed);
+      mission_fswp(service, MODE_QUICK);
+      ASSERT_NO_FATAL_FAILURE(expect_indices_inside()) << "service " << int{service} << " seed " << seed;
+      if (waypoints(mm_flight(1, 0))[0][0] == -1) ++unplaced;
+      // Service B's carrier-based player leaves no place: the enemy
+      // flights take the carrier's group as base and target instead of
+      // place 0 and place -1.
+      if (service == B) {
+        ASSERT_EQ(i16(LM_PLACE_COUNT), 0);
+        const int16_t group = i16(at(mm_flight(0, 0), FS_BASE));
+        for (int i = 0; i < count(1); ++i) {
+          const uint16_t f = mm_flight(1, i);
+          EXPECT_EQ(ds_rd8(at(f, FS_TARGET_KIND)), TK_SHIP_GROUP);
+          EXPECT_EQ(i16(at(f, FS_TARGET)), group);
+          EXPECT_EQ(ds_rd8(at(f, FS_BASE_SHIP)), 1);
+          EXPECT_EQ(i16(at(f, FS_BASE)), group);
+        }
+      }
+    }
+  EXPECT_EQ(unplaced, 2048);
+}
+
+// Each type's SCRIPT.DAT runs through the flight program's scan whole,
+// for both services, and the sweep of a carrier-based player whose enemy
+// base and target lie beyond every reach (no place at all).
 TEST(PatrolScripts, EachTypesScriptPassesTheScan) {
   struct Written {
     int16_t type;
@@ -655,6 +748,15 @@ TEST(PatrolScripts, EachTypesScriptPassesTheScan) {
       w.generate(type, service, 11);
       all.push_back({type, kit::run_script_writer(w.g), count(0) + count(1) + count(2) + i16(LM_SHIP_GROUP_COUNT)});
     }
+  {
+    PatrolWorld w(MT_SWEEP, true);
+    const int32_t far_x = kit::LMT_BEYOND_X;
+    kit::lmpt_search_land(w.g, {kit::lmb_object(80, far_x, 0, 1, 0, B), kit::lmb_object(82, far_x, 0, 1, 1, A)});
+    kit::lmpt_search_carriers(w.g, {kit::lmb_object(81, far_x, 0, kit::LMB_CARRIER_KIND, 0, B),
+                                    kit::lmb_object(83, far_x, 0, kit::LMB_CARRIER_KIND, 1, A)});
+    w.generate(MT_SWEEP, B, 11);
+    all.push_back({MT_SWEEP, kit::run_script_writer(w.g), count(0) + count(1) + count(2) + i16(LM_SHIP_GROUP_COUNT)});
+  }
   for (const Written& s : all) {
     SCOPED_TRACE(s.type);
     ASSERT_FALSE(s.script.empty());

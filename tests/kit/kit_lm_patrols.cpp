@@ -55,10 +55,22 @@ void lmpt_plant_plan_templates(const LmGame& g) {
   lm_plant_data_file(g, SW_PLAN_BASE_AT, SW_PLAN_EXT_AT, "FPLAN", "DAT", lm_string_table(groups));
 }
 
-void lmpt_search_land(const LmGame& g, const std::vector<WpObject>& objects) {
+namespace {
+
+void lmpt_write_search(const LmGame& g, const char* base, const std::vector<WpObject>& objects) {
   WpFile f;
   f.objects = objects;
-  write_lm_file(g, lmw_file_name(LMB_SEARCH_LAND, LMC_AREA), worldpos_file(f));
+  write_lm_file(g, lmw_file_name(base, LMC_AREA), worldpos_file(f));
+}
+
+}  // namespace
+
+void lmpt_search_land(const LmGame& g, const std::vector<WpObject>& objects) {
+  lmpt_write_search(g, LMB_SEARCH_LAND, objects);
+}
+
+void lmpt_search_carriers(const LmGame& g, const std::vector<WpObject>& objects) {
+  lmpt_write_search(g, LMB_SEARCH_CARRIER, objects);
 }
 
 }  // namespace kit

@@ -39,7 +39,9 @@ void lmpt_move_station_base(const LmGame& g, int32_t x, int32_t y, int32_t alt =
 // script sets (three lines each: first, middle and last waypoint), over
 // the writer kit's.
 void lmpt_plant_plan_templates(const LmGame& g);
-// Rewrites the area's searched land bases with the objects given.
+// Rewrites the area's searched land bases, or carriers, with the objects
+// given.
 void lmpt_search_land(const LmGame& g, const std::vector<WpObject>& objects);
+void lmpt_search_carriers(const LmGame& g, const std::vector<WpObject>& objects);
 
 }  // namespace kit
