@@ -345,6 +345,133 @@ TEST_F(KamikazeRaid, ReplacedListsAreReleased) {
   EXPECT_EQ(ds_rd16(HEAP_BRK_OFF), brk_after_first);
 }
 
+// Quick interceptions on the generator world (service A: land-based; B:
+// on a carrier), within reach or with every target beyond it.
+class InterceptMission : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    kit::lmk_add_world(mc, kit::lmk_kamikaze_types(), GetParam());
+    kit::lmk_install_world(g, mc, MT_INTERCEPT);
+  }
+  void TearDown() override {
+    sd_rng_trace = nullptr;
+    lm_mission_free_3164();
+    wd_close();
+  }
+  void generate(int8_t service, uint16_t seed_word) {
+    lm_mission_free_3164();
+    ds_wr16(LM_SEED_WORD, seed_word);
+    draws.clear();
+    sd_rng_trace = record_draw;
+    mission_build(MT_INTERCEPT, service, MODE_QUICK);
+    sd_rng_trace = nullptr;
+  }
+  kit::LmGame g;
+  kit::MiniCampaign mc;
+};
+
+// Service A: the set-up (record, time of day, weather), the enemy service,
+// the player's squadron flight (the ace draw, three or four skills, the
+// loadout), no kamikaze draw (service A), the raiders' adder (kind, land
+// role, wing aircraft, a skill, loadout), the ground target's class draw
+// (and one among its candidates when there are two or more), the escorts'
+// count, the raiders' base among two fields, and a long-range loadout's
+// draw when the round trip passes the plain range from loadout 6 or less.
+TEST_P(InterceptMission, DrawsInOrderAndLaysOutTheInterception) {
+  for (uint16_t seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE(seed);
+    generate(A, seed);
+    ASSERT_GE(draws.size(), 6u);
+    std::vector<int32_t> want = {4, 100, 100, 100, 100};
+    want.insert(want.end(), draws[4].second <= 66 ? 3 : 4, 100);
+    want.push_back(100);
+    const int8_t loadout_before = static_cast<int8_t>(1);  // the kit's loadout words give loadout 1
+    want.insert(want.end(), {100, 100, 100, 100, 100});
+    const std::vector<int32_t> b = bounds(draws);
+    ASSERT_GE(b.size(), want.size());
+    EXPECT_EQ(std::vector<int32_t>(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(want.size())), want);
+
+    const uint16_t player = mm_flight(0, 0), raiders = mm_flight(2, 0);
+    StackMark mark;
+    const uint16_t p = stk_alloc(MWP_BYTES);
+    const int64_t trip = intercept_point(p);
+    // The target search draws its class when it has candidates, one among
+    // two or more, and a long-range loadout for a target beyond the target
+    // radius (300 x 45 / 100 x 21,128); a reloaded player skips the
+    // interception's own long-range draw.
+    const bool found = !GetParam();
+    const bool reloaded = found && dist(ds_far(LM_INTR_PLAYER_BASE), ds_far(LM_INTR_TARGET)) > 300u * 45 / 100 * 21128;
+    const bool long_range = !reloaded && trip > int64_t{300} * 21128 && loadout_before <= 6;
+    std::vector<int32_t> tail = {100, 2};
+    if (long_range) tail.push_back(100);
+    ASSERT_GE(b.size(), want.size() + tail.size());
+    EXPECT_EQ(std::vector<int32_t>(b.end() - static_cast<std::ptrdiff_t>(tail.size()), b.end()), tail);
+    const std::vector<int32_t> middle(b.begin() + static_cast<std::ptrdiff_t>(want.size()),
+                                      b.end() - static_cast<std::ptrdiff_t>(tail.size()));
+    if (!found) {
+      EXPECT_TRUE(middle.empty());
+    } else {
+      const size_t n = middle.size() - (reloaded ? 1 : 0);
+      ASSERT_TRUE(n == 1 || n == 2) << "the ground target's draws";
+      EXPECT_EQ(middle[0], 100);
+      if (n == 2) {
+        EXPECT_TRUE(middle[1] >= 2 && middle[1] < 100);
+      }
+      if (reloaded) {
+        EXPECT_EQ(middle.back(), 100);
+      }
+    }
+
+    EXPECT_EQ(ds_rd8(mm_header(MH_TYPE)), MT_INTERCEPT);
+    EXPECT_EQ(ds_rd8(LM_INTR_ENEMY), static_cast<uint8_t>(kit::LMC_SERVICE_B));
+    const P3 b0 = pos(LM_INTR_PLAYER_BASE), t = pos(LM_INTR_TARGET), b2 = pos(LM_INTR_BOMBER_BASE);
+    const int32_t alt = class_alt(raiders);
+    ASSERT_EQ(i16(at(player, FS_WAYPOINTS)), 3);
+    EXPECT_EQ(waypoint(player, 0), b0);
+    EXPECT_EQ(waypoint(player, 1), with_alt(pos(p), alt + 10000));
+    EXPECT_EQ(waypoint(player, 2), with_alt(b0, 10000));
+    ASSERT_EQ(i16(at(raiders, FS_WAYPOINTS)), 3);
+    EXPECT_EQ(waypoint(raiders, 0), with_alt(pos(p), alt));
+    EXPECT_EQ(waypoint(raiders, 1), with_alt(t, alt));
+    EXPECT_EQ(waypoint(raiders, 2), with_alt(b2, 10000));
+    EXPECT_EQ(ds_rd8(at(raiders, FS_ORDERS)), 3);
+    EXPECT_EQ(ds_rd8(at(raiders, FS_GEN_BYTE)), 1);
+    EXPECT_EQ(ds_rd8(at(player, FS_ORDERS)), 5);
+    EXPECT_EQ(ds_rd8(at(player, FS_GEN_BYTE)), 0);
+    EXPECT_EQ(ds_rd8(at(player, FS_TARGET_KIND)), ds_rd8(at(raiders, FS_TARGET_KIND)));
+    EXPECT_EQ(i16(at(player, FS_TARGET)), i16(at(raiders, FS_TARGET)));
+    EXPECT_GE(static_cast<int64_t>(dist(ds_far(p), ds_far(LM_INTR_TARGET))), 800000 - 2);
+    if (GetParam()) {
+      // Nothing within reach: the raiders attack the player's home field.
+      EXPECT_EQ(t, b0);
+      EXPECT_EQ(ds_rd8(at(raiders, FS_TARGET_KIND)), TK_PLACE);
+      EXPECT_EQ(i16(at(raiders, FS_TARGET)), i16(at(player, FS_BASE)));
+    } else {
+      // The target's place (the last one then; the raiders' base came
+      // after it).
+      EXPECT_EQ(ds_rd8(at(raiders, FS_TARGET_KIND)), TK_PLACE);
+      const uint16_t place = mm_place(i16(at(raiders, FS_TARGET)));
+      EXPECT_EQ(pos(at(place, PL_POS))[0], t[0]);
+      EXPECT_EQ(pos(at(place, PL_POS))[1], t[1]);
+    }
+  }
+}
+
+// Service B flies from a carrier: with nothing in reach the raiders go for
+// its ship group.
+TEST_P(InterceptMission, NoTargetMeansThePlayersHome) {
+  generate(kit::LMC_SERVICE_B, 3);
+  const uint16_t player = mm_flight(0, 0), raiders = mm_flight(2, 0);
+  ASSERT_EQ(ds_rd8(at(player, FS_BASE_SHIP)), 1);
+  if (!GetParam()) return;
+  EXPECT_EQ(pos(LM_INTR_TARGET), pos(LM_INTR_PLAYER_BASE));
+  EXPECT_EQ(ds_rd8(at(raiders, FS_TARGET_KIND)), TK_SHIP_GROUP);
+  EXPECT_EQ(i16(at(raiders, FS_TARGET)), i16(at(player, FS_BASE)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Reach, InterceptMission, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "BeyondReach" : "WithinReach"; });
+
 }  // namespace
 
 }  // namespace test_campaign_interceptions

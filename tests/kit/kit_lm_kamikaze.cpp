@@ -7,6 +7,7 @@
 #include "core/prog.h"
 #include "kit/kit_lm_bases.h"
 #include "kit/kit_lm_quick_missions.h"
+#include "kit/kit_lm_targets.h"
 #include "kit/kit_maths.h"
 #include "kit/kit_mz.h"
 
@@ -46,9 +47,10 @@ std::vector<int16_t> lmk_kamikaze_types() {
   return t;
 }
 
-void lmk_add_world(MiniCampaign& mc, const std::vector<int16_t>& types) {
+void lmk_add_world(MiniCampaign& mc, const std::vector<int16_t>& types, bool beyond_reach) {
   add_quick_missions(mc);
   add_bases(mc);
+  add_targets(mc, beyond_reach);
   add_kamikaze(mc, types);
   // Service B's attack flights over land are of class 1: the quick
   // mission's redraw of class 0 would not end on the plain world's roles.

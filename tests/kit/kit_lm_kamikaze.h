@@ -30,10 +30,11 @@ void add_kamikaze(MiniCampaign& mc, const std::vector<int16_t>& types);
 // Aircraft of the kamikaze file the kit's world uses: the bomber at even
 // entries and the second fighter at odd ones.
 std::vector<int16_t> lmk_kamikaze_types();
-// Adds the quick-mission world, its bases and the kamikaze file (types);
+// Adds the quick-mission world, its bases, the targets kit's targets
+// (beyond every reach on request) and the kamikaze file (types);
 // service B's land roles become LMK_LAND_ROLES_B (class 1).
 inline const std::vector<uint16_t> LMK_LAND_ROLES_B = {0, 100, 0, 0};
-void lmk_add_world(MiniCampaign& mc, const std::vector<int16_t>& types);
+void lmk_add_world(MiniCampaign& mc, const std::vector<int16_t>& types, bool beyond_reach = false);
 // Class altitudes the world plants: LMK_CLASS_ALT + 1,000 x class.
 inline constexpr int32_t LMK_CLASS_ALT = 11000;
 // The escort's weights of one and two enemy flights.
