@@ -1,0 +1,16 @@
+// Kit: what a generated mission's model implies for the flight program's
+// scan of the script written from it (planes, groups of flights and ship
+// groups, ship groups, places, waypoints of both).
+#pragma once
+
+#include <cstdint>
+
+namespace kit {
+
+struct ModelCounts {
+  uint16_t planes = 0, groups = 0, ship_groups = 0, places = 0, waypoints = 0;
+};
+// Counts the model in the shell's data segment as it stands.
+ModelCounts lm_model_counts();
+
+}  // namespace kit
