@@ -1,0 +1,277 @@
+// The missions self-test: the generation matrix with its trace files and
+// script copies, the ready-made round trips, and the shell's preparation
+// around them with the game folder's SCRIPT.DAT kept and put back.
+#include "campaign/missions_test.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "campaign/aces.h"
+#include "campaign/aircraft.h"
+#include "campaign/mission_build.h"
+#include "campaign/mission_info.h"
+#include "campaign/mission_model.h"
+#include "campaign/missions_test_seam.h"
+#include "campaign/ready_missions.h"
+#include "campaign/record_table.h"
+#include "campaign/script_writer.h"
+#include "campaign/shell_data.h"
+#include "campaign/shell_rng.h"
+#include "campaign/shell_util.h"
+#include "campaign/squadrons.h"
+#include "campaign/stations.h"
+#include "core/host/host.h"
+#include "core/mem.h"
+#include "core/prog.h"
+#include "dos/dev_test_entries.h"
+#include "dos/shell_services.h"
+#include "dos/volume.h"
+
+namespace {
+
+constexpr int16_t MATRIX_TYPES[] = {0, 1, 2, 3, 4, 6, 7, 8, 9};
+constexpr int16_t ACE_DUEL_TYPE = 0;
+constexpr int ACE_VARIANT_STEP = 37;
+constexpr int READY_NUMBERS = 100;
+constexpr const char* READY_BASES[] = {"MISS", "TRN"};
+
+std::vector<int16_t> g_types_override;
+std::FILE* g_trace_file = nullptr;
+
+std::string format(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  va_list ap2;
+  va_copy(ap2, ap);
+  const int n = std::vsnprintf(nullptr, 0, fmt, ap);
+  va_end(ap);
+  std::string s(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+  if (n > 0) std::vsnprintf(s.data(), s.size() + 1, fmt, ap2);
+  va_end(ap2);
+  return s;
+}
+
+std::string ds_string(uint16_t off) {
+  std::string s;
+  for (uint16_t i = 0; i < 0xFFFF; ++i) {
+    const uint8_t c = ds_rd8(static_cast<uint16_t>(off + i));
+    if (c == 0) break;
+    s.push_back(static_cast<char>(c));
+  }
+  return s;
+}
+
+// The bytes of a file of the game folder, none when it cannot be read.
+std::optional<std::string> read_game_file(const std::string& name) {
+  const std::optional<std::string> path = host_game_path(name.c_str(), false);
+  if (!path) return std::nullopt;
+  std::ifstream in(*path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+bool write_host_file(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  return !out.fail();
+}
+
+// Copies the game folder's script (the DOS name at `name`) to a host path.
+bool copy_script(uint16_t name, const std::string& to) {
+  const std::optional<std::string> bytes = read_game_file(ds_string(name));
+  return bytes && write_host_file(to, *bytes);
+}
+
+// A table whose data far pointer is the mission information's list header
+// at 5F08h counts as loaded until its descriptor is cleared.
+void clear_missinf_descriptors() {
+  const far_ptr header = make_far(cur_dgroup, LM_MISSINF_LIST);
+  for (uint16_t h = 1; h <= static_cast<uint16_t>(RT_HANDLES); ++h)
+    if (ds_rd32(static_cast<uint16_t>(rt_desc(h) + RT_DATA)) == header)
+      ds_wr32(static_cast<uint16_t>(rt_desc(h) + RT_DATA), 0);
+}
+
+int seeds() {
+  const char* e = std::getenv("VRNH_SEEDS");
+  if (e == nullptr) return MISSIONS_SEEDS_DEFAULT;
+  char* end = nullptr;
+  const long n = std::strtol(e, &end, 10);
+  if (end == e || *end != '\0' || n <= 0) return 0;
+  return n > 0x7FFF ? 0x7FFF : static_cast<int>(n);
+}
+
+// The trace hook installed and the trace file closed on every way out,
+// a stop of the generator included.
+struct TraceHook {
+  TraceHook() { sd_rng_trace = lm_trace; }
+  ~TraceHook() {
+    close();
+    sd_rng_trace = nullptr;
+  }
+  static void close() {
+    if (g_trace_file != nullptr) std::fclose(g_trace_file);
+    g_trace_file = nullptr;
+  }
+  TraceHook(const TraceHook&) = delete;
+  TraceHook& operator=(const TraceHook&) = delete;
+};
+
+// One mission of the matrix; false when its script could not be copied.
+bool one_mission(const std::string& folder, int s, int16_t type, int16_t variant) {
+  ds_wr16(LM_SEED_WORD, static_cast<uint16_t>(s));
+  g_trace_file = std::fopen(format(MISSIONS_TRACE_NAME, folder.c_str(), s, type, variant).c_str(), "wb");
+  mission_build(type, variant, 0);
+  lm_script_write(0);
+  TraceHook::close();
+  const std::string gen = format(MISSIONS_GEN_NAME, folder.c_str(), s, type, variant);
+  if (!copy_script(LM_SCRIPT_NAME, gen)) {
+    std::fprintf(stderr, MISSIONS_MSG_NO_SCRIPT, gen.c_str());
+    return false;
+  }
+  lm_mission_free_3164();
+  clear_missinf_descriptors();
+  return true;
+}
+
+int generate(const std::string& folder) {
+  const int n_seeds = seeds();
+  const TraceHook hook;
+  const std::vector<int16_t> types =
+      g_types_override.empty() ? std::vector<int16_t>(std::begin(MATRIX_TYPES), std::end(MATRIX_TYPES))
+                               : g_types_override;
+  int count = 0;
+  for (int s = 1; s <= n_seeds; ++s) {
+    for (const int16_t t : types) {
+      std::vector<int16_t> variants;
+      if (t == ACE_DUEL_TYPE) {
+        lm_rng_seed(static_cast<uint16_t>(s));
+        // No aces, no duel: the DOS modulo would divide by zero.
+        const int aces = ace_count();
+        if (aces > 0) variants.push_back(static_cast<int16_t>(ACE_VARIANT_STEP * s % aces));
+      } else {
+        for (int16_t i = 0; i < SERVICE_ID_COUNT; ++i) {
+          const auto id = static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(LM_SERVICE_IDS + 2 * i)));
+          if (id >= 0) variants.push_back(id);
+        }
+      }
+      for (const int16_t v : variants) {
+        if (!one_mission(folder, s, t, v)) return -1;
+        ++count;
+      }
+    }
+  }
+  return count;
+}
+
+// Whether the game (its folder or a data volume) has the file.
+bool game_has(uint16_t name) {
+  const uint16_t h = my_fopen(name, LM_RM_READ_MODE);
+  if (h == 0) return false;
+  my_fclose(h);
+  return true;
+}
+
+void free_far_copy(uint16_t slot) {
+  const far_ptr p = ds_rd32(slot);
+  if (p != 0) xfarfree(p);
+  ds_wr32(slot, 0);
+}
+
+int round_trips(const std::string& folder) {
+  int count = 0;
+  for (const char* base : READY_BASES) {
+    for (int n = 0; n < READY_NUMBERS; ++n) {
+      const std::string file = format(MISSIONS_READY_NAME, base, n);
+      StackMark mark;
+      const uint16_t name = stk_alloc(static_cast<uint32_t>(file.size() + 1));
+      for (size_t i = 0; i <= file.size(); ++i)
+        ds_wr8(static_cast<uint16_t>(name + i), i < file.size() ? static_cast<uint8_t>(file[i]) : 0);
+      if (!game_has(name)) continue;
+      lm_mission_load(name, 1);
+      mission_write_script();
+      lm_mission_free_1f06();
+      free_far_copy(LM_RM_TEXT_OFFSETS);
+      free_far_copy(LM_RM_TEXTS);
+      load_free();
+      if (!copy_script(LM_RM_SCRIPT_NAME, format(MISSIONS_RT_NAME, folder.c_str(), file.c_str()))) {
+        std::fprintf(stderr, MISSIONS_MSG_RT_NOTHING, file.c_str());
+        return -1;
+      }
+      ++count;
+    }
+  }
+  return count;
+}
+
+int shell_data_entry() { return shell_data_dev_test(); }
+
+[[maybe_unused]] const bool missions_test_registered = [] {
+  dev_test_entries.shell_data = shell_data_entry;
+  return true;
+}();
+
+}  // namespace
+
+void missions_test_set_types(const std::vector<int16_t>& types) { g_types_override = types; }
+
+void lm_trace(int32_t n, int32_t result) {
+  if (g_trace_file != nullptr) std::fprintf(g_trace_file, MISSIONS_TRACE_LINE, static_cast<int>(n), static_cast<long>(result));
+}
+
+int run_missions(const std::string& folder) {
+  const int generated = generate(folder);
+  if (generated < 0) return 1;
+  std::printf(MISSIONS_MSG_GENERATED, generated, folder.c_str());
+  const int read_back = round_trips(folder);
+  if (read_back < 0) return 1;
+  std::printf(MISSIONS_MSG_ROUND_TRIPS, read_back, folder.c_str());
+  return 0;
+}
+
+int shell_data_dev_test() {
+  const char* t = std::getenv("VRNH_TEST");
+  if (t == nullptr || std::string(t) != "missions") return -1;
+  if (prog_current_id() != PROG_LM) {
+    std::printf("%s", MISSIONS_MSG_NOT_LM);
+    std::fflush(stdout);
+    host_exit(1);
+  }
+  const char* out = std::getenv("VRNH_MISSIONS_OUT");
+  const std::string folder = out != nullptr && *out != '\0' ? out : MISSIONS_OUT_DEFAULT;
+  std::error_code ec;
+  std::filesystem::create_directory(folder, ec);  // one level; an existing folder is fine
+
+  const std::string script = ds_string(LM_SCRIPT_NAME);
+  const std::optional<std::string> kept = read_game_file(script);
+
+  vol_init(0, 0, 0);
+  shell_data_load();
+  station_open();
+  ord_open();
+  squad_open();
+  ace_open();
+  air_open();
+
+  const int status = run_missions(folder);
+
+  if (kept) {
+    const std::optional<std::string> path = host_game_path(script.c_str(), true);
+    if (path) write_host_file(*path, *kept);
+  } else if (const std::optional<std::string> path = host_game_path(script.c_str(), false)) {
+    std::filesystem::remove(*path, ec);
+  }
+  std::fflush(stdout);
+  host_exit(status);
+}

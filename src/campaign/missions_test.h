@@ -1,0 +1,34 @@
+// The missions self-test of the mission shell: a fixed matrix of quick
+// missions built and written for a range of seeds with every random draw
+// traced, and every ready-made mission file read and written back, all
+// copied into an output folder for comparison with reference outputs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+inline constexpr char MISSIONS_OUT_DEFAULT[] = "work/sd/missions";
+inline constexpr int MISSIONS_SEEDS_DEFAULT = 8;
+
+// The system's texts, byte for byte.
+inline constexpr char MISSIONS_TRACE_NAME[] = "%s/rng_s%d_t%d_v%d.txt";
+inline constexpr char MISSIONS_GEN_NAME[] = "%s/gen_s%d_t%d_v%d.dat";
+inline constexpr char MISSIONS_RT_NAME[] = "%s/rt_%s";
+inline constexpr char MISSIONS_READY_NAME[] = "%s%d.DAT";
+inline constexpr char MISSIONS_TRACE_LINE[] = "below(%d) = %ld\n";
+inline constexpr char MISSIONS_MSG_NO_SCRIPT[] = "missions: no SCRIPT.DAT for %s\n";
+inline constexpr char MISSIONS_MSG_RT_NOTHING[] = "missions: round trip of %s wrote nothing\n";
+inline constexpr char MISSIONS_MSG_GENERATED[] = "VRNH_TEST=missions: %d missions generated -> %s\n";
+inline constexpr char MISSIONS_MSG_ROUND_TRIPS[] =
+    "VRNH_TEST=missions: %d mission files read and written back -> %s/rt_*\n";
+// Started in another program the test does not run on that program's data.
+inline constexpr char MISSIONS_MSG_NOT_LM[] = "VRNH_TEST=missions: runs only in the mission shell (--start 2)\n";
+
+// -1 when VRNH_TEST is not "missions"; otherwise ends the program with
+// run_missions's status (1 outside the mission shell).
+int shell_data_dev_test();
+// 0 on success, 1 on the first failure.
+int run_missions(const std::string& folder);
+// The generator's trace hook while the test runs: one line per bounded
+// draw into the open trace file.
+void lm_trace(int32_t n, int32_t result);
