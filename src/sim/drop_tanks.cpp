@@ -15,11 +15,6 @@
 
 using namespace fields;
 
-namespace {
-
-
-}  // namespace
-
 void drop_tank_release(uint16_t plane) {
   StackMark mark;
   const uint16_t fx = stk_alloc(FX_REC_SIZE);
