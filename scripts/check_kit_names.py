@@ -13,6 +13,13 @@ to the linker, which already refuses a second definition; declarations in
 headers are guarded and do not count; sources of different libraries never
 share a batch.
 
+A batch also hands on what a source takes in: so a name one source keeps
+to itself must not be one that another source of the library takes in with
+`using namespace X;` or `using X::name;`, nor one that a game header
+declares in the global namespace when another source of the library reads
+that header and this source does not (the two would meet, ambiguous or,
+worse, as overloads where the wrong one is chosen).
+
 Usage: check_kit_names.py [TOP] [--list]
   TOP     the repository (default: this script's parent folder)
   --list  print every file-local name with its files, not only the clashes
