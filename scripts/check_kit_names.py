@@ -1,18 +1,29 @@
 #!/usr/bin/env python3
-"""Lists the names that more than one test-kit source (tests/kit/*.cpp)
-defines for itself, and fails if there is one.
+"""Lists the names that more than one source of one library defines for
+itself, and fails if there is one.
 
-The batch build (VRNH_UNITY_TESTS) reads several kit sources into one
-translation unit, so a name that each of two sources keeps to itself (in an
+The batch build (VRNH_UNITY_TESTS) reads several sources of one library
+into one translation unit: the test kit's (tests/kit/*.cpp) and each
+product library's (the sources one `vrnh_subsystem` call of CMakeLists.txt
+compiles). A name that each of two sources keeps to itself (in an
 anonymous namespace, `static`, a namespace-scope constant, a type, a type
-alias, an inline function or template, a macro left defined) is defined
-twice there. Functions and variables of external linkage are left to the
-linker, which already refuses a second definition; declarations in headers
-are guarded and do not count.
+alias, an inline function or template, a macro left defined) is then
+defined twice there. Functions and variables of external linkage are left
+to the linker, which already refuses a second definition; declarations in
+headers are guarded and do not count; sources of different libraries never
+share a batch.
+
+A batch also hands on what a source takes in: so a name one source keeps
+to itself must not be one that another source of the library takes in with
+`using namespace X;` or `using X::name;`, nor one that a game header
+declares in the global namespace when another source of the library reads
+that header and this source does not (the two would meet, ambiguous or,
+worse, as overloads where the wrong one is chosen).
 
 Usage: check_kit_names.py [TOP] [--list]
   TOP     the repository (default: this script's parent folder)
   --list  print every file-local name with its files, not only the clashes
+On success it prints one line saying so.
 """
 import re
 import sys
@@ -241,11 +252,12 @@ def later_declarators(head):
     return names
 
 
-def file_names(path):
-    """The names one source defines for itself: {name: kind}."""
+def file_names(path, public=False):
+    """The names one source defines for itself: {name: kind}; with public,
+    every name a header declares in the global namespace."""
     code, macros = strip_source(path.read_text(encoding='utf-8', errors='replace'))
     toks = list(tokens(code))
-    names = {m: 'macro' for m in macros}
+    names = {} if public else {m: 'macro' for m in macros}
     # Each open namespace: True if anonymous.
     scopes = []
     head = []
@@ -261,7 +273,10 @@ def file_names(path):
         if t == ';':
             if head:
                 d = declared_name(head)
-                if d and (d[2] or any(scopes)) and d[1] != 'type':
+                if public:
+                    if d and not scopes:
+                        names.setdefault(d[0], d[1])
+                elif d and (d[2] or any(scopes)) and d[1] != 'type':
                     names.setdefault(d[0], d[1])
                     if d[1] == 'variable':
                         for extra in later_declarators(head):
@@ -284,7 +299,7 @@ def file_names(path):
                 i += 1
                 continue
             d = declared_name(head) if head else None
-            if d and (d[2] or any(scopes)):
+            if d and ((not scopes) if public else (d[2] or any(scopes))):
                 names.setdefault(d[0], d[1])
             i = skip_group(toks, i)
             # A function body ends the declaration; a class, enum or
@@ -306,26 +321,161 @@ def file_names(path):
     return names
 
 
+def libraries(top):
+    """[(library, [sources])]: the test kit, then every product library as
+    the `vrnh_subsystem(name folder ["exclude regex"])` calls of the top
+    CMakeLists.txt glob it (a folder's own *.cpp, less the excluded)."""
+    libs = [('vrnh_kit', sorted((top / 'tests' / 'kit').glob('*.cpp')))]
+    cmake = (top / 'CMakeLists.txt').read_text(encoding='utf-8')
+    call = re.compile(r'^\s*vrnh_subsystem\(\s*(\S+)\s+(\S+)(?:\s+"((?:[^"\\]|\\.)*)")?\s*\)', re.M)
+    for m in call.finditer(cmake):
+        name, folder, exclude = m.group(1), m.group(2), m.group(3)
+        srcs = sorted((top / folder).glob('*.cpp'))
+        if exclude:
+            # CMake's regex text: its "\\." is the regex \.
+            rx = re.compile(exclude.replace('\\\\', '\\'))
+            srcs = [p for p in srcs if not rx.search(str(p))]
+        libs.append((name, srcs))
+    return libs
+
+
+def namespace_names(folder, ns):
+    """The names declared at the top level of `namespace ns { ... }` in the
+    headers and sources of folder (and its parent, for shared headers)."""
+    names = set()
+    for p in sorted(folder.glob('*.h')) + sorted(folder.glob('*.cpp')):
+        code, _ = strip_source(p.read_text(encoding='utf-8', errors='replace'))
+        for m in re.finditer(r'\bnamespace\s+%s\s*\{' % re.escape(ns), code):
+            toks = list(tokens(code[m.end() - 1:]))
+            body = toks[1:skip_group(toks, 0) - 1]
+            head = []
+            i = 0
+            while i < len(body):
+                t = body[i]
+                if t in (';', '{'):
+                    d = declared_name(head) if head else None
+                    if d:
+                        names.add(d[0])
+                    elif head[:1] == ['using'] and len(head) >= 3 and head[-2] == '::':
+                        names.add(head[-1])
+                    head = []
+                    i = skip_group(body, i) if t == '{' else i + 1
+                    continue
+                head.append(t)
+                i += 1
+    return names
+
+
+def taken_in(path):
+    """The namespaces and the names a source takes in at namespace scope
+    (`using namespace X;`, `using X::name;`): a batch hands them on to the
+    sources after it."""
+    code, _ = strip_source(path.read_text(encoding='utf-8', errors='replace'))
+    spaces = set(re.findall(r'^\s*using\s+namespace\s+(\w+)\s*;', code, re.M))
+    names = set(re.findall(r'^using\s+\w+(?:::\w+)*::(\w+)\s*;', code, re.M))
+    return spaces, names
+
+
+def leaks(srcs, local):
+    """[(name, source defining it for itself, source taking it in)]: names a
+    source keeps to itself that another source of the library takes in
+    with a using-directive or using-declaration at namespace scope."""
+    found = []
+    cache = {}
+    takes = {p: taken_in(p) for p in srcs}
+    for q in srcs:
+        spaces, names = takes[q]
+        given = {n: '`using ...::%s`' % n for n in names}
+        for ns in spaces:
+            if ns not in cache:
+                cache[ns] = namespace_names(q.parent, ns) | namespace_names(q.parent.parent, ns)
+            for n in cache[ns]:
+                given.setdefault(n, '`using namespace %s`' % ns)
+        for p in srcs:
+            if p == q:
+                continue
+            own_spaces, own_names = takes[p]
+            for n in sorted(set(local[p]) & set(given)):
+                if n in own_names or any(n in cache.get(ns, ()) for ns in own_spaces):
+                    continue  # it already sees the same name
+                found.append((n, p.name, '%s in %s' % (given[n], q.name)))
+    return found
+
+
+def header_names(top):
+    """{name: {header}}: what the game's headers declare in the global
+    namespace. A batch hands a header one source includes on to the
+    sources after it."""
+    names = defaultdict(set)
+    for h in sorted((top / 'src').rglob('*.h')):
+        if 'launcher' in h.parts:
+            continue
+        for n in file_names(h, public=True):
+            names[n].add(h.relative_to(top / 'src').as_posix())
+    return names
+
+
+def includes(path, top, seen=None):
+    """The game's headers a source reads, directly or through others."""
+    seen = set() if seen is None else seen
+    for h in re.findall(r'^\s*#\s*include\s+"([^"]+)"', path.read_text(encoding='utf-8', errors='replace'), re.M):
+        f = top / 'src' / h
+        if h not in seen and f.is_file():
+            seen.add(h)
+            includes(f, top, seen)
+    return seen
+
+
 def main(argv):
     args = [a for a in argv[1:] if not a.startswith('--')]
     top = pathlib.Path(args[0]) if args else pathlib.Path(__file__).resolve().parent.parent
     listing = '--list' in argv
-    where = defaultdict(list)
-    for p in sorted((top / 'tests' / 'kit').glob('*.cpp')):
-        for name, kind in file_names(p).items():
-            where[name].append((p.name, kind))
     bad = 0
-    for name in sorted(where):
-        files = where[name]
-        if listing:
-            print('%-28s %s' % (name, ' '.join('%s(%s)' % f for f in files)))
-        elif len(files) > 1:
-            print('%s: defined for itself by %s' % (name, ', '.join('%s (%s)' % f for f in files)), file=sys.stderr)
+    nsrc = 0
+    libs = libraries(top)
+    declared = header_names(top)
+    for lib, srcs in libs:
+        where = defaultdict(list)
+        nsrc += len(srcs)
+        local = {}
+        for p in srcs:
+            local[p] = file_names(p)
+            for name, kind in local[p].items():
+                where[name].append((p.name, kind))
+        if lib != 'vrnh_kit':
+            # A name a header declares that a source of the library reads,
+            # kept to itself by a source that does not read it.
+            read = {p: includes(p, top) for p in srcs}
+            read_by_lib = set().union(*read.values()) if read else set()
+            for p in srcs:
+                for n in sorted(local[p]):
+                    hs = declared.get(n)
+                    if hs and local[p][n] != 'macro' and hs & read_by_lib and not hs & read[p]:
+                        print('%s: %s: defined for itself by %s and declared by %s'
+                              % (lib, n, p.name, ', '.join(sorted(hs))), file=sys.stderr)
+                        bad += 1
+        taken = defaultdict(list)
+        for name, own, other in leaks(srcs, local):
+            taken[(name, own)].append(other)
+        for (name, own), others in sorted(taken.items()):
+            print('%s: %s: defined for itself by %s and taken in by %s%s'
+                  % (lib, name, own, others[0], ' and %d more' % (len(others) - 1) if len(others) > 1 else ''),
+                  file=sys.stderr)
             bad += 1
+        for name in sorted(where):
+            files = where[name]
+            if listing:
+                print('%-14s %-28s %s' % (lib, name, ' '.join('%s(%s)' % f for f in files)))
+            elif len(files) > 1:
+                print('%s: %s: defined for itself by %s'
+                      % (lib, name, ', '.join('%s (%s)' % f for f in files)), file=sys.stderr)
+                bad += 1
     if bad:
-        print('%d name(s) defined in more than one tests/kit source: the batch build reads several of them '
-              'into one translation unit. Use the shared helper (kit/kit_bytes.h for byte writers and '
-              'readers) or give each a name of its own topic.' % bad, file=sys.stderr)
+        print('%d name(s) defined for itself by more than one source of a library: the batch build reads '
+              'several of them into one translation unit. Use the shared helper (core/wrap.h, core/mem.h; '
+              'kit/kit_bytes.h in the kit) or give each a name of its own topic.' % bad, file=sys.stderr)
+    elif not listing:
+        print('no file-local name defined twice in a library (%d libraries, %d sources)' % (len(libs), nsrc))
     return 1 if bad else 0
 
 

@@ -23,9 +23,9 @@
 
 namespace {
 
-constexpr uint16_t LINE_NOT_LOADED = 77;
-constexpr uint16_t LINE_NAME = 124;
-constexpr uint16_t LINE_SERVICE = 152;
+constexpr uint16_t AIRC_LINE_NOT_LOADED = 77;
+constexpr uint16_t AIRC_LINE_NAME = 124;
+constexpr uint16_t AIRC_LINE_SERVICE = 152;
 constexpr uint16_t LINE_SIDE = 173;
 constexpr uint16_t LINE_CLASS = 196;
 constexpr uint16_t LINE_SELFID = 212;
@@ -37,13 +37,13 @@ constexpr uint16_t LINE_RANGE = 292;
 constexpr uint16_t LINE_RANGE_EXT = 308;
 constexpr uint16_t LINE_CRUISE_ALT = 324;
 
-uint16_t handle() { return ds_rd16(LM_AIR_HANDLE); }
+uint16_t airc_handle() { return ds_rd16(LM_AIR_HANDLE); }
 
-far_ptr rec_or_stop(int16_t id, uint16_t line) { return table_rec_or_assert(handle(), id, LM_MOD_AIRCRAFT, line); }
+far_ptr airc_rec_or_stop(int16_t id, uint16_t line) { return table_rec_or_assert(airc_handle(), id, LM_MOD_AIRCRAFT, line); }
 
-uint8_t byte_at(int16_t id, uint16_t off, uint16_t line) { return far_rd8(far_add(rec_or_stop(id, line), off)); }
+uint8_t byte_at(int16_t id, uint16_t off, uint16_t line) { return far_rd8(far_add(airc_rec_or_stop(id, line), off)); }
 int32_t s32_at(int16_t id, uint16_t off, uint16_t line) {
-  return static_cast<int32_t>(far_rd32(far_add(rec_or_stop(id, line), off)));
+  return static_cast<int32_t>(far_rd32(far_add(airc_rec_or_stop(id, line), off)));
 }
 
 uint16_t service_bit(int16_t service) {
@@ -67,7 +67,7 @@ far_ptr next_string(far_ptr p) {
 uint16_t slot_at(int16_t slot) {
   return static_cast<uint16_t>(LM_ACL_SLOTS + ACL_SLOT_BYTES * static_cast<uint16_t>(slot));
 }
-uint16_t current_slot() { return slot_at(static_cast<int8_t>(ds_rd8(LM_ACL_CURRENT))); }
+uint16_t airc_current_slot() { return slot_at(static_cast<int8_t>(ds_rd8(LM_ACL_CURRENT))); }
 
 // More ids than a filtered pick list can count: the table is freed and the
 // shell stops naming the module file whose records reach past the limit.
@@ -83,7 +83,7 @@ void air_open() {
   if (ds_rd8(LM_AIR_LOADED) != 0) return;
   const uint16_t h = table_load(LM_AIR_BASE, LM_AIR_EXT, ACT_REC_BYTES, ACT_ID_BLOCK, TL_FAR | TL_ALL,
                                 TC_RAW | TC_TEXTS, 0, 0, 0);
-  if (h == 0) assert_fail0(LM_MOD_AIRCRAFT, LINE_NOT_LOADED);
+  if (h == 0) assert_fail0(LM_MOD_AIRCRAFT, AIRC_LINE_NOT_LOADED);
   const int16_t count = table_count(h);
   if (count > AIR_MAX_IDS) refuse_too_many(h, count);
   ds_wr16(LM_AIR_HANDLE, h);
@@ -95,7 +95,7 @@ namespace {
 
 // air_close is the mains' entry of the service table: handed down here.
 void air_close_table() {
-  if (ds_rd8(LM_AIR_LOADED) != 0) table_free(handle());
+  if (ds_rd8(LM_AIR_LOADED) != 0) table_free(airc_handle());
   ds_wr8(LM_AIR_LOADED, 0);
 }
 
@@ -108,20 +108,20 @@ void air_close_table() {
 
 }  // namespace
 
-int16_t ac_exists(int16_t id) { return table_rec(handle(), id) != 0 ? 1 : 0; }
+int16_t ac_exists(int16_t id) { return table_rec(airc_handle(), id) != 0 ? 1 : 0; }
 
 int16_t ac_count() { return static_cast<int16_t>(ds_rd16(LM_AIR_COUNT)); }
 
-far_ptr ac_name(int16_t id) { return table_text(handle(), id, far_rd16(far_add(rec_or_stop(id, LINE_NAME), ACT_NAME))); }
+far_ptr ac_name(int16_t id) { return table_text(airc_handle(), id, far_rd16(far_add(airc_rec_or_stop(id, AIRC_LINE_NAME), ACT_NAME))); }
 
 far_ptr ac_plural(int16_t id) { return next_string(ac_name(id)); }
 
 int16_t ac_has_service(int16_t id, int16_t service) {
-  const uint16_t mask = far_rd16(far_add(rec_or_stop(id, LINE_SERVICE), ACT_SERVICES));
+  const uint16_t mask = far_rd16(far_add(airc_rec_or_stop(id, AIRC_LINE_SERVICE), ACT_SERVICES));
   return (mask & service_bit(service)) != 0 ? 1 : 0;
 }
 
-uint8_t ac_side(int16_t id) { return side_of_mask(far_rd16(far_add(rec_or_stop(id, LINE_SIDE), ACT_SERVICES))); }
+uint8_t ac_side(int16_t id) { return side_of_mask(far_rd16(far_add(airc_rec_or_stop(id, LINE_SIDE), ACT_SERVICES))); }
 
 uint8_t ac_class(int16_t id) { return byte_at(id, ACT_CLASS, LINE_CLASS); }
 uint8_t ac_selfid(int16_t id) { return byte_at(id, ACT_SELFID, LINE_SELFID); }
@@ -129,7 +129,7 @@ uint8_t ac_alt_band(int16_t id) { return byte_at(id, ACT_ALT_BAND, LINE_ALT_BAND
 uint8_t ac_multiseat(int16_t id) { return byte_at(id, ACT_MULTISEAT, LINE_MULTISEAT); }
 uint8_t ac_b0b(int16_t id) { return byte_at(id, ACT_B0B, LINE_B0B); }
 
-uint16_t ac_date(int16_t id) { return date_make(far_add(rec_or_stop(id, LINE_DATE), ACT_DATE)); }
+uint16_t ac_date(int16_t id) { return date_make(far_add(airc_rec_or_stop(id, LINE_DATE), ACT_DATE)); }
 
 int32_t ac_range(int16_t id) { return s32_at(id, ACT_RANGE, LINE_RANGE); }
 int32_t ac_range_ext(int16_t id) { return s32_at(id, ACT_RANGE_EXT, LINE_RANGE_EXT); }
@@ -158,7 +158,7 @@ void acl_build(int8_t service, uint8_t mask, int16_t slot, uint8_t droptank) {
       append(i);
       continue;
     }
-    const far_ptr r = table_rec(handle(), i);
+    const far_ptr r = table_rec(airc_handle(), i);
     if (r == 0) continue;
     if (droptank != 0 && ord_any_droptank(i) == 0) continue;
     const uint16_t services = far_rd16(far_add(r, ACT_SERVICES));
@@ -181,14 +181,14 @@ void acl_select(int16_t slot, uint8_t plural) {
   ds_wr8(LM_ACL_PLURAL, plural);
 }
 
-int16_t acl_count() { return static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(current_slot() + ACL_COUNT))); }
+int16_t acl_count() { return static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(airc_current_slot() + ACL_COUNT))); }
 
 int16_t acl_id(int16_t n) {
-  return static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(current_slot() + ACL_IDS + 2u * static_cast<uint16_t>(n))));
+  return static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(airc_current_slot() + ACL_IDS + 2u * static_cast<uint16_t>(n))));
 }
 
 far_ptr acl_name(int16_t n) {
   const int16_t id = acl_id(n);
-  rec_or_stop(id, LINE_NAME);
+  airc_rec_or_stop(id, AIRC_LINE_NAME);
   return strpool_copy(ds_rd8(LM_ACL_PLURAL) != 0 ? ac_plural(id) : ac_name(id));
 }

@@ -21,10 +21,10 @@
 
 namespace {
 
-uint16_t handle() { return ds_rd16(LM_CAMPAIGN_HANDLE); }
+uint16_t camp_handle() { return ds_rd16(LM_CAMPAIGN_HANDLE); }
 
 // The record of a campaign id; a missing one stops with the caller's line.
-far_ptr rec_or_stop(int16_t id, uint16_t line) { return table_rec_or_assert(handle(), id, LM_MOD_CAMPAIGNS, line); }
+far_ptr camp_rec_or_stop(int16_t id, uint16_t line) { return table_rec_or_assert(camp_handle(), id, LM_MOD_CAMPAIGNS, line); }
 
 [[maybe_unused]] const int campaign_codeptrs_registered = campaign_codeptrs();
 
@@ -96,7 +96,7 @@ void campaign_load(int16_t module) {
                     : static_cast<uint16_t>(ds_rd16(LM_CAMPAIGN_COUNTS) + (module - 1) * uint32_t{CAMPAIGN_ID_BLOCK});
     ds_wr16(LM_CAMPAIGN_FIRST, first);
     far_ptr elems = 0;
-    if (count != 0) elems = far_rd32(far_add(table_file_data(handle(), module), DL_ELEMS));
+    if (count != 0) elems = far_rd32(far_add(table_file_data(camp_handle(), module), DL_ELEMS));
     ds_wr32(LM_CAMPAIGN_ELEMS, elems);
   }
   ds_wr8(LM_CAMPAIGN_LOADED, 1);
@@ -112,27 +112,27 @@ int16_t campaign_first() {
   return ds_rd8(LM_CAMPAIGN_ALL) ? int16_t{0} : static_cast<int16_t>(ds_rd16(LM_CAMPAIGN_FIRST));
 }
 
-int16_t campaign_exists(int16_t id) { return table_rec(handle(), id) != 0 ? 1 : 0; }
+int16_t campaign_exists(int16_t id) { return table_rec(camp_handle(), id) != 0 ? 1 : 0; }
 
 far_ptr campaign_name(int16_t id) {
-  const far_ptr r = rec_or_stop(id, 183);
-  return strpool_copy(table_text(handle(), id, far_rd16(far_add(r, CR_NAME))));
+  const far_ptr r = camp_rec_or_stop(id, 183);
+  return strpool_copy(table_text(camp_handle(), id, far_rd16(far_add(r, CR_NAME))));
 }
 
-uint8_t campaign_b02(int16_t id) { return far_rd8(far_add(rec_or_stop(id, 198), CR_B02)); }
+uint8_t campaign_b02(int16_t id) { return far_rd8(far_add(camp_rec_or_stop(id, 198), CR_B02)); }
 
 int16_t campaign_has_service(int16_t id, int16_t service) {
-  const uint16_t mask = far_rd16(far_add(rec_or_stop(id, 213), CR_SERVICES));
+  const uint16_t mask = far_rd16(far_add(camp_rec_or_stop(id, 213), CR_SERVICES));
   const uint16_t bit = ds_rd16(static_cast<uint16_t>(LM_SERVICE_BITS + 2 * service));
   return (mask & bit) != 0 ? 1 : 0;
 }
 
-uint16_t campaign_start(int16_t id) { return date_make(far_add(rec_or_stop(id, 232), CR_START)); }
+uint16_t campaign_start(int16_t id) { return date_make(far_add(camp_rec_or_stop(id, 232), CR_START)); }
 
-uint16_t campaign_end(int16_t id) { return date_make(far_add(rec_or_stop(id, 248), CR_END)); }
+uint16_t campaign_end(int16_t id) { return date_make(far_add(camp_rec_or_stop(id, 248), CR_END)); }
 
 int16_t campaign_has_squad(int16_t id, int16_t squadron) {
-  const uint16_t block = far_rd16(far_add(rec_or_stop(id, 266), CR_SQUADS));
+  const uint16_t block = far_rd16(far_add(camp_rec_or_stop(id, 266), CR_SQUADS));
   const uint16_t n = ds_rd16(block);
   for (uint16_t i = 0; i < n; ++i)
     if (ds_rd16(static_cast<uint16_t>(block + 2 + 2 * i)) == static_cast<uint16_t>(squadron)) return 1;
@@ -151,7 +151,7 @@ int16_t campaign_available_after(uint16_t day, int16_t service) {
 }
 
 void campaign_close() {
-  if (ds_rd8(LM_CAMPAIGN_LOADED)) table_free(handle());
+  if (ds_rd8(LM_CAMPAIGN_LOADED)) table_free(camp_handle());
   ds_wr8(LM_CAMPAIGN_LOADED, 0);
 }
 

@@ -23,11 +23,11 @@
 
 namespace {
 
-uint16_t at(uint16_t base, uint16_t field) { return static_cast<uint16_t>(base + field); }
+uint16_t dogf_at(uint16_t base, uint16_t field) { return static_cast<uint16_t>(base + field); }
 far_ptr ds_far(uint16_t off) { return make_far(cur_dgroup, off); }
 
 void copy_pos(uint16_t dst, uint16_t src) {
-  for (uint16_t k = 0; k < MWP_BYTES; k += 4) ds_wr32(at(dst, k), ds_rd32(at(src, k)));
+  for (uint16_t k = 0; k < MWP_BYTES; k += 4) ds_wr32(dogf_at(dst, k), ds_rd32(dogf_at(src, k)));
 }
 void add_i32(uint16_t off, int32_t d) { ds_wr32(off, ds_rd32(off) + static_cast<uint32_t>(d)); }
 
@@ -42,9 +42,9 @@ constexpr Slots DSQD_SLOTS = {LM_DSQD_PLAYER_BASE, LM_DSQD_ENEMY_BASE, LM_DSQD_W
 void set_waypoints(uint16_t flight, uint16_t first, uint16_t second) {
   const uint16_t wp = xmalloc(2 * MWP_BYTES);
   copy_pos(wp, first);
-  copy_pos(at(wp, MWP_BYTES), second);
-  ds_wr16(at(flight, FS_WAYPOINTS), 2);
-  ds_wr16(at(flight, FS_WP_PTR), wp);
+  copy_pos(dogf_at(wp, MWP_BYTES), second);
+  ds_wr16(dogf_at(flight, FS_WAYPOINTS), 2);
+  ds_wr16(dogf_at(flight, FS_WP_PTR), wp);
 }
 
 // Starts and second waypoints around the midpoint of the two bases, the
@@ -55,47 +55,47 @@ void duel_geometry(const Slots& s, int32_t head_on_offset) {
   copy_pos(s.w0, mid);
   copy_pos(s.w1, mid);
   const auto alt = static_cast<uint32_t>(duel_altitude());
-  for (uint16_t w : {s.w0, s.w1, s.w2, s.w3}) ds_wr32(at(w, MWP_ALT), alt);
+  for (uint16_t w : {s.w0, s.w1, s.w2, s.w3}) ds_wr32(dogf_at(w, MWP_ALT), alt);
   const uint8_t variant = ds_rd8(mm_header(MH_VARIANT));
   if (variant == DUEL_HEAD_ON) {
-    add_i32(at(s.w0, MWP_X), head_on_offset);
-    add_i32(at(s.w1, MWP_X), -head_on_offset);
-    ds_wr8(at(player, FS_HEADING), static_cast<uint8_t>(heading(ds_far(s.w0), ds_far(s.w1)) >> 8));
-    ds_wr8(at(enemy, FS_HEADING), static_cast<uint8_t>(heading(ds_far(s.w1), ds_far(s.w0)) >> 8));
+    add_i32(dogf_at(s.w0, MWP_X), head_on_offset);
+    add_i32(dogf_at(s.w1, MWP_X), -head_on_offset);
+    ds_wr8(dogf_at(player, FS_HEADING), static_cast<uint8_t>(heading(ds_far(s.w0), ds_far(s.w1)) >> 8));
+    ds_wr8(dogf_at(enemy, FS_HEADING), static_cast<uint8_t>(heading(ds_far(s.w1), ds_far(s.w0)) >> 8));
     copy_pos(s.w2, s.w1);
     copy_pos(s.w3, s.w0);
   } else if (variant == DUEL_PLAYER_ABOVE || variant == DUEL_ENEMY_ABOVE) {
-    add_i32(at(s.w0, MWP_X), DUEL_BEHIND_OFFSET);
-    add_i32(at(s.w1, MWP_X), -DUEL_BEHIND_OFFSET);
+    add_i32(dogf_at(s.w0, MWP_X), DUEL_BEHIND_OFFSET);
+    add_i32(dogf_at(s.w1, MWP_X), -DUEL_BEHIND_OFFSET);
     const bool player_above = variant == DUEL_PLAYER_ABOVE;
     const uint16_t h = player_above ? heading(ds_far(s.w0), ds_far(s.w1)) : heading(ds_far(s.w1), ds_far(s.w0));
-    ds_wr8(at(player, FS_HEADING), static_cast<uint8_t>(h >> 8));
-    ds_wr8(at(enemy, FS_HEADING), static_cast<uint8_t>(h >> 8));
-    add_i32(at(player_above ? s.w0 : s.w1, MWP_ALT), DUEL_ABOVE);
+    ds_wr8(dogf_at(player, FS_HEADING), static_cast<uint8_t>(h >> 8));
+    ds_wr8(dogf_at(enemy, FS_HEADING), static_cast<uint8_t>(h >> 8));
+    add_i32(dogf_at(player_above ? s.w0 : s.w1, MWP_ALT), DUEL_ABOVE);
     project(ds_far(s.w0), h, DUEL_RUN, s.w2);
     project(ds_far(s.w1), h, DUEL_RUN, s.w3);
   }
   set_waypoints(player, s.w0, s.w2);
   set_waypoints(enemy, s.w1, s.w3);
   for (uint16_t f : {player, enemy}) {
-    ds_wr8(at(f, FS_ORDERS), DUEL_ORDERS);
-    ds_wr8(at(f, FS_TARGET_KIND), TK_FLIGHT);
-    ds_wr8(at(f, FS_GEN_BYTE), 0);
+    ds_wr8(dogf_at(f, FS_ORDERS), DUEL_ORDERS);
+    ds_wr8(dogf_at(f, FS_TARGET_KIND), TK_FLIGHT);
+    ds_wr8(dogf_at(f, FS_GEN_BYTE), 0);
   }
-  ds_wr16(at(player, FS_TARGET), 1);
-  ds_wr16(at(enemy, FS_TARGET), 0);
+  ds_wr16(dogf_at(player, FS_TARGET), 1);
+  ds_wr16(dogf_at(enemy, FS_TARGET), 0);
 }
 
-int8_t service_of(uint16_t flight) { return static_cast<int8_t>(ds_rd8(at(flight, FS_SERVICE))); }
+int8_t service_of(uint16_t flight) { return static_cast<int8_t>(ds_rd8(dogf_at(flight, FS_SERVICE))); }
 
 }  // namespace
 
 int32_t duel_altitude() {
   const uint16_t player = mm_flight(0, 0), enemy = mm_flight(1, 0);
-  const uint8_t band = std::min({ac_alt_band(static_cast<int16_t>(ds_rd16(at(player, FS_TYPE)))),
-                                 ac_alt_band(static_cast<int16_t>(ds_rd16(at(enemy, FS_TYPE)))), DUEL_BAND_MAX});
-  ds_wr8(at(player, FS_ALT_LEVEL), band);
-  ds_wr8(at(enemy, FS_ALT_LEVEL), band);
+  const uint8_t band = std::min({ac_alt_band(static_cast<int16_t>(ds_rd16(dogf_at(player, FS_TYPE)))),
+                                 ac_alt_band(static_cast<int16_t>(ds_rd16(dogf_at(enemy, FS_TYPE)))), DUEL_BAND_MAX});
+  ds_wr8(dogf_at(player, FS_ALT_LEVEL), band);
+  ds_wr8(dogf_at(enemy, FS_ALT_LEVEL), band);
   return static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(LM_DUEL_BANDS + DUEL_BAND_BYTES * band)));
 }
 
@@ -111,13 +111,13 @@ void mission_dace(int16_t ace, int16_t mode) {
   ds_wr16(mm_header(MH_DAY), day);
   ds_wr16(LM_FLIGHT_COUNTS, 1);
   ds_wr16(LM_FLIGHT_COUNTS + 2, 1);
-  ds_wr16(at(player, FS_SQUADRON), 0xFFFF);
-  ds_wr16(at(enemy, FS_SQUADRON), 0xFFFF);
-  ds_wr16(at(enemy, FS_ACES), static_cast<uint16_t>(ace));
-  ds_wr8(at(enemy, FS_SKILLS), SKILL_ACE);
-  ds_wr8(at(enemy, FS_SERVICE), ace_service(ace));
-  ds_wr16(at(player, FS_PLANES), 1);
-  ds_wr16(at(player, FS_TYPE), static_cast<uint16_t>(ace_duel_player_type(ace)));
+  ds_wr16(dogf_at(player, FS_SQUADRON), 0xFFFF);
+  ds_wr16(dogf_at(enemy, FS_SQUADRON), 0xFFFF);
+  ds_wr16(dogf_at(enemy, FS_ACES), static_cast<uint16_t>(ace));
+  ds_wr8(dogf_at(enemy, FS_SKILLS), SKILL_ACE);
+  ds_wr8(dogf_at(enemy, FS_SERVICE), ace_service(ace));
+  ds_wr16(dogf_at(player, FS_PLANES), 1);
+  ds_wr16(dogf_at(player, FS_TYPE), static_cast<uint16_t>(ace_duel_player_type(ace)));
 
   const int16_t status = ace_status(ace, day);
   if (status == AP_WITH_SQUADRON || status == AP_AT_STATION) {
@@ -129,12 +129,12 @@ void mission_dace(int16_t ace, int16_t mode) {
       station = ace_posting_station(ace, day);
     }
     ds_wr8(mm_header(MH_AREA), station_area(station));
-    ds_wr8(at(player, FS_SERVICE), static_cast<uint8_t>(enemy_service(service_of(enemy))));
+    ds_wr8(dogf_at(player, FS_SERVICE), static_cast<uint8_t>(enemy_service(service_of(enemy))));
     pick_base(1, station, -1, DACE_SLOTS.enemy_base);
-    ds_wr16(at(enemy, FS_PLANES), 1);
+    ds_wr16(dogf_at(enemy, FS_PLANES), 1);
     const auto type = status == AP_WITH_SQUADRON ? static_cast<int16_t>(squad_aircraft(squadron, day))
                                                  : ace_posting_aircraft(ace, day);
-    ds_wr16(at(enemy, FS_TYPE), static_cast<uint16_t>(type));
+    ds_wr16(dogf_at(enemy, FS_TYPE), static_cast<uint16_t>(type));
   }
   ds_wr8(mm_header(MH_VARIANT), static_cast<uint8_t>(rng_below(DUEL_GEOMETRIES)));
   pick_base(0, -1, -1, DACE_SLOTS.player_base);
@@ -157,8 +157,8 @@ void mission_dsqd(int16_t service, int16_t mode) {
   flight_open();
   const uint16_t player = mm_flight(0, 0), enemy = mm_flight(1, 0);
   const int8_t enemy_svc = enemy_service(static_cast<int8_t>(service));
-  ds_wr8(at(player, FS_SERVICE), static_cast<uint8_t>(service));
-  ds_wr8(at(enemy, FS_SERVICE), static_cast<uint8_t>(enemy_svc));
+  ds_wr8(dogf_at(player, FS_SERVICE), static_cast<uint8_t>(service));
+  ds_wr8(dogf_at(enemy, FS_SERVICE), static_cast<uint8_t>(enemy_svc));
   add_flight(static_cast<int8_t>(service), 0, 0);
   pick_base(0, -1, -1, DSQD_SLOTS.player_base);
   ds_wr8(mm_header(MH_VARIANT), static_cast<uint8_t>(rng_below(DUEL_GEOMETRIES)));

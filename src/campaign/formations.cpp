@@ -13,14 +13,14 @@
 namespace {
 
 // The formation routines' assertions: their module text is not ported.
-constexpr uint16_t LINE_NOT_LOADED = 148;
-constexpr uint16_t LINE_NAME = 183;
+constexpr uint16_t FORM_LINE_NOT_LOADED = 148;
+constexpr uint16_t FORM_LINE_NAME = 183;
 constexpr uint16_t LINE_LAYOUT = 204;
 
-uint16_t handle() { return ds_rd16(LM_FORM_HANDLE); }
+uint16_t form_handle() { return ds_rd16(LM_FORM_HANDLE); }
 
-far_ptr rec_or_stop(int16_t formation, const char* routine, uint16_t line) {
-  return table_rec_or_stop(handle(), formation, routine, line);
+far_ptr form_rec_or_stop(int16_t formation, const char* routine, uint16_t line) {
+  return table_rec_or_stop(form_handle(), formation, routine, line);
 }
 
 }  // namespace
@@ -51,25 +51,25 @@ void form_open() {
   const uint16_t h = table_load(LM_FORM_BASE, LM_FORM_EXT, FORMATION_REC_BYTES, FORMATION_ID_BLOCK, TL_FAR | TL_ALL,
                                 TC_LIST | TC_TEXTS, make_far(cur_dgroup, LM_FORM_LIST), codeptr_far(FA_FORM_READ_CB),
                                 codeptr_far(FA_FORM_FREE_CB));
-  if (h == 0) lm_stop_unported("form_open", LINE_NOT_LOADED);
+  if (h == 0) lm_stop_unported("form_open", FORM_LINE_NOT_LOADED);
   ds_wr16(LM_FORM_HANDLE, h);
   ds_wr8(LM_FORM_OPEN, 1);
 }
 
 void form_close() {
-  if (ds_rd8(LM_FORM_OPEN) != 0) table_free(handle());
+  if (ds_rd8(LM_FORM_OPEN) != 0) table_free(form_handle());
   ds_wr8(LM_FORM_OPEN, 0);
 }
 
-int16_t form_count() { return table_count(handle()); }
+int16_t form_count() { return table_count(form_handle()); }
 
 far_ptr form_name(int16_t formation) {
-  const far_ptr r = rec_or_stop(formation, "form_name", LINE_NAME);
-  return table_text(handle(), formation, far_rd16(far_add(r, FMR_TEXT)));
+  const far_ptr r = form_rec_or_stop(formation, "form_name", FORM_LINE_NAME);
+  return table_text(form_handle(), formation, far_rd16(far_add(r, FMR_TEXT)));
 }
 
 void form_layout(int16_t formation, uint8_t kind, uint16_t positions_out, uint16_t count_out) {
-  const far_ptr layouts = far_add(rec_or_stop(formation, "form_layout", LINE_LAYOUT), FMR_LAYOUTS);
+  const far_ptr layouts = far_add(form_rec_or_stop(formation, "form_layout", LINE_LAYOUT), FMR_LAYOUTS);
   const int16_t n = list_count(layouts);
   far_ptr e = list_first(layouts);
   for (int16_t i = 0; i < n && e != 0; ++i, e = lm_list_next(layouts)) {

@@ -22,7 +22,7 @@ constexpr uint16_t BAD_TYPE_LINE = 653;
 constexpr int QUICK_PLAYER_PLACE = 3;
 constexpr int16_t NO_MISSION_TYPE = 255;
 
-uint16_t at(uint16_t base, int i) { return static_cast<uint16_t>(base + i); }
+uint16_t mb_at(uint16_t base, int i) { return static_cast<uint16_t>(base + i); }
 
 void run_generator(int16_t type, int8_t variant, int8_t mode) {
   switch (type) {
@@ -45,7 +45,7 @@ void run_generator(int16_t type, int8_t variant, int8_t mode) {
 void seat_player() {
   const uint16_t slot = mm_flight(0, 0);
   if (ds_rd8(mm_header(MH_TYPE)) == MT_DUEL_ACE) {
-    ds_wr8(at(slot, FS_SKILLS), SKILL_PLAYER);
+    ds_wr8(mb_at(slot, FS_SKILLS), SKILL_PLAYER);
     return;
   }
   ranks_load();
@@ -53,17 +53,17 @@ void seat_player() {
   int p = 0;
   if (mode == MODE_QUICK) p = QUICK_PLAYER_PLACE;
   if (mode == MODE_CAREER) p = rank_extra(static_cast<int8_t>(ds_rd8(LM_PILOT_RANK)));
-  const auto planes = static_cast<int16_t>(ds_rd16(at(slot, FS_PLANES)));
+  const auto planes = static_cast<int16_t>(ds_rd16(mb_at(slot, FS_PLANES)));
   // A flight smaller than the place would leave the player outside it:
   // the player becomes the plane added instead.
   p = std::clamp<int>(p, 0, std::clamp<int>(planes, 0, MM_PLANES - 1));
-  if (planes <= p) ds_wr16(at(slot, FS_PLANES), static_cast<uint16_t>(planes + 1));
+  if (planes <= p) ds_wr16(mb_at(slot, FS_PLANES), static_cast<uint16_t>(planes + 1));
   for (int i = MM_PLANES - 2; i >= p; --i) {
-    ds_wr8(at(slot, FS_SKILLS + i + 1), ds_rd8(at(slot, FS_SKILLS + i)));
-    ds_wr16(at(slot, FS_ACES + 2 * (i + 1)), ds_rd16(at(slot, FS_ACES + 2 * i)));
+    ds_wr8(mb_at(slot, FS_SKILLS + i + 1), ds_rd8(mb_at(slot, FS_SKILLS + i)));
+    ds_wr16(mb_at(slot, FS_ACES + 2 * (i + 1)), ds_rd16(mb_at(slot, FS_ACES + 2 * i)));
   }
-  ds_wr16(at(slot, FS_ACES + 2 * p), 0xFFFF);
-  ds_wr8(at(slot, FS_SKILLS + p), SKILL_PLAYER);
+  ds_wr16(mb_at(slot, FS_ACES + 2 * p), 0xFFFF);
+  ds_wr8(mb_at(slot, FS_SKILLS + p), SKILL_PLAYER);
   ranks_free();
 }
 
@@ -104,21 +104,21 @@ int16_t career_pick_mission() {
 
 void lm_mission_free_3164() {
   for (int side = 0; side < MM_SIDES; ++side) {
-    const auto count = static_cast<int16_t>(ds_rd16(at(LM_FLIGHT_COUNTS, 2 * side)));
+    const auto count = static_cast<int16_t>(ds_rd16(mb_at(LM_FLIGHT_COUNTS, 2 * side)));
     for (int i = 0; i < std::min<int>(count, MM_SLOTS); ++i) {
       const uint16_t slot = mm_flight(side, i);
-      const uint16_t wp = ds_rd16(at(slot, FS_WP_PTR));
+      const uint16_t wp = ds_rd16(mb_at(slot, FS_WP_PTR));
       if (wp != 0) xfree(wp);
-      ds_wr16(at(slot, FS_WP_PTR), 0);
-      ds_wr16(at(slot, FS_WAYPOINTS), 0);
+      ds_wr16(mb_at(slot, FS_WP_PTR), 0);
+      ds_wr16(mb_at(slot, FS_WAYPOINTS), 0);
     }
   }
   const auto groups = static_cast<int16_t>(ds_rd16(LM_SHIP_GROUP_COUNT));
   for (int g = 0; g < std::min<int>(groups, MM_SHIP_GROUPS); ++g) {
     const uint16_t sg = mm_ship_group(g);
-    const uint16_t wp = ds_rd16(at(sg, SG_WP_PTR));
+    const uint16_t wp = ds_rd16(mb_at(sg, SG_WP_PTR));
     if (wp != 0) xfree(wp);
-    ds_wr16(at(sg, SG_WP_PTR), 0);
-    ds_wr16(at(sg, SG_WAYPOINTS), 0);
+    ds_wr16(mb_at(sg, SG_WP_PTR), 0);
+    ds_wr16(mb_at(sg, SG_WAYPOINTS), 0);
   }
 }

@@ -17,13 +17,13 @@
 
 namespace {
 
-uint16_t handle() { return ds_rd16(LM_MISSINF_HANDLE); }
+uint16_t mi_handle() { return ds_rd16(LM_MISSINF_HANDLE); }
 
-far_ptr rec_or_stop(int16_t id, uint16_t line) { return table_rec_or_assert(handle(), id, LM_MOD_MISSINF, line); }
+far_ptr mi_rec_or_stop(int16_t id, uint16_t line) { return table_rec_or_assert(mi_handle(), id, LM_MOD_MISSINF, line); }
 
 // The draws name no line of their own for a missing record.
 far_ptr rec_or_fatal(int16_t id, const char* routine) {
-  const far_ptr r = table_rec(handle(), id);
+  const far_ptr r = table_rec(mi_handle(), id);
   if (r == 0) host_fatal("%s: its report of a missing record (%d) is not ported", routine, id);
   return r;
 }
@@ -89,20 +89,20 @@ void missinf_open() {
 
 void missinf_close() {
   if (!ds_rd8(LM_MISSINF_LOADED)) return;
-  table_free(handle());
+  table_free(mi_handle());
   ds_wr8(LM_MISSINF_LOADED, 0);
 }
 
-int16_t missinf_count() { return table_count(handle()); }
+int16_t missinf_count() { return table_count(mi_handle()); }
 
 int16_t missinf_find(uint8_t area) {
-  const int8_t n = static_cast<int8_t>(table_count(handle()));
+  const int8_t n = static_cast<int8_t>(table_count(mi_handle()));
   for (int16_t i = 0; i < n; ++i)
-    if (far_rd8(far_add(rec_or_stop(i, 85), MI_AREA)) == area) return i;
+    if (far_rd8(far_add(mi_rec_or_stop(i, 85), MI_AREA)) == area) return i;
   return -1;
 }
 
-uint8_t missinf_area(int16_t id) { return far_rd8(far_add(rec_or_stop(id, 85), MI_AREA)); }
+uint8_t missinf_area(int16_t id) { return far_rd8(far_add(mi_rec_or_stop(id, 85), MI_AREA)); }
 
 int16_t mi_target_kind(int16_t id, uint8_t key, uint16_t day) {
   return pick(rec_or_fatal(id, "mi_target_kind"), MI_TARGET_KINDS, MI_TARGET_KIND_BYTES, 2, key, day);

@@ -24,19 +24,19 @@
 namespace {
 
 // The ordnance routines' assertions: their module text is not ported.
-constexpr uint16_t LINE_NOT_LOADED = 106;
-constexpr uint16_t LINE_MISSING = 148;  // ord_n, ord_pick, ord_has_droptank, ord_any_droptank
+constexpr uint16_t ORDN_LINE_NOT_LOADED = 106;
+constexpr uint16_t ORDN_LINE_MISSING = 148;  // ord_n, ord_pick, ord_has_droptank, ord_any_droptank
 constexpr uint16_t LINE_ITEMS = 168;
 constexpr uint16_t LINE_GUN_ROUNDS = 192;
 constexpr uint16_t LINE_NAMES_TWICE = 414;
 constexpr uint16_t LINE_NAMES_NOT_LOADABLE = 424;
-constexpr uint16_t LINE_NAME = 435;
+constexpr uint16_t ORDN_LINE_NAME = 435;
 constexpr uint16_t LINE_PLURAL = 447;
 
-uint16_t handle() { return ds_rd16(LM_ORD_HANDLE); }
+uint16_t ordn_handle() { return ds_rd16(LM_ORD_HANDLE); }
 
-far_ptr rec_or_stop(int16_t aircraft, const char* routine, uint16_t line) {
-  return table_rec_or_stop(handle(), aircraft, routine, line);
+far_ptr ordn_rec_or_stop(int16_t aircraft, const char* routine, uint16_t line) {
+  return table_rec_or_stop(ordn_handle(), aircraft, routine, line);
 }
 
 // Entries of list k (0 = guns, 1-10 = loadouts). A loadout number outside
@@ -127,7 +127,7 @@ void ord_open() {
   const uint16_t h =
       table_load(LM_ORD_BASE, LM_ORD_EXT, ORD_ELEMENT_BYTES, ORD_ID_BLOCK, TL_FAR | TL_ALL, TC_LIST,
                  make_far(cur_dgroup, LM_ORD_LIST), codeptr_far(FA_ORD_READ_CB), codeptr_far(FA_ORD_FREE_CB));
-  if (h == 0) lm_stop_unported("ord_open", LINE_NOT_LOADED);
+  if (h == 0) lm_stop_unported("ord_open", ORDN_LINE_NOT_LOADED);
   refuse_long_lists(h);
   ds_wr16(LM_ORD_HANDLE, h);
   ds_wr16(LM_ORD_COUNT, static_cast<uint16_t>(table_count(h)));
@@ -138,7 +138,7 @@ namespace {
 
 // ord_close is the mains' entry of the service table: handed down here.
 void ord_close_table() {
-  if (ds_rd8(LM_ORD_OPEN) != 0) table_free(handle());
+  if (ds_rd8(LM_ORD_OPEN) != 0) table_free(ordn_handle());
   ds_wr8(LM_ORD_OPEN, 0);
 }
 
@@ -154,11 +154,11 @@ void ord_close_table() {
 int16_t ord_count_ids() { return static_cast<int16_t>(ds_rd16(LM_ORD_COUNT)); }
 
 int16_t ord_n(int16_t aircraft, int16_t loadout) {
-  return count_of(rec_or_stop(aircraft, "ord_n", LINE_MISSING), loadout);
+  return count_of(ordn_rec_or_stop(aircraft, "ord_n", ORDN_LINE_MISSING), loadout);
 }
 
 void ord_items(int16_t aircraft, int16_t loadout, uint16_t quantities_out, uint16_t codes_out) {
-  const far_ptr r = rec_or_stop(aircraft, "ord_items", LINE_ITEMS);
+  const far_ptr r = ordn_rec_or_stop(aircraft, "ord_items", LINE_ITEMS);
   const int16_t n = count_of(r, loadout);
   for (int16_t i = 0; i < n; ++i) {
     const far_ptr e = entry(block_of(r, loadout), i);
@@ -168,7 +168,7 @@ void ord_items(int16_t aircraft, int16_t loadout, uint16_t quantities_out, uint1
 }
 
 int16_t ord_gun_rounds(int16_t aircraft, uint16_t rounds_out) {
-  const far_ptr r = rec_or_stop(aircraft, "ord_gun_rounds", LINE_GUN_ROUNDS);
+  const far_ptr r = ordn_rec_or_stop(aircraft, "ord_gun_rounds", LINE_GUN_ROUNDS);
   const int16_t n = count_of(r, 0);
   for (int16_t i = 0; i < n; ++i)
     ds_wr16(static_cast<uint16_t>(rounds_out + 2 * i), far_rd16(far_add(entry(block_of(r, 0), i), ORDE_ROUNDS)));
@@ -176,11 +176,11 @@ int16_t ord_gun_rounds(int16_t aircraft, uint16_t rounds_out) {
 }
 
 int16_t ord_has_droptank(int16_t aircraft, int16_t loadout) {
-  return has_droptank(rec_or_stop(aircraft, "ord_has_droptank", LINE_MISSING), loadout) ? 1 : 0;
+  return has_droptank(ordn_rec_or_stop(aircraft, "ord_has_droptank", ORDN_LINE_MISSING), loadout) ? 1 : 0;
 }
 
 int16_t ord_any_droptank(int16_t aircraft) {
-  const far_ptr r = rec_or_stop(aircraft, "ord_any_droptank", LINE_MISSING);
+  const far_ptr r = ordn_rec_or_stop(aircraft, "ord_any_droptank", ORDN_LINE_MISSING);
   for (int16_t k = 1; k < ORD_LISTS; ++k)
     if (has_droptank(r, k)) return 1;
   return 0;
@@ -201,7 +201,7 @@ int16_t ord_pick(int16_t mission_type, int8_t aircraft, uint8_t long_range, int1
   // before it copied.
   ds_wr16(quantities, 0);
   for (uint16_t i = 0; i < ORD_MAX_ENTRIES; ++i) ds_wr16(static_cast<uint16_t>(codes + 2 * i), 0);
-  rec_or_stop(ac, "ord_pick", LINE_MISSING);
+  ordn_rec_or_stop(ac, "ord_pick", ORDN_LINE_MISSING);
 
   const auto cls = static_cast<int8_t>(ac_class(ac));
   const uint8_t byte =
@@ -265,7 +265,7 @@ void ordtxt_close() {
 
 far_ptr ordtxt_name(int16_t item) {
   const uint16_t h = ds_rd16(LM_ORDTXT_HANDLE);
-  if (h == 0) lm_stop_unported("ordtxt_name", LINE_NAME);
+  if (h == 0) lm_stop_unported("ordtxt_name", ORDN_LINE_NAME);
   return extdb_text(h, item);
 }
 

@@ -28,11 +28,11 @@ uint16_t pb_world_ext = 0;
 
 namespace {
 
-far_ptr ds_far(uint16_t off) { return make_far(cur_dgroup, off); }
+far_ptr plac_ds_far(uint16_t off) { return make_far(cur_dgroup, off); }
 
 int32_t rd_i32(uint16_t off) { return static_cast<int32_t>(ds_rd32(off)); }
 
-void copy_pos(uint16_t dst, uint16_t src) {
+void plac_copy_pos(uint16_t dst, uint16_t src) {
   for (uint16_t k = 0; k < MWP_BYTES; k += 4) ds_wr32(static_cast<uint16_t>(dst + k), ds_rd32(static_cast<uint16_t>(src + k)));
 }
 
@@ -61,7 +61,7 @@ Reach reach_of(int16_t aircraft) {
 }
 
 bool within(uint16_t centre, uint16_t pos, int32_t radius) {
-  return int64_t{dist(ds_far(centre), ds_far(pos))} < int64_t{radius};
+  return int64_t{dist(plac_ds_far(centre), plac_ds_far(pos))} < int64_t{radius};
 }
 
 // The four escort classes of a player's carrier for the side; -1 (and a
@@ -121,7 +121,7 @@ void record_carrier(int16_t side, uint16_t flight, int16_t object, uint16_t day,
     ds_wr16(static_cast<uint16_t>(sg + SG_SHIPS), 1);
   }
   const uint16_t wp = xmalloc(MWP_BYTES);
-  copy_pos(wp, out);
+  plac_copy_pos(wp, out);
   ds_wr16(static_cast<uint16_t>(sg + SG_WAYPOINTS), 1);
   ds_wr16(static_cast<uint16_t>(sg + SG_WP_PTR), wp);
   ds_wr16(static_cast<uint16_t>(flight + FS_BASE), static_cast<uint16_t>(g));
@@ -152,7 +152,7 @@ void record_land(int16_t side, int16_t slot, int16_t ref_side, uint16_t flight, 
   ds_wr8(static_cast<uint16_t>(pl + PL_SERVICE), ds_rd8(static_cast<uint16_t>(flight + FS_SERVICE)));
   ds_wr8(static_cast<uint16_t>(pl + PL_FLAG), flag ? 1 : 0);
   ds_wr16(static_cast<uint16_t>(pl + PL_OBJECT), static_cast<uint16_t>(object));
-  copy_pos(static_cast<uint16_t>(pl + PL_POS), out);
+  plac_copy_pos(static_cast<uint16_t>(pl + PL_POS), out);
   ds_wr16(static_cast<uint16_t>(flight + FS_BASE), static_cast<uint16_t>(count));
   ds_wr16(LM_PLACE_COUNT, static_cast<uint16_t>(count + 1));
 }
@@ -164,10 +164,10 @@ void base_position(int16_t side, uint16_t out) {
   const auto base = static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(f + FS_BASE)));
   if (ds_rd8(static_cast<uint16_t>(f + FS_BASE_SHIP)) != 0) {
     if (base < 0 || base >= MM_SHIP_GROUPS) host_fatal("pick_base: the reference flight's ship group %d does not exist", base);
-    copy_pos(out, ds_rd16(static_cast<uint16_t>(mm_ship_group(base) + SG_WP_PTR)));
+    plac_copy_pos(out, ds_rd16(static_cast<uint16_t>(mm_ship_group(base) + SG_WP_PTR)));
   } else {
     if (base < 0 || base >= MM_PLACES) host_fatal("pick_base: the reference flight's place %d does not exist", base);
-    copy_pos(out, static_cast<uint16_t>(mm_place(base) + PL_POS));
+    plac_copy_pos(out, static_cast<uint16_t>(mm_place(base) + PL_POS));
   }
 }
 
@@ -260,7 +260,7 @@ uint16_t pick_base(int16_t side, int16_t station, int16_t ref_side, uint16_t out
   else
     record_land(side, slot, ref_side, flight, object, day, out);
 
-  if (ref_side != -1 && int64_t{dist(ds_far(centre), ds_far(out))} > int64_t{reach.plain})
+  if (ref_side != -1 && int64_t{dist(plac_ds_far(centre), plac_ds_far(out))} > int64_t{reach.plain})
     ds_wr8(static_cast<uint16_t>(flight + FS_LOADOUT),
            static_cast<uint8_t>(ord_pick(ds_rd8(mm_header(MH_TYPE)), static_cast<int8_t>(ref_type), 1, side)));
   return out;

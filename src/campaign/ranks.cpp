@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr uint16_t LINE_MISSING = 47;
+constexpr uint16_t RANKS_LINE_MISSING = 47;
 
 uint16_t rank_rec(int8_t rank) {
   return static_cast<uint16_t>(ds_rd16(LM_RANK_RECORDS) + RANK_REC_BYTES * static_cast<uint16_t>(int16_t{rank}));
@@ -23,7 +23,7 @@ uint8_t service_at(int16_t i) {
 // Every call takes new blocks; blocks of an earlier load stay allocated.
 void ranks_load() {
   named_records_read("ranks_load", "rank", "ranks", make_name(LM_RANK_BASE, -1, LM_RANK_EXT), LM_RANK_MODE, LM_MOD_RANKS,
-                     LINE_MISSING, RANK_REC_BYTES, {LM_RANK_COUNT, LM_RANK_RECORDS, LM_RANK_TEXT});
+                     RANKS_LINE_MISSING, RANK_REC_BYTES, {LM_RANK_COUNT, LM_RANK_RECORDS, LM_RANK_TEXT});
 }
 
 void ranks_free() {

@@ -16,7 +16,7 @@
 
 namespace {
 
-uint16_t plus(uint16_t p, uint32_t n) { return static_cast<uint16_t>(p + n); }
+uint16_t rm_plus(uint16_t p, uint32_t n) { return static_cast<uint16_t>(p + n); }
 int16_t rd_i16(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
 
 // The six arrays in the order of their pointers (61B6h..61C0h) and counts
@@ -46,7 +46,7 @@ constexpr std::array<uint16_t, RM_ARRAYS> RM_COUNT_AT = {LM_RM_OBJ3_N,  LM_RM_GR
 uint16_t arr_ptr(RmArray a) { return ds_rd16(RM_PTR_AT[a]); }
 uint16_t arr_count_at(RmArray a) { return RM_COUNT_AT[a]; }
 uint16_t arr_count(RmArray a) { return ds_rd16(arr_count_at(a)); }
-uint16_t arr_rec(RmArray a, uint16_t i) { return plus(arr_ptr(a), uint32_t{i} * RM_REC_BYTES[a]); }
+uint16_t arr_rec(RmArray a, uint16_t i) { return rm_plus(arr_ptr(a), uint32_t{i} * RM_REC_BYTES[a]); }
 
 std::string rm_file_text() {
   const uint16_t name = ds_rd16(LM_RM_NAME);
@@ -60,7 +60,7 @@ void append(RmArray a, uint16_t rec, uint16_t bytes) {
   // that steps differently from the records' sizes would overrun an array.
   if (n >= rm_capacity[a]) host_fatal("lm_mission_load: the second pass finds more records than the first counted");
   const uint16_t dst = arr_rec(a, n);
-  for (uint16_t i = 0; i < bytes; ++i) ds_wr8(plus(dst, i), ds_rd8(plus(rec, i)));
+  for (uint16_t i = 0; i < bytes; ++i) ds_wr8(rm_plus(dst, i), ds_rd8(rm_plus(rec, i)));
   ds_wr16(arr_count_at(a), static_cast<uint16_t>(n + 1));
 }
 
@@ -71,7 +71,7 @@ uint16_t checked(int16_t index, RmArray a, uint16_t line) {
 }
 
 void copy_position(uint16_t out, uint16_t src) {
-  for (uint16_t i = 0; i < MWP_BYTES; ++i) ds_wr8(plus(out, i), ds_rd8(plus(src, i)));
+  for (uint16_t i = 0; i < MWP_BYTES; ++i) ds_wr8(rm_plus(out, i), ds_rd8(rm_plus(src, i)));
 }
 
 // The members first..first+n-1 of a group must lie in the array (the DOS
@@ -95,13 +95,13 @@ uint16_t group_waypoints(int16_t route, int16_t first_route, int16_t home) {
     const uint16_t tmp = stk_alloc(MWP_BYTES);
     for (int16_t i = 0; i <= route; ++i) {
       resolve_wp(tmp, i, first_route, home);
-      for (uint16_t k = 0; k < MWP_BYTES; ++k) bytes.push_back(ds_rd8(plus(tmp, k)));
+      for (uint16_t k = 0; k < MWP_BYTES; ++k) bytes.push_back(ds_rd8(rm_plus(tmp, k)));
     }
   }
   if (bytes.size() > 0xFFFF)
     host_fatal("load_finish: %s: a route of %d waypoints does not fit the mission model", rm_file_text().c_str(), n);
   const uint16_t block = xmalloc(static_cast<uint16_t>(bytes.size()));
-  for (size_t i = 0; i < bytes.size(); ++i) ds_wr8(plus(block, static_cast<uint32_t>(i)), bytes[i]);
+  for (size_t i = 0; i < bytes.size(); ++i) ds_wr8(rm_plus(block, static_cast<uint32_t>(i)), bytes[i]);
   return block;
 }
 
@@ -112,13 +112,13 @@ void finish_places() {
   for (uint16_t i = 0; i < n; ++i) {
     const uint16_t rec = arr_rec(RM_PLACES, i);
     const uint16_t pl = mm_place(i);
-    ds_wr8(plus(pl, PL_KIND), ds_rd8(plus(rec, RP_KIND)));
-    ds_wr8(plus(pl, PL_SERVICE), ds_rd8(plus(rec, RP_SERVICE)));
-    ds_wr8(plus(pl, PL_FLAG), 1);
-    ds_wr16(plus(pl, PL_OBJECT), 0xFFFF);
-    ds_wr32(plus(pl, PL_POS + MWP_X), ds_rd32(plus(rec, RP_X)));
-    ds_wr32(plus(pl, PL_POS + MWP_Y), ds_rd32(plus(rec, RP_Y)));
-    ds_wr32(plus(pl, PL_POS + MWP_ALT), 0);
+    ds_wr8(rm_plus(pl, PL_KIND), ds_rd8(rm_plus(rec, RP_KIND)));
+    ds_wr8(rm_plus(pl, PL_SERVICE), ds_rd8(rm_plus(rec, RP_SERVICE)));
+    ds_wr8(rm_plus(pl, PL_FLAG), 1);
+    ds_wr16(rm_plus(pl, PL_OBJECT), 0xFFFF);
+    ds_wr32(rm_plus(pl, PL_POS + MWP_X), ds_rd32(rm_plus(rec, RP_X)));
+    ds_wr32(rm_plus(pl, PL_POS + MWP_Y), ds_rd32(rm_plus(rec, RP_Y)));
+    ds_wr32(rm_plus(pl, PL_POS + MWP_ALT), 0);
   }
   ds_wr16(LM_PLACE_COUNT, n);
 }
@@ -127,19 +127,19 @@ void finish_ship_group(uint16_t g, uint16_t rec) {
   const uint16_t sg_index = ds_rd16(LM_SHIP_GROUP_COUNT);
   if (sg_index >= MM_SHIP_GROUPS)
     host_fatal("load_finish: %s: more than %d ship groups", rm_file_text().c_str(), MM_SHIP_GROUPS);
-  const int16_t members = rd_i16(plus(rec, RG_MEMBERS)), first = rd_i16(plus(rec, RG_FIRST));
+  const int16_t members = rd_i16(rm_plus(rec, RG_MEMBERS)), first = rd_i16(rm_plus(rec, RG_FIRST));
   check_members(g, first, members, RM_SHIPS, MM_SHIPS_MAX, "ships");
-  const int16_t route = rd_i16(plus(rec, RG_ROUTE_N));
+  const int16_t route = rd_i16(rm_plus(rec, RG_ROUTE_N));
   const uint16_t sg = mm_ship_group(sg_index);
-  ds_wr8(plus(sg, SG_HEADING), static_cast<uint8_t>(ds_rd8(plus(rec, RG_HEADING)) + 64));
-  ds_wr16(plus(sg, SG_SHIPS), static_cast<uint16_t>(members));
-  ds_wr16(plus(sg, SG_WAYPOINTS), static_cast<uint16_t>(route + 1));
-  ds_wr8(plus(sg, SG_SERVICE), ds_rd8(plus(arr_rec(RM_SHIPS, static_cast<uint16_t>(first)), RS_SERVICE)));
+  ds_wr8(rm_plus(sg, SG_HEADING), static_cast<uint8_t>(ds_rd8(rm_plus(rec, RG_HEADING)) + 64));
+  ds_wr16(rm_plus(sg, SG_SHIPS), static_cast<uint16_t>(members));
+  ds_wr16(rm_plus(sg, SG_WAYPOINTS), static_cast<uint16_t>(route + 1));
+  ds_wr8(rm_plus(sg, SG_SERVICE), ds_rd8(rm_plus(arr_rec(RM_SHIPS, static_cast<uint16_t>(first)), RS_SERVICE)));
   for (int16_t i = 0; i < members; ++i)
-    ds_wr8(plus(sg, SG_CLASSES + static_cast<uint32_t>(i)),
-           ds_rd8(plus(arr_rec(RM_SHIPS, static_cast<uint16_t>(first + i)), RS_CLASS)));
-  ds_wr16(plus(sg, SG_WP_PTR),
-          group_waypoints(route, rd_i16(plus(rec, RG_ROUTE_FIRST)), rd_i16(plus(rec, RG_HOME_WP))));
+    ds_wr8(rm_plus(sg, SG_CLASSES + static_cast<uint32_t>(i)),
+           ds_rd8(rm_plus(arr_rec(RM_SHIPS, static_cast<uint16_t>(first + i)), RS_CLASS)));
+  ds_wr16(rm_plus(sg, SG_WP_PTR),
+          group_waypoints(route, rd_i16(rm_plus(rec, RG_ROUTE_FIRST)), rd_i16(rm_plus(rec, RG_HOME_WP))));
   ds_wr16(LM_SHIP_GROUP_COUNT, static_cast<uint16_t>(sg_index + 1));
 }
 
@@ -148,28 +148,28 @@ struct PlayerSlot {
 };
 
 void finish_flight(uint16_t g, uint16_t rec, PlayerSlot& player) {
-  const int16_t members = rd_i16(plus(rec, RG_MEMBERS)), first = rd_i16(plus(rec, RG_FIRST));
+  const int16_t members = rd_i16(rm_plus(rec, RG_MEMBERS)), first = rd_i16(rm_plus(rec, RG_FIRST));
   check_members(g, first, members, RM_AIRCRAFT, MM_PLANES, "planes");
   const uint16_t lead = arr_rec(RM_AIRCRAFT, static_cast<uint16_t>(first));
-  const uint8_t service = ds_rd8(plus(lead, RA_SERVICE));
+  const uint8_t service = ds_rd8(rm_plus(lead, RA_SERVICE));
   const int side = service == ds_rd8(LM_RM_PLAYER_SERVICE) ? 0 : 1;
   const uint16_t count_at = static_cast<uint16_t>(LM_FLIGHT_COUNTS + 2 * side);
   const int slot = rd_i16(count_at);
   if (slot >= MM_SLOTS)
     host_fatal("load_finish: %s: more than %d flights on side %d", rm_file_text().c_str(), MM_SLOTS, side);
   const uint16_t fs = mm_flight(side, slot);
-  const int16_t route = rd_i16(plus(rec, RG_ROUTE_N));
-  ds_wr8(plus(fs, FS_FORMATION), ds_rd8(plus(rec, RG_FORMATION)));
-  ds_wr8(plus(fs, FS_HEADING), static_cast<uint8_t>(ds_rd8(plus(rec, RG_HEADING)) + 64));
-  ds_wr8(plus(fs, FS_BASE_SHIP), ds_rd8(plus(rec, RG_BASE_SHIP)));
-  ds_wr16(plus(fs, FS_PLANES), static_cast<uint16_t>(members));
-  ds_wr16(plus(fs, FS_WAYPOINTS), static_cast<uint16_t>(route + 1));
-  ds_wr8(plus(fs, FS_LOADOUT), static_cast<uint8_t>(ds_rd8(plus(rec, RG_LOADOUT)) + 1));
-  ds_wr8(plus(fs, FS_SERVICE), service);
-  ds_wr16(plus(fs, FS_TYPE), ds_rd8(plus(lead, RA_TYPE)));
+  const int16_t route = rd_i16(rm_plus(rec, RG_ROUTE_N));
+  ds_wr8(rm_plus(fs, FS_FORMATION), ds_rd8(rm_plus(rec, RG_FORMATION)));
+  ds_wr8(rm_plus(fs, FS_HEADING), static_cast<uint8_t>(ds_rd8(rm_plus(rec, RG_HEADING)) + 64));
+  ds_wr8(rm_plus(fs, FS_BASE_SHIP), ds_rd8(rm_plus(rec, RG_BASE_SHIP)));
+  ds_wr16(rm_plus(fs, FS_PLANES), static_cast<uint16_t>(members));
+  ds_wr16(rm_plus(fs, FS_WAYPOINTS), static_cast<uint16_t>(route + 1));
+  ds_wr8(rm_plus(fs, FS_LOADOUT), static_cast<uint8_t>(ds_rd8(rm_plus(rec, RG_LOADOUT)) + 1));
+  ds_wr8(rm_plus(fs, FS_SERVICE), service);
+  ds_wr16(rm_plus(fs, FS_TYPE), ds_rd8(rm_plus(lead, RA_TYPE)));
   bool is_player = false;
   for (int16_t i = 0; i < members; ++i) {
-    const uint8_t code = ds_rd8(plus(arr_rec(RM_AIRCRAFT, static_cast<uint16_t>(first + i)), RA_PILOT));
+    const uint8_t code = ds_rd8(rm_plus(arr_rec(RM_AIRCRAFT, static_cast<uint16_t>(first + i)), RA_PILOT));
     uint8_t skill = SKILL_ACE;
     uint16_t ace = 0xFFFF;
     if (code == RM_PILOT_PLAYER) {
@@ -180,29 +180,29 @@ void finish_flight(uint16_t g, uint16_t rec, PlayerSlot& player) {
     } else {
       ace = static_cast<uint16_t>(code - RM_PILOT_ACE0);
     }
-    ds_wr8(plus(fs, FS_SKILLS + static_cast<uint32_t>(i)), skill);
-    ds_wr16(plus(fs, FS_ACES + 2u * static_cast<uint32_t>(i)), ace);
+    ds_wr8(rm_plus(fs, FS_SKILLS + static_cast<uint32_t>(i)), skill);
+    ds_wr16(rm_plus(fs, FS_ACES + 2u * static_cast<uint32_t>(i)), ace);
   }
-  const int16_t first_route = rd_i16(plus(rec, RG_ROUTE_FIRST)), home = rd_i16(plus(rec, RG_HOME_WP));
-  ds_wr16(plus(fs, FS_WP_PTR), group_waypoints(route, first_route, home));
+  const int16_t first_route = rd_i16(rm_plus(rec, RG_ROUTE_FIRST)), home = rd_i16(rm_plus(rec, RG_HOME_WP));
+  ds_wr16(rm_plus(fs, FS_WP_PTR), group_waypoints(route, first_route, home));
   if (is_player) {
     if (route > RM_ROUTE_MAX) lm_stop_unported("load_finish", RM_LINE_ROUTE);
     // The message byte taken as a signed char: 255 (none) becomes FFFFh.
     for (int16_t i = 0; i <= route; ++i) {
       const uint16_t idx = static_cast<uint16_t>(i == 0 ? home : first_route + i - 1);
-      const auto msg = static_cast<int8_t>(ds_rd8(plus(arr_rec(RM_WAYPOINTS, idx), RW_MESSAGE)));
+      const auto msg = static_cast<int8_t>(ds_rd8(rm_plus(arr_rec(RM_WAYPOINTS, idx), RW_MESSAGE)));
       set_message(i, static_cast<uint16_t>(int16_t{msg}));
     }
     player.side = side;
     player.slot = slot;
   }
-  const int16_t base = rd_i16(plus(rec, RG_BASE));
-  ds_wr16(plus(fs, FS_BASE), static_cast<uint16_t>(base));
-  if (ds_rd8(plus(rec, RG_BASE_SHIP)) == 0 && base >= 0) {
+  const int16_t base = rd_i16(rm_plus(rec, RG_BASE));
+  ds_wr16(rm_plus(fs, FS_BASE), static_cast<uint16_t>(base));
+  if (ds_rd8(rm_plus(rec, RG_BASE_SHIP)) == 0 && base >= 0) {
     if (base >= rd_i16(LM_PLACE_COUNT))
       host_fatal("load_finish: %s: group %u has base place %d of %d", rm_file_text().c_str(), g, base,
                  rd_i16(LM_PLACE_COUNT));
-    ds_wr8(plus(mm_place(base), PL_FLAG), is_player ? 1 : 0);
+    ds_wr8(rm_plus(mm_place(base), PL_FLAG), is_player ? 1 : 0);
   }
   ds_wr16(count_at, static_cast<uint16_t>(slot + 1));
 }
@@ -228,9 +228,9 @@ void load_alloc(uint16_t n_obj3, uint16_t n_groups, uint16_t n_waypoints, uint16
 }
 
 void load_add_aircraft(uint16_t rec) {
-  if (ds_rd8(plus(rec, RA_PILOT)) == RM_PILOT_PLAYER) {
+  if (ds_rd8(rm_plus(rec, RA_PILOT)) == RM_PILOT_PLAYER) {
     ds_wr16(LM_RM_PLAYER_REC, arr_count(RM_AIRCRAFT));
-    ds_wr8(LM_RM_PLAYER_SERVICE, ds_rd8(plus(rec, RA_SERVICE)));
+    ds_wr8(LM_RM_PLAYER_SERVICE, ds_rd8(rm_plus(rec, RA_SERVICE)));
   }
   append(RM_AIRCRAFT, rec, RM_AIRCRAFT_BYTES);
 }
@@ -260,9 +260,9 @@ int16_t find_group(int16_t member, int16_t kind) {
   const uint16_t n = arr_count(RM_GROUPS);
   for (uint16_t g = 0; g < n; ++g) {
     const uint16_t rec = arr_rec(RM_GROUPS, g);
-    if (ds_rd8(plus(rec, RG_KIND)) != kind) continue;
-    const int32_t first = rd_i16(plus(rec, RG_FIRST)), count = rd_i16(plus(rec, RG_MEMBERS));
-    if (member >= first && member < first + count) return rd_i16(plus(rec, RG_HOME_WP));
+    if (ds_rd8(rm_plus(rec, RG_KIND)) != kind) continue;
+    const int32_t first = rd_i16(rm_plus(rec, RG_FIRST)), count = rd_i16(rm_plus(rec, RG_MEMBERS));
+    if (member >= first && member < first + count) return rd_i16(rm_plus(rec, RG_HOME_WP));
   }
   lm_stop_unported("find_group", RM_LINE_FIND_GROUP);
 }
@@ -272,48 +272,48 @@ void resolve_wp(uint16_t out, int16_t i, int16_t first_route, int16_t home) {
   if (index < 0) lm_stop_unported("resolve_wp", RM_LINE_WP_NEGATIVE);
   if (index >= arr_count(RM_WAYPOINTS)) lm_stop_unported("resolve_wp", RM_LINE_BAD_WP);
   const uint16_t slot = arr_rec(RM_WAYPOINTS, static_cast<uint16_t>(index));
-  const uint8_t kind = ds_rd8(plus(slot, RW_KIND));
+  const uint8_t kind = ds_rd8(rm_plus(slot, RW_KIND));
   if (kind > 5) lm_stop_unported("resolve_wp", RM_LINE_WP_KIND);
-  const auto ref = static_cast<int16_t>(ds_rd16(plus(slot, RW_INDEX)));
+  const auto ref = static_cast<int16_t>(ds_rd16(rm_plus(slot, RW_INDEX)));
   int16_t wp = 0;
   switch (kind) {
     case 0:
-      copy_position(out, plus(slot, RW_DATA));
+      copy_position(out, rm_plus(slot, RW_DATA));
       return;
     case 1: {
       const uint16_t g = checked(ref, RM_GROUPS, RM_LINE_BAD_GROUP);
-      wp = rd_i16(plus(arr_rec(RM_GROUPS, g), RG_HOME_WP));
+      wp = rd_i16(rm_plus(arr_rec(RM_GROUPS, g), RG_HOME_WP));
       checked(wp, RM_WAYPOINTS, RM_LINE_BAD_HOME);
       break;
     }
     case 2: {
       const uint16_t k = checked(ref, RM_AIRCRAFT, RM_LINE_BAD_PLANE);
-      wp = rd_i16(plus(arr_rec(RM_AIRCRAFT, k), RA_OWN_WP));
+      wp = rd_i16(rm_plus(arr_rec(RM_AIRCRAFT, k), RA_OWN_WP));
       if (wp == -1) wp = find_group(ref, 0);
       break;
     }
     case 3: {
       const uint16_t k = checked(ref, RM_SHIPS, RM_LINE_BAD_SHIP);
-      wp = rd_i16(plus(arr_rec(RM_SHIPS, k), RS_OWN_WP));
+      wp = rd_i16(rm_plus(arr_rec(RM_SHIPS, k), RS_OWN_WP));
       if (wp == -1) wp = find_group(ref, 1);
       break;
     }
     case 4: {
       const uint16_t k = checked(ref, RM_OBJ3, RM_LINE_BAD_OBJ3);
-      wp = rd_i16(plus(arr_rec(RM_OBJ3, k), R3_OWN_WP));
+      wp = rd_i16(rm_plus(arr_rec(RM_OBJ3, k), R3_OWN_WP));
       if (wp == -1) wp = find_group(ref, 2);
       break;
     }
     default: {  // 5: a place, on the ground
       const uint16_t rec = arr_rec(RM_PLACES, checked(ref, RM_PLACES, RM_LINE_BAD_PLACE));
-      ds_wr32(plus(out, MWP_X), ds_rd32(plus(rec, RP_X)));
-      ds_wr32(plus(out, MWP_Y), ds_rd32(plus(rec, RP_Y)));
-      ds_wr32(plus(out, MWP_ALT), 0);
+      ds_wr32(rm_plus(out, MWP_X), ds_rd32(rm_plus(rec, RP_X)));
+      ds_wr32(rm_plus(out, MWP_Y), ds_rd32(rm_plus(rec, RP_Y)));
+      ds_wr32(rm_plus(out, MWP_ALT), 0);
       return;
     }
   }
   // The referenced waypoint's own twelve bytes (no second resolution).
-  copy_position(out, plus(arr_rec(RM_WAYPOINTS, checked(wp, RM_WAYPOINTS, RM_LINE_BAD_WP)), RW_DATA));
+  copy_position(out, rm_plus(arr_rec(RM_WAYPOINTS, checked(wp, RM_WAYPOINTS, RM_LINE_BAD_WP)), RW_DATA));
 }
 
 void load_finish(uint16_t name) {
@@ -324,7 +324,7 @@ void load_finish(uint16_t name) {
   PlayerSlot player;
   for (uint16_t g = 0; g < n_groups; ++g) {
     const uint16_t rec = arr_rec(RM_GROUPS, g);
-    if (ds_rd8(plus(rec, RG_KIND)) == 1)
+    if (ds_rd8(rm_plus(rec, RG_KIND)) == 1)
       finish_ship_group(g, rec);
     else
       finish_flight(g, rec, player);
@@ -337,10 +337,10 @@ void load_finish(uint16_t name) {
   // The player's flight becomes slot 0; the flights before it move up one.
   std::array<uint8_t, FLIGHT_SLOT_BYTES> moved{};
   const uint16_t from = mm_flight(0, player.slot);
-  for (uint16_t k = 0; k < FLIGHT_SLOT_BYTES; ++k) moved[k] = ds_rd8(plus(from, k));
+  for (uint16_t k = 0; k < FLIGHT_SLOT_BYTES; ++k) moved[k] = ds_rd8(rm_plus(from, k));
   for (int s = player.slot; s > 0; --s) {
     const uint16_t dst = mm_flight(0, s), src = mm_flight(0, s - 1);
-    for (uint16_t k = 0; k < FLIGHT_SLOT_BYTES; ++k) ds_wr8(plus(dst, k), ds_rd8(plus(src, k)));
+    for (uint16_t k = 0; k < FLIGHT_SLOT_BYTES; ++k) ds_wr8(rm_plus(dst, k), ds_rd8(rm_plus(src, k)));
   }
-  for (uint16_t k = 0; k < FLIGHT_SLOT_BYTES; ++k) ds_wr8(plus(mm_flight(0, 0), k), moved[k]);
+  for (uint16_t k = 0; k < FLIGHT_SLOT_BYTES; ++k) ds_wr8(rm_plus(mm_flight(0, 0), k), moved[k]);
 }

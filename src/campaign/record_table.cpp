@@ -29,7 +29,7 @@ constexpr uint16_t LINE_FREE = 938, LINE_COUNT = 1001, LINE_TAIL = 1034, LINE_RE
 constexpr uint32_t NEAR_BLOCK_MAX = 0xFFFF, FAR_BLOCK_MAX = 0x10000;
 
 uint16_t fld(uint16_t d, uint16_t off) { return static_cast<uint16_t>(d + off); }
-uint16_t count_at(uint16_t d, int m) { return ds_rd16(static_cast<uint16_t>(d + RT_COUNT + 2 * m)); }
+uint16_t rt_count_at(uint16_t d, int m) { return ds_rd16(static_cast<uint16_t>(d + RT_COUNT + 2 * m)); }
 void set_count(uint16_t d, int m, uint16_t v) { ds_wr16(static_cast<uint16_t>(d + RT_COUNT + 2 * m), v); }
 // first_id[m], m = 1..8
 uint16_t first_id(uint16_t d, int m) { return ds_rd16(static_cast<uint16_t>(d + RT_FIRST_ID + 2 * (m - 1))); }
@@ -134,7 +134,7 @@ int16_t load_all(uint16_t handle, uint16_t set, uint16_t content, far_ptr list, 
   ds_wr8(fld(d, RT_FAR), far ? 1 : 0);
   const uint16_t size = rec_size(d);
   uint32_t total = 0;
-  for (int m = 0; m < RT_MODULES; ++m) total += count_at(d, m);
+  for (int m = 0; m < RT_MODULES; ++m) total += rt_count_at(d, m);
   int16_t ok = 1;
   if (content & TC_RAW) {
     ds_wr8(fld(d, RT_RAW), 1);
@@ -147,11 +147,11 @@ int16_t load_all(uint16_t handle, uint16_t set, uint16_t content, far_ptr list, 
       if (f == 0) continue;
       // A read that delivers no record (a present module of count 0
       // included) ends the loop and fails the table, as the shell does.
-      if (my_hread(far_add(block, at), size, count_at(d, m), f) == 0) {
+      if (my_hread(far_add(block, at), size, rt_count_at(d, m), f) == 0) {
         ok = 0;
         break;
       }
-      at += uint32_t{count_at(d, m)} * size;
+      at += uint32_t{rt_count_at(d, m)} * size;
       set_text_pos(d, m, static_cast<uint16_t>(my_ftell(f)));
     }
     if (!(content & TC_TEXTS)) return ok;
@@ -176,7 +176,7 @@ int16_t load_all(uint16_t handle, uint16_t set, uint16_t content, far_ptr list, 
       const uint16_t f = file_of(set, m);
       if (f == 0) continue;
       emd_set_stream(f);
-      for (uint16_t i = 0; i < count_at(d, m); ++i, at += size) read_element(far_add(elems, at), size, read_cb);
+      for (uint16_t i = 0; i < rt_count_at(d, m); ++i, at += size) read_element(far_add(elems, at), size, read_cb);
       set_text_pos(d, m, static_cast<uint16_t>(my_ftell(f)));
     }
   }
@@ -218,7 +218,7 @@ int16_t load_one(uint16_t handle, uint16_t set, uint16_t content, far_ptr list, 
   // Every module's records and text are swapped in later: each must fit a
   // block, so that a swap never fails.
   for (int m = 0; m < RT_MODULES; ++m) {
-    const uint32_t recs = uint32_t{count_at(d, m)} * size;
+    const uint32_t recs = uint32_t{rt_count_at(d, m)} * size;
     const uint32_t max = far ? FAR_BLOCK_MAX : NEAR_BLOCK_MAX;
     if (((content & TC_RAW) && recs > max) || ((content & TC_LIST) && recs > FAR_BLOCK_MAX) ||
         ((content & TC_TEXTS) && static_cast<uint32_t>(text_size(d, m)) > max)) {
@@ -230,10 +230,10 @@ int16_t load_one(uint16_t handle, uint16_t set, uint16_t content, far_ptr list, 
   const uint16_t f = file_of(set, 0);
   if (content & TC_RAW) {
     ds_wr8(fld(d, RT_RAW), 1);
-    const far_ptr block = block_alloc(d, uint32_t{count_at(d, 0)} * size, "records");
+    const far_ptr block = block_alloc(d, uint32_t{rt_count_at(d, 0)} * size, "records");
     if (block == 0) return 0;
     ds_wr32(fld(d, RT_DATA), block);
-    if (f != 0 && count_at(d, 0) != 0) my_hread(block, size, count_at(d, 0), f);
+    if (f != 0 && rt_count_at(d, 0) != 0) my_hread(block, size, rt_count_at(d, 0), f);
   } else if (content & TC_LIST) {
     ds_wr8(fld(d, RT_RAW), 0);
     ds_wr32(fld(d, RT_DATA), list);
@@ -342,10 +342,10 @@ uint16_t table_load(uint16_t base, uint16_t ext, uint16_t rec_size_, uint16_t id
       ds_wr32(static_cast<uint16_t>(d + RT_TEXT_SIZE + 4 * m), tsize);
     }
     const uint16_t block = id_block;
-    uint16_t next = count_at(d, 0);
+    uint16_t next = rt_count_at(d, 0);
     for (int k = 1; k <= 8; ++k) {
       ds_wr16(static_cast<uint16_t>(d + RT_FIRST_ID + 2 * (k - 1)), next);
-      next = static_cast<uint16_t>(next + (block != 0 ? block : count_at(d, k)));
+      next = static_cast<uint16_t>(next + (block != 0 ? block : rt_count_at(d, k)));
     }
     int slot;
     if (loader_flags & TL_ONE)
@@ -397,13 +397,13 @@ void id_split(uint16_t desc, int16_t id, int16_t& index, int16_t& module) {
   while (m < 8 && static_cast<int16_t>(first_id(desc, m + 1)) <= id) ++m;
   module = static_cast<int16_t>(m);
   const int32_t i = int32_t{id} - static_cast<int16_t>(first_id(desc, m));
-  if (i >= count_at(desc, m)) {
+  if (i >= rt_count_at(desc, m)) {
     index = -1;
     return;
   }
   uint32_t idx = static_cast<uint32_t>(i);
   if (ds_rd8(fld(desc, RT_REC_MODULE)) == 255)
-    for (int k = 0; k < m; ++k) idx += count_at(desc, k);
+    for (int k = 0; k < m; ++k) idx += rt_count_at(desc, k);
   index = static_cast<int16_t>(idx);
 }
 
@@ -412,14 +412,14 @@ int16_t table_count(uint16_t handle, uint16_t counts_out) {
   const uint16_t d = rt_desc(handle);
   if (ds_rd32(fld(d, RT_DATA)) == 0) return 0;
   if (counts_out != 0)
-    for (int m = 0; m < RT_MODULES; ++m) ds_wr16(static_cast<uint16_t>(counts_out + 2 * m), count_at(d, m));
+    for (int m = 0; m < RT_MODULES; ++m) ds_wr16(static_cast<uint16_t>(counts_out + 2 * m), rt_count_at(d, m));
   const uint16_t block = ds_rd16(fld(d, RT_ID_BLOCK));
-  if (count_at(d, 8) != 0) return static_cast<int16_t>(first_id(d, 8) + (block != 0 ? block : count_at(d, 8)));
+  if (rt_count_at(d, 8) != 0) return static_cast<int16_t>(first_id(d, 8) + (block != 0 ? block : rt_count_at(d, 8)));
   for (int k = 7; k >= 1; --k) {
-    if (count_at(d, k) == 0) continue;
-    return static_cast<int16_t>(first_id(d, k) + (block != 0 ? block : count_at(d, k)));
+    if (rt_count_at(d, k) == 0) continue;
+    return static_cast<int16_t>(first_id(d, k) + (block != 0 ? block : rt_count_at(d, k)));
   }
-  return static_cast<int16_t>(count_at(d, 0));
+  return static_cast<int16_t>(rt_count_at(d, 0));
 }
 
 uint16_t table_tail_size(uint16_t handle, uint16_t sizes_out) {
@@ -442,7 +442,7 @@ uint16_t swap_open(uint16_t desc, int16_t module, uint16_t mode_a, uint16_t mode
 }
 
 void swap_records(uint16_t desc, int16_t module) {
-  if (module < 0 || module >= RT_MODULES || static_cast<int16_t>(count_at(desc, module)) <= 0) return;
+  if (module < 0 || module >= RT_MODULES || static_cast<int16_t>(rt_count_at(desc, module)) <= 0) return;
   const uint16_t f = swap_open(desc, module, RT_MODE_REC_A, RT_MODE_REC_B, LINE_SWAP_RECORDS);
   const uint16_t size = rec_size(desc);
   const far_ptr data = ds_rd32(fld(desc, RT_DATA));
@@ -451,9 +451,9 @@ void swap_records(uint16_t desc, int16_t module) {
     block_free(desc, data);
     ds_wr32(fld(desc, RT_DATA), 0);
     // Checked at load: every module's records fit a block.
-    const far_ptr block = block_alloc(desc, uint32_t{count_at(desc, module)} * size, "records");
+    const far_ptr block = block_alloc(desc, uint32_t{rt_count_at(desc, module)} * size, "records");
     ds_wr32(fld(desc, RT_DATA), block);
-    if (block != 0) my_hread(block, size, count_at(desc, module), f);
+    if (block != 0) my_hread(block, size, rt_count_at(desc, module), f);
   } else {
     list_free(data, ds_rd32(fld(desc, RT_FREE_CB)));
     my_fseek(f, 4, 0);

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint16_t LINE_NO_SIZE = 96, LINE_NO_BLOCK = 112, LINE_MISSING = 115;
+constexpr uint16_t LINE_NO_SIZE = 96, LINE_NO_BLOCK = 112, SS_LINE_MISSING = 115;
 constexpr uint16_t LINE_NEW_NO_BLOCK = 136, LINE_NEW_MISSING = 139;
 
 [[noreturn]] void scd_stop(const char* who, uint16_t line, uint16_t name) {
@@ -77,7 +77,7 @@ void scd_load(uint16_t name, uint16_t size) {
   }
   if (block == 0) scd_stop("scd_load", LINE_NO_BLOCK, name);
   const uint16_t file = my_fopen(name, LM_SCD_MODE);
-  if (file == 0) scd_stop("scd_load", LINE_MISSING, name);
+  if (file == 0) scd_stop("scd_load", SS_LINE_MISSING, name);
   scd_read("scd_load", file, name, block, size);
 }
 

@@ -24,7 +24,7 @@ constexpr uint16_t LINE_Q_COUNT = 158;
 constexpr int WIPE_PASSES = 10;
 constexpr uint16_t WIPE_PASS_TICKS = 5;
 
-uint16_t at(uint16_t p, uint16_t k) { return static_cast<uint16_t>(p + k); }
+uint16_t su_at(uint16_t p, uint16_t k) { return static_cast<uint16_t>(p + k); }
 
 }  // namespace
 
@@ -44,17 +44,17 @@ far_ptr xfarmalloc(uint32_t size) { return far_alloc(size); }
 void xfarfree(far_ptr p) { far_free(p); }
 
 uint16_t memzero(uint16_t p, uint16_t n) {
-  for (uint16_t i = 0; i < n; ++i) ds_wr8(at(p, i), 0);
+  for (uint16_t i = 0; i < n; ++i) ds_wr8(su_at(p, i), 0);
   return p;
 }
 
 void fmemset(far_ptr p, uint8_t value, uint16_t n) {
-  for (uint16_t i = 0; i < n; ++i) fp_wr8(far_seg(p), at(far_off(p), i), value);
+  for (uint16_t i = 0; i < n; ++i) fp_wr8(far_seg(p), su_at(far_off(p), i), value);
 }
 
 void fmemcpy(far_ptr dst, far_ptr src, uint16_t n) {
   for (uint16_t i = 0; i < n; ++i)
-    fp_wr8(far_seg(dst), at(far_off(dst), i), fp_rd8(far_seg(src), at(far_off(src), i)));
+    fp_wr8(far_seg(dst), su_at(far_off(dst), i), fp_rd8(far_seg(src), su_at(far_off(src), i)));
 }
 
 // ---- Texts -------------------------------------------------------------------
@@ -65,7 +65,7 @@ uint16_t str_int(uint16_t buf, int16_t value) {
 }
 
 uint16_t str_cat_int(uint16_t buf, int16_t value) {
-  rtl_itoa(value, at(buf, rtl_strlen(buf)), 10);
+  rtl_itoa(value, su_at(buf, rtl_strlen(buf)), 10);
   return buf;
 }
 
@@ -136,55 +136,55 @@ void wipe_rect(int16_t x, int16_t row, int16_t w, int16_t h) {
 
 namespace {
 
-uint16_t qn_next(uint16_t node) { return ds_rd16(at(node, QN_NEXT)); }
+uint16_t qn_next(uint16_t node) { return ds_rd16(su_at(node, QN_NEXT)); }
 
 }  // namespace
 
 uint16_t q_new() {
   const uint16_t q = xmalloc(Q_HEADER_BYTES);
   const uint16_t sentinel = xmalloc(QN_BYTES);
-  ds_wr16(at(sentinel, QN_ITEM), 0);
-  ds_wr16(at(sentinel, QN_NEXT), sentinel);
-  ds_wr16(at(q, Q_HEAD), sentinel);
-  ds_wr16(at(q, Q_CURSOR), sentinel);
-  ds_wr16(at(q, Q_COUNT), 0);
+  ds_wr16(su_at(sentinel, QN_ITEM), 0);
+  ds_wr16(su_at(sentinel, QN_NEXT), sentinel);
+  ds_wr16(su_at(q, Q_HEAD), sentinel);
+  ds_wr16(su_at(q, Q_CURSOR), sentinel);
+  ds_wr16(su_at(q, Q_COUNT), 0);
   return q;
 }
 
 uint16_t q_append(uint16_t q, uint16_t item) {
   if (item == 0) assert_fail0(LM_MOD_QUEUE, LINE_Q_ITEM_ZERO);
-  const uint16_t head = ds_rd16(at(q, Q_HEAD));
-  uint16_t last = ds_rd16(at(q, Q_CURSOR));
+  const uint16_t head = ds_rd16(su_at(q, Q_HEAD));
+  uint16_t last = ds_rd16(su_at(q, Q_CURSOR));
   while (qn_next(last) != head) last = qn_next(last);
   const uint16_t node = xmalloc(QN_BYTES);
-  ds_wr16(at(node, QN_ITEM), item);
-  ds_wr16(at(node, QN_NEXT), head);
-  ds_wr16(at(last, QN_NEXT), node);
-  ds_wr16(at(q, Q_CURSOR), node);
-  ds_wr16(at(q, Q_COUNT), static_cast<uint16_t>(ds_rd16(at(q, Q_COUNT)) + 1));
+  ds_wr16(su_at(node, QN_ITEM), item);
+  ds_wr16(su_at(node, QN_NEXT), head);
+  ds_wr16(su_at(last, QN_NEXT), node);
+  ds_wr16(su_at(q, Q_CURSOR), node);
+  ds_wr16(su_at(q, Q_COUNT), static_cast<uint16_t>(ds_rd16(su_at(q, Q_COUNT)) + 1));
   return item;
 }
 
-void q_rewind(uint16_t q) { ds_wr16(at(q, Q_CURSOR), ds_rd16(at(q, Q_HEAD))); }
+void q_rewind(uint16_t q) { ds_wr16(su_at(q, Q_CURSOR), ds_rd16(su_at(q, Q_HEAD))); }
 
 uint16_t q_next(uint16_t q) {
-  const uint16_t node = qn_next(ds_rd16(at(q, Q_CURSOR)));
-  ds_wr16(at(q, Q_CURSOR), node);
-  return ds_rd16(at(node, QN_ITEM));
+  const uint16_t node = qn_next(ds_rd16(su_at(q, Q_CURSOR)));
+  ds_wr16(su_at(q, Q_CURSOR), node);
+  return ds_rd16(su_at(node, QN_ITEM));
 }
 
-int16_t q_at_end(uint16_t q) { return qn_next(ds_rd16(at(q, Q_CURSOR))) == ds_rd16(at(q, Q_HEAD)) ? 1 : 0; }
+int16_t q_at_end(uint16_t q) { return qn_next(ds_rd16(su_at(q, Q_CURSOR))) == ds_rd16(su_at(q, Q_HEAD)) ? 1 : 0; }
 
 void q_delete(uint16_t q) {
   if (q == 0) assert_fail0(LM_MOD_QUEUE, LINE_Q_NONE);
-  const uint16_t head = ds_rd16(at(q, Q_HEAD));
+  const uint16_t head = ds_rd16(su_at(q, Q_HEAD));
   for (uint16_t node = qn_next(head); node != head;) {
     const uint16_t next = qn_next(node);
     xfree(node);
-    ds_wr16(at(q, Q_COUNT), static_cast<uint16_t>(ds_rd16(at(q, Q_COUNT)) - 1));
+    ds_wr16(su_at(q, Q_COUNT), static_cast<uint16_t>(ds_rd16(su_at(q, Q_COUNT)) - 1));
     node = next;
   }
-  if (ds_rd16(at(q, Q_COUNT)) != 0) assert_fail0(LM_MOD_QUEUE, LINE_Q_COUNT);
+  if (ds_rd16(su_at(q, Q_COUNT)) != 0) assert_fail0(LM_MOD_QUEUE, LINE_Q_COUNT);
   xfree(head);
   xfree(q);
 }

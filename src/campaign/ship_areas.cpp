@@ -17,14 +17,14 @@
 namespace {
 
 // The ship routines' assertions: their module text is not ported.
-constexpr uint16_t LINE_NOT_LOADED = 400;
+constexpr uint16_t SA_LINE_NOT_LOADED = 400;
 constexpr uint16_t LINE_AREA = 437;
 constexpr uint16_t LINE_KIND = 453;
 constexpr uint16_t LINE_PICK_CLASS = 470;
 constexpr uint16_t LINE_CLASS_RANGE = 487;
 constexpr uint16_t LINE_CONVOYS = 509;
 
-far_ptr rec_or_stop(int16_t record, const char* routine, uint16_t line) {
+far_ptr sa_rec_or_stop(int16_t record, const char* routine, uint16_t line) {
   return table_rec_or_stop(ds_rd16(LM_SHIP_HANDLE), record, routine, line);
 }
 
@@ -81,7 +81,7 @@ void ship_open() {
     const uint16_t h = table_load(LM_SHIP_BASE, LM_SHIP_EXT, SHIP_AREA_REC_BYTES, SHIP_AREA_ID_BLOCK, TL_FAR | TL_ALL,
                                   TC_LIST, make_far(cur_dgroup, LM_SHIP_LIST), codeptr_far(FA_SHIP_READ_CB),
                                   codeptr_far(FA_SHIP_FREE_CB));
-    if (h == 0) lm_stop_unported("ship_open", LINE_NOT_LOADED);
+    if (h == 0) lm_stop_unported("ship_open", SA_LINE_NOT_LOADED);
     ds_wr16(LM_SHIP_HANDLE, h);
     ds_wr8(LM_SHIP_OPEN, 1);
   }
@@ -95,16 +95,16 @@ void ship_close() {
 
 int16_t ship_count() { return table_count(ds_rd16(LM_SHIP_HANDLE)); }
 
-uint8_t ship_area(int16_t record) { return far_rd8(far_add(rec_or_stop(record, "ship_area", LINE_AREA), SA_AREA)); }
+uint8_t ship_area(int16_t record) { return far_rd8(far_add(sa_rec_or_stop(record, "ship_area", LINE_AREA), SA_AREA)); }
 
-uint8_t ship_kind(int16_t record) { return far_rd8(far_add(rec_or_stop(record, "ship_kind", LINE_KIND), SA_SERVICE)); }
+uint8_t ship_kind(int16_t record) { return far_rd8(far_add(sa_rec_or_stop(record, "ship_kind", LINE_KIND), SA_SERVICE)); }
 
 int16_t ship_class_w0(far_ptr element, uint16_t day) { return pick_class(element, 0, day); }
 int16_t ship_class_w1(far_ptr element, uint16_t day) { return pick_class(element, 1, day); }
 int16_t ship_class_w2(far_ptr element, uint16_t day) { return pick_class(element, 2, day); }
 
 int16_t ship_pick_class(int16_t record, int8_t aircraft_class, uint16_t day) {
-  const far_ptr r = rec_or_stop(record, "ship_pick_class", LINE_PICK_CLASS);
+  const far_ptr r = sa_rec_or_stop(record, "ship_pick_class", LINE_PICK_CLASS);
   if (aircraft_class < 0) return -1;
   switch (aircraft_class) {
     case 0: return ship_class_w0(r, day);
@@ -129,7 +129,7 @@ int16_t ship_convoys_s2(far_ptr element, uint8_t side_key, uint16_t day, uint16_
 int16_t ship_convoys(int16_t record, int8_t category, uint8_t side_key, uint16_t day, uint16_t dest) {
   uint8_t tried[3];
   for (uint16_t i = 0; i < 3; ++i) tried[i] = ds_rd8(static_cast<uint16_t>(LM_SHIP_TRIED + i));
-  const far_ptr r = rec_or_stop(record, "ship_convoys", LINE_CONVOYS);
+  const far_ptr r = sa_rec_or_stop(record, "ship_convoys", LINE_CONVOYS);
   int16_t t = category;
   for (;;) {
     int16_t hit = 0;

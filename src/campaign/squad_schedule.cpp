@@ -19,9 +19,9 @@ Lists lists_of(const char* routine, int16_t squadron) {
   return {far_add(r, SQ_STATUS), far_add(r, SQ_SCHEDULE)};
 }
 
-uint16_t day_of(far_ptr e) { return far_rd16(e); }
-int8_t count_of(far_ptr e) { return static_cast<int8_t>(far_rd8(far_add(e, SQM_COUNT))); }
-int16_t key_of(far_ptr e) { return static_cast<int16_t>(far_rd16(far_add(e, SQM_KEY))); }
+uint16_t sqs_day_of(far_ptr e) { return far_rd16(e); }
+int8_t sqs_count_of(far_ptr e) { return static_cast<int8_t>(far_rd8(far_add(e, SQM_COUNT))); }
+int16_t sqs_key_of(far_ptr e) { return static_cast<int16_t>(far_rd16(far_add(e, SQM_KEY))); }
 
 // The status element in force on the day is there and says active; the
 // status list's cursor is left on it.
@@ -42,7 +42,7 @@ far_ptr status_change_after(far_ptr status, uint16_t day) {
 uint16_t last_status_day(const char* routine, far_ptr status) {
   const far_ptr e = list_last(status);
   if (e == 0) host_fatal("%s: the squadron's status list is empty", routine);
-  return day_of(e);
+  return sqs_day_of(e);
 }
 
 // (span) / left in unsigned 16 bits, 0 when left is 0.
@@ -55,7 +55,7 @@ uint8_t sched_end(const Lists& l, uint16_t sched, uint16_t day) {
   ds_wr16(static_cast<uint16_t>(sched + SCH_CURRENT), day);
   const far_ptr change = status_change_after(l.status, day);
   ds_wr16(static_cast<uint16_t>(sched + SCH_NEXT),
-          change != 0 ? day_of(change) : last_status_day("squad_sched_next", l.status));
+          change != 0 ? sqs_day_of(change) : last_status_day("squad_sched_next", l.status));
   return 0;
 }
 
@@ -65,10 +65,10 @@ uint16_t squad_next_mission_date(int16_t squadron, uint16_t day, uint16_t last_d
   const Lists l = lists_of("squad_next_mission_date", squadron);
   if (active_on(l.status, day)) {
     const far_ptr e = list_find_dated(l.schedule, day);
-    if (e != 0 && count_of(e) > 1) return day;
+    if (e != 0 && sqs_count_of(e) > 1) return day;
   }
   for (far_ptr e = list_first(l.schedule); e != 0; e = lm_list_next(l.schedule))
-    if (day <= day_of(e) && day_of(e) <= last_day) return day_of(e);
+    if (day <= sqs_day_of(e) && sqs_day_of(e) <= last_day) return sqs_day_of(e);
   return 0;
 }
 
@@ -80,23 +80,23 @@ void squad_sched_init(int16_t squadron, uint16_t sched, uint16_t day) {
   const far_ptr e =
       squad_find_mission(l.schedule, day, static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(sched + SCH_KEY))));
   if (e == 0) return;
-  int8_t left = count_of(e);
+  int8_t left = sqs_count_of(e);
   // The period ends at the next schedule element or an earlier status
   // change; after the last schedule element, at the last status element.
   uint16_t end = 0;
   const far_ptr next = lm_list_next(l.schedule);
   if (next != 0) {
-    end = day_of(next);
+    end = sqs_day_of(next);
     const far_ptr change = status_change_after(l.status, day);
-    if (change != 0 && day_of(change) < end) end = day_of(change);
+    if (change != 0 && sqs_day_of(change) < end) end = sqs_day_of(change);
   } else {
     end = last_status_day("squad_sched_init", l.status);
   }
-  if (end != day_of(e)) {
+  if (end != sqs_day_of(e)) {
     // Started inside the period: its missions in proportion to the days
     // that are left of it.
-    if (day_of(e) < day)
-      left = s8(static_cast<uint32_t>(idiv32(imul16x16(left, s16(uint32_t{end} - day)), s16(uint32_t{end} - day_of(e)))));
+    if (sqs_day_of(e) < day)
+      left = s8(static_cast<uint32_t>(idiv32(imul16x16(left, s16(uint32_t{end} - day)), s16(uint32_t{end} - sqs_day_of(e)))));
     ds_wr16(static_cast<uint16_t>(sched + SCH_INTERVAL), interval_of(u16(uint32_t{end} - day), left));
   }
   if (left != 0) left = s8(static_cast<uint32_t>(left - 1));
@@ -114,9 +114,9 @@ uint8_t squad_sched_next(int16_t squadron, uint16_t sched) {
   while (left < 1) {
     const far_ptr n = lm_list_next(l.schedule);
     if (n == 0) return sched_end(l, sched, d);
-    d = day_of(n);
-    left = count_of(n);
-    ds_wr16(static_cast<uint16_t>(sched + SCH_KEY), static_cast<uint16_t>(key_of(n)));
+    d = sqs_day_of(n);
+    left = sqs_count_of(n);
+    ds_wr16(static_cast<uint16_t>(sched + SCH_KEY), static_cast<uint16_t>(sqs_key_of(n)));
     ds_wr8(static_cast<uint16_t>(sched + SCH_LEFT), static_cast<uint8_t>(left));
   }
   if (!active_on(l.status, d)) return sched_end(l, sched, d);
@@ -131,7 +131,7 @@ uint8_t squad_sched_next(int16_t squadron, uint16_t sched) {
     if (n != 0) {
       // The status list's cursor is still on the element in force on d.
       const far_ptr change = lm_list_next(l.status);
-      bound = change != 0 && day_of(change) < day_of(n) ? day_of(change) : day_of(n);
+      bound = change != 0 && sqs_day_of(change) < sqs_day_of(n) ? sqs_day_of(change) : sqs_day_of(n);
     } else {
       bound = last_status_day("squad_sched_next", l.status);
     }

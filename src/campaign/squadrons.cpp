@@ -21,9 +21,9 @@
 namespace {
 
 // The squadron routines' assertions: their module text is not ported.
-constexpr uint16_t LINE_NOT_LOADED = 524;
+constexpr uint16_t SQUA_LINE_NOT_LOADED = 524;
 
-uint16_t handle() { return ds_rd16(LM_SQ_HANDLE); }
+uint16_t squa_handle() { return ds_rd16(LM_SQ_HANDLE); }
 
 struct SqList {
   uint16_t off, elem_bytes;
@@ -114,7 +114,7 @@ void squad_open() {
                                 codeptr_far(FA_SQUAD_READ_CB), codeptr_far(FA_SQUAD_FREE_CB));
   if (h == 0) {
     weights_free();
-    lm_stop_unported("squad_open", LINE_NOT_LOADED);
+    lm_stop_unported("squad_open", SQUA_LINE_NOT_LOADED);
   }
   refuse_long_schedules(h);
   ds_wr16(LM_SQ_HANDLE, h);
@@ -123,24 +123,24 @@ void squad_open() {
 
 void squad_close() {
   if (ds_rd8(LM_SQ_OPEN) == 0) return;
-  table_free(handle());
+  table_free(squa_handle());
   weights_free();
   ds_wr8(LM_SQ_OPEN, 0);
 }
 
 far_ptr squad_rec_checked(const char* routine, int16_t squadron) {
-  const far_ptr r = table_rec(handle(), squadron);
+  const far_ptr r = table_rec(squa_handle(), squadron);
   if (r == 0) host_fatal("%s: squadron %d has no record", routine, squadron);
   return r;
 }
 
-int16_t squad_valid(int16_t squadron) { return table_rec(handle(), squadron) != 0 ? 1 : 0; }
+int16_t squad_valid(int16_t squadron) { return table_rec(squa_handle(), squadron) != 0 ? 1 : 0; }
 
-int16_t squad_count() { return table_count(handle()); }
+int16_t squad_count() { return table_count(squa_handle()); }
 
 far_ptr squad_name(int16_t squadron) {
   const far_ptr r = squad_rec_checked("squad_name", squadron);
-  return table_text(handle(), squadron, far_rd16(far_add(r, SQ_TEXT)));
+  return table_text(squa_handle(), squadron, far_rd16(far_add(r, SQ_TEXT)));
 }
 
 // The text after the first name's NUL, looked up through the table so that
@@ -149,9 +149,9 @@ far_ptr squad_name(int16_t squadron) {
 far_ptr squad_name2(int16_t squadron) {
   const uint16_t off = far_rd16(far_add(squad_rec_checked("squad_name2", squadron), SQ_TEXT));
   for (uint32_t i = 0; i < 0x10000; ++i) {
-    const far_ptr p = table_text(handle(), squadron, static_cast<uint16_t>(off + i));
+    const far_ptr p = table_text(squa_handle(), squadron, static_cast<uint16_t>(off + i));
     if (p == 0) return 0;
-    if (far_rd8(p) == 0) return table_text(handle(), squadron, static_cast<uint16_t>(off + i + 1));
+    if (far_rd8(p) == 0) return table_text(squa_handle(), squadron, static_cast<uint16_t>(off + i + 1));
   }
   return 0;
 }

@@ -12,18 +12,18 @@
 namespace {
 
 // The station routines' assertions: their module text is not ported.
-constexpr uint16_t LINE_NOT_LOADED = 62;
+constexpr uint16_t STAT_LINE_NOT_LOADED = 62;
 constexpr uint16_t LINE_COUNT_AREA = 104;
-constexpr uint16_t LINE_NAMES_TWICE = 260;
+constexpr uint16_t STAT_LINE_NAMES_TWICE = 260;
 constexpr uint16_t LINE_NAMES_NOT_LOADED = 273;
 
-uint16_t handle() { return ds_rd16(LM_STATION_HANDLE); }
+uint16_t stat_handle() { return ds_rd16(LM_STATION_HANDLE); }
 
 // The accessors that read a station's record without asking whether it is
 // there: a missing record (a gap in the id space, an id out of range)
 // stops here instead of reading through a null pointer.
 far_ptr rec_checked(const char* routine, int16_t station) {
-  const far_ptr r = table_rec(handle(), station);
+  const far_ptr r = table_rec(stat_handle(), station);
   if (r == 0) host_fatal("%s: station %d has no record", routine, station);
   return r;
 }
@@ -34,7 +34,7 @@ void station_open() {
   if (ds_rd8(LM_STATION_OPEN) != 0) return;
   const uint16_t h = table_load(LM_STATION_BASE, LM_STATION_EXT, STATION_REC_BYTES, STATION_ID_BLOCK,
                                 TL_FAR | TL_ALL, TC_RAW, 0, 0, 0);
-  if (h == 0) lm_stop_unported("station_open", LINE_NOT_LOADED);
+  if (h == 0) lm_stop_unported("station_open", STAT_LINE_NOT_LOADED);
   ds_wr16(LM_STATION_HANDLE, h);
   ds_wr16(LM_STATION_COUNT, static_cast<uint16_t>(table_count(h)));
   ds_wr8(LM_STATION_OPEN, 1);
@@ -44,7 +44,7 @@ namespace {
 
 // station_close is the mains' entry of the service table: handed down here.
 void station_close_table() {
-  if (ds_rd8(LM_STATION_OPEN) != 0) table_free(handle());
+  if (ds_rd8(LM_STATION_OPEN) != 0) table_free(stat_handle());
   ds_wr8(LM_STATION_OPEN, 0);
 }
 
@@ -63,7 +63,7 @@ int16_t station_count_area(uint8_t area) {
   const int16_t count = lm_station_count();
   int16_t n = 0;
   for (int16_t i = 0; i < count; ++i) {
-    const far_ptr r = table_rec(handle(), i);
+    const far_ptr r = table_rec(stat_handle(), i);
     if (r == 0) lm_stop_unported("station_count_area", LINE_COUNT_AREA);
     if (far_rd16(far_add(r, ST_AREA)) == area) ++n;
   }
@@ -93,7 +93,7 @@ uint8_t station_is_carrier(int16_t station) {
 int16_t station_find(int16_t id, uint8_t area, uint8_t carrier) {
   const int16_t count = lm_station_count();
   for (int16_t i = 0; i < count; ++i) {
-    const far_ptr r = table_rec(handle(), i);
+    const far_ptr r = table_rec(stat_handle(), i);
     if (r == 0) continue;
     if (static_cast<int16_t>(far_rd16(far_add(r, ST_PLACE))) != id) continue;
     if (far_rd16(far_add(r, ST_AREA)) != area) continue;
@@ -104,7 +104,7 @@ int16_t station_find(int16_t id, uint8_t area, uint8_t carrier) {
 }
 
 void stattxt_open() {
-  if (ds_rd32(LM_STATION_NAMES) != 0) lm_stop_unported("stattxt_open", LINE_NAMES_TWICE);
+  if (ds_rd32(LM_STATION_NAMES) != 0) lm_stop_unported("stattxt_open", STAT_LINE_NAMES_TWICE);
   ds_wr32(LM_STATION_NAMES, text_load(LM_STATTXT_BASE, LM_STATTXT_EXT, STATTXT_ID_BLOCK));
 }
 

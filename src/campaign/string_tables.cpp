@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr uint16_t LINE_LOADED = 186, LINE_MISSING = 190, LINE_NO_ARRAY = 195, LINE_NO_GROUP = 201;
-constexpr uint16_t LINE_FREE = 232, LINE_GET = 255, LINE_DUP_NEAR = 276, LINE_DUP_FAR = 316;
+constexpr uint16_t LINE_LOADED = 186, ST_LINE_MISSING = 190, LINE_NO_ARRAY = 195, LINE_NO_GROUP = 201;
+constexpr uint16_t ST_LINE_FREE = 232, ST_LINE_GET = 255, LINE_DUP_NEAR = 276, LINE_DUP_FAR = 316;
 constexpr int16_t RANK_GROUP = 3;
 
 bool loaded() { return ds_rd8(LM_STRINGS_LOADED) != 0; }
@@ -31,17 +31,17 @@ uint16_t group_block(int16_t group) {
 
 // A string file that does not fit its blocks is refused: the file is
 // closed and the shell stops with a report naming it.
-[[noreturn]] void refuse(uint16_t file, uint16_t name, const std::string& fault) {
+[[noreturn]] void st_refuse(uint16_t file, uint16_t name, const std::string& fault) {
   const std::string text = dos_path_copy(name);
   my_fclose(file);
   host_fatal("lm_strings_load_24e3: %s: %s", text.c_str(), fault.c_str());
 }
 
 // A u16 of the string file; a file that ends before it is refused.
-uint16_t read_word(uint16_t file, uint16_t name, const char* what) {
+uint16_t st_read_word(uint16_t file, uint16_t name, const char* what) {
   const int16_t lo = my_fgetc(file);
   const int16_t hi = lo < 0 ? -1 : my_fgetc(file);
-  if (hi < 0) refuse(file, name, std::string("the file ends before its ") + what);
+  if (hi < 0) st_refuse(file, name, std::string("the file ends before its ") + what);
   return static_cast<uint16_t>(static_cast<uint16_t>(lo) | static_cast<uint16_t>(hi) << 8);
 }
 
@@ -50,24 +50,24 @@ uint16_t read_word(uint16_t file, uint16_t name, const char* what) {
 void lm_strings_load_24e3(uint16_t name) {
   if (loaded()) assert_fail0(LM_MOD_STRINGS, LINE_LOADED);
   const uint16_t file = my_fopen(name, LM_STRINGS_MODE);
-  if (file == 0) assert_fail(LM_MOD_STRINGS, LINE_MISSING, name);
-  const uint16_t groups = read_word(file, name, "group count");
+  if (file == 0) assert_fail(LM_MOD_STRINGS, ST_LINE_MISSING, name);
+  const uint16_t groups = st_read_word(file, name, "group count");
   ds_wr16(LM_STRINGS_GROUPS, groups);
   const uint32_t array_bytes = 2u * groups;
   const uint16_t array = array_bytes > 0xFFFF ? 0 : lib_realloc(static_cast<uint16_t>(array_bytes));
   if (array == 0) assert_fail0(LM_MOD_STRINGS, LINE_NO_ARRAY);
   ds_wr16(LM_STRINGS_INDEX, array);
   for (uint16_t g = 0; g < groups; ++g) {
-    const uint16_t n = read_word(file, name, "string count");
+    const uint16_t n = st_read_word(file, name, "string count");
     const uint32_t bytes = 2u + 2u * n;
     const uint16_t block = bytes > 0xFFFF ? 0 : lib_realloc(static_cast<uint16_t>(bytes));
     if (block == 0) assert_fail0(LM_MOD_STRINGS, LINE_NO_GROUP);
     ds_wr16(static_cast<uint16_t>(array + 2 * g), block);
     ds_wr16(block, n);
     if (n != 0 && my_fread(static_cast<uint16_t>(block + 2), 2, n, file) != n)
-      refuse(file, name, "the file ends inside the offsets of group " + std::to_string(g));
+      st_refuse(file, name, "the file ends inside the offsets of group " + std::to_string(g));
   }
-  const uint16_t size = read_word(file, name, "text size");
+  const uint16_t size = st_read_word(file, name, "text size");
   // Every string must start inside the text block and end in it.
   int32_t last_start = -1;
   for (uint16_t g = 0; g < groups; ++g) {
@@ -75,7 +75,7 @@ void lm_strings_load_24e3(uint16_t name) {
     for (uint16_t i = 0; i < ds_rd16(block); ++i) {
       const uint16_t off = ds_rd16(static_cast<uint16_t>(block + 2 + 2 * i));
       if (off > size)
-        refuse(file, name,
+        st_refuse(file, name,
                "string " + std::to_string(i) + " of group " + std::to_string(g) + " starts at " + std::to_string(off) +
                    ", past its text of " + std::to_string(size) + " bytes");
       if (off > last_start) last_start = off;
@@ -89,19 +89,19 @@ void lm_strings_load_24e3(uint16_t name) {
   int32_t last_nul = -1;
   for (;;) {
     const int16_t c = my_fgetc(file);
-    if (pos > size) refuse(file, name, "the text runs past its declared size of " + std::to_string(size) + " bytes");
+    if (pos > size) st_refuse(file, name, "the text runs past its declared size of " + std::to_string(size) + " bytes");
     far_wr8(make_far(far_seg(text), static_cast<uint16_t>(far_off(text) + pos)), static_cast<uint8_t>(c));
     if (c == 0) last_nul = static_cast<int32_t>(pos);
     ++pos;
     if (c == -1) break;
   }
-  if (last_start > last_nul) refuse(file, name, "the string at " + std::to_string(last_start) + " has no end in the text");
+  if (last_start > last_nul) st_refuse(file, name, "the string at " + std::to_string(last_start) + " has no end in the text");
   my_fclose(file);
   ds_wr8(LM_STRINGS_LOADED, 1);
 }
 
 void strings_free() {
-  if (!loaded()) assert_fail0(LM_MOD_STRINGS, LINE_FREE);
+  if (!loaded()) assert_fail0(LM_MOD_STRINGS, ST_LINE_FREE);
   const uint16_t groups = ds_rd16(LM_STRINGS_GROUPS);
   for (int16_t g = 0; static_cast<uint16_t>(g) < groups; ++g) lib_free(group_block(g));
   lib_free(ds_rd16(LM_STRINGS_INDEX));
@@ -112,7 +112,7 @@ void strings_free() {
 }
 
 far_ptr strings_get(int16_t group, int16_t i) {
-  if (!loaded()) assert_fail0(LM_MOD_STRINGS, LINE_GET);
+  if (!loaded()) assert_fail0(LM_MOD_STRINGS, ST_LINE_GET);
   const uint16_t groups = ds_rd16(LM_STRINGS_GROUPS);
   if (group < 0 || static_cast<uint16_t>(group) >= groups)
     host_fatal("strings_get: group %d is outside the loaded string table of %u groups", group, groups);

@@ -43,7 +43,7 @@ uint16_t module_name(uint16_t module) {
 }
 
 // The text file's contents do not fit the table: a report naming the file.
-[[noreturn]] void refuse(uint16_t module) { assert_fail(LM_MOD_STREAM, TEXT_LINE_BAD_FILE, module_name(module)); }
+[[noreturn]] void tt_refuse(uint16_t module) { assert_fail(LM_MOD_STREAM, TEXT_LINE_BAD_FILE, module_name(module)); }
 
 // The ids a module takes in the merged table.
 uint16_t id_span(uint16_t module, uint16_t count) {
@@ -61,11 +61,11 @@ void text_read_count(uint16_t file, uint16_t module) {
   if (file != 0) {
     StackMark mark;
     const uint16_t buf = stk_alloc(2);
-    if (my_fread(buf, 2, 1, file) != 1) refuse(module);
+    if (my_fread(buf, 2, 1, file) != 1) tt_refuse(module);
     count = ds_rd16(buf);
   }
   const uint16_t c = ds_rd16(LM_TL_ID_BLOCK);
-  if (c != 0 && ((module == 0 && file == 0) || (module != 0 && count > c))) refuse(module);
+  if (c != 0 && ((module == 0 && file == 0) || (module != 0 && count > c))) tt_refuse(module);
   set_mod_word(LM_TL_MOD_COUNT, module, count);
 }
 
@@ -75,7 +75,7 @@ void text_measure(uint16_t file, uint16_t module) {
   if (file != 0) {
     const int64_t n =
         int64_t{my_filelength(file)} - (2 * int64_t{mod_word(LM_TL_MOD_COUNT, module)} + 2);
-    if (n < 0 || n > 0xFFFF) refuse(module);
+    if (n < 0 || n > 0xFFFF) tt_refuse(module);
     chars = static_cast<uint16_t>(n);
   }
   set_mod_word(LM_TL_MOD_CHARS, module, chars);
@@ -89,15 +89,15 @@ void text_read_file(uint16_t file, uint16_t module) {
   const uint16_t chars = mod_word(LM_TL_MOD_CHARS, module);
   const far_ptr offsets = ds_rd32(LM_TL_OFFSETS_AT);
   if (file != 0) {
-    if (lm_fread_far_1193(offsets, 2, count, file) != count) refuse(module);
+    if (lm_fread_far_1193(offsets, 2, count, file) != count) tt_refuse(module);
     const far_ptr at = ds_rd32(LM_TL_CHARS_AT);
-    if (lm_fread_far_1193(at, 1, chars, file) != chars) refuse(module);
-    if (count != 0 && (chars == 0 || far_rd8(far_step(at, chars - 1u)) != 0)) refuse(module);
+    if (lm_fread_far_1193(at, 1, chars, file) != chars) tt_refuse(module);
+    if (count != 0 && (chars == 0 || far_rd8(far_step(at, chars - 1u)) != 0)) tt_refuse(module);
     const uint16_t base = ds_rd16(LM_TL_BASE);
     for (uint16_t i = 0; i < count; ++i) {
       const far_ptr o = far_step(offsets, 2u * i);
       const uint16_t v = far_rd16(o);
-      if (v >= chars) refuse(module);
+      if (v >= chars) tt_refuse(module);
       far_wr16(o, static_cast<uint16_t>(v + base));
     }
     ds_wr32(LM_TL_CHARS_AT, far_step(at, chars));
@@ -130,7 +130,7 @@ far_ptr text_load(uint16_t base, uint16_t ext, uint16_t id_block) {
   const uint32_t strings =
       id_block != 0 ? uint32_t{mod_word(LM_TL_MOD_COUNT, 0)} + uint32_t{id_block} * last : sum_counts;
   const uint32_t bytes = chars + 2 * strings + 2;
-  if (bytes > 0xFFFF) refuse(last);
+  if (bytes > 0xFFFF) tt_refuse(last);
   ds_wr16(LM_TL_CHARS, static_cast<uint16_t>(chars));
   ds_wr16(LM_TL_STRINGS, static_cast<uint16_t>(strings));
 

@@ -19,13 +19,13 @@ constexpr uint16_t RING_MAX = LM_STR_RING_END - LM_STR_RING - 1;
 // A far scan never runs longer than one segment.
 constexpr uint32_t SEGMENT_BYTES = 0x10000;
 
-far_ptr far_step(far_ptr p, uint16_t n) { return make_far(far_seg(p), static_cast<uint16_t>(far_off(p) + n)); }
+far_ptr vi_far_step(far_ptr p, uint16_t n) { return make_far(far_seg(p), static_cast<uint16_t>(far_off(p) + n)); }
 
 // Copies the far string with its NUL to the near destination; returns the
 // number of characters.
-uint16_t copy_far_to_near(uint16_t dst, far_ptr src) {
+uint16_t vi_copy_far_to_near(uint16_t dst, far_ptr src) {
   for (uint32_t i = 0; i < SEGMENT_BYTES; ++i) {
-    const uint8_t c = far_rd8(far_step(src, static_cast<uint16_t>(i)));
+    const uint8_t c = far_rd8(vi_far_step(src, static_cast<uint16_t>(i)));
     ds_wr8(static_cast<uint16_t>(dst + i), c);
     if (c == 0) return static_cast<uint16_t>(i);
   }
@@ -94,12 +94,12 @@ int16_t wr_cstring(uint16_t s, uint16_t file) {
 // the ring starts the ring again, so a copy never lands outside it.
 far_ptr strpool_copy(far_ptr s) {
   uint16_t n = 0;
-  while (n < RING_MAX && far_rd8(far_step(s, n)) != 0) ++n;
+  while (n < RING_MAX && far_rd8(vi_far_step(s, n)) != 0) ++n;
   uint16_t dst = ds_rd16(LM_STR_RING_CURSOR);
   if (dst < LM_STR_RING || uint32_t{dst} + n + 1 > LM_STR_RING_END) dst = LM_STR_RING;
   // Forward, byte by byte: a source inside the ring stays readable ahead of
   // the copy.
-  for (uint16_t i = 0; i < n; ++i) ds_wr8(static_cast<uint16_t>(dst + i), far_rd8(far_step(s, i)));
+  for (uint16_t i = 0; i < n; ++i) ds_wr8(static_cast<uint16_t>(dst + i), far_rd8(vi_far_step(s, i)));
   ds_wr8(static_cast<uint16_t>(dst + n), 0);
   ds_wr16(LM_STR_RING_CURSOR, static_cast<uint16_t>(dst + n + 1));
   return make_far(cur_dgroup, dst);
@@ -108,19 +108,19 @@ far_ptr strpool_copy(far_ptr s) {
 far_ptr fstrcpy_near_src(far_ptr dst, uint16_t src) {
   for (uint32_t i = 0; i < SEGMENT_BYTES; ++i) {
     const uint8_t c = ds_rd8(static_cast<uint16_t>(src + i));
-    far_wr8(far_step(dst, static_cast<uint16_t>(i)), c);
+    far_wr8(vi_far_step(dst, static_cast<uint16_t>(i)), c);
     if (c == 0) break;
   }
   return dst;
 }
 
 far_ptr strcpy_far_src(uint16_t dst, far_ptr src) {
-  copy_far_to_near(dst, src);
+  vi_copy_far_to_near(dst, src);
   return make_far(cur_dgroup, dst);
 }
 
 far_ptr strcat_far_src(uint16_t dst, far_ptr src) {
   const auto at = static_cast<uint16_t>(dst + rtl_strlen(dst));
-  copy_far_to_near(at, src);
+  vi_copy_far_to_near(at, src);
   return make_far(cur_dgroup, at);
 }

@@ -16,9 +16,9 @@
 
 namespace {
 
-uint16_t handle() { return ds_rd16(LM_WLDFGEN_HANDLE); }
+uint16_t wg_handle() { return ds_rd16(LM_WLDFGEN_HANDLE); }
 
-far_ptr rec_or_stop(int16_t id, uint16_t line) { return table_rec_or_assert(handle(), id, LM_MOD_WLDFGEN, line); }
+far_ptr wg_rec_or_stop(int16_t id, uint16_t line) { return table_rec_or_assert(wg_handle(), id, LM_MOD_WLDFGEN, line); }
 
 // The element in force for the key on the day, taken whether or not it
 // matched.
@@ -52,16 +52,16 @@ void wldfgen_open() {
 
 void wldfgen_close() {
   if (!ds_rd8(LM_WLDFGEN_LOADED)) return;
-  table_free(handle());
+  table_free(wg_handle());
   ds_wr8(LM_WLDFGEN_LOADED, 0);
 }
 
-int16_t wf_count() { return table_count(handle()); }
+int16_t wf_count() { return table_count(wg_handle()); }
 
-uint8_t wf_area(int16_t id) { return far_rd8(far_add(rec_or_stop(id, 127), WF_AREA)); }
+uint8_t wf_area(int16_t id) { return far_rd8(far_add(wg_rec_or_stop(id, 127), WF_AREA)); }
 
 uint8_t wf_quality(int16_t id, uint8_t key, uint16_t day) {
-  return far_rd8(far_add(element(rec_or_stop(id, 257), key, day), WFE_QUALITY));
+  return far_rd8(far_add(element(wg_rec_or_stop(id, 257), key, day), WFE_QUALITY));
 }
 
 // Group c's entries are start[c] .. start[c+1] - 1 of the signed start
@@ -69,7 +69,7 @@ uint8_t wf_quality(int16_t id, uint8_t key, uint16_t day) {
 // array, so a larger group, or one whose bytes leave 2-19 of the element,
 // stops with the routine's report rather than overrunning.
 uint8_t wf_aircraft(int16_t id, uint8_t key, int16_t group, uint16_t day) {
-  const far_ptr e = element(rec_or_stop(id, 156), key, day);
+  const far_ptr e = element(wg_rec_or_stop(id, 156), key, day);
   const uint16_t starts = static_cast<uint16_t>(LM_WF_GROUP_STARTS + group);
   const int8_t s = static_cast<int8_t>(ds_rd8(starts));
   const int8_t n = static_cast<int8_t>(static_cast<uint8_t>(ds_rd8(static_cast<uint16_t>(starts + 1)) - s));

@@ -25,8 +25,8 @@ namespace {
 constexpr uint16_t LINE_NOT_OPENED = 316;
 constexpr uint16_t LINE_POSITION = 604;
 constexpr uint16_t LINE_POSITION_MID = 676;
-constexpr uint16_t LINE_SIDE = 759;
-constexpr uint16_t LINE_KIND = 836;
+constexpr uint16_t WP_LINE_SIDE = 759;
+constexpr uint16_t WP_LINE_KIND = 836;
 constexpr uint16_t LINE_RECORD_ID = 914;
 
 // Stored bytes of one list entry after its day, and of an object's fixed
@@ -37,7 +37,7 @@ constexpr uint32_t STORED_NAME_MIN = 3;
 // Room for one long date text while its length is measured.
 constexpr uint16_t DATE_SCRATCH = 256;
 
-std::string ds_string(uint16_t off) {
+std::string wp_ds_string(uint16_t off) {
   std::string s;
   for (uint16_t i = 0; i < 128; ++i) {
     const char c = static_cast<char>(ds_rd8(static_cast<uint16_t>(off + i)));
@@ -47,13 +47,13 @@ std::string ds_string(uint16_t off) {
   return s;
 }
 
-far_ptr next_of(far_ptr node) { return far_rd32(far_add(node, WDO_NEXT)); }
+far_ptr wp_next_of(far_ptr node) { return far_rd32(far_add(node, WDO_NEXT)); }
 int16_t id_of(far_ptr node) { return static_cast<int16_t>(far_rd16(far_add(node, WDO_ID))); }
 far_ptr list_head(far_ptr obj, int16_t k) { return far_rd32(far_add(obj, WDO_LISTS + 4u * static_cast<uint16_t>(k))); }
 void set_list_head(far_ptr obj, int16_t k, far_ptr head) {
   far_wr32(far_add(obj, WDO_LISTS + 4u * static_cast<uint16_t>(k)), head);
 }
-uint16_t day_of(far_ptr e) { return far_rd16(far_add(e, WDE_DAY)); }
+uint16_t wp_day_of(far_ptr e) { return far_rd16(far_add(e, WDE_DAY)); }
 
 far_ptr zeroed(uint16_t bytes) {
   const far_ptr p = far_alloc(bytes);
@@ -165,13 +165,13 @@ void read_objects(ChunkBody& body) {
 // The first name node (after the anchor) whose name equals the near
 // string, without regard to case; 0 when none.
 far_ptr node_by_name(uint16_t name) {
-  for (far_ptr p = next_of(LM_WD_NAME_ANCHOR); p != 0; p = next_of(p))
+  for (far_ptr p = wp_next_of(LM_WD_NAME_ANCHOR); p != 0; p = wp_next_of(p))
     if (rtl__fstricmp(far_add(p, WDN_NAME), make_far(cur_dgroup, name)) == 0) return p;
   return 0;
 }
 
 far_ptr node_by_id(int16_t id) {
-  for (far_ptr p = next_of(LM_WD_NAME_ANCHOR); p != 0; p = next_of(p))
+  for (far_ptr p = wp_next_of(LM_WD_NAME_ANCHOR); p != 0; p = wp_next_of(p))
     if (id_of(p) == id) return p;
   return 0;
 }
@@ -180,7 +180,7 @@ far_ptr node_by_id(int16_t id) {
 // least 1.
 int16_t next_name_id() {
   int16_t high = id_of(LM_WD_NAME_ANCHOR);
-  for (far_ptr p = next_of(LM_WD_NAME_ANCHOR); p != 0; p = next_of(p))
+  for (far_ptr p = wp_next_of(LM_WD_NAME_ANCHOR); p != 0; p = wp_next_of(p))
     if (id_of(p) > high) high = id_of(p);
   const int16_t next = add16(high, 1);
   return next < 1 ? int16_t{1} : next;
@@ -191,7 +191,7 @@ void append_name(int16_t id, uint16_t name) {
   far_wr16(far_add(node, WDN_ID), static_cast<uint16_t>(id));
   rtl__fstrncpy(far_add(node, WDN_NAME), make_far(cur_dgroup, name), WD_NAME_MAX);
   far_ptr last = LM_WD_NAME_ANCHOR;
-  while (next_of(last) != 0) last = next_of(last);
+  while (wp_next_of(last) != 0) last = wp_next_of(last);
   far_wr32(far_add(last, WDN_NEXT), node);
 }
 
@@ -228,7 +228,7 @@ void read_names(ChunkBody& body) {
 far_ptr object_at(int16_t object, int16_t by_id, const char* routine, uint16_t line) {
   int16_t ordinal = 0;
   far_ptr p = ds_rd32(LM_WD_OBJECTS);
-  for (; p != 0; p = next_of(p), ordinal = add16(ordinal, 1))
+  for (; p != 0; p = wp_next_of(p), ordinal = add16(ordinal, 1))
     if (by_id != 0 ? id_of(p) == object : ordinal == object) break;
   if (p == 0) lm_stop_unported(routine, line);
   ds_wr32(LM_WD_CUR_OBJECT, p);
@@ -237,9 +237,9 @@ far_ptr object_at(int16_t object, int16_t by_id, const char* routine, uint16_t l
 
 // The entry of list k in force on the day: the last one whose day is not
 // after it (of equal days the last inserted); 0 when none.
-far_ptr in_force(far_ptr obj, int16_t k, uint16_t day) {
+far_ptr wp_in_force(far_ptr obj, int16_t k, uint16_t day) {
   far_ptr found = 0;
-  for (far_ptr e = list_head(obj, k); e != 0 && day_of(e) <= day; e = next_of(e)) found = e;
+  for (far_ptr e = list_head(obj, k); e != 0 && wp_day_of(e) <= day; e = wp_next_of(e)) found = e;
   return found;
 }
 
@@ -273,7 +273,7 @@ far_ptr current_list(const char* routine) {
 
 void wd_load_database(uint16_t name) {
   wd_close();
-  const std::string file = ds_string(name);
+  const std::string file = wp_ds_string(name);
   const uint16_t h = chunk_open(name);
   if (h == 0) host_fatal("wd_load_database: assertion at line %u for %s (the module name is not ported)",
                          LINE_NOT_OPENED, file.c_str());
@@ -309,7 +309,7 @@ void wd_close() {
     for (int16_t k = 0; k < WD_LISTS; ++k) {
       far_ptr e = list_head(obj, k);
       while (e != 0) {
-        const far_ptr next = next_of(e);
+        const far_ptr next = wp_next_of(e);
         if (k == WD_LIST_POSITIONS && first_point(e) != 0) far_free(first_point(e));
         far_free(e);
         e = next;
@@ -318,17 +318,17 @@ void wd_close() {
     const far_ptr named = node_by_id(id_of(obj));
     if (named != 0) {
       far_ptr p = LM_WD_NAME_ANCHOR;
-      while (next_of(p) != named) p = next_of(p);
-      far_wr32(far_add(p, WDN_NEXT), next_of(named));
+      while (wp_next_of(p) != named) p = wp_next_of(p);
+      far_wr32(far_add(p, WDN_NEXT), wp_next_of(named));
       far_free(named);
     }
-    const far_ptr next = next_of(obj);
+    const far_ptr next = wp_next_of(obj);
     far_free(obj);
     obj = next;
   }
-  far_ptr n = next_of(LM_WD_NAME_ANCHOR);
+  far_ptr n = wp_next_of(LM_WD_NAME_ANCHOR);
   while (n != 0) {
-    const far_ptr next = next_of(n);
+    const far_ptr next = wp_next_of(n);
     far_free(n);
     n = next;
   }
@@ -347,7 +347,7 @@ int16_t wd_count() { return flist_count(ds_rd32(LM_WD_OBJECTS)); }
 int16_t wd_record_id(int16_t n) { return id_of(object_at(n, 0, "wd_record_id", LINE_RECORD_ID)); }
 
 void wd_position(int16_t object, uint16_t day, uint16_t out, int16_t by_id) {
-  const far_ptr e = in_force(object_at(object, by_id, "wd_position", LINE_POSITION), WD_LIST_POSITIONS, day);
+  const far_ptr e = wp_in_force(object_at(object, by_id, "wd_position", LINE_POSITION), WD_LIST_POSITIONS, day);
   if (e == 0) return no_position(out);
   fmemcpy(make_far(cur_dgroup, out), first_point(e), WD_POINT_BYTES);
 }
@@ -355,10 +355,10 @@ void wd_position(int16_t object, uint16_t day, uint16_t out, int16_t by_id) {
 // Halfway between the first points of the entry in force and the next
 // one, each coordinate (a + b) >> 1 in 32 bits; the last entry's own point.
 void wd_position_mid(int16_t object, uint16_t day, uint16_t out, int16_t by_id) {
-  const far_ptr e = in_force(object_at(object, by_id, "wd_position_mid", LINE_POSITION_MID), WD_LIST_POSITIONS, day);
+  const far_ptr e = wp_in_force(object_at(object, by_id, "wd_position_mid", LINE_POSITION_MID), WD_LIST_POSITIONS, day);
   if (e == 0) return no_position(out);
   const far_ptr a = first_point(e);
-  const far_ptr later = next_of(e);
+  const far_ptr later = wp_next_of(e);
   if (later == 0) return fmemcpy(make_far(cur_dgroup, out), a, WD_POINT_BYTES);
   const far_ptr b = first_point(later);
   for (uint16_t c = 0; c < WD_POINT_BYTES; c = static_cast<uint16_t>(c + 4)) {
@@ -371,7 +371,7 @@ void wd_position_mid(int16_t object, uint16_t day, uint16_t out, int16_t by_id) 
 // With the any-rule a kind of 99 is 0 (bases may be of any kind); without
 // it, 99 is no kind.
 int16_t wd_kind(int16_t object, uint16_t day, int16_t any_rule, int16_t by_id) {
-  const far_ptr e = in_force(object_at(object, by_id, "wd_kind", LINE_KIND), WD_LIST_KIND, day);
+  const far_ptr e = wp_in_force(object_at(object, by_id, "wd_kind", WP_LINE_KIND), WD_LIST_KIND, day);
   if (e == 0) return -1;
   const int16_t v = value_of(e);
   if (v == WD_ANY) return any_rule != 0 ? int16_t{0} : int16_t{-1};
@@ -379,15 +379,15 @@ int16_t wd_kind(int16_t object, uint16_t day, int16_t any_rule, int16_t by_id) {
 }
 
 int16_t wd_side_matches(int16_t object, uint16_t day, int16_t side, int16_t by_id) {
-  const far_ptr e = in_force(object_at(object, by_id, "wd_side_matches", LINE_SIDE), WD_LIST_SIDE, day);
+  const far_ptr e = wp_in_force(object_at(object, by_id, "wd_side_matches", WP_LINE_SIDE), WD_LIST_SIDE, day);
   if (e == 0) return 0;
   return value_of(e) == side || value_of(e) == WD_ANY ? 1 : 0;
 }
 
 int16_t wd_find_for_service(uint16_t day, int16_t service, int16_t n) {
   int16_t seen = 0;
-  for (far_ptr obj = ds_rd32(LM_WD_OBJECTS); obj != 0; obj = next_of(obj)) {
-    const far_ptr e = in_force(obj, WD_LIST_SERVICE, day);
+  for (far_ptr obj = ds_rd32(LM_WD_OBJECTS); obj != 0; obj = wp_next_of(obj)) {
+    const far_ptr e = wp_in_force(obj, WD_LIST_SERVICE, day);
     if (e == 0 || !service_matches(value_of(e), service)) continue;
     if (seen == n) return id_of(obj);
     seen = add16(seen, 1);
@@ -414,7 +414,7 @@ uint16_t wd_name_array() {
   if (bytes > 0xFFFF) host_fatal("wd_name_array: %u objects do not fit a near array", static_cast<unsigned>(bytes / 4 - 1));
   const uint16_t a = xmalloc(static_cast<uint16_t>(bytes));
   uint16_t at = a;
-  for (far_ptr obj = ds_rd32(LM_WD_OBJECTS); obj != 0; obj = next_of(obj), at = static_cast<uint16_t>(at + 4))
+  for (far_ptr obj = ds_rd32(LM_WD_OBJECTS); obj != 0; obj = wp_next_of(obj), at = static_cast<uint16_t>(at + 4))
     ds_wr32(at, wd_name_by_id(id_of(obj)));
   ds_wr32(at, 0);
   ds_wr16(LM_WD_NAME_ARRAY, a);
@@ -436,8 +436,8 @@ uint16_t wd_date_strings() {
   {
     StackMark mark;
     const uint16_t scratch = stk_alloc(DATE_SCRATCH);
-    for (far_ptr e = head; e != 0; e = next_of(e)) {
-      date_text(day_of(e), scratch);
+    for (far_ptr e = head; e != 0; e = wp_next_of(e)) {
+      date_text(wp_day_of(e), scratch);
       bytes += 2 + rtl__fstrlen(make_far(cur_dgroup, scratch)) + 1u;
       ++n;
     }
@@ -446,9 +446,9 @@ uint16_t wd_date_strings() {
   const uint16_t block = xmalloc(static_cast<uint16_t>(bytes));
   auto text = static_cast<uint16_t>(block + 2 * (n + 1));
   uint16_t slot = block;
-  for (far_ptr e = head; e != 0; e = next_of(e), slot = static_cast<uint16_t>(slot + 2)) {
+  for (far_ptr e = head; e != 0; e = wp_next_of(e), slot = static_cast<uint16_t>(slot + 2)) {
     ds_wr16(slot, text);
-    date_text(day_of(e), text);
+    date_text(wp_day_of(e), text);
     text = static_cast<uint16_t>(text + rtl__fstrlen(make_far(cur_dgroup, text)) + 1);
   }
   ds_wr16(slot, 0);

@@ -41,26 +41,26 @@ bool packed_path(const std::string& p) {
   return false;
 }
 
-uint32_t rd32(const std::vector<uint8_t>& b, size_t at) {
+uint32_t dtw_rd32(const std::vector<uint8_t>& b, size_t at) {
   return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24;
 }
 
 // The records between from and end, the path of their parent given.
-bool walk(const std::vector<uint8_t>& b, size_t from, size_t end, const std::string& parent, std::vector<dev_leaf>* out) {
+bool dtw_walk(const std::vector<uint8_t>& b, size_t from, size_t end, const std::string& parent, std::vector<dev_leaf>* out) {
   size_t at = from;
   while (at < end) {
     if (end - at < CHUNK_HDR_BYTES) return false;
     if (!tag_ok(b.data() + at)) return false;
-    const uint32_t field = rd32(b, at + 4);
+    const uint32_t field = dtw_rd32(b, at + 4);
     const uint32_t size = field & CHUNK_SIZE_MASK;
     const size_t body = at + CHUNK_HDR_BYTES;
     if (size > end - body) return false;
     // Paths longer than a leaf record holds cannot be a packed path.
     const std::string path = parent + std::string(reinterpret_cast<const char*>(b.data() + at), 4);
     if (field & CHUNK_CONTAINER) {
-      if (path.size() <= DEV_LEAF_PATH_MAX && !walk(b, body, body + size, path, out)) return false;
+      if (path.size() <= DEV_LEAF_PATH_MAX && !dtw_walk(b, body, body + size, path, out)) return false;
     } else if (size > LEAF_MIN_BODY && packed_path(path) && out->size() < DEV_LEAVES_MAX) {
-      out->push_back({path, rd32(b, body + LEAF_UNPACKED_AT)});
+      out->push_back({path, dtw_rd32(b, body + LEAF_UNPACKED_AT)});
     }
     at = body + size;
   }
@@ -82,7 +82,7 @@ bool dev_is_chunk_file(const std::vector<uint8_t>& bytes) {
 
 bool dev_chunk_leaves(const std::vector<uint8_t>& bytes, std::vector<dev_leaf>* out) {
   out->clear();
-  if (!walk(bytes, 0, bytes.size(), "", out)) {
+  if (!dtw_walk(bytes, 0, bytes.size(), "", out)) {
     out->clear();
     return false;
   }

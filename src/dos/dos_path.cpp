@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+char dp_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 bool same_ignoring_case(const std::string& a, const char* b) { return name_match_same(a, b); }
 
@@ -42,7 +42,7 @@ bool trailing_dot_or_blank(const std::string& name) {
 bool host_device_name(const std::string& name) {
   std::string base = name.substr(0, name.find('.'));
   while (!base.empty() && base.back() == ' ') base.pop_back();
-  for (char& c : base) c = upper(c);
+  for (char& c : base) c = dp_upper(c);
   if (base == "CLOCK$" || base == "CONIN$" || base == "CONOUT$") return true;
   if (base.size() != 4 || (base.compare(0, 3, "COM") != 0 && base.compare(0, 3, "LPT") != 0)) return false;
   const auto d = static_cast<unsigned char>(base[3]);
@@ -126,7 +126,7 @@ std::optional<std::string> dos_host_path(const char* path, bool create, uint16_t
     // A new entry about to be made: no kept folder listing may miss it.
     name_match_forget();
     std::string name = comps[i];
-    for (char& c : name) c = upper(c);
+    for (char& c : name) c = dp_upper(c);
     return (fs::path(at) / name).string();
   }
   // An existing last entry that is a link to nothing: creating through it

@@ -23,7 +23,7 @@
 
 namespace {
 
-uint16_t rec() { return layout_var(G_control_prf); }
+uint16_t im_rec() { return layout_var(G_control_prf); }
 
 bool starts_with(uint16_t s, char a, char b) {
   return ds_rd8(s) == static_cast<uint8_t>(a) && ds_rd8(static_cast<uint16_t>(s + 1)) == static_cast<uint8_t>(b);
@@ -46,7 +46,7 @@ int intro_main(int argc, uint16_t argv) {
     }
     if (starts_with(a, '-', 'p') && ds_rd8(static_cast<uint16_t>(a + 2)) == 'i') ds_wr8(INTRO_PLAY_FLAG, 1);
     if (starts_with(a, '-', 's'))
-      ds_wr16(static_cast<uint16_t>(rec() + CTRL_SOUND_DRV),
+      ds_wr16(static_cast<uint16_t>(im_rec() + CTRL_SOUND_DRV),
               static_cast<uint16_t>(rtl_atol(static_cast<uint16_t>(a + 2))));
     if (rtl_stricmp(a, INTRO_MEM_WORD) == 0) ds_wr8(layout_var(G_mem_override), 1);
   }
@@ -64,7 +64,7 @@ int intro_main(int argc, uint16_t argv) {
 }
 
 void intro_modules_detect() {
-  const uint16_t r = rec();
+  const uint16_t r = im_rec();
   ds_wr8(static_cast<uint16_t>(r + CTRL_MODULES), 0);
   for (int16_t j = 1; j <= INTRO_MODULES; ++j) {
     uint16_t h = my_fopen(make_name_n(INTRO_MOD_BASE, j, INTRO_MOD_EXT), INTRO_MOD_MODE);
@@ -135,7 +135,7 @@ uint16_t make_name_n(uint16_t base, int16_t n, uint16_t ext) {
 bool chdir_unless(uint16_t dir) { return ds_rd16(layout_var(G_vol_active)) != 0 || rtl_chdir(dir) == 0; }
 
 void sys_init() {
-  const uint16_t r = rec();
+  const uint16_t r = im_rec();
   int16_t a = dev_gfx_init(static_cast<uint8_t>(ds_rd16(r)), 255, INTRO_GFX_NAME);
   ds_wr16(r, static_cast<uint16_t>(a));
   if (a == 0) {

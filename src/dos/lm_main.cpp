@@ -26,10 +26,10 @@
 
 namespace {
 
-uint16_t rec() { return layout_var(G_control_prf); }
+uint16_t lm_rec() { return layout_var(G_control_prf); }
 bool special() { return ds_rd8(LM_SPECIAL) != 0; }
 
-bool starts_with(uint16_t s, char a, char b) {
+bool lm_starts_with(uint16_t s, char a, char b) {
   return ds_rd8(s) == static_cast<uint8_t>(a) && ds_rd8(static_cast<uint16_t>(s + 1)) == static_cast<uint8_t>(b);
 }
 
@@ -56,8 +56,8 @@ int lm_main(int argc, uint16_t argv) {
       shell_exit(0);
     }
     auto number = [a] { return static_cast<uint16_t>(rtl_atol(static_cast<uint16_t>(a + 2))); };
-    if (starts_with(a, '-', 'r')) ds_wr16(LM_R_VALUE, number());
-    if (starts_with(a, '-', 's')) ds_wr16(static_cast<uint16_t>(rec() + CTRL_SOUND_DRV), number());
+    if (lm_starts_with(a, '-', 'r')) ds_wr16(LM_R_VALUE, number());
+    if (lm_starts_with(a, '-', 's')) ds_wr16(static_cast<uint16_t>(lm_rec() + CTRL_SOUND_DRV), number());
     if (rtl_stricmp(a, LM_SPECIAL_WORD) == 0) ds_wr8(LM_SPECIAL, 1);
     if (rtl_stricmp(a, LM_MEM_WORD) == 0) ds_wr8(layout_var(G_mem_override), 1);
   }
@@ -81,7 +81,7 @@ int lm_main(int argc, uint16_t argv) {
 }
 
 void lm_sys_init() {
-  const uint16_t r = rec();
+  const uint16_t r = lm_rec();
   if (dev_gfx_init(static_cast<uint8_t>(ds_rd16(r)), 255, LM_GFX_NAME) == 0 && dev_gfx_init(0, 255, LM_GFX_NAME) == 0)
     fatal_error(LM_GFX_FAIL);
   const auto drv_at = static_cast<uint16_t>(r + CTRL_SOUND_DRV);

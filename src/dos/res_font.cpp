@@ -18,7 +18,7 @@ namespace {
 uint16_t pal_entry(int i) { return static_cast<uint16_t>(layout_var(G_pal_slot) + 4 * i); }
 
 // A read of n bytes into the data segment; false when fewer came.
-bool read_near(uint16_t buf, uint16_t n, uint16_t h) { return n == 0 || my_fread(buf, 1, n, h) == n; }
+bool rf_read_near(uint16_t buf, uint16_t n, uint16_t h) { return n == 0 || my_fread(buf, 1, n, h) == n; }
 
 far_ptr pal_read(uint16_t h) {
   const uint16_t adapter = ds_rd8(layout_var(G_drv_adapter));
@@ -31,7 +31,7 @@ far_ptr pal_read(uint16_t h) {
   far_ptr block = 0;
   if (chunk_find(h, tag, 0) >= 0) {
     block = dos_alloc(size, 0, 0);
-    if (block && read_near(tmp, size, h)) {
+    if (block && rf_read_near(tmp, size, h)) {
       for (uint16_t i = 0; i < size; ++i)
         far_wr8(make_far(far_seg(block), static_cast<uint16_t>(far_off(block) + i)), ds_rd8(static_cast<uint16_t>(tmp + i)));
     } else if (block) {
@@ -39,7 +39,7 @@ far_ptr pal_read(uint16_t h) {
       block = 0;
     }
   } else if (ds_rd8(layout_var(G_drv_dac_flag)) != 0 &&
-             chunk_find(h, ds_rd16(layout_var(G_pal_tag_amg)), 0) >= 0 && read_near(tmp, PAL_AMG_BYTES, h)) {
+             chunk_find(h, ds_rd16(layout_var(G_pal_tag_amg)), 0) >= 0 && rf_read_near(tmp, PAL_AMG_BYTES, h)) {
     block = dos_alloc(size, 0, 0);
     // 32 colours of 4-bit components (red bits 8-11, green 4-7, blue 0-3),
     // each widened to 6 bits as 4 c; the rest black, up to pal_size bytes.
@@ -71,7 +71,7 @@ uint16_t near_alloc(uint16_t n) {
 uint8_t read_byte(uint16_t h, bool* ok) {
   const uint16_t saved = dg_sp;
   const uint16_t b = stk_alloc(2);
-  if (!read_near(b, 1, h)) *ok = false;
+  if (!rf_read_near(b, 1, h)) *ok = false;
   const uint8_t v = ds_rd8(b);
   dg_sp = saved;
   return v;
@@ -90,7 +90,7 @@ bool font_plain(uint16_t h, int slot, uint8_t kind) {
   if (size == 0 || size > 0xFFFF) return false;
   const uint16_t block = near_alloc(static_cast<uint16_t>(size));
   if (!block) return false;
-  if (!read_near(block, static_cast<uint16_t>(size), h)) {
+  if (!rf_read_near(block, static_cast<uint16_t>(size), h)) {
     rtl_free(block);
     return false;
   }

@@ -26,7 +26,7 @@ using res::find;
 
 uint16_t g_row_room = 0;
 
-bool read_u16(uint16_t h, uint16_t* v) {
+bool resc_read_u16(uint16_t h, uint16_t* v) {
   const uint16_t saved = dg_sp;
   const uint16_t b = stk_alloc(2);
   const bool ok = my_fread(b, 1, 2, h) == 2;
@@ -35,7 +35,7 @@ bool read_u16(uint16_t h, uint16_t* v) {
   return ok;
 }
 
-int16_t open_stream(uint16_t h) {
+int16_t resc_open_stream(uint16_t h) {
   const uint16_t saved = dg_sp;
   const int16_t s = pk_open(0, h, ds_lit("r"), chunk_size(h));
   dg_sp = saved;
@@ -92,7 +92,7 @@ int16_t load_map(uint16_t name) {
   free_rows();
   ds_wr16(mvar(G_mtx_nrows), 0);
   uint16_t cols = 0, rows = 0;
-  if (find(f.h, "BMP:MTX:") < 0 || !read_u16(f.h, &cols) || !read_u16(f.h, &rows)) return 0;
+  if (find(f.h, "BMP:MTX:") < 0 || !resc_read_u16(f.h, &cols) || !resc_read_u16(f.h, &rows)) return 0;
   // The map is drawn modulo its size: both at least 1, inside the rows'
   // room and a near block.
   if (cols == 0 || rows == 0 || rows > g_row_room || cols > 0x7FF0) return 0;
@@ -108,7 +108,7 @@ int16_t load_map(uint16_t name) {
   for (uint16_t c = 0; ok && c < cols; ++c)
     for (uint16_t r = 0; ok && r < rows; ++r) {
       uint16_t v = 0;
-      ok = read_u16(f.h, &v);
+      ok = resc_read_u16(f.h, &v);
       ds_wr16(static_cast<uint16_t>(ds_rd16(static_cast<uint16_t>(tab + 2 * r)) + 2 * c), v);
     }
   if (!ok) {
@@ -156,12 +156,12 @@ int16_t scr_load_planes(uint16_t file_or_handle) {
   if (scr_ega_restore) scr_ega_restore();
   const chunk_file f(file_or_handle);
   if (!f.h) return SCR_FAILED;
-  if (find(f.h, "SCR:DIM:") >= 0 && (!read_u16(f.h, &width) || !read_u16(f.h, &height))) return SCR_FAILED;
+  if (find(f.h, "SCR:DIM:") >= 0 && (!resc_read_u16(f.h, &width) || !resc_read_u16(f.h, &height))) return SCR_FAILED;
   const auto u = static_cast<uint16_t>(width / 2);
   // A row of at least one byte (AMG: planes take a quarter of a row).
   if (u == 0 || width > 0x7FFF || height > 0x7FFF) return SCR_FAILED;
   if (find(f.h, "SCR:BIN:") < 0) return SCR_FAILED;
-  int16_t s = open_stream(f.h);
+  int16_t s = resc_open_stream(f.h);
   if (s < 0) return SCR_FAILED;
   uint32_t size = uint32_t{u} * SCR_BAND_ROWS;
   uint16_t buf = 0;
@@ -177,10 +177,10 @@ int16_t scr_load_planes(uint16_t file_or_handle) {
     if (ds_rd8(layout_var(G_drv_dac_flag)) != 0) {
       pk_close(s);
       s = -1;
-      if (find(f.h, "SCR:VGA:") >= 0 && (s = open_stream(f.h)) >= 0) {
+      if (find(f.h, "SCR:VGA:") >= 0 && (s = resc_open_stream(f.h)) >= 0) {
         bands(s, buf, bytes, u, width, height, 1);
         result = SCR_WITH_VGA;
-      } else if (find(f.h, "SCR:AMG:") >= 0 && (s = open_stream(f.h)) >= 0) {
+      } else if (find(f.h, "SCR:AMG:") >= 0 && (s = resc_open_stream(f.h)) >= 0) {
         bands(s, buf, bytes, u, width, height, 2);
         result = SCR_WITH_AMG;
       }

@@ -17,7 +17,7 @@ constexpr uint16_t SET_BLOCK_BYTES = 4;
 
 uint16_t at(uint16_t base, uint32_t off) { return static_cast<uint16_t>(base + off); }
 
-std::string ds_text(uint16_t off) {
+std::string res_ds_text(uint16_t off) {
   std::string s;
   for (uint16_t i = 0; i < 0xFF; ++i) {
     const uint8_t c = ds_rd8(at(off, i));
@@ -51,8 +51,8 @@ void index_strings(far_ptr block, uint32_t from, uint32_t end, uint16_t first, u
 // The name of file k (0 the base, else variant k) in the 12-byte buffer;
 // the module suffix follows when add-on module k is installed.
 void set_file_name(uint16_t buf, uint16_t name, int k) {
-  std::string s = ds_text(name) + std::to_string(k);
-  if (k > 0 && (ds_rd8(KV_MODULES_MASK) >> (k - 1) & 1) != 0) s += ds_text(KV_MODULE_SUFFIX);
+  std::string s = res_ds_text(name) + std::to_string(k);
+  if (k > 0 && (ds_rd8(KV_MODULES_MASK) >> (k - 1) & 1) != 0) s += res_ds_text(KV_MODULE_SUFFIX);
   if (s.size() + 1 > RES_SET_NAME_BYTES) host_fatal("res_load_set: the file name %s does not fit its buffer", s.c_str());
   for (size_t i = 0; i <= s.size(); ++i) ds_wr8(at(buf, static_cast<uint32_t>(i)), i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
 }

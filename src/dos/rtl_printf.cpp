@@ -10,7 +10,7 @@
 
 namespace {
 
-uint16_t at(uint16_t off, uint32_t i) { return static_cast<uint16_t>(off + i); }
+uint16_t rp_at(uint16_t off, uint32_t i) { return static_cast<uint16_t>(off + i); }
 
 // Puts dg_sp back when the call ends (also when a stop unwinds it).
 struct dg_sp_guard {
@@ -45,14 +45,14 @@ void hand_over(vpr_state& s) {
   s.room = VPR_BUF_SIZE;
 }
 
-void emit(vpr_state& s, uint8_t c) {
+void rp_emit(vpr_state& s, uint8_t c) {
   if (s.counting) return;
   ds_wr8(s.pos++, c);
   if (--s.room == 0) hand_over(s);
 }
 
 void emit_n(vpr_state& s, uint8_t c, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) emit(s, c);
+  for (int32_t i = 0; i < n; ++i) rp_emit(s, c);
 }
 
 uint16_t next_word(vpr_state& s) {
@@ -66,7 +66,7 @@ uint8_t class_of(vpr_state& s, uint8_t c) {
     s.class_table = layout_var(G_Uvpr_class);
     s.have_class_table = true;
   }
-  return ds_rd8(at(s.class_table, c - 0x20u));
+  return ds_rd8(rp_at(s.class_table, c - 0x20u));
 }
 
 // One conversion: its flags, width, precision, size and type.
@@ -89,10 +89,10 @@ void emit_field(vpr_state& s, const conv_spec& sp, const char* prefix, int32_t z
   const int32_t pad = sp.width > total ? sp.width - total : 0;
   const bool zero_fill = sp.zero && sp.prec < 0 && !sp.left;
   if (!sp.left && !zero_fill) emit_n(s, ' ', pad);
-  for (int32_t i = 0; i < plen; ++i) emit(s, static_cast<uint8_t>(prefix[i]));
+  for (int32_t i = 0; i < plen; ++i) rp_emit(s, static_cast<uint8_t>(prefix[i]));
   if (zero_fill) emit_n(s, '0', pad);
   emit_n(s, '0', zeros);
-  for (int32_t i = 0; i < body_len; ++i) emit(s, static_cast<uint8_t>(body[i]));
+  for (int32_t i = 0; i < body_len; ++i) rp_emit(s, static_cast<uint8_t>(body[i]));
   if (sp.left) emit_n(s, ' ', pad);
 }
 
@@ -153,17 +153,17 @@ void format_pointer(vpr_state& s, const conv_spec& sp, uint16_t seg, uint16_t of
 void format_string(vpr_state& s, const conv_spec& sp, far_ptr str) {
   uint32_t len = 0;
   const uint32_t limit = sp.prec >= 0 ? static_cast<uint32_t>(sp.prec) : WALK_LIMIT;
-  while (len < limit && len < WALK_LIMIT && fp_rd8(far_seg(str), at(far_off(str), len)) != 0) ++len;
+  while (len < limit && len < WALK_LIMIT && fp_rd8(far_seg(str), rp_at(far_off(str), len)) != 0) ++len;
   const int32_t pad = sp.width > static_cast<int32_t>(len) ? sp.width - static_cast<int32_t>(len) : 0;
   if (!sp.left) emit_n(s, ' ', pad);
-  for (uint32_t i = 0; i < len; ++i) emit(s, fp_rd8(far_seg(str), at(far_off(str), i)));
+  for (uint32_t i = 0; i < len; ++i) rp_emit(s, fp_rd8(far_seg(str), rp_at(far_off(str), i)));
   if (sp.left) emit_n(s, ' ', pad);
 }
 
 void format_char(vpr_state& s, const conv_spec& sp, uint8_t c) {
   const int32_t pad = sp.width > 1 ? sp.width - 1 : 0;
   if (!sp.left) emit_n(s, ' ', pad);
-  emit(s, c);
+  rp_emit(s, c);
   if (sp.left) emit_n(s, ' ', pad);
 }
 
@@ -288,7 +288,7 @@ bool conversion(vpr_state& s, uint16_t& p) {
         if (s.counting) return true;
         const auto produced = static_cast<uint16_t>(s.delivered + (VPR_BUF_SIZE - s.room));
         fp_wr16(seg, off, produced);
-        if (sp.longf) fp_wr16(seg, at(off, 2), 0);
+        if (sp.longf) fp_wr16(seg, rp_at(off, 2), 0);
         return true;
       }
       default:  // classes 19-21
@@ -311,22 +311,22 @@ int16_t run_printer(vpr_state& s, uint16_t fmt) {
     const uint8_t c = ds_rd8(p++);
     if (c == 0) break;
     if (c != '%') {
-      emit(s, c);
+      rp_emit(s, c);
       continue;
     }
     if (ds_rd8(p) == '%') {
-      emit(s, '%');
+      rp_emit(s, '%');
       ++p;
       continue;
     }
     const uint16_t after_pct = p;
     if (!conversion(s, p)) {
       // A bad conversion: the rest of the format goes out unchanged.
-      emit(s, '%');
+      rp_emit(s, '%');
       for (uint32_t i = 0; i < WALK_LIMIT; ++i) {
-        const uint8_t r = ds_rd8(at(after_pct, i));
+        const uint8_t r = ds_rd8(rp_at(after_pct, i));
         if (r == 0) break;
-        emit(s, r);
+        rp_emit(s, r);
       }
       break;
     }
@@ -348,8 +348,8 @@ uint16_t args_block(uint16_t fmt, const dos_args& args) {
   const uint32_t count = count_bytes(fmt);
   if (count >= 2u * (PRINTF_MAX_WORDS + 1)) host_fatal("%s", RTL_MSG_PRINTF_ARGS);
   const uint16_t block = stk_alloc(count + 2);
-  for (uint32_t i = 0; i < count / 2; ++i) ds_wr16(at(block, 2 * i), args.word(i));
-  ds_wr16(at(block, count), 0);
+  for (uint32_t i = 0; i < count / 2; ++i) ds_wr16(rp_at(block, 2 * i), args.word(i));
+  ds_wr16(rp_at(block, count), 0);
   return block;
 }
 
@@ -373,12 +373,12 @@ uint16_t dest_word(uint16_t dst) {
 // The bounded destination record: the pointer, then the room left.
 uint16_t put_str_bounded(uint16_t len, uint16_t text, uint16_t rec) {
   const uint16_t dst = ds_rd16(rec);
-  const uint16_t room = ds_rd16(at(rec, 2));
+  const uint16_t room = ds_rd16(rp_at(rec, 2));
   const uint16_t n = len < room ? len : room;
-  for (uint32_t i = 0; i < n; ++i) ds_wr8(at(dst, i), ds_rd8(at(text, i)));
-  ds_wr8(at(dst, n), 0);
-  ds_wr16(rec, at(dst, n));
-  ds_wr16(at(rec, 2), static_cast<uint16_t>(room - n));
+  for (uint32_t i = 0; i < n; ++i) ds_wr8(rp_at(dst, i), ds_rd8(rp_at(text, i)));
+  ds_wr8(rp_at(dst, n), 0);
+  ds_wr16(rec, rp_at(dst, n));
+  ds_wr16(rp_at(rec, 2), static_cast<uint16_t>(room - n));
   return len;  // cutting the text is intended, not a failure
 }
 
@@ -388,9 +388,9 @@ uint16_t put_file(uint16_t len, uint16_t text, uint16_t stream) { return rtl___f
 
 uint16_t put_str(uint16_t len, uint16_t text, uint16_t dst_word) {
   const uint16_t dst = ds_rd16(dst_word);
-  for (uint32_t i = 0; i < len; ++i) ds_wr8(at(dst, i), ds_rd8(at(text, i)));
-  ds_wr8(at(dst, len), 0);
-  ds_wr16(dst_word, at(dst, len));
+  for (uint32_t i = 0; i < len; ++i) ds_wr8(rp_at(dst, i), ds_rd8(rp_at(text, i)));
+  ds_wr8(rp_at(dst, len), 0);
+  ds_wr16(dst_word, rp_at(dst, len));
   return len;
 }
 
@@ -429,18 +429,18 @@ int16_t rtl_sprintf_bounded(uint16_t dst, uint16_t size, uint16_t fmt, const dos
   const uint16_t block = args_block(fmt, args);
   const uint16_t rec = stk_alloc(4);
   ds_wr16(rec, dst);
-  ds_wr16(at(rec, 2), static_cast<uint16_t>(size - 1));
+  ds_wr16(rp_at(rec, 2), static_cast<uint16_t>(size - 1));
   ds_wr8(dst, 0);
   print_to(put_str_bounded, rec, fmt, block);
-  return static_cast<int16_t>(size - 1 - ds_rd16(at(rec, 2)));
+  return static_cast<int16_t>(size - 1 - ds_rd16(rp_at(rec, 2)));
 }
 
 uint16_t rtl_va_count(uint16_t fmt) { return static_cast<uint16_t>(count_bytes(fmt) / 2); }
 
 uint16_t rtl_va_words(uint16_t, const uint16_t* words, uint16_t count) {
   const uint16_t block = stk_alloc(uint32_t{count} * 2 + 2);
-  for (uint32_t i = 0; i < count; ++i) ds_wr16(at(block, 2 * i), words[i]);
-  ds_wr16(at(block, uint32_t{count} * 2), 0);
+  for (uint32_t i = 0; i < count; ++i) ds_wr16(rp_at(block, 2 * i), words[i]);
+  ds_wr16(rp_at(block, uint32_t{count} * 2), 0);
   return block;
 }
 

@@ -7,15 +7,15 @@
 
 namespace {
 
-uint16_t at(uint16_t off, uint32_t i) { return static_cast<uint16_t>(off + i); }
+uint16_t rtsc_at(uint16_t off, uint32_t i) { return static_cast<uint16_t>(off + i); }
 
-struct dg_sp_guard {
+struct rtsc_dg_sp_guard {
   uint16_t saved = dg_sp;
-  ~dg_sp_guard() { dg_sp = saved; }
+  ~rtsc_dg_sp_guard() { dg_sp = saved; }
 };
 
 constexpr uint32_t NO_WIDTH = 0x7FFF;
-constexpr uint32_t WALK_LIMIT = 0x10000;
+constexpr uint32_t RTSC_WALK_LIMIT = 0x10000;
 
 // A conversion after its '%': '*', width, size letters, the letter.
 struct scan_conv {
@@ -56,7 +56,7 @@ scan_conv parse_conv(uint16_t& p) {
 uint32_t count_words(uint16_t fmt) {
   uint32_t words = 0;
   uint16_t p = fmt;
-  for (uint32_t walked = 0; walked < WALK_LIMIT; walked += static_cast<uint16_t>(p - fmt), fmt = p) {
+  for (uint32_t walked = 0; walked < RTSC_WALK_LIMIT; walked += static_cast<uint16_t>(p - fmt), fmt = p) {
     const uint8_t c = ds_rd8(p++);
     if (c == 0) break;
     if (c != '%') continue;
@@ -85,29 +85,29 @@ bool digit_value(uint8_t c, uint32_t base, uint32_t* v) {
 }  // namespace
 
 int16_t rtl_sscanf(uint16_t input, uint16_t fmt, const dos_args& args) {
-  dg_sp_guard guard;
+  rtsc_dg_sp_guard guard;
   const uint32_t words = count_words(fmt);
   if (words > SSCANF_MAX_WORDS) host_fatal("%s", RTL_MSG_SSCANF_ARGS);
   const uint16_t block = stk_alloc(words * 2);
-  for (uint32_t i = 0; i < words; ++i) ds_wr16(at(block, 2 * i), args.word(i));
+  for (uint32_t i = 0; i < words; ++i) ds_wr16(rtsc_at(block, 2 * i), args.word(i));
 
   uint16_t argp = block;
   auto next_word = [&] {
     const uint16_t w = ds_rd16(argp);
-    argp = at(argp, 2);
+    argp = rtsc_at(argp, 2);
     return w;
   };
   uint16_t in = input;
   auto peek = [&] { return ds_rd8(in); };
   auto skip_space = [&] {
-    for (uint32_t i = 0; i < WALK_LIMIT && peek() != 0 && ctype_is_space(peek()); ++i) ++in;
+    for (uint32_t i = 0; i < RTSC_WALK_LIMIT && peek() != 0 && ctype_is_space(peek()); ++i) ++in;
   };
   int16_t count = 0;
   bool made = false;  // any conversion made, suppressed ones included
   auto at_end = [&] { return static_cast<int16_t>(made ? count : -1); };
 
   uint16_t p = fmt;
-  for (uint32_t walked = 0; walked < WALK_LIMIT; walked += static_cast<uint16_t>(p - fmt), fmt = p) {
+  for (uint32_t walked = 0; walked < RTSC_WALK_LIMIT; walked += static_cast<uint16_t>(p - fmt), fmt = p) {
     const uint8_t c = ds_rd8(p++);
     if (c == 0) break;
     if (ctype_is_space(c)) {
@@ -127,8 +127,8 @@ int16_t rtl_sscanf(uint16_t input, uint16_t fmt, const dos_args& args) {
       const uint16_t off = next_word();
       dst = make_far(conv.farf ? next_word() : cur_dgroup, off);
     }
-    auto store8 = [&](uint32_t i, uint8_t v) { fp_wr8(far_seg(dst), at(far_off(dst), i), v); };
-    auto store16 = [&](uint32_t i, uint16_t v) { fp_wr16(far_seg(dst), at(far_off(dst), i), v); };
+    auto store8 = [&](uint32_t i, uint8_t v) { fp_wr8(far_seg(dst), rtsc_at(far_off(dst), i), v); };
+    auto store16 = [&](uint32_t i, uint16_t v) { fp_wr16(far_seg(dst), rtsc_at(far_off(dst), i), v); };
 
     if (conv.letter == 'n') {
       if (!conv.suppress) store16(0, static_cast<uint16_t>(in - input));

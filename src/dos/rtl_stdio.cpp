@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr uint8_t LF = 0x0A;
-constexpr uint8_t CR = 0x0D;
+constexpr uint8_t RS_LF = 0x0A;
+constexpr uint8_t RS_CR = 0x0D;
 constexpr uint32_t SEG_BYTES = 0x10000;
 // The exit routines' far addresses as the library stores them: the low word
 // of the routine's file-relative address in the code segment 0200h.
@@ -29,27 +29,27 @@ constexpr uint16_t EXIT_FLUSH_RECORDS = 4;
 
 // ---- Fields of a record ----------------------------------------------------
 
-uint16_t at(uint16_t off, uint32_t i) { return static_cast<uint16_t>(off + i); }
+uint16_t rs_at(uint16_t off, uint32_t i) { return static_cast<uint16_t>(off + i); }
 
-int16_t level(uint16_t fp) { return static_cast<int16_t>(ds_rd16(at(fp, STREAM_LEVEL))); }
-void set_level(uint16_t fp, int32_t v) { ds_wr16(at(fp, STREAM_LEVEL), static_cast<uint16_t>(v)); }
-uint16_t flags(uint16_t fp) { return ds_rd16(at(fp, STREAM_FLAGS)); }
-void set_flags(uint16_t fp, uint16_t v) { ds_wr16(at(fp, STREAM_FLAGS), v); }
+int16_t level(uint16_t fp) { return static_cast<int16_t>(ds_rd16(rs_at(fp, STREAM_LEVEL))); }
+void set_level(uint16_t fp, int32_t v) { ds_wr16(rs_at(fp, STREAM_LEVEL), static_cast<uint16_t>(v)); }
+uint16_t flags(uint16_t fp) { return ds_rd16(rs_at(fp, STREAM_FLAGS)); }
+void set_flags(uint16_t fp, uint16_t v) { ds_wr16(rs_at(fp, STREAM_FLAGS), v); }
 void flags_or(uint16_t fp, uint16_t bits) { set_flags(fp, flags(fp) | bits); }
 void flags_clear(uint16_t fp, uint16_t bits) { set_flags(fp, static_cast<uint16_t>(flags(fp) & ~bits)); }
-int8_t fd(uint16_t fp) { return static_cast<int8_t>(ds_rd8(at(fp, STREAM_FD))); }
-void set_fd(uint16_t fp, int8_t v) { ds_wr8(at(fp, STREAM_FD), static_cast<uint8_t>(v)); }
+int8_t fd(uint16_t fp) { return static_cast<int8_t>(ds_rd8(rs_at(fp, STREAM_FD))); }
+void set_fd(uint16_t fp, int8_t v) { ds_wr8(rs_at(fp, STREAM_FD), static_cast<uint8_t>(v)); }
 // The handle as the DOS calls take it (the byte sign-extended, as the
 // library passed it).
 uint16_t handle(uint16_t fp) { return static_cast<uint16_t>(int16_t{fd(fp)}); }
-int16_t bsize(uint16_t fp) { return static_cast<int16_t>(ds_rd16(at(fp, STREAM_BSIZE))); }
-void set_bsize(uint16_t fp, uint16_t v) { ds_wr16(at(fp, STREAM_BSIZE), v); }
-uint16_t buffer(uint16_t fp) { return ds_rd16(at(fp, STREAM_BUFFER)); }
-void set_buffer(uint16_t fp, uint16_t v) { ds_wr16(at(fp, STREAM_BUFFER), v); }
-uint16_t curp(uint16_t fp) { return ds_rd16(at(fp, STREAM_CURP)); }
-void set_curp(uint16_t fp, uint16_t v) { ds_wr16(at(fp, STREAM_CURP), v); }
-uint16_t hold_at(uint16_t fp) { return at(fp, STREAM_HOLD); }
-uint16_t token(uint16_t fp) { return ds_rd16(at(fp, STREAM_TOKEN)); }
+int16_t bsize(uint16_t fp) { return static_cast<int16_t>(ds_rd16(rs_at(fp, STREAM_BSIZE))); }
+void set_bsize(uint16_t fp, uint16_t v) { ds_wr16(rs_at(fp, STREAM_BSIZE), v); }
+uint16_t buffer(uint16_t fp) { return ds_rd16(rs_at(fp, STREAM_BUFFER)); }
+void set_buffer(uint16_t fp, uint16_t v) { ds_wr16(rs_at(fp, STREAM_BUFFER), v); }
+uint16_t curp(uint16_t fp) { return ds_rd16(rs_at(fp, STREAM_CURP)); }
+void set_curp(uint16_t fp, uint16_t v) { ds_wr16(rs_at(fp, STREAM_CURP), v); }
+uint16_t hold_at(uint16_t fp) { return rs_at(fp, STREAM_HOLD); }
+uint16_t token(uint16_t fp) { return ds_rd16(rs_at(fp, STREAM_TOKEN)); }
 bool valid(uint16_t fp) { return token(fp) == fp; }
 bool is_binary(uint16_t fp) { return (flags(fp) & STREAM_F_BINARY) != 0; }
 bool is_open(uint16_t fp) { return (flags(fp) & (STREAM_F_READ | STREAM_F_WRITE)) != 0; }
@@ -58,8 +58,8 @@ int32_t pending(uint16_t fp) { return int32_t{level(fp)} + bsize(fp) + 1; }
 
 // ---- Library variables -----------------------------------------------------
 
-uint16_t nfile() { return ds_rd16(layout_var(G_Unfile)); }
-uint16_t openfd(uint16_t h) { return ds_rd16(static_cast<uint16_t>(layout_var(G_Uopenfd) + h * 2u)); }
+uint16_t rs_nfile() { return ds_rd16(layout_var(G_Unfile)); }
+uint16_t rs_openfd(uint16_t h) { return ds_rd16(static_cast<uint16_t>(layout_var(G_Uopenfd) + h * 2u)); }
 uint16_t stdin_fp() { return stream_at(STREAM_STDIN); }
 
 // The value that the library stores in `_exitbuf` / `_exitfopen`.
@@ -95,7 +95,7 @@ void set_eof(uint16_t fp) {
   set_flags(fp, static_cast<uint16_t>((flags(fp) & ~(STREAM_F_IN | STREAM_F_OUT)) | STREAM_F_EOF));
 }
 
-int16_t fail(uint16_t fp) {
+int16_t rs_fail(uint16_t fp) {
   flags_or(fp, STREAM_F_ERROR);
   return RTL_EOF;
 }
@@ -104,16 +104,16 @@ int16_t fail(uint16_t fp) {
 void put_at_curp(uint16_t fp, uint8_t c) {
   const uint16_t p = curp(fp);
   ds_wr8(p, c);
-  set_curp(fp, at(p, 1));
+  set_curp(fp, rs_at(p, 1));
 }
 
-bool line_end(uint8_t c) { return c == LF || c == CR; }
+bool line_end(uint8_t c) { return c == RS_LF || c == RS_CR; }
 
 // Counts the LFs among n bytes from off.
 int32_t count_lf(uint16_t off, int32_t n) {
   int32_t k = 0;
   for (int32_t i = 0; i < n; ++i)
-    if (ds_rd8(at(off, static_cast<uint32_t>(i))) == LF) ++k;
+    if (ds_rd8(rs_at(off, static_cast<uint32_t>(i))) == RS_LF) ++k;
   return k;
 }
 
@@ -158,7 +158,7 @@ uint16_t rtl_stdout_fp() { return stream_at(STREAM_STDOUT); }
 // ---- Opening and closing -------------------------------------------------------
 
 uint16_t rtl_fopen(uint16_t name, uint16_t mode) {
-  const uint16_t n = nfile();
+  const uint16_t n = rs_nfile();
   uint16_t fp = 0;
   for (uint16_t i = 0; i < n && fp == 0; ++i)
     if (fd(stream_at(i)) < 0) fp = stream_at(i);
@@ -185,8 +185,8 @@ uint16_t rtl_fopen(uint16_t name, uint16_t mode) {
       set_fd(fp, -1);
       return 0;
   }
-  uint8_t c = ds_rd8(at(mode, 1));
-  const uint8_t third = ds_rd8(at(mode, 2));
+  uint8_t c = ds_rd8(rs_at(mode, 1));
+  const uint8_t third = ds_rd8(rs_at(mode, 2));
   if (c == '+' || ((c == 't' || c == 'b') && third == '+')) {
     oflag = static_cast<uint16_t>((oflag & ~(RTL_O_RDONLY | RTL_O_WRONLY)) | RTL_O_RDWR);
     sflags = STREAM_F_READ | STREAM_F_WRITE;
@@ -218,7 +218,7 @@ uint16_t rtl_fopen(uint16_t name, uint16_t mode) {
     rtl_fclose(fp);
     return 0;
   }
-  ds_wr16(at(fp, STREAM_ISTEMP), 0);
+  ds_wr16(rs_at(fp, STREAM_ISTEMP), 0);
   return fp;
 }
 
@@ -233,7 +233,7 @@ int16_t rtl_fclose(uint16_t fp) {
   set_bsize(fp, 0);
   set_level(fp, 0);
   set_fd(fp, -1);
-  if (ds_rd16(at(fp, STREAM_ISTEMP)) != 0) host_fatal(STDIO_MSG_TMPFILE);
+  if (ds_rd16(rs_at(fp, STREAM_ISTEMP)) != 0) host_fatal(STDIO_MSG_TMPFILE);
   return result;
 }
 
@@ -241,7 +241,7 @@ int16_t rtl_fclose(uint16_t fp) {
 
 int16_t rtl_fflush(uint16_t fp) {
   if (fp == 0) {
-    const uint16_t n = nfile();
+    const uint16_t n = rs_nfile();
     for (uint16_t i = 0; i < n; ++i)
       if (is_open(stream_at(i))) rtl_fflush(stream_at(i));
     return 0;
@@ -251,7 +251,7 @@ int16_t rtl_fflush(uint16_t fp) {
     const auto n = static_cast<uint16_t>(pending(fp));
     set_level(fp, ~int32_t{bsize(fp)});
     set_curp(fp, buffer(fp));
-    if (rtl_write(handle(fp), buffer(fp), n) != n && !(flags(fp) & STREAM_F_TERM)) return fail(fp);
+    if (rtl_write(handle(fp), buffer(fp), n) != n && !(flags(fp) & STREAM_F_TERM)) return rs_fail(fp);
   } else if ((flags(fp) & STREAM_F_LINEBUF) || curp(fp) == hold_at(fp)) {
     set_level(fp, 0);
     set_curp(fp, buffer(fp));
@@ -268,24 +268,24 @@ int16_t rtl_fputc(int16_t ch, uint16_t fp) {
   if (level(fp) < -1) {
     set_level(fp, level(fp) + 1);
     put_at_curp(fp, c);
-    if ((flags(fp) & STREAM_F_LINEBUF) && line_end(c) && rtl_fflush(fp) != 0) return fail(fp);
+    if ((flags(fp) & STREAM_F_LINEBUF) && line_end(c) && rtl_fflush(fp) != 0) return rs_fail(fp);
     return c;
   }
-  if ((flags(fp) & (STREAM_F_IN | STREAM_F_ERROR)) || !(flags(fp) & STREAM_F_WRITE)) return fail(fp);
+  if ((flags(fp) & (STREAM_F_IN | STREAM_F_ERROR)) || !(flags(fp) & STREAM_F_WRITE)) return rs_fail(fp);
   flags_or(fp, STREAM_F_OUT);
   if (bsize(fp) != 0) {
     if (level(fp) != 0 && rtl_fflush(fp) != 0) return RTL_EOF;
     set_level(fp, -int32_t{bsize(fp)});
     put_at_curp(fp, c);
-    if ((flags(fp) & STREAM_F_LINEBUF) && line_end(c) && rtl_fflush(fp) != 0) return fail(fp);
+    if ((flags(fp) & STREAM_F_LINEBUF) && line_end(c) && rtl_fflush(fp) != 0) return rs_fail(fp);
     return c;
   }
   // Unbuffered: straight to the handle, CR first for LF on a text stream.
   const uint16_t h = handle(fp);
-  if (openfd(h) & RTL_O_APPEND) rtl_lseek(h, 0, 2);
-  const bool ok = (c != LF || is_binary(fp) || rtl__write(h, layout_var(G_Ufputc_cr), 1) == 1) &&
+  if (rs_openfd(h) & RTL_O_APPEND) rtl_lseek(h, 0, 2);
+  const bool ok = (c != RS_LF || is_binary(fp) || rtl__write(h, layout_var(G_Ufputc_cr), 1) == 1) &&
                   rtl__write(h, cell, 1) == 1;
-  if (!ok && !(flags(fp) & STREAM_F_TERM)) return fail(fp);
+  if (!ok && !(flags(fp) & STREAM_F_TERM)) return rs_fail(fp);
   return c;
 }
 
@@ -299,7 +299,7 @@ int16_t rtl_fputchar(int16_t c) { return rtl_fputc(c, rtl_stdout_fp()); }
 uint16_t rtl___fputn(uint16_t fp, uint16_t len, uint16_t data) {
   if (flags(fp) & STREAM_F_LINEBUF) {
     for (uint32_t i = 0; i < len; ++i)
-      if (rtl_fputc(ds_rd8(at(data, i)), fp) == RTL_EOF) return 0;
+      if (rtl_fputc(ds_rd8(rs_at(data, i)), fp) == RTL_EOF) return 0;
     return len;
   }
   const int16_t bs = bsize(fp);
@@ -307,7 +307,7 @@ uint16_t rtl___fputn(uint16_t fp, uint16_t len, uint16_t data) {
     if (bs == 0 || len > static_cast<uint16_t>(bs)) {
       if (level(fp) != 0 && rtl_fflush(fp) != 0) return 0;
       const uint16_t h = handle(fp);
-      if (openfd(h) & RTL_O_APPEND) rtl_lseek(h, 0, 2);
+      if (rs_openfd(h) & RTL_O_APPEND) rtl_lseek(h, 0, 2);
       return rtl__write(h, data, len) == len ? len : 0;
     }
     if (level(fp) == 0)
@@ -316,12 +316,12 @@ uint16_t rtl___fputn(uint16_t fp, uint16_t len, uint16_t data) {
       return 0;
     rtl_memcpy(curp(fp), data, len);
     set_level(fp, level(fp) + len);
-    set_curp(fp, at(curp(fp), len));
+    set_curp(fp, rs_at(curp(fp), len));
     return len;
   }
   if (bs == 0) return rtl_write(handle(fp), data, len) == len ? len : 0;
   for (uint32_t i = 0; i < len; ++i) {
-    const uint8_t c = ds_rd8(at(data, i));
+    const uint8_t c = ds_rd8(rs_at(data, i));
     if (level(fp) < -1) {
       set_level(fp, level(fp) + 1);
       put_at_curp(fp, c);
@@ -337,7 +337,7 @@ int16_t rtl_fputs(uint16_t s, uint16_t fp) {
   const uint16_t len = rtl_strlen(s);
   if (len == 0) return 0;
   if (rtl___fputn(fp, len, s) != len) return RTL_EOF;
-  return ds_rd8(at(s, len - 1u));
+  return ds_rd8(rs_at(s, len - 1u));
 }
 
 uint16_t rtl_fwrite(uint16_t buf, uint16_t size, uint16_t count, uint16_t fp) {
@@ -354,11 +354,11 @@ int16_t rtl_fgetc(uint16_t fp) {
   if (level(fp) > 0) {
     set_level(fp, level(fp) - 1);
     const uint16_t p = curp(fp);
-    set_curp(fp, at(p, 1));
+    set_curp(fp, rs_at(p, 1));
     return ds_rd8(p);
   }
   if (level(fp) < 0 || (flags(fp) & (STREAM_F_OUT | STREAM_F_ERROR)) || !(flags(fp) & STREAM_F_READ))
-    return fail(fp);
+    return rs_fail(fp);
   flags_or(fp, STREAM_F_IN);
   const uint16_t h = handle(fp);
   if (bsize(fp) == 0) {
@@ -374,7 +374,7 @@ int16_t rtl_fgetc(uint16_t fp) {
         return RTL_EOF;
       }
       c = ds_rd8(cell);
-    } while (c == CR && !is_binary(fp));
+    } while (c == RS_CR && !is_binary(fp));
     return c;
   }
   if (flags(fp) & STREAM_F_TERM) flush_terminals();
@@ -382,7 +382,7 @@ int16_t rtl_fgetc(uint16_t fp) {
   const auto n = static_cast<int16_t>(rtl_read(h, buffer(fp), static_cast<uint16_t>(bsize(fp))));
   if (n < 0) {
     set_level(fp, 0);
-    return fail(fp);
+    return rs_fail(fp);
   }
   if (n == 0) {
     set_level(fp, 0);
@@ -392,7 +392,7 @@ int16_t rtl_fgetc(uint16_t fp) {
   flags_clear(fp, STREAM_F_EOF);
   set_level(fp, n - 1);
   const uint16_t p = curp(fp);
-  set_curp(fp, at(p, 1));
+  set_curp(fp, rs_at(p, 1));
   return ds_rd8(p);
 }
 
@@ -409,11 +409,11 @@ uint16_t rtl_fgets(uint16_t buf, int16_t size, uint16_t fp) {
   while (n + 1 < size) {
     c = rtl_fgetc(fp);
     if (c == RTL_EOF) break;
-    ds_wr8(at(buf, n++), static_cast<uint8_t>(c));
-    if (c == LF) break;
+    ds_wr8(rs_at(buf, n++), static_cast<uint8_t>(c));
+    if (c == RS_LF) break;
   }
   if (c == RTL_EOF && n == 0) return 0;
-  ds_wr8(at(buf, n), 0);
+  ds_wr8(rs_at(buf, n), 0);
   return (flags(fp) & STREAM_F_ERROR) ? 0 : buf;
 }
 
@@ -427,7 +427,7 @@ uint16_t rtl_fread(uint16_t buf, uint16_t size, uint16_t count, uint16_t fp) {
     if (is_binary(fp) && bs > 0 && level(fp) == 0 && left >= static_cast<uint32_t>(bs)) {
       // Whole buffers' worth straight into the destination.
       const auto chunk = static_cast<uint16_t>(left - left % static_cast<uint32_t>(bs));
-      uint16_t got = rtl__read(handle(fp), at(buf, done), chunk);
+      uint16_t got = rtl__read(handle(fp), rs_at(buf, done), chunk);
       if (got == 0xFFFF) got = 0;
       done += got;
       if (got != chunk) {
@@ -441,7 +441,7 @@ uint16_t rtl_fread(uint16_t buf, uint16_t size, uint16_t count, uint16_t fp) {
       flags_or(fp, STREAM_F_EOF);
       break;
     }
-    ds_wr8(at(buf, done++), static_cast<uint8_t>(c));
+    ds_wr8(rs_at(buf, done++), static_cast<uint8_t>(c));
   }
   return static_cast<uint16_t>(done / size);
 }
@@ -472,7 +472,7 @@ int32_t rtl_ftell(uint16_t fp) {
   int32_t pos = rtl_tell(h);
   if (pos == -1) return -1;
   if (level(fp) < 0) {
-    if (openfd(h) & RTL_O_APPEND) {
+    if (rs_openfd(h) & RTL_O_APPEND) {
       const int32_t here = pos;
       pos = rtl_lseek(h, 0, 2);
       if (pos == -1) return -1;
@@ -508,13 +508,13 @@ int16_t rtl_findnext(uint16_t ffblk) {
 // ---- Start and exit -------------------------------------------------------------
 
 void rtl_setupio() {
-  const uint16_t n = nfile();
+  const uint16_t n = rs_nfile();
   const uint16_t openfd_base = layout_var(G_Uopenfd);
   for (uint16_t i = STREAM_FIRST_FREE; i < n; ++i) {
     const uint16_t fp = stream_at(i);
     ds_wr16(static_cast<uint16_t>(openfd_base + i * 2u), 0);
     set_fd(fp, -1);
-    ds_wr16(at(fp, STREAM_TOKEN), fp);
+    ds_wr16(rs_at(fp, STREAM_TOKEN), fp);
   }
   const uint16_t in = stdin_fp();
   if (!rtl_isatty(handle(in))) flags_clear(in, STREAM_F_TERM);
@@ -532,7 +532,7 @@ void rtl_exit_streams() {
       if (is_open(stream_at(i))) rtl_fflush(stream_at(i));
   }
   if (exit_value_is(exitfopen, F_rtl_Uxfclose)) {
-    const uint16_t n = nfile();
+    const uint16_t n = rs_nfile();
     for (uint16_t i = 0; i < n; ++i)
       if (is_open(stream_at(i))) rtl_fclose(stream_at(i));
   }
@@ -570,7 +570,7 @@ void quit_flush_one(uint16_t fp) {
   const int32_t n = pending(fp);
   if (bs <= 0 || n < 0 || n > bs || fd(fp) < 0 || !dos_handle_at(handle(fp))) return;
   if (!transfer_safe(buffer(fp), static_cast<uint32_t>(n))) return;
-  if (openfd(handle(fp)) & RTL_O_TEXT) {
+  if (rs_openfd(handle(fp)) & RTL_O_TEXT) {
     constexpr uint32_t TEXT_ROOM = 128 + 256;  // rtl_write's buffer and the stack's reserve
     const uint32_t top = dg_sp == 0 ? SEG_BYTES : dg_sp;
     if (top < TEXT_ROOM || !transfer_safe(static_cast<uint16_t>(top - 128), 128)) return;
@@ -594,7 +594,7 @@ void stdio_quit_flush() {
   bool known = true;
   for (int index : QUIT_VARS) known = known && var_known(*t, index);
   if (known) {
-    const uint16_t n = std::min<uint16_t>(nfile(), STREAM_TABLE_ROOM);
+    const uint16_t n = std::min<uint16_t>(rs_nfile(), STREAM_TABLE_ROOM);
     if (quit_step_installed(*t, G_Uexitbuf, F_rtl_Uxfflush))
       for (uint16_t i = 0; i < EXIT_FLUSH_RECORDS && i < n; ++i)
         if (is_open(stream_at(i))) quit_flush_one(stream_at(i));

@@ -10,8 +10,8 @@
 namespace {
 
 // Character-type bits of `_ctype_1`: upper and lower case letters.
-constexpr uint8_t CTYPE_UPPER = 0x04;
-constexpr uint8_t CTYPE_LOWER = 0x08;
+constexpr uint8_t RT_CTYPE_UPPER = 0x04;
+constexpr uint8_t RT_CTYPE_LOWER = 0x08;
 
 // The library's defaults without an acceptable TZ.
 constexpr int32_t TZ_DEFAULT_SECONDS = 18000;
@@ -44,25 +44,25 @@ dos_local_tm local_now() {
 }
 
 bool is_letter(uint8_t c) {
-  return (ds_rd8(static_cast<uint16_t>(layout_var(G_Uctype_1) + c)) & (CTYPE_UPPER | CTYPE_LOWER)) != 0;
+  return (ds_rd8(static_cast<uint16_t>(layout_var(G_Uctype_1) + c)) & (RT_CTYPE_UPPER | RT_CTYPE_LOWER)) != 0;
 }
 bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
 
-uint8_t at(uint16_t s, unsigned i) { return ds_rd8(static_cast<uint16_t>(s + i)); }
+uint8_t rt_at(uint16_t s, unsigned i) { return ds_rd8(static_cast<uint16_t>(s + i)); }
 
 // TZ as the library accepts it: three letters, then a digit or a sign and
 // a digit.
 bool tz_acceptable(uint16_t tz) {
   if (tz == 0) return false;
   for (unsigned i = 0; i < TZ_NAME_LEN; ++i)
-    if (!is_letter(at(tz, i))) return false;
-  const uint8_t c = at(tz, TZ_NAME_LEN);
+    if (!is_letter(rt_at(tz, i))) return false;
+  const uint8_t c = rt_at(tz, TZ_NAME_LEN);
   if (is_digit(c)) return true;
-  return (c == '+' || c == '-') && is_digit(at(tz, TZ_NAME_LEN + 1));
+  return (c == '+' || c == '-') && is_digit(rt_at(tz, TZ_NAME_LEN + 1));
 }
 
 void copy_name(uint16_t dst, uint16_t src) {
-  for (unsigned i = 0; i < TZ_NAME_LEN; ++i) ds_wr8(static_cast<uint16_t>(dst + i), at(src, i));
+  for (unsigned i = 0; i < TZ_NAME_LEN; ++i) ds_wr8(static_cast<uint16_t>(dst + i), rt_at(src, i));
   ds_wr8(static_cast<uint16_t>(dst + TZ_NAME_LEN), 0);
 }
 
@@ -131,8 +131,8 @@ void rtl_tzset() {
                     static_cast<uint32_t>(SECONDS_PER_HOUR));
   ds_wr16(daylight, 0);
   unsigned i = TZ_NAME_LEN;
-  while (at(tz, i) != 0 && !is_letter(at(tz, i)) && i < 0xFFFF) ++i;
-  if (at(tz, i) == 0 || !is_letter(at(tz, i + 1)) || !is_letter(at(tz, i + 2))) return;
+  while (rt_at(tz, i) != 0 && !is_letter(rt_at(tz, i)) && i < 0xFFFF) ++i;
+  if (rt_at(tz, i) == 0 || !is_letter(rt_at(tz, i + 1)) || !is_letter(rt_at(tz, i + 2))) return;
   copy_name(name1, static_cast<uint16_t>(tz + i));
   ds_wr16(daylight, 1);
 }

@@ -13,7 +13,7 @@
 namespace {
 
 // bitmap_frame fields (10 bytes at a near address).
-constexpr uint16_t FRAME_SEG = 0, FRAME_OFF = 2, FRAME_TYPE = 4, FRAME_W = 6, FRAME_H = 8;
+constexpr uint16_t FRAME_SEG = 0, FRAME_OFF = 2, FRAME_TYPE = 4, SE_FRAME_W = 6, SE_FRAME_H = 8;
 constexpr int16_t TYPE_VQT = -1;
 
 // Where the code writers put their bytes: DOS memory at scn_dst, or only a
@@ -63,8 +63,8 @@ std::vector<frame_info> raw_frames(uint16_t set) {
     if (hdr == 0) break;
     auto rd = [hdr](uint16_t f) { return ds_rd16(static_cast<uint16_t>(hdr + f)); };
     const auto type = static_cast<int16_t>(rd(FRAME_TYPE));
-    const auto w = static_cast<int16_t>(rd(FRAME_W));
-    const auto h = static_cast<int16_t>(rd(FRAME_H));
+    const auto w = static_cast<int16_t>(rd(SE_FRAME_W));
+    const auto h = static_cast<int16_t>(rd(SE_FRAME_H));
     const uint32_t lin = seg_lin(rd(FRAME_SEG), rd(FRAME_OFF));
     if (type == TYPE_VQT || type == BMF_TYPE_SCN || w < 0 || h < 0 || w > SCN_MAX_WIDTH) return {};
     if (i > 0 && lin != next) return {};

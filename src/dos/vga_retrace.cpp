@@ -33,7 +33,7 @@ struct frame_pos {
 };
 
 // The products reach 2^89 for the largest times: 128-bit intermediates.
-frame_pos frame_at(uint64_t t) {
+frame_pos vr_frame_at(uint64_t t) {
   const u128 n = static_cast<u128>(t) * DOT_HZ / FRAME_DOTS_NS;
   const auto s = static_cast<uint64_t>(n * FRAME_DOTS_NS / DOT_HZ);
   return {s, t - s};
@@ -48,7 +48,7 @@ uint64_t add_sat(uint64_t a, uint64_t b) {
 // Start of the next retrace seen from time t: this frame's when t lies
 // before it, else the next frame's.
 uint64_t next_retrace_start(uint64_t t) {
-  const frame_pos f = frame_at(t);
+  const frame_pos f = vr_frame_at(t);
   return add_sat(f.start, f.phase >= RETRACE_FROM_NS ? NEXT_RETRACE_FROM_NS : RETRACE_FROM_NS);
 }
 
@@ -69,10 +69,10 @@ void wait_next_retrace_start() {
 
 }  // namespace
 
-bool vga_in_vretrace() { return phase_in_retrace(frame_at(host_ns()).phase); }
+bool vga_in_vretrace() { return phase_in_retrace(vr_frame_at(host_ns()).phase); }
 
 uint8_t vga_status_byte() {
-  const uint64_t phase = frame_at(host_ns()).phase;
+  const uint64_t phase = vr_frame_at(host_ns()).phase;
   if (phase_in_retrace(phase)) return STATUS_VRETRACE;
   return phase % LINE_NS > HBLANK_FROM_NS ? STATUS_HBLANK : 0;
 }

@@ -23,17 +23,17 @@ namespace {
 // ---- The running program's variables ------------------------------------------
 
 uint16_t var(int index) { return layout_var(index); }
-uint16_t rd16(int index) { return ds_rd16(var(index)); }
+uint16_t volu_rd16(int index) { return ds_rd16(var(index)); }
 void wr16(int index, uint16_t v) { ds_wr16(var(index), v); }
 uint8_t rd8(int index) { return ds_rd8(var(index)); }
 void wr8(int index, uint8_t v) { ds_wr8(var(index), v); }
 
-bool is_kv() { return prog_current_id() == PROG_KV; }
+bool volu_is_kv() { return prog_current_id() == PROG_KV; }
 bool is_intro() { return prog_current_id() == PROG_INTRO; }
-int slot_count() { return is_kv() ? VOL_SLOTS_KV : VOL_SLOTS; }
+int slot_count() { return volu_is_kv() ? VOL_SLOTS_KV : VOL_SLOTS; }
 
-int16_t vol_count() { return static_cast<int16_t>(rd16(G_vol_count)); }
-int16_t vol_cur() { return static_cast<int16_t>(rd16(G_vol_cur)); }
+int16_t vol_count() { return static_cast<int16_t>(volu_rd16(G_vol_count)); }
+int16_t vol_cur() { return static_cast<int16_t>(volu_rd16(G_vol_cur)); }
 
 // A data address in the DOS program's image (file-relative segment).
 far_ptr image_far(uint32_t file_addr) {
@@ -84,7 +84,7 @@ int64_t entry_left(uint16_t s) {
 // volume (line 705, the volume's name).
 [[noreturn]] void vol_assert(uint16_t intro_line, uint16_t lm_line, uint16_t name) {
   if (is_intro()) assert_fail0(image_far(INTRO_VOL_MODULE), intro_line);
-  if (is_kv()) assert_fail(image_far(KV_VOL_MODULE), KV_LINE_BAD_VOLUME, name);
+  if (volu_is_kv()) assert_fail(image_far(KV_VOL_MODULE), KV_LINE_BAD_VOLUME, name);
   assert_fail0(image_far(LM_VOL_MODULE), lm_line);
 }
 
@@ -186,7 +186,7 @@ bool vol_find_in(int v, uint16_t s, const uint8_t field[VOL_ENTRY_NAME_LEN], uin
 
 // The slot of a handle while volumes are open (0: not a slot in use), with
 // the cache cleared for handle 0.
-uint16_t slot_of(uint16_t h) {
+uint16_t volu_slot_of(uint16_t h) {
   if (h == 0) {
     cache_clear();
     return 0;
@@ -225,7 +225,7 @@ void vol_open_index(uint16_t name, uint16_t mask) {
     dg_sp = saved;
     return;
   }
-  const bool kv = is_kv();
+  const bool kv = volu_is_kv();
   const uint16_t magic = kv ? stk_alloc(VOL_HDR_MAGIC_LEN) : var(G_vol_hdr_buf);
   const uint16_t fields = stk_alloc(VOL_HDR_READ - VOL_HDR_MAGIC_LEN);
   // The header as read; what the file lacks stays 0.
@@ -292,7 +292,7 @@ void vol_init(uint16_t log, uint16_t hi, uint16_t lo) {
       if (!table) vol_assert(INTRO_LINE_TABLE, LM_LINE_TABLE, found);
       ds_wr32(var(G_vol_table), table);
     }
-    if (!is_kv()) {
+    if (!volu_is_kv()) {
       while (vol_count() < VOL_MAX) {
         vol_open_index(found, mask);
         if (rtl_findnext(rec) != 0) break;
@@ -323,10 +323,10 @@ void vol_init(uint16_t log, uint16_t hi, uint16_t lo) {
 }
 
 void vol_shutdown() {
-  const uint16_t log = rd16(G_vol_log);
+  const uint16_t log = volu_rd16(G_vol_log);
   if (log) {
     rtl_fclose(log);
-    if (!is_kv()) wr16(G_vol_log, 0);
+    if (!volu_is_kv()) wr16(G_vol_log, 0);
   }
   if (!rd8(G_vol_inited)) return;
   const far_ptr table = ds_rd32(var(G_vol_table));
@@ -371,7 +371,7 @@ uint16_t vol_select(int16_t v) {
     stream = rtl_fopen(name, lit("rb"));
     if (!stream) {
       if (is_intro()) fatal_error(INTRO_FMT_REOPEN, {name});
-      if (is_kv()) assert_fail(image_far(KV_VOL_MODULE), KV_LINE_REOPEN, name);
+      if (volu_is_kv()) assert_fail(image_far(KV_VOL_MODULE), KV_LINE_REOPEN, name);
       fatal_error(LM_FMT_REOPEN, {name});
     }
     dg_sp = saved;
@@ -394,7 +394,7 @@ void vol_seek(int32_t pos) {
 
 uint16_t vol_rec_of(uint16_t h) {
   if (vol_count() == 0) return 0;
-  if (h == rd16(G_vol_cache_handle)) return rd16(G_vol_cache_rec);
+  if (h == volu_rd16(G_vol_cache_handle)) return volu_rd16(G_vol_cache_rec);
   const uint16_t base = var(G_vol_files);
   const uint16_t rel = static_cast<uint16_t>(h - base);
   if (rel % SLOT_SIZE_BYTES == 0 && rel / SLOT_SIZE_BYTES < slot_count() && slot16(h, SLOT_IN_USE)) {
@@ -409,7 +409,7 @@ uint16_t vol_rec_of(uint16_t h) {
 uint16_t entry_of(uint16_t h, uint16_t* out) {
   *out = h;
   if (vol_count() == 0) return 0;
-  const uint16_t s = slot_of(h);
+  const uint16_t s = volu_slot_of(h);
   if (!s) return 0;
   const uint16_t stream = slot16(s, SLOT_STREAM);
   if (stream) {
@@ -440,7 +440,7 @@ uint16_t file_hread(far_ptr buf, uint32_t size, uint16_t count, uint16_t stream)
 // ---- The file layer -----------------------------------------------------------------
 
 uint16_t my_fopen(uint16_t name, uint16_t mode) {
-  if (rd16(G_vol_log)) host_fatal("%s", VOL_MSG_FOPEN_LOG);
+  if (volu_rd16(G_vol_log)) host_fatal("%s", VOL_MSG_FOPEN_LOG);
   const int16_t n = vol_count();
   if (n == 0) return vol_real_file(name, mode);
   if (rd8(G_vol_reopen_flag)) vol_select(-1);
@@ -481,7 +481,7 @@ uint16_t my_fopen(uint16_t name, uint16_t mode) {
 
 int16_t my_fclose(uint16_t h) {
   if (vol_count() == 0) return rtl_fclose(h);
-  const uint16_t s = slot_of(h);
+  const uint16_t s = volu_slot_of(h);
   if (!s) return rtl_fclose(h);
   const uint16_t stream = slot16(s, SLOT_STREAM);
   const int16_t r = stream ? rtl_fclose(stream) : 0;

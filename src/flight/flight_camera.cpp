@@ -13,13 +13,13 @@
 
 namespace {
 
-constexpr uint16_t LVEC_BYTES = 12;
+constexpr uint16_t FC_LVEC_BYTES = 12;
 constexpr uint16_t SVEC_BYTES = 6;
 // The step's variables view_setup clears: the two jam flags (u32), and
 // the motor sounds, unjam chance and jam timer (8 bytes); the gear motion.
-constexpr uint16_t KV_GUNS_JAM_FLAGS = 0x4364;
-constexpr uint16_t KV_FLAP_SOUND = 0x435C;
-constexpr uint16_t KV_GEAR_MOTION = 0x06B5;
+constexpr uint16_t FC_KV_GUNS_JAM_FLAGS = 0x4364;
+constexpr uint16_t FC_KV_FLAP_SOUND = 0x435C;
+constexpr uint16_t FC_KV_GEAR_MOTION = 0x06B5;
 
 void copy_ds(uint16_t dst, uint16_t src, uint16_t n) {
   for (uint16_t i = 0; i < n; ++i)
@@ -29,7 +29,7 @@ void copy_ds(uint16_t dst, uint16_t src, uint16_t n) {
 }  // namespace
 
 void camera_follow(uint16_t obj) {
-  copy_ds(KV_CAMERA_POS, static_cast<uint16_t>(obj + OBJ_POS), LVEC_BYTES);
+  copy_ds(KV_CAMERA_POS, static_cast<uint16_t>(obj + OBJ_POS), FC_LVEC_BYTES);
   copy_ds(KV_CAMERA_ANGLES, static_cast<uint16_t>(obj + OBJ_ANGLES), SVEC_BYTES);
   if (kv_seam().view_get() != 0) return;
   StackMark mark;
@@ -55,10 +55,10 @@ void view_setup() {
   k.scene_begin(view);
   k.scene_force_rebuild();
   k.scene_gather_static(0);
-  copy_ds(KV_VIEW_START_POS, KV_CAMERA_POS, LVEC_BYTES);
-  ds_wr32(KV_GUNS_JAM_FLAGS, 0);
-  for (uint16_t i = 0; i < 8; ++i) ds_wr8(static_cast<uint16_t>(KV_FLAP_SOUND + i), 0);
-  ds_wr16(KV_GEAR_MOTION, 0);
+  copy_ds(KV_VIEW_START_POS, KV_CAMERA_POS, FC_LVEC_BYTES);
+  ds_wr32(FC_KV_GUNS_JAM_FLAGS, 0);
+  for (uint16_t i = 0; i < 8; ++i) ds_wr8(static_cast<uint16_t>(FC_KV_FLAP_SOUND + i), 0);
+  ds_wr16(FC_KV_GEAR_MOTION, 0);
 }
 
 void kv_view_free() { kv_seam().view_free(ds_rd16(KV_MAIN_VIEW)); }

@@ -10,7 +10,7 @@ namespace {
 constexpr int32_t SCALE_LIMIT = 32767;
 constexpr int32_t PRODUCT_LIMIT = 0x7FFFFF;  // above it, (x x step) >> 8 passes 7FFFh
 constexpr int16_t FRAC_LIMIT = 1023;
-constexpr uint16_t OBJ_SHAPE = 2;  // world_object: shape id
+constexpr uint16_t FT_OBJ_SHAPE = 2;  // world_object: shape id
 
 int16_t dt() { return static_cast<int16_t>(ds_rd16(KV_DT)); }
 
@@ -121,7 +121,7 @@ int16_t timer16_inc_far(far_ptr var) {
 }
 
 int32_t orbit_min_dist(uint16_t obj) {
-  const int32_t r = shape_radius_world(static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(obj + OBJ_SHAPE))));
+  const int32_t r = shape_radius_world(static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(obj + FT_OBJ_SHAPE))));
   const int32_t d = add32(r, r / 2);
   return d > ORBIT_MIN_DIST ? d : ORBIT_MIN_DIST;
 }

@@ -22,14 +22,14 @@ using namespace fields;  // at, rd, wr: fields of DOS records
 uint8_t bit(uint16_t off) { return ds_rd8(off) != 0 ? 1 : 0; }
 void set_bits(uint16_t off, uint8_t bits) { ds_wr8(off, static_cast<uint8_t>(ds_rd8(off) | bits)); }
 
-constexpr int16_t AXIS_MAX = 127;
+constexpr int16_t IP_AXIS_MAX = 127;
 constexpr int BUTTONS = 4;
 // Keys that stand for logical buttons 0-3: Space, Enter, Backspace, G.
 constexpr uint16_t BUTTON_KEYS[BUTTONS] = {0x39, 0x1C, 0x0E, 0x22};
-constexpr uint16_t RUDDER_AXIS = 2, THROTTLE_AXIS = 3;
+constexpr uint16_t RUDDER_AXIS = 2, IP_THROTTLE_AXIS = 3;
 
 // Raw +33 bits.
-constexpr uint8_t R33_MOUSE = 0x01, R33_KEY_STICK = 0x02, R33_KEY34 = 0x04, R33_KEY33 = 0x08, R33_KEY35 = 0x10;
+constexpr uint8_t IP_R33_MOUSE = 0x01, IP_R33_KEY_STICK = 0x02, IP_R33_KEY34 = 0x04, IP_R33_KEY33 = 0x08, R33_KEY35 = 0x10;
 constexpr unsigned R33_SHIFT_POS = 5;
 // The key word's shift-state bits.
 constexpr uint8_t KEY_SHIFTS = 0x07, KEY_CTRL = 0x04, KEY_ALT = 0x08;
@@ -39,8 +39,8 @@ constexpr uint16_t KV_KEY_STICK_X = 0x0B8B, KV_KEY_STICK_Y = 0x0BA1;
 constexpr uint8_t KEY_DIRS_LAST = 10;
 constexpr int16_t KEY_STICK_MAX_JOY = 7;  // a joystick farther out than this keeps the keyboard stick off
 
-constexpr uint16_t SC_ESC = 0x01, SC_Q = 0x10, SC_T = 0x14, SC_S = 0x1F, SC_D = 0x20, SC_J = 0x24, SC_X = 0x2D;
-constexpr uint16_t SC_F10 = 0x44, SC_ZOOM_IN = 0x1A, SC_ZOOM_OUT = 0x1B;
+constexpr uint16_t IP_SC_ESC = 0x01, IP_SC_Q = 0x10, SC_T = 0x14, IP_SC_S = 0x1F, IP_SC_D = 0x20, IP_SC_J = 0x24, SC_X = 0x2D;
+constexpr uint16_t IP_SC_F10 = 0x44, SC_ZOOM_IN = 0x1A, SC_ZOOM_OUT = 0x1B;
 constexpr uint16_t SC_HELD33 = 0x33, SC_HELD34 = 0x34, SC_HELD35 = 0x35;
 constexpr int16_t LAUNCH_KEEPS_SOUND_KEY = 3;
 
@@ -68,7 +68,7 @@ void read_joysticks() {
   } else if (rudder) {
     wr(KV_LAST_RUDDER, axis_map(static_cast<int16_t>(joy_axis_raw(RUDDER_AXIS)), CALIB_RUDDER));
   } else if (throttle) {
-    throttle_raw = static_cast<int16_t>(joy_axis_raw(THROTTLE_AXIS));
+    throttle_raw = static_cast<int16_t>(joy_axis_raw(IP_THROTTLE_AXIS));
     wr(KV_LAST_THROTTLE, axis_map(throttle_raw, CALIB_THROTTLE));
     hat = true;
   }
@@ -98,31 +98,31 @@ void special_keys(uint16_t raw, uint8_t shifts) {
   const bool ctrl = (shifts & KEY_CTRL) != 0, alt = (shifts & KEY_ALT) != 0;
   bool consumed = false;
   if (ctrl || alt) {
-    if (sc == SC_Q) {
+    if (sc == IP_SC_Q) {
       ds_wr8(KV_QUIT_REQUEST, 1);
       consumed = true;
-    } else if (sc == SC_J) {
+    } else if (sc == IP_SC_J) {
       kv_seam().toggle_joystick();
     }
   }
-  if (ctrl && !alt && sc == SC_ESC) {
+  if (ctrl && !alt && sc == IP_SC_ESC) {
     ds_wr8(KV_QUIT_REQUEST, 1);
     consumed = true;
   }
   if (alt && !ctrl) {
-    if (sc == SC_D) {
+    if (sc == IP_SC_D) {
       kv_seam().toggle_mouse();
     } else if (sc == SC_X) {
       ds_wr8(KV_QUIT_REQUEST, 1);
       consumed = true;
     } else if (sc == SC_T) {
       screenshot();
-    } else if (sc == SC_S) {
+    } else if (sc == IP_SC_S) {
       kv_seam().toggle_sound();
       if (rd(KV_LAUNCH_MODE) == LAUNCH_KEEPS_SOUND_KEY) consumed = true;
     }
   }
-  if (ctrl && alt && sc == SC_F10) screenshot();
+  if (ctrl && alt && sc == IP_SC_F10) screenshot();
   if (consumed) ds_wr8(at(raw, RAW_SCAN), 0);
 }
 
@@ -131,11 +131,11 @@ void special_keys(uint16_t raw, uint8_t shifts) {
 int16_t axis_map(int16_t r, uint16_t calib) {
   const int16_t low = rd(at(calib, CALIB_LOW)), centre = rd(at(calib, CALIB_CENTRE));
   const int16_t high = rd(at(calib, CALIB_HIGH));
-  if (r <= low) return -AXIS_MAX;
-  if (r < centre) return lerp_map(r, low, centre, -AXIS_MAX, 0);
+  if (r <= low) return -IP_AXIS_MAX;
+  if (r < centre) return lerp_map(r, low, centre, -IP_AXIS_MAX, 0);
   if (r == centre) return 0;
-  if (r < high) return lerp_map(r, centre, high, 0, AXIS_MAX);
-  return AXIS_MAX;
+  if (r < high) return lerp_map(r, centre, high, 0, IP_AXIS_MAX);
+  return IP_AXIS_MAX;
 }
 
 int16_t hat_position(int16_t r) {
@@ -191,13 +191,13 @@ void input_poll(uint16_t raw) {
 
   // 3. Keys held.
   uint8_t b33 = 0;
-  if (key_held(SC_HELD33)) b33 |= R33_KEY33;
-  if (key_held(SC_HELD34)) b33 |= R33_KEY34;
+  if (key_held(SC_HELD33)) b33 |= IP_R33_KEY33;
+  if (key_held(SC_HELD34)) b33 |= IP_R33_KEY34;
   if (key_held(SC_HELD35)) b33 |= R33_KEY35;
   if (key_held(SC_ZOOM_IN))
-    ds_wr8(at(raw, RAW_ZOOM), static_cast<uint8_t>(AXIS_MAX));
+    ds_wr8(at(raw, RAW_ZOOM), static_cast<uint8_t>(IP_AXIS_MAX));
   else if (key_held(SC_ZOOM_OUT))
-    ds_wr8(at(raw, RAW_ZOOM), static_cast<uint8_t>(-AXIS_MAX));
+    ds_wr8(at(raw, RAW_ZOOM), static_cast<uint8_t>(-IP_AXIS_MAX));
 
   // 4. The key queue: scan code and shift state.
   const uint16_t k = key_queue_read();
@@ -213,7 +213,7 @@ void input_poll(uint16_t raw) {
     if (d <= KEY_DIRS_LAST) {
       ds_wr16(at(raw, RAW_KEY_STICK_X), ds_rd16(static_cast<uint16_t>(KV_KEY_STICK_X + 2 * d)));
       ds_wr16(at(raw, RAW_KEY_STICK_Y), ds_rd16(static_cast<uint16_t>(KV_KEY_STICK_Y + 2 * d)));
-      b33 |= R33_KEY_STICK;
+      b33 |= IP_R33_KEY_STICK;
     }
   }
   ds_wr8(at(raw, RAW_FLAGS33), b33);
@@ -224,7 +224,7 @@ void input_poll(uint16_t raw) {
 
   // 8. Pointer.
   if (mouse_active()) {
-    set_bits(at(raw, RAW_FLAGS33), R33_MOUSE);
+    set_bits(at(raw, RAW_FLAGS33), IP_R33_MOUSE);
     mouse_get_pos(at(raw, RAW_MOUSE_X), at(raw, RAW_MOUSE_Y));
   } else {
     ds_wr16(at(raw, RAW_MOUSE_X), ds_rd16(KV_STORED_X));

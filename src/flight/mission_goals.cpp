@@ -33,7 +33,7 @@ uint16_t flight_of(uint16_t obj) { return rdu(obj, OBJ_FLIGHT); }
 uint8_t side_of(uint16_t obj) { return ds_rd8(at(obj, OBJ_SIDE)); }
 
 bool has(uint16_t obj, uint16_t byte, uint8_t bits) { return (ds_rd8(at(obj, byte)) & bits) != 0; }
-void set(uint16_t obj, uint16_t byte, uint8_t bits) { ds_wr8(at(obj, byte), static_cast<uint8_t>(ds_rd8(at(obj, byte)) | bits)); }
+void mg_set(uint16_t obj, uint16_t byte, uint8_t bits) { ds_wr8(at(obj, byte), static_cast<uint8_t>(ds_rd8(at(obj, byte)) | bits)); }
 void clear(uint16_t obj, uint16_t byte, uint8_t bits) {
   ds_wr8(at(obj, byte), static_cast<uint8_t>(ds_rd8(at(obj, byte)) & ~bits));
 }
@@ -120,7 +120,7 @@ void phase_planes() {
       const uint16_t a = list_at(small, j);
       if (i == 0) {
         status_prefix(a);
-        set(a, OBJ_FLAGS28, OBJ28_DONE);
+        mg_set(a, OBJ_FLAGS28, OBJ28_DONE);
       }
       const uint32_t d = ldist3(at(o, OBJ_POS), at(a, OBJ_POS));
       const int16_t near = d <= GOAL_NEAR ? 1 : 0;
@@ -133,9 +133,9 @@ void phase_planes() {
       if (i == 0) update_done(a);
     }
     if (!has(o, OBJ_FLAGS28, OBJ28_UNDER_ATTACK) && crash_imminent(o) == 0)
-      set(o, OBJ_FLAGS28, OBJ28_DONE);
+      mg_set(o, OBJ_FLAGS28, OBJ28_DONE);
     else if (!down(o) && o == me && kv_seam().can_reach_home(o) != 0)
-      set(o, OBJ_FLAGS28, OBJ28_DONE);
+      mg_set(o, OBJ_FLAGS28, OBJ28_DONE);
     update_done(o);
   }
   contact_update(KV_CONTACT_AIR, nearest, CONTACT_AIR_SET, CONTACT_AIR_CLEAR);
@@ -177,7 +177,7 @@ void phase_flights() {
     if (ds_rd8(at(f, FLT_KIND)) != KIND_PLANE || has(f, FLT_FLAGS59, FLT59_BREAK_OFF)) continue;
     const int16_t count = member_count(f);
     if (count <= 0) {
-      set(f, FLT_FLAGS59, FLT59_BREAK_OFF);
+      mg_set(f, FLT_FLAGS59, FLT59_BREAK_OFF);
       continue;
     }
     bool player_bit = false;
@@ -192,7 +192,7 @@ void phase_flights() {
       ++living;
       if ((ds_rd8(at(m, OBJ_FLAGS27)) & (OBJ27_FIXED_EMPTY | OBJ27_ORDNANCE)) == OBJ27_FIXED_EMPTY) ++spent;
     }
-    if (player_bit || spent >= (living + 1) / 2) set(f, FLT_FLAGS59, FLT59_BREAK_OFF);
+    if (player_bit || spent >= (living + 1) / 2) mg_set(f, FLT_FLAGS59, FLT59_BREAK_OFF);
   }
 }
 
@@ -280,15 +280,15 @@ int16_t near_targets(uint16_t plane, int32_t distance) {
 void status_prefix(uint16_t plane) {
   if (!has(plane, OBJ_FLAGS28, OBJ28_GO_HOME)) {
     if (plane == player() && kv_seam().can_reach_home(plane) == 0)
-      set(plane, OBJ_FLAGS28, OBJ28_GO_HOME);
+      mg_set(plane, OBJ_FLAGS28, OBJ28_GO_HOME);
     else if (rd(rdu(plane, OBJ_DMG_STATE)) > DAMAGE_GO_HOME)
-      set(plane, OBJ_FLAGS28, OBJ28_GO_HOME);
+      mg_set(plane, OBJ_FLAGS28, OBJ28_GO_HOME);
   }
   if (has(plane, OBJ_FLAGS29, OBJ29_REACHED)) {
     if (!has(plane, OBJ_FLAGS30, OBJ30_LEFT_AREA) && near_targets(plane, AREA_LEFT) == 0)
-      set(plane, OBJ_FLAGS30, OBJ30_LEFT_AREA);
+      mg_set(plane, OBJ_FLAGS30, OBJ30_LEFT_AREA);
   } else if (near_targets(plane, AREA_REACHED) != 0) {
-    set(plane, OBJ_FLAGS29, OBJ29_REACHED);
+    mg_set(plane, OBJ_FLAGS29, OBJ29_REACHED);
   }
   clear(plane, OBJ_FLAGS31, OBJ31_CLOSE_ARMED);
   clear(plane, OBJ_FLAGS28, OBJ28_UNDER_ATTACK);
@@ -300,18 +300,18 @@ void mark_contact(uint16_t a, uint16_t b, int16_t near) {
   const bool b_armed = !has(b, OBJ_FLAGS27, OBJ27_FIXED_EMPTY);
   if (!has(a, OBJ_FLAGS31, OBJ31_CLOSE_ARMED) && near != 0 && b_armed) {
     const bool landed = ds_rd8(KV_CARRIER_LANDING) != 0 || ds_rd8(KV_HOME_LANDING) != 0;
-    if (!(a == player() && landed)) set(a, OBJ_FLAGS31, OBJ31_CLOSE_ARMED);
-    set(a, OBJ_FLAGS28, OBJ28_UNDER_ATTACK);
+    if (!(a == player() && landed)) mg_set(a, OBJ_FLAGS31, OBJ31_CLOSE_ARMED);
+    mg_set(a, OBJ_FLAGS28, OBJ28_UNDER_ATTACK);
     return;
   }
   if (has(a, OBJ_FLAGS28, OBJ28_UNDER_ATTACK) || !b_armed || has(b, OBJ_FLAGS29, OBJ29_FINISHED)) return;
   if (near != 0) {
-    set(a, OBJ_FLAGS28, OBJ28_UNDER_ATTACK);
+    mg_set(a, OBJ_FLAGS28, OBJ28_UNDER_ATTACK);
     return;
   }
   const uint16_t bf = flight_of(b), af = flight_of(a);
   if (targets(bf, a) != 0 || (ds_rd8(at(af, FLT_TASK)) == 3 && targets(bf, target_at(af, 0)) != 0))
-    set(a, OBJ_FLAGS28, OBJ28_UNDER_ATTACK);
+    mg_set(a, OBJ_FLAGS28, OBJ28_UNDER_ATTACK);
 }
 
 int16_t object_armed(uint16_t obj) {
@@ -333,14 +333,14 @@ void ship_vs(uint16_t ship, uint16_t list, int16_t count, uint32_t& nearest) {
     const bool near = d <= GOAL_NEAR;
     const bool armed = object_armed(m) != 0;
     if (!has(ship, OBJ_FLAGS31, OBJ31_CLOSE_ARMED) && near && armed) {
-      set(ship, OBJ_FLAGS31, OBJ31_CLOSE_ARMED);
-      set(ship, OBJ_FLAGS28, OBJ28_UNDER_ATTACK);
+      mg_set(ship, OBJ_FLAGS31, OBJ31_CLOSE_ARMED);
+      mg_set(ship, OBJ_FLAGS28, OBJ28_UNDER_ATTACK);
     } else if (!has(ship, OBJ_FLAGS28, OBJ28_UNDER_ATTACK) && armed) {
       if (near || (targets(flight_of(m), ship) != 0 && !has(m, OBJ_FLAGS29, OBJ29_FINISHED)))
-        set(ship, OBJ_FLAGS28, OBJ28_UNDER_ATTACK);
+        mg_set(ship, OBJ_FLAGS28, OBJ28_UNDER_ATTACK);
     }
   }
-  if (!has(ship, OBJ_FLAGS28, OBJ28_UNDER_ATTACK) && !has(ship, OBJ_FLAGS27, OBJ27_SUNK)) set(ship, OBJ_FLAGS29, OBJ29_DONE);
+  if (!has(ship, OBJ_FLAGS28, OBJ28_UNDER_ATTACK) && !has(ship, OBJ_FLAGS27, OBJ27_SUNK)) mg_set(ship, OBJ_FLAGS29, OBJ29_DONE);
 }
 
 void place_vs(uint16_t place, uint16_t list, int16_t count, uint32_t& nearest) {
@@ -354,21 +354,21 @@ void place_vs(uint16_t place, uint16_t list, int16_t count, uint32_t& nearest) {
     if (has(place, PLACE_FLAGS30, PLACE_APPROACHED)) {
       if (has(place, PLACE_FLAGS30, PLACE_THREATENED) || object_armed(m) == 0) continue;
       if (near) {
-        set(place, PLACE_FLAGS30, PLACE_THREATENED);
+        mg_set(place, PLACE_FLAGS30, PLACE_THREATENED);
         continue;
       }
     } else {
       if (near && object_armed(m) != 0) {
-        set(place, PLACE_FLAGS30, PLACE_APPROACHED | PLACE_THREATENED);
+        mg_set(place, PLACE_FLAGS30, PLACE_APPROACHED | PLACE_THREATENED);
         continue;
       }
       if (has(place, PLACE_FLAGS30, PLACE_THREATENED) || object_armed(m) == 0) continue;
     }
     if (targets(flight_of(m), place) != 0 && !has(m, OBJ_FLAGS29, OBJ29_FINISHED))
-      set(place, PLACE_FLAGS30, PLACE_THREATENED);
+      mg_set(place, PLACE_FLAGS30, PLACE_THREATENED);
   }
   if (!has(place, PLACE_FLAGS30, PLACE_THREATENED) && kv_seam().place_damage_ratio(place) <= FRACTION_FULL - 1)
-    set(place, PLACE_FLAGS30, PLACE_SAFE);
+    mg_set(place, PLACE_FLAGS30, PLACE_SAFE);
 }
 
 void ship_hit_flags(uint16_t ship) {
@@ -435,11 +435,11 @@ int16_t objective_done(uint16_t plane) {
 
 void update_done(uint16_t plane) {
   if (has(plane, OBJ_FLAGS29, OBJ29_OBJECTIVE)) {
-    set(plane, OBJ_FLAGS29, OBJ29_FINISHED);
+    mg_set(plane, OBJ_FLAGS29, OBJ29_FINISHED);
   } else if (objective_done(plane) != 0) {
-    set(plane, OBJ_FLAGS29, OBJ29_OBJECTIVE | OBJ29_FINISHED);
+    mg_set(plane, OBJ_FLAGS29, OBJ29_OBJECTIVE | OBJ29_FINISHED);
   } else if (has(plane, OBJ_FLAGS28, OBJ28_GO_HOME) || has(plane, OBJ_FLAGS26, OBJ26_OUT)) {
-    set(plane, OBJ_FLAGS29, OBJ29_FINISHED);
+    mg_set(plane, OBJ_FLAGS29, OBJ29_FINISHED);
   }
 }
 

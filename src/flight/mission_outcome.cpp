@@ -25,39 +25,39 @@ constexpr uint8_t TARGET_FLIGHTS = 0, TARGET_SHIPS = 2, TARGET_OBJECTS = 3, TARG
 // Ship classes that count as the main class (1) and the others (0, 3, 4).
 constexpr uint8_t SHIP_CLASS_MAIN = 1;
 
-bool flag(uint16_t obj, uint16_t byte, uint8_t bit) { return (ds_rd8(at(obj, byte)) & bit) != 0; }
+bool mo_flag(uint16_t obj, uint16_t byte, uint8_t bit) { return (ds_rd8(at(obj, byte)) & bit) != 0; }
 bool is_down(uint16_t obj) { return kv_seam().plane_is_down(obj) != 0; }
 bool player_done() { return ds_rd8(KV_PLAYER_DONE) != 0; }
 uint16_t player_plane() { return ds_rd16(KV_PLAYER_PLANE); }
-uint16_t player_flight() { return ds_rd16(KV_PLAYER_FLIGHT); }
+uint16_t mo_player_flight() { return ds_rd16(KV_PLAYER_FLIGHT); }
 uint8_t player_side() {
   assert(player_plane() != 0);
   return ds_rd8(at(player_plane(), OBJ_SIDE));
 }
-bool friendly(uint16_t obj) { return ds_rd8(at(obj, OBJ_SIDE)) == player_side(); }
+bool mo_friendly(uint16_t obj) { return ds_rd8(at(obj, OBJ_SIDE)) == player_side(); }
 
 uint16_t member(uint16_t flight, int16_t i) {
   assert(i >= 0 && i < rd(flight, FLT_MEMBER_COUNT));
   return rdu(rdu(flight, FLT_MEMBERS), 2u * static_cast<uint16_t>(i));
 }
 
-uint8_t target_kind(uint16_t flight) { return ds_rd8(at(flight, FLT_COVER_KIND)); }
-int16_t target_count(uint16_t flight) {
-  return target_kind(flight) >= TARGET_KINDS ? 0 : static_cast<int16_t>(s8(ds_rd8(at(flight, FLT_COVER_COUNT))));
+uint8_t mo_target_kind(uint16_t flight) { return ds_rd8(at(flight, FLT_COVER_KIND)); }
+int16_t mo_target_count(uint16_t flight) {
+  return mo_target_kind(flight) >= TARGET_KINDS ? 0 : static_cast<int16_t>(s8(ds_rd8(at(flight, FLT_COVER_COUNT))));
 }
 uint16_t target(uint16_t flight, int16_t i) {
-  assert(i >= 0 && i < target_count(flight));
+  assert(i >= 0 && i < mo_target_count(flight));
   return rdu(flight, FLT_COVER + 2u * static_cast<uint16_t>(i));
 }
 // The flight's first target, 0 when it has none.
-uint16_t first_target(uint16_t flight) { return target_count(flight) > 0 ? target(flight, 0) : 0; }
+uint16_t first_target(uint16_t flight) { return mo_target_count(flight) > 0 ? target(flight, 0) : 0; }
 // The first target when the targets are flights, else 0.
-uint16_t target_flight(uint16_t flight) { return target_kind(flight) == TARGET_FLIGHTS ? first_target(flight) : 0; }
+uint16_t target_flight(uint16_t flight) { return mo_target_kind(flight) == TARGET_FLIGHTS ? first_target(flight) : 0; }
 
 // The first member of the flight (in list order) that reached its target area.
 uint16_t first_reacher(uint16_t flight) {
   for (int16_t i = 0; i < flight_size(flight); ++i)
-    if (flag(member(flight, i), OBJ_FLAGS29, OBJ29_REACHED)) return member(flight, i);
+    if (mo_flag(member(flight, i), OBJ_FLAGS29, OBJ29_REACHED)) return member(flight, i);
   return 0;
 }
 
@@ -78,11 +78,11 @@ struct Result {
 
 // ---- Type 0: a duel with an ace --------------------------------------------------
 Result ace_duel(uint16_t f) {
-  const bool reached = flag(player_plane(), OBJ_FLAGS29, OBJ29_REACHED);
+  const bool reached = mo_flag(player_plane(), OBJ_FLAGS29, OBJ29_REACHED);
   const bool f_active = kv_flight_active_5254(f) > 0;
   const int16_t win = ds_rd8(KV_ACE_KILLED) != 0 ? FRACTION_FULL : FRACTION_FULL / 2;
   const int16_t lose = ds_rd8(KV_ACE_VICTOR) != 0 ? 5 : 7;
-  const uint8_t kind = target_kind(f);
+  const uint8_t kind = mo_target_kind(f);
   const uint16_t g = first_target(f);
   if (kind != TARGET_FLIGHTS && (kind != TARGET_OBJECTS || g == 0 || !is_down(g))) {
     if (!reached) return {1, 0};
@@ -165,7 +165,7 @@ Result patrol(uint16_t f) {
 // Whether flight x has g among its targets or, when g is a flight
 // (g_is_flight), one of g's members.
 bool attacks(uint16_t x, uint16_t g, bool g_is_flight) {
-  for (int16_t i = 0; i < target_count(x); ++i) {
+  for (int16_t i = 0; i < mo_target_count(x); ++i) {
     const uint16_t t = target(x, i);
     if (t == g) return true;
     if (g_is_flight)
@@ -186,7 +186,7 @@ Result defence(uint16_t f, bool scramble) {
     const int16_t count = rd(KV_FLIGHT_COUNT);
     for (int16_t i = 0; i < count; ++i) {
       const uint16_t x = at(flights, uint32_t{FLT_SIZE} * static_cast<uint16_t>(i));
-      if (x == f || !attacks(x, g, target_kind(f) == TARGET_FLIGHTS)) continue;
+      if (x == f || !attacks(x, g, mo_target_kind(f) == TARGET_FLIGHTS)) continue;
       n = add16(n, flight_size(x));
       l = add16(l, flight_lost(x));
     }
@@ -234,7 +234,7 @@ struct ShipCounts {
 
 void count_ship(ShipCounts& c, uint16_t ship) {
   const uint8_t cls = ship_class(ship);
-  const bool gone = flag(ship, OBJ_FLAGS27, OBJ27_SUNK);
+  const bool gone = mo_flag(ship, OBJ_FLAGS27, OBJ27_SUNK);
   const bool main = cls == SHIP_CLASS_MAIN, other = cls == 0 || cls == 3 || cls == 4;
   ++c.total;
   c.only = ship;
@@ -247,10 +247,10 @@ void count_ship(ShipCounts& c, uint16_t ship) {
 
 Result ship_strike(uint16_t f) {
   ShipCounts c;
-  if (target_kind(f) == TARGET_SHIPS) {
-    for (int16_t i = 0; i < target_count(f); ++i) count_ship(c, target(f, i));
-  } else if (target_kind(f) == TARGET_FLIGHTS) {
-    for (int16_t i = 0; i < target_count(f); ++i) {
+  if (mo_target_kind(f) == TARGET_SHIPS) {
+    for (int16_t i = 0; i < mo_target_count(f); ++i) count_ship(c, target(f, i));
+  } else if (mo_target_kind(f) == TARGET_FLIGHTS) {
+    for (int16_t i = 0; i < mo_target_count(f); ++i) {
       const uint16_t g = target(f, i);
       for (int16_t m = 0; m < flight_size(g); ++m) count_ship(c, member(g, m));
     }
@@ -313,20 +313,20 @@ int16_t kv_flight_active_5254(uint16_t flight) {
     case KIND_SHIP:
       for (int16_t i = 0; i < flight_size(flight); ++i) {
         const uint16_t s = member(flight, i);
-        if (flag(s, OBJ_FLAGS27, OBJ27_SUNK)) continue;
-        if (!friendly(s) || done || flag(s, OBJ_FLAGS29, OBJ29_DONE)) ++n;
+        if (mo_flag(s, OBJ_FLAGS27, OBJ27_SUNK)) continue;
+        if (!mo_friendly(s) || done || mo_flag(s, OBJ_FLAGS29, OBJ29_DONE)) ++n;
       }
       return n;
     case KIND_PLANE: {
-      const bool own = flight == player_flight();
+      const bool own = flight == mo_player_flight();
       for (int16_t i = 0; i < flight_size(flight); ++i) {
         const uint16_t p = member(flight, i);
         if (is_down(p)) continue;
-        if (friendly(p)) {
+        if (mo_friendly(p)) {
           // A friendly plane close to an armed enemy is not yet safe in the
           // player's flight; in others it counts once clear of combat.
-          if (own && !done && flag(p, OBJ_FLAGS31, OBJ31_CLOSE_ARMED)) continue;
-          if (!own && !done && !flag(p, OBJ_FLAGS28, OBJ28_DONE)) continue;
+          if (own && !done && mo_flag(p, OBJ_FLAGS31, OBJ31_CLOSE_ARMED)) continue;
+          if (!own && !done && !mo_flag(p, OBJ_FLAGS28, OBJ28_DONE)) continue;
         }
         ++n;
       }
@@ -341,17 +341,17 @@ int16_t flight_size(uint16_t flight) { return flight == 0 ? int16_t{0} : rd(flig
 int16_t flight_lost(uint16_t flight) { return sub16(flight_size(flight), kv_flight_active_5254(flight)); }
 
 int16_t aircraft_lost() {
-  const uint16_t f = player_flight(), player = player_plane();
+  const uint16_t f = mo_player_flight(), player = player_plane();
   const bool lost = ds_rd8(KV_PLAYER_LOST) != 0, done = player_done();
   int16_t n = 0;
   for (int16_t i = 0; i < flight_size(f); ++i) {
     const uint16_t p = member(f, i);
-    if (is_down(p) || (p == player && lost) || (!done && flag(p, OBJ_FLAGS31, OBJ31_CLOSE_ARMED))) ++n;
+    if (is_down(p) || (p == player && lost) || (!done && mo_flag(p, OBJ_FLAGS31, OBJ31_CLOSE_ARMED))) ++n;
   }
   return n;
 }
 
-int16_t reached_area() { return first_reacher(player_flight()) != 0 ? 1 : 0; }
+int16_t reached_area() { return first_reacher(mo_player_flight()) != 0 ? 1 : 0; }
 
 int16_t quartile(int16_t fraction) {
   if (fraction == 0) return 0;
@@ -362,7 +362,7 @@ int16_t quartile(int16_t fraction) {
 }
 
 void mission_result(uint16_t outcome_at, uint16_t fraction_at) {
-  const uint16_t f = player_flight();
+  const uint16_t f = mo_player_flight();
   Result r{-1, 0};
   switch (ds_rd8(KV_MISSION_KIND)) {
     case MT_ACE_DUEL: r = ace_duel(f); break;

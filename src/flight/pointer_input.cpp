@@ -41,7 +41,7 @@ bool hover_slider() {
   return (fp_rd8(far_seg(item), static_cast<uint16_t>(far_off(item) + DLG_ITEM_FLAGS)) & DLG_ITEM_SLIDER) != 0;
 }
 
-int16_t clamp_axis(int16_t v, uint16_t from, uint16_t to) {
+int16_t pi_clamp_axis(int16_t v, uint16_t from, uint16_t to) {
   if (v < rd(from)) return rd(from);
   if (v > rd(to)) return rd(to);
   return v;
@@ -112,8 +112,8 @@ void open_map_pointer(uint16_t raw, ptr_state& p) {
   int32_t fx = add32(static_cast<int32_t>(ds_rd32(KV_MAP_PTR_FX)), imul16x16(dx, speed) >> 3);
   int32_t fy = add32(static_cast<int32_t>(ds_rd32(KV_MAP_PTR_FY)), imul16x16(dy, speed) >> 3);
   const auto px = static_cast<int16_t>(sar32(fx, 8)), py = static_cast<int16_t>(sar32(fy, 8));
-  const int16_t cx = clamp_axis(px, KV_BOX_X0, KV_BOX_X1);
-  const int16_t cy = clamp_axis(py, KV_BOX_Y0, KV_BOX_Y1);
+  const int16_t cx = pi_clamp_axis(px, KV_BOX_X0, KV_BOX_X1);
+  const int16_t cy = pi_clamp_axis(py, KV_BOX_Y0, KV_BOX_Y1);
   if (cx != px) fx = int32_t{cx} * 256;
   if (cy != py) fy = int32_t{cy} * 256;
   ds_wr32(KV_MAP_PTR_FX, static_cast<uint32_t>(fx));
@@ -176,8 +176,8 @@ void pointer_store(int16_t x, int16_t y) {
 }
 
 int16_t pointer_clamp(int16_t& x, int16_t& y) {
-  const int16_t cx = clamp_axis(x, KV_BOX_X0, KV_BOX_X1);
-  const int16_t cy = clamp_axis(y, KV_BOX_Y0, KV_BOX_Y1);
+  const int16_t cx = pi_clamp_axis(x, KV_BOX_X0, KV_BOX_X1);
+  const int16_t cy = pi_clamp_axis(y, KV_BOX_Y0, KV_BOX_Y1);
   const int16_t moved = (cx != x || cy != y) ? 1 : 0;
   x = cx;
   y = cy;

@@ -22,21 +22,21 @@ using namespace fields;
 
 namespace {
 
-uint16_t player() { return ds_rd16(KV_PLAYER_PLANE); }
-uint8_t player_side() { return ds_rd8(at(player(), OBJ_SIDE)); }
+uint16_t sc_player() { return ds_rd16(KV_PLAYER_PLANE); }
+uint8_t sc_player_side() { return ds_rd8(at(sc_player(), OBJ_SIDE)); }
 
 // The record of the ship's type.
 uint16_t ship_type_rec(uint16_t ship) {
   const uint8_t slot = ds_rd8(u16(KV_SHIP_SLOT + ds_rd8(at(ship, OBJ_TYPE))));
   return rdu(ds_rd16(KV_SHIP_RECS), 2u * slot);
 }
-uint16_t field(uint16_t f) { return u16(KV_SIM_OUT + f); }
-void bump(uint16_t f) { wr(field(f), add16(rd(field(f)), 1)); }
+uint16_t sc_field(uint16_t f) { return u16(KV_SIM_OUT + f); }
+void bump(uint16_t f) { wr(sc_field(f), add16(rd(sc_field(f)), 1)); }
 void add_points(int16_t v) { wr(KV_RESULT_POINTS, add16(rd(KV_RESULT_POINTS), v)); }
-void set_fate_bit(uint8_t bit) { ds_wr8(field(SO_FATE_BITS), u8(ds_rd8(field(SO_FATE_BITS)) | bit)); }
+void set_fate_bit(uint8_t bit) { ds_wr8(sc_field(SO_FATE_BITS), u8(ds_rd8(sc_field(SO_FATE_BITS)) | bit)); }
 
 bool is_ace(uint16_t plane) { return ds_rd8(at(plane, PLANE_PILOT)) >= ACE_SLOT_MIN; }
-bool friendly(uint16_t obj) { return ds_rd8(at(obj, OBJ_SIDE)) == player_side(); }
+bool sc_friendly(uint16_t obj) { return ds_rd8(at(obj, OBJ_SIDE)) == sc_player_side(); }
 int16_t type_value(uint16_t ship) { return rd(ship_type_rec(ship), SHIP_TYPE_VALUE); }
 
 uint16_t profile_of(uint8_t slot) {
@@ -56,7 +56,7 @@ bool first_heavy_hit(uint16_t ship, uint16_t timer) {
 void player_credit(uint16_t victim, bool heavy, bool destroyed) {
   const uint8_t kind = ds_rd8(at(victim, OBJ_KIND));
   if (kind == KIND_PLANE) {
-    if (friendly(victim)) {
+    if (sc_friendly(victim)) {
       if (destroyed) set_fate_bit(FATE_FRIENDLY_PLANE);
     } else if (destroyed) {
       if (is_ace(victim)) ds_wr8(KV_ACE_KILLED, 1);
@@ -65,7 +65,7 @@ void player_credit(uint16_t victim, bool heavy, bool destroyed) {
       bump(SO_FLT_PLANES);
     }
   } else if (kind == KIND_SHIP) {
-    if (friendly(victim)) {
+    if (sc_friendly(victim)) {
       if (destroyed) set_fate_bit(FATE_FRIENDLY_SHIP);
       return;
     }
@@ -104,7 +104,7 @@ void wingman_credit(uint16_t victim, bool heavy, bool destroyed) {
 void enemy_credit(uint16_t shooter, uint16_t victim, int16_t weapon_class, bool destroyed) {
   const uint8_t kind = ds_rd8(at(shooter, OBJ_KIND));
   if (kind != KIND_PLANE && kind != KIND_SHIP) return;
-  if (victim != player() || !destroyed || weapon_class != rd(KV_CLASS_BULLET)) return;
+  if (victim != sc_player() || !destroyed || weapon_class != rd(KV_CLASS_BULLET)) return;
   ds_wr8(KV_SHOT_DOWN, 1);
   if (kind != KIND_PLANE || !is_ace(shooter)) return;
   ds_wr8(KV_ACE_VICTOR, 1);
@@ -159,11 +159,11 @@ void ship_value(uint16_t ship, uint8_t side, uint16_t value_at, uint16_t destroy
 
 void kill_credit(uint16_t shooter, uint16_t victim, int16_t weapon_class, int16_t, int16_t, int16_t destroyed) {
   const bool heavy = weapon_class == rd(KV_CLASS_BOMB) || weapon_class == rd(KV_CLASS_TORPEDO);
-  if (shooter == player())
+  if (shooter == sc_player())
     player_credit(victim, heavy, destroyed != 0);
   else if (in_player_flight(shooter))
     wingman_credit(victim, heavy, destroyed != 0);
-  else if (!friendly(shooter))
+  else if (!sc_friendly(shooter))
     enemy_credit(shooter, victim, weapon_class, destroyed != 0);
 }
 
@@ -171,9 +171,9 @@ void target_credit(uint16_t shooter, far_ptr object, far_ptr entry, int16_t weap
                    int16_t destroyed) {
   if (destroyed == 0) return;
   const bool heavy = weapon_class == rd(KV_CLASS_BOMB) || weapon_class == rd(KV_CLASS_ROCKET);
-  if (shooter == player()) {
+  if (shooter == sc_player()) {
     const uint16_t cls = far_rd16(object) & GROUND_CLASS_MASK;
-    const uint8_t side = player_side();
+    const uint8_t side = sc_player_side();
     if ((side == 0 && cls == GROUND_CLASS_SIDE0) || (side == 1 && cls == GROUND_CLASS_SIDE1)) {
       set_fate_bit(FATE_FRIENDLY_TARGET);
       return;
@@ -189,9 +189,9 @@ void target_credit(uint16_t shooter, far_ptr object, far_ptr entry, int16_t weap
 }
 
 int16_t captured() {
-  const uint16_t p = player();
+  const uint16_t p = sc_player();
   const uint16_t pos = at(p, OBJ_POS);
-  const uint8_t side = player_side();
+  const uint8_t side = sc_player_side();
   const uint16_t enemy_class = side == 0 ? GROUND_CLASS_SIDE1 : GROUND_CLASS_SIDE0;
   const uint16_t own_class = side == 0 ? GROUND_CLASS_SIDE0 : GROUND_CLASS_SIDE1;
   Nearest n;
@@ -207,7 +207,7 @@ int16_t captured() {
   const int16_t count = rd(KV_SHIP_COUNT);
   for (int16_t i = 0; i < count; ++i) {
     const uint16_t s = rdu(ships, 2u * static_cast<uint16_t>(i));
-    n.offer(ldist3(pos, at(s, OBJ_POS)), !friendly(s));
+    n.offer(ldist3(pos, at(s, OBJ_POS)), !sc_friendly(s));
   }
   return n.answer;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/mem.h"
+#include "sim/wingman_orders.h"  // SHIP_TYPE_CLASS
 
 // Image data read here.
 inline constexpr uint16_t KV_SKILL_BONUS = 0x1930;  // 4 x i16: kill bonus by pilot slot AND 3
@@ -16,7 +17,6 @@ inline constexpr uint16_t SKILL_BONUS_MASK = 3;
 // Fields of the type and pilot records read here.
 inline constexpr uint16_t AIRCRAFT_KILL_VALUE = 125;  // aircraft type record u16
 inline constexpr uint16_t AIRCRAFT_NAME = 10;         // aircraft type record: the type's name
-inline constexpr uint16_t SHIP_TYPE_CLASS = 108;      // ship type record u8
 inline constexpr uint16_t SHIP_TYPE_VALUE = 152;      // ship type record i16
 inline constexpr uint16_t PROFILE_NAMED = 65;         // pilot profile u8: non-zero when the name is told
 inline constexpr uint16_t PROFILE_NAME = 88;          // pilot profile: the pilot's name

@@ -25,7 +25,7 @@ using namespace fields;
 
 namespace {
 
-constexpr int16_t MSG_GROUP = 1;
+constexpr int16_t SS_MSG_GROUP = 1;
 constexpr int16_t VIEW_CMD_EXIT_SKIP = 28, VIEW_CMD_ENGAGE = 33, VIEW_CMD_AUTOPILOT = 40;
 constexpr int16_t AUTOPILOT_BLOCK_STEPS = 3;
 constexpr int16_t AUTOPILOT_REFUSED_BY_WAYPOINT = 8;
@@ -37,22 +37,22 @@ constexpr int16_t THROTTLE_ABS_SCALE = 4, THROTTLE_MAX = 255;
 constexpr uint16_t STEP_TEMP_BYTES = 16;
 constexpr int16_t FLAPS_MAX = 2;
 constexpr uint8_t LANDING_KIND_MASK = 0x18, LANDING_KIND_DECK = 0x08;  // +28 bits 3-4 = 01b
-constexpr uint8_t END_HOME = 3, END_CARRIER = 2, END_BAIL_OUT = 4;
+constexpr uint8_t SS_END_HOME = 3, SS_END_CARRIER = 2, END_BAIL_OUT = 4;
 constexpr uint8_t FIRED_BIT = 0x01;
 constexpr uint16_t PLANE_BITS_LAST_HI = 68, PLANE_BITS_NOW_HI = 72;
 
-uint16_t player() { return ds_rd16(KV_PLAYER_PLANE); }
+uint16_t ss_player() { return ds_rd16(KV_PLAYER_PLANE); }
 
 void msg(int16_t n, int16_t priority) {
   kv_seam_t& k = kv_seam();
-  k.msg_show(k.str(MSG_GROUP, n), priority, 0);
+  k.msg_show(k.str(SS_MSG_GROUP, n), priority, 0);
 }
 // The image leaves the priority of some of the step's messages unstated:
 // they stop the game until it is known.
 [[noreturn]] void msg_unknown_priority(int16_t n) { host_fatal("the priority of message (1, %d) is not ported", n); }
 
 void sound(int16_t effect) {
-  const uint16_t p = player();
+  const uint16_t p = ss_player();
   kv_seam().sx_play(effect, at(p, OBJ_POS), at(p, STEP_PLANE_VEL), 1);
 }
 void motor_sound() {
@@ -60,7 +60,7 @@ void motor_sound() {
 }
 
 bool realism(uint16_t option) { return ds_rd8(option) != 0; }
-bool is_down(uint16_t p) { return (ds_rd8(at(p, OBJ_FLAGS26)) & OBJ26_OUT) != 0; }
+bool ss_is_down(uint16_t p) { return (ds_rd8(at(p, OBJ_FLAGS26)) & OBJ26_OUT) != 0; }
 uint8_t ctrl(uint16_t p) { return ds_rd8(at(p, PLANE_CONFIG)); }
 void set_ctrl(uint16_t p, uint8_t v) { ds_wr8(at(p, PLANE_CONFIG), v); }
 uint16_t aircraft_of(uint16_t p) {
@@ -87,7 +87,7 @@ void autopilot_leave() {
   k.view_force_cmd(VIEW_CMD_EXIT_SKIP);
   ds_wr8(KV_AUTOPILOT_STATE, 0);
   k.redraw_all();
-  k.camera_follow(player());
+  k.camera_follow(ss_player());
   wr(KV_AUTOPILOT_BLOCK, AUTOPILOT_BLOCK_STEPS);
 }
 
@@ -129,7 +129,7 @@ void autopilot_off(int16_t command) {
   int16_t r = k.autopilot_check();
   if (r == AUTOPILOT_REFUSED_BY_WAYPOINT) {
     // Refused for being at the waypoint: a waypoint still far ahead lets it engage.
-    const uint16_t p = player();
+    const uint16_t p = ss_player();
     const uint16_t cursor = at(ds_rd16(at(p, OBJ_FLIGHT)), FLT_WP_INDEX);
     const uint16_t wp = k.wp_cursor_pos(cursor, -1);
     if (wp != 0 && lnear(wp, at(p, OBJ_POS), AUTOPILOT_WP_NEAR) == 0 && k.wp_cursor_advance(cursor, -1) != 0) r = 0;
@@ -175,19 +175,19 @@ int16_t stick_input(int16_t v) {
 void landing_stop(uint16_t p) {
   kv_seam_t& k = kv_seam();
   if (rd(p, STEP_PLANE_VEL) != 0 || rd(p, STEP_PLANE_VEL + 2) != 0 || rd(p, STEP_PLANE_VEL + 4) != 0) return;
-  if (ds_rd16(at(p, OBJ_BRAIN)) != STATE_LANDED_ROLL || !on_ground(p) || rd(p, OBJ_ROLL) != 0 || is_down(p)) return;
+  if (ds_rd16(at(p, OBJ_BRAIN)) != STATE_LANDED_ROLL || !on_ground(p) || rd(p, OBJ_ROLL) != 0 || ss_is_down(p)) return;
   const uint16_t flight = ds_rd16(at(p, OBJ_FLIGHT));
   if (ds_rd8(at(flight, FLT_BASE_KIND)) == 0) {
     const uint16_t base = ds_rd16(at(flight, FLT_BASE));
     if (ldist3(at(p, OBJ_POS), at(base, OBJ_POS)) <= uint32_t{HOME_LANDING_RANGE}) {
       ds_wr8(KV_HOME_LANDING, 1);
-      k.end_request(END_HOME);
+      k.end_request(SS_END_HOME);
     }
   } else if (rd(p, PLANE_GROUND_H) > 0 && rd(p, PLANE_SHIP_BELOW) != 0) {
     const bool deck = (ds_rd8(at(p, OBJ_FLAGS28)) & LANDING_KIND_MASK) == LANDING_KIND_DECK;
     ds_wr8(KV_CARRIER_LANDING, deck ? 2 : 1);
     k.carrier_rel_save();
-    k.end_request(END_CARRIER);
+    k.end_request(SS_END_CARRIER);
   }
 }
 
@@ -227,7 +227,7 @@ int16_t radio_menu(int16_t command, bool menu_part, uint16_t temp) {
 
 void gear_on_touch_down(uint16_t p) {
   if (realism(KV_STEP_REALISM11) && realism(KV_STEP_REALISM7)) return;
-  if (is_down(p) || (ctrl(p) & CTRL_GEAR) != 0 || ds_rd8(KV_STEP_PLAYER_DOWN) != 0 || !on_ground(p)) return;
+  if (ss_is_down(p) || (ctrl(p) & CTRL_GEAR) != 0 || ds_rd8(KV_STEP_PLAYER_DOWN) != 0 || !on_ground(p)) return;
   set_ctrl(p, u8(ctrl(p) | CTRL_GEAR));
   ds_wr8(gear_frame_at(p), last_gear_frame(p));
   msg(32, 1);
@@ -388,7 +388,7 @@ void weapons(uint16_t controls, uint16_t p, int16_t cmd) {
 
 int16_t sim_step(uint16_t controls) {
   kv_seam_t& k = kv_seam();
-  const uint16_t p = player();
+  const uint16_t p = ss_player();
 
   // 1. The simulation time and generator.
   k.vcr_poll_panel();
@@ -473,7 +473,7 @@ int16_t sim_step(uint16_t controls) {
   if (k.near_grid_update() != 0) k.near_objects_build();
 
   // 19. Weapons.
-  if (!is_down(p)) weapons(controls, p, cmd);
+  if (!ss_is_down(p)) weapons(controls, p, cmd);
 
   // 20.-22.
   k.ordnance_update();
@@ -485,14 +485,14 @@ int16_t sim_step(uint16_t controls) {
   k.lso_frame();
   k.clock_tick();
   k.radio_tick();
-  if (ds_rd8(KV_STEP_PLAYER_DOWN) == 0 && !realism(KV_STEP_REALISM9) && !is_down(p)) k.advice_step();
+  if (ds_rd8(KV_STEP_PLAYER_DOWN) == 0 && !realism(KV_STEP_REALISM9) && !ss_is_down(p)) k.advice_step();
   k.midair_grace_tick();
   k.trail_record(p);
 
   // 23.
   rng_sim_lock(true);
   count_step();
-  return is_down(p) ? 2 : 0;
+  return ss_is_down(p) ? 2 : 0;
 }
 
 void guns_jammed() {
@@ -503,6 +503,6 @@ void guns_jammed() {
 
 void skip_cancel() { autopilot_leave(); }
 
-int16_t player_ended() { return is_down(player()) ? 1 : 0; }
+int16_t player_ended() { return ss_is_down(ss_player()) ? 1 : 0; }
 
-int16_t player_flight_flag() { return ds_rd8(at(ds_rd16(at(player(), OBJ_FLIGHT)), FLIGHT_FLAG59)) & 1; }
+int16_t player_flight_flag() { return ds_rd8(at(ds_rd16(at(ss_player(), OBJ_FLIGHT)), FLIGHT_FLAG59)) & 1; }

@@ -13,13 +13,13 @@
 
 namespace {
 
-int16_t field(int16_t i, uint16_t f) { return static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(slider_rec(i) + f))); }
-void set_field(int16_t i, uint16_t f, int16_t v) {
+int16_t slid_field(int16_t i, uint16_t f) { return static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(slider_rec(i) + f))); }
+void slid_set_field(int16_t i, uint16_t f, int16_t v) {
   ds_wr16(static_cast<uint16_t>(slider_rec(i) + f), static_cast<uint16_t>(v));
 }
 
 int16_t position_value(int16_t i, uint16_t position) {
-  return slider_map(field(i, position), 0, field(i, SLIDER_RANGE), field(i, SLIDER_LO), field(i, SLIDER_HI));
+  return slider_map(slid_field(i, position), 0, slid_field(i, SLIDER_RANGE), slid_field(i, SLIDER_LO), slid_field(i, SLIDER_HI));
 }
 
 }  // namespace
@@ -43,22 +43,22 @@ int16_t slider_value(int16_t i) { return position_value(i, SLIDER_TARGET); }
 int16_t slider_drawn_value(int16_t i) { return position_value(i, SLIDER_DRAWN); }
 
 int16_t slider_set(int16_t i, int16_t value) {
-  const int16_t target = slider_map(value, field(i, SLIDER_LO), field(i, SLIDER_HI), 0, field(i, SLIDER_RANGE));
-  if (target == field(i, SLIDER_TARGET)) return 0;
-  set_field(i, SLIDER_TARGET, target);
+  const int16_t target = slider_map(value, slid_field(i, SLIDER_LO), slid_field(i, SLIDER_HI), 0, slid_field(i, SLIDER_RANGE));
+  if (target == slid_field(i, SLIDER_TARGET)) return 0;
+  slid_set_field(i, SLIDER_TARGET, target);
   return 1;
 }
 
-int16_t slider_settled(int16_t i) { return field(i, SLIDER_DRAWN) == field(i, SLIDER_TARGET) ? 1 : 0; }
+int16_t slider_settled(int16_t i) { return slid_field(i, SLIDER_DRAWN) == slid_field(i, SLIDER_TARGET) ? 1 : 0; }
 
 void slider_range(int16_t i, int16_t lo, int16_t hi) {
-  set_field(i, SLIDER_LO, lo);
-  set_field(i, SLIDER_HI, hi);
+  slid_set_field(i, SLIDER_LO, lo);
+  slid_set_field(i, SLIDER_HI, hi);
 }
 
-int16_t slider_lo(int16_t i) { return field(i, SLIDER_LO); }
+int16_t slider_lo(int16_t i) { return slid_field(i, SLIDER_LO); }
 
-int16_t slider_hi(int16_t i) { return field(i, SLIDER_HI); }
+int16_t slider_hi(int16_t i) { return slid_field(i, SLIDER_HI); }
 
 void slider_alloc(int16_t i) {
   const uint16_t frame0 = ds_rd16(ds_rd16(KV_SLIDER_BITMAP_SET));

@@ -25,14 +25,14 @@
 
 namespace {
 
-uint16_t at(uint16_t off, size_t i) { return static_cast<uint16_t>(off + i); }
+uint16_t tf_at(uint16_t off, size_t i) { return static_cast<uint16_t>(off + i); }
 
 // A read of the read stream that came short: the tape's data ended.
 bool g_data_ended = false;
 
 size_t ds_strlen(uint16_t s, size_t cap) {
   size_t n = 0;
-  while (n < cap && ds_rd8(at(s, n)) != 0) ++n;
+  while (n < cap && ds_rd8(tf_at(s, n)) != 0) ++n;
   return n;
 }
 
@@ -43,9 +43,9 @@ uint16_t build_path(uint16_t name, uint16_t out) {
   if (prefix + n + 1 > TAPE_PATH_BYTES) return 0;
   // Built on the host first: the name may lie inside the buffer written.
   std::array<uint8_t, TAPE_PATH_BYTES> b{};
-  for (size_t i = 0; i < prefix; ++i) b[i] = ds_rd8(at(KV_TAPE_DIR, i));
-  for (size_t i = 0; i < n; ++i) b[prefix + i] = ds_rd8(at(name, i));
-  for (size_t i = 0; i <= prefix + n; ++i) ds_wr8(at(out, i), b[i]);
+  for (size_t i = 0; i < prefix; ++i) b[i] = ds_rd8(tf_at(KV_TAPE_DIR, i));
+  for (size_t i = 0; i < n; ++i) b[prefix + i] = ds_rd8(tf_at(name, i));
+  for (size_t i = 0; i <= prefix + n; ++i) ds_wr8(tf_at(out, i), b[i]);
   return out;
 }
 
@@ -68,7 +68,7 @@ bool read_at(uint16_t h, int32_t pos, uint16_t n, std::vector<uint8_t>& out) {
   StackMark mark;
   const uint16_t buf = stk_alloc(n);
   if (my_fread(buf, 1, n, h) != n) return false;
-  for (uint16_t i = 0; i < n; ++i) out[i] = ds_rd8(at(buf, i));
+  for (uint16_t i = 0; i < n; ++i) out[i] = ds_rd8(tf_at(buf, i));
   return true;
 }
 
@@ -84,7 +84,7 @@ int16_t check_open(uint16_t h) {
   std::vector<uint8_t> script;
   if (!read_at(h, TAPE_SCRIPT_AT, l, script)) return TAPE_SCRIPT_CUT;
   std::array<uint16_t, 10> sizes{};
-  for (uint16_t t = 0; t < sizes.size(); ++t) sizes[t] = ds_rd16(at(KV_SECTION_SIZES, 2u * t));
+  for (uint16_t t = 0; t < sizes.size(); ++t) sizes[t] = ds_rd16(tf_at(KV_SECTION_SIZES, 2u * t));
   return script_fault(script, sizes).empty() ? TAPE_OK : TAPE_SCRIPT_BAD;
 }
 
@@ -95,7 +95,7 @@ uint16_t tape_tmp_name() { return KV_TAPE_TMP_NAME; }
 uint16_t tape_path(uint16_t name) {
   const uint16_t turn = ds_rd16(KV_TAPE_PATH_TURN);
   ds_wr16(KV_TAPE_PATH_TURN, u16(turn + 1u));
-  return build_path(name, at(KV_TAPE_PATHS, (turn % 4u) * TAPE_PATH_BYTES));
+  return build_path(name, tf_at(KV_TAPE_PATHS, (turn % 4u) * TAPE_PATH_BYTES));
 }
 
 uint16_t tape_path_to(uint16_t name, uint16_t out) { return build_path(name, out); }
@@ -200,8 +200,8 @@ int16_t tape_wopen(uint16_t name) {
   // Copied after the path: the name may be the one kept at 5018h.
   const size_t n = ds_strlen(name, KV_WRITE_TAPE_NAME_BYTES);
   std::array<uint8_t, KV_WRITE_TAPE_NAME_BYTES> b{};
-  for (size_t i = 0; i < n; ++i) b[i] = ds_rd8(at(name, i));
-  for (size_t i = 0; i <= n; ++i) ds_wr8(at(KV_WRITE_TAPE_NAME, i), b[i]);
+  for (size_t i = 0; i < n; ++i) b[i] = ds_rd8(tf_at(name, i));
+  for (size_t i = 0; i <= n; ++i) ds_wr8(tf_at(KV_WRITE_TAPE_NAME, i), b[i]);
   const uint16_t h = bs_open(path, BS_WRITING, ds_rd32(KV_WRITE_BUF), ds_rd32(KV_WRITE_BUF_BYTES));
   ds_wr16(KV_WRITE_TAPE, h);
   return h != 0 ? 1 : 0;

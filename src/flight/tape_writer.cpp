@@ -17,28 +17,28 @@
 
 namespace {
 
-uint16_t at(uint16_t off, uint32_t i) { return static_cast<uint16_t>(off + i); }
+uint16_t tw_at(uint16_t off, uint32_t i) { return static_cast<uint16_t>(off + i); }
 
-constexpr uint16_t TIME_SCALE_SLIDER = 0;
+constexpr uint16_t TW_TIME_SCALE_SLIDER = 0;
 constexpr int16_t COMMAND_BITS = 7;      // floor(log2 127) + 1
 constexpr int16_t THROTTLE_ABS_BITS = 7; // floor(log2 64) + 1
 constexpr int16_t THROTTLE_STEP_BITS = 4;
 constexpr int16_t VIEW_CMD_BITS = 6;     // floor(log2 43) + 1
 constexpr int16_t LOOK_MODE_BITS = 2;
 
-void ds_zero(uint16_t off, uint16_t n) {
-  for (uint16_t i = 0; i < n; ++i) ds_wr8(at(off, i), 0);
+void tw_ds_zero(uint16_t off, uint16_t n) {
+  for (uint16_t i = 0; i < n; ++i) ds_wr8(tw_at(off, i), 0);
 }
 
 int16_t put_controls(uint16_t r) {
-  const int16_t x = static_cast<int16_t>(ds_rd16(at(r, CTL_STICK_X)));
-  const int16_t y = static_cast<int16_t>(ds_rd16(at(r, CTL_STICK_Y)));
-  const int16_t rudder = static_cast<int16_t>(ds_rd16(at(r, CTL_RUDDER)));
-  const int8_t absolute = s8(ds_rd8(at(r, CTL_THROTTLE_ABS)));
-  const int8_t step = s8(ds_rd8(at(r, CTL_THROTTLE_STEP)));
-  const int16_t buttons = static_cast<int16_t>(ds_rd16(at(r, CTL_BUTTONS)));
-  const uint16_t command = ds_rd16(at(r, CTL_COMMAND));
-  const uint16_t length = ds_rd16(at(r, CTL_FRAME_LEN));
+  const int16_t x = static_cast<int16_t>(ds_rd16(tw_at(r, CTL_STICK_X)));
+  const int16_t y = static_cast<int16_t>(ds_rd16(tw_at(r, CTL_STICK_Y)));
+  const int16_t rudder = static_cast<int16_t>(ds_rd16(tw_at(r, CTL_RUDDER)));
+  const int8_t absolute = s8(ds_rd8(tw_at(r, CTL_THROTTLE_ABS)));
+  const int8_t step = s8(ds_rd8(tw_at(r, CTL_THROTTLE_STEP)));
+  const int16_t buttons = static_cast<int16_t>(ds_rd16(tw_at(r, CTL_BUTTONS)));
+  const uint16_t command = ds_rd16(tw_at(r, CTL_COMMAND));
+  const uint16_t length = ds_rd16(tw_at(r, CTL_FRAME_LEN));
   int16_t flags = 0;
   if (x != 0 || y != 0) flags |= 1;
   if (command != 0) flags |= 2;
@@ -70,10 +70,10 @@ int16_t put_controls(uint16_t r) {
 }
 
 int16_t put_view(uint16_t r) {
-  const int16_t cmd = static_cast<int16_t>(ds_rd16(at(r, VIEW_CMD)));
-  const int16_t mode = static_cast<int16_t>(ds_rd16(at(r, VIEW_LOOK_MODE)));
-  const int16_t ax = static_cast<int16_t>(ds_rd16(at(r, VIEW_LOOK_X)));
-  const int16_t ay = static_cast<int16_t>(ds_rd16(at(r, VIEW_LOOK_Y)));
+  const int16_t cmd = static_cast<int16_t>(ds_rd16(tw_at(r, VIEW_CMD)));
+  const int16_t mode = static_cast<int16_t>(ds_rd16(tw_at(r, VIEW_LOOK_MODE)));
+  const int16_t ax = static_cast<int16_t>(ds_rd16(tw_at(r, VIEW_LOOK_X)));
+  const int16_t ay = static_cast<int16_t>(ds_rd16(tw_at(r, VIEW_LOOK_Y)));
   int16_t flags = 0;
   if (ax != 0 || ay != 0) flags |= 1;
   if (cmd != 0) flags |= 2;
@@ -94,19 +94,19 @@ int16_t rec_begin(uint16_t name) {
   if (tape_wopen(name) == 0) return 0;
   ds_wr16(KV_WRITE_PREV_LENGTH, FRAME_LENGTH_START);
   const uint16_t h = KV_REC_HEADER;
-  ds_wr16(at(h, TH_FLAGS), 0);
-  ds_wr16(at(h, TH_VERSION), TAPE_VERSION);
-  ds_wr16(at(h, TH_TIME_SCALE), static_cast<uint16_t>(slider_value(TIME_SCALE_SLIDER)));
-  for (uint16_t i = 0; i < REALISM_BLOCK_BYTES; ++i) ds_wr8(at(h, TH_REALISM + i), ds_rd8(at(KV_REALISM_BLOCK, i)));
+  ds_wr16(tw_at(h, TH_FLAGS), 0);
+  ds_wr16(tw_at(h, TH_VERSION), TAPE_VERSION);
+  ds_wr16(tw_at(h, TH_TIME_SCALE), static_cast<uint16_t>(slider_value(TW_TIME_SCALE_SLIDER)));
+  for (uint16_t i = 0; i < REALISM_BLOCK_BYTES; ++i) ds_wr8(tw_at(h, TH_REALISM + i), ds_rd8(tw_at(KV_REALISM_BLOCK, i)));
   // Frames, clock and the bytes from +36 on keep what the header holds
   // (rec_finish patches them); +30..+35 are reserved.
-  ds_zero(at(h, TH_RESERVED_30), TH_LAUNCH_REC - TH_RESERVED_30);
+  tw_ds_zero(tw_at(h, TH_RESERVED_30), TH_LAUNCH_REC - TH_RESERVED_30);
   const uint16_t stream = ds_rd16(KV_WRITE_TAPE);
   bs_write_bits(h, TAPE_HEADER_SIZE * 8, stream);
   {
     StackMark mark;
     const uint16_t zeros = stk_alloc(MODULE_BLOCK_SIZE);
-    ds_zero(zeros, MODULE_BLOCK_SIZE);
+    tw_ds_zero(zeros, MODULE_BLOCK_SIZE);
     bs_write_bits(zeros, MODULE_BLOCK_SIZE * 8, stream);
   }
   bs_write_bits(KV_SCRIPT_LENGTH, 16, stream);
@@ -127,7 +127,7 @@ int16_t vcr_put_data(int16_t subtype, int16_t count, uint16_t data) {
   if (put_type(REC_DATA) == 0) return 0;
   put_raw(static_cast<uint16_t>(subtype), 16);
   put_raw(static_cast<uint16_t>(count), 16);
-  for (int16_t i = 0; i < count; ++i) put_raw(ds_rd8(at(data, static_cast<uint32_t>(i))), 8);
+  for (int16_t i = 0; i < count; ++i) put_raw(ds_rd8(tw_at(data, static_cast<uint32_t>(i))), 8);
   return 1;
 }
 
@@ -141,11 +141,11 @@ int16_t rec_finish() {
   const uint16_t block = stk_alloc(MODULE_BLOCK_SIZE);
   bool whole = my_fread(head, 1, TAPE_HEADER_SIZE, f) == TAPE_HEADER_SIZE;
   whole = my_fread(block, 1, MODULE_BLOCK_SIZE, f) == MODULE_BLOCK_SIZE && whole;
-  ds_wr16(at(head, TH_FLAGS), static_cast<uint16_t>(ds_rd16(at(head, TH_FLAGS)) | TH_FINISHED));
-  ds_wr32(at(head, TH_FRAMES), ds_rd32(at(KV_REC_HEADER, TH_FRAMES)));
-  ds_wr32(at(head, TH_CLOCK), ds_rd32(at(KV_REC_HEADER, TH_CLOCK)));
-  for (uint16_t i = TH_LAUNCH_REC; i < TAPE_HEADER_SIZE; ++i) ds_wr8(at(head, i), ds_rd8(at(KV_REC_HEADER, i)));
-  module_block(block, static_cast<uint16_t>(ds_rd8(at(head, TH_MODULES)) | module_flags(0)));
+  ds_wr16(tw_at(head, TH_FLAGS), static_cast<uint16_t>(ds_rd16(tw_at(head, TH_FLAGS)) | TH_FINISHED));
+  ds_wr32(tw_at(head, TH_FRAMES), ds_rd32(tw_at(KV_REC_HEADER, TH_FRAMES)));
+  ds_wr32(tw_at(head, TH_CLOCK), ds_rd32(tw_at(KV_REC_HEADER, TH_CLOCK)));
+  for (uint16_t i = TH_LAUNCH_REC; i < TAPE_HEADER_SIZE; ++i) ds_wr8(tw_at(head, i), ds_rd8(tw_at(KV_REC_HEADER, i)));
+  module_block(block, static_cast<uint16_t>(ds_rd8(tw_at(head, TH_MODULES)) | module_flags(0)));
   my_fseek(f, 0, 0);
   whole = my_fwrite(head, 1, TAPE_HEADER_SIZE, f) == TAPE_HEADER_SIZE && whole;
   whole = my_fwrite(block, 1, MODULE_BLOCK_SIZE, f) == MODULE_BLOCK_SIZE && whole;
@@ -161,16 +161,16 @@ int16_t rec_abort() {
 }
 
 void module_block(uint16_t block, uint16_t mask) {
-  ds_zero(block, MODULE_BLOCK_SIZE);
+  tw_ds_zero(block, MODULE_BLOCK_SIZE);
   for (uint16_t k = 0; k < MB_ENTRIES; ++k) {
     if ((mask >> k & 1u) == 0) continue;
     ds_wr8(KV_MODULE_DIGIT, static_cast<uint8_t>('1' + k));
     const uint16_t f = my_fopen(res_name(KV_MODULE_PATTERN, KV_MODULE_DESC_KIND), KV_MODULE_DESC_MODE);
     if (f == 0) continue;
-    my_fread(at(block, k * MB_ENTRY_BYTES), 1, MB_ENTRY_BYTES, f);
+    my_fread(tw_at(block, k * MB_ENTRY_BYTES), 1, MB_ENTRY_BYTES, f);
     my_fclose(f);
   }
-  ds_wr8(at(block, MB_MASK), static_cast<uint8_t>(mask));
+  ds_wr8(tw_at(block, MB_MASK), static_cast<uint8_t>(mask));
 }
 
 int16_t put_bytes(far_ptr data, uint16_t count, uint16_t stream) {

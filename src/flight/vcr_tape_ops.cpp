@@ -19,7 +19,7 @@
 
 namespace {
 
-far_ptr kv_far(uint32_t file_addr) { return codeptr_far(file_addr); }
+far_ptr vto_kv_far(uint32_t file_addr) { return codeptr_far(file_addr); }
 
 // Whether the near string at name has fewer than room bytes.
 bool name_fits(uint16_t name, uint16_t room) {
@@ -75,12 +75,12 @@ int16_t vcr_load(uint16_t name) {
   vcr_take_director_request();
   kv_seam().panel_set_title(name);
   if (kv_seam().tape_read_script(name, KV_SCRIPT_IMAGE, KV_SCRIPT_LENGTH) == 0)
-    assert_fail0(kv_far(VCR_SIMIN_MODULE), VCR_LINE_LOAD_SCRIPT);
+    assert_fail0(vto_kv_far(VCR_SIMIN_MODULE), VCR_LINE_LOAD_SCRIPT);
   kv_seam().kv_mission_load(ds_rd32(KV_SCRIPT_IMAGE), ds_rd16(KV_SCRIPT_LENGTH));
-  if (kv_seam().play_open(name) == 0) assert_fail0(kv_far(VCR_SIMIN_MODULE), VCR_LINE_LOAD_OPEN);
+  if (kv_seam().play_open(name) == 0) assert_fail0(vto_kv_far(VCR_SIMIN_MODULE), VCR_LINE_LOAD_OPEN);
   kv_seam().mission_start();
   kv_seam().vcr_panel_show();
-  if (!rerecord_begin()) assert_fail0(kv_far(VCR_SIMIN_MODULE), VCR_LINE_LOAD_RERECORD);
+  if (!rerecord_begin()) assert_fail0(vto_kv_far(VCR_SIMIN_MODULE), VCR_LINE_LOAD_RERECORD);
   kv_seam().vcr_prime();
   name_copy(KV_VCR_TAPE_NAME, name);
   return 1;
@@ -130,7 +130,7 @@ uint16_t vcr_offer_save() {
   const uint16_t name = kv_seam().tape_ask_name();
   if (name == 0) return 0;
   if (kv_seam().vcr_put(REC_END, 0) == 0 || kv_seam().rec_finish() == 0)
-    assert_fail0(kv_far(VCR_SIMIN_MODULE), VCR_LINE_SAVE_FINISH);
+    assert_fail0(vto_kv_far(VCR_SIMIN_MODULE), VCR_LINE_SAVE_FINISH);
   g_offer_finished = true;
   // The finished tape takes the chosen name's place in one rename that
   // replaces a tape of that name: a failure leaves both as they were.
@@ -148,7 +148,7 @@ bool vcr_offer_save_finished() { return g_offer_finished; }
 
 uint16_t vcr_choose_tape() {
   if (kv_seam().disk_free(0) <= VCR_LOW_DISK)
-    kv_seam().alert_modal(kv_far(VCR_ALERT_LOW_DISK_LIST), kv_far(VCR_BUTTONS_OK));
+    kv_seam().alert_modal(vto_kv_far(VCR_ALERT_LOW_DISK_LIST), vto_kv_far(VCR_BUTTONS_OK));
   const uint16_t name = kv_seam().tape_pick(VCR_PICK_TITLE, VCR_PICK_PROMPT);
   if (name == 0) return 0;
   // The name goes to vcr_pick_name and vcr_tape_name: it must fit both.

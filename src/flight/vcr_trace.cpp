@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr uint16_t KV_END_STATE_BYTE = 0x4E74;  // u8: why the flight ends
+constexpr uint16_t VT_KV_END_STATE_BYTE = 0x4E74;  // u8: why the flight ends
 constexpr uint32_t FNV_BASIS = 0x811C9DC5u;
 constexpr uint32_t FNV_PRIME = 16777619u;
 
@@ -98,7 +98,7 @@ void vcr_debug_log(const char* text, uint32_t number) {
                  static_cast<unsigned long>(number), static_cast<long>(static_cast<int32_t>(ds_rd32(KV_MISSION_CLOCK))),
                  i32(OBJ_X), i32(OBJ_Y), i32(OBJ_ALT), u16(OBJ_PITCH), u16(OBJ_ROLL), u16(OBJ_HEADING),
                  static_cast<unsigned long>(state_hash(KV_RNG_SIM)),
-                 static_cast<unsigned long>(state_hash(KV_RNG_GENERAL)), unsigned{ds_rd8(KV_END_STATE_BYTE)});
+                 static_cast<unsigned long>(state_hash(KV_RNG_GENERAL)), unsigned{ds_rd8(VT_KV_END_STATE_BYTE)});
   }
   std::fflush(g_log);
 }

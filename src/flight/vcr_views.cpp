@@ -13,7 +13,7 @@ namespace {
 constexpr int16_t TAPE_VIEW_RECORD = 1;
 constexpr int16_t VIEW_FREE_CAMERA = 24;
 
-int16_t rd(uint16_t at) { return static_cast<int16_t>(ds_rd16(at)); }
+int16_t vv_rd(uint16_t at) { return static_cast<int16_t>(ds_rd16(at)); }
 
 void edited() {
   ds_wr8(KV_VIEWS_EDITED, 1);
@@ -56,7 +56,7 @@ struct Button {
   int16_t command;
   uint16_t track;
 };
-constexpr Button BUTTONS[] = {
+constexpr Button VV_BUTTONS[] = {
     {24, 28, KV_TRACK_908}, {25, 30, KV_TRACK_8F8}, {26, 31, KV_TRACK_900}, {27, 29, KV_TRACK_910},
     {28, 32, KV_TRACK_8E8}, {29, 34, KV_TRACK_8D8}, {30, 35, KV_TRACK_8E0}, {31, 33, KV_TRACK_8F0},
 };
@@ -67,26 +67,26 @@ constexpr int16_t FIRST_CLEAR_ITEM = 38, LAST_CLEAR_ITEM = 45;
 
 uint16_t vcr_view(uint16_t view) {
   kv_seam_t& k = kv_seam();
-  const int16_t flag = rd(KV_VCR_VIEW_FLAG);
-  const int16_t cur = rd(KV_CUR_VIEW);
+  const int16_t flag = vv_rd(KV_VCR_VIEW_FLAG);
+  const int16_t cur = vv_rd(KV_CUR_VIEW);
   const uint16_t target = ds_rd16(KV_VIEW_TARGET);
   if (k.view_input_pending(view) == 0) return 0;
   const uint16_t r = k.view_update(view);
   if (ds_rd8(KV_RECORD_VIEWS) != 0) k.vcr_put(TAPE_VIEW_RECORD, view);
-  if (rd(KV_VCR_VIEW_FLAG) != flag) k.panel_view_labels();
-  if (rd(KV_CUR_VIEW) != cur || ds_rd16(KV_VIEW_TARGET) != target) k.panel_view_name();
+  if (vv_rd(KV_VCR_VIEW_FLAG) != flag) k.panel_view_labels();
+  if (vv_rd(KV_CUR_VIEW) != cur || ds_rd16(KV_VIEW_TARGET) != target) k.panel_view_name();
   return r;
 }
 
 void vcr_view_button(uint16_t event) {
-  const int16_t item = rd(static_cast<uint16_t>(event + PEV_ITEM));
-  const int16_t own = rd(static_cast<uint16_t>(event + PEV_VIEW_CMD));
-  const bool flag = rd(KV_VCR_VIEW_FLAG) != 0;
-  for (const Button& b : BUTTONS) {
+  const int16_t item = vv_rd(static_cast<uint16_t>(event + PEV_ITEM));
+  const int16_t own = vv_rd(static_cast<uint16_t>(event + PEV_VIEW_CMD));
+  const bool flag = vv_rd(KV_VCR_VIEW_FLAG) != 0;
+  for (const Button& b : VV_BUTTONS) {
     if (b.item != item) continue;
     if (flag) {
       apply_command(b.command);
-    } else if ((item == 25 || item == 26) && rd(KV_CUR_VIEW) != VIEW_FREE_CAMERA) {
+    } else if ((item == 25 || item == 26) && vv_rd(KV_CUR_VIEW) != VIEW_FREE_CAMERA) {
       if (own != 0) apply_command(own);
     } else {
       apply_tracking(b.track);
@@ -108,9 +108,9 @@ int16_t vcr_track_views(uint16_t out, int16_t reset) {
   int16_t result = 0;
   const uint16_t track = ds_rd16(KV_TRACK_VIEW);
   if (track != 0) {
-    if (ds_rd8(KV_TRACK_JUST_SET) == 0 && rd(KV_VCR_VIEW_FLAG) == 0) vcr_view(track);
+    if (ds_rd8(KV_TRACK_JUST_SET) == 0 && vv_rd(KV_VCR_VIEW_FLAG) == 0) vcr_view(track);
     result = 1;
-  } else if (reset != 0 && rd(KV_CUR_VIEW) != 0) {
+  } else if (reset != 0 && vv_rd(KV_CUR_VIEW) != 0) {
     for (uint16_t i = 0; i < VIEW_REC_BYTES; ++i) ds_wr8(static_cast<uint16_t>(KV_SCRATCH_VIEW + i), 0);
     vcr_view(KV_SCRATCH_VIEW);
   }
@@ -129,7 +129,7 @@ int16_t vcr_track_views_draw() {
   const int16_t r = vcr_track_views(out, 0);
   if (r != 0) {
     ds_wr16(KV_VCR_REDRAW, ds_rd16(KV_REDRAW_PAGES));
-    kv_seam().kv_draw_frame(rd(KV_VCR_REDRAW), 1);
+    kv_seam().kv_draw_frame(vv_rd(KV_VCR_REDRAW), 1);
   }
   return r;
 }
@@ -143,13 +143,13 @@ int16_t vcr_track_views_quiet() {
 }
 
 int16_t vcr_view_is_edit(uint16_t view) {
-  const int16_t command = rd(static_cast<uint16_t>(view + VIEW_CMD));
+  const int16_t command = vv_rd(static_cast<uint16_t>(view + VIEW_CMD));
   const uint16_t mode = ds_rd16(static_cast<uint16_t>(view + VIEW_LOOK_MODE));
-  const bool x = rd(static_cast<uint16_t>(view + VIEW_LOOK_X)) != 0;
-  const bool y = rd(static_cast<uint16_t>(view + VIEW_LOOK_Y)) != 0;
+  const bool x = vv_rd(static_cast<uint16_t>(view + VIEW_LOOK_X)) != 0;
+  const bool y = vv_rd(static_cast<uint16_t>(view + VIEW_LOOK_Y)) != 0;
   if ((mode & 2) == 0) return command != 0 ? 1 : 0;
   const bool held = (mode & 1) != 0;
-  const int16_t v = rd(KV_CUR_VIEW);
+  const int16_t v = vv_rd(KV_CUR_VIEW);
   if (v >= 0 && v <= 5) return !held && (x || y) ? 1 : 0;
   return (held && y) || (!held && (x || y)) ? 1 : 0;
 }

@@ -15,14 +15,14 @@ namespace {
 
 constexpr uint8_t SCAN_F1 = 0x3B, SCAN_F7 = 0x41, SCAN_F8 = 0x42, SCAN_F10 = 0x44;
 constexpr int16_t VIEW_CMD_F8 = 42;
-constexpr int16_t LAST_COCKPIT_VIEW = 5;
+constexpr int16_t VI_LAST_COCKPIT_VIEW = 5;
 constexpr int16_t LOOK_ACTIVE = 2, LOOK_BUTTON0 = 1;
 constexpr int16_t HAT_LOOK_UP = 7, HAT_LOOK_DOWN = -8;
 
-bool raw_bit(uint16_t raw, uint16_t byte, unsigned bit) {
+bool vi_raw_bit(uint16_t raw, uint16_t byte, unsigned bit) {
   return (ds_rd8(static_cast<uint16_t>(raw + byte)) >> bit & 1) != 0;
 }
-int16_t raw_i16(uint16_t raw, uint16_t field) {
+int16_t vi_raw_i16(uint16_t raw, uint16_t field) {
   return static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(raw + field)));
 }
 void put(uint16_t view, uint16_t field, int16_t v) {
@@ -32,9 +32,9 @@ int16_t get(uint16_t view, uint16_t field) {
   return static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(view + field)));
 }
 
-bool ctrl_held(uint16_t raw) { return raw_bit(raw, RAW_FLAGS33, 7); }
-bool alt_held(uint16_t raw) { return raw_bit(raw, RAW_FLAGS34, 0); }
-bool key_stick_active(uint16_t raw) { return raw_bit(raw, RAW_FLAGS33, 1); }
+bool ctrl_held(uint16_t raw) { return vi_raw_bit(raw, RAW_FLAGS33, 7); }
+bool alt_held(uint16_t raw) { return vi_raw_bit(raw, RAW_FLAGS34, 0); }
+bool vi_key_stick_active(uint16_t raw) { return vi_raw_bit(raw, RAW_FLAGS33, 1); }
 
 // The displacement of the mouse from the screen's centre, eight times its
 // pixels, limited to an axis range.
@@ -59,7 +59,7 @@ uint16_t view_input(uint16_t view, uint16_t raw, int16_t mouse_look) {
   // Zoom keys in an outside view: look mode 2 at once, 3 with the look
   // value from the second frame on.
   const auto zoom = static_cast<int8_t>(ds_rd8(static_cast<uint16_t>(raw + RAW_ZOOM)));
-  if (v > LAST_COCKPIT_VIEW && !ctrl && !alt && zoom != 0) {
+  if (v > VI_LAST_COCKPIT_VIEW && !ctrl && !alt && zoom != 0) {
     put(view, VIEW_LOOK_MODE, 2);
     if (ds_rd16(KV_ZOOM_HELD) != 0) {
       put(view, VIEW_LOOK_MODE, 3);
@@ -76,7 +76,7 @@ uint16_t view_input(uint16_t view, uint16_t raw, int16_t mouse_look) {
   if (ds_rd8(KV_RADIO_MENU_SHOWN) == 0 && scan >= SCAN_F1 && scan <= SCAN_F10) {
     put(view, VIEW_CMD, function_key_view(scan, ctrl, alt));
   } else if (ds_rd16(KV_HAT_VIEWS) != 0) {
-    if (v >= 0 && v <= LAST_COCKPIT_VIEW) {
+    if (v >= 0 && v <= VI_LAST_COCKPIT_VIEW) {
       // The table holds positions 1-4 only; position 5 is the hat at rest.
       const uint8_t h = ds_rd8(static_cast<uint16_t>(raw + RAW_HAT_CHANGED));
       if (h >= 1 && h <= 4)
@@ -94,28 +94,28 @@ uint16_t view_input(uint16_t view, uint16_t raw, int16_t mouse_look) {
 
   // Looking with logical button 1 held: the keyboard stick, else the
   // joystick when its stick is enabled.
-  if (!skip_button_look && raw_bit(raw, RAW_FLAGS35, 6) && get(view, VIEW_LOOK_X) == 0 && get(view, VIEW_LOOK_Y) == 0) {
+  if (!skip_button_look && vi_raw_bit(raw, RAW_FLAGS35, 6) && get(view, VIEW_LOOK_X) == 0 && get(view, VIEW_LOOK_Y) == 0) {
     int16_t x = 0, y = 0;
-    if (key_stick_active(raw)) {
-      x = raw_i16(raw, RAW_KEY_STICK_X);
-      y = raw_i16(raw, RAW_KEY_STICK_Y);
+    if (vi_key_stick_active(raw)) {
+      x = vi_raw_i16(raw, RAW_KEY_STICK_X);
+      y = vi_raw_i16(raw, RAW_KEY_STICK_Y);
     } else if (ds_rd16(KV_DEVICE_ENABLE) != 0) {
-      x = raw_i16(raw, RAW_STICK_X);
-      y = raw_i16(raw, RAW_STICK_Y);
+      x = vi_raw_i16(raw, RAW_STICK_X);
+      y = vi_raw_i16(raw, RAW_STICK_Y);
     }
     int16_t mode = static_cast<int16_t>(get(view, VIEW_LOOK_MODE) | LOOK_ACTIVE);
     put(view, VIEW_LOOK_X, axis_shape(x, 4));
     put(view, VIEW_LOOK_Y, axis_shape(y, 4));
-    mode = static_cast<int16_t>(raw_bit(raw, RAW_FLAGS35, 5) ? mode | LOOK_BUTTON0 : mode & ~LOOK_BUTTON0);
+    mode = static_cast<int16_t>(vi_raw_bit(raw, RAW_FLAGS35, 5) ? mode | LOOK_BUTTON0 : mode & ~LOOK_BUTTON0);
     put(view, VIEW_LOOK_MODE, mode);
   }
 
   // Mouse looking: the mouse's displacement from the centre, which it is
   // put back to.
   if (mouse_look != 0 && ds_rd16(KV_MOUSE_FLIGHT) != 0 && get(view, VIEW_LOOK_X) == 0 && get(view, VIEW_LOOK_Y) == 0 &&
-      raw_bit(raw, RAW_FLAGS33, 0)) {
-    const int16_t h = mouse_offset(raw_i16(raw, RAW_MOUSE_X), 1280);
-    const int16_t w = mouse_offset(raw_i16(raw, RAW_MOUSE_Y), 800);
+      vi_raw_bit(raw, RAW_FLAGS33, 0)) {
+    const int16_t h = mouse_offset(vi_raw_i16(raw, RAW_MOUSE_X), 1280);
+    const int16_t w = mouse_offset(vi_raw_i16(raw, RAW_MOUSE_Y), 800);
     if (h != 0 || w != 0) {
       mouse_warp(160, 100, 1);
       put(view, VIEW_LOOK_X, axis_shape(h, 4));

@@ -78,7 +78,7 @@ uint32_t call_saved(uint16_t saved, uint16_t* b, unsigned n) {
 }
 
 int16_t i16(uint16_t v) { return static_cast<int16_t>(v); }
-uint16_t u16(int32_t v) { return static_cast<uint16_t>(v); }
+uint16_t ch_u16(int32_t v) { return static_cast<uint16_t>(v); }
 
 }  // namespace
 
@@ -111,7 +111,7 @@ uint32_t clip_hook_hspan(const uint16_t* a, unsigned n) {
   if (!row_of(ds_rd32(KV_CLIP_MASK), n >= 7 ? i16(a[6]) : 0, m)) return 0;
   int32_t x = i16(a[2]), cnt = i16(a[3]), skip = 0;
   if (!cut_right_going(m, x, cnt, skip)) return 0;
-  uint16_t b[7] = {a[0], a[1], u16(x), u16(cnt), a[4], a[5], m.ofs};
+  uint16_t b[7] = {a[0], a[1], ch_u16(x), ch_u16(cnt), a[4], a[5], m.ofs};
   return call_saved(KV_CLIP_SAVED_10, b, 7);
 }
 
@@ -121,7 +121,7 @@ uint32_t clip_hook_cols(const uint16_t* a, unsigned n) {
   if (!row_of(ds_rd32(KV_CLIP_MASK), i16(a[7]), m)) return 0;
   int32_t x = i16(a[2]), cnt = i16(a[3]), skip = 0;
   if (!cut_right_going(m, x, cnt, skip)) return 0;
-  uint16_t b[8] = {a[0], a[1], u16(x), u16(cnt), a[4], a[5], u16(a[6] + 2 * skip), m.ofs};
+  uint16_t b[8] = {a[0], a[1], ch_u16(x), ch_u16(cnt), a[4], a[5], ch_u16(a[6] + 2 * skip), m.ofs};
   return call_saved(KV_CLIP_SAVED_37, b, 8);
 }
 
@@ -143,7 +143,7 @@ uint32_t clip_hook_row(const uint16_t* a, unsigned n) {
     cnt = std::min(cnt, x - m.left + 1);
     if (cnt <= 0) return 0;
   }
-  uint16_t b[8] = {a[0], a[1], u16(x), u16(cnt), u16(a[4] + skip), a[5], a[6], m.ofs};
+  uint16_t b[8] = {a[0], a[1], ch_u16(x), ch_u16(cnt), ch_u16(a[4] + skip), a[5], a[6], m.ofs};
   return call_saved(KV_CLIP_SAVED_38, b, 8);
 }
 
@@ -155,7 +155,7 @@ uint32_t clip_hook_tex(const uint16_t* a, unsigned n) {
     if (!row_of(mask, row, m)) return;
     int32_t x = i16(a[3]), cnt = i16(a[4]), skip = 0;
     if (!cut_right_going(m, x, cnt, skip)) return;
-    uint16_t b[8] = {a[0], a[1], u16(a[2] + 2 * skip), u16(x), u16(cnt), a[5], a[6], m.ofs};
+    uint16_t b[8] = {a[0], a[1], ch_u16(a[2] + 2 * skip), ch_u16(x), ch_u16(cnt), a[5], a[6], m.ofs};
     call_saved(KV_CLIP_SAVED_36, b, 8);
   };
   one(ds_rd32(KV_CLIP_MASK));

@@ -75,14 +75,14 @@ constexpr uint8_t BIOS_MODE_NONE = 0xFF;
 constexpr uint8_t EQUIP_VIDEO_BITS = 0x30;
 constexpr uint8_t EQUIP_COLOUR_80 = 0x20;
 
-uint16_t jump_slot(int n) { return static_cast<uint16_t>(layout_var(G_drv_jump_table) + 4 * n); }
+uint16_t gd_jump_slot(int n) { return static_cast<uint16_t>(layout_var(G_drv_jump_table) + 4 * n); }
 
 // The four slots of the recorder's sets, in their stored order.
 constexpr int SET_SLOTS[4] = {22, 10, 2, 27};
 
 void set_copy(uint16_t to, bool from_table_to_set) {
   for (int i = 0; i < 4; ++i) {
-    const uint16_t slot = jump_slot(SET_SLOTS[i]);
+    const uint16_t slot = gd_jump_slot(SET_SLOTS[i]);
     const auto at = static_cast<uint16_t>(to + 4 * i);
     if (from_table_to_set)
       ds_wr32(at, ds_rd32(slot));
@@ -128,7 +128,7 @@ void install_vga() {
   const int slots = prog_current_id() == PROG_KV ? DRV_SLOTS_KV : DRV_SLOTS;
   const uint16_t s = far_seg(table);
   for (int n = 0; n < slots; ++n)
-    ds_wr32(jump_slot(n), make_far(s, fp_rd16(s, static_cast<uint16_t>(far_off(table) + 4 * n))));
+    ds_wr32(gd_jump_slot(n), make_far(s, fp_rd16(s, static_cast<uint16_t>(far_off(table) + 4 * n))));
 }
 
 }  // namespace
@@ -284,7 +284,7 @@ codeptr_fn vid_lookup(far_ptr p) {
 }
 
 codeptr_fn drv_entry(int n) {
-  const codeptr_fn fn = vid_lookup(ds_rd32(jump_slot(n)));
+  const codeptr_fn fn = vid_lookup(ds_rd32(gd_jump_slot(n)));
   if (!fn) host_fatal("graphics driver slot %d is empty", n);
   return fn;
 }

@@ -21,7 +21,7 @@ clip_rect clip() {
 }
 bool outside(const clip_rect& c, int16_t x, int16_t y) { return x < c.x1 || x > c.x2 || y < c.y1 || y > c.y2; }
 
-int16_t w16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
+int16_t gp_w16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
 
 uint16_t scratch() { return layout_var(G_poly_scratch); }
 void ps_wr16(uint16_t f, uint16_t v) { ds_wr16(static_cast<uint16_t>(scratch() + f), v); }
@@ -35,15 +35,15 @@ void put_at(uint16_t a, int i, int16_t v) { ds_wr16(static_cast<uint16_t>(a + 2 
 }  // namespace
 
 int16_t clip_isect(int16_t c_out, int16_t c_in, int16_t e, int16_t d_out, int16_t d_in) {
-  const int16_t div = w16(int32_t{d_in} - d_out);
+  const int16_t div = gp_w16(int32_t{d_in} - d_out);
   if (div == 0) return c_out;
-  int32_t num = int32_t{w16(int32_t{c_in} - c_out)} * w16(int32_t{e} - d_out);
+  int32_t num = int32_t{gp_w16(int32_t{c_in} - c_out)} * gp_w16(int32_t{e} - d_out);
   int32_t q = num / div;
   while (q > INT16_MAX || q < INT16_MIN) {
     num >>= 1;
     q = num / div;
   }
-  return w16(c_out + q);
+  return gp_w16(c_out + q);
 }
 
 uint16_t gfx_get_pixel(int16_t x, int16_t y) {
@@ -104,7 +104,7 @@ void gfx_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 }
 
 void gfx_rect(int16_t x, int16_t y, int16_t w, int16_t h) {
-  const int16_t x2 = w16(x + w - 1), y2 = w16(y + h - 1);
+  const int16_t x2 = gp_w16(x + w - 1), y2 = gp_w16(y + h - 1);
   const uint8_t fill = drv_rd8(DRV_FILL_COL), draw = drv_rd8(DRV_DRAW_COL);
   if (drv_rd8(DRV_FILL_ON)) {
     int32_t fx = x, fy = y, fw = w, fh = h;

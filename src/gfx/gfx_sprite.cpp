@@ -258,14 +258,14 @@ int16_t vid_sin(uint16_t angle) {
 namespace {
 
 template <auto F>
-constexpr codeptr_fn T = codeptr_thunk<F>;
+constexpr codeptr_fn gs_thunk = codeptr_thunk<F>;
 
 [[maybe_unused]] const bool gfx_sprite_codeptrs = [] {
-  codeptr_register_shared(F_gfx_sprite_scn, T<gfx_sprite_scn>);
-  codeptr_register_shared(F_gfx_sprite_rotated, T<gfx_sprite_rotated>);
-  codeptr_register_shared(F_gfx_sprite_scaled, T<gfx_sprite_scaled>);
-  codeptr_register_shared(F_gfx_sprite_scaled_centered, T<gfx_sprite_scaled_centered>);
-  codeptr_register_shared(F_gfx_dda_init, T<gfx_dda_init>);
+  codeptr_register_shared(F_gfx_sprite_scn, gs_thunk<gfx_sprite_scn>);
+  codeptr_register_shared(F_gfx_sprite_rotated, gs_thunk<gfx_sprite_rotated>);
+  codeptr_register_shared(F_gfx_sprite_scaled, gs_thunk<gfx_sprite_scaled>);
+  codeptr_register_shared(F_gfx_sprite_scaled_centered, gs_thunk<gfx_sprite_scaled_centered>);
+  codeptr_register_shared(F_gfx_dda_init, gs_thunk<gfx_dda_init>);
   return true;
 }();
 

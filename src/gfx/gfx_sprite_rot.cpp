@@ -16,7 +16,7 @@ namespace {
 
 constexpr int SLOT_TEX_SPAN = 36;
 
-uint16_t hdr(uint16_t frame, uint16_t field) { return ds_rd16(static_cast<uint16_t>(frame + field)); }
+uint16_t gsr_hdr(uint16_t frame, uint16_t field) { return ds_rd16(static_cast<uint16_t>(frame + field)); }
 
 struct quad_pts {
   std::array<int16_t, 4> x, y;
@@ -45,8 +45,8 @@ bool rot_corners(uint16_t frame, int16_t x, int16_t y, int16_t angle, int16_t w,
   const int32_t H = h < 0 ? -int32_t{h} : h;
   const auto ang = static_cast<uint16_t>(angle);
   const int16_t cs = vid_cos(ang), sn = vid_sin(ang);
-  const auto width = static_cast<int16_t>(hdr(frame, BMF_W));
-  const auto height = static_cast<int16_t>(hdr(frame, BMF_H));
+  const auto width = static_cast<int16_t>(gsr_hdr(frame, BMF_W));
+  const auto height = static_cast<int16_t>(gsr_hdr(frame, BMF_H));
   const int16_t pxs = px != 0 ? scaled_size(px, s16(static_cast<uint32_t>(W)), width) : 0;
   const int16_t pys = py != 0 ? scaled_size(py, s16(static_cast<uint32_t>(H)), height) : 0;
   c.x[0] = add16(sub16(x, mul14(pxs, cs)), mul14(pys, sn));
@@ -152,8 +152,8 @@ void gfx_sprite_rotated(uint16_t frame, int16_t x, int16_t y, int16_t angle, int
 
   // Step 6: the template along the reference row, the row of the higher
   // side corner, from the left boundary to the right one.
-  const auto width = static_cast<int16_t>(hdr(frame, BMF_W));
-  const auto height = static_cast<int16_t>(hdr(frame, BMF_H));
+  const auto width = static_cast<int16_t>(gsr_hdr(frame, BMF_W));
+  const auto height = static_cast<int16_t>(gsr_hdr(frame, BMF_H));
   const std::array<texel, 4> tc = corner_texels(width, height);
   int32_t o = 0;
   texel from{}, to{};  // 16.16 texel coordinates at the reference row's ends
@@ -312,8 +312,8 @@ void gfx_bitmap_quad(uint16_t frame, uint16_t xs, uint16_t ys) {
     if (cap_y(q.y[i]) <= cap_y(q.y[top])) top = i;
     if (cap_y(q.y[i]) > cap_y(q.y[bottom])) bottom = i;
   }
-  const auto width = static_cast<int16_t>(hdr(frame, BMF_W));
-  const auto height = static_cast<int16_t>(hdr(frame, BMF_H));
+  const auto width = static_cast<int16_t>(gsr_hdr(frame, BMF_W));
+  const auto height = static_cast<int16_t>(gsr_hdr(frame, BMF_H));
   const std::array<texel, 4> tc = corner_texels(width, height);
 
   // The chain through corner top + 1 is the left one when its first edge

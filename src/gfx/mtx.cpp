@@ -10,7 +10,7 @@
 
 namespace {
 
-int16_t w16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
+int16_t mtx_w16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
 int16_t vi16(int index) { return static_cast<int16_t>(ds_rd16(layout_var(index))); }
 void vset16(int index, int32_t v) { ds_wr16(layout_var(index), static_cast<uint16_t>(v)); }
 
@@ -19,7 +19,7 @@ int16_t wrap_index(int32_t i, int16_t n) {
   if (n == 0) return static_cast<int16_t>(div_unreachable("mtx_draw"));
   int32_t k = i % n;
   if (k < 0) k += n < 0 ? -n : n;
-  return w16(k);
+  return mtx_w16(k);
 }
 
 uint16_t row_slot(int32_t i) { return static_cast<uint16_t>(layout_var(G_mtx_rows) + 2 * i); }
@@ -38,11 +38,11 @@ void mtx_draw(int16_t x, int16_t y, int16_t w, int16_t h) {
   const uint16_t frame = layout_var(G_mtx_frame);
   const uint16_t offsets = ds_rd16(layout_var(G_mtx_offsets));
   for (int32_t r = 0; r < rows; ++r) {
-    const int16_t ty = w16(y + r * th);
+    const int16_t ty = mtx_w16(y + r * th);
     if (ty <= 0 || ty >= lim_y) continue;
     const uint16_t row = ds_rd16(row_slot(wrap_index(r + sy, nrows)));
     for (int32_t c = 0; c < cols; ++c) {
-      const int16_t tx = w16(x + MTX_COLUMN_STEP * c);
+      const int16_t tx = mtx_w16(x + MTX_COLUMN_STEP * c);
       if (tx <= 0 || tx >= lim_x) continue;
       const uint16_t tile = ds_rd16(static_cast<uint16_t>(row + 2 * wrap_index(c + sx, ncols)));
       ds_wr16(static_cast<uint16_t>(frame + BMF_OFF), ds_rd16(static_cast<uint16_t>(offsets + 2 * tile)));

@@ -175,11 +175,11 @@ void bmp_free_w(uint16_t set) { bmp_free(set); }
 namespace {
 
 template <auto F>
-constexpr codeptr_fn T = codeptr_thunk<F>;
+constexpr codeptr_fn pages_thunk = codeptr_thunk<F>;
 
 [[maybe_unused]] const bool pages_codeptrs = [] {
-  codeptr_register_shared(F_bmp_draw, T<bmp_draw>);
-  codeptr_register_shared(F_bmp_free_w, T<bmp_free_w>);
+  codeptr_register_shared(F_bmp_draw, pages_thunk<bmp_draw>);
+  codeptr_register_shared(F_bmp_free_w, pages_thunk<bmp_free_w>);
   return true;
 }();
 

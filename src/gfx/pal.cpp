@@ -133,13 +133,13 @@ void pal_cycle_step() {
 namespace {
 
 template <auto F>
-constexpr codeptr_fn T = codeptr_thunk<F>;
+constexpr codeptr_fn pal_thunk = codeptr_thunk<F>;
 
 [[maybe_unused]] const bool pal_codeptrs = [] {
-  codeptr_register_shared(F_pal_set, T<pal_set>);
-  codeptr_register_shared(F_pal_fade, T<pal_fade>);
-  codeptr_register_shared(F_pal_cycle_block, T<pal_cycle_block>);
-  codeptr_register_shared(F_pal_cycle_step, T<pal_cycle_step>);
+  codeptr_register_shared(F_pal_set, pal_thunk<pal_set>);
+  codeptr_register_shared(F_pal_fade, pal_thunk<pal_fade>);
+  codeptr_register_shared(F_pal_cycle_block, pal_thunk<pal_cycle_block>);
+  codeptr_register_shared(F_pal_cycle_step, pal_thunk<pal_cycle_step>);
   return true;
 }();
 

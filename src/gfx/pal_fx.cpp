@@ -17,11 +17,11 @@ pal_fx_services pal_fx_svc{};
 
 namespace {
 
-uint16_t at(uint16_t base, uint32_t off) { return static_cast<uint16_t>(base + off); }
+uint16_t pf_at(uint16_t base, uint32_t off) { return static_cast<uint16_t>(base + off); }
 uint16_t block() { return ds_rd16(KV_PAL_FX_BLOCK); }
-uint16_t capacity(uint16_t b) { return ds_rd16(at(b, PFX_CAPACITY)); }
-int16_t used(uint16_t b) { return static_cast<int16_t>(ds_rd16(at(b, PFX_USED))); }
-uint16_t record(uint16_t b, uint16_t i) { return at(b, PFX_RECORDS + uint32_t{i} * PALETTE_EFFECT_BYTES); }
+uint16_t capacity(uint16_t b) { return ds_rd16(pf_at(b, PFX_CAPACITY)); }
+int16_t used(uint16_t b) { return static_cast<int16_t>(ds_rd16(pf_at(b, PFX_USED))); }
+uint16_t record(uint16_t b, uint16_t i) { return pf_at(b, PFX_RECORDS + uint32_t{i} * PALETTE_EFFECT_BYTES); }
 int16_t rd_i16(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
 void wr_i16(uint16_t off, int16_t v) { ds_wr16(off, static_cast<uint16_t>(v)); }
 
@@ -69,33 +69,33 @@ void svc_poll_panel() {
 // The pending upload becomes the whole work palette unless one is pending.
 void queue_upload(uint16_t b) {
   if (ds_rd16(KV_PAL_PENDING) != 0) return;
-  ds_wr16(KV_PAL_PENDING, at(b, PFX_WORK));
+  ds_wr16(KV_PAL_PENDING, pf_at(b, PFX_WORK));
   ds_wr16(KV_PAL_PENDING_FIRST, 0);
   ds_wr16(KV_PAL_PENDING_COUNT, 256);
 }
 
 void base_to_work(uint16_t b) {
-  const far_ptr base = ds_rd32(at(b, PFX_BASE));
+  const far_ptr base = ds_rd32(pf_at(b, PFX_BASE));
   for (uint16_t i = 0; i < PAL_BYTES; ++i)
-    ds_wr8(at(b, PFX_WORK + i), far_rd8(base + i));
+    ds_wr8(pf_at(b, PFX_WORK + i), far_rd8(base + i));
 }
 
 // Moves the current level of record r one frame; true when its whole part
 // changed. Computed in 32 bits: a rise near the top of the range stops at
 // the target instead of wrapping.
 bool move_level(uint16_t r) {
-  const int32_t v = rd_i16(at(r, PE_LEVEL)), target = rd_i16(at(r, PE_TARGET));
+  const int32_t v = rd_i16(pf_at(r, PE_LEVEL)), target = rd_i16(pf_at(r, PE_TARGET));
   int32_t n = v;
-  if (ds_rd8(at(r, PE_ENABLED))) {
+  if (ds_rd8(pf_at(r, PE_ENABLED))) {
     if (v < target) {
-      const uint16_t rise = ds_rd16(at(r, PE_RISE));
+      const uint16_t rise = ds_rd16(pf_at(r, PE_RISE));
       n = rise ? std::min(target, v + svc_dt_scale(static_cast<int16_t>(rise))) : target;
     } else if (v > target) {
-      const uint16_t fall = ds_rd16(at(r, PE_FALL));
+      const uint16_t fall = ds_rd16(pf_at(r, PE_FALL));
       n = fall ? std::max(target, v - svc_dt_scale(static_cast<int16_t>(fall))) : target;
     }
   } else if (v != 0) {
-    const uint16_t fall = ds_rd16(at(r, PE_FALL));
+    const uint16_t fall = ds_rd16(pf_at(r, PE_FALL));
     if (fall) {
       const int32_t step = svc_dt_scale(static_cast<int16_t>(fall));
       n = v < step ? 0 : v - step;
@@ -103,7 +103,7 @@ bool move_level(uint16_t r) {
       n = 0;
     }
   }
-  wr_i16(at(r, PE_LEVEL), static_cast<int16_t>(n));
+  wr_i16(pf_at(r, PE_LEVEL), static_cast<int16_t>(n));
   return (v >> 8) != (n >> 8);
 }
 
@@ -113,16 +113,16 @@ bool move_level(uint16_t r) {
 // taken within the table's -63..63.
 void apply_record(uint16_t b, uint16_t r) {
   uint8_t target[3];
-  if (ds_rd8(at(r, PE_DIRECT))) {
-    for (int c = 0; c < 3; ++c) target[c] = ds_rd8(at(r, PE_COLOUR + c));
+  if (ds_rd8(pf_at(r, PE_DIRECT))) {
+    for (int c = 0; c < 3; ++c) target[c] = ds_rd8(pf_at(r, PE_COLOUR + c));
   } else {
-    const uint16_t index = ds_rd16(at(r, PE_COLOUR));
+    const uint16_t index = ds_rd16(pf_at(r, PE_COLOUR));
     if (index > 255) return;
-    for (int c = 0; c < 3; ++c) target[c] = ds_rd8(at(b, PFX_WORK + index * 3u + c));
+    for (int c = 0; c < 3; ++c) target[c] = ds_rd8(pf_at(b, PFX_WORK + index * 3u + c));
   }
-  const int16_t whole = static_cast<int16_t>(rd_i16(at(r, PE_LEVEL)) >> 8);
+  const int16_t whole = static_cast<int16_t>(rd_i16(pf_at(r, PE_LEVEL)) >> 8);
   for (int k = 0; k < PE_RANGE_COUNT; ++k) {
-    const uint16_t first = ds_rd16(at(r, PE_RANGES + 4 * k)), last = ds_rd16(at(r, PE_RANGES + 4 * k + 2));
+    const uint16_t first = ds_rd16(pf_at(r, PE_RANGES + 4 * k)), last = ds_rd16(pf_at(r, PE_RANGES + 4 * k + 2));
     if (last == 0) break;
     if (whole < 1) continue;
     if (whole != rd_i16(KV_PAL_DELTA_LEVEL)) {
@@ -131,10 +131,10 @@ void apply_record(uint16_t b, uint16_t r) {
     }
     for (uint32_t colour = first; colour <= last && colour < 256; ++colour)
       for (int c = 0; c < 3; ++c) {
-        const uint16_t comp = at(b, PFX_WORK + colour * 3 + c);
+        const uint16_t comp = pf_at(b, PFX_WORK + colour * 3 + c);
         const int value = ds_rd8(comp);
         const int d = std::clamp(target[c] - value, -PFX_DELTA_MAX, PFX_DELTA_MAX);
-        const auto delta = static_cast<int8_t>(ds_rd8(at(b, PFX_DELTA_ZERO + d)));
+        const auto delta = static_cast<int8_t>(ds_rd8(pf_at(b, PFX_DELTA_ZERO + d)));
         ds_wr8(comp, static_cast<uint8_t>(svc_clamp(static_cast<int16_t>(value + delta), 0, 63)));
       }
   }
@@ -144,8 +144,8 @@ void apply_record(uint16_t b, uint16_t r) {
 
 uint16_t pal_fx_create(uint16_t n, far_ptr base) {
   const uint16_t b = arena_alloc(static_cast<uint16_t>(uint32_t{n} * PALETTE_EFFECT_BYTES + PFX_HEAD_BYTES));
-  ds_wr16(at(b, PFX_CAPACITY), n);
-  ds_wr32(at(b, PFX_BASE), base);
+  ds_wr16(pf_at(b, PFX_CAPACITY), n);
+  ds_wr32(pf_at(b, PFX_BASE), base);
   ds_wr16(KV_PAL_FX_BLOCK, b);
   return b;
 }
@@ -153,11 +153,11 @@ uint16_t pal_fx_create(uint16_t n, far_ptr base) {
 int16_t pal_fx_add(uint16_t desc, uint16_t i) {
   const uint16_t r = checked_record(i);
   if (r == 0) return 0;
-  for (uint16_t k = 0; k < PALETTE_EFFECT_BYTES; ++k) ds_wr8(at(r, k), ds_rd8(at(desc, k)));
-  ds_wr8(at(r, PE_ENABLED), 0);
-  wr_i16(at(r, PE_LEVEL), 0);
+  for (uint16_t k = 0; k < PALETTE_EFFECT_BYTES; ++k) ds_wr8(pf_at(r, k), ds_rd8(pf_at(desc, k)));
+  ds_wr8(pf_at(r, PE_ENABLED), 0);
+  wr_i16(pf_at(r, PE_LEVEL), 0);
   const uint16_t b = block();
-  if (used(b) < static_cast<int32_t>(i) + 1) ds_wr16(at(b, PFX_USED), static_cast<uint16_t>(i + 1));
+  if (used(b) < static_cast<int32_t>(i) + 1) ds_wr16(pf_at(b, PFX_USED), static_cast<uint16_t>(i + 1));
   return 1;
 }
 
@@ -165,26 +165,26 @@ void pal_fx_set(uint16_t i, uint8_t enable, int16_t target) {
   const uint16_t r = checked_record(i);
   if (r == 0) return;
   if (target != PFX_KEEP_TARGET) {
-    wr_i16(at(r, PE_TARGET), target);
+    wr_i16(pf_at(r, PE_TARGET), target);
     if (target == 0) enable = 0;
   }
-  ds_wr8(at(r, PE_ENABLED), enable);
+  ds_wr8(pf_at(r, PE_ENABLED), enable);
 }
 
 int16_t pal_fx_level(uint16_t i) {
   const uint16_t r = checked_record(i);
-  return r ? rd_i16(at(r, PE_LEVEL)) : 0;
+  return r ? rd_i16(pf_at(r, PE_LEVEL)) : 0;
 }
 
 void pal_fx_reset_levels() {
   const uint16_t b = block();
   if (b == 0) return;
-  for (int16_t i = 0; i < used(b); ++i) wr_i16(at(record(b, static_cast<uint16_t>(i)), PE_LEVEL), 0);
+  for (int16_t i = 0; i < used(b); ++i) wr_i16(pf_at(record(b, static_cast<uint16_t>(i)), PE_LEVEL), 0);
 }
 
 void pal_fx_set_base(far_ptr base) {
   const uint16_t b = block();
-  if (b != 0) ds_wr32(at(b, PFX_BASE), base);
+  if (b != 0) ds_wr32(pf_at(b, PFX_BASE), base);
 }
 
 void pal_fx_build_delta(int16_t level) {
@@ -192,8 +192,8 @@ void pal_fx_build_delta(int16_t level) {
   if (b == 0) return;
   for (int d = 1; d <= PFX_DELTA_MAX; ++d) {
     const int v = ((d - 1) * level) >> 6;
-    ds_wr8(at(b, PFX_DELTA_ZERO + d), static_cast<uint8_t>(v));
-    ds_wr8(at(b, PFX_DELTA_ZERO - d), static_cast<uint8_t>(-v));
+    ds_wr8(pf_at(b, PFX_DELTA_ZERO + d), static_cast<uint8_t>(v));
+    ds_wr8(pf_at(b, PFX_DELTA_ZERO - d), static_cast<uint8_t>(-v));
   }
 }
 
@@ -259,7 +259,7 @@ void vcr_message(uint16_t text) {
     dac_read(saved, 0, BANNER_COLOURS);
     for (int n = BANNER_FADE_STEPS - 1; n >= 0; --n) {
       for (uint16_t i = 0; i < BANNER_COLOURS * 3; ++i)
-        ds_wr8(at(scaled, i), static_cast<uint8_t>(ds_rd8(at(saved, i)) * n / BANNER_FADE_STEPS));
+        ds_wr8(pf_at(scaled, i), static_cast<uint8_t>(ds_rd8(pf_at(saved, i)) * n / BANNER_FADE_STEPS));
       dac_write(scaled, 0, BANNER_COLOURS);
       svc_poll_panel();
     }

@@ -51,7 +51,7 @@ struct adler32 {
   uint32_t value() const { return (b << 16) | a; }
 };
 
-void put_be32(uint8_t* p, uint32_t v) {
+void pw_put_be32(uint8_t* p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v >> 24);
   p[1] = static_cast<uint8_t>(v >> 16);
   p[2] = static_cast<uint8_t>(v >> 8);
@@ -68,7 +68,7 @@ struct png_out {
   }
   void begin(const char* type, uint32_t length) {
     uint8_t head[8];
-    put_be32(head, length);
+    pw_put_be32(head, length);
     std::memcpy(head + 4, type, 4);
     raw(head, 8);
     crc = crc_update(0xFFFFFFFFu, head + 4, 4);
@@ -79,7 +79,7 @@ struct png_out {
   }
   void end() {
     uint8_t tail[4];
-    put_be32(tail, crc ^ 0xFFFFFFFFu);
+    pw_put_be32(tail, crc ^ 0xFFFFFFFFu);
     raw(tail, 4);
   }
 };
@@ -117,8 +117,8 @@ bool png_write_rgb(const char* path, int width, int height, const uint8_t* rgb) 
   out.raw(signature, sizeof signature);
 
   uint8_t ihdr[13];
-  put_be32(ihdr, static_cast<uint32_t>(w));
-  put_be32(ihdr + 4, static_cast<uint32_t>(h));
+  pw_put_be32(ihdr, static_cast<uint32_t>(w));
+  pw_put_be32(ihdr + 4, static_cast<uint32_t>(h));
   ihdr[8] = 8;    // bit depth
   ihdr[9] = 2;    // colour type RGB
   ihdr[10] = 0;   // compression
@@ -163,7 +163,7 @@ bool png_write_rgb(const char* path, int width, int height, const uint8_t* rgb) 
     adler.update(block.data(), n);
   } while (remaining > 0);
   uint8_t tail[4];
-  put_be32(tail, adler.value());
+  pw_put_be32(tail, adler.value());
   out.data(tail, 4);
   out.end();
 

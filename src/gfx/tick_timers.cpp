@@ -8,7 +8,7 @@
 
 namespace {
 
-bool timer_running() { return ds_rd8(layout_var(G_timer_installed)) != 0; }
+bool tt_timer_running() { return ds_rd8(layout_var(G_timer_installed)) != 0; }
 uint32_t elapsed(uint16_t rec) { return ttm_ticks() - ds_rd32(static_cast<uint16_t>(rec + TTM_TIMER_START)); }
 uint16_t duration(uint16_t rec) { return ds_rd16(static_cast<uint16_t>(rec + TTM_TIMER_DURATION)); }
 
@@ -26,12 +26,12 @@ void ttm_timer_start(uint16_t rec, uint16_t ticks) {
 }
 
 int16_t ttm_timer_done(uint16_t rec) {
-  if (!timer_running()) return 1;
+  if (!tt_timer_running()) return 1;
   return elapsed(rec) >= duration(rec) ? 1 : 0;
 }
 
 int16_t ttm_timer_value(uint16_t rec, int16_t from, int16_t to) {
-  if (!timer_running()) return from;
+  if (!tt_timer_running()) return from;
   const uint32_t t = elapsed(rec), d = duration(rec);
   if (t >= d) return to;  // a duration of 0 ends here: no division by it
   const int32_t lo = from < to ? from : to, hi = from < to ? to : from;
@@ -54,15 +54,15 @@ uint32_t ttm_timer_expire(uint16_t rec) {
 namespace {
 
 template <auto F>
-constexpr codeptr_fn T = codeptr_thunk<F>;
+constexpr codeptr_fn tt_thunk = codeptr_thunk<F>;
 
 [[maybe_unused]] const bool palette_fx_codeptrs = [] {
-  codeptr_register(PROG_INTRO, INTRO_TICK_CB, T<intro_tick_cb>);
-  codeptr_register(PROG_LM, LM_TICK_CB, T<shell_tick_cb>);
-  codeptr_register_shared(F_ttm_timer_start, T<ttm_timer_start>);
-  codeptr_register_shared(F_ttm_timer_done, T<ttm_timer_done>);
-  codeptr_register_shared(F_ttm_timer_value, T<ttm_timer_value>);
-  codeptr_register_shared(F_ttm_timer_expire, T<ttm_timer_expire>);
+  codeptr_register(PROG_INTRO, INTRO_TICK_CB, tt_thunk<intro_tick_cb>);
+  codeptr_register(PROG_LM, LM_TICK_CB, tt_thunk<shell_tick_cb>);
+  codeptr_register_shared(F_ttm_timer_start, tt_thunk<ttm_timer_start>);
+  codeptr_register_shared(F_ttm_timer_done, tt_thunk<ttm_timer_done>);
+  codeptr_register_shared(F_ttm_timer_value, tt_thunk<ttm_timer_value>);
+  codeptr_register_shared(F_ttm_timer_expire, tt_thunk<ttm_timer_expire>);
   return true;
 }();
 

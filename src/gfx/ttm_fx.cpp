@@ -24,8 +24,8 @@
 
 namespace {
 
-int16_t w16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
-int16_t vi16(int index) { return static_cast<int16_t>(ds_rd16(layout_var(index))); }
+int16_t tf_w16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
+int16_t tf_vi16(int index) { return static_cast<int16_t>(ds_rd16(layout_var(index))); }
 
 // A field of the current context; with no context it reads as 0.
 uint16_t ctx16(uint16_t field) {
@@ -88,7 +88,7 @@ int16_t ttm_dissolve(int16_t x, int16_t y, int16_t w, int16_t h) {
       for (uint64_t step = 0; step < states; ++step) {
         const uint32_t row = s & row_mask, col = s >> by;
         if (col < static_cast<uint32_t>(w) && row < static_cast<uint32_t>(h)) {
-          copy_pixel(w16(x + static_cast<int32_t>(col)), w16(y + static_cast<int32_t>(row)));
+          copy_pixel(tf_w16(x + static_cast<int32_t>(col)), tf_w16(y + static_cast<int32_t>(row)));
           if (++copied == DISSOLVE_BATCH_PIXELS) {
             copied = 0;
             vid_present();
@@ -134,7 +134,7 @@ void ttm_dissolve_timed(int16_t x, int16_t y, int16_t w, int16_t h, int16_t tick
     uint16_t s = 1, copied = 0;
     for (uint32_t step = 0; step < states; ++step) {
       if (s < n) {
-        copy_pixel(w16(x + s % w), w16(y + s / w));
+        copy_pixel(tf_w16(x + s % w), tf_w16(y + s / w));
         if (++copied == batch) {
           copied = 0;
           vid_present();
@@ -166,8 +166,8 @@ void scroller_step(int16_t gap, int16_t step, int16_t x) {
   const int16_t count = bmp_count(set);
   if (count == 0) return;
   const int16_t scr_h = drv_rdi16(DRV_SCR_H);
-  const int16_t maxw = vi16(G_scroller_maxw);
-  int32_t top = scr_h - vi16(G_scroller_pos);
+  const int16_t maxw = tf_vi16(G_scroller_maxw);
+  int32_t top = scr_h - tf_vi16(G_scroller_pos);
   bool drawn = false;
   // The frames follow each other downwards; those below the screen's bottom
   // edge are not reached.
@@ -175,13 +175,13 @@ void scroller_step(int16_t gap, int16_t step, int16_t x) {
     const uint16_t frame = set_frame(set, i);
     const int16_t fh = frame16(frame, BMF_H);
     if (top > -maxw) {
-      bmp_draw(frame, x, w16(top), 0);
-      ttm_update_rect(x, w16(top), frame16(frame, BMF_W), fh);
+      bmp_draw(frame, x, tf_w16(top), 0);
+      ttm_update_rect(x, tf_w16(top), frame16(frame, BMF_W), fh);
       drawn = true;
     }
     top += gap + fh;
   }
-  ds_wr16(layout_var(G_scroller_pos), static_cast<uint16_t>(vi16(G_scroller_pos) + step));
+  ds_wr16(layout_var(G_scroller_pos), static_cast<uint16_t>(tf_vi16(G_scroller_pos) + step));
   if (!drawn) ds_wr16(layout_var(G_ttm_purge), 1);
 }
 
@@ -200,12 +200,12 @@ void ttm_textbox(int16_t x, int16_t y, int16_t w, int16_t h) {
   drv_wr8(DRV_FILL_ON, 1);
   drv_wr8(DRV_DRAW_COL, 0);
   drv_wr8(DRV_FILL_COL, ctx8(TTM_CTX_FILL_COL));
-  gfx_rect(x, y, w16(w - TEXTBOX_SHADOW), w16(fh + TEXTBOX_SHADOW));
+  gfx_rect(x, y, tf_w16(w - TEXTBOX_SHADOW), tf_w16(fh + TEXTBOX_SHADOW));
   drv_wr8(DRV_FILL_COL, ctx8(TTM_CTX_DRAW_COL));
-  gfx_rect(x, w16(y + fh + TEXTBOX_SHADOW), w16(w - TEXTBOX_SHADOW), w16(h - fh - 2 * TEXTBOX_SHADOW));
+  gfx_rect(x, tf_w16(y + fh + TEXTBOX_SHADOW), tf_w16(w - TEXTBOX_SHADOW), tf_w16(h - fh - 2 * TEXTBOX_SHADOW));
   drv_wr8(DRV_FILL_COL, 0);
-  gfx_rect(w16(x + w - TEXTBOX_SHADOW), w16(y + TEXTBOX_SHADOW), TEXTBOX_SHADOW, w16(h - TEXTBOX_SHADOW));
-  gfx_rect(w16(x + TEXTBOX_SHADOW), w16(y + h - TEXTBOX_SHADOW), w16(w - TEXTBOX_SHADOW), TEXTBOX_SHADOW);
+  gfx_rect(tf_w16(x + w - TEXTBOX_SHADOW), tf_w16(y + TEXTBOX_SHADOW), TEXTBOX_SHADOW, tf_w16(h - TEXTBOX_SHADOW));
+  gfx_rect(tf_w16(x + TEXTBOX_SHADOW), tf_w16(y + h - TEXTBOX_SHADOW), tf_w16(w - TEXTBOX_SHADOW), TEXTBOX_SHADOW);
 
   drv_wr8(DRV_TEXT_FG, 0);
   drv_wr8(DRV_TEXT_FLAGS, TEXT_NO_BG);
@@ -213,14 +213,14 @@ void ttm_textbox(int16_t x, int16_t y, int16_t w, int16_t h) {
   const uint16_t title = ds_rd16(slots);
   if (title != 0) {
     const int16_t tw = gfx_text_width(title);
-    if (m + tw < w) gfx_text(title, w16(x + m + ((w - tw) >> 1) - 1), w16(y + TEXTBOX_TITLE_Y));
+    if (m + tw < w) gfx_text(title, tf_w16(x + m + ((w - tw) >> 1) - 1), tf_w16(y + TEXTBOX_TITLE_Y));
   }
   for (int i = 1; i <= TEXTBOX_LINES; ++i) {
     const uint16_t line = ds_rd16(static_cast<uint16_t>(slots + 2 * i));
     if (line == 0) continue;
     const int32_t top = y + TEXTBOX_LINE_Y + i * fh;
     // The line below this one must still lie inside the box.
-    if (m + gfx_text_width(line) < w && 2 * fh + top - y - TEXTBOX_LINE_Y < h) gfx_text(line, w16(x + m), w16(top));
+    if (m + gfx_text_width(line) < w && 2 * fh + top - y - TEXTBOX_LINE_Y < h) gfx_text(line, tf_w16(x + m), tf_w16(top));
   }
   drv_wr8(DRV_TEXT_FLAGS, 0);
 }
@@ -230,14 +230,14 @@ void ttm_save_bg() {
   const int16_t scr_w = drv_rdi16(DRV_SCR_W), scr_h = drv_rdi16(DRV_SCR_H);
   const auto bg = static_cast<int16_t>(drv_rd16(DRV_PAGE_BG));
   const auto back = static_cast<int16_t>(drv_rd16(DRV_PAGE_BACK));
-  if (vi16(G_ttm_level) > 2) {
+  if (tf_vi16(G_ttm_level) > 2) {
     const uint16_t read = drv_rd16(DRV_PAGE_READ), write = drv_rd16(DRV_PAGE_WRITE);
     drv_wr16(DRV_PAGE_READ, static_cast<uint16_t>(back));
     drv_wr16(DRV_PAGE_WRITE, static_cast<uint16_t>(bg));
     gfx_copy_rect(0, 0, scr_w, scr_h);
     drv_wr16(DRV_PAGE_READ, read);
     drv_wr16(DRV_PAGE_WRITE, write);
-    upd_discard(bg, back, vi16(G_ttm_dblbuf));
+    upd_discard(bg, back, tf_vi16(G_ttm_dblbuf));
     return;
   }
   upd_add(0, 0, scr_w, scr_h, UPD_COPY, back, static_cast<int16_t>(drv_rd16(DRV_PAGE_FRONT)), 0, 0);
@@ -246,15 +246,15 @@ void ttm_save_bg() {
 namespace {
 
 template <auto F>
-constexpr codeptr_fn T = codeptr_thunk<F>;
+constexpr codeptr_fn tf_thunk = codeptr_thunk<F>;
 
 [[maybe_unused]] const bool ttm_fx_codeptrs = [] {
-  codeptr_register_shared(F_ttm_dissolve, T<ttm_dissolve>);
-  codeptr_register_shared(F_ttm_dissolve_timed, T<ttm_dissolve_timed>);
-  codeptr_register_shared(F_scroller_init, T<scroller_init>);
-  codeptr_register_shared(F_scroller_step, T<scroller_step>);
-  codeptr_register_shared(F_ttm_textbox, T<ttm_textbox>);
-  codeptr_register_shared(F_ttm_save_bg, T<ttm_save_bg>);
+  codeptr_register_shared(F_ttm_dissolve, tf_thunk<ttm_dissolve>);
+  codeptr_register_shared(F_ttm_dissolve_timed, tf_thunk<ttm_dissolve_timed>);
+  codeptr_register_shared(F_scroller_init, tf_thunk<scroller_init>);
+  codeptr_register_shared(F_scroller_step, tf_thunk<scroller_step>);
+  codeptr_register_shared(F_ttm_textbox, tf_thunk<ttm_textbox>);
+  codeptr_register_shared(F_ttm_save_bg, tf_thunk<ttm_save_bg>);
   return true;
 }();
 

@@ -22,10 +22,10 @@
 
 namespace {
 
-uint16_t var(int index) { return layout_var(index); }
-uint16_t vrd(int index) { return ds_rd16(var(index)); }
+uint16_t to_var(int index) { return layout_var(index); }
+uint16_t vrd(int index) { return ds_rd16(to_var(index)); }
 
-far_ptr far_at(far_ptr p, uint32_t off) { return make_far(far_seg(p), static_cast<uint16_t>(far_off(p) + off)); }
+far_ptr to_far_at(far_ptr p, uint32_t off) { return make_far(far_seg(p), static_cast<uint16_t>(far_off(p) + off)); }
 
 
 constexpr uint64_t WIPE_STEP_NS = 1'000'000;
@@ -43,7 +43,7 @@ void fill_on(uint8_t on) { drv_wr8(DRV_FILL_ON, on); }
 
 void text_slot(int n, int16_t x, int16_t y) {
   if (n >= TTM_TEXT_SLOTS) return;  // slot 9 lies outside the table
-  const uint16_t text = ds_rd16(static_cast<uint16_t>(var(G_ttm_str_slot) + 2 * n));
+  const uint16_t text = ds_rd16(static_cast<uint16_t>(to_var(G_ttm_str_slot) + 2 * n));
   if (text == 0) return;
   const uint8_t flags = drv_rd8(DRV_TEXT_FLAGS);
   drv_wr8(DRV_TEXT_FLAGS, 1);
@@ -61,8 +61,8 @@ void circle(int16_t x, int16_t y, int16_t h, uint8_t fill) {
 void sprite(uint16_t op, int16_t x, int16_t y, int16_t i, int16_t s, int16_t a5, int16_t a6, int16_t a7) {
   const uint16_t frame = sprite_frame(i, s);
   const auto f = static_cast<uint16_t>((op >> 4) & 0x0F);
-  if ((op & 0x0F) == 4 || (op & 0x0F) == 5) ds_wr16(var(G_ttm_flip), f);
-  if (op == 0xA5A7) ds_wr16(var(G_ttm_flip), 0x0A);
+  if ((op & 0x0F) == 4 || (op & 0x0F) == 5) ds_wr16(to_var(G_ttm_flip), f);
+  if (op == 0xA5A7) ds_wr16(to_var(G_ttm_flip), 0x0A);
   if (frame == 0) return;
   switch (op & 0x0F) {
     case 4: bmp_draw(frame, x, y, f); return;
@@ -86,9 +86,9 @@ bool sprite_op(uint16_t op) {
 void put_region(int16_t n) {
   if (ttm_rec_ptr() == 0 || n < 0 || n >= TTM_REGION_SLOTS) return;
   const far_ptr rec = ttm_rec_ptr();
-  const far_ptr block = far_rd32(far_at(rec, TTM_REC_REGION + 4u * n));
+  const far_ptr block = far_rd32(to_far_at(rec, TTM_REC_REGION + 4u * n));
   if (block == 0) return;
-  auto field = [&](uint16_t base) { return static_cast<int16_t>(far_rd16(far_at(rec, base + 2u * n))); };
+  auto field = [&](uint16_t base) { return static_cast<int16_t>(far_rd16(to_far_at(rec, base + 2u * n))); };
   gfx_put_rect(block, field(TTM_REC_REGION_X), field(TTM_REC_REGION_Y), field(TTM_REC_REGION_W),
                field(TTM_REC_REGION_H));
 }
@@ -151,7 +151,7 @@ int16_t ttm_draw_op(int16_t a1, int16_t a2, int16_t a3, int16_t a4, int16_t a5, 
     case 0xAF02: gfx_flood(a1, a2, drv_rd8(DRV_FILL_COL)); return 0;
     case TTM_OP_POLY_A:
     case TTM_OP_POLY_B: {
-      const uint16_t buf = var(G_ttm_argbuf);
+      const uint16_t buf = to_var(G_ttm_argbuf);
       fill_on(op == TTM_OP_POLY_B ? 1 : 0);
       gfx_polygon(a1, buf, static_cast<uint16_t>(buf + 2 * a1));
       fill_on(1);

@@ -7,7 +7,7 @@
 
 namespace {
 
-uint16_t advance(uint16_t i) { return i >= RND_TAB_WORDS - 1 ? 0 : static_cast<uint16_t>(i + 1); }
+uint16_t tr_advance(uint16_t i) { return i >= RND_TAB_WORDS - 1 ? 0 : static_cast<uint16_t>(i + 1); }
 
 uint16_t tab_word(uint16_t i) { return static_cast<uint16_t>(layout_var(G_rnd_tab) + 2 * i); }
 
@@ -18,8 +18,8 @@ uint16_t ttm_rand() {
   const uint16_t j = ds_rd16(jv), k = ds_rd16(kv);
   const auto v = static_cast<uint16_t>(ds_rd16(tab_word(k)) + ds_rd16(tab_word(j)));
   ds_wr16(tab_word(k), v);
-  ds_wr16(kv, advance(k));
-  ds_wr16(jv, advance(j));
+  ds_wr16(kv, tr_advance(k));
+  ds_wr16(jv, tr_advance(j));
   return v;
 }
 

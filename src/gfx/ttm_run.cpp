@@ -33,18 +33,18 @@
 
 namespace {
 
-uint16_t var(int index) { return layout_var(index); }
-uint16_t vrd(int index) { return ds_rd16(var(index)); }
-int16_t vrdi(int index) { return static_cast<int16_t>(ds_rd16(var(index))); }
-void vwr(int index, uint16_t v) { ds_wr16(var(index), v); }
-void vwri(int index, int16_t v) { ds_wr16(var(index), static_cast<uint16_t>(v)); }
+uint16_t ttr_var(int index) { return layout_var(index); }
+uint16_t ttr_vrd(int index) { return ds_rd16(ttr_var(index)); }
+int16_t vrdi(int index) { return static_cast<int16_t>(ds_rd16(ttr_var(index))); }
+void vwr(int index, uint16_t v) { ds_wr16(ttr_var(index), v); }
+void vwri(int index, int16_t v) { ds_wr16(ttr_var(index), static_cast<uint16_t>(v)); }
 
-far_ptr far_at(far_ptr p, uint32_t off) { return make_far(far_seg(p), static_cast<uint16_t>(far_off(p) + off)); }
+far_ptr ttr_far_at(far_ptr p, uint32_t off) { return make_far(far_seg(p), static_cast<uint16_t>(far_off(p) + off)); }
 
 int16_t scr_w() { return drv_rdi16(DRV_SCR_W); }
 int16_t scr_h() { return drv_rdi16(DRV_SCR_H); }
 bool dac_on() { return drv_rd8(DRV_DAC_FLAG) != 0; }
-bool skipping() { return vrd(G_ttm_skip) != 0; }
+bool skipping() { return ttr_vrd(G_ttm_skip) != 0; }
 int16_t level() { return vrdi(G_ttm_level); }
 
 void set_read(uint16_t page) { drv_wr16(DRV_PAGE_READ, page); }
@@ -56,11 +56,11 @@ void copy_screen_rect() { gfx_copy_rect(0, 0, scr_w(), scr_h()); }
 // Slot numbers from a script beyond the record's slots name nothing.
 far_ptr slot_addr(uint16_t base, int count, int size, int16_t i) {
   if (i < 0 || i >= count || ttm_rec_ptr() == 0) return 0;
-  return far_at(ttm_rec_ptr(), base + static_cast<uint32_t>(size * i));
+  return ttr_far_at(ttm_rec_ptr(), base + static_cast<uint32_t>(size * i));
 }
 far_ptr pal_slot() { return slot_addr(TTM_REC_PAL, TTM_PAL_SLOTS, 4, static_cast<int16_t>(ttm_ctx_rd16(TTM_CTX_PAL))); }
 far_ptr bmp_slot() { return slot_addr(TTM_REC_BMP, TTM_BMP_SLOTS, 2, static_cast<int16_t>(ttm_ctx_rd16(TTM_CTX_BMP))); }
-far_ptr font_slot() {
+far_ptr ttr_font_slot() {
   return slot_addr(TTM_REC_FONT, TTM_FONT_SLOTS, 2, static_cast<int16_t>(ttm_ctx_rd16(TTM_CTX_FONT)));
 }
 int16_t region_index() {
@@ -84,10 +84,10 @@ bool kv_op(uint16_t op) {
 // ---- Palettes and fades --------------------------------------------------------------------
 
 void make_pending_current() {
-  if (const far_ptr pal = ds_rd32(var(G_ttm_pending_pal))) pal_set(pal);
+  if (const far_ptr pal = ds_rd32(ttr_var(G_ttm_pending_pal))) pal_set(pal);
 }
 
-uint16_t fade_speed(int16_t i) { return ds_rd16(static_cast<uint16_t>(var(G_ttm_fade_speed_tab) + 2 * i)); }
+uint16_t fade_speed(int16_t i) { return ds_rd16(static_cast<uint16_t>(ttr_var(G_ttm_fade_speed_tab) + 2 * i)); }
 
 uint16_t fade_level(int32_t r) { return r >= TTM_FADE_FULL ? 63 : static_cast<uint16_t>(r / 10); }
 
@@ -172,11 +172,11 @@ void save_region(int16_t x, int16_t y, int16_t w, int16_t h) {
   const int16_t r = region_index();
   if (r < 0 || ttm_rec_ptr() == 0) return;
   const far_ptr rec = ttm_rec_ptr();
-  far_wr16(far_at(rec, TTM_REC_REGION_X + 2u * r), static_cast<uint16_t>(x));
-  far_wr16(far_at(rec, TTM_REC_REGION_Y + 2u * r), static_cast<uint16_t>(y));
-  far_wr16(far_at(rec, TTM_REC_REGION_W + 2u * r), static_cast<uint16_t>(w));
-  far_wr16(far_at(rec, TTM_REC_REGION_H + 2u * r), static_cast<uint16_t>(h));
-  const far_ptr slot = far_at(rec, TTM_REC_REGION + 4u * r);
+  far_wr16(ttr_far_at(rec, TTM_REC_REGION_X + 2u * r), static_cast<uint16_t>(x));
+  far_wr16(ttr_far_at(rec, TTM_REC_REGION_Y + 2u * r), static_cast<uint16_t>(y));
+  far_wr16(ttr_far_at(rec, TTM_REC_REGION_W + 2u * r), static_cast<uint16_t>(w));
+  far_wr16(ttr_far_at(rec, TTM_REC_REGION_H + 2u * r), static_cast<uint16_t>(h));
+  const far_ptr slot = ttr_far_at(rec, TTM_REC_REGION + 4u * r);
   if (const far_ptr old = far_rd32(slot)) dos_free(old);
   far_wr32(slot, 0);
   const uint16_t size = gfx_rect_size(w, h);
@@ -202,7 +202,7 @@ void load_op(uint16_t op, uint16_t text) {
       }
       return;
     case 0xF04F:
-      if (const far_ptr slot = font_slot()) {
+      if (const far_ptr slot = ttr_font_slot()) {
         font_free(static_cast<int16_t>(far_rd16(slot)));
         far_wr16(slot, 0);
         const int16_t font = font_load(text);
@@ -213,16 +213,16 @@ void load_op(uint16_t op, uint16_t text) {
     case 0xF05F:
       if (const far_ptr slot = pal_slot()) {
         const far_ptr old = far_rd32(slot);
-        if (old != 0 && old == ds_rd32(var(G_ttm_pending_pal))) ds_wr32(var(G_ttm_pending_pal), 0);
+        if (old != 0 && old == ds_rd32(ttr_var(G_ttm_pending_pal))) ds_wr32(ttr_var(G_ttm_pending_pal), 0);
         pal_free(old);
         far_wr32(slot, 0);
         const far_ptr pal = pal_load(text);
         far_wr32(slot, pal);
-        ds_wr32(var(G_ttm_pending_pal), pal);
+        ds_wr32(ttr_var(G_ttm_pending_pal), pal);
       }
       return;
     case 0xF08F:
-      if (vrd(G_ttm_mtx_open) != 0) mtx_close();
+      if (ttr_vrd(G_ttm_mtx_open) != 0) mtx_close();
       vwri(G_ttm_mtx_open, bmp_mtx_load(text));
       return;
     default:
@@ -233,7 +233,7 @@ void load_op(uint16_t op, uint16_t text) {
 void text_slot_op(uint16_t op, uint16_t text) {
   const int n = (op - 0xF10F) >> 4;
   if (n >= TTM_TEXT_SLOTS) return;  // slot 9 lies outside the table
-  const uint16_t slots = var(G_ttm_str_slot);
+  const uint16_t slots = ttr_var(G_ttm_str_slot);
   const uint16_t buf = ds_rd16(static_cast<uint16_t>(slots + 2 * n));
   if (buf != 0) {
     uint16_t i = 0;
@@ -266,12 +266,12 @@ void gosub(int16_t a1, int16_t a2, int16_t a3) {
   vwri(G_ttm_gosub_depth, static_cast<int16_t>(depth + 1));
   vwri(G_ttm_gosub_dx, a1);
   vwri(G_ttm_gosub_dy, a2);
-  const bool purge_before = vrd(G_ttm_purge) != 0;
+  const bool purge_before = ttr_vrd(G_ttm_purge) != 0;
   if (ttm_rec_ptr() != 0) {
     const int16_t f = ttm_find_tag(a3);
     if (f >= 0) run_frame(f);
   }
-  if (!purge_before && vrd(G_ttm_purge) != 0) vwr(G_ttm_purge, 0);
+  if (!purge_before && ttr_vrd(G_ttm_purge) != 0) vwr(G_ttm_purge, 0);
   vwri(G_ttm_gosub_depth, depth);
 }
 
@@ -313,15 +313,15 @@ void update_step(uint16_t op, const operands& o) {
   }
   if (op == 0xA601) {
     if (ttm_rec_ptr() == 0 || a1 < 0 || a1 >= TTM_REGION_SLOTS) return;
-    if (far_rd32(far_at(ttm_rec_ptr(), TTM_REC_REGION + 4u * a1)) == 0) return;
+    if (far_rd32(ttr_far_at(ttm_rec_ptr(), TTM_REC_REGION + 4u * a1)) == 0) return;
     auto field = [&](uint16_t base) {
-      return static_cast<int16_t>(far_rd16(far_at(ttm_rec_ptr(), base + 2u * a1)));
+      return static_cast<int16_t>(far_rd16(ttr_far_at(ttm_rec_ptr(), base + 2u * a1)));
     };
     return ttm_update_rect(field(TTM_REC_REGION_X), field(TTM_REC_REGION_Y), field(TTM_REC_REGION_W),
                            field(TTM_REC_REGION_H));
   }
   if (op == 0xA704) {
-    if (vrd(G_ttm_mtx_open) != 0) ttm_update_rect(a1, a2, a3, a4);
+    if (ttr_vrd(G_ttm_mtx_open) != 0) ttm_update_rect(a1, a2, a3, a4);
     return;
   }
   if (op == 0xAF02) return;
@@ -339,8 +339,8 @@ void draw_instruction(uint16_t op, operands o) {
       o.a[3] = static_cast<int16_t>(o.a[3] + dy);
     }
   }
-  ttm_draw_op(o.a[0], o.a[1], o.a[2], o.a[3], o.a[4], o.a[5], o.a[6], var(G_ttm_argbuf));
-  if (!ttm_in_flight()) update_step(vrd(G_ttm_op), o);
+  ttm_draw_op(o.a[0], o.a[1], o.a[2], o.a[3], o.a[4], o.a[5], o.a[6], ttr_var(G_ttm_argbuf));
+  if (!ttm_in_flight()) update_step(ttr_vrd(G_ttm_op), o);
 }
 
 void control_op(uint16_t op, const operands& o) {
@@ -351,7 +351,7 @@ void control_op(uint16_t op, const operands& o) {
     case 0x0070:
       if (const far_ptr slot = pal_slot(); slot && !skip) {
         const far_ptr pal = far_rd32(slot);
-        if (pal == ds_rd32(var(G_ttm_pending_pal))) ds_wr32(var(G_ttm_pending_pal), 0);
+        if (pal == ds_rd32(ttr_var(G_ttm_pending_pal))) ds_wr32(ttr_var(G_ttm_pending_pal), 0);
         pal_free(pal);
         far_wr32(slot, 0);
       }
@@ -363,19 +363,19 @@ void control_op(uint16_t op, const operands& o) {
       }
       return;
     case 0x0090:
-      if (const far_ptr slot = font_slot(); slot && !skip) {
+      if (const far_ptr slot = ttr_font_slot(); slot && !skip) {
         font_free(static_cast<int16_t>(far_rd16(slot)));
         far_wr16(slot, 0);
       }
       return;
     case 0x00C0:
       if (const int16_t r = region_index(); r >= 0 && !skip && ttm_rec_ptr() != 0) {
-        const far_ptr slot = far_at(ttm_rec_ptr(), TTM_REC_REGION + 4u * r);
+        const far_ptr slot = ttr_far_at(ttm_rec_ptr(), TTM_REC_REGION + 4u * r);
         if (const far_ptr block = far_rd32(slot)) dos_free(block);
         far_wr32(slot, 0);
       }
       return;
-    case 0x00E0: if (!skip && vrd(G_ttm_mtx_open) != 0) mtx_close(); return;
+    case 0x00E0: if (!skip && ttr_vrd(G_ttm_mtx_open) != 0) mtx_close(); return;
     case 0x0110: vwr(G_ttm_purge, 1); return;
     case 0x0400:
       if (skip || !dac_on()) return;
@@ -395,7 +395,7 @@ void control_op(uint16_t op, const operands& o) {
       if (!skip) {
         const far_ptr slot = slot_addr(TTM_REC_PAL, TTM_PAL_SLOTS, 4, a1);
         const far_ptr pal = slot ? far_rd32(slot) : 0;
-        ds_wr32(var(G_ttm_pending_pal), pal);
+        ds_wr32(ttr_var(G_ttm_pending_pal), pal);
         if (drv_rd8(DRV_ADAPTER) == 4) make_pending_current();
       }
       return;
@@ -423,12 +423,12 @@ void control_op(uint16_t op, const operands& o) {
       vwri(G_ttm_delay, static_cast<int16_t>(a1 + std::abs(static_cast<int16_t>(rem))));
       return;
     }
-    case 0x2032: if (!skip && vrd(G_ttm_mtx_open) != 0) mtx_scroll(a1, a2); return;
+    case 0x2032: if (!skip && ttr_vrd(G_ttm_mtx_open) != 0) mtx_scroll(a1, a2); return;
     case 0x2302: case 0x2312: case 0x2322: {
       if (!dac_on()) return;
       const int i = (op >> 4) & 0x0F;
-      ds_wr16(static_cast<uint16_t>(var(G_ttm_cyc_first) + 2 * i), static_cast<uint16_t>(a1));
-      ds_wr16(static_cast<uint16_t>(var(G_ttm_cyc_last) + 2 * i), static_cast<uint16_t>(a2));
+      ds_wr16(static_cast<uint16_t>(ttr_var(G_ttm_cyc_first) + 2 * i), static_cast<uint16_t>(a1));
+      ds_wr16(static_cast<uint16_t>(ttr_var(G_ttm_cyc_last) + 2 * i), static_cast<uint16_t>(a2));
       return;
     }
     case 0x2402: if (!skip && dac_on()) cycle_start(a1, a2); return;
@@ -457,7 +457,7 @@ void control_op(uint16_t op, const operands& o) {
       if (skip || level() <= 2) return;
       ttm_copy_back_to_bg(a1, a2, a3, a4);
       upd_add(a1, a2, a3, a4, UPD_COPY,
-              static_cast<int16_t>(vrd(G_ttm_dblbuf) != 0 ? page(DRV_PAGE_BG) : page(DRV_PAGE_BACK)),
+              static_cast<int16_t>(ttr_vrd(G_ttm_dblbuf) != 0 ? page(DRV_PAGE_BG) : page(DRV_PAGE_BACK)),
               static_cast<int16_t>(page(DRV_PAGE_FRONT)), 0, 0);
       return;
     case 0x4214: if (!skip) save_region(a1, a2, a3, a4); return;
@@ -475,17 +475,17 @@ void control_op(uint16_t op, const operands& o) {
       break;
   }
   if ((op & 0xF000) == 0xF000 && (op & 0x0F) == 0x0F && !skip) {
-    if (op >= 0xF10F && op <= 0xF19F) return text_slot_op(op, var(G_ttm_argbuf));
-    load_op(op, var(G_ttm_argbuf));
+    if (op >= 0xF10F && op <= 0xF19F) return text_slot_op(op, ttr_var(G_ttm_argbuf));
+    load_op(op, ttr_var(G_ttm_argbuf));
   }
 }
 
 void end_of_frame() {
-  if (ttm_in_flight() || vrd(G_ttm_full_dirty) == 0) return;
+  if (ttm_in_flight() || ttr_vrd(G_ttm_full_dirty) == 0) return;
   if (level() >= 3) {
     const uint8_t clip = drv_rd8(DRV_CLIP_ON);
     drv_wr8(DRV_CLIP_ON, 0);
-    const auto src = static_cast<int16_t>(vrd(G_ttm_dblbuf) != 0 ? page(DRV_PAGE_BG) : page(DRV_PAGE_BACK));
+    const auto src = static_cast<int16_t>(ttr_vrd(G_ttm_dblbuf) != 0 ? page(DRV_PAGE_BG) : page(DRV_PAGE_BACK));
     upd_add(0, 0, scr_w(), scr_h(), UPD_COPY, src, static_cast<int16_t>(page(DRV_PAGE_FRONT)), 0, 0);
     drv_wr8(DRV_CLIP_ON, clip);
   }
@@ -495,12 +495,12 @@ void end_of_frame() {
 int16_t run_frame(int16_t frame) {
   if (vrdi(G_ttm_gosub_depth) <= 0) g_gosub_calls = 0;
   const far_ptr table = RF(TTM_REC_TABLE);
-  far_ptr p = far_rd32(far_at(table, 4u * static_cast<uint16_t>(frame)));
+  far_ptr p = far_rd32(ttr_far_at(table, 4u * static_cast<uint16_t>(frame)));
   vwr(G_ttm_skip, ttm_ctx_rd16(TTM_CTX_SKIP));
   vwri(G_ttm_goto, -1);
   const uint16_t end = far_off(RF(TTM_REC_END));
   const bool flight = ttm_in_flight();
-  const uint16_t argbuf = var(G_ttm_argbuf);
+  const uint16_t argbuf = ttr_var(G_ttm_argbuf);
   while (p != 0 && far_off(p) <= end) {
     const uint16_t word = far_rd16(p);
     if (word == TTM_OP_END_FRAME) break;
@@ -513,7 +513,7 @@ int16_t run_frame(int16_t frame) {
       set_write(page(DRV_PAGE_BACK));
     }
     operands o{};
-    for (int i = 0; i < 7; ++i) o.a[i] = static_cast<int16_t>(far_rd16(far_at(p, 2u + 2u * i)));
+    for (int i = 0; i < 7; ++i) o.a[i] = static_cast<int16_t>(far_rd16(ttr_far_at(p, 2u + 2u * i)));
     // The instruction's size from the script word; nibbles 8-E step as words.
     int32_t size = ttm_instr_size(p, end);
     if (size == 0) size = 2 + 2 * (word & 0x0F);
@@ -521,13 +521,13 @@ int16_t run_frame(int16_t frame) {
     if (word == TTM_OP_POLY_A || word == TTM_OP_POLY_B) {
       // The corners pass through the argument buffer: x values, then y values.
       const auto n = static_cast<uint16_t>(o.a[0]);
-      const far_ptr corners = far_at(p, 4);
-      p = far_at(p, static_cast<uint32_t>(size));
+      const far_ptr corners = ttr_far_at(p, 4);
+      p = ttr_far_at(p, static_cast<uint32_t>(size));
       if (n > TTM_POLY_MAX_CORNERS) continue;
-      for (uint16_t i = 0; i < 4 * n; ++i) ds_wr8(static_cast<uint16_t>(argbuf + i), far_rd8(far_at(corners, i)));
+      for (uint16_t i = 0; i < 4 * n; ++i) ds_wr8(static_cast<uint16_t>(argbuf + i), far_rd8(ttr_far_at(corners, i)));
     } else {
-      if ((word & 0x0F) == TTM_NIBBLE_STRING) ttm_copy_arg(0, far_at(p, 2));
-      p = far_at(p, static_cast<uint32_t>(size));
+      if ((word & 0x0F) == TTM_NIBBLE_STRING) ttm_copy_arg(0, ttr_far_at(p, 2));
+      p = ttr_far_at(p, static_cast<uint32_t>(size));
     }
     switch (op >> 12) {
       case 0xA: draw_instruction(op, o); break;
@@ -548,7 +548,7 @@ int16_t run_frame(int16_t frame) {
 
 bool frame_runnable(int16_t frame) {
   if (ttm_rec_ptr() == 0 || frame < 0 || frame >= static_cast<int16_t>(RW(TTM_REC_FRAMES))) return false;
-  return far_rd32(far_at(RF(TTM_REC_TABLE), 4u * static_cast<uint16_t>(frame))) != 0;
+  return far_rd32(ttr_far_at(RF(TTM_REC_TABLE), 4u * static_cast<uint16_t>(frame))) != 0;
 }
 
 }  // namespace
@@ -556,14 +556,14 @@ bool frame_runnable(int16_t frame) {
 // ---- Interfaces ------------------------------------------------------------------------
 
 uint16_t ttm_ctx_rd16(uint16_t field) {
-  const uint16_t ctx = vrd(G_ttm_ctx);
+  const uint16_t ctx = ttr_vrd(G_ttm_ctx);
   return ctx == 0 ? 0 : ds_rd16(static_cast<uint16_t>(ctx + field));
 }
 void ttm_ctx_wr16(uint16_t field, uint16_t v) {
-  if (const uint16_t ctx = vrd(G_ttm_ctx)) ds_wr16(static_cast<uint16_t>(ctx + field), v);
+  if (const uint16_t ctx = ttr_vrd(G_ttm_ctx)) ds_wr16(static_cast<uint16_t>(ctx + field), v);
 }
 void ttm_ctx_wr8(uint16_t field, uint8_t v) {
-  if (const uint16_t ctx = vrd(G_ttm_ctx)) ds_wr8(static_cast<uint16_t>(ctx + field), v);
+  if (const uint16_t ctx = ttr_vrd(G_ttm_ctx)) ds_wr8(static_cast<uint16_t>(ctx + field), v);
 }
 bool ttm_in_flight() { return prog_current_id() == PROG_KV; }
 
@@ -583,12 +583,12 @@ int16_t ttm_run_frame_checked(int16_t frame) { return frame_runnable(frame) ? ru
 
 void ttm_apply_pal() {
   make_pending_current();
-  ds_wr32(var(G_ttm_pending_pal), 0);
+  ds_wr32(ttr_var(G_ttm_pending_pal), 0);
 }
 
 void ttm_cycle_add(int16_t i, int16_t direction) {
-  const auto first = static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(var(G_ttm_cyc_first) + 2 * i)));
-  const auto last = static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(var(G_ttm_cyc_last) + 2 * i)));
+  const auto first = static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(ttr_var(G_ttm_cyc_first) + 2 * i)));
+  const auto last = static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(ttr_var(G_ttm_cyc_last) + 2 * i)));
   pal_cycle_block(first, static_cast<int16_t>(last - first + 1), direction);
 }
 
@@ -608,32 +608,32 @@ int16_t ttm_find_tag(int16_t t) {
   if (table == 0) return -1;
   const uint16_t count = RW(TTM_REC_FRAMES);
   for (uint16_t i = 0; i <= count; ++i) {
-    const far_ptr p = far_rd32(far_at(table, 4u * i));
+    const far_ptr p = far_rd32(ttr_far_at(table, 4u * i));
     if (p == 0) break;
     const uint16_t op = far_rd16(p);
-    if ((op == TTM_OP_TAG || op == TTM_OP_CONTEXT) && far_rd16(far_at(p, 2)) == static_cast<uint16_t>(t))
+    if ((op == TTM_OP_TAG || op == TTM_OP_CONTEXT) && far_rd16(ttr_far_at(p, 2)) == static_cast<uint16_t>(t))
       return static_cast<int16_t>(i);
   }
   return -1;
 }
 
 uint16_t ttm_copy_arg(int16_t n, far_ptr src) {
-  const uint16_t buf = var(G_ttm_argbuf);
+  const uint16_t buf = ttr_var(G_ttm_argbuf);
   uint16_t i = 0;
   if (n == 0) {
     for (; i + 1 < TTM_ARGBUF_BYTES; ++i) {
-      const uint8_t c = far_rd8(far_at(src, i));
+      const uint8_t c = far_rd8(ttr_far_at(src, i));
       if (c == 0) break;
       ds_wr8(static_cast<uint16_t>(buf + i), c);
     }
   } else if (n > 0 && n < scr_h()) {
-    for (; i < n && i + 1 < TTM_ARGBUF_BYTES; ++i) ds_wr8(static_cast<uint16_t>(buf + i), far_rd8(far_at(src, i)));
+    for (; i < n && i + 1 < TTM_ARGBUF_BYTES; ++i) ds_wr8(static_cast<uint16_t>(buf + i), far_rd8(ttr_far_at(src, i)));
   }
   ds_wr8(static_cast<uint16_t>(buf + i), 0);
   return buf;
 }
 
-far_ptr ttm_cur_font_ptr() { return font_slot(); }
+far_ptr ttm_cur_font_ptr() { return ttr_font_slot(); }
 
 uint16_t ttm_page_by_index(int16_t i) {
   if (i == 0) return page(DRV_PAGE_FRONT);

@@ -10,7 +10,7 @@
 
 namespace {
 
-int16_t w16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
+int16_t tu_w16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
 
 uint16_t head_at(int i) { return static_cast<uint16_t>(layout_var(G_upd_heads) + 2 * i); }
 
@@ -75,9 +75,9 @@ struct rect16 {
 };
 rect16 union_of(uint16_t node, const rect16& r) {
   const int16_t x1 = std::min(nd(node, UPD_X), r.x), y1 = std::min(nd(node, UPD_Y), r.y);
-  const int16_t x2 = std::max(w16(nd(node, UPD_X) + nd(node, UPD_W)), w16(r.x + r.w));
-  const int16_t y2 = std::max(w16(nd(node, UPD_Y) + nd(node, UPD_H)), w16(r.y + r.h));
-  return {x1, y1, w16(x2 - x1), w16(y2 - y1)};
+  const int16_t x2 = std::max(tu_w16(nd(node, UPD_X) + nd(node, UPD_W)), tu_w16(r.x + r.w));
+  const int16_t y2 = std::max(tu_w16(nd(node, UPD_Y) + nd(node, UPD_H)), tu_w16(r.y + r.h));
+  return {x1, y1, tu_w16(x2 - x1), tu_w16(y2 - y1)};
 }
 
 // Merges the new copy node into the list at head: every node whose union
@@ -98,9 +98,9 @@ void merge(uint16_t head, uint16_t node) {
     }
     const rect16 mine{nd(node, UPD_X), nd(node, UPD_Y), nd(node, UPD_W), nd(node, UPD_H)};
     const rect16 u = union_of(cur, mine);
-    const int16_t area = w16(u.w * u.h);
+    const int16_t area = tu_w16(u.w * u.h);
     const uint16_t next = next_of(cur);
-    if (area <= w16(nd(node, UPD_AREA) + nd(cur, UPD_AREA) + UPD_MERGE_WASTE)) {
+    if (area <= tu_w16(nd(node, UPD_AREA) + nd(cur, UPD_AREA) + UPD_MERGE_WASTE)) {
       if (prev == 0)
         ds_wr16(head, next);
       else
@@ -122,7 +122,7 @@ void merge(uint16_t head, uint16_t node) {
   }
 }
 
-uint16_t page(uint16_t field) { return drv_rd16(field); }
+uint16_t tu_page(uint16_t field) { return drv_rd16(field); }
 
 }  // namespace
 
@@ -152,29 +152,29 @@ void upd_add(int16_t x, int16_t y, int16_t w, int16_t h, int16_t type, int16_t s
   const uint16_t head = upd_find(source, target, delay);
   if (head == 0) return;
   if (type == UPD_COPY) {
-    int16_t x1 = 0, x2 = w16(drv_rdi16(DRV_SCR_W) - 1), y1 = 0, y2 = w16(drv_rdi16(DRV_SCR_H) - 1);
+    int16_t x1 = 0, x2 = tu_w16(drv_rdi16(DRV_SCR_W) - 1), y1 = 0, y2 = tu_w16(drv_rdi16(DRV_SCR_H) - 1);
     if (drv_rd8(DRV_CLIP_ON) != 0) {
       x1 = drv_rdi16(DRV_CLIP_X1);
       x2 = drv_rdi16(DRV_CLIP_X2);
       y1 = drv_rdi16(DRV_CLIP_Y1);
       y2 = drv_rdi16(DRV_CLIP_Y2);
     }
-    if (w16(x + w) < x1 || x > x2 || w16(y + h) < y1 || y > y2) return;
+    if (tu_w16(x + w) < x1 || x > x2 || tu_w16(y + h) < y1 || y > y2) return;
     // The edges are inclusive: the cut keeps the pixels up to x2 and y2.
     if (x < x1) {
-      w = w16(w - (x1 - x));
+      w = tu_w16(w - (x1 - x));
       x = x1;
     }
-    if (w16(x + w - 1) > x2) w = w16(x2 - x + 1);
+    if (tu_w16(x + w - 1) > x2) w = tu_w16(x2 - x + 1);
     if (y < y1) {
-      h = w16(h - (y1 - y));
+      h = tu_w16(h - (y1 - y));
       y = y1;
     }
-    if (w16(y + h - 1) > y2) h = w16(y2 - y + 1);
+    if (tu_w16(y + h - 1) > y2) h = tu_w16(y2 - y + 1);
     if (w <= 0 || h <= 0) return;
     const auto r = static_cast<int16_t>(x % UPD_COLUMN_PIXELS);
     x = static_cast<int16_t>(x / UPD_COLUMN_PIXELS);
-    w = w16((r + w + 7) / UPD_COLUMN_PIXELS);
+    w = tu_w16((r + w + 7) / UPD_COLUMN_PIXELS);
   }
   if (w <= 0 || h <= 0) return;
   const uint16_t node = take_node();
@@ -188,7 +188,7 @@ void upd_add(int16_t x, int16_t y, int16_t w, int16_t h, int16_t type, int16_t s
   nd_set(node, UPD_DST, target);
   nd_set(node, UPD_DELAY, delay);
   ds_wr32(static_cast<uint16_t>(node + UPD_BLOCK), block);
-  nd_set(node, UPD_AREA, w16(w * h));
+  nd_set(node, UPD_AREA, tu_w16(w * h));
   if (type == UPD_COPY) merge(head, node);
   set_next(node, ds_rd16(head));
   ds_wr16(head, node);
@@ -203,7 +203,7 @@ void upd_flush_list(int16_t source, int16_t target, int16_t delay) {
   for (uint16_t n = first; n != 0; n = next_of(n)) {
     const int16_t type = nd(n, UPD_TYPE);
     if (type == UPD_COPY)
-      gfx_copy_rect(w16(nd(n, UPD_X) * UPD_COLUMN_PIXELS), nd(n, UPD_Y), w16(nd(n, UPD_W) * UPD_COLUMN_PIXELS),
+      gfx_copy_rect(tu_w16(nd(n, UPD_X) * UPD_COLUMN_PIXELS), nd(n, UPD_Y), tu_w16(nd(n, UPD_W) * UPD_COLUMN_PIXELS),
                     nd(n, UPD_H));
     else if (type == UPD_PUT)
       gfx_put_rect(ds_rd32(static_cast<uint16_t>(n + UPD_BLOCK)), nd(n, UPD_X), nd(n, UPD_Y), nd(n, UPD_W),
@@ -213,7 +213,7 @@ void upd_flush_list(int16_t source, int16_t target, int16_t delay) {
 }
 
 void upd_flush(int16_t one) {
-  const uint16_t read = page(DRV_PAGE_READ), write = page(DRV_PAGE_WRITE);
+  const uint16_t read = tu_page(DRV_PAGE_READ), write = tu_page(DRV_PAGE_WRITE);
   const uint16_t pairs = layout_var(G_upd_flush_pairs);
   auto flush_pair = [](uint16_t pair) {
     const uint16_t src = ds_rd16(pair), dst = ds_rd16(static_cast<uint16_t>(pair + 2));
@@ -255,14 +255,14 @@ void upd_free_all() {
 
 int16_t upd_query(int16_t x, int16_t y, int16_t w, int16_t h, int16_t target, int16_t delay) {
   const int16_t c1 = static_cast<int16_t>(x / UPD_COLUMN_PIXELS);
-  const int16_t c2 = w16((w + x % UPD_COLUMN_PIXELS + 7) / UPD_COLUMN_PIXELS + c1);
+  const int16_t c2 = tu_w16((w + x % UPD_COLUMN_PIXELS + 7) / UPD_COLUMN_PIXELS + c1);
   for (int i = 0; i < UPD_LISTS; ++i) {
     const uint16_t first = ds_rd16(head_at(i));
     if (first == 0 || nd(first, UPD_DST) != target || nd(first, UPD_DELAY) != delay) continue;
     for (uint16_t n = first; n != 0; n = next_of(n)) {
       if (nd(n, UPD_TYPE) != UPD_COPY) continue;
-      if (nd(n, UPD_X) < c2 && w16(nd(n, UPD_X) + nd(n, UPD_W)) > c1 && nd(n, UPD_Y) < w16(y + h) &&
-          w16(nd(n, UPD_Y) + nd(n, UPD_H)) > y)
+      if (nd(n, UPD_X) < c2 && tu_w16(nd(n, UPD_X) + nd(n, UPD_W)) > c1 && nd(n, UPD_Y) < tu_w16(y + h) &&
+          tu_w16(nd(n, UPD_Y) + nd(n, UPD_H)) > y)
         return 1;
     }
   }
@@ -282,7 +282,7 @@ void upd_move_list(int16_t source1, int16_t target1, int16_t delay1, int16_t sou
   for (uint16_t n = first; n != 0; n = next_of(n)) {
     const bool copy = nd(n, UPD_TYPE) == UPD_COPY;
     const int16_t scale = copy ? UPD_COLUMN_PIXELS : 1;
-    upd_add(w16(nd(n, UPD_X) * scale), nd(n, UPD_Y), w16(nd(n, UPD_W) * scale), nd(n, UPD_H), nd(n, UPD_TYPE),
+    upd_add(tu_w16(nd(n, UPD_X) * scale), nd(n, UPD_Y), tu_w16(nd(n, UPD_W) * scale), nd(n, UPD_H), nd(n, UPD_TYPE),
             source2, target2, delay2, ds_rd32(static_cast<uint16_t>(n + UPD_BLOCK)));
   }
   for (uint16_t n = first; n != 0;) {
@@ -293,9 +293,9 @@ void upd_move_list(int16_t source1, int16_t target1, int16_t delay1, int16_t sou
 }
 
 void ttm_update_rect(int16_t x, int16_t y, int16_t w, int16_t h) {
-  const auto bg = static_cast<int16_t>(page(DRV_PAGE_BG));
-  const auto back = static_cast<int16_t>(page(DRV_PAGE_BACK));
-  const auto front = static_cast<int16_t>(page(DRV_PAGE_FRONT));
+  const auto bg = static_cast<int16_t>(tu_page(DRV_PAGE_BG));
+  const auto back = static_cast<int16_t>(tu_page(DRV_PAGE_BACK));
+  const auto front = static_cast<int16_t>(tu_page(DRV_PAGE_FRONT));
   const bool restore = ds_rd16(layout_var(G_ttm_no_restore)) == 0 &&
                        static_cast<int16_t>(ds_rd16(layout_var(G_ttm_level))) >= 3;
   if (ds_rd16(layout_var(G_ttm_dblbuf)) != 0) {

@@ -30,11 +30,11 @@ uint16_t drv_row(int32_t y) {
 
 namespace {
 
-constexpr uint16_t PORT_DAC_WRITE_INDEX = 0x3C8;
-constexpr uint16_t PORT_DAC_DATA = 0x3C9;
-constexpr uint8_t CRTC_START_HI = 0x0C;
-constexpr uint8_t CRTC_START_LO = 0x0D;
-constexpr uint16_t PAL_BYTES = 768;
+constexpr uint16_t VD_PORT_DAC_WRITE_INDEX = 0x3C8;
+constexpr uint16_t VD_PORT_DAC_DATA = 0x3C9;
+constexpr uint8_t VD_CRTC_START_HI = 0x0C;
+constexpr uint8_t VD_CRTC_START_LO = 0x0D;
+constexpr uint16_t VD_PAL_BYTES = 768;
 constexpr uint16_t PAL_AS_SET = 0x300;
 
 // The palette shadow's segment (pal_slot entry 0); 0 when there is none.
@@ -74,8 +74,8 @@ void drv_flip(uint16_t wait) {
   drv_wr16(DRV_PAGE_FRONT, back);
   const auto a = static_cast<uint16_t>(uint32_t{back} * 16);
   const uint16_t port = lin_rd16(MM_CRTC_BASE);
-  vga_outw(port, static_cast<uint16_t>((a & 0xFF00) | CRTC_START_HI));
-  vga_outw(port, static_cast<uint16_t>((a & 0x00FF) << 8 | CRTC_START_LO));
+  vga_outw(port, static_cast<uint16_t>((a & 0xFF00) | VD_CRTC_START_HI));
+  vga_outw(port, static_cast<uint16_t>((a & 0x00FF) << 8 | VD_CRTC_START_LO));
   if (wait) vga_wait_vretrace_start();
 }
 
@@ -135,14 +135,14 @@ void drv_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 void drv_set_palette(far_ptr pal) {
   if (far_seg(pal) == 0) return;
   vga_wait_vretrace_active();
-  vga_out(PORT_DAC_WRITE_INDEX, 0);
-  for (uint16_t i = 0; i < PAL_BYTES; ++i)
-    vga_out(PORT_DAC_DATA, fp_rd8(far_seg(pal), static_cast<uint16_t>(far_off(pal) + i)));
+  vga_out(VD_PORT_DAC_WRITE_INDEX, 0);
+  for (uint16_t i = 0; i < VD_PAL_BYTES; ++i)
+    vga_out(VD_PORT_DAC_DATA, fp_rd8(far_seg(pal), static_cast<uint16_t>(far_off(pal) + i)));
   // The shadows live at the segment of pal_slot entry 0; with none there
   // (segment 0 holds the vectors and the BIOS area) only the DAC is set.
   const uint16_t s = shadow_seg();
   if (s == 0) return;
-  for (uint16_t i = 0; i < PAL_BYTES; ++i) {
+  for (uint16_t i = 0; i < VD_PAL_BYTES; ++i) {
     const uint8_t v = fp_rd8(far_seg(pal), static_cast<uint16_t>(far_off(pal) + i));
     fp_wr8(s, i, v);
     fp_wr8(s, static_cast<uint16_t>(PAL_AS_SET + i), v);
@@ -151,9 +151,9 @@ void drv_set_palette(far_ptr pal) {
 
 void drv_dac_upload(uint16_t buf, uint16_t first, uint16_t count) {
   vga_wait_vretrace_active();
-  vga_out(PORT_DAC_WRITE_INDEX, static_cast<uint8_t>(first));
+  vga_out(VD_PORT_DAC_WRITE_INDEX, static_cast<uint8_t>(first));
   const uint32_t base = seg_lin(cur_dgroup, buf);
-  for (uint32_t i = 0; i < 3u * count; ++i) vga_out(PORT_DAC_DATA, lin_rd8(base + i));
+  for (uint32_t i = 0; i < 3u * count; ++i) vga_out(VD_PORT_DAC_DATA, lin_rd8(base + i));
 }
 
 void drv_fade_step(uint16_t first, uint16_t count, uint16_t fade, uint16_t level) {
@@ -172,11 +172,11 @@ void drv_fade_step(uint16_t first, uint16_t count, uint16_t fade, uint16_t level
       }
   }
   vga_wait_vretrace_active();
-  vga_out(PORT_DAC_WRITE_INDEX, static_cast<uint8_t>(first));
+  vga_out(VD_PORT_DAC_WRITE_INDEX, static_cast<uint8_t>(first));
   // Without a shadow (segment 0) only the DAC index is set.
   if (count == 0 || s == 0) return;
   for (uint32_t i = 0; i < 3u * count; ++i)
-    vga_out(PORT_DAC_DATA, fp_rd8(s, static_cast<uint16_t>(3 * uint32_t{first} + i)));
+    vga_out(VD_PORT_DAC_DATA, fp_rd8(s, static_cast<uint16_t>(3 * uint32_t{first} + i)));
 }
 
 void drv_nop() {}

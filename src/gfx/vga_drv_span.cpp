@@ -7,7 +7,7 @@
 
 namespace {
 
-void put(uint16_t seg, uint16_t rowofs, int32_t px, uint8_t c) {
+void vds_put(uint16_t seg, uint16_t rowofs, int32_t px, uint8_t c) {
   vid_wr(vid_addr(seg, int32_t{rowofs} + (px >> 2)), static_cast<int>(px & 3), c);
 }
 
@@ -150,7 +150,7 @@ void drv_span_tex(uint16_t frame, uint16_t b, uint16_t offsets, int16_t x, int16
   for (int32_t i = 0; i < cnt; ++i) {
     const uint16_t o = ds_rd16(static_cast<uint16_t>(offsets + 2 * (i + skip)));
     const uint8_t v = src_rd8(pseg, static_cast<uint16_t>(b + poff + o));
-    if (v) put(seg, rowofs, px + i, v);
+    if (v) vds_put(seg, rowofs, px + i, v);
   }
 }
 
@@ -162,7 +162,7 @@ void span_cols(uint16_t seg, uint16_t rowofs, int16_t x, int16_t n, far_ptr tex,
   for (int32_t i = 0; i < n; ++i) {
     const uint16_t o = ds_rd16(static_cast<uint16_t>(offsets + 2 * i));
     const uint8_t v = src_rd8(ts, static_cast<uint16_t>(far_off(tex) + o));
-    if (v) put(seg, rowofs, x + i, xlat ? src_rd8(ts, static_cast<uint16_t>(map + v)) : v);
+    if (v) vds_put(seg, rowofs, x + i, xlat ? src_rd8(ts, static_cast<uint16_t>(map + v)) : v);
   }
 }
 
@@ -182,6 +182,6 @@ void drv_row_copy(uint16_t seg, uint16_t rowofs, int16_t x, int16_t n, far_ptr s
     for (int32_t j = 0; j < n; ++j) {
       const int32_t px = mirror ? int32_t{x} - j : int32_t{x} + j;
       if ((px & 3) != p) continue;
-      put(seg, rowofs, px, src_rd8(far_seg(src), static_cast<uint16_t>(far_off(src) + j)));
+      vds_put(seg, rowofs, px, src_rd8(far_seg(src), static_cast<uint16_t>(far_off(src) + j)));
     }
 }

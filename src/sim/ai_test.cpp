@@ -72,7 +72,7 @@ constexpr const char* STATUS_LINE =
     "  f%-4d %c %-12s pos %8ld %8ld %6ld  pit %6d rol %6d hdg %5u  v %5d thr %3d  tgt %c  rng %ld\n";
 
 // The run's module variables.
-int frame = 0;
+int ait_frame = 0;
 int32_t failures = 0;
 bool quiet = false;
 uint16_t plane_a = 0, plane_b = 0;
@@ -117,7 +117,7 @@ void state_trace(uint16_t brain, uint16_t next) {
   const uint16_t plane = u16(brain - OBJ_BRAIN);
   const uint16_t old = ds_rd16(at(brain, BRAIN_STATE));
   StackMark mark;
-  selftest_say(STATE_LINE, {i16(frame), uint8_t(plane_mark(plane)), selftest_str(ai_state_name(old)), old,
+  selftest_say(STATE_LINE, {i16(ait_frame), uint8_t(plane_mark(plane)), selftest_str(ai_state_name(old)), old,
                             selftest_str(ai_state_name(next)), next,
                             uint8_t(target_mark(ds_rd16(at(plane, PLANE_TARGET)), MARK_OTHER_STATE))});
   if ((ds_rd16(at(next, SC_FLAGS)) & SC_REGISTERED) == 0) {
@@ -130,16 +130,16 @@ void state_trace(uint16_t brain, uint16_t next) {
 void rng_trace(uint16_t value, int16_t ranged, int16_t range) {
   if (quiet) return;
   if (ranged != 0)
-    selftest_say("    rng f%-4d range(%d) = %d\n", {i16(frame), range, value});
+    selftest_say("    rng f%-4d range(%d) = %d\n", {i16(ait_frame), range, value});
   else
-    selftest_say("    rng f%-4d next = %04X\n", {i16(frame), value});
+    selftest_say("    rng f%-4d next = %04X\n", {i16(ait_frame), value});
 }
 
 void show(uint16_t plane, char mark) {
   StackMark m;
   const uint16_t state = ds_rd16(at(plane, OBJ_BRAIN + BRAIN_STATE));
   selftest_say(STATUS_LINE,
-               {i16(frame), uint8_t(mark), selftest_str(ai_state_name(state)), dos_long(rd32(plane, OBJ_X)),
+               {i16(ait_frame), uint8_t(mark), selftest_str(ai_state_name(state)), dos_long(rd32(plane, OBJ_X)),
                 dos_long(rd32(plane, OBJ_Y)), dos_long(rd32(plane, OBJ_ALT)), rd(plane, OBJ_PITCH), rd(plane, OBJ_ROLL),
                 ds_rd16(at(plane, OBJ_HEADING)), rd(plane, AI_AIRSPEED), rd(plane, PLANE_THROTTLE),
                 uint8_t(target_mark(ds_rd16(at(plane, PLANE_TARGET)), MARK_OTHER_STATUS)),
@@ -340,14 +340,14 @@ int run() {
 
   // The run.
   elements_init();
-  frame = 0;
+  ait_frame = 0;
   ds_wr16(KV_SPOTTING_STARTED, 0);
   install_hooks(true);
   brain_set_state(at(plane_a, OBJ_BRAIN), KV_STATE_WAYPOINTS);
   brain_set_state(at(plane_b, OBJ_BRAIN), KV_STATE_WAYPOINTS);
   selftest_say("--- %d frames ---\n", {frames});
-  frame = 1;
-  while (frame <= frames) {
+  ait_frame = 1;
+  while (ait_frame <= frames) {
     const uint16_t state_a = ds_rd16(at(plane_a, OBJ_BRAIN + BRAIN_STATE));
     const uint16_t state_b = ds_rd16(at(plane_b, OBJ_BRAIN + BRAIN_STATE));
     const int32_t timer_a = rd32(plane_a, OBJ_BRAIN + BRAIN_TIMER);
@@ -357,11 +357,11 @@ int run() {
     spotting_update();
     check_timers(plane_a, 'A', state_a, timer_a);
     check_timers(plane_b, 'B', state_b, timer_b);
-    if (frame % every == 0 || frame == frames) {
+    if (ait_frame % every == 0 || ait_frame == frames) {
       show(plane_a, 'A');
       show(plane_b, 'B');
     }
-    ++frame;
+    ++ait_frame;
   }
   install_hooks(false);
   selftest_say("VRNH_TEST=ai: %d failure(s)\n", {i16(failures)});
@@ -394,7 +394,7 @@ int sim_world_b_dev_test() {
   ds_wr16(KV_MAIN_WORD, KV_MAIN_WORD_VALUE);
   vol_init(0, 0, 0);
   failures = 0;
-  frame = 0;
+  ait_frame = 0;
   plane_a = plane_b = 0;
   int result = 1;
   {

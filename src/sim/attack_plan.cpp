@@ -217,7 +217,7 @@ bool release_refused(uint16_t plane) {
   return rd(v, 4) < 0;
 }
 
-void show(int16_t index) {
+void ap_show(int16_t index) {
   shell_calls().msg_show(shell_calls().str(MSG_GROUP_FLIGHT, index), MSG_RELEASE_PRIORITY, 0);
 }
 
@@ -394,7 +394,7 @@ void release_ordnance(uint16_t plane, uint16_t target_point) {
   const bool is_player = plane == player();
   if (is_player) {
     if (release_refused(plane)) {
-      show(MSG_NO_RELEASE);
+      ap_show(MSG_NO_RELEASE);
       return;
     }
     if (ds_rd16(KV_RELEASE_SOUND) != 0)
@@ -436,7 +436,7 @@ void release_ordnance(uint16_t plane, uint16_t target_point) {
   }
   if (!(is_player && ds_rd8(KV_REALISM_AMMO) == 0))
     ds_wr8(at(plane, OBJ_FLAGS27), u8(ds_rd8(at(plane, OBJ_FLAGS27)) & ~OBJ27_ORDNANCE));
-  if (is_player && released) show(torpedo ? MSG_TORPEDO_AWAY : MSG_BOMBS_AWAY);
+  if (is_player && released) ap_show(torpedo ? MSG_TORPEDO_AWAY : MSG_BOMBS_AWAY);
   int16_t mass = MASS_EMPTY;
   if (bit8(plane, OBJ_FLAGS26, OBJ26_DROP_TANK)) mass = add16(mass, rd(plane_aircraft_rec(plane), AC_TANK_MASS));
   ds_wr16(at(plane, PLANE_MASS), u16(mass));

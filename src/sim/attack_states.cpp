@@ -66,7 +66,7 @@ constexpr uint16_t HALF_TURN = 0x8000;
 
 void or8(uint16_t a, uint8_t m) { ds_wr8(a, static_cast<uint8_t>(ds_rd8(a) | m)); }
 
-uint16_t scratch_of(uint16_t plane) { return ds_rd16(at(plane, OBJ_BRAIN + BRAIN_SCRATCH)); }
+uint16_t as_scratch_of(uint16_t plane) { return ds_rd16(at(plane, OBJ_BRAIN + BRAIN_SCRATCH)); }
 uint16_t pos(uint16_t obj) { return at(obj, OBJ_POS); }
 int16_t phase(uint16_t s) { return rd(s, ATK_PHASE); }
 void set_phase(uint16_t s, int16_t p) { wr(s, ATK_PHASE, p); }
@@ -135,7 +135,7 @@ struct Aim {
 };
 Aim take_aim(uint16_t plane, bool jitter) {
   Aim a;
-  a.s = scratch_of(plane);
+  a.s = as_scratch_of(plane);
   a.point = stk_alloc(LVEC_SIZE);
   attack_point(a.s, a.point);
   a.gone = target_destroyed(a.s) != 0;
@@ -491,7 +491,7 @@ int16_t strafe_run(uint16_t plane, int16_t rockets) {
 }
 
 int16_t st_strafe_steer(uint16_t plane) {
-  const uint16_t s = scratch_of(plane);
+  const uint16_t s = as_scratch_of(plane);
   if (target_destroyed(s) != 0) return 1;
   if (strafe_run(plane, 0) == 0) return 0;
   // After a run: a fresh target next time, and two runs are all.
@@ -508,7 +508,7 @@ int16_t st_strafe_steer(uint16_t plane) {
 }
 
 int16_t st_rocket_steer(uint16_t plane) {
-  if (flight_calls().addon1_flag() != 0 && target_destroyed(scratch_of(plane)) != 0) return 1;
+  if (flight_calls().addon1_flag() != 0 && target_destroyed(as_scratch_of(plane)) != 0) return 1;
   if (strafe_run(plane, 1) != 0) attack_reenter(plane);
   return 0;
 }

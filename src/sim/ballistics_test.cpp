@@ -68,19 +68,19 @@ constexpr int BOMB_FRAMES_MAX = 600;
 constexpr int BOMB_FRAMES_MIN = 11;
 constexpr uint16_t RNG_TEST_INDEXES = 0x1800;  // k = 0, j = 24
 
-int32_t failures = 0;
+int32_t bt_failures = 0;
 int every = FM_EVERY_DEFAULT;
 
-int16_t frd(far_ptr p, uint16_t off) { return s16(far_rd16(p + off)); }
-int32_t frd32(far_ptr p, uint16_t off) { return static_cast<int32_t>(far_rd32(p + off)); }
+int16_t bt_frd(far_ptr p, uint16_t off) { return s16(far_rd16(p + off)); }
+int32_t bt_frd32(far_ptr p, uint16_t off) { return static_cast<int32_t>(far_rd32(p + off)); }
 
-void check(bool ok, const std::string& text, const dos_args& args = {}) { selftest_check(failures, ok, text, args); }
+void check(bool ok, const std::string& text, const dos_args& args = {}) { selftest_check(bt_failures, ok, text, args); }
 
 struct Plane {
   uint16_t plane = 0, orient = 0, block = 0;
 };
 
-void make_plane(const Plane& r, uint16_t fmd) {
+void bt_make_plane(const Plane& r, uint16_t fmd) {
   for (uint16_t i = 0; i < TEST_PLANE_BYTES; ++i) ds_wr8(at(r.plane, i), 0);
   for (uint16_t i = 0; i < TEST_ORIENT_BYTES; ++i) ds_wr8(at(r.orient, i), 0);
   for (uint16_t i = 0; i < TEST_BLOCK_BYTES; ++i) ds_wr8(at(r.block, i), 0);
@@ -118,7 +118,7 @@ bool traced(int frame) { return frame % every == 0; }
 
 void test_guns(const Plane& r, uint16_t fmd) {
   selftest_say("--- guns ---\n");
-  make_plane(r, fmd);
+  bt_make_plane(r, fmd);
   const uint16_t p = r.plane;
   ds_wr16(KV_PLAYER_PLANE, 0);
   ds_wr16(at(p, OBJ_HEADING), GUN_HEADING);
@@ -160,11 +160,11 @@ void test_guns(const Plane& r, uint16_t fmd) {
 
   const far_ptr b = newest_item();
   int16_t d[3];
-  for (uint16_t i = 0; i < 3; ++i) d[i] = frd(b, u16(BUL_DIR + 2 * i));
+  for (uint16_t i = 0; i < 3; ++i) d[i] = bt_frd(b, u16(BUL_DIR + 2 * i));
   selftest_say("bullet: pos %ld %ld %ld (plane %ld %ld %ld)  angles %04X %04X %04X  dir %d %d %d  timer %d\n",
-      {dos_long(frd32(b, ORD_X)), dos_long(frd32(b, ORD_Y)), dos_long(frd32(b, ORD_ALT)), dos_long(rd32(p, OBJ_X)),
+      {dos_long(bt_frd32(b, ORD_X)), dos_long(bt_frd32(b, ORD_Y)), dos_long(bt_frd32(b, ORD_ALT)), dos_long(rd32(p, OBJ_X)),
        dos_long(rd32(p, OBJ_Y)), dos_long(rd32(p, OBJ_ALT)), far_rd16(b + ORD_PITCH), far_rd16(b + ORD_ROLL),
-       far_rd16(b + ORD_HEADING), d[0], d[1], d[2], frd(b, BUL_LIFE)});
+       far_rd16(b + ORD_HEADING), d[0], d[1], d[2], bt_frd(b, BUL_LIFE)});
   const uint32_t square = u32sq(d[0]) + u32sq(d[1]) + u32sq(d[2]);
   check(square - DIR_SQUARE_LOW <= DIR_SQUARE_SPAN, "dir is a unit vector << 14 (|d|^2 = %ld)",
         {dos_long(square)});
@@ -176,30 +176,30 @@ void test_guns(const Plane& r, uint16_t fmd) {
     const int16_t dt = GUN_STEP_DTS[k / (GUN_STEPS / 2)];
     ds_wr16(KV_DT, u16(dt));
     int32_t before[3];
-    for (uint16_t i = 0; i < 3; ++i) before[i] = frd32(b, u16(ORD_POS + 4 * i));
-    const int16_t timer = frd(b, BUL_LIFE);
+    for (uint16_t i = 0; i < 3; ++i) before[i] = bt_frd32(b, u16(ORD_POS + 4 * i));
+    const int16_t timer = bt_frd(b, BUL_LIFE);
     ordnance_update();
     const int32_t move = dt_scale(speed);
     int32_t step[3], want[3];
     bool same = true;
     for (uint16_t i = 0; i < 3; ++i) {
-      step[i] = sub32(frd32(b, u16(ORD_POS + 4 * i)), before[i]);
+      step[i] = sub32(bt_frd32(b, u16(ORD_POS + 4 * i)), before[i]);
       want[i] = sar32(mul32(int32_t{d[i]}, move), 14);
-      same = same && step[i] == want[i] && frd(b, u16(BUL_TAIL + 2 * i)) == neg16(step[i]);
+      same = same && step[i] == want[i] && bt_frd(b, u16(BUL_TAIL + 2 * i)) == neg16(step[i]);
     }
-    const int16_t timer_after = frd(b, BUL_LIFE);
+    const int16_t timer_after = bt_frd(b, BUL_LIFE);
     same = same && timer_after == (timer - dt < 0 ? 0 : timer - dt);
     if (!same) ++mismatches;
     selftest_say("  frame %d dt %03X: step %ld %ld %ld (dir*dt(speed)>>14 = %ld %ld %ld)  timer %d -> %d  +1C %d %d %d%s\n",
         {int16_t(k), dt, dos_long(step[0]), dos_long(step[1]), dos_long(step[2]), dos_long(want[0]), dos_long(want[1]),
-         dos_long(want[2]), timer, timer_after, frd(b, BUL_TAIL), frd(b, BUL_TAIL + 2), frd(b, BUL_TAIL + 4),
+         dos_long(want[2]), timer, timer_after, bt_frd(b, BUL_TAIL), bt_frd(b, BUL_TAIL + 2), bt_frd(b, BUL_TAIL + 4),
          selftest_str(same ? "" : "  <- differs")});
   }
   check(mismatches == 0, "bullet steps = dir*dt(speed)>>14, timer -= DS:711E, +1C = old - new (%d frames, %d mismatches)",
         {int16_t{GUN_STEPS}, int16_t(mismatches)});
 
   ds_wr16(KV_DT, NOMINAL);
-  const int16_t life = frd(b, BUL_LIFE);
+  const int16_t life = bt_frd(b, BUL_LIFE);
   const int16_t expected = s16((life + 255) / 256 + 1);
   int16_t more = 0;
   while (weapons_alive() > 0 && more < GUN_STEPS_MAX) {
@@ -234,8 +234,8 @@ struct BombModel {
   }
   bool matches(far_ptr b) const {
     for (uint16_t i = 0; i < 3; ++i)
-      if (frd32(b, u16(ORD_POS + 4 * i)) != pos[i] || frd(b, u16(BPL_VEL + 2 * i)) != v[i]) return false;
-    return frd(b, BPL_G) == g && frd(b, ORD_PITCH) == pitch;
+      if (bt_frd32(b, u16(ORD_POS + 4 * i)) != pos[i] || bt_frd(b, u16(BPL_VEL + 2 * i)) != v[i]) return false;
+    return bt_frd(b, BPL_G) == g && bt_frd(b, ORD_PITCH) == pitch;
   }
 };
 
@@ -248,7 +248,7 @@ void put_rng(uint16_t from) {
 
 void test_bombs(const Plane& r, uint16_t fmd) {
   selftest_say("--- bombs (player) ---\n");
-  make_plane(r, fmd);
+  bt_make_plane(r, fmd);
   const uint16_t p = r.plane;
   ds_wr16(KV_PLAYER_PLANE, p);
   ds_wr16(at(p, OBJ_HEADING), BOMB_HEADING);
@@ -274,10 +274,10 @@ void test_bombs(const Plane& r, uint16_t fmd) {
   const far_ptr b = newest_item();
   selftest_say("bomb: kind %04X shape %u flags %04X weight %04X  pos %ld %ld %ld  v %d %d %d  g %d\n",
       {far_rd16(b + ORD_FLAGS), far_rd16(b + ORD_SHAPE), far_rd16(b + ORD_CLASS), far_rd16(b + ORD_EVICT),
-       dos_long(frd32(b, ORD_X)), dos_long(frd32(b, ORD_Y)), dos_long(frd32(b, ORD_ALT)), frd(b, BPL_VEL),
-       frd(b, BPL_VEL + 2), frd(b, BPL_VEL + 4), frd(b, BPL_G)});
-  check(frd(b, BPL_VEL) == BOMB_VELOCITY[0] && frd(b, BPL_VEL + 2) == BOMB_VELOCITY[1] &&
-            frd(b, BPL_VEL + 4) == -BOMB_VELOCITY[2] && frd(b, BPL_G) == g_expected,
+       dos_long(bt_frd32(b, ORD_X)), dos_long(bt_frd32(b, ORD_Y)), dos_long(bt_frd32(b, ORD_ALT)), bt_frd(b, BPL_VEL),
+       bt_frd(b, BPL_VEL + 2), bt_frd(b, BPL_VEL + 4), bt_frd(b, BPL_G)});
+  check(bt_frd(b, BPL_VEL) == BOMB_VELOCITY[0] && bt_frd(b, BPL_VEL + 2) == BOMB_VELOCITY[1] &&
+            bt_frd(b, BPL_VEL + 4) == -BOMB_VELOCITY[2] && bt_frd(b, BPL_G) == g_expected,
         "release: velocity = plane velocity with vz = -|vz|, g = (rng & 7) + 0Dh = %d", {g_expected});
   const uint16_t row = at(ds_rd16(KV_BOMB_TABLE), uint32_t{BOMB_TEST_TYPE} * BOMB_REC_SIZE);
   const uint16_t c = far_rd16(b + ORD_CLASS);
@@ -287,11 +287,11 @@ void test_bombs(const Plane& r, uint16_t fmd) {
 
   BombModel m{};
   for (uint16_t i = 0; i < 3; ++i) {
-    m.pos[i] = frd32(b, u16(ORD_POS + 4 * i));
-    m.v[i] = frd(b, u16(BPL_VEL + 2 * i));
+    m.pos[i] = bt_frd32(b, u16(ORD_POS + 4 * i));
+    m.v[i] = bt_frd(b, u16(BPL_VEL + 2 * i));
   }
-  m.g = frd(b, BPL_G);
-  m.pitch = frd(b, ORD_PITCH);
+  m.g = bt_frd(b, BPL_G);
+  m.pitch = bt_frd(b, ORD_PITCH);
   ordnance_update();
   check(m.matches(b) && (far_rd16(b + ORD_CLASS) & ORD_CLASS_SKIP_FIRST) == 0, "first frame skipped");
 
@@ -307,8 +307,8 @@ void test_bombs(const Plane& r, uint16_t fmd) {
     if (!same) ++mismatches;
     if (!same || traced(frame))
       selftest_say("  frame %3d dt %03X: pos %ld %ld %ld  v %d %d %d g %d pitch %d%s\n",
-          {int16_t(frame), dt, dos_long(frd32(b, ORD_X)), dos_long(frd32(b, ORD_Y)), dos_long(frd32(b, ORD_ALT)),
-           frd(b, BPL_VEL), frd(b, BPL_VEL + 2), frd(b, BPL_VEL + 4), frd(b, BPL_G), frd(b, ORD_PITCH),
+          {int16_t(frame), dt, dos_long(bt_frd32(b, ORD_X)), dos_long(bt_frd32(b, ORD_Y)), dos_long(bt_frd32(b, ORD_ALT)),
+           bt_frd(b, BPL_VEL), bt_frd(b, BPL_VEL + 2), bt_frd(b, BPL_VEL + 4), bt_frd(b, BPL_G), bt_frd(b, ORD_PITCH),
            selftest_str(same ? "" : "  <- model differs")});
   }
   ds_wr16(KV_DT, NOMINAL);
@@ -322,7 +322,7 @@ void test_bombs(const Plane& r, uint16_t fmd) {
 }  // namespace
 
 int swa_test_ballistics() {
-  failures = 0;
+  bt_failures = 0;
   every = fm_trace_every();
   StackMark mark;
   arena_init(ARENA_BYTES);
@@ -363,6 +363,6 @@ int swa_test_ballistics() {
 
   ds_wr16(KV_PLAYER_PLANE, 0);
   free_all();
-  selftest_say("VRNH_TEST=ballistics: %d failure(s)\n", {static_cast<int16_t>(failures)});
-  return failures == 0 ? 0 : 4;
+  selftest_say("VRNH_TEST=ballistics: %d failure(s)\n", {static_cast<int16_t>(bt_failures)});
+  return bt_failures == 0 ? 0 : 4;
 }

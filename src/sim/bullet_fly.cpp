@@ -34,7 +34,7 @@ void bullet_calls_reset() { bullet_calls = BULLET_CALLS_DEFAULT; }
 namespace {
 
 
-uint16_t item_type(far_ptr item) {
+uint16_t bf_item_type(far_ptr item) {
   return static_cast<uint16_t>((far_rd16(item + ORD_CLASS) & ORD_CLASS_TYPE_MASK) >> ORD_CLASS_TYPE_SHIFT);
 }
 uint16_t bullet_row(uint16_t type) { return at(ds_rd16(KV_BULLET_TABLE), uint32_t{type} * BULLET_REC_SIZE); }
@@ -59,7 +59,7 @@ void bullet_update(far_ptr item) {
   const uint16_t ground = stk_alloc(GQ_SIZE);
   const far_ptr pos = item + ORD_POS;
   const far_ptr old_far = make_far(cur_dgroup, old);
-  const uint16_t type = item_type(item);
+  const uint16_t type = bf_item_type(item);
   const uint16_t row = bullet_row(type);
 
   const int16_t speed = dt_scale(static_cast<int16_t>(ds_rd16(at(row, BULLET_SPEED))));

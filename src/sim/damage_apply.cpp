@@ -86,12 +86,12 @@ constexpr uint16_t RADIO_OBJECT = 22;  // u16
 constexpr uint16_t RADIO_OBJECT2 = 24;  // u16
 constexpr int16_t RADIO_FLAG = 1;
 
-far_ptr ds_far(uint16_t off) { return make_far(cur_dgroup, off); }
+far_ptr da_ds_far(uint16_t off) { return make_far(cur_dgroup, off); }
 int16_t fx_base() { return rd(KV_FX_SHAPE_BASE); }
-uint16_t player() { return ds_rd16(KV_PLAYER_PLANE); }
+uint16_t da_player() { return ds_rd16(KV_PLAYER_PLANE); }
 int16_t draw(int16_t n) { return rng_mod(KV_RNG_SIM, n); }
 
-void copy_far(far_ptr dst, far_ptr src, uint16_t n) {
+void da_copy_far(far_ptr dst, far_ptr src, uint16_t n) {
   for (uint16_t k = 0; k < n; ++k) far_wr8(far_at(dst, k), far_rd8(far_at(src, k)));
 }
 
@@ -194,7 +194,7 @@ void ship_event(Event& ev) {
     ev.amount = mul32(ev.amount, draw(SIDE_MULTIPLIER_DRAW) + 1);
   const uint16_t z = nearest_part(model, ev.r);
   // A long multiply: the low 32 bits of the product, then an arithmetic shift.
-  int32_t d = sar32(mul32(ev.amount, rd(u16(model + DM_MUL))), 10);
+  int32_t d = sar32(mul32(ev.amount, int32_t{rd(u16(model + DM_MUL))}), 10);
   if (d > DMG_LEVEL_FULL) d = DMG_LEVEL_FULL;
   const uint16_t level = u16(state + DS_LEVEL);
   const int32_t raised = rd(level) + d;
@@ -221,7 +221,7 @@ void ship_event(Event& ev) {
     return;
   }
   attach(ev.t0, add16(fx_base(), FX_SHAPE_TORPEDO_HIT), ev.r);
-  copy_far(ds_far(u16(ev.t0 + FX_POS)), far_at(ev.item, ORD_POS), LVEC_SIZE);
+  da_copy_far(da_ds_far(u16(ev.t0 + FX_POS)), far_at(ev.item, ORD_POS), LVEC_SIZE);
   if (ev.e <= DMG_LEVEL_FULL - 1) {
     ev.h = 1;
     return;
@@ -243,7 +243,7 @@ bool critical(uint16_t state, int16_t k, uint16_t chances) {
 
 // The band of g among the widths at table (n of them): 0..n-1, n beyond;
 // the sum of the widths before it in *below.
-int band(uint16_t table, int n, int16_t g, int16_t* below) {
+int da_band(uint16_t table, int n, int16_t g, int16_t* below) {
   int16_t sum = 0;
   for (int i = 0; i < n; ++i) {
     const int16_t next = add16(sum, rd(u16(table + 2 * i)));
@@ -262,7 +262,7 @@ void computer_critical(uint16_t v, uint16_t m, uint16_t state, int16_t k, int16_
   const uint8_t c = ai_class(v);
   const uint16_t table = c == 1 || c == 2 ? KV_CRIT_BANDS_AI1 : (c == AI_CLASS_HEAVY ? KV_CRIT_BANDS_AI3 : KV_CRIT_BANDS_AI0);
   int16_t below = 0;
-  const int b = band(table, CRIT_BANDS_AI, g, &below);
+  const int b = da_band(table, CRIT_BANDS_AI, g, &below);
   const int16_t over = sub16(g, below);
   switch (b) {
     case 0:
@@ -293,7 +293,7 @@ void computer_critical(uint16_t v, uint16_t m, uint16_t state, int16_t k, int16_
 void player_critical(uint16_t v, uint16_t m, uint16_t state, int16_t k, int16_t g) {
   if (!critical(state, k, KV_CRIT_CHANCE_PLAYER)) return;
   int16_t below = 0;
-  const int b = band(KV_CRIT_BANDS_PLAYER, CRIT_BANDS_PLAYER, g, &below);
+  const int b = da_band(KV_CRIT_BANDS_PLAYER, CRIT_BANDS_PLAYER, g, &below);
   const int16_t over = sub16(g, below);
   switch (b) {
     case 0:
@@ -375,7 +375,7 @@ void player_down(uint16_t v) {
 void damaged(Event& ev, uint16_t model, uint16_t state, int16_t z, int16_t k, int16_t g) {
   const uint16_t v = ev.v;
   const uint16_t m = ds_rd16(model);
-  const bool own = v == player();
+  const bool own = v == da_player();
   const int16_t c = rd(u16(state + DS_CRITICAL));
   const auto check = [&] {
     if (own)
@@ -420,7 +420,7 @@ void plane_event(Event& ev) {
   const int16_t k = draw(CRIT_DRAW);
   const int16_t g = draw(CRIT_DRAW);
   if ((m & DM_ZONES_MASK) == 0) return;
-  const bool own = v == player();
+  const bool own = v == da_player();
   const bool collision = ev.item == 0;
   const auto engines = static_cast<int16_t>((m & DM_ENGINES_MASK) >> 8);
   const int16_t z = plane_hit_zone(v, ev.r, ev.amount);
@@ -455,7 +455,7 @@ void plane_event(Event& ev) {
   const uint16_t acc = u16(state + DS_ACCUMULATED);
   wr(acc, add16(rd(acc), sub16(ev.e, ev.f)));
   if (ev.e == ev.f) {
-    const uint16_t p = player();
+    const uint16_t p = da_player();
     if (far_rd16(far_at(ev.item, ORD_OWNER)) == p && v != p && ds_rd8(u16(v + OBJ_SIDE)) == ds_rd8(u16(p + OBJ_SIDE)))
       msg_str(MSG_HITS, MSG_OWN_SIDE_PLANE, LINE_WARN);
     return;
@@ -501,11 +501,11 @@ void apply_event(uint16_t rec, const uint16_t t[3]) {
   if (a == DMG_COLLISION)
     ev.amount = DMG_COLLISION_EFFECT;
   else if (is_class(ev.cls, KV_CLASS_BOMB) || is_class(ev.cls, KV_CLASS_TORPEDO))
-    ev.amount = mul32(a, DMG_HEAVY_FACTOR);
+    ev.amount = mul32(int32_t{a}, DMG_HEAVY_FACTOR);
   else
     ev.amount = a;
   const uint16_t v = ev.v;
-  if (v == player() && ev.item != 0 && ds_rd8(KV_REALISM_DAMAGE) == 0) {
+  if (v == da_player() && ev.item != 0 && ds_rd8(KV_REALISM_DAMAGE) == 0) {
     damage_calls.hit_sound(ev.item, v);
     return;
   }
@@ -517,7 +517,7 @@ void apply_event(uint16_t rec, const uint16_t t[3]) {
   if (ev.item != 0) {
     const uint16_t d = stk_alloc(LVEC_SIZE);
     const uint16_t s = stk_alloc(SVEC_SIZE);
-    copy_far(ds_far(d), far_at(ev.item, ORD_POS), LVEC_SIZE);
+    da_copy_far(da_ds_far(d), far_at(ev.item, ORD_POS), LVEC_SIZE);
     lsub(d, u16(v + OBJ_POS));
     l2v(s, d);
     vec_rotate(s, obj_matrix_t(ds_rd16(u16(v + OBJ_ORIENT))), ev.r);
@@ -558,7 +558,7 @@ void object_destroyed_notify(uint16_t obj, far_ptr item) {
   const uint8_t kind = ds_rd8(u16(obj + OBJ_KIND));
   const bool plane = kind == KIND_PLANE;
   const uint16_t owner = far_rd16(far_at(item, ORD_OWNER));
-  const uint16_t p = player();
+  const uint16_t p = da_player();
   const uint8_t side = ds_rd8(u16(obj + OBJ_SIDE));
   if (owner != p) {
     if (plane && dead && ds_rd16(u16(owner + OBJ_FLIGHT)) == ds_rd16(u16(p + OBJ_FLIGHT))) {

@@ -16,7 +16,7 @@ namespace {
 
 
 // The power word less loss, not below 0.
-void lose_power(uint16_t word, int32_t loss) {
+void dz_lose_power(uint16_t word, int32_t loss) {
   const int32_t r = rd(word) - loss;
   wr(word, r < 0 ? 0 : r);
 }
@@ -66,7 +66,7 @@ int16_t plane_hit_zone(uint16_t plane, uint16_t point, int32_t amount) {
   if (engine || engines == 1) {
     const uint16_t p1 = at(plane, PLANE_FM + FM_POWER1), p2 = at(plane, PLANE_FM + FM_POWER2);
     if (plane == ds_rd16(KV_PLAYER_PLANE)) {
-      lose_power(z == 0 ? p1 : p2, a16);
+      dz_lose_power(z == 0 ? p1 : p2, a16);
       if (engines == 2) {
         const int32_t thrust = sign_of(rd(zone_centre(model, 0))) * rd(p1) +
                                sign_of(rd(zone_centre(model, 1))) * rd(p2);
@@ -74,7 +74,7 @@ int16_t plane_hit_zone(uint16_t plane, uint16_t point, int32_t amount) {
       }
     } else {
       // Unsigned 16-bit division, as the program divides.
-      lose_power(p1, static_cast<uint16_t>(a16) / static_cast<uint16_t>(engines));
+      dz_lose_power(p1, static_cast<uint16_t>(a16) / static_cast<uint16_t>(engines));
     }
   }
   return z;

@@ -31,10 +31,10 @@ void death_sound_reset() { death_sound = {sx_play}; }
 
 namespace {
 
-constexpr uint16_t RADIO_RECORD_BYTES = 24;
-constexpr uint16_t RADIO_NAME = 14;        // i32: far pointer of a name text
+constexpr uint16_t DEATH_RADIO_RECORD_BYTES = 24;
+constexpr uint16_t DEATH_RADIO_NAME = 14;        // i32: far pointer of a name text
 constexpr uint16_t RADIO_PLANE = 22;       // i16: the named plane
-constexpr uint8_t OBJ26_DOWN = 0x40;
+constexpr uint8_t DEATH_OBJ26_DOWN = 0x40;
 constexpr uint16_t OBJ_CLASS_GONE = 0x2000;  // class word bit 13
 constexpr uint8_t OBJ28_ON_DECK = 0x08;
 constexpr int16_t CRASH_MARGIN = 10;
@@ -54,11 +54,11 @@ constexpr int16_t SHAPE_EXPLOSION = 28;
 constexpr int32_t DECK_DEATH_ALT = 1;
 constexpr int16_t LANDING_DIED = 3;
 
-void or8(uint16_t off, uint8_t bits) { ds_wr8(off, u8(ds_rd8(off) | bits)); }
+void death_or8(uint16_t off, uint8_t bits) { ds_wr8(off, u8(ds_rd8(off) | bits)); }
 uint16_t scratch(uint16_t p) { return ds_rd16(u16(p + OBJ_BRAIN + BRAIN_SCRATCH)); }
 bool is_player(uint16_t p) { return p == ds_rd16(KV_PLAYER_PLANE); }
 int16_t gear_height(uint16_t p) { return rd(u16(ds_rd16(u16(p + PLANE_FM + FM_FMD)) + FMD_GEAR_HEIGHT)); }
-int16_t fx_base() { return rd(KV_FX_SHAPE_BASE); }
+int16_t death_fx_base() { return rd(KV_FX_SHAPE_BASE); }
 
 // The plane meets the surface g under it: the crash and its end.
 void crash(uint16_t p, int16_t g) {
@@ -81,13 +81,13 @@ void plane_mark_down(uint16_t p) {
   const uint16_t player = ds_rd16(KV_PLAYER_PLANE);
   if (p != player && ds_rd16(u16(p + OBJ_FLIGHT)) == ds_rd16(u16(player + OBJ_FLIGHT))) {
     StackMark mark;
-    const uint16_t rec = stk_alloc(RADIO_RECORD_BYTES);
-    for (uint16_t i = 0; i < RADIO_RECORD_BYTES; ++i) ds_wr8(u16(rec + i), 0);
+    const uint16_t rec = stk_alloc(DEATH_RADIO_RECORD_BYTES);
+    for (uint16_t i = 0; i < DEATH_RADIO_RECORD_BYTES; ++i) ds_wr8(u16(rec + i), 0);
     ds_wr16(u16(rec + RADIO_PLANE), p);
-    ds_wr32(u16(rec + RADIO_NAME), 0);
+    ds_wr32(u16(rec + DEATH_RADIO_NAME), 0);
     flight_calls().radio_queue7(RADIO_PLANE_DOWN, rec, 0);
   }
-  or8(u16(p + OBJ_FLAGS26), OBJ26_DOWN);
+  death_or8(u16(p + OBJ_FLAGS26), DEATH_OBJ26_DOWN);
   ai_forget_plane(p);
 }
 
@@ -171,7 +171,7 @@ int16_t state_going_down(uint16_t p) {
 void plane_fire(uint16_t p, uint16_t state, int16_t c) {
   const auto engine = u16(c & 1);
   ds_wr8(u16(ds_rd16(u16(p + OBJ_BLOCK)) + BLOCK_ENGINE_FIRE + engine), 1);
-  hit_spark(p, u16(p + OBJ_POS), add16(fx_base(), SHAPE_EXPLOSION));
+  hit_spark(p, u16(p + OBJ_POS), add16(death_fx_base(), SHAPE_EXPLOSION));
   death_sound.play(SND_ON_FIRE, u16(p + OBJ_POS), 0, is_player(p) ? 1 : 0);
   ds_wr16(u16(state + DS_LEVEL), FULL_DAMAGE);
   ds_wr16(u16(ds_rd16(u16(state + DS_ZONE_WORDS)) + 2 * engine), FULL_DAMAGE);
@@ -189,7 +189,7 @@ void plane_die(uint16_t p, int16_t vanish) {
   }
   ds_wr16(u16(p + OBJ_PITCH), 0);
   ds_wr16(u16(p + OBJ_ROLL), 0);
-  or8(u16(p + OBJ_FLAGS26), OBJ26_OUT);
+  death_or8(u16(p + OBJ_FLAGS26), OBJ26_OUT);
   if ((is_player(p) && ds_rd16(KV_VIEW_MODE) != 0) || p == flight_calls().view_outside_target())
     ds_wr8(KV_VIEW_LOST, 1);
   const uint16_t s = brain_set_state(u16(p + OBJ_BRAIN), KV_STATE_PLANE_DEAD);

@@ -24,10 +24,10 @@ constexpr uint16_t PLANE_WORLD_V = PLANE_FM + FM_WORLD_DISP;
 constexpr uint16_t ZONE_CENTRE = 0;  // damage-model zone: svec centre in the plane's frame
 constexpr int16_t DEBRIS_START_ACCEL = -20;
 
-void copy_far(far_ptr dst, far_ptr src, uint16_t n) {
+void debr_copy_far(far_ptr dst, far_ptr src, uint16_t n) {
   for (uint16_t k = 0; k < n; ++k) far_wr8(far_at(dst, k), far_rd8(far_at(src, k)));
 }
-far_ptr ds_far(uint16_t off) { return make_far(cur_dgroup, off); }
+far_ptr debr_ds_far(uint16_t off) { return make_far(cur_dgroup, off); }
 
 [[maybe_unused]] const bool debris_codeptrs_register = [] {
   codeptr_register(PROG_KV, DEBRIS_UPDATE_FN, codeptr_thunk<debris_update>);
@@ -39,7 +39,7 @@ far_ptr ds_far(uint16_t off) { return make_far(cur_dgroup, off); }
 void debris_spawn(uint16_t p, int16_t zone) {
   StackMark mark;
   const uint16_t t = stk_alloc(FX_REC_SIZE);
-  copy_far(ds_far(t), ds_far(KV_DEBRIS_TEMPLATE), FX_REC_SIZE);
+  debr_copy_far(debr_ds_far(t), debr_ds_far(KV_DEBRIS_TEMPLATE), FX_REC_SIZE);
   ds_wr16(u16(t + DEB_SHAPE), u16(add16(rd(KV_FX_SHAPE_BASE), SHAPE_DEBRIS)));
   const uint16_t model = ds_rd16(u16(p + OBJ_DMG_MODEL));
   const auto centre = u16(model + DM_PLANE_ZONES + DM_PLANE_ZONE_BYTES * zone + ZONE_CENTRE);
@@ -49,7 +49,7 @@ void debris_spawn(uint16_t p, int16_t zone) {
   const far_ptr e = fx_spawn(t);
   if (e == 0) return;
   const uint16_t ej = stk_alloc(SVEC_SIZE);
-  copy_far(ds_far(ej), ds_far(KV_DEBRIS_EJECT), SVEC_SIZE);
+  debr_copy_far(debr_ds_far(ej), debr_ds_far(KV_DEBRIS_EJECT), SVEC_SIZE);
   const int16_t cx = rd(u16(centre + SVEC_X));
   const int16_t sign = cx > 0 ? 1 : cx < 0 ? -1 : 0;
   ds_wr16(u16(ej + SVEC_X), u16(mul16(rd(u16(ej + SVEC_X)), sign)));
@@ -58,7 +58,7 @@ void debris_spawn(uint16_t p, int16_t zone) {
   for (uint16_t k = 0; k < 3; ++k)
     fwr(e, u16(DEB_VX + 2 * k), add16(rd(u16(v + 2 * k)), rd(u16(p + PLANE_WORLD_V + 2 * k))));
   fwr(e, DEB_ACCEL, DEBRIS_START_ACCEL);
-  copy_far(far_at(e, DEB_ANGLES), ds_far(u16(p + OBJ_ANGLES)), ANGLES3_SIZE);
+  debr_copy_far(far_at(e, DEB_ANGLES), debr_ds_far(u16(p + OBJ_ANGLES)), ANGLES3_SIZE);
   far_wr32(far_at(e, FX_HANDLER), codeptr_far(DEBRIS_UPDATE_FN));
 }
 

@@ -35,7 +35,7 @@ using namespace fields;
 
 namespace {
 
-constexpr uint16_t LVEC_BYTES = 12, SVEC_BYTES = 6, ANGLES_BYTES = 6;
+constexpr uint16_t DM_LVEC_BYTES = 12, SVEC_BYTES = 6, ANGLES_BYTES = 6;
 constexpr uint16_t RADIO_WORD0 = 0, RADIO_SPEAKER_AT = 22;
 constexpr uint16_t SKILL_MASK = 0x3FF;  // a random 0..1023
 constexpr int32_t SKILL_CAP = 99;
@@ -50,34 +50,34 @@ constexpr int RECOVER_CHOICES = 3;
 constexpr int16_t MATES_ALL = 2;  // mates_of: every mate
 
 uint16_t brain(uint16_t p) { return at(p, OBJ_BRAIN); }
-uint16_t scratch(uint16_t p) { return ds_rd16(at(p, OBJ_BRAIN + BRAIN_SCRATCH)); }
+uint16_t dm_scratch(uint16_t p) { return ds_rd16(at(p, OBJ_BRAIN + BRAIN_SCRATCH)); }
 uint16_t state(uint16_t p) { return ds_rd16(at(p, OBJ_BRAIN + BRAIN_STATE)); }
-uint16_t state_flags(uint16_t p) { return ds_rd16(at(state(p), SC_FLAGS)); }
-uint16_t enter(uint16_t p, uint16_t s) { return brain_set_state(brain(p), s); }
+uint16_t dm_state_flags(uint16_t p) { return ds_rd16(at(state(p), SC_FLAGS)); }
+uint16_t dm_enter(uint16_t p, uint16_t s) { return brain_set_state(brain(p), s); }
 uint16_t ptr(uint16_t base, uint16_t off) { return ds_rd16(at(base, off)); }
 uint16_t target_of(uint16_t p) { return ptr(p, PLANE_TARGET); }
 uint16_t partner_of(uint16_t p) { return ptr(p, PLANE_PAIR_LEADER); }
-uint16_t player() { return ds_rd16(KV_PLAYER_PLANE); }
-uint16_t pos(uint16_t p) { return at(p, OBJ_POS); }
+uint16_t dm_player() { return ds_rd16(KV_PLAYER_PLANE); }
+uint16_t dm_pos(uint16_t p) { return at(p, OBJ_POS); }
 int16_t profile(uint16_t p, uint16_t field) { return rd(plane_pilot(p), field); }
 int8_t profile_byte(uint16_t p, uint16_t field) { return s8(ds_rd8(at(plane_pilot(p), field))); }
 int8_t type_byte(uint16_t p, uint16_t field) { return s8(ds_rd8(at(plane_aircraft_rec(p), field))); }
 int16_t skill_draw() { return s16(swb_rng() & SKILL_MASK); }
-void or8(uint16_t off, uint8_t bits) { ds_wr8(off, u8(ds_rd8(off) | bits)); }
+void dm_or8(uint16_t off, uint8_t bits) { ds_wr8(off, u8(ds_rd8(off) | bits)); }
 void and8(uint16_t off, uint8_t bits) { ds_wr8(off, u8(ds_rd8(off) & bits)); }
 // Bits of the byte pair +66/+70 or +67/+71 (this frame's and the last's).
 void set_both(uint16_t p, uint16_t last, uint8_t bits) {
-  or8(at(p, last), bits);
-  or8(at(p, u16(last + (OBJ_BITS_NOW - OBJ_BITS_LAST))), bits);
+  dm_or8(at(p, last), bits);
+  dm_or8(at(p, u16(last + (OBJ_BITS_NOW - OBJ_BITS_LAST))), bits);
 }
-void cruise(uint16_t p) { wr(p, PLANE_THROTTLE, plane_cruise_throttle(p)); }
+void dm_cruise(uint16_t p) { wr(p, PLANE_THROTTLE, plane_cruise_throttle(p)); }
 // x within ±n: -n..n-1.
-bool within(int16_t x, uint16_t n) { return u16(static_cast<uint32_t>(static_cast<uint16_t>(x)) + n) <= u16(2u * n - 1); }
-int32_t dist2(uint16_t a, uint16_t b) { return static_cast<int32_t>(ldist2(pos(a), pos(b))); }
-void copy_bytes(uint16_t dst, uint16_t src, uint16_t n) {
+bool dm_within(int16_t x, uint16_t n) { return u16(static_cast<uint32_t>(static_cast<uint16_t>(x)) + n) <= u16(2u * n - 1); }
+int32_t dist2(uint16_t a, uint16_t b) { return static_cast<int32_t>(ldist2(dm_pos(a), dm_pos(b))); }
+void dm_copy_bytes(uint16_t dst, uint16_t src, uint16_t n) {
   for (uint16_t i = 0; i < n; ++i) ds_wr8(at(dst, i), ds_rd8(at(src, i)));
 }
-uint16_t zeroed(uint16_t n) {
+uint16_t dm_zeroed(uint16_t n) {
   const uint16_t b = stk_alloc(n);
   for (uint16_t i = 0; i < n; ++i) ds_wr8(at(b, i), 0);
   return b;
@@ -95,11 +95,11 @@ int16_t end_pair_move(uint16_t p) {
   return 1;
 }
 
-bool cloud_to_target(uint16_t p) { return cloud_blocks_segment(pos(p), pos(target_of(p))) != 0; }
+bool cloud_to_target(uint16_t p) { return cloud_blocks_segment(dm_pos(p), dm_pos(target_of(p))) != 0; }
 
 void radio7(int16_t message, uint16_t word_at, int16_t value) {
   StackMark mark;
-  const uint16_t rec = zeroed(DFM_RADIO_BYTES);
+  const uint16_t rec = dm_zeroed(DFM_RADIO_BYTES);
   wr(rec, word_at, value);
   flight_calls().radio_queue7(message, rec, 0);
 }
@@ -107,7 +107,7 @@ void radio7(int16_t message, uint16_t word_at, int16_t value) {
 // The mate in trouble (`plane`) is helped: the player hears it, any other
 // mate crosses toward the attacker.
 void engage_mate(uint16_t plane, uint16_t mate, uint16_t attacker) {
-  if (mate == player())
+  if (mate == dm_player())
     radio7(RADIO_HELP_CROSS, RADIO_SPEAKER_AT, s16(plane));
   else
     cross_enter(mate, plane, attacker);
@@ -119,15 +119,15 @@ void engage_mate(uint16_t plane, uint16_t mate, uint16_t attacker) {
 // plane it is given, so the player's position and controls are put back.
 bool player_on_station(uint16_t pl, uint16_t f) {
   StackMark mark;
-  const uint16_t keep_pos = stk_alloc(LVEC_BYTES), keep_ctl = stk_alloc(SAVED_CONTROL_BYTES);
+  const uint16_t keep_pos = stk_alloc(DM_LVEC_BYTES), keep_ctl = stk_alloc(SAVED_CONTROL_BYTES);
   const uint16_t off = stk_alloc(SVEC_BYTES);
-  copy_bytes(keep_pos, pos(pl), LVEC_BYTES);
-  copy_bytes(keep_ctl, at(pl, SAVED_CONTROLS), SAVED_CONTROL_BYTES);
+  dm_copy_bytes(keep_pos, dm_pos(pl), DM_LVEC_BYTES);
+  dm_copy_bytes(keep_ctl, at(pl, SAVED_CONTROLS), SAVED_CONTROL_BYTES);
   slot_offset(pl, f, off);
   set_both(f, OBJ_BITS_LAST, OBJ66_FULL_POWER);
   const int16_t bits = fly_formation_slot(pl, off, f, PAIR_TOLERANCE, PAIR_TOLERANCE, PAIR_STATION_DIST);
-  copy_bytes(pos(pl), keep_pos, LVEC_BYTES);
-  copy_bytes(at(pl, SAVED_CONTROLS), keep_ctl, SAVED_CONTROL_BYTES);
+  dm_copy_bytes(dm_pos(pl), keep_pos, DM_LVEC_BYTES);
+  dm_copy_bytes(at(pl, SAVED_CONTROLS), keep_ctl, SAVED_CONTROL_BYTES);
   return bits == 7;
 }
 
@@ -143,7 +143,7 @@ bool pair_manoeuvre(uint16_t e, uint16_t f) {
   for (int16_t i = 0; i < n; ++i) {
     const uint16_t d = ds_rd16(at(list, u16(2u * static_cast<uint16_t>(i))));
     if (partner_of(d) != f) continue;
-    const bool in = d == player() ? player_on_station(d, f) : state(d) == KV_DF_COVER;
+    const bool in = d == dm_player() ? player_on_station(d, f) : state(d) == KV_DF_COVER;
     if (!in) continue;
     if (collected < 2) got[collected] = d;
     ++collected;
@@ -153,11 +153,11 @@ bool pair_manoeuvre(uint16_t e, uint16_t f) {
   if (manoeuvre_allowed(PAIR_LEAD_MNV, f) == 0 || manoeuvre_allowed(PAIR_FIRST_MNV, first) == 0 ||
       manoeuvre_allowed(PAIR_SECOND_MNV, second) == 0)
     return false;
-  const int16_t d = s16(ldist3(pos(f), pos(e)));
+  const int16_t d = s16(ldist3(dm_pos(f), dm_pos(e)));
   if (d <= PAIR_NEAR) return false;
   if (d < PAIR_START) {
-    if (player() == first || player() == second)
-      radio7(RADIO_PAIR_MANOEUVRE, RADIO_WORD0, player() == second ? PAIR_RADIO_SIDE : neg16(PAIR_RADIO_SIDE));
+    if (dm_player() == first || dm_player() == second)
+      radio7(RADIO_PAIR_MANOEUVRE, RADIO_WORD0, dm_player() == second ? PAIR_RADIO_SIDE : neg16(PAIR_RADIO_SIDE));
     manoeuvre_enter(PAIR_LEAD_MNV, 0, f);
     manoeuvre_enter(PAIR_SECOND_MNV, 0, second);
     manoeuvre_enter(PAIR_FIRST_MNV, 0, first);
@@ -171,11 +171,11 @@ bool call_for_help(uint16_t p, uint16_t e) {
   if (can_dogfight(p, e) == 0 || ds_rd8(at(p, OBJ_SIDE)) == 1) return false;
   StackMark mark;
   const int16_t room = rd(ptr(p, OBJ_FLIGHT), FLT_MEMBER_COUNT);
-  const uint16_t mates = zeroed(u16(2u * static_cast<uint16_t>(room > 0 ? room : 0) + 2u));
+  const uint16_t mates = dm_zeroed(u16(2u * static_cast<uint16_t>(room > 0 ? room : 0) + 2u));
   if (mates_of(p, MATES_ALL, mates) <= 0) return false;
   const uint16_t b = ds_rd16(mates);
-  if (static_cast<int32_t>(ldist3(pos(p), pos(b))) > HELP_MATE_DIST) return false;
-  if (b != player() && (state_flags(b) & SC_NO_HELP) != 0) return false;
+  if (static_cast<int32_t>(ldist3(dm_pos(p), dm_pos(b))) > HELP_MATE_DIST) return false;
+  if (b != dm_player() && (dm_state_flags(b) & SC_NO_HELP) != 0) return false;
   if (skill_draw() < profile(p, DFM_PP_WEAVE_CHANCE)) {
     weave_enter(p, b);
     engage_mate(p, b, e);
@@ -231,7 +231,7 @@ uint16_t regroup_choose(uint16_t p) {
   const uint16_t flight = ptr(p, OBJ_FLIGHT);
   StackMark mark;
   const int16_t room = rd(flight, FLT_MEMBER_COUNT);
-  const uint16_t list = zeroed(u16(2u * static_cast<uint16_t>(room > 0 ? room : 0) + 2u));
+  const uint16_t list = dm_zeroed(u16(2u * static_cast<uint16_t>(room > 0 ? room : 0) + 2u));
   const int16_t n = flight_alive_members(flight, list);
   if (n < 2) {
     st_next_task(p);
@@ -276,7 +276,7 @@ uint16_t regroup_choose(uint16_t p) {
   }
   const uint16_t leader = flight_leader(flight);
   if (dist2(p, leader) <= REGROUP_JOIN_DIST) {
-    enter(p, KV_STATE_JOIN);
+    dm_enter(p, KV_STATE_JOIN);
     return 0;
   }
   return leader;
@@ -287,36 +287,36 @@ uint16_t regroup_choose(uint16_t p) {
 // ---- Entries ----------------------------------------------------------------------------
 
 void extend_enter(uint16_t plane, int16_t level) {
-  enter(plane, level != 0 ? KV_DF_LEVEL : KV_DF_EXTEND);
+  dm_enter(plane, level != 0 ? KV_DF_LEVEL : KV_DF_EXTEND);
   set_extend_timer(plane);
 }
 
 void weave_enter(uint16_t plane, uint16_t mate) {
-  const uint16_t s = enter(plane, KV_DF_WEAVE);
+  const uint16_t s = dm_enter(plane, KV_DF_WEAVE);
   wr(s, WEAVE_MATE, mate);
   wr32(s, WEAVE_LIMIT, WEAVE_TIME_LIMIT);
 }
 
 void cross_enter(uint16_t plane, uint16_t mate, uint16_t target) {
-  const uint16_t s = enter(plane, KV_DF_CROSS);
+  const uint16_t s = dm_enter(plane, KV_DF_CROSS);
   wr(s, WEAVE_MATE, mate);
   wr32(s, WEAVE_LIMIT, WEAVE_TIME_LIMIT);
   wr(plane, PLANE_TARGET, target);
 }
 
-void bank_enter(uint16_t plane, int16_t side) { wr(enter(plane, KV_DF_BANK), BANK_SIDE, side); }
+void bank_enter(uint16_t plane, int16_t side) { wr(dm_enter(plane, KV_DF_BANK), BANK_SIDE, side); }
 
 // ---- Queries and steps ------------------------------------------------------------------
 
 uint16_t slot_offset(uint16_t plane, uint16_t partner, uint16_t out) {
-  copy_bytes(out, KV_PAIR_STATION, SVEC_BYTES);
+  dm_copy_bytes(out, KV_PAIR_STATION, SVEC_BYTES);
   const uint16_t bits = at(plane, OBJ_FLAGS26);
   const uint16_t flight = ptr(plane, OBJ_FLIGHT);
   const bool fixed = rd(flight, FLT_MEMBER_COUNT) == 3 && ds_rd8(at(flight, FLT_SIDE)) == 1;
   if (!fixed) {
     // The station follows the partner's bank, with hysteresis.
     const int16_t roll = rd(partner, OBJ_ROLL);
-    if (roll < -STATION_ROLL_HYST) or8(bits, OBJ26_STATION_MIRRORED);
+    if (roll < -STATION_ROLL_HYST) dm_or8(bits, OBJ26_STATION_MIRRORED);
     if (roll > STATION_ROLL_HYST) and8(bits, u8(~static_cast<uint32_t>(OBJ26_STATION_MIRRORED)));
   }
   if ((ds_rd8(bits) & OBJ26_STATION_MIRRORED) != 0) wr(out, 0, neg16(rd(out, 0)));
@@ -335,14 +335,14 @@ int16_t weave(uint16_t plane, int16_t heading, int16_t side) {
 }
 
 int16_t target_heading(uint16_t plane) {
-  if (state(plane) == KV_DF_DEFEND) return rd(scratch(plane), DEFEND_HEADING);
+  if (state(plane) == KV_DF_DEFEND) return rd(dm_scratch(plane), DEFEND_HEADING);
   return rd(plane, OBJ_HEADING);
 }
 
 // ---- Steer and think routines ---------------------------------------------------------
 
 int16_t st_dogfight_steer(uint16_t plane) {
-  const uint16_t s = scratch(plane);
+  const uint16_t s = dm_scratch(plane);
   if (rd(s, DOGFIGHT_SEEN) == 0) {
     wr(s, DOGFIGHT_SEEN, 1);
     if (skill_draw() < profile(plane, DFM_PP_EXTEND_CHANCE)) {
@@ -356,7 +356,7 @@ int16_t st_dogfight_steer(uint16_t plane) {
   if (pair_manoeuvre(e, f)) return 0;
   if (call_for_help(plane, e)) return 0;
   StackMark mark;
-  const uint16_t w = zeroed(DFM_CHOICES), values = stk_alloc(DFM_CHOICES);
+  const uint16_t w = dm_zeroed(DFM_CHOICES), values = stk_alloc(DFM_CHOICES);
   for (uint16_t k = 0; k < static_cast<uint16_t>(DFM_CHOICES); ++k) ds_wr8(at(values, k), u8(k));
   choice_weights(plane, e, w);
   const int16_t k = manoeuvre_pick(DFM_CHOICES, values, w);
@@ -364,59 +364,59 @@ int16_t st_dogfight_steer(uint16_t plane) {
   if (k < DFM_CHOICE_STATE) {
     manoeuvre_enter(k, 1, plane);
   } else if (int32_t{s16(ds_rd16(KV_CHOICE20_ALT))} < rd32(plane, OBJ_ALT)) {
-    enter(plane, ds_rd16(KV_CHOICE20_STATE));
+    dm_enter(plane, ds_rd16(KV_CHOICE20_STATE));
   }
   return 0;
 }
 
 int16_t st_defend_steer(uint16_t plane) {
-  const uint16_t s = scratch(plane);
+  const uint16_t s = dm_scratch(plane);
   if (rd(s, DEFEND_SEEN) == 0) {
     wr(s, DEFEND_SEEN, 1);
     wr(s, DEFEND_HEADING, rd(plane, OBJ_HEADING));
   }
   const uint16_t e = target_of(plane);
   if (target_of(e) != plane || rd32(plane, PLANE_TGT_DIST) > DEFEND_DIST ||
-      !within(rd(e, PLANE_TGT_BEARING), DEFEND_NOSE_HALF))
+      !dm_within(rd(e, PLANE_TGT_BEARING), DEFEND_NOSE_HALF))
     return 1;
   wr(s, DEFEND_SIDE, weave(plane, rd(s, DEFEND_HEADING), rd(s, DEFEND_SIDE)));
   return 0;
 }
 
 int16_t st_defend_think(uint16_t plane) {
-  enter(plane, partner_of(plane) != 0 ? KV_STATE_JOIN : KV_STATE_WAYPOINTS);
+  dm_enter(plane, partner_of(plane) != 0 ? KV_STATE_JOIN : KV_STATE_WAYPOINTS);
   return 1;
 }
 
 int16_t st_weave_steer(uint16_t plane) {
   if (cloud_to_target(plane)) return 1;
-  const uint16_t s = scratch(plane);
+  const uint16_t s = dm_scratch(plane);
   const uint16_t mate = ptr(s, WEAVE_MATE), m = target_of(plane);
-  cruise(plane);
-  const auto from_mate = s16(bearing_between(pos(plane), pos(mate)));
+  dm_cruise(plane);
+  const auto from_mate = s16(bearing_between(dm_pos(plane), dm_pos(mate)));
   wr(s, WEAVE_SIDE, weave(plane, from_mate, rd(s, WEAVE_SIDE)));
-  if (mate == player()) {
+  if (mate == dm_player()) {
     if (timer32_expired(at(s, WEAVE_LIMIT)) != 0) return end_pair_move(plane);
   } else if (state(mate) != KV_DF_CROSS) {
     return end_pair_move(plane);
   }
-  if (target_of(m) != plane || !within(rd(m, PLANE_TGT_BEARING), WEAVE_NOSE_HALF)) return end_pair_move(plane);
+  if (target_of(m) != plane || !dm_within(rd(m, PLANE_TGT_BEARING), WEAVE_NOSE_HALF)) return end_pair_move(plane);
   return 0;
 }
 
 int16_t st_cross_steer(uint16_t plane) {
   if (cloud_to_target(plane)) return 1;
-  const uint16_t s = scratch(plane);
+  const uint16_t s = dm_scratch(plane);
   const uint16_t o = ptr(s, WEAVE_MATE), m = target_of(plane);
   // A player in trouble does not weave: the crossing ends on the time
   // limit that cross_enter set, as a weave with the player does.
-  if (o == player()) {
+  if (o == dm_player()) {
     if (timer32_expired(at(s, WEAVE_LIMIT)) != 0) return end_pair_move(plane);
   } else if (state(o) != KV_DF_WEAVE) {
     return end_pair_move(plane);
   }
   StackMark mark;
-  const uint16_t rel = zeroed(ANGLES_BYTES), dir = zeroed(ANGLES_BYTES);
+  const uint16_t rel = dm_zeroed(ANGLES_BYTES), dir = dm_zeroed(ANGLES_BYTES);
   wr(rel, OBJ_PITCH - OBJ_ANGLES, rd(plane, PLANE_TGT_PITCH));
   wr(rel, OBJ_HEADING - OBJ_ANGLES, rd(plane, PLANE_TGT_BEARING));
   wr(dir, OBJ_PITCH - OBJ_ANGLES, add16(rd(plane, OBJ_PITCH), rd(plane, PLANE_TGT_PITCH)));
@@ -430,7 +430,7 @@ int16_t st_cross_steer(uint16_t plane) {
   if (dist2(plane, o) < add32(dist2(m, o), CROSS_NEARER_MARGIN)) {
     // Across the line toward o, on the side nearer the current heading.
     const int16_t heading = rd(plane, OBJ_HEADING);
-    const auto to_o = s16(bearing_between(pos(o), pos(plane)));
+    const auto to_o = s16(bearing_between(dm_pos(o), dm_pos(plane)));
     const int16_t right = sub16(add16(to_o, CROSS_SIDE_TURN), heading);
     const int16_t left = sub16(sub16(to_o, CROSS_SIDE_TURN), heading);
     steer_heading_nolead(plane, 0, fmx::mag(right) <= fmx::mag(left) ? right : left);
@@ -439,14 +439,14 @@ int16_t st_cross_steer(uint16_t plane) {
     return 0;
   }
   // A point ahead of m and beside its track, intercepted.
-  const uint16_t point = stk_alloc(LVEC_BYTES), off = stk_alloc(SVEC_BYTES), res = zeroed(12);
+  const uint16_t point = stk_alloc(DM_LVEC_BYTES), off = stk_alloc(SVEC_BYTES), res = dm_zeroed(12);
   formation_point(point, m, KV_CROSS_OFFSET);
   lmove_heading(point, ds_rd16(at(m, OBJ_HEADING)), CROSS_AHEAD);
   for (uint16_t c = 0; c < 3; ++c) wr(off, u16(2 * c), sub32(rd32(point, u16(4 * c)), rd32(m, u16(OBJ_POS + 4 * c))));
   steer_intercept(plane, m, off, 0, 0, res);
-  const auto d = static_cast<int32_t>(ldist2(pos(plane), point));
+  const auto d = static_cast<int32_t>(ldist2(dm_pos(plane), point));
   if (d > CROSS_CRUISE_DIST)
-    cruise(plane);
+    dm_cruise(plane);
   else
     steer_speed_match(plane, m, s16(static_cast<uint32_t>(d)), add16(rd(plane, OBJ_HEADING), rd(res, 10)), CROSS_GAP);
   return 0;
@@ -455,7 +455,7 @@ int16_t st_cross_steer(uint16_t plane) {
 int16_t st_bank_steer(uint16_t plane) {
   steer_pitch_to(plane, 0, 0);
   const int16_t bank = profile(plane, DFM_PP_BANK);
-  steer_roll_to(plane, rd(scratch(plane), BANK_SIDE) != 0 ? neg16(bank) : bank, 0);
+  steer_roll_to(plane, rd(dm_scratch(plane), BANK_SIDE) != 0 ? neg16(bank) : bank, 0);
   if (rd32(brain(plane), BRAIN_TIMER) == 0) set_both(plane, u16(OBJ_BITS_LAST + 1), OBJ67_BANK_DONE);
   return 0;
 }
@@ -473,12 +473,12 @@ int16_t keep_station(uint16_t plane) {
 }  // namespace
 
 int16_t st_cover_steer(uint16_t plane) {
-  if (keep_station(plane) != 7) enter(plane, KV_DF_REJOIN);
+  if (keep_station(plane) != 7) dm_enter(plane, KV_DF_REJOIN);
   return 0;
 }
 
 int16_t st_rejoin_steer(uint16_t plane) {
-  if (keep_station(plane) == 7) enter(plane, KV_DF_COVER);
+  if (keep_station(plane) == 7) dm_enter(plane, KV_DF_COVER);
   return 0;
 }
 
@@ -500,7 +500,7 @@ int16_t st_manoeuvre_then_extend(uint16_t plane) {
 }
 
 int16_t st_level_steer(uint16_t plane) {
-  cruise(plane);
+  dm_cruise(plane);
   steer_level(plane);
   const uint16_t ts = state(target_of(plane));
   const bool chased = ts == KV_DF_PURSUE || ts == KV_STATE_TAC_B_PASS || ts == KV_DF_HEADON || ts == KV_DF_GUNS ||
@@ -518,19 +518,19 @@ int16_t st_level2_steer(uint16_t plane) {
 }
 
 int16_t st_recover_steer(uint16_t plane) {
-  cruise(plane);
+  dm_cruise(plane);
   bool stay = false;
   if (high_enough_4000(0, plane) != 0) {
     if (rd32(brain(plane), BRAIN_TIMER) != 0) {
       stay = true;
     } else if ((swb_rng() & 1) == 0) {
-      enter(plane, KV_DF_RECOVER);
+      dm_enter(plane, KV_DF_RECOVER);
       stay = true;
     }
   }
   if (!stay) {
     StackMark mark;
-    const uint16_t w = zeroed(RECOVER_CHOICES);
+    const uint16_t w = dm_zeroed(RECOVER_CHOICES);
     for (uint16_t i = 0; i < RECOVER_CHOICES; ++i) {
       const uint8_t k = ds_rd8(at(KV_RECOVER_MNVS, i));
       if (k > DFM_CHOICE_STATE || type_byte(plane, u16(DFM_AC_SKILL_CAPS + k)) == 0 ||
@@ -540,7 +540,7 @@ int16_t st_recover_steer(uint16_t plane) {
     }
     const int16_t k = manoeuvre_pick(RECOVER_CHOICES, KV_RECOVER_MNVS, w);
     if (k < 0)
-      enter(plane, KV_DF_LEVEL2);
+      dm_enter(plane, KV_DF_LEVEL2);
     else
       manoeuvre_enter(k, 1, plane);
   }
@@ -550,14 +550,14 @@ int16_t st_recover_steer(uint16_t plane) {
 }
 
 int16_t st_regroup_steer(uint16_t plane) {
-  cruise(plane);
-  const uint16_t s = scratch(plane);
+  dm_cruise(plane);
+  const uint16_t s = dm_scratch(plane);
   if (timer16_dec(at(s, REGROUP_COUNT)) == 0) {
     wr(s, REGROUP_COUNT, static_cast<int16_t>(REGROUP_REFRESH));
     const uint16_t toward = regroup_choose(plane);
     if (toward == 0) return 0;
     wr(s, REGROUP_TOWARD, toward);
   }
-  steer_to_point(plane, pos(ptr(s, REGROUP_TOWARD)));
+  steer_to_point(plane, dm_pos(ptr(s, REGROUP_TOWARD)));
   return 0;
 }

@@ -31,23 +31,23 @@ using namespace fields;
 namespace {
 
 
-uint16_t target_of(uint16_t plane) { return ds_rd16(at(plane, PLANE_TARGET)); }
-uint16_t scratch_of(uint16_t plane) { return ds_rd16(at(plane, OBJ_BRAIN + BRAIN_SCRATCH)); }
-void enter(uint16_t plane, uint16_t state) { brain_set_state(at(plane, OBJ_BRAIN), state); }
-int16_t profile(uint16_t plane, uint16_t field) { return rd(plane_pilot(plane), field); }
+uint16_t dfs_target_of(uint16_t plane) { return ds_rd16(at(plane, PLANE_TARGET)); }
+uint16_t dfs_scratch_of(uint16_t plane) { return ds_rd16(at(plane, OBJ_BRAIN + BRAIN_SCRATCH)); }
+void dfs_enter(uint16_t plane, uint16_t state) { brain_set_state(at(plane, OBJ_BRAIN), state); }
+int16_t dfs_profile(uint16_t plane, uint16_t field) { return rd(plane_pilot(plane), field); }
 void set_throttle(uint16_t plane, int32_t v) { wr(plane, PLANE_THROTTLE, v); }
-void cruise(uint16_t plane) { set_throttle(plane, plane_cruise_throttle(plane)); }
+void dfs_cruise(uint16_t plane) { set_throttle(plane, plane_cruise_throttle(plane)); }
 void hold_level(uint16_t plane) { ds_wr16(at(plane, PLANE_FM_REQ), u16(ds_rd16(at(plane, PLANE_FM_REQ)) | FMREQ_HOLD)); }
 bool chance(int16_t p) { return s16(swb_rng() & DF_CHANCE_MASK) < p; }
 
 // An angle x within +-n: (x + n) as u16 at most 2n - 1.
-bool within(uint32_t x, uint16_t n) { return u16(x + n) <= u16(2u * n - 1u); }
+bool dfs_within(uint32_t x, uint16_t n) { return u16(x + n) <= u16(2u * n - 1u); }
 // Within 8000h +- n.
-bool within_reverse(uint32_t x, uint16_t n) { return within(x - 0x8000u, n); }
+bool within_reverse(uint32_t x, uint16_t n) { return dfs_within(x - 0x8000u, n); }
 
 // A cloud between the plane and its target.
 bool cloud_between(uint16_t plane) {
-  return cloud_blocks_segment(at(plane, OBJ_POS), at(target_of(plane), OBJ_POS)) != 0;
+  return cloud_blocks_segment(at(plane, OBJ_POS), at(dfs_target_of(plane), OBJ_POS)) != 0;
 }
 
 bool hit_too_often(uint16_t plane) { return (ds_rd8(at(plane, OBJ_BITS_LAST + 2)) & BITS_HIT_OFTEN) != 0; }
@@ -153,14 +153,14 @@ int16_t pursue_geometry(uint16_t plane, uint16_t target) {
   }
   steer_intercept(plane, target, offset, 0, 0, result);
   if (kind != GEO_BEHIND) {
-    set_throttle(plane, profile(plane, PP_CRUISE_THROTTLE));
+    set_throttle(plane, dfs_profile(plane, PP_CRUISE_THROTTLE));
     return kind;
   }
   const uint16_t aim = stk_alloc(LVEC_SIZE);
   ladd3_v(at(target, OBJ_POS), offset, aim);
   const auto aim_dist = static_cast<int32_t>(ldist2(at(plane, OBJ_POS), aim));
   if (aim_dist > GEO_SPEED_FAR) {
-    set_throttle(plane, profile(plane, PP_CRUISE_THROTTLE));
+    set_throttle(plane, dfs_profile(plane, PP_CRUISE_THROTTLE));
     return GEO_BEHIND;
   }
   steer_speed_match(plane, target, s16(static_cast<uint32_t>(aim_dist)), add16(rd(plane, OBJ_HEADING), rd(result, 10)),
@@ -175,7 +175,7 @@ int16_t pursue_geometry(uint16_t plane, uint16_t target) {
 
 int16_t dive_geometry(uint16_t plane) {
   StackMark mark;
-  const uint16_t target = target_of(plane);
+  const uint16_t target = dfs_target_of(plane);
   const int32_t above = sub32(rd32(plane, OBJ_ALT), rd32(target, OBJ_ALT));
   // The target stands in for a point behind and above it for the call.
   const uint16_t saved = stk_alloc(LVEC_SIZE), back = stk_alloc(SVEC_SIZE);
@@ -191,8 +191,8 @@ int16_t dive_geometry(uint16_t plane) {
   const int16_t r = pursue_geometry(plane, target);
   for (uint16_t i = 0; i < LVEC_SIZE; ++i) ds_wr8(at(target, OBJ_POS + i), ds_rd8(at(saved, i)));
   wr(plane, PLANE_TGT_PITCH, saved_pitch);
-  if (above < DF_DIVE_ABOVE_MIN) cruise(plane);
-  if (slot2_taken(plane, target) == 0) enter(plane, KV_DF_PURSUE);
+  if (above < DF_DIVE_ABOVE_MIN) dfs_cruise(plane);
+  if (slot2_taken(plane, target) == 0) dfs_enter(plane, KV_DF_PURSUE);
   return r;
 }
 
@@ -239,18 +239,18 @@ int16_t slot1_taken(uint16_t plane, uint16_t target) { return slot_taken(plane, 
 int16_t slot2_taken(uint16_t plane, uint16_t target) { return slot_taken(plane, target, PLANE_ATTACK_SLOT2); }
 
 int16_t head_on_window(uint16_t plane) {
-  const uint16_t target = target_of(plane);
+  const uint16_t target = dfs_target_of(plane);
   if (!within_reverse(heading_gap(plane, target), HEAD_ON_HEADING_HALF)) return 0;
-  if (!within(ds_rd16(at(plane, PLANE_TGT_BEARING)), HEAD_ON_BEARING_HALF)) return 0;
-  if (!within(ds_rd16(at(plane, PLANE_TGT_PITCH)), HEAD_ON_PITCH_HALF)) return 0;
+  if (!dfs_within(ds_rd16(at(plane, PLANE_TGT_BEARING)), HEAD_ON_BEARING_HALF)) return 0;
+  if (!dfs_within(ds_rd16(at(plane, PLANE_TGT_PITCH)), HEAD_ON_PITCH_HALF)) return 0;
   return rd32(plane, PLANE_TGT_DIST) > HEAD_ON_DIST_MIN ? 1 : 0;
 }
 
 // ---- The attacking states -------------------------------------------------------------
 
 int16_t st_climb_steer(uint16_t plane) {
-  cruise(plane);
-  const uint16_t target = target_of(plane);
+  dfs_cruise(plane);
+  const uint16_t target = dfs_target_of(plane);
   if (target != 0) fight_choose(plane, target);
   steer_roll_to(plane, DF_CLIMB_ROLL, DF_CLIMB_TOL);
   steer_pitch_to(plane, DF_CLIMB_PITCH, DF_CLIMB_TOL);
@@ -259,15 +259,15 @@ int16_t st_climb_steer(uint16_t plane) {
 
 int16_t st_pursue_steer(uint16_t plane) {
   if (cloud_between(plane)) return 1;
-  const uint16_t target = target_of(plane);
-  const uint16_t flag = at(scratch_of(plane), DF_PURSUE_HEAD_ON_FLAG);
+  const uint16_t target = dfs_target_of(plane);
+  const uint16_t flag = at(dfs_scratch_of(plane), DF_PURSUE_HEAD_ON_FLAG);
   if (head_on_window(plane) != 0) {
     if (ds_rd16(flag) == 0) {
       ds_wr16(flag, 1);
-      const bool r1 = chance(profile(plane, DF_PP_SKILL_36));
-      const bool r2 = chance(profile(plane, DF_PP_SKILL_32));
+      const bool r1 = chance(dfs_profile(plane, DF_PP_SKILL_36));
+      const bool r2 = chance(dfs_profile(plane, DF_PP_SKILL_32));
       if (r1 == r2) {
-        if (fight_choose(plane, target) == 0) enter(plane, KV_DF_HEADON);
+        if (fight_choose(plane, target) == 0) dfs_enter(plane, KV_DF_HEADON);
         return 0;
       }
     }
@@ -281,15 +281,15 @@ int16_t st_pursue_steer(uint16_t plane) {
       alert_raise(target, DF_ALERT_ON_TAIL, static_cast<int16_t>(plane), 0);
     }
     if (fight_choose(plane, target) == 0 && f == GEO_TAIL_CLOSE) {
-      enter(plane, KV_DF_GUNS);
+      dfs_enter(plane, KV_DF_GUNS);
       alert_victim(plane, target);
     }
     return 0;
   }
   if (fight_choose(plane, target) != 0) return 0;
   if (f == GEO_HEAD_ON) {
-    const bool drawn = chance(profile(plane, DF_PP_SKILL_66));
-    const bool nose_near = within(ds_rd16(at(plane, PLANE_TGT_BEARING)), DF_PURSUE_NOSE_HALF) &&
+    const bool drawn = chance(dfs_profile(plane, DF_PP_SKILL_66));
+    const bool nose_near = dfs_within(ds_rd16(at(plane, PLANE_TGT_BEARING)), DF_PURSUE_NOSE_HALF) &&
                            rd32(plane, PLANE_TGT_DIST) > DF_PURSUE_NOSE_DIST;
     const int16_t roll = rd(plane, OBJ_ROLL);
     if (drawn && within_reverse(heading_gap(plane, target), DF_PURSUE_TURN_HALF) && !nose_near &&
@@ -299,8 +299,8 @@ int16_t st_pursue_steer(uint16_t plane) {
     }
   }
   if (f == GEO_HEAD_ON || f == GEO_BEAM) {
-    set_throttle(plane, sub16(profile(plane, PP_CRUISE_THROTTLE), DF_PURSUE_THROTTLE_CUT));
-    if (hit_too_often(plane)) enter(plane, KV_DF_DOGFIGHT);
+    set_throttle(plane, sub16(dfs_profile(plane, PP_CRUISE_THROTTLE), DF_PURSUE_THROTTLE_CUT));
+    if (hit_too_often(plane)) dfs_enter(plane, KV_DF_DOGFIGHT);
   }
   return 0;
 }
@@ -308,9 +308,9 @@ int16_t st_pursue_steer(uint16_t plane) {
 int16_t st_dive_steer(uint16_t plane) {
   const int16_t r = dive_geometry(plane);
   if ((r & GEO_BEHIND) != 0) {
-    const uint16_t target = target_of(plane);
+    const uint16_t target = dfs_target_of(plane);
     if (slot1_taken(plane, target) != 0) {
-      enter(plane, KV_DF_CLIMB);
+      dfs_enter(plane, KV_DF_CLIMB);
       return st_climb_steer(plane);
     }
     wr(target, PLANE_ATTACK_SLOT1, plane);
@@ -320,35 +320,35 @@ int16_t st_dive_steer(uint16_t plane) {
 
 int16_t st_dive2_steer(uint16_t plane) {
   const int16_t r = dive_geometry(plane);
-  wr(target_of(plane), PLANE_ATTACK_SLOT1, plane);
-  if ((r & GEO_ON_TAIL) == 0) enter(plane, KV_DF_DIVE);
+  wr(dfs_target_of(plane), PLANE_ATTACK_SLOT1, plane);
+  if ((r & GEO_ON_TAIL) == 0) dfs_enter(plane, KV_DF_DIVE);
   return 0;
 }
 
 int16_t st_guns_steer(uint16_t plane) {
   if (cloud_between(plane)) return 1;
   StackMark mark;
-  const uint16_t target = target_of(plane);
+  const uint16_t target = dfs_target_of(plane);
   const uint16_t angles = stk_alloc(ANGLES3_SIZE);
   target_angles(plane, angles);
   steer_lead_close(plane, target, angles);
   if (on_tail(plane, target, angles) != 0)
     alert_victim(plane, target);
   else
-    enter(plane, KV_DF_PURSUE);
+    dfs_enter(plane, KV_DF_PURSUE);
   return 0;
 }
 
 int16_t st_headon_steer(uint16_t plane) {
   if (cloud_between(plane)) return 1;
-  const uint16_t target = target_of(plane);
+  const uint16_t target = dfs_target_of(plane);
   hold_level(plane);
-  cruise(plane);
+  dfs_cruise(plane);
   steer_lead(plane, target);
   if (head_on_window(plane) != 0)
     alert_victim(plane, target);
   else
-    enter(plane, KV_DF_PURSUE);
+    dfs_enter(plane, KV_DF_PURSUE);
   return 0;
 }
 
@@ -358,9 +358,9 @@ namespace {
 // profile's maximum to one side.
 int16_t headon_side(uint16_t plane, int16_t sign) {
   if (cloud_between(plane)) return 1;
-  set_throttle(plane, sub16(profile(plane, PP_CRUISE_THROTTLE), DF_HEADON_SIDE_THROTTLE_CUT));
+  set_throttle(plane, sub16(dfs_profile(plane, PP_CRUISE_THROTTLE), DF_HEADON_SIDE_THROTTLE_CUT));
   steer_pitch_to(plane, 0, 0);
-  const int16_t half = s16(static_cast<uint32_t>(profile(plane, PP_BANK_LIMIT) / 2));
+  const int16_t half = s16(static_cast<uint32_t>(dfs_profile(plane, PP_BANK_LIMIT) / 2));
   steer_roll_to(plane, sign > 0 ? half : neg16(half), 0);
   return 0;
 }
@@ -373,6 +373,6 @@ int16_t st_headon_b(uint16_t plane) { return headon_side(plane, -1); }
 int16_t st_pullup_steer(uint16_t plane) {
   steer_pitch_to(plane, DF_PULLUP_PITCH, 0);
   steer_roll_to(plane, 0, 0);
-  cruise(plane);
+  dfs_cruise(plane);
   return rd32(plane, OBJ_ALT) >= add32(ground_base(plane), DF_PULLUP_CLEAR) ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 #include "sim/drop_tanks.h"
 
 #include "core/mem.h"
+#include "core/wrap.h"
 #include "sim/damage_load.h"
 #include "sim/fields.h"
 #include "sim/impact_effects.h"
@@ -13,12 +14,6 @@
 #include "world/orient.h"
 
 using namespace fields;
-
-namespace {
-
-int16_t s16(uint16_t v) { return static_cast<int16_t>(v); }
-
-}  // namespace
 
 void drop_tank_release(uint16_t plane) {
   StackMark mark;

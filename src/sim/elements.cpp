@@ -31,16 +31,16 @@ using namespace fields;
 namespace {
 
 
-uint16_t player() { return ds_rd16(KV_PLAYER_PLANE); }
+uint16_t elem_player() { return ds_rd16(KV_PLAYER_PLANE); }
 int16_t plane_count() { return rd(KV_PLANE_COUNT); }
 uint16_t plane_at(int16_t i) { return ds_rd16(at(ds_rd16(KV_PLANE_LIST), 2u * static_cast<uint16_t>(i))); }
 uint16_t flight_member(uint16_t flight, int16_t i) {
   return ds_rd16(at(ds_rd16(at(flight, FLT_MEMBERS)), 2u * static_cast<uint16_t>(i)));
 }
-int16_t member_count(uint16_t flight) { return rd(at(flight, FLT_MEMBER_COUNT)); }
+int16_t elem_member_count(uint16_t flight) { return rd(at(flight, FLT_MEMBER_COUNT)); }
 bool alive_not_down(uint16_t p) { return obj_alive(p) != 0 && (ds_rd8(at(p, OBJ_FLAGS26)) & ELEM26_DOWN) == 0; }
 bool enemies(uint16_t a, uint16_t b) { return ds_rd8(at(a, OBJ_SIDE)) + ds_rd8(at(b, OBJ_SIDE)) == 1; }
-uint8_t ai_class(uint16_t p) { return ds_rd8(at(plane_aircraft_rec(p), AC_CLASS)); }
+uint8_t elem_ai_class(uint16_t p) { return ds_rd8(at(plane_aircraft_rec(p), AC_CLASS)); }
 int16_t look_factor(uint16_t p) { return rd(at(plane_pilot(p), PP_LOOK)); }
 
 // Element records in the far block.
@@ -81,7 +81,7 @@ int16_t smallest_look(uint16_t list, int16_t n) {
   int16_t s = 0x7FFF;
   for (int16_t i = 0; i < n; ++i) {
     const uint16_t p = ds_rd16(at(list, 2u * static_cast<uint16_t>(i)));
-    if (p == player()) continue;
+    if (p == elem_player()) continue;
     const int16_t f = look_factor(p);
     if (f < s) s = f;
   }
@@ -89,7 +89,7 @@ int16_t smallest_look(uint16_t list, int16_t n) {
 }
 
 // 7500 + (((f x r) >> 10) x spread >> 10), kept to 16 bits.
-int16_t rearm(int16_t f, int16_t spread) {
+int16_t elem_rearm(int16_t f, int16_t spread) {
   const auto r = static_cast<int16_t>(swb_rng() & 0x3FF);
   const int32_t a = sar32(imul16x16(f, r), 10);
   return add16(LOOK_REARM, sar32(lmul(a, spread), 10));
@@ -105,7 +105,7 @@ uint16_t pick_watcher(uint16_t list, int16_t n, bool reversed_count) {
   int16_t best_pos = 0, pos = 0, best = 0;
   for (int16_t i = static_cast<int16_t>(n - 1); i >= 0; --i) {
     const uint16_t p = ds_rd16(at(list, 2u * static_cast<uint16_t>(i)));
-    if (p == player()) continue;
+    if (p == elem_player()) continue;
     const int16_t f = look_factor(p);
     if (pos == 0 || f <= best) {
       best = f;
@@ -145,7 +145,7 @@ void look_at(uint16_t c, const Candidate& cand, uint16_t heading) {
     const uint16_t others = stk_alloc(2 * ELEM_MAX_MEMBERS);
     int16_t k = 0;
     for (int16_t i = 0; i < n; ++i)
-      if (copy_member(c, i) != player()) ds_wr16(at(others, 2u * static_cast<uint16_t>(k++)), copy_member(c, i));
+      if (copy_member(c, i) != elem_player()) ds_wr16(at(others, 2u * static_cast<uint16_t>(k++)), copy_member(c, i));
     if (k == 0) return;
     watcher = pick_watcher(others, k, false);
   }
@@ -159,7 +159,7 @@ void look_at(uint16_t c, const Candidate& cand, uint16_t heading) {
   // class, the weather and the watcher's eyes.
   int32_t r = sar32(dist_limit(largest_radius(f)), 3);
   if (u16(x + 0x2000u) > 0x3FFFu) r = sar32(lmul(r, u16(x + 0x6000u) > 0xBFFFu ? 600 : 400), 10);
-  if (ai_class(copy_member(f, 0)) == 3) r = sar32(lmul(r, 1500), 10);
+  if (elem_ai_class(copy_member(f, 0)) == 3) r = sar32(lmul(r, 1500), 10);
   const int16_t w = rd(at(KV_VISIBILITY, 2u * static_cast<uint16_t>(s8(ds_rd8(KV_WEATHER_INDEX)))));
   const int16_t e = rd(at(plane_pilot(watcher), PP_EYESIGHT));
   int16_t range = s16(static_cast<uint32_t>(sar32(imul16x16(e, s16(static_cast<uint32_t>(sar32(lmul(r, w), 10)))), 10)));
@@ -180,7 +180,7 @@ void element_look(int16_t i) {
     look1 = true;
   }
   if (timer16_dec(at(c, ELEM_LOOK2)) == 0) {
-    ds_wr16(at(c, ELEM_LOOK2), u16(rearm(smallest_look(members, n), LOOK2_SPREAD)));
+    ds_wr16(at(c, ELEM_LOOK2), u16(elem_rearm(smallest_look(members, n), LOOK2_SPREAD)));
     look2 = true;
   }
   if (timer16_dec(at(c, ELEM_LOOK3)) == 0) {
@@ -193,7 +193,7 @@ void element_look(int16_t i) {
       const uint16_t m = copy_member(c, k);
       if (ds_rd8(at(plane_pilot(m), PP_REAR_WATCH)) != 0 && look_factor(m) < t) t = look_factor(m);
     }
-    ds_wr16(at(c, ELEM_LOOK3), u16(rearm(t, LOOK3_SPREAD)));
+    ds_wr16(at(c, ELEM_LOOK3), u16(elem_rearm(t, LOOK3_SPREAD)));
     look3 = true;
   }
   if (look1 || look2 || look3) {
@@ -222,7 +222,7 @@ void element_look(int16_t i) {
         sectors[ns++] = 0x4000;
       }
       if (look3) sectors[ns++] = 0x8000;
-      const bool player_alone = n == 1 && copy_member(c, 0) == player();
+      const bool player_alone = n == 1 && copy_member(c, 0) == elem_player();
       for (int16_t s = 0; s < ns && !player_alone; ++s)
         for (int16_t k = 0; k < nc; ++k)
           if ((u16(cands[k].bearing - heading - 0x2000u) & 0xC000u) == sectors[s]) look_at(c, cands[k], heading);
@@ -322,7 +322,7 @@ void elements_clear(uint16_t flight) {
 }
 
 void elements_build(uint16_t flight, int16_t reassign) {
-  const int16_t n = member_count(flight);
+  const int16_t n = elem_member_count(flight);
   far_ptr made[FLIGHT_ELEMENTS];
   int16_t nmade = 0;
   // 1: every live member joins the closest element of the flight.
@@ -430,7 +430,7 @@ void element_mark_seen(uint16_t element, int16_t quiet) {
     if (seq < SPOTTED_BITS) seen[seq / 8] = u8(seen[seq / 8] | (1u << (seq % 8u)));
   }
   const uint16_t f0 = copy_member(element, 0);
-  const uint16_t pl = player();
+  const uint16_t pl = elem_player();
   for (int16_t i = 0; i < copy_count(looking); ++i) {
     const uint16_t b = copy_member(looking, i);
     bool shared = false;
@@ -452,7 +452,7 @@ void element_mark_seen(uint16_t element, int16_t quiet) {
       ds_wr8(at(msg, RMSG_COUNT), u8(nf));
       ds_wr32(at(msg, RMSG_DIST), ldist2(centre, ppos));
       ds_wr16(at(msg, RMSG_SPEAKER), b);
-      const int16_t m = enemies(b, f0) ? MSG_SIGHT_ENEMY : ai_class(f0) == 3 ? MSG_SIGHT_CLASS3 : MSG_SIGHT_OTHER;
+      const int16_t m = enemies(b, f0) ? MSG_SIGHT_ENEMY : elem_ai_class(f0) == 3 ? MSG_SIGHT_CLASS3 : MSG_SIGHT_OTHER;
       flight_calls().radio_queue5(m, msg, 0);
     }
     for (uint16_t k = 0; k < SPOTTED_BITS / 8; ++k) {
@@ -465,7 +465,7 @@ void element_mark_seen(uint16_t element, int16_t quiet) {
 
 int16_t rear_watchers(uint16_t out, uint16_t members, int16_t n) {
   auto m = [&](uint16_t i) { return ds_rd16(at(members, 2u * i)); };
-  const uint16_t pl = player();
+  const uint16_t pl = elem_player();
   if (n == 2) {
     ds_wr16(out, m(1));
     return m(1) == pl ? -1 : 0;
@@ -504,7 +504,7 @@ int16_t spotted_split(uint16_t out, uint16_t plane, uint16_t friends) {
 }
 
 int16_t first_alive(uint16_t flight, int16_t start) {
-  for (int16_t i = start; i < member_count(flight); ++i)
+  for (int16_t i = start; i < elem_member_count(flight); ++i)
     if (alive_not_down(flight_member(flight, i))) return i;
   return -1;
 }
@@ -513,7 +513,7 @@ void spotting_nop() {}
 void swb_elements_unused() {}
 
 uint16_t flight_leader(uint16_t flight) {
-  const int16_t n = member_count(flight);
+  const int16_t n = elem_member_count(flight);
   for (int16_t i = 0; i < n; ++i) {
     const uint16_t m = flight_member(flight, i);
     if (alive_not_down(m)) return m;

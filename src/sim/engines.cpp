@@ -24,7 +24,7 @@ namespace {
 void no_msg_clear() {}
 
 void wr_i32(uint16_t off, int32_t v) { ds_wr32(off, static_cast<uint32_t>(v)); }
-void set_bits(uint16_t off, uint8_t bits) { ds_wr8(off, static_cast<uint8_t>(ds_rd8(off) | bits)); }
+void engi_set_bits(uint16_t off, uint8_t bits) { ds_wr8(off, static_cast<uint8_t>(ds_rd8(off) | bits)); }
 void clear_bits(uint16_t off, uint8_t bits) { ds_wr8(off, static_cast<uint8_t>(ds_rd8(off) & ~bits)); }
 
 // Burns 2 x dt_scale((throttle x rate) >> 10) from the tank, not below 0.
@@ -46,7 +46,7 @@ void plane_fuel(uint16_t plane, uint16_t player) {
     wr(throttle, 0);
   }
   if (plane == player && rd32(tank1) <= 0 && rd32(tank2) <= 0) wr(throttle, 0);
-  if (rd32(tank1) + rd32(tank2) <= LOW_FUEL) set_bits(at(plane, OBJ_FLAGS26), OBJ26_LOW_FUEL);
+  if (rd32(tank1) + rd32(tank2) <= LOW_FUEL) engi_set_bits(at(plane, OBJ_FLAGS26), OBJ26_LOW_FUEL);
 }
 
 // The pilot fades out and in until the last stage ends the mission.
@@ -90,7 +90,7 @@ void fuel_state(uint16_t plane, int32_t tank1, int32_t tank2) {
     ds_wr8(KV_ADVICE_NO_FUEL, 1);
   } else if (tank1 + tank2 <= LOW_FUEL) {
     if ((ds_rd8(KV_ENGINE_LAMPS) & LAMP_LOW_FUEL) == 0) ds_wr8(KV_ADVICE_LOW_FUEL, 1);
-    set_bits(KV_ENGINE_LAMPS, LAMP_LOW_FUEL);
+    engi_set_bits(KV_ENGINE_LAMPS, LAMP_LOW_FUEL);
   } else if (tank2 <= 0 && (ds_rd8(at(plane, OBJ_FLAGS26)) & OBJ26_DROP_TANK) != 0) {
     ds_wr8(KV_ADVICE_TANK_DRY, 1);
   }
@@ -107,7 +107,7 @@ void damage_display(int16_t accumulated) {
   if (accumulated > DISPLAY_CHANGED_ABOVE) ds_wr8(KV_DAMAGE_CHANGED, 1);
 }
 
-void full_model(uint16_t plane, bool down) {
+void eng_full_model(uint16_t plane, bool down) {
   const uint8_t fm_flags = ds_rd8(at(plane, PLANE_FM + FM_FLAGS));
   if (!down && ds_rd8(KV_REALISM_DAMAGE) != 0 && (fm_flags & FMF_NEAR_LIMIT) != 0) {
     flight_calls().warn_tick(KV_WARN_STRESS);
@@ -140,10 +140,10 @@ void engine_heat(const Engine& e, int16_t throttle) {
     clear_bits(KV_ENGINE_LAMPS, e.lamp);
   } else if (temp > TEMP_MAX) {
     temp = TEMP_MAX;
-    set_bits(KV_ENGINE_LAMPS, e.lamp);
+    engi_set_bits(KV_ENGINE_LAMPS, e.lamp);
     if (running) ds_wr8(KV_ADVICE_HOT, 1);
   } else if (temp > TEMP_HOT) {
-    set_bits(KV_ENGINE_LAMPS, e.lamp);
+    engi_set_bits(KV_ENGINE_LAMPS, e.lamp);
     if (running) ds_wr8(KV_ADVICE_HOT, 1);
   } else {
     clear_bits(KV_ENGINE_LAMPS, e.lamp);
@@ -227,14 +227,14 @@ void player_engine_update() {
 
   const auto down = [plane] { return (ds_rd8(at(plane, OBJ_FLAGS26)) & OBJ26_DOWN) != 0; };
   if (ds_rd8(KV_SHOOT_DOWN_REQ) != 0 && !down()) plane_shoot_down(plane, CREW_PLAYER_DOWN);
-  if (ds_rd8(KV_REALISM_FM_MODE) == REALISM_FM_FULL) full_model(plane, down());
+  if (ds_rd8(KV_REALISM_FM_MODE) == REALISM_FM_FULL) eng_full_model(plane, down());
 
-  if (rd(oil1) <= OIL_LAMP_MAX) set_bits(KV_ENGINE_LAMPS, LAMP_OIL1);
+  if (rd(oil1) <= OIL_LAMP_MAX) engi_set_bits(KV_ENGINE_LAMPS, LAMP_OIL1);
 
   if (ds_rd8(KV_REALISM_ENGINES) != 0) {
     engine_heat({oil1, at(oil1, 2), KV_HEAT_TIMER1, power1, LAMP_HOT1}, throttle);
     if (engines == 2) {
-      if (rd(oil2) <= OIL_LAMP_MAX) set_bits(KV_ENGINE_LAMPS, LAMP_OIL2);
+      if (rd(oil2) <= OIL_LAMP_MAX) engi_set_bits(KV_ENGINE_LAMPS, LAMP_OIL2);
       engine_heat({oil2, at(oil2, 2), KV_HEAT_TIMER2, power2, LAMP_HOT2}, throttle);
     }
     if (rd(at(state, DS_LEVEL)) > LEVEL_SHOOT_DOWN) ds_wr8(KV_SHOOT_DOWN_REQ, 1);

@@ -7,6 +7,7 @@
 #include "core/codeptr.h"
 #include "core/layout.h"
 #include "core/mem.h"
+#include "core/wrap.h"
 #include "sim/fields.h"
 #include "sim/game_rng.h"
 #include "sim/guns.h"
@@ -35,10 +36,9 @@ using namespace fields;
 
 namespace {
 
-uint16_t u16(int64_t v) { return static_cast<uint16_t>(v); }
-int16_t s16(uint32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
+uint16_t flak_u16(int64_t v) { return static_cast<uint16_t>(v); }
 
-uint16_t player() { return ds_rd16(KV_PLAYER_PLANE); }
+uint16_t flak_player() { return ds_rd16(KV_PLAYER_PLANE); }
 uint16_t next_draw() { return kv_rng_next(KV_RNG_SIM); }
 
 // The pilot profile of a plane (by its pilot slot).
@@ -70,7 +70,7 @@ void add_svec(uint16_t l, uint16_t s) {
 // The current gun: the entry's slot count, its first slot, side, kind and
 // the carrier's position.
 void set_current(int16_t slots, far_ptr group, uint8_t side, uint8_t kind) {
-  ds_wr16(KV_FLAK_SLOTS, u16(slots));
+  ds_wr16(KV_FLAK_SLOTS, flak_u16(slots));
   ds_wr32(KV_FLAK_GROUP, group);
   ds_wr8(KV_FLAK_SIDE, side);
   ds_wr8(KV_FLAK_KIND, kind);
@@ -79,7 +79,7 @@ void set_current(int16_t slots, far_ptr group, uint8_t side, uint8_t kind) {
 // A signed error byte of the shot record: the difference >> 4, 80h
 // outside -126..125.
 uint8_t error_byte(uint16_t a, uint16_t b) {
-  const int16_t d = static_cast<int16_t>(s16(u16(a - b)) >> 4);
+  const int16_t d = static_cast<int16_t>(s16(flak_u16(a - b)) >> 4);
   return d < -126 || d > 125 ? 0x80 : static_cast<uint8_t>(d);
 }
 
@@ -89,16 +89,16 @@ int16_t fire_heavy(far_ptr slot, uint16_t target) {
     const int16_t shots = s16(far_rd16(far_at(slot, FSLOT_SHOTS)));
     row = shots > 2 ? 2 : (shots < 0 ? 0 : shots);
   }
-  far_wr16(far_at(slot, FSLOT_TIMER), u16((next_draw() & 0x0FFF) + 0x0C00));
+  far_wr16(far_at(slot, FSLOT_TIMER), flak_u16((next_draw() & 0x0FFF) + 0x0C00));
   const auto w = s16((ldist3(at(target, OBJ_POS), KV_FLAK_POS) >> 11) + 4);
-  const int16_t spread = rd(at(KV_FLAK_SPREAD, 2u * u16(row)));
-  const int16_t lead = rd(at(KV_FLAK_LEAD, 2u * u16(row)));
+  const int16_t spread = rd(at(KV_FLAK_SPREAD, 2u * flak_u16(row)));
+  const int16_t lead = rd(at(KV_FLAK_LEAD, 2u * flak_u16(row)));
   StackMark mark;
   const uint16_t off = stk_alloc(SVEC_SIZE), turned = stk_alloc(SVEC_SIZE), point = stk_alloc(LVEC_SIZE);
-  const auto twice = s16(u16(2 * spread));
-  ds_wr16(at(off, SVEC_X), u16(rng_mod(KV_RNG_SIM, twice) - spread));
-  ds_wr16(at(off, SVEC_Y), u16(int32_t{rd(at(target, PLANE_FM + FM_BODY_DISP + 2))} * w + lead));
-  ds_wr16(at(off, SVEC_Z), u16(rng_mod(KV_RNG_SIM, twice) - spread));
+  const auto twice = s16(flak_u16(2 * spread));
+  ds_wr16(at(off, SVEC_X), flak_u16(rng_mod(KV_RNG_SIM, twice) - spread));
+  ds_wr16(at(off, SVEC_Y), flak_u16(int32_t{rd(at(target, PLANE_FM + FM_BODY_DISP + 2))} * w + lead));
+  ds_wr16(at(off, SVEC_Z), flak_u16(rng_mod(KV_RNG_SIM, twice) - spread));
   vec_rotate(off, at(obj_matrix(ds_rd16(at(target, OBJ_ORIENT))), ORIENT_MAT), turned);
   copy_lvec(point, at(target, OBJ_POS));
   add_svec(point, turned);
@@ -111,11 +111,11 @@ int16_t fire_light(far_ptr slot, uint16_t offset, uint16_t target) {
   const uint16_t desc = stk_alloc(SHOT_SIZE);
   for (uint16_t i = 0; i < SHOT_SIZE; i += 2) ds_wr16(at(desc, i), ds_rd16(at(KV_FLAK_SHOT, i)));
   const uint16_t record = ds_rd16(KV_GUN_RECORD);
-  ds_wr16(at(record, GUN_BULLET), u16(ds_rd8(KV_FLAK_KIND) - FLAK_KIND_LIGHT));
+  ds_wr16(at(record, GUN_BULLET), flak_u16(ds_rd8(KV_FLAK_KIND) - FLAK_KIND_LIGHT));
   if ((next_draw() & 0x03FF) <= 99)
-    far_wr16(far_at(slot, FSLOT_TIMER), u16(FLAK_LIGHT_LONG_WAIT));
+    far_wr16(far_at(slot, FSLOT_TIMER), flak_u16(FLAK_LIGHT_LONG_WAIT));
   else
-    far_wr16(far_at(slot, FSLOT_TIMER), u16((int32_t{gun_type_refire(record)} * 125) >> 6));
+    far_wr16(far_at(slot, FSLOT_TIMER), flak_u16((int32_t{gun_type_refire(record)} * 125) >> 6));
 
   const uint16_t g = stk_alloc(LVEC_SIZE);
   copy_lvec(g, KV_FLAK_POS);
@@ -177,7 +177,7 @@ void flak_register() {
 
 void flak_reset() {
   for (uint16_t a = KV_FLAK_STAGGER; a < KV_FLAK_RESET_END; ++a) ds_wr8(a, 0);
-  ds_wr16(KV_FLAK_HOLD, u16(FLAK_HOLD_START));
+  ds_wr16(KV_FLAK_HOLD, flak_u16(FLAK_HOLD_START));
   ds_wr32(KV_FLAK_AHEAD_ALT, FLAK_AHEAD_MARKER);
 }
 
@@ -203,7 +203,7 @@ void flak_fire_all() {
   // Ground sites near the player.
   const far_ptr sites = ds_rd32(KV_AA_TABLE);
   for (int16_t i = 0; i < rd(KV_AA_COUNT); ++i) {
-    const far_ptr site = far_at(sites, uint32_t(u16(i)) * FGUN_SIZE);
+    const far_ptr site = far_at(sites, uint32_t(flak_u16(i)) * FGUN_SIZE);
     const int16_t count = s16(far_rd16(far_at(site, FGUN_SLOTS)));
     bool idle = false;
     for (uint16_t j = 0; j < slot_count(count); ++j) {
@@ -219,15 +219,15 @@ void flak_fire_all() {
   const uint16_t ships = ds_rd16(layout_var(G_ship_list));
   const uint16_t offset = stk_alloc(SVEC_SIZE);
   for (int16_t i = 0; i < rd(KV_SHIP_COUNT); ++i) {
-    const uint16_t ship = ds_rd16(at(ships, 2u * u16(i)));
+    const uint16_t ship = ds_rd16(at(ships, 2u * flak_u16(i)));
     if (ds_rd8(at(ship, OBJ_FLAGS27)) & 0x02) continue;
     const uint16_t list = ds_rd16(at(ship, OBJ_GUN_LIST)), state = ds_rd16(at(ship, OBJ_GUN_STATE));
     // A ship without a gun list has no guns (the DOS loop read one at 0).
     if (list == 0 || state == 0) continue;
     const uint16_t mat = at(obj_matrix(ds_rd16(at(ship, OBJ_ORIENT))), ORIENT_MAT);
     for (int16_t k = 0; k < rd(at(list, GUNS_COUNT)); ++k) {
-      const uint16_t e = at(state, uint32_t(u16(k)) * FGUN_SIZE);
-      const uint16_t rec = at(list, GUNS_RECORDS + uint32_t(u16(k)) * SGUN_REC_SIZE);
+      const uint16_t e = at(state, uint32_t(flak_u16(k)) * FGUN_SIZE);
+      const uint16_t rec = at(list, GUNS_RECORDS + uint32_t(flak_u16(k)) * SGUN_REC_SIZE);
       const int16_t count = rd(at(e, FGUN_SLOTS));
       bool idle = false, turned = false;
       for (uint16_t j = 0; j < slot_count(count); ++j) {
@@ -249,7 +249,7 @@ int16_t flak_fire(far_ptr slot, uint16_t offset) {
   const uint16_t target = flak_pick_target(slot);
   if (target == 0) {
     const uint8_t stagger = ds_rd8(KV_FLAK_STAGGER);
-    far_wr16(far_at(slot, FSLOT_TIMER), u16(stagger + FLAK_IDLE_WAIT));
+    far_wr16(far_at(slot, FSLOT_TIMER), flak_u16(stagger + FLAK_IDLE_WAIT));
     ds_wr8(KV_FLAK_STAGGER, static_cast<uint8_t>(stagger + 1));
     return 1;
   }
@@ -265,7 +265,7 @@ uint16_t flak_pick_target(far_ptr slot) {
       far_wr16(far_at(slot, FSLOT_TARGET), 0);
       far_wr16(far_at(slot, FSLOT_SHOTS), 0);
     } else {
-      far_wr16(far_at(slot, FSLOT_SHOTS), u16(shots + 1));
+      far_wr16(far_at(slot, FSLOT_SHOTS), flak_u16(shots + 1));
       if (shots + 1 > 1) group_targets(held, slot, true);
     }
     return far_rd16(far_at(slot, FSLOT_TARGET));
@@ -274,7 +274,7 @@ uint16_t flak_pick_target(far_ptr slot) {
   const uint8_t side = ds_rd8(KV_FLAK_SIDE);
   std::vector<uint16_t> candidates;
   for (int16_t i = 0; i < rd(KV_PLANE_COUNT); ++i) {
-    const uint16_t plane = ds_rd16(at(list, 2u * u16(i)));
+    const uint16_t plane = ds_rd16(at(list, 2u * flak_u16(i)));
     if (obj_alive(plane) == 0 || ds_rd8(at(plane, OBJ_SIDE)) == side) continue;
     if (group_targets(plane, slot, false)) {
       candidates.push_back(plane);
@@ -308,16 +308,16 @@ far_ptr flak_burst_spawn(uint16_t point, int16_t fuse, uint16_t target) {
   const far_ptr item = pool_alloc_zero(ds_rd16(KV_ORD_POOL));
   if (item == 0) return 0;
   far_wr16(far_at(item, ORD_FLAGS), FB_FLAGS);
-  far_wr16(far_at(item, ORD_SHAPE), u16(rd(FXS_EFFECT_BASE) + FB_SHAPE_OFFSET + (next_draw() & 3)));
+  far_wr16(far_at(item, ORD_SHAPE), flak_u16(rd(FXS_EFFECT_BASE) + FB_SHAPE_OFFSET + (next_draw() & 3)));
   for (uint16_t i = 0; i < LVEC_SIZE; i += 4) far_wr32(far_at(item, ORD_POS + i), ds_rd32(at(point, i)));
   far_wr16(far_at(item, ORD_CLASS), ds_rd8(KV_FLAK_CLASS));
   far_wr16(far_at(item, FB_TARGET), target);
-  far_wr16(far_at(item, FB_TIMER), u16((fuse & 0xFF) * 256));
+  far_wr16(far_at(item, FB_TIMER), flak_u16((fuse & 0xFF) * 256));
   far_wr8(far_at(item, FB_STATE), FB_STATE_FUSE);
-  if (target != player()) {
+  if (target != flak_player()) {
     const uint16_t v = next_draw();
     if (static_cast<int16_t>(v & 0x03FF) < rd(at(profile_of(target), PP_FLAK_MARK)))
-      far_wr16(far_at(item, ORD_CLASS), u16(far_rd16(far_at(item, ORD_CLASS)) | FB_CLASS_MARKED));
+      far_wr16(far_at(item, ORD_CLASS), flak_u16(far_rd16(far_at(item, ORD_CLASS)) | FB_CLASS_MARKED));
   }
   return item;
 }
@@ -326,9 +326,9 @@ void flak_burst_update(far_ptr item) {
   const far_ptr timer = far_at(item, FB_TIMER);
   if (far_rd8(far_at(item, FB_STATE)) == FB_STATE_FUSE) {
     if (timer16_dec_far(timer) != 0) return;
-    far_wr16(far_at(item, ORD_FLAGS), u16(far_rd16(far_at(item, ORD_FLAGS)) & ~ORD_FLAG_PLAIN));
+    far_wr16(far_at(item, ORD_FLAGS), flak_u16(far_rd16(far_at(item, ORD_FLAGS)) & ~ORD_FLAG_PLAIN));
     far_wr8(far_at(item, FB_STATE), FB_STATE_BURST);
-    far_wr16(timer, u16(FB_BURST_TIME));
+    far_wr16(timer, flak_u16(FB_BURST_TIME));
     far_wr16(far_at(item, FB_HIT_STEP), 0xFFFF);
     hit_sound(item, 0);
     return;
@@ -352,7 +352,7 @@ void flak_burst_update(far_ptr item) {
   // Only the player's plane is damaged, once per animation step.
   const uint16_t target = far_rd16(far_at(item, FB_TARGET));
   const uint8_t opt10 = ds_rd8(KV_FLAK_REALISM10);
-  if (opt10 == 0 || ds_rd8(KV_FLAK_REALISM7) == 0 || target != player()) return;
+  if (opt10 == 0 || ds_rd8(KV_FLAK_REALISM7) == 0 || target != flak_player()) return;
   if (s16(far_rd16(far_at(item, FB_HIT_STEP))) == k) return;
   StackMark mark;
   if (ldist3(burst_pos(item), at(target, OBJ_POS)) > FLAK_DAMAGE_REACH) return;
@@ -363,9 +363,9 @@ void flak_burst_update(far_ptr item) {
   if (event != 0) {
     ds_wr32(at(event, DMG_ITEM), item);
     ds_wr16(at(event, DMG_OBJECT), target);
-    ds_wr16(at(event, DMG_AMOUNT), u16(damage));
+    ds_wr16(at(event, DMG_AMOUNT), flak_u16(damage));
   }
-  far_wr16(far_at(item, FB_HIT_STEP), u16(k));
+  far_wr16(far_at(item, FB_HIT_STEP), flak_u16(k));
 }
 
 int16_t flak_burst_draw(far_ptr item) {
@@ -387,7 +387,7 @@ void flak_visible_test(far_ptr item, uint16_t eye) {
   const uint16_t pos = burst_pos(item);
   const uint32_t l = ldist3(pos, eye);
   bool visible = false;
-  if (far_rd16(far_at(item, FB_TARGET)) == player()) {
+  if (far_rd16(far_at(item, FB_TARGET)) == flak_player()) {
     const int32_t r = rd32(KV_FLAK_RANGE_PLAYER);
     visible = l <= static_cast<uint32_t>(r) * 4u && int64_t{l} < int64_t{flak_player_scale(r, pos)};
   } else {
@@ -399,7 +399,7 @@ void flak_visible_test(far_ptr item, uint16_t eye) {
 int32_t flak_player_scale(int32_t r, uint16_t point) {
   if (ds_rd32(KV_FLAK_AHEAD_ALT) == FLAK_AHEAD_MARKER) {
     StackMark mark;
-    const uint16_t plane = player();
+    const uint16_t plane = flak_player();
     const uint16_t dir = dir_from_angles(stk_alloc(SVEC_SIZE), at(plane, OBJ_ANGLES));
     copy_lvec(KV_FLAK_AHEAD, at(plane, OBJ_POS));
     for (uint16_t k = 0; k < 3; ++k)

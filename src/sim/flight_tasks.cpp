@@ -39,11 +39,11 @@ constexpr int16_t THROTTLE_CUT = 10;
 constexpr int32_t NO_DISTANCE = 0x7FFFFFFF;
 
 uint16_t flight_of(uint16_t plane) { return ds_rd16(at(plane, OBJ_FLIGHT)); }
-uint16_t state_of(uint16_t obj) { return ds_rd16(at(obj, OBJ_BRAIN + BRAIN_STATE)); }
-uint16_t scratch_of(uint16_t obj) { return ds_rd16(at(obj, OBJ_BRAIN + BRAIN_SCRATCH)); }
-uint16_t member(uint16_t flight, int16_t i) { return ds_rd16(at(ds_rd16(at(flight, FLT_MEMBERS)), 2u * static_cast<uint16_t>(i))); }
-int16_t member_count(uint16_t flight) { return rd(flight, FLT_MEMBER_COUNT); }
-int32_t dist(uint16_t a, uint16_t b) { return static_cast<int32_t>(ldist2(a, b)); }
+uint16_t flt_state_of(uint16_t obj) { return ds_rd16(at(obj, OBJ_BRAIN + BRAIN_STATE)); }
+uint16_t flt_scratch_of(uint16_t obj) { return ds_rd16(at(obj, OBJ_BRAIN + BRAIN_SCRATCH)); }
+uint16_t flt_member(uint16_t flight, int16_t i) { return ds_rd16(at(ds_rd16(at(flight, FLT_MEMBERS)), 2u * static_cast<uint16_t>(i))); }
+int16_t flt_member_count(uint16_t flight) { return rd(flight, FLT_MEMBER_COUNT); }
+int32_t flt_dist(uint16_t a, uint16_t b) { return static_cast<int32_t>(ldist2(a, b)); }
 
 // A member of a ship group is out when gone, a plane when down.
 bool member_down(uint16_t flight, uint16_t m) {
@@ -51,7 +51,7 @@ bool member_down(uint16_t flight, uint16_t m) {
   return plane_is_down(m) != 0;
 }
 
-int32_t home_dist(uint16_t plane) { return dist(at(plane, OBJ_POS), flight_home(flight_of(plane))); }
+int32_t home_dist(uint16_t plane) { return flt_dist(at(plane, OBJ_POS), flight_home(flight_of(plane))); }
 int16_t home_task(uint16_t plane) { return home_dist(plane) < HOME_NEAR_DIST ? TASK_ORBIT_HOME : TASK_RETURN; }
 
 // The last step of the choice: orbit the waypoint before the current one
@@ -61,14 +61,14 @@ int16_t fallback_task(uint16_t plane) {
   return home_task(plane);
 }
 
-void enter(uint16_t plane, uint16_t state) { brain_set_state(at(plane, OBJ_BRAIN), state); }
+void flt_enter(uint16_t plane, uint16_t state) { brain_set_state(at(plane, OBJ_BRAIN), state); }
 
 // The leader takes its next task, the others join it.
 void next_task_or_join(uint16_t plane) {
   if (plane_in_formation(plane) != 0)
     st_next_task(plane);
   else
-    enter(plane, KV_STATE_JOIN);
+    flt_enter(plane, KV_STATE_JOIN);
 }
 
 // Flies to KV_ORBIT_POINT with its altitude replaced (alt < 0: kept).
@@ -117,7 +117,7 @@ int16_t flight_next_task(uint16_t plane, int16_t flag) {
   const uint16_t f = flight_of(plane);
   const uint16_t wp = wp_current_pos(at(f, FLT_WP_INDEX));
   ds_wr16(KV_TASK_TARGET, 0);
-  if (state_of(plane) == KV_STATE_PARK_CV) return TASK_PARKED;
+  if (flt_state_of(plane) == KV_STATE_PARK_CV) return TASK_PARKED;
   const auto kind = s8(ds_rd8(at(f, FLT_TASK)));
   if (kind == static_cast<int8_t>(FLT_TASK_COVER)) {
     const uint16_t e = ds_rd16(at(f, FLT_COVER));
@@ -125,7 +125,7 @@ int16_t flight_next_task(uint16_t plane, int16_t flag) {
     if ((ds_rd8(at(e, FLT_FLAGS59)) & FLT59_HELD) == 0) {
       if (wp == 0) return TASK_ESCORT_JOIN;
       const uint16_t ewp = wp_current_pos(at(e, FLT_WP_INDEX));
-      if (ewp != 0 && dist(ewp, wp) < ESCORT_WP_NEAR_DIST && state_of(flight_leader(e)) == KV_STATE_WAYPOINTS)
+      if (ewp != 0 && flt_dist(ewp, wp) < ESCORT_WP_NEAR_DIST && flt_state_of(flight_leader(e)) == KV_STATE_WAYPOINTS)
         return TASK_ESCORT_JOIN;
       return TASK_WAYPOINTS;
     }
@@ -167,12 +167,12 @@ int16_t flight_next_task(uint16_t plane, int16_t flag) {
 void st_next_task(uint16_t plane) {
   // The autopilot's flag is for the player's flight alone: none here.
   switch (flight_next_task(plane, 0)) {
-    case TASK_ESCORT_JOIN: enter(plane, KV_STATE_ESCORT_JOIN); break;
-    case TASK_RETURN: enter(plane, KV_STATE_RETURN); break;
-    case TASK_ORBIT_HOME: enter(plane, KV_STATE_ORBIT_HOME); break;
-    case TASK_WAYPOINTS: enter(plane, KV_STATE_WAYPOINTS); break;
-    case TASK_ORBIT_WP: enter(plane, KV_STATE_ORBIT_WP); break;
-    case TASK_ESCORT_FLY: enter(plane, KV_STATE_ESCORT_FLY); break;
+    case TASK_ESCORT_JOIN: flt_enter(plane, KV_STATE_ESCORT_JOIN); break;
+    case TASK_RETURN: flt_enter(plane, KV_STATE_RETURN); break;
+    case TASK_ORBIT_HOME: flt_enter(plane, KV_STATE_ORBIT_HOME); break;
+    case TASK_WAYPOINTS: flt_enter(plane, KV_STATE_WAYPOINTS); break;
+    case TASK_ORBIT_WP: flt_enter(plane, KV_STATE_ORBIT_WP); break;
+    case TASK_ESCORT_FLY: flt_enter(plane, KV_STATE_ESCORT_FLY); break;
     case TASK_GOTO_TARGET: {
       const uint16_t target = ds_rd16(KV_TASK_TARGET);
       ds_wr16(at(brain_set_state(at(plane, OBJ_BRAIN), KV_STATE_GOTO_TARGET), GOTO_TARGET), target);
@@ -192,7 +192,7 @@ uint16_t find_ground_target(uint16_t plane, int32_t limit, uint16_t out) {
   uint16_t found = 0;
   bool done = false;
   auto consider = [&](uint16_t c) {
-    const int32_t d = dist(at(plane, OBJ_POS), at(c, OBJ_POS));
+    const int32_t d = flt_dist(at(plane, OBJ_POS), at(c, OBJ_POS));
     if (d < best) {
       best = d;
       found = c;
@@ -203,8 +203,8 @@ uint16_t find_ground_target(uint16_t plane, int32_t limit, uint16_t out) {
     const uint16_t e = ds_rd16(at(f, FLT_COVER + 2u * i));
     switch (kind) {
       case 0:
-        for (int16_t k = 0; k < member_count(e) && !done; ++k)
-          if (!member_down(e, member(e, k))) consider(member(e, k));
+        for (int16_t k = 0; k < flt_member_count(e) && !done; ++k)
+          if (!member_down(e, flt_member(e, k))) consider(flt_member(e, k));
         break;
       case 1: consider(e); break;
       case 2:
@@ -222,8 +222,8 @@ uint16_t find_ground_target(uint16_t plane, int32_t limit, uint16_t out) {
 
 int16_t flight_all_down(uint16_t flight) {
   if ((ds_rd8(at(flight, FLT_FLAGS58)) & FLT58_ALL_DOWN) != 0) return 1;
-  for (int16_t i = 0; i < member_count(flight); ++i)
-    if (!member_down(flight, member(flight, i))) return 0;
+  for (int16_t i = 0; i < flt_member_count(flight); ++i)
+    if (!member_down(flight, flt_member(flight, i))) return 0;
   ds_wr8(at(flight, FLT_FLAGS58), u8(ds_rd8(at(flight, FLT_FLAGS58)) | FLT58_ALL_DOWN));
   return 1;
 }
@@ -271,12 +271,12 @@ void path_enter(uint16_t plane, uint16_t pos, uint16_t angles, uint16_t next_sta
 }
 
 int16_t st_path_act(uint16_t plane) {
-  const uint16_t s = scratch_of(plane);
+  const uint16_t s = flt_scratch_of(plane);
   for (uint16_t i = 0; i < LVEC_SIZE; ++i) ds_wr8(at(plane, OBJ_POS + i), ds_rd8(at(s, PATH_POS + i)));
   for (uint16_t i = 0; i < ANGLES3_SIZE; ++i) ds_wr8(at(plane, OBJ_ANGLES + i), ds_rd8(at(s, PATH_ANGLES + i)));
   const uint16_t next = ds_rd16(at(s, PATH_NEXT_STATE));
   if (next != 0)
-    enter(plane, next);
+    flt_enter(plane, next);
   else
     next_task_or_join(plane);
   return 0;
@@ -307,7 +307,7 @@ int16_t st_orbit_waypoint_steer(uint16_t plane) {
 }
 
 int16_t st_goto_target_steer(uint16_t plane) {
-  const uint16_t target = ds_rd16(at(scratch_of(plane), GOTO_TARGET));
+  const uint16_t target = ds_rd16(at(flt_scratch_of(plane), GOTO_TARGET));
   fly_orbit(plane, at(target, OBJ_POS), ORBIT_TARGET_RADIUS, ORBIT_ALT);
   return 0;
 }
@@ -320,7 +320,7 @@ int16_t st_return_steer(uint16_t plane) {
   ds_wr32(at(aim, LVEC_Z), static_cast<uint32_t>(RETURN_ALT));
   const int16_t bits = fly_to_point(plane, aim, 200, 500, 500);
   dg_sp = sp;
-  if ((bits & 4) != 0) enter(plane, KV_STATE_ORBIT_HOME);
+  if ((bits & 4) != 0) flt_enter(plane, KV_STATE_ORBIT_HOME);
   return 0;
 }
 
@@ -337,8 +337,8 @@ int16_t plane_gone(uint16_t plane) {
 }
 
 uint16_t first_alive_of(uint16_t flight) {
-  for (int16_t i = 0; i < member_count(flight); ++i)
-    if (plane_is_down(member(flight, i)) == 0) return member(flight, i);
+  for (int16_t i = 0; i < flt_member_count(flight); ++i)
+    if (plane_is_down(flt_member(flight, i)) == 0) return flt_member(flight, i);
   return 0;
 }
 

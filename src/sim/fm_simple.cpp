@@ -22,9 +22,9 @@ using namespace fields;
 
 namespace {
 
-constexpr int32_t AOA_DEEP = 12000;
-constexpr int32_t SNAP_PITCH = 3640;
-constexpr int16_t CEILING_MARGIN = 2600, CEILING_BASE = 1496;
+constexpr int32_t FS_AOA_DEEP = 12000;
+constexpr int32_t FS_SNAP_PITCH = 3640;
+constexpr int16_t FS_CEILING_MARGIN = 2600, FS_CEILING_BASE = 1496;
 
 
 // The yaw term of the coordinated-turn law from t.
@@ -75,7 +75,7 @@ void fm_simple(uint16_t fm, uint16_t inputs, int16_t hold, int16_t power, int16_
     int32_t cmd = 0;
     if (!stalled) {
       cmd = cl(static_cast<int16_t>(sar32(imul16x16(pin, a), 10)), -256, 256);
-    } else if (an <= AOA_DEEP) {
+    } else if (an <= FS_AOA_DEEP) {
       cmd = cl(-int32_t{sar16(n, 2)}, -512, 512);
     } else if (n == INT16_MIN) {
       cmd = 50;
@@ -141,7 +141,7 @@ void fm_simple(uint16_t fm, uint16_t inputs, int16_t hold, int16_t power, int16_
   const int16_t pr = rd(fm, FM_PITCH_RATE), rr = rd(fm, FM_ROLL_RATE);
   if (pr != 0 || rr != 0 || y != 0) {
     rotate_by(fm, dt_scale(pr), dt_scale(rr), dt_scale(y));
-  } else if (!stalled && mag(pitch0) < SNAP_PITCH && mag(roll0) < f(FMD_SNAP_ROLL)) {
+  } else if (!stalled && mag(pitch0) < FS_SNAP_PITCH && mag(roll0) < f(FMD_SNAP_ROLL)) {
     wr(body, BODY_ROLL, 0);
   }
 
@@ -164,8 +164,8 @@ void fm_simple(uint16_t fm, uint16_t inputs, int16_t hold, int16_t power, int16_
   // 10. Lift.
   int32_t k = -1;
   const int32_t ceiling = rd32(fmd, FMD_CEILING);
-  if (ceiling != 0 && alt > sub32(ceiling, CEILING_MARGIN)) {
-    k = add32(sub32(ceiling, alt), CEILING_BASE);
+  if (ceiling != 0 && alt > sub32(ceiling, FS_CEILING_MARGIN)) {
+    k = add32(sub32(ceiling, alt), FS_CEILING_BASE);
     if (k < 0) k = 0;
   }
   for (uint16_t i = 0; i < 6; i += 2) wr(force, i, 0);

@@ -32,39 +32,39 @@ using namespace fields;
 
 namespace {
 
-constexpr uint16_t TEST_PLANE_BYTES = 264;
-constexpr uint16_t TEST_ORIENT_BYTES = 44;
-constexpr uint16_t TEST_BLOCK_BYTES = 8;
+constexpr uint16_t FT_TEST_PLANE_BYTES = 264;
+constexpr uint16_t FT_TEST_ORIENT_BYTES = 44;
+constexpr uint16_t FT_TEST_BLOCK_BYTES = 8;
 constexpr uint16_t ORIENT_SAVED = 42;
-constexpr int32_t START_ALT = 20000;
-constexpr int16_t START_THROTTLE = 230;
-constexpr uint8_t PLAYER_SLOT = 44;
-constexpr int16_t NOMINAL = 256, HALF = 128;
+constexpr int32_t FT_START_ALT = 20000;
+constexpr int16_t FT_START_THROTTLE = 230;
+constexpr uint8_t FT_PLAYER_SLOT = 44;
+constexpr int16_t FT_NOMINAL = 256, HALF = 128;
 constexpr int16_t MODE_FULL_TEST = 3;
 
 const char* const TRACE_FMT =
     "%-6s %5d  pos %8ld %8ld %7ld  pit %6d rol %6d hdg %5u  vb %5d %5d %5d  vw %5d %5d %5d  a %6d rr %5d pr %5d fl %02X dmg %d\n";
 
-int32_t failures = 0;
-int every = FM_EVERY_DEFAULT;
+int32_t ft_failures = 0;
+int ft_every = FM_EVERY_DEFAULT;
 
-void check(bool ok, const std::string& text, const dos_args& args = {}) { selftest_check(failures, ok, text, args); }
+void ft_check(bool ok, const std::string& text, const dos_args& args = {}) { selftest_check(ft_failures, ok, text, args); }
 
 struct Rig {
   uint16_t plane = 0, orient = 0, block = 0, fmd = 0, save_plane = 0, save_orient = 0, keep = 0;
   uint16_t names[5] = {};
 };
 
-void make_plane(const Rig& r) {
-  for (uint16_t i = 0; i < TEST_PLANE_BYTES; ++i) ds_wr8(at(r.plane, i), 0);
-  for (uint16_t i = 0; i < TEST_ORIENT_BYTES; ++i) ds_wr8(at(r.orient, i), 0);
-  for (uint16_t i = 0; i < TEST_BLOCK_BYTES; ++i) ds_wr8(at(r.block, i), 0);
+void ft_make_plane(const Rig& r) {
+  for (uint16_t i = 0; i < FT_TEST_PLANE_BYTES; ++i) ds_wr8(at(r.plane, i), 0);
+  for (uint16_t i = 0; i < FT_TEST_ORIENT_BYTES; ++i) ds_wr8(at(r.orient, i), 0);
+  for (uint16_t i = 0; i < FT_TEST_BLOCK_BYTES; ++i) ds_wr8(at(r.block, i), 0);
   wr(r.plane, OBJ_ORIENT, r.orient);
   wr(r.orient, ORIENT_ANGLES, at(r.plane, OBJ_ANGLES));
   wr(r.plane, OBJ_BLOCK, r.block);
-  wr32(r.plane, OBJ_ALT, START_ALT);
-  ds_wr8(at(r.plane, PLANE_PILOT), PLAYER_SLOT);
-  fm_init(at(r.plane, PLANE_FM), at(r.plane, OBJ_SHAPE), r.fmd, r.orient, START_THROTTLE);
+  wr32(r.plane, OBJ_ALT, FT_START_ALT);
+  ds_wr8(at(r.plane, PLANE_PILOT), FT_PLAYER_SLOT);
+  fm_init(at(r.plane, PLANE_FM), at(r.plane, OBJ_SHAPE), r.fmd, r.orient, FT_START_THROTTLE);
   wr(r.plane, PLANE_THROTTLE, 256);
   wr(r.plane, PLANE_MASS, 1024);
   wr(r.plane, PLANE_GROUND_H, 0);
@@ -89,7 +89,7 @@ void print_climb(int frame, const Rig& r) { print_state(frame, r.plane, r.names[
 void print_turn(int frame, const Rig& r) { print_state(frame, r.plane, r.names[2]); }
 void print_level(int frame, const Rig& r) { print_state(frame, r.plane, r.names[3]); }
 
-bool traced(int frame) { return frame % every == 0; }
+bool ft_traced(int frame) { return frame % ft_every == 0; }
 
 int16_t vz(const Rig& r) { return rd(r.plane, PLANE_FM + FM_WORLD_VEL + 4); }
 int16_t pitch_rate(const Rig& r) { return rd(r.plane, PLANE_FM + FM_PITCH_RATE); }
@@ -124,7 +124,7 @@ void run_mode(const Rig& r, const std::string& type, int16_t mode) {
   const uint16_t p = r.plane;
 
   // A: equilibrium without gravity.
-  make_plane(r);
+  ft_make_plane(r);
   wr(p, PLANE_FM + FM_BODY_VEL + 2, 1000);
   ds_wr16(KV_GRAVITY, 0);
   for (int i = 0; i < 2500; ++i) step(r, mode);
@@ -133,24 +133,24 @@ void run_mode(const Rig& r, const std::string& type, int16_t mode) {
     const int32_t alt = rd32(p, OBJ_ALT);
     const int16_t c = fm_cruise_speed(r.fmd, alt);
     const int16_t v = rd(p, PLANE_FM + FM_BODY_VEL + 2);
-    check(c - c / 50 <= v && v <= c + c / 50, "zero-g equilibrium speed %d = fm_cruise_speed(z=%ld) %d (thrust = drag)",
+    ft_check(c - c / 50 <= v && v <= c + c / 50, "zero-g equilibrium speed %d = fm_cruise_speed(z=%ld) %d (thrust = drag)",
           {v, dos_long(alt), c});
   }
 
   // B: cruise in level flight.
-  make_plane(r);
-  selftest_say("  fm_cruise_speed(20000) = %d (FMD+28 thrust %d)\n", {fm_cruise_speed(r.fmd, START_ALT), rd(r.fmd, FMD_THRUST)});
+  ft_make_plane(r);
+  selftest_say("  fm_cruise_speed(20000) = %d (FMD+28 thrust %d)\n", {fm_cruise_speed(r.fmd, FT_START_ALT), rd(r.fmd, FMD_THRUST)});
   int frame = 0;
   for (; frame < 1500; ++frame) {
     level_law(r);
     step(r, mode);
-    if (traced(frame)) print_cruise(frame, r);
+    if (ft_traced(frame)) print_cruise(frame, r);
   }
   {
     const int16_t fwd_disp = rd(p, PLANE_FM + FM_BODY_DISP + 2), x_disp = rd(p, PLANE_FM + FM_WORLD_DISP);
     const bool ok = fwd_disp == static_cast<int16_t>(sar32(imul16x16(rd(p, PLANE_FM + FM_BODY_VEL + 2), VEL_FACTOR), 10)) &&
                     x_disp == static_cast<int16_t>(sar32(imul16x16(rd(p, PLANE_FM + FM_WORLD_VEL), VEL_FACTOR), 10));
-    check(ok, "per-frame velocity = v*70/1024 (%d, %d)", {fwd_disp, x_disp});
+    ft_check(ok, "per-frame velocity = v*70/1024 (%d, %d)", {fwd_disp, x_disp});
   }
 
   // C: one position step at half the frame step.
@@ -159,20 +159,20 @@ void run_mode(const Rig& r, const std::string& type, int16_t mode) {
     const int16_t vy0 = rd(p, PLANE_FM + FM_WORLD_VEL + 2);
     ds_wr16(KV_DT, HALF);
     step(r, mode);
-    ds_wr16(KV_DT, NOMINAL);
+    ds_wr16(KV_DT, FT_NOMINAL);
     const int32_t d = rd32(p, OBJ_Y) - y0;
     const int32_t q = sar32(lm(sar16(add16(vy0, rd(p, PLANE_FM + FM_WORLD_VEL + 2)), 2), VEL_FACTOR), 10);
-    check(q <= d && d <= q + 1, "position step %ld = dt((vy0+vy1)/2)*70/1024 = %ld (+carry)", {dos_long(d), dos_long(q)});
+    ft_check(q <= d && d <= q + 1, "position step %ld = dt((vy0+vy1)/2)*70/1024 = %ld (+carry)", {dos_long(d), dos_long(q)});
   }
 
   // D: one frame at 256 against two at 128.
   {
-    for (uint16_t i = 0; i < TEST_PLANE_BYTES; ++i) ds_wr8(at(r.save_plane, i), ds_rd8(at(p, i)));
+    for (uint16_t i = 0; i < FT_TEST_PLANE_BYTES; ++i) ds_wr8(at(r.save_plane, i), ds_rd8(at(p, i)));
     for (uint16_t i = 0; i < ORIENT_SAVED; ++i) ds_wr8(at(r.save_orient, i), ds_rd8(at(r.orient, i)));
     step(r, mode);
-    for (uint16_t i = 0; i < TEST_PLANE_BYTES; ++i) ds_wr8(at(r.keep, i), ds_rd8(at(p, i)));
+    for (uint16_t i = 0; i < FT_TEST_PLANE_BYTES; ++i) ds_wr8(at(r.keep, i), ds_rd8(at(p, i)));
     auto restore = [&] {
-      for (uint16_t i = 0; i < TEST_PLANE_BYTES; ++i) ds_wr8(at(p, i), ds_rd8(at(r.save_plane, i)));
+      for (uint16_t i = 0; i < FT_TEST_PLANE_BYTES; ++i) ds_wr8(at(p, i), ds_rd8(at(r.save_plane, i)));
       for (uint16_t i = 0; i < ORIENT_SAVED; ++i) ds_wr8(at(r.orient, i), ds_rd8(at(r.save_orient, i)));
     };
     restore();
@@ -180,14 +180,14 @@ void run_mode(const Rig& r, const std::string& type, int16_t mode) {
     step(r, mode);
     step(r, mode);
     int16_t differ = 0;
-    for (uint16_t i = 0; i < TEST_PLANE_BYTES; ++i)
+    for (uint16_t i = 0; i < FT_TEST_PLANE_BYTES; ++i)
       if (ds_rd8(at(p, i)) != ds_rd8(at(r.keep, i))) ++differ;
     if (mode == FM_MODE_SIMPLE)
-      check(differ >= 1, "AI model: one frame at 100h != two at 80h (no split, %d bytes differ)", {differ});
+      ft_check(differ >= 1, "AI model: one frame at 100h != two at 80h (no split, %d bytes differ)", {differ});
     else
-      check(differ == 0, "half-step split: one frame at 100h == two frames at 80h (%d bytes differ)", {differ});
+      ft_check(differ == 0, "half-step split: one frame at 100h == two frames at 80h (%d bytes differ)", {differ});
     restore();
-    ds_wr16(KV_DT, NOMINAL);
+    ds_wr16(KV_DT, FT_NOMINAL);
   }
 
   // E: climb.
@@ -196,9 +196,9 @@ void run_mode(const Rig& r, const std::string& type, int16_t mode) {
     for (frame = 1501; frame <= 1900; ++frame) {
       wr(p, PLANE_PITCH_IN, law((60 - int32_t{vz(r)}) / 2 - pitch_rate(r) / 8));
       step(r, mode);
-      if (traced(frame)) print_climb(frame, r);
+      if (ft_traced(frame)) print_climb(frame, r);
     }
-    check(rd32(p, OBJ_ALT) > alt0 + 1000, "climb: altitude %ld -> %ld, vz %d", {dos_long(alt0), dos_long(rd32(p, OBJ_ALT)), vz(r)});
+    ft_check(rd32(p, OBJ_ALT) > alt0 + 1000, "climb: altitude %ld -> %ld, vz %d", {dos_long(alt0), dos_long(rd32(p, OBJ_ALT)), vz(r)});
   }
 
   // F: turn.
@@ -218,15 +218,15 @@ void run_mode(const Rig& r, const std::string& type, int16_t mode) {
         if (rate == target) ++at_target;
       }
       if (rate > peak) peak = rate;
-      if (traced(frame)) print_turn(frame, r);
+      if (ft_traced(frame)) print_turn(frame, r);
     }
     if (mode == FM_MODE_SIMPLE)
-      check(at_target >= 1 && peak <= target, "roll rate reached the modelled target %d (%d frames at it, peak %d)", {target, at_target, peak});
+      ft_check(at_target >= 1 && peak <= target, "roll rate reached the modelled target %d (%d frames at it, peak %d)", {target, at_target, peak});
     else
-      check(target / 2 < peak && peak <= target, "roll rate peak %d approaches the modelled target %d (%d frames at it)",
+      ft_check(target / 2 < peak && peak <= target, "roll rate peak %d approaches the modelled target %d (%d frames at it)",
             {peak, target, at_target});
     const auto h1 = static_cast<uint16_t>(rd(p, OBJ_HEADING));
-    check(h1 != h0, "turn: heading %u -> %u, roll %d", {h0, h1, rd(p, OBJ_ROLL)});
+    ft_check(h1 != h0, "turn: heading %u -> %u, roll %d", {h0, h1, rd(p, OBJ_ROLL)});
   }
 
   // G: level.
@@ -234,7 +234,7 @@ void run_mode(const Rig& r, const std::string& type, int16_t mode) {
     wr(p, PLANE_ROLL_IN, sar16(neg16(rd(p, OBJ_ROLL)), 6));
     level_law(r);
     step(r, mode);
-    if (traced(frame)) print_level(frame, r);
+    if (ft_traced(frame)) print_level(frame, r);
   }
 
   // H: stall.
@@ -244,7 +244,7 @@ void run_mode(const Rig& r, const std::string& type, int16_t mode) {
   for (frame = 2801; frame <= 4300; ++frame) {
     wr(p, PLANE_PITCH_IN, 256);
     step(r, mode);
-    if (traced(frame)) print_state(frame, p, r.names[4]);
+    if (ft_traced(frame)) print_state(frame, p, r.names[4]);
     if (ds_rd8(at(p, PLANE_FM + FM_FLAGS)) & FMF_STALLED) {
       stall_frame = frame;
       break;
@@ -254,7 +254,7 @@ void run_mode(const Rig& r, const std::string& type, int16_t mode) {
     const int16_t aoa = rd(p, PLANE_FM + FM_AOA);
     const int16_t abs_aoa = aoa == INT16_MIN ? int16_t{0x7FFF} : static_cast<int16_t>(mag(aoa));
     if (stall_frame >= 0) print_state(stall_frame, p, selftest_str("STALL"));
-    check(stall_frame >= 0 && abs_aoa > rd(r.fmd, FMD_STALL_AOA), "stall flag at frame %d with |alpha| %d > FMD+02 %d",
+    ft_check(stall_frame >= 0 && abs_aoa > rd(r.fmd, FMD_STALL_AOA), "stall flag at frame %d with |alpha| %d > FMD+02 %d",
           {static_cast<int16_t>(stall_frame), abs_aoa, rd(r.fmd, FMD_STALL_AOA)});
   }
 
@@ -268,19 +268,19 @@ void run_mode(const Rig& r, const std::string& type, int16_t mode) {
   for (int i = 0; i < 3000; ++i, ++frame) {
     wr(p, PLANE_PITCH_IN, law((-int32_t{vz(r)} - 20) / 2 - pitch_rate(r) / 8));
     step(r, mode);
-    if (traced(frame)) print_state(frame, p, land);
+    if (ft_traced(frame)) print_state(frame, p, land);
     if (add16(rd(p, PLANE_GROUND_H), rd(r.fmd, FMD_GEAR_HEIGHT)) >= rd32(p, OBJ_ALT)) {
       contact = frame;
       break;
     }
   }
   if (contact >= 0) print_state(contact, p, selftest_str("GROUND"));
-  check(contact >= 0 && ds_rd8(at(p, PLANE_FM + FM_TOUCHDOWN)) > 0 && ds_rd8(KV_TOUCHDOWN) == 1,
+  ft_check(contact >= 0 && ds_rd8(at(p, PLANE_FM + FM_TOUCHDOWN)) > 0 && ds_rd8(KV_TOUCHDOWN) == 1,
         "ground contact at frame %d: landing damage level %d (gear up => >= 1), belly latch %d",
         {static_cast<int16_t>(contact), ds_rd8(at(p, PLANE_FM + FM_TOUCHDOWN)), ds_rd8(KV_TOUCHDOWN)});
 
   // J: resting on the ground.
-  check(add16(rd(p, PLANE_GROUND_H), rd(r.fmd, FMD_GEAR_HEIGHT)) == rd32(p, OBJ_ALT) && vz(r) >= 0,
+  ft_check(add16(rd(p, PLANE_GROUND_H), rd(r.fmd, FMD_GEAR_HEIGHT)) == rd32(p, OBJ_ALT) && vz(r) >= 0,
         "on the ground: z = gear height + ground, vz %d >= 0", {vz(r)});
 }
 
@@ -302,7 +302,7 @@ std::vector<std::string> fmd_types() {
 
 int sim_world_a_entry() { return sim_world_a_dev_test(); }
 
-const bool registered = [] {
+const bool ft_registered = [] {
   dev_test_entries.sim_world_a = sim_world_a_entry;
   return true;
 }();
@@ -317,17 +317,17 @@ int fm_trace_every() {
 }
 
 int test_fm() {
-  failures = 0;
-  every = fm_trace_every();
+  ft_failures = 0;
+  ft_every = fm_trace_every();
   const std::vector<std::string> types = fmd_types();
   ds_wr16(KV_VEL_FACTOR, VEL_FACTOR);
   ds_wr16(KV_GRAVITY, GRAVITY);
   ds_wr16(KV_REALISM_SET, 1);
-  ds_wr16(KV_DT, NOMINAL);
+  ds_wr16(KV_DT, FT_NOMINAL);
   const bool full = dt_scale(256) == 256;
   ds_wr16(KV_DT, HALF);
   const bool half = dt_scale(256) == 128;
-  ds_wr16(KV_DT, NOMINAL);
+  ds_wr16(KV_DT, FT_NOMINAL);
   if (!full || !half) {
     selftest_say("dt_scale is a stub returning its argument: link order problem\n");
     return 4;
@@ -337,12 +337,12 @@ int test_fm() {
   selftest_say("\n");
   const uint16_t sp = dg_sp;
   Rig r;
-  r.plane = stk_alloc(TEST_PLANE_BYTES);
-  r.orient = stk_alloc(TEST_ORIENT_BYTES);
-  r.block = stk_alloc(TEST_BLOCK_BYTES);
-  r.save_plane = stk_alloc(TEST_PLANE_BYTES);
+  r.plane = stk_alloc(FT_TEST_PLANE_BYTES);
+  r.orient = stk_alloc(FT_TEST_ORIENT_BYTES);
+  r.block = stk_alloc(FT_TEST_BLOCK_BYTES);
+  r.save_plane = stk_alloc(FT_TEST_PLANE_BYTES);
   r.save_orient = stk_alloc(ORIENT_SAVED);
-  r.keep = stk_alloc(TEST_PLANE_BYTES);
+  r.keep = stk_alloc(FT_TEST_PLANE_BYTES);
   const char* names[] = {"cruise", "climb", "turn", "level", "stall"};
   for (int i = 0; i < 5; ++i) r.names[i] = selftest_str(names[i]);
   for (const std::string& t : types) {
@@ -352,7 +352,7 @@ int test_fm() {
     r.fmd = selftest_load_file(fname, FMD_SIZE);
     if (r.fmd == 0) {
       selftest_say("%s not found\n", {fname});
-      ++failures;
+      ++ft_failures;
       dg_sp = tsp;
       continue;
     }
@@ -364,8 +364,8 @@ int test_fm() {
     dg_sp = tsp;
   }
   dg_sp = sp;
-  selftest_say("VRNH_TEST=fm: %d failure(s)\n", {static_cast<int16_t>(failures)});
-  return failures == 0 ? 0 : 4;
+  selftest_say("VRNH_TEST=fm: %d failure(s)\n", {static_cast<int16_t>(ft_failures)});
+  return ft_failures == 0 ? 0 : 4;
 }
 
 int sim_world_a_dev_test() {
@@ -380,7 +380,7 @@ int sim_world_a_dev_test() {
   }
   ds_wr16(KV_MAIN_WORD, KV_MAIN_WORD_VALUE);
   vol_init(0, 0, 0);
-  every = fm_trace_every();
+  ft_every = fm_trace_every();
   const int result = std::strcmp(t, "fm") == 0 ? test_fm() : swa_test_ballistics();
   rtl_fflush(rtl_stdout_fp());
   return result;

@@ -25,9 +25,9 @@ namespace {
 // Bytes of a formation type's row: 4 slots of one svec.
 constexpr uint32_t FORM_ROW_BYTES = 4 * SVEC_SIZE;
 
-uint16_t flight_of(uint16_t plane) { return ds_rd16(at(plane, OBJ_FLIGHT)); }
-uint16_t state_of(uint16_t obj) { return ds_rd16(at(obj, OBJ_BRAIN + BRAIN_STATE)); }
-void enter(uint16_t plane, uint16_t state) { brain_set_state(at(plane, OBJ_BRAIN), state); }
+uint16_t ff_flight_of(uint16_t plane) { return ds_rd16(at(plane, OBJ_FLIGHT)); }
+uint16_t ff_state_of(uint16_t obj) { return ds_rd16(at(obj, OBJ_BRAIN + BRAIN_STATE)); }
+void ff_enter(uint16_t plane, uint16_t state) { brain_set_state(at(plane, OBJ_BRAIN), state); }
 
 void swap_xz(uint16_t v) {
   const uint16_t x = ds_rd16(at(v, SVEC_X));
@@ -42,18 +42,18 @@ uint16_t angle_gap(int16_t a, int16_t b) {
 }
 bool below(uint16_t gap, int16_t tol) { return tol > 0 && gap < static_cast<uint16_t>(tol); }
 
-void next_task_or_join(uint16_t plane) {
+void ff_next_task_or_join(uint16_t plane) {
   if (plane_in_formation(plane) != 0)
     st_next_task(plane);
   else
-    enter(plane, KV_STATE_JOIN);
+    ff_enter(plane, KV_STATE_JOIN);
 }
 
 // The join and keep_form steering: 7 when in the slot; 0 when the flight
 // has no live member to fly on (the leader, at *leader).
 int16_t join_slot(uint16_t plane, uint16_t& leader) {
   const uint16_t off = my_formation_offset(plane);
-  leader = first_alive_of(flight_of(plane));
+  leader = first_alive_of(ff_flight_of(plane));
   if (leader == 0) return 0;
   return fly_formation_slot(plane, off, leader, JOIN_TOLERANCE, JOIN_TOLERANCE, JOIN_DIST);
 }
@@ -61,7 +61,7 @@ bool leader_ready(uint16_t leader) { return (ds_rd8(at(leader, OBJ_BITS_LAST)) &
 
 // The escort's station offset from its script group record, to `v`.
 void escort_offset(uint16_t plane, uint16_t v) {
-  const far_ptr group = ds_rd32(at(flight_of(plane), FLT_SCRIPT_GROUP));
+  const far_ptr group = ds_rd32(at(ff_flight_of(plane), FLT_SCRIPT_GROUP));
   for (uint16_t i = 0; i < SVEC_SIZE; ++i) ds_wr8(at(v, i), fp_rd8(far_seg(group), u16(far_off(group) + SCRIPT_GROUP_ESCORT + i)));
 }
 
@@ -128,25 +128,25 @@ int16_t fly_formation_slot(uint16_t plane, uint16_t offset, uint16_t leader, int
 
 int16_t st_join_steer(uint16_t plane) {
   uint16_t leader = 0;
-  if (join_slot(plane, leader) == 7 && leader_ready(leader)) enter(plane, KV_STATE_KEEP_FORM);
+  if (join_slot(plane, leader) == 7 && leader_ready(leader)) ff_enter(plane, KV_STATE_KEEP_FORM);
   return 0;
 }
 
 int16_t st_keep_formation_steer(uint16_t plane) {
   uint16_t leader = 0;
   const int16_t bits = join_slot(plane, leader);
-  if (leader != 0 && (bits != 7 || !leader_ready(leader))) enter(plane, KV_STATE_JOIN);
+  if (leader != 0 && (bits != 7 || !leader_ready(leader))) ff_enter(plane, KV_STATE_JOIN);
   return 0;
 }
 
 int16_t st_escort_join_steer(uint16_t plane) {
   for (uint16_t i = KV_ESCORT_DIST; i < KV_TASK_TARGET; ++i) ds_wr8(i, 0);
-  const uint16_t f = flight_of(plane);
+  const uint16_t f = ff_flight_of(plane);
   const uint16_t e = ds_rd16(at(f, FLT_COVER));
   const uint16_t lead = first_alive_of(e);
   ds_wr16(KV_ESCORT_LEAD, lead);
   if (lead == 0) {
-    next_task_or_join(plane);
+    ff_next_task_or_join(plane);
     return 0;
   }
   const uint32_t d = ldist2(at(plane, OBJ_POS), at(lead, OBJ_POS));
@@ -163,7 +163,7 @@ int16_t st_escort_join_steer(uint16_t plane) {
     if (wp != 0 && (ds_rd8(at(e, FLT_FLAGS59)) & FLT59_HELD) == 0) {
       const uint16_t ewp = wp_current_pos(at(e, FLT_WP_INDEX));
       if (ewp != 0 && ldist2(ewp, wp) < static_cast<uint32_t>(ESCORT_WP_NEAR_DIST))
-        aim = state_of(lead) == KV_STATE_WAYPOINTS ? at(lead, OBJ_POS) : wp;
+        aim = ff_state_of(lead) == KV_STATE_WAYPOINTS ? at(lead, OBJ_POS) : wp;
     }
     fly_to_point(plane, aim, 0, 0, 0);
   }
@@ -172,9 +172,9 @@ int16_t st_escort_join_steer(uint16_t plane) {
 }
 
 int16_t st_escort_fly_steer(uint16_t plane) {
-  const uint16_t lead = first_alive_of(ds_rd16(at(flight_of(plane), FLT_ESCORTED)));
+  const uint16_t lead = first_alive_of(ds_rd16(at(ff_flight_of(plane), FLT_ESCORTED)));
   if (lead == 0) {
-    next_task_or_join(plane);
+    ff_next_task_or_join(plane);
     return 0;
   }
   const uint16_t sp = dg_sp;

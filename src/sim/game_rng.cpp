@@ -18,7 +18,7 @@ void locked_draw(uint16_t state) {
   if (hook != 0) codeptr_call(hook);
 }
 
-uint16_t draw(uint16_t state) {
+uint16_t gr_draw(uint16_t state) {
   const uint8_t j = ds_rd8(at(state, RNG_J));
   ds_wr8(at(state, RNG_J), static_cast<uint8_t>(j + 1));
   const uint8_t k = ds_rd8(at(state, RNG_K));
@@ -49,7 +49,7 @@ uint16_t kv_rng_next(uint16_t state) {
     locked_draw(state);
     return 0xFFFF;
   }
-  return draw(state);
+  return gr_draw(state);
 }
 
 int16_t rng_mod(uint16_t state, int16_t n) {
@@ -58,7 +58,7 @@ int16_t rng_mod(uint16_t state, int16_t n) {
   if (locked(state))
     locked_draw(state);
   else
-    v = draw(state) & 0x7FFF;
+    v = gr_draw(state) & 0x7FFF;
   return static_cast<int16_t>(v % static_cast<uint16_t>(n));
 }
 
@@ -67,7 +67,7 @@ int16_t rng_chance(uint16_t state, int16_t percent) {
   if (locked(state))
     locked_draw(state);
   else
-    t = draw(state) & 0x0FFF;
+    t = gr_draw(state) & 0x0FFF;
   // 41 x percent in 16 bits, compared as a signed number.
   const auto chance = static_cast<int16_t>(static_cast<uint16_t>(41u * static_cast<uint16_t>(percent)));
   return chance > t ? 1 : 0;

@@ -33,8 +33,8 @@ namespace {
 
 constexpr uint16_t ANG_SIZE = ANGLES3_SIZE;
 constexpr uint16_t ZONE_SIZE = 8;  // two pitch bounds, heading low and high
-constexpr uint16_t RADIO_RECORD_BYTES = 24;
-constexpr uint16_t RADIO_PLANE = 22;
+constexpr uint16_t GUNN_RADIO_RECORD_BYTES = 24;
+constexpr uint16_t GUNN_RADIO_PLANE = 22;
 constexpr uint8_t AI_CLASS_BOMBER = 3;
 constexpr int16_t SHOT_TEST_OBJECTS = 50;
 constexpr int16_t UNSKILLED_DROP = 100;  // gunners aiming at the player with realism byte 0
@@ -43,18 +43,18 @@ constexpr int16_t CROSSED_MUL = 75;
 constexpr unsigned CROSSED_SHIFT = 7;
 // The tail test's windows.
 constexpr uint32_t TAIL_NEAR = 300, TAIL_FAR = 6999;
-constexpr int16_t TAIL_PITCH_LO = -2800, TAIL_PITCH_HI = 2799;
+constexpr int16_t GUNN_TAIL_PITCH_LO = -2800, TAIL_PITCH_HI = 2799;
 constexpr int16_t TAIL_HEADING_LO = -4000, TAIL_HEADING_HI = 3999;
 constexpr uint16_t SCATTER_MASK = 0x7F;
 constexpr uint16_t QUALITY_MASK = 0xFF;
 constexpr uint32_t ERR_LIMIT = 256;
 
-void or8(uint16_t off, uint8_t bits) { ds_wr8(off, static_cast<uint8_t>(ds_rd8(off) | bits)); }
+void gunn_or8(uint16_t off, uint8_t bits) { ds_wr8(off, static_cast<uint8_t>(ds_rd8(off) | bits)); }
 void clear8(uint16_t off, uint8_t bits) { ds_wr8(off, static_cast<uint8_t>(ds_rd8(off) & ~bits)); }
 bool has8(uint16_t off, uint8_t bits) { return (ds_rd8(off) & bits) != 0; }
 
-uint16_t player() { return ds_rd16(KV_PLAYER_PLANE); }
-uint8_t ai_class(uint16_t plane) { return ds_rd8(at(plane_aircraft_rec(plane), AIRCRAFT_AI_CLASS)); }
+uint16_t gunn_player() { return ds_rd16(KV_PLAYER_PLANE); }
+uint8_t gunn_ai_class(uint16_t plane) { return ds_rd8(at(plane_aircraft_rec(plane), AIRCRAFT_AI_CLASS)); }
 
 bool has_a(uint16_t flags) { return (flags & (GUNS_A_SINGLE | GUNS_A_PAIR)) != 0; }
 bool has_b(uint16_t flags) { return (flags & (GUNS_B_SINGLE | GUNS_B_PAIR)) != 0; }
@@ -130,7 +130,7 @@ uint16_t aim_solution(uint16_t p, uint16_t t) {
     const uint16_t record = at(list, GUNS_RECORDS + uint32_t(i) * GUN_REC_SIZE);
     if (i < v) {
       // Of the fixed groups only the first is aimed, never the player's.
-      if (i != 0 || p == player() || has8(at(p, OBJ_FLAGS27), OBJ27_FIXED_EMPTY)) continue;
+      if (i != 0 || p == gunn_player() || has8(at(p, OBJ_FLAGS27), OBJ27_FIXED_EMPTY)) continue;
       for (uint16_t k = 0; k < LVEC_SIZE; k += 4) ds_wr32(at(m, k), ds_rd32(at(p_pos, k)));
     } else {
       if (ds_rd16(at(state, uint32_t(i) * GST_SIZE + GST_ROUNDS)) == 0) continue;
@@ -169,11 +169,11 @@ uint16_t gun_solution(uint16_t p) {
   const uint16_t s = aim_solution(p, ds_rd16(at(p, PLANE_TARGET)));
   const uint16_t before = ds_rd16(at(cached, AIM_GUN));
   for (uint16_t i = 0; i < AIM_SIZE; ++i) ds_wr8(at(cached, i), ds_rd8(at(s, i)));
-  or8(at(p, OBJ_FLAGS26), OBJ26_AIM_CACHED);
+  gunn_or8(at(p, OBJ_FLAGS26), OBJ26_AIM_CACHED);
   if (ds_rd16(at(cached, AIM_GUN)) != before) {
     // Another gun bears: its gunner waits for a fresh burst.
     ds_wr16(at(p, PLANE_BURST), 0);
-    or8(at(p, OBJ_FLAGS31), OBJ31_HOLD_FIRE);
+    gunn_or8(at(p, OBJ_FLAGS31), OBJ31_HOLD_FIRE);
   }
   return cached;
 }
@@ -189,8 +189,8 @@ int16_t shot_quality(uint16_t s, int16_t accuracy, int16_t least) {
 }
 
 void ai_fire(uint16_t p, int16_t gun, uint16_t angles, int32_t, int16_t scattered) {
-  or8(at(p, OBJ_BITS_LAST), BITS_FIRED);
-  or8(at(p, OBJ_BITS_NOW), BITS_FIRED);
+  gunn_or8(at(p, OBJ_BITS_LAST), BITS_FIRED);
+  gunn_or8(at(p, OBJ_BITS_NOW), BITS_FIRED);
   StackMark mark;
   const uint16_t shot = stk_alloc(SHOT_SIZE);
   ds_wr16(at(shot, SHOT_OWNER), p);
@@ -208,14 +208,14 @@ void ai_fire(uint16_t p, int16_t gun, uint16_t angles, int32_t, int16_t scattere
   const uint16_t r = swb_rng() & BURST_MASK;
   const int16_t wild = rd(at(plane_pilot(p), PP_GUN_ACCURACY)) < static_cast<int16_t>(r) ? 1 : 0;
   const uint8_t spawned = gun_fire(scattered == wild ? FIRE_BOTH : FIRE_A, p, angles, shot);
-  if (spawned != 0 && fixed_guns_loaded(p) == 0) or8(at(p, OBJ_FLAGS27), OBJ27_FIXED_EMPTY);
+  if (spawned != 0 && fixed_guns_loaded(p) == 0) gunn_or8(at(p, OBJ_FLAGS27), OBJ27_FIXED_EMPTY);
 }
 
 void all_gunnery() {
   if (ds_rd8(KV_MISSION_KIND) == MISSION_NO_GUNNERY) return;
   const int16_t n = rd(KV_PLANE_COUNT);
   const uint16_t planes = ds_rd16(KV_PLANE_LIST);
-  const uint16_t me = player();
+  const uint16_t me = gunn_player();
   for (int16_t i = 0; i < n; ++i) {
     const uint16_t p = ds_rd16(at(planes, 2u * uint32_t(i)));
     clear8(at(p, OBJ_FLAGS26), OBJ26_AIM_CACHED);
@@ -225,13 +225,13 @@ void all_gunnery() {
     const uint16_t s = gun_solution(p);
     if (timer16_dec(at(p, PLANE_BURST)) == 0 && !has8(at(p, OBJ_FLAGS31), OBJ31_HOLD_FIRE)) {
       ds_wr16(at(p, PLANE_BURST), u16(PAUSE_BASE + (swb_rng() & PAUSE_MASK)));
-      or8(at(p, OBJ_FLAGS31), OBJ31_HOLD_FIRE);
+      gunn_or8(at(p, OBJ_FLAGS31), OBJ31_HOLD_FIRE);
     }
     const int16_t gun = rd(at(s, AIM_GUN));
     if (gun < 0 || ds_rd8(at(s, AIM_PITCH_ERR)) == AIM_NO_ERR) continue;
     int16_t accuracy = 0, least = 0;
     if (gun >= 1) {
-      const bool c3 = ai_class(p) == AI_CLASS_BOMBER;
+      const bool c3 = gunn_ai_class(p) == AI_CLASS_BOMBER;
       accuracy = rd(c3 ? KV_GUNNER_ACCURACY_C3 : KV_GUNNER_ACCURACY);
       least = rd(c3 ? KV_GUNNER_LEAST_C3 : KV_GUNNER_LEAST);
       if (t == me && ds_rd8(KV_REALISM_AI) == 0) {
@@ -261,8 +261,8 @@ void all_gunnery() {
     ds_wr16(at(angles, ANG_PITCH), u16(add16(pitch, rd(at(p, OBJ_PITCH)))));
     ds_wr16(at(angles, ANG_ROLL), ds_rd16(at(p, OBJ_ROLL)));
     ds_wr16(at(angles, ANG_HEADING), u16(add16(heading, rd(at(p, OBJ_HEADING)))));
-    or8(at(t, OBJ_NEAR_BITS), BITS_SHOT_AT);
-    or8(at(t, OBJ_BITS_NOW + 1), BITS_SHOT_AT);
+    gunn_or8(at(t, OBJ_NEAR_BITS), BITS_SHOT_AT);
+    gunn_or8(at(t, OBJ_BITS_NOW + 1), BITS_SHOT_AT);
     if (timer16_dec(KV_FIRE_WARNING) == 0 && t == me && ds_rd8(KV_REALISM_WARN) == 0) {
       ds_wr16(KV_FIRE_WARNING, u16(FIRE_WARNING_PERIOD));
       shell_calls().msg_show(shell_calls().str(MSG_GROUP, MSG_FIRED_AT), 1, 0);
@@ -271,15 +271,15 @@ void all_gunnery() {
     if (fighter && fixed_guns_loaded(p) == 0) continue;
     ai_fire(p, gun, angles, rd32(at(s, AIM_DIST)), scattered);
     if (p == me && !has8(at(p, OBJ_FLAGS30), OBJ30_TOLD_STATION) && station_first(at(p, OBJ_GUN_LIST)) == 0) {
-      or8(at(p, OBJ_FLAGS30), OBJ30_TOLD_STATION);
+      gunn_or8(at(p, OBJ_FLAGS30), OBJ30_TOLD_STATION);
       shell_calls().msg_show(shell_calls().str(MSG_GROUP, MSG_STATION_EMPTY), 3,
                              shell_calls().str(TEXT_GROUP, TEXT_STATION));
     }
     if (fighter && fixed_guns_loaded(p) == 0 && ds_rd16(at(p, OBJ_FLIGHT)) == ds_rd16(at(me, OBJ_FLIGHT)) &&
         plane_in_formation(me) != 0) {
-      const uint16_t rec = stk_alloc(RADIO_RECORD_BYTES);
-      for (uint16_t k = 0; k < RADIO_RECORD_BYTES; ++k) ds_wr8(at(rec, k), 0);
-      ds_wr16(at(rec, RADIO_PLANE), p);
+      const uint16_t rec = stk_alloc(GUNN_RADIO_RECORD_BYTES);
+      for (uint16_t k = 0; k < GUNN_RADIO_RECORD_BYTES; ++k) ds_wr8(at(rec, k), 0);
+      ds_wr16(at(rec, GUNN_RADIO_PLANE), p);
       flight_calls().radio_queue7(RADIO_GUNS_EMPTY, rec, 0);
     }
   }
@@ -305,8 +305,8 @@ void player_threat_update(uint16_t w) {
   }
   alert_victim(w, o);
   if (has8(at(w, OBJ_BITS_LAST + 2), BITS_PLAYER_FIRED)) {
-    or8(at(o, OBJ_NEAR_BITS), BITS_SHOT_AT);
-    or8(at(o, OBJ_BITS_NOW + 1), BITS_SHOT_AT);
+    gunn_or8(at(o, OBJ_NEAR_BITS), BITS_SHOT_AT);
+    gunn_or8(at(o, OBJ_BITS_NOW + 1), BITS_SHOT_AT);
   }
 }
 
@@ -316,8 +316,8 @@ void ai_was_hit(uint16_t p) {
   const uint8_t hits = ds_rd8(at(p, PLANE_HITS));
   ds_wr8(at(p, PLANE_HITS), u8(hits + 1u));
   if (int16_t{hits} >= rd(at(plane_pilot(p), PP_HIT_TOLERANCE))) {
-    or8(at(p, OBJ_BITS_LAST + 2), BITS_HIT_OFTEN);
-    or8(at(p, OBJ_BITS_NOW + 2), BITS_HIT_OFTEN);
+    gunn_or8(at(p, OBJ_BITS_LAST + 2), BITS_HIT_OFTEN);
+    gunn_or8(at(p, OBJ_BITS_NOW + 2), BITS_HIT_OFTEN);
   }
 }
 
@@ -352,7 +352,7 @@ int16_t on_tail(uint16_t a, uint16_t b, uint16_t dir) {
   if (d < TAIL_NEAR || d > TAIL_FAR) return 0;
   for (const uint16_t plane : {a, b}) {
     const int16_t dp = rel_pitch(dir, plane), dh = rel_heading(dir, plane);
-    if (dp < TAIL_PITCH_LO || dp > TAIL_PITCH_HI || dh < TAIL_HEADING_LO || dh > TAIL_HEADING_HI) return 0;
+    if (dp < GUNN_TAIL_PITCH_LO || dp > TAIL_PITCH_HI || dh < TAIL_HEADING_LO || dh > TAIL_HEADING_HI) return 0;
   }
   return 1;
 }

@@ -21,15 +21,15 @@ void gun_sound_reset() { gun_sound_calls = {sx_play, sx_play_rsv}; }
 namespace {
 
 
-bool has_a(uint16_t flags) { return (flags & (GUNS_A_SINGLE | GUNS_A_PAIR)) != 0; }
-bool has_b(uint16_t flags) { return (flags & (GUNS_B_SINGLE | GUNS_B_PAIR)) != 0; }
+bool guns_has_a(uint16_t flags) { return (flags & (GUNS_A_SINGLE | GUNS_A_PAIR)) != 0; }
+bool guns_has_b(uint16_t flags) { return (flags & (GUNS_B_SINGLE | GUNS_B_PAIR)) != 0; }
 // Entries before the first station: the records of the groups present.
-uint16_t group_count(uint16_t flags) { return static_cast<uint16_t>((has_a(flags) ? 1 : 0) + (has_b(flags) ? 1 : 0)); }
+uint16_t group_count(uint16_t flags) { return static_cast<uint16_t>((guns_has_a(flags) ? 1 : 0) + (guns_has_b(flags) ? 1 : 0)); }
 
 // The bullet table's row of a type.
-uint16_t bullet_row(uint16_t type) { return at(ds_rd16(KV_BULLET_TABLE), uint32_t{type} * BULLET_REC_SIZE); }
+uint16_t guns_bullet_row(uint16_t type) { return at(ds_rd16(KV_BULLET_TABLE), uint32_t{type} * BULLET_REC_SIZE); }
 
-bool is_player(uint16_t object) { return object == ds_rd16(KV_PLAYER_PLANE); }
+bool guns_is_player(uint16_t object) { return object == ds_rd16(KV_PLAYER_PLANE); }
 
 // The refire test of bullet_spawn and gun_ready: the time since the last
 // shot, unsigned, against the type's interval sign-extended as the DOS
@@ -43,7 +43,7 @@ void play_gun_sound(uint16_t object, uint16_t type) {
   const auto effect = static_cast<int16_t>(static_cast<int8_t>(ds_rd8(at(KV_GUN_SOUND, type))));
   const uint16_t pos = at(object, OBJ_POS);
   const uint16_t vel = at(object, PLANE_FM + FM_WORLD_DISP);
-  if (is_player(object))
+  if (guns_is_player(object))
     gun_sound_calls.play_rsv(effect, pos, vel, 1);
   else
     gun_sound_calls.play(effect, pos, vel, 0);
@@ -59,11 +59,11 @@ void show_text(uint16_t ptr) {
 
 void bullets_reset() { ds_wr16(KV_GUNS_FIRED, 0); }
 
-int16_t gun_type_speed(uint16_t record) { return rd(at(bullet_row(ds_rd16(at(record, GUN_BULLET))), BULLET_SPEED)); }
+int16_t gun_type_speed(uint16_t record) { return rd(at(guns_bullet_row(ds_rd16(at(record, GUN_BULLET))), BULLET_SPEED)); }
 int16_t gun_type_refire(uint16_t record) {
-  return rd(at(bullet_row(ds_rd16(at(record, GUN_BULLET))), BULLET_REFIRE));
+  return rd(at(guns_bullet_row(ds_rd16(at(record, GUN_BULLET))), BULLET_REFIRE));
 }
-int16_t gun_type_range(uint16_t type) { return rd(at(bullet_row(type), BULLET_RANGE)); }
+int16_t gun_type_range(uint16_t type) { return rd(at(guns_bullet_row(type), BULLET_RANGE)); }
 void gun_sound(uint16_t object, uint16_t type) { play_gun_sound(object, type); }
 
 int16_t gun_ready(uint16_t record, uint16_t state) {
@@ -79,7 +79,7 @@ uint8_t gun_fire(int16_t selector, uint16_t plane, uint16_t angles, uint16_t des
   uint8_t result = 0;
   int16_t sound = -1;
   if (selector > FIRE_BOTH) {
-    const int k = selector - 2 - (has_a(flags) ? 0 : 1) - (has_b(flags) ? 0 : 1);
+    const int k = selector - 2 - (guns_has_a(flags) ? 0 : 1) - (guns_has_b(flags) ? 0 : 1);
     const uint16_t record = at(ds_rd16(KV_GUN_RECORD), static_cast<uint32_t>(k * GUN_REC_SIZE));
     const uint16_t entry = at(ds_rd16(KV_GUN_ENTRY), static_cast<uint32_t>(k * GST_SIZE));
     ds_wr16(KV_GUN_RECORD, record);
@@ -93,17 +93,17 @@ uint8_t gun_fire(int16_t selector, uint16_t plane, uint16_t angles, uint16_t des
     if (flags < GUNS_A_SELECTED) return 0;
     groups = flags >> 14;
   }
-  if ((groups & 1) && has_a(flags)) {
+  if ((groups & 1) && guns_has_a(flags)) {
     if (gun_group(plane, angles, descriptor, flags, 0, result, sound) == -1) return 0;
   }
-  if ((groups & 2) && has_b(flags)) {
-    if (has_a(flags)) {
+  if ((groups & 2) && guns_has_b(flags)) {
+    if (guns_has_a(flags)) {
       ds_wr16(KV_GUN_RECORD, at(ds_rd16(KV_GUN_RECORD), GUN_REC_SIZE));
       ds_wr16(KV_GUN_ENTRY, at(ds_rd16(KV_GUN_ENTRY), GST_SIZE));
     }
     if (gun_group(plane, angles, descriptor, flags, 1, result, sound) == -1) return 0;
   }
-  if (is_player(ds_rd16(at(descriptor, SHOT_OWNER))) && ds_rd8(KV_REALISM_AMMO) != 0 && ds_rd16(KV_ROUNDS_A) == 0 &&
+  if (guns_is_player(ds_rd16(at(descriptor, SHOT_OWNER))) && ds_rd8(KV_REALISM_AMMO) != 0 && ds_rd16(KV_ROUNDS_A) == 0 &&
       ds_rd16(KV_ROUNDS_B) == 0)
     ds_wr8(KV_GUNS_EMPTY, 1);
   if (sound != -1) play_gun_sound(plane, static_cast<uint16_t>(sound));
@@ -113,7 +113,7 @@ uint8_t gun_fire(int16_t selector, uint16_t plane, uint16_t angles, uint16_t des
 int16_t gun_group(uint16_t plane, uint16_t angles, uint16_t descriptor, uint16_t flags, int16_t group,
                   uint8_t& result, int16_t& sound) {
   const uint16_t jam = group == 0 ? KV_JAM_A : KV_JAM_B;
-  const bool player = is_player(plane);
+  const bool player = guns_is_player(plane);
   if (ds_rd16(jam) != 0 && player) {
     shell_calls().msg_show(shell_calls().str(JAM_MSG_GROUP, JAM_MSG_INDEX), 1, 0);
     return -1;
@@ -160,14 +160,14 @@ int16_t bullet_spawn(int16_t side, int16_t pitch_offset, int16_t heading_offset,
   const uint16_t entry = ds_rd16(KV_GUN_ENTRY);
   if (rd(at(entry, GST_ROUNDS)) <= 0 || !refire_passed(record, entry)) return 0;
   const uint16_t owner = ds_rd16(at(descriptor, SHOT_OWNER));
-  const bool player = is_player(owner);
+  const bool player = guns_is_player(owner);
   const uint16_t pool = ds_rd16(KV_ORD_POOL);
   if (player && pool_field0(pool) == 0) ordnance_make_room(1);
   const far_ptr item = pool_alloc_zero(pool);
   if (item == 0) return 0;
 
   const uint16_t type = ds_rd16(at(record, GUN_BULLET));
-  const uint16_t row = bullet_row(type);
+  const uint16_t row = guns_bullet_row(type);
   if (!(player && ds_rd8(KV_REALISM_AMMO) == 0)) {
     const int rounds = rd(at(entry, GST_ROUNDS)) - rd(at(KV_ROUNDS_PER_SHOT, 2u * type));
     ds_wr16(at(entry, GST_ROUNDS), static_cast<uint16_t>(rounds < 0 ? 0 : rounds));
@@ -249,7 +249,7 @@ void station_cycle(uint16_t guns) {
   const uint16_t list = ds_rd16(guns);
   const uint16_t state = ds_rd16(at(guns, 2));
   const uint16_t flags = ds_rd16(at(list, GUNS_FLAGS));
-  const bool a = has_a(flags), b = has_b(flags);
+  const bool a = guns_has_a(flags), b = guns_has_b(flags);
   if (a != b) {
     show_text(a ? KV_GUN_TEXT_A : KV_GUN_TEXT_B);
     return;

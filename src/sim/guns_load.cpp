@@ -18,8 +18,8 @@ using namespace fields;
 namespace {
 
 
-bool has_a(uint16_t flags) { return (flags & (GUNS_A_SINGLE | GUNS_A_PAIR)) != 0; }
-bool has_b(uint16_t flags) { return (flags & (GUNS_B_SINGLE | GUNS_B_PAIR)) != 0; }
+bool gl_has_a(uint16_t flags) { return (flags & (GUNS_A_SINGLE | GUNS_A_PAIR)) != 0; }
+bool gl_has_b(uint16_t flags) { return (flags & (GUNS_B_SINGLE | GUNS_B_PAIR)) != 0; }
 
 uint16_t slot_entry(int16_t slot, const char* who) {
   const uint16_t table = ds_rd16(KV_GUNLISTS);
@@ -54,7 +54,7 @@ const char* gunlist_fault(const std::vector<uint8_t>& file, bool ship, uint16_t 
   if (n * rec + GUNS_RECORDS > room) return "more records than the mission arena holds";
   const uint16_t flags = type_le16(file, GUNS_FLAGS);
   if (!ship) {
-    const uint32_t needed = (has_a(flags) ? 1u : 0u) + (has_b(flags) ? 1u : 0u) + (flags & GUNS_STATIONS_MASK);
+    const uint32_t needed = (gl_has_a(flags) ? 1u : 0u) + (gl_has_b(flags) ? 1u : 0u) + (flags & GUNS_STATIONS_MASK);
     if (n < needed) return "fewer records than its groups and stations";
   }
   // Records past the end of a short file stay zero.
@@ -113,15 +113,15 @@ void gun_state_init(uint16_t pair, int16_t shift) {
     const uint16_t r = ds_rd16(at(list, GUNS_RECORDS + k * GUN_REC_SIZE + GUN_ROUNDS));
     ds_wr16(at(state, k * GST_SIZE + GST_ROUNDS), static_cast<uint16_t>(r << (shift & 15)));
   };
-  if (has_a(flags)) {
+  if (gl_has_a(flags)) {
     ds_wr16(at(state, i * GST_SIZE + GST_SIDE), (flags & GUNS_A_SINGLE) ? GST_SIDE_SINGLE : GST_SIDE_PAIR);
     rounds(i++);
     flags |= GUNS_A_SELECTED;
   }
-  if (has_b(flags)) {
+  if (gl_has_b(flags)) {
     ds_wr16(at(state, i * GST_SIZE + GST_SIDE), (flags & GUNS_B_SINGLE) ? GST_SIDE_SINGLE : GST_SIDE_PAIR);
     rounds(i++);
-    if (!has_a(flags)) flags |= GUNS_B_SELECTED;
+    if (!gl_has_a(flags)) flags |= GUNS_B_SELECTED;
   }
   for (uint16_t s = 0; s < (flags & GUNS_STATIONS_MASK); ++s) rounds(i++);
   ds_wr16(flags_at, flags);
@@ -158,13 +158,13 @@ uint16_t gunlist_attach(int16_t slot, uint16_t list_out, uint16_t state_out, uin
   load_gun_texts();
   const uint16_t flags = ds_rd16(at(list, GUNS_FLAGS));
   auto lamps = static_cast<uint8_t>(ds_rd8(KV_GUN_LAMPS) & ~(LAMP_A | LAMP_B));
-  if (has_a(flags)) {
+  if (gl_has_a(flags)) {
     ds_wr16(KV_ROUNDS_A, ds_rd16(at(state, GST_ROUNDS)));
     lamps |= LAMP_A;
   }
-  if (has_b(flags)) {
-    ds_wr16(KV_ROUNDS_B, ds_rd16(at(state, (has_a(flags) ? GST_SIZE : 0) + GST_ROUNDS)));
-    if (!has_a(flags)) lamps |= LAMP_B;
+  if (gl_has_b(flags)) {
+    ds_wr16(KV_ROUNDS_B, ds_rd16(at(state, (gl_has_a(flags) ? GST_SIZE : 0) + GST_ROUNDS)));
+    if (!gl_has_a(flags)) lamps |= LAMP_B;
   }
   ds_wr8(KV_GUN_LAMPS, lamps);
   return state;

@@ -29,9 +29,9 @@ constexpr int32_t CUBE_MUL = 148;  // a cube shape's half side: radius x 148 >> 
 constexpr int CUBE_SHIFT = 8;
 constexpr uint16_t LVEC_Z_OFF = 8;  // i32 altitude of an lvec
 
-int32_t alt_of(uint16_t v) { return static_cast<int32_t>(ds_rd32(at(v, LVEC_Z_OFF))); }
+int32_t hd_alt_of(uint16_t v) { return static_cast<int32_t>(ds_rd32(at(v, LVEC_Z_OFF))); }
 
-void copy_lvec(uint16_t dst, uint16_t src) {
+void hd_copy_lvec(uint16_t dst, uint16_t src) {
   for (uint16_t k = 0; k < LVEC_SIZE; k += 4) ds_wr32(at(dst, k), ds_rd32(at(src, k)));
 }
 void copy_lvec_from_far(uint16_t dst, far_ptr src) {
@@ -40,7 +40,7 @@ void copy_lvec_from_far(uint16_t dst, far_ptr src) {
 
 // Whether the point (x, y) lies within range of (px, py) on both axes, by
 // the library's absolute value of the 32-bit differences.
-bool within(int32_t x, int32_t y, int32_t px, int32_t py, int32_t range) {
+bool hd_within(int32_t x, int32_t y, int32_t px, int32_t py, int32_t range) {
   return rtl_labs(sub32(x, px)) <= range && rtl_labs(sub32(y, py)) <= range;
 }
 
@@ -126,24 +126,24 @@ far_ptr ground_object_test(far_ptr new_pos, far_ptr old_pos) {
 
 uint16_t ship_test(uint16_t point, uint16_t out) {
   const uint16_t c = stk_alloc(LVEC_SIZE), f = stk_alloc(LVEC_SIZE);
-  copy_lvec(c, point);
+  hd_copy_lvec(c, point);
   const int16_t ships = s16(ds_rd16(KV_SHIP_COUNT));
-  if (alt_of(c) > SHIP_DECK_TOP || ships <= 0) return 0;
+  if (hd_alt_of(c) > SHIP_DECK_TOP || ships <= 0) return 0;
   const uint16_t list = ds_rd16(layout_var(G_ship_list));
   for (int16_t i = 0; i < ships; ++i) {
     const uint16_t ship = ds_rd16(at(list, 2u * static_cast<uint16_t>(i)));
     if (ship_is_real(ship) == 0) continue;
-    if (!within(static_cast<int32_t>(ds_rd32(at(c, 0))), static_cast<int32_t>(ds_rd32(at(c, 4))),
+    if (!hd_within(static_cast<int32_t>(ds_rd32(at(c, 0))), static_cast<int32_t>(ds_rd32(at(c, 4))),
                 static_cast<int32_t>(ds_rd32(at(ship, OBJ_X))), static_cast<int32_t>(ds_rd32(at(ship, OBJ_Y))),
                 SHIP_NEAR))
       continue;
-    if (alt_of(c) < SHIP_DECK_TOP) ds_wr32(at(c, LVEC_Z_OFF), static_cast<uint32_t>(SHIP_DECK_TOP));
-    copy_lvec(f, c);
+    if (hd_alt_of(c) < SHIP_DECK_TOP) ds_wr32(at(c, LVEC_Z_OFF), static_cast<uint32_t>(SHIP_DECK_TOP));
+    hd_copy_lvec(f, c);
     ds_wr32(at(f, LVEC_Z_OFF), 0);
     const uint16_t hit =
         segment_hits_boxes(c, f, ds_rd16(at(ship, OBJ_ORIENT)), at(ship, OBJ_POS), ds_rd16(at(ship, OBJ_HITBOX)));
     if (hit != 0) {
-      copy_lvec(out, hit);
+      hd_copy_lvec(out, hit);
       return ship;
     }
   }
@@ -195,7 +195,7 @@ int16_t collect_objects_near(far_ptr list, int16_t n, far_ptr point, uint16_t ou
   int16_t count = 0;
   for (int16_t i = 0; i < n && count < max; ++i) {
     const far_ptr g = far_rd32(far_at(list, 4u * static_cast<uint16_t>(i)));
-    if (!within(static_cast<int32_t>(far_rd32(far_at(g, OBJ_X))), static_cast<int32_t>(far_rd32(far_at(g, OBJ_Y))), x,
+    if (!hd_within(static_cast<int32_t>(far_rd32(far_at(g, OBJ_X))), static_cast<int32_t>(far_rd32(far_at(g, OBJ_Y))), x,
                 y, range))
       continue;
     ds_wr32(at(out, 4u * static_cast<uint16_t>(count)), g);
@@ -209,7 +209,7 @@ int16_t collect_planes_near(uint16_t list, int16_t n, uint16_t point, uint16_t o
   int16_t count = 0;
   for (int16_t i = 0; i < n && count < max; ++i) {
     const uint16_t o = ds_rd16(at(list, 2u * static_cast<uint16_t>(i)));
-    if (!within(static_cast<int32_t>(ds_rd32(at(o, OBJ_X))), static_cast<int32_t>(ds_rd32(at(o, OBJ_Y))), x, y, range))
+    if (!hd_within(static_cast<int32_t>(ds_rd32(at(o, OBJ_X))), static_cast<int32_t>(ds_rd32(at(o, OBJ_Y))), x, y, range))
       continue;
     ds_wr16(at(out, 2u * static_cast<uint16_t>(count)), o);
     ++count;

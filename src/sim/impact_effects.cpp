@@ -41,7 +41,7 @@ constexpr uint16_t GBLOCK_KIND_MASK = 0x1F;
 constexpr uint16_t GBLOCK_SIDE0 = 0x02;     // a ground object of side 0 ...
 constexpr uint16_t GBLOCK_SIDE1 = 0x10;     // ... and of side 1
 constexpr uint16_t GROUND_TYPE_MASK = 0x1FFF;
-constexpr int16_t MSG_GROUP = 2;
+constexpr int16_t IE_MSG_GROUP = 2;
 constexpr int16_t MSG_OWN_SIDE = 3;         // "own side" text, on line 3
 constexpr int16_t MSG_OWN_SIDE_LINE = 3;
 constexpr int16_t MSG_DESTROYED = 14;       // the destroyed text before the name, on line 1
@@ -58,20 +58,20 @@ constexpr int32_t EFFECT_ALT = 1;
 constexpr unsigned FRACTION_BITS = 14;
 
 
-far_ptr ds_far(uint16_t off) { return make_far(cur_dgroup, off); }
-int16_t base() { return rd(KV_FX_SHAPE_BASE); }
+far_ptr ie_ds_far(uint16_t off) { return make_far(cur_dgroup, off); }
+int16_t ie_base() { return rd(KV_FX_SHAPE_BASE); }
 
-void copy_far(far_ptr dst, far_ptr src, uint16_t n) {
+void ie_copy_far(far_ptr dst, far_ptr src, uint16_t n) {
   for (uint16_t k = 0; k < n; ++k) far_wr8(far_at(dst, k), far_rd8(far_at(src, k)));
 }
 
 // A cleared template of the class word, range 128 and the position.
-uint16_t new_template(uint16_t class_word, int16_t shape, far_ptr pos) {
+uint16_t ie_new_template(uint16_t class_word, int16_t shape, far_ptr pos) {
   const uint16_t t = stk_alloc(FX_REC_SIZE);
   for (uint16_t k = 0; k < FX_REC_SIZE; ++k) ds_wr8(u16(t + k), 0);
   ds_wr16(u16(t + FX_CLASS), class_word);
   ds_wr16(u16(t + FX_SHAPE), u16(shape));
-  copy_far(ds_far(u16(t + FX_POS)), pos, LVEC_SIZE);
+  ie_copy_far(ie_ds_far(u16(t + FX_POS)), pos, LVEC_SIZE);
   ds_wr16(u16(t + FX_RANGE), FXI_RANGE);
   return t;
 }
@@ -83,7 +83,7 @@ uint16_t ring_slot(uint16_t index_var, uint16_t ring, far_ptr pos) {
   if (i >= static_cast<int16_t>(SOUND_RING_SLOTS) || i < 0) i = 0;
   ds_wr16(index_var, u16(i));
   const auto slot = u16(ring + SOUND_RING_SLOT_BYTES * i);
-  copy_far(ds_far(slot), pos, LVEC_SIZE);
+  ie_copy_far(ie_ds_far(slot), pos, LVEC_SIZE);
   return slot;
 }
 
@@ -129,8 +129,8 @@ uint16_t nth_name(uint16_t first, int i) {
 uint8_t splash_or_dust(far_ptr pos, int16_t land_shape, int16_t water_shape) {
   StackMark mark;
   const uint16_t slot = ring_slot(KV_SPLASH_RING_INDEX, KV_SPLASH_RING, pos);
-  const uint16_t t = new_template(FXI_CLASS_DUST, 0, pos);
-  const uint8_t land = impact_calls.ground_under(ds_far(slot));
+  const uint16_t t = ie_new_template(FXI_CLASS_DUST, 0, pos);
+  const uint8_t land = impact_calls.ground_under(ie_ds_far(slot));
   int16_t shape = land_shape;
   if (land == 0) {
     shape = water_shape;
@@ -148,8 +148,8 @@ uint8_t splash_or_dust(far_ptr pos, int16_t land_shape, int16_t water_shape) {
 void hit_spark(uint16_t obj, uint16_t point, int16_t shape) {
   if (obj == ds_rd16(KV_FX_PLAYER) && shape > FXI_SHAPE_PLAYER_MAX) return;
   StackMark mark;
-  const uint16_t t = new_template(FXI_CLASS_DUST, shape, ds_far(point));
-  if (shape == base() + FXI_SHAPE_SPARK) {
+  const uint16_t t = ie_new_template(FXI_CLASS_DUST, shape, ie_ds_far(point));
+  if (shape == ie_base() + FXI_SHAPE_SPARK) {
     const uint16_t seed = ds_rd16(u16(point + LVEC_X));
     ds_wr16(u16(t + FXI_SEED), seed);
     ds_wr16(u16(t + FX_SHAPE), u16(shape + (seed & 1)));
@@ -165,13 +165,13 @@ void hit_spark(uint16_t obj, uint16_t point, int16_t shape) {
   lsub3(point, u16(obj + OBJ_POS), d);
   l2v(v, d);
   vec_rotate(v, obj_matrix_t(ds_rd16(u16(obj + OBJ_ORIENT))), r);
-  copy_far(far_at(e, FXI_OFFSET), ds_far(r), SVEC_SIZE);
+  ie_copy_far(far_at(e, FXI_OFFSET), ie_ds_far(r), SVEC_SIZE);
 }
 
 void splash_point(uint16_t prev, far_ptr item_pos) {
   int32_t target[3];
   for (uint16_t k = 0; k < 3; ++k) target[k] = s32(far_rd32(far_at(item_pos, u16(4 * k))));
-  copy_far(item_pos, ds_far(prev), LVEC_SIZE);
+  ie_copy_far(item_pos, ie_ds_far(prev), LVEC_SIZE);
   const auto pz = s32(ds_rd32(u16(prev + LVEC_Z)));
   if (pz <= 0) return;
   int32_t d[3];
@@ -190,7 +190,7 @@ void splash_point(uint16_t prev, far_ptr item_pos) {
 
 void explosion_spawn(uint16_t pos, int16_t life, int16_t shape) {
   StackMark mark;
-  const uint16_t t = new_template(FXI_CLASS_EXPLOSION, shape, ds_far(pos));
+  const uint16_t t = ie_new_template(FXI_CLASS_EXPLOSION, shape, ie_ds_far(pos));
   ds_wr32(u16(t + FX_POS_Z), EFFECT_ALT);
   ds_wr32(u16(t + FX_HANDLER), codeptr_far(FXI_STUB_ANIM));
   if (life != 0) {
@@ -204,14 +204,14 @@ void explosion_spawn(uint16_t pos, int16_t life, int16_t shape) {
 
 void crash_effect(uint16_t plane, int16_t surface) {
   StackMark mark;
-  const uint16_t t = new_template(FXI_CLASS_FIRE, 0, ds_far(u16(plane + OBJ_POS)));
+  const uint16_t t = ie_new_template(FXI_CLASS_FIRE, 0, ie_ds_far(u16(plane + OBJ_POS)));
   ds_wr32(u16(t + FX_HANDLER), codeptr_far(FXI_STUB_ANIM));
   ds_wr32(u16(t + FX_POS_Z), EFFECT_ALT);
   const uint16_t model = ds_rd16(u16(plane + OBJ_DMG_MODEL));
   const auto k = u16((ds_rd16(u16(model + DM_FLAGS)) >> CRASH_K_SHIFT) & CRASH_K_MASK);
   // k = 3 in water reads the first land life: the two tables lie end to end.
   const bool water = surface < 0;
-  ds_wr16(u16(t + FX_SHAPE), u16(base() + (water ? FXI_SHAPE_WATER_CRASH : FXI_SHAPE_EXPLOSION)));
+  ds_wr16(u16(t + FX_SHAPE), u16(ie_base() + (water ? FXI_SHAPE_WATER_CRASH : FXI_SHAPE_EXPLOSION)));
   ds_wr16(u16(t + FXI_LIFE), ds_rd16(u16((water ? KV_CRASH_LIFE_WATER : KV_CRASH_LIFE_LAND) + 2 * k)));
   fx_spawn(t);
 }
@@ -235,8 +235,8 @@ void ground_object_damage(uint16_t objref, int16_t damage, int16_t power, far_pt
     if (life != 0) {
       StackMark mark;
       const uint16_t pos = stk_alloc(LVEC_SIZE);
-      copy_far(ds_far(pos), far_at(obj, GOBJ_POS), LVEC_SIZE);
-      explosion_spawn(pos, life, s16(base() + FXI_SHAPE_EXPLOSION));
+      ie_copy_far(ie_ds_far(pos), far_at(obj, GOBJ_POS), LVEC_SIZE);
+      explosion_spawn(pos, life, s16(ie_base() + FXI_SHAPE_EXPLOSION));
     }
   } else {
     far_wr8(state, u8(static_cast<uint32_t>(n)));
@@ -256,15 +256,15 @@ void ground_credit(far_ptr block, far_ptr obj, int16_t index, far_ptr item, int1
     const uint16_t kind = far_rd16(far_at(block, GBLOCK_KIND)) & GBLOCK_KIND_MASK;
     const uint8_t side = ds_rd8(u16(player + OBJ_SIDE));
     if ((kind == GBLOCK_SIDE0 && side == 0) || (kind == GBLOCK_SIDE1 && side == 1)) {
-      shell_calls().msg_show(shell_calls().str(MSG_GROUP, MSG_OWN_SIDE), MSG_OWN_SIDE_LINE, 0);
+      shell_calls().msg_show(shell_calls().str(IE_MSG_GROUP, MSG_OWN_SIDE), MSG_OWN_SIDE_LINE, 0);
     } else if (destroyed) {
-      const far_ptr name = target_name(obj, ds_far(pair));
-      if (name != 0) shell_calls().msg_show(shell_calls().str(MSG_GROUP, MSG_DESTROYED), MSG_DESTROYED_LINE, name);
+      const far_ptr name = target_name(obj, ie_ds_far(pair));
+      if (name != 0) shell_calls().msg_show(shell_calls().str(IE_MSG_GROUP, MSG_DESTROYED), MSG_DESTROYED_LINE, name);
     }
   }
   hit_sound(item, 0);
   const uint16_t c = far_rd16(far_at(item, ORD_CLASS));
-  shell_calls().target_credit(owner, obj, ds_far(pair), s16(c & ORD_CLASS_NUM_MASK),
+  shell_calls().target_credit(owner, obj, ie_ds_far(pair), s16(c & ORD_CLASS_NUM_MASK),
                               s16((c >> ORD_CLASS_TYPE_SHIFT) & TYPE_BITS), level, destroyed ? 1 : 0);
 }
 
@@ -281,7 +281,7 @@ void damage_init() {
   ds_wr16(KV_DAMAGE_SPRITE_SET, sprite_set_load2(0, res_name(KV_DAMAGE_SET_NAME, KIND_SPRITES)));
   ds_wr16(KV_FX_SHAPE_BASE, 0);
   for (int i = 0; i < DAMAGE_SHAPES; ++i) {
-    const auto id = s16(base() + FXI_SHAPE_DAMAGE_FIRST + i);
+    const auto id = s16(ie_base() + FXI_SHAPE_DAMAGE_FIRST + i);
     const uint16_t file = res_name(nth_name(KV_DAMAGE_SHAPE_NAMES, i), KV_SHAPE_EXT);
     if (bmd_load_far(id, rd(KV_DAMAGE_SPRITE_BASE), file) == 0)
       host_fatal("damage_init: assertion at line %u for %s (the module name is not ported)", DAMAGE_INIT_LINE,
@@ -297,7 +297,7 @@ int16_t fx_attached_step(far_ptr effect) {
   const uint16_t obj = far_rd16(far_at(effect, FXI_OBJECT));
   const uint16_t v = stk_alloc(SVEC_SIZE);
   const uint16_t r = stk_alloc(SVEC_SIZE);
-  copy_far(ds_far(v), far_at(effect, FXI_OFFSET), SVEC_SIZE);
+  ie_copy_far(ie_ds_far(v), far_at(effect, FXI_OFFSET), SVEC_SIZE);
   vec_rotate(v, obj_matrix(ds_rd16(u16(obj + OBJ_ORIENT))), r);
   for (uint16_t k = 0; k < 3; ++k)
     far_wr32(far_at(effect, u16(FX_POS + 4 * k)),

@@ -20,10 +20,10 @@ using namespace fields;
 
 namespace {
 
-intercept_calls calls = intercept_calls_default();
+intercept_calls inte_calls = intercept_calls_default();
 
 
-void copy_bytes(uint16_t dst, uint16_t src, uint16_t n) {
+void inte_copy_bytes(uint16_t dst, uint16_t src, uint16_t n) {
   for (uint16_t i = 0; i < n; ++i) ds_wr8(at(dst, i), ds_rd8(at(src, i)));
 }
 
@@ -55,8 +55,8 @@ uint32_t nearest_other(uint16_t flight, uint16_t pos) {
 intercept_calls intercept_calls_default() { return {point_ahead, formation_offset, path_enter}; }
 
 intercept_calls intercept_calls_set(const intercept_calls& c) {
-  const intercept_calls old = calls;
-  calls = c;
+  const intercept_calls old = inte_calls;
+  inte_calls = c;
   return old;
 }
 
@@ -68,7 +68,7 @@ void launch_intercept(uint16_t flight, uint16_t pos) {
   const uint16_t sp = dg_sp;
   const uint16_t chosen = stk_alloc(LVEC_SIZE), cand = stk_alloc(LVEC_SIZE), angles = stk_alloc(ANGLES3_SIZE),
                  mat = stk_alloc(MAT3_SIZE), offset = stk_alloc(SVEC_SIZE), point = stk_alloc(LVEC_SIZE);
-  copy_bytes(chosen, ds_rd16(KV_VIEW_POS), LVEC_SIZE);
+  inte_copy_bytes(chosen, ds_rd16(KV_VIEW_POS), LVEC_SIZE);
   const auto player_heading = static_cast<int16_t>(ds_rd16(at(ds_rd16(KV_PLAYER_PLANE), OBJ_HEADING)));
   const auto h = static_cast<int32_t>(ds_rd32(at(pos, LVEC_Z)));
   uint32_t best = 0;
@@ -78,36 +78,36 @@ void launch_intercept(uint16_t flight, uint16_t pos) {
     ds_wr32(at(cand, LVEC_X), ds_rd32(at(pos, LVEC_X)));
     ds_wr32(at(cand, LVEC_Y), ds_rd32(at(pos, LVEC_Y)));
     ds_wr32(at(cand, LVEC_Z), static_cast<uint32_t>(start_alt(h, r)));
-    calls.point_ahead(cand, static_cast<int16_t>(player_heading + static_cast<int16_t>(r)), INTERCEPT_AHEAD);
-    calls.point_ahead(cand, player_heading, INTERCEPT_AHEAD2);
+    inte_calls.point_ahead(cand, static_cast<int16_t>(player_heading + static_cast<int16_t>(r)), INTERCEPT_AHEAD);
+    inte_calls.point_ahead(cand, player_heading, INTERCEPT_AHEAD2);
     if (static_cast<uint16_t>(r + INTERCEPT_TURN_HALF) > 2 * INTERCEPT_TURN_HALF - 1)
       heading = static_cast<uint16_t>(bearing_between(pos, cand) + swb_rng_range(2 * INTERCEPT_TURN_HALF) - INTERCEPT_TURN_HALF);
     else
       heading = swb_rng();
     const uint32_t q = nearest_other(flight, cand);
     if (q > best) {
-      copy_bytes(chosen, cand, LVEC_SIZE);
+      inte_copy_bytes(chosen, cand, LVEC_SIZE);
       if (q > INTERCEPT_CLEAR_DIST) break;
       best = q;
     }
   }
 
-  copy_bytes(angles, ds_rd16(KV_START_ANGLES), ANGLES3_SIZE);
+  inte_copy_bytes(angles, ds_rd16(KV_START_ANGLES), ANGLES3_SIZE);
   ds_wr16(at(angles, ANG_HEADING), heading);
   mat_from_angles(angles, mat);
   const auto type = static_cast<int16_t>(ds_rd8(at(flight, FLT_FORMATION)));
   const uint16_t members = ds_rd16(at(flight, FLT_MEMBERS));
   const auto n = static_cast<int16_t>(ds_rd16(at(flight, FLT_MEMBER_COUNT)));
   for (int16_t i = 0; i < n; ++i) {
-    copy_bytes(point, chosen, LVEC_SIZE);
+    inte_copy_bytes(point, chosen, LVEC_SIZE);
     if (i >= 1) {
-      vec_rotate(calls.formation_offset(type, i), mat, offset);
+      vec_rotate(inte_calls.formation_offset(type, i), mat, offset);
       for (uint16_t c = 0; c < 3; ++c) {
         const auto d = static_cast<int16_t>(ds_rd16(at(offset, 2u * c)));
         ds_wr32(at(point, 4u * c), ds_rd32(at(point, 4u * c)) + static_cast<uint32_t>(int32_t{d}));
       }
     }
-    calls.path_enter(ds_rd16(at(members, 2u * static_cast<uint32_t>(i))), point, angles, 0);
+    inte_calls.path_enter(ds_rd16(at(members, 2u * static_cast<uint32_t>(i))), point, angles, 0);
   }
   dg_sp = sp;
 }

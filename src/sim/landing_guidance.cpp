@@ -18,25 +18,25 @@ using namespace fields;
 
 namespace {
 
-uint16_t u16(int64_t v) { return static_cast<uint16_t>(v); }
+uint16_t lg_u16(int64_t v) { return static_cast<uint16_t>(v); }
 int64_t iabs(int64_t v) { return v < 0 ? -v : v; }
 
-uint16_t player() { return ds_rd16(KV_PLAYER_PLANE); }
-uint16_t flight_of(uint16_t plane) { return ds_rd16(at(plane, OBJ_FLIGHT)); }
-bool carrier_based(uint16_t plane) { return ds_rd8(at(flight_of(plane), FLT_BASE_KIND)) != 0; }
-uint16_t carrier_of(uint16_t plane) { return ds_rd16(at(flight_of(plane), FLT_BASE)); }
+uint16_t lg_player() { return ds_rd16(KV_PLAYER_PLANE); }
+uint16_t lg_flight_of(uint16_t plane) { return ds_rd16(at(plane, OBJ_FLIGHT)); }
+bool carrier_based(uint16_t plane) { return ds_rd8(at(lg_flight_of(plane), FLT_BASE_KIND)) != 0; }
+uint16_t carrier_of(uint16_t plane) { return ds_rd16(at(lg_flight_of(plane), FLT_BASE)); }
 uint16_t gear_height_of(uint16_t plane) { return at(ds_rd16(at(plane, PLANE_FM + FM_FMD)), FMD_GEAR_HEIGHT); }
 
-uint16_t ship_rec_of(uint16_t ship) {
+uint16_t lg_ship_rec_of(uint16_t ship) {
   const uint8_t slot = ds_rd8(at(KV_SHIP_SLOT, ds_rd8(at(ship, OBJ_TYPE))));
   return ds_rd16(at(ds_rd16(KV_SHIP_RECS), 2u * slot));
 }
 
-void set_bits(uint16_t off, uint8_t bits) { ds_wr8(off, static_cast<uint8_t>(ds_rd8(off) | bits)); }
-void clear_bits(uint16_t off, uint8_t bits) { ds_wr8(off, static_cast<uint8_t>(ds_rd8(off) & ~bits)); }
+void lg_set_bits(uint16_t off, uint8_t bits) { ds_wr8(off, static_cast<uint8_t>(ds_rd8(off) | bits)); }
+void lg_clear_bits(uint16_t off, uint8_t bits) { ds_wr8(off, static_cast<uint8_t>(ds_rd8(off) & ~bits)); }
 
 int16_t wave_off() {
-  ds_wr16(KV_LSO_WAVEOFF, u16(LSO_WAVEOFF_HOLD));
+  ds_wr16(KV_LSO_WAVEOFF, lg_u16(LSO_WAVEOFF_HOLD));
   return LSO_WAVE_OFF;
 }
 
@@ -44,7 +44,7 @@ int16_t wave_off() {
 // axes against the deck.
 int16_t approach_signal(uint16_t plane, uint16_t carrier) {
   if (ldist3(at(plane, OBJ_POS), at(carrier, OBJ_POS)) > LSO_REACH) {
-    clear_bits(at(plane, OBJ_FLAGS28), PLANE28_LANDING);
+    lg_clear_bits(at(plane, OBJ_FLAGS28), PLANE28_LANDING);
     return LSO_NONE;
   }
   StackMark mark;
@@ -53,7 +53,7 @@ int16_t approach_signal(uint16_t plane, uint16_t carrier) {
     ds_wr32(at(off, k), ds_rd32(at(plane, OBJ_POS + k)) - ds_rd32(at(carrier, OBJ_POS + k)));
   lvec_rotate(off, obj_matrix_t(ds_rd16(at(carrier, OBJ_ORIENT))), local);
   const int32_t lat = rd32(at(local, LVEC_X)), lon = rd32(at(local, LVEC_Y)), z = rd32(at(local, LVEC_Z));
-  const uint16_t rec = ship_rec_of(carrier);
+  const uint16_t rec = lg_ship_rec_of(carrier);
   const int32_t start = rd(at(rec, SHIP_DECK_START)), len = rd(at(rec, SHIP_DECK_LENGTH));
   const int32_t width = rd(at(rec, SHIP_DECK_WIDTH));
 
@@ -77,8 +77,8 @@ int16_t approach_signal(uint16_t plane, uint16_t carrier) {
   bool too_low = false;
   if (lon > start && lon < start + len && iabs(lat) < width / 2) {
     if (n < LSO_TRAP_HEIGHT) {
-      set_bits(at(plane, PLANE_CONFIG), CONFIG_ON_DECK);
-      set_bits(at(plane, OBJ_FLAGS28), PLANE28_TRAPPED);
+      lg_set_bits(at(plane, PLANE_CONFIG), CONFIG_ON_DECK);
+      lg_set_bits(at(plane, OBJ_FLAGS28), PLANE28_TRAPPED);
       return LSO_TRAPPED;
     }
   } else if (n <= 0) {
@@ -106,7 +106,7 @@ int16_t approach_signal(uint16_t plane, uint16_t carrier) {
 }  // namespace
 
 int16_t lso_can_request() {
-  const uint16_t plane = player();
+  const uint16_t plane = lg_player();
   if (ds_rd16(KV_LSO_WAVEOFF) != 0 || (ds_rd8(at(plane, OBJ_FLAGS28)) & PLANE28_LANDING) != 0) return 0;
   if (!carrier_based(plane)) return 0;
   const uint16_t carrier = carrier_of(plane);
@@ -117,31 +117,31 @@ int16_t lso_can_request() {
 }
 
 void lso_request() {
-  set_bits(at(player(), OBJ_FLAGS28), PLANE28_LANDING);
-  ds_wr16(KV_LSO_CLEAR, u16(LSO_CLEAR_WAIT));
+  lg_set_bits(at(lg_player(), OBJ_FLAGS28), PLANE28_LANDING);
+  ds_wr16(KV_LSO_CLEAR, lg_u16(LSO_CLEAR_WAIT));
 }
 
 int16_t lso_frame() {
-  const uint16_t plane = player();
+  const uint16_t plane = lg_player();
   const uint8_t flags = ds_rd8(at(plane, OBJ_FLAGS28));
   if (ds_rd16(KV_LSO_WAVEOFF) != 0) {
     if (timer16_dec(KV_LSO_WAVEOFF) == 0) {
-      clear_bits(at(plane, OBJ_FLAGS28), PLANE28_LANDING);
-      ds_wr16(KV_LSO_SIGNAL, u16(LSO_NONE));
+      lg_clear_bits(at(plane, OBJ_FLAGS28), PLANE28_LANDING);
+      ds_wr16(KV_LSO_SIGNAL, lg_u16(LSO_NONE));
     }
   } else if (ds_rd16(KV_LSO_CLEAR) != 0) {
-    ds_wr16(KV_LSO_SIGNAL, u16(LSO_NONE));
+    ds_wr16(KV_LSO_SIGNAL, lg_u16(LSO_NONE));
     if (timer16_dec(KV_LSO_CLEAR) == 0)
       shell_calls().msg_show(shell_calls().str(LSO_MSG_GROUP, LSO_MSG_INDEX), LSO_MSG_PRIORITY, 0);
   } else if (!carrier_based(plane) || (flags & (PLANE28_LANDING | PLANE28_TRAPPED)) == 0) {
     // The signal keeps its value.
   } else if (flags & PLANE28_TRAPPED) {
     ds_wr16(at(plane, PLANE_THROTTLE), 0);
-    set_bits(at(plane, PLANE_CONFIG), CONFIG_ON_DECK);
+    lg_set_bits(at(plane, PLANE_CONFIG), CONFIG_ON_DECK);
   } else {
-    ds_wr16(KV_LSO_SIGNAL, u16(approach_signal(plane, carrier_of(plane))));
+    ds_wr16(KV_LSO_SIGNAL, lg_u16(approach_signal(plane, carrier_of(plane))));
   }
   const int16_t signal = rd(KV_LSO_SIGNAL);
-  ds_wr16(KV_LSO_SHOWN, u16(signal));
+  ds_wr16(KV_LSO_SHOWN, lg_u16(signal));
   return signal;
 }

@@ -31,7 +31,7 @@ constexpr uint16_t LEVEL_SPAN = 0x4000;    // within ±4000h of level
 constexpr int16_t ROLL_TOL = 30;
 constexpr int16_t LEVEL_TOL = 8;
 constexpr int16_t DIVE_TOL = 20;
-constexpr int16_t DIVE_PITCH = -8000;
+constexpr int16_t MANO_DIVE_PITCH = -8000;
 constexpr int16_t DIVE_FLOOR = 4000;       // too_low's extra height
 constexpr int16_t KICK_HEADING = 16000;
 constexpr int16_t KICK_FIRST = 10;
@@ -45,14 +45,14 @@ constexpr uint8_t PH_4 = 0x04;
 constexpr uint8_t PH_8 = 0x08;
 constexpr uint8_t PH_16 = 0x10;
 
-uint16_t scratch(uint16_t p) { return ds_rd16(u16(p + OBJ_BRAIN + BRAIN_SCRATCH)); }
-uint8_t phase(uint16_t p) { return ds_rd8(u16(scratch(p) + MNV_PHASE)); }
-bool has(uint16_t p, uint8_t bits) { return (phase(p) & bits) != 0; }
-void set_phase(uint16_t p, uint8_t bits) {
-  const uint16_t s = u16(scratch(p) + MNV_PHASE);
+uint16_t mano_scratch(uint16_t p) { return ds_rd16(u16(p + OBJ_BRAIN + BRAIN_SCRATCH)); }
+uint8_t mano_phase(uint16_t p) { return ds_rd8(u16(mano_scratch(p) + MNV_PHASE)); }
+bool has(uint16_t p, uint8_t bits) { return (mano_phase(p) & bits) != 0; }
+void mano_set_phase(uint16_t p, uint8_t bits) {
+  const uint16_t s = u16(mano_scratch(p) + MNV_PHASE);
   ds_wr8(s, u8(ds_rd8(s) | bits));
 }
-uint16_t counter(uint16_t p) { return u16(scratch(p) + MNV_COUNTER); }
+uint16_t counter(uint16_t p) { return u16(mano_scratch(p) + MNV_COUNTER); }
 void set_counter(uint16_t p, int16_t v) { ds_wr16(counter(p), static_cast<uint16_t>(v)); }
 // The counter less the frame step; true once it has run out.
 bool count_down(uint16_t p) { return timer16_dec(counter(p)) == 0; }
@@ -63,13 +63,13 @@ int16_t roll(uint16_t p) { return rd(p, OBJ_ROLL); }
 // does not count as past a bank (the Immelmann tests that roll apart).
 int16_t abs16(int16_t v) { return v < 0 ? neg16(v) : v; }
 // r within ±n: -n..n-1.
-bool within(int16_t r, uint16_t n) { return u16(static_cast<uint32_t>(static_cast<uint16_t>(r)) + n) <= 2u * n - 1; }
-bool near_level(int16_t r) { return within(r, LEVEL_SPAN); }
+bool mano_within(int16_t r, uint16_t n) { return u16(static_cast<uint32_t>(static_cast<uint16_t>(r)) + n) <= 2u * n - 1; }
+bool near_level(int16_t r) { return mano_within(r, LEVEL_SPAN); }
 
-int16_t profile(uint16_t p, uint16_t field) { return rd(plane_pilot(p), field); }
-void cruise(uint16_t p) { wr(p, PLANE_THROTTLE, plane_cruise_throttle(p)); }
-void profile_throttle(uint16_t p) { wr(p, PLANE_THROTTLE, profile(p, PILOT_CRUISE)); }
-void or8(uint16_t off, uint8_t bits) { ds_wr8(off, u8(ds_rd8(off) | bits)); }
+int16_t mano_profile(uint16_t p, uint16_t field) { return rd(plane_pilot(p), field); }
+void mano_cruise(uint16_t p) { wr(p, PLANE_THROTTLE, plane_cruise_throttle(p)); }
+void profile_throttle(uint16_t p) { wr(p, PLANE_THROTTLE, mano_profile(p, PILOT_CRUISE)); }
+void mano_or8(uint16_t off, uint8_t bits) { ds_wr8(off, u8(ds_rd8(off) | bits)); }
 
 uint16_t limits_row(int16_t k) { return u16(KV_MNV_LIMITS + static_cast<uint32_t>(k) * MNV_LIM_SIZE); }
 uint16_t routine_row(int16_t k) { return u16(KV_MNV_ROUTINES + static_cast<uint32_t>(k) * MNV_ROW_SIZE); }
@@ -77,7 +77,7 @@ far_ptr row_routine(int16_t k) { return ds_rd32(u16(routine_row(k) + MNV_ROW_ROU
 bool startable(int16_t k) { return static_cast<uint16_t>(k) < MNV_COUNT && row_routine(k) != 0; }
 
 void set_start(int16_t k, uint16_t p) {
-  const uint16_t s = scratch(p);
+  const uint16_t s = mano_scratch(p);
   ds_wr8(u16(s + MNV_INDEX), u8(static_cast<uint32_t>(k)));
   ds_wr8(u16(s + MNV_PHASE), 0);
   wr(s, MNV_HEADING, rd(p, OBJ_HEADING));
@@ -90,7 +90,7 @@ int16_t dive_phase(uint16_t p, int16_t length, bool reached) {
   if (!has(p, PH_1)) {
     if (!reached) return 0;
     set_counter(p, length);
-    set_phase(p, PH_1);
+    mano_set_phase(p, PH_1);
   }
   return count_down(p) ? 1 : 0;
 }
@@ -104,20 +104,20 @@ bool below_floor(uint16_t p) {
 void skid_inputs(uint16_t p, int16_t yaw) {
   wr(p, PLANE_YAW_IN, yaw);
   wr(p, PLANE_ROLL_IN, sar16(rd(p, PLANE_FM + FM_HEADING_RATE), 1));
-  cruise(p);
+  mano_cruise(p);
 }
 
 int16_t slipping_dive(uint16_t p, int16_t yaw) {
   if (below_floor(p)) return 0;
   steer_roll_to(p, 0, 0);
   skid_inputs(p, yaw);
-  return dive_phase(p, 5000, steer_pitch_to(p, DIVE_PITCH, DIVE_TOL) != 0);
+  return dive_phase(p, 5000, steer_pitch_to(p, MANO_DIVE_PITCH, DIVE_TOL) != 0);
 }
 
 int16_t diving_turn(uint16_t p, int16_t bank) {
   if (below_floor(p)) return 0;
   steer_roll_to(p, bank, 0);
-  return dive_phase(p, 5000, steer_pitch_to(p, DIVE_PITCH, DIVE_TOL) != 0);
+  return dive_phase(p, 5000, steer_pitch_to(p, MANO_DIVE_PITCH, DIVE_TOL) != 0);
 }
 
 int16_t skid(uint16_t p, int16_t yaw) {
@@ -126,28 +126,28 @@ int16_t skid(uint16_t p, int16_t yaw) {
   skid_inputs(p, yaw);
   if (!has(p, PH_1)) {
     set_counter(p, 6000);
-    set_phase(p, PH_1);
+    mano_set_phase(p, PH_1);
   }
   return count_down(p) ? 1 : 0;
 }
 
 int16_t climbing_turn(uint16_t p, int16_t bank) {
   steer_roll_to(p, bank, 0);
-  cruise(p);
+  mano_cruise(p);
   return dive_phase(p, 8000, steer_pitch_to(p, 4500, DIVE_TOL) != 0);
 }
 
 int16_t max_bank(uint16_t p, int16_t side) {
   steer_pitch_to(p, 0, 0);
-  const int16_t bank = profile(p, PILOT_BANK_LIMIT);
+  const int16_t bank = mano_profile(p, PILOT_BANK_LIMIT);
   steer_roll_to(p, side < 0 ? neg16(bank) : bank, 0);
   if (!has(p, PH_1)) {
     set_counter(p, 5000);
-    set_phase(p, PH_1);
+    mano_set_phase(p, PH_1);
   }
   if (!count_down(p)) return 0;
-  or8(u16(p + OBJ_BITS_LAST + 1), OBJ_BANK_DONE);
-  or8(u16(p + OBJ_BITS_NOW + 1), OBJ_BANK_DONE);
+  mano_or8(u16(p + OBJ_BITS_LAST + 1), OBJ_BANK_DONE);
+  mano_or8(u16(p + OBJ_BITS_NOW + 1), OBJ_BANK_DONE);
   return 1;
 }
 
@@ -156,14 +156,14 @@ int16_t max_bank(uint16_t p, int16_t side) {
 int16_t aileron_roll(uint16_t p, int16_t in) {
   wr(p, PLANE_ROLL_IN, in);
   wr(p, PLANE_PITCH_IN, FULL_IN);
-  cruise(p);
+  mano_cruise(p);
   const int16_t r = roll(p);
   if (!has(p, PH_2)) {
-    if (abs16(r) > 28000) set_phase(p, PH_2);
+    if (abs16(r) > 28000) mano_set_phase(p, PH_2);
     return 0;
   }
   if (!has(p, PH_4)) {
-    if (in > 0 ? r < 0 : r > 0) set_phase(p, PH_4);
+    if (in > 0 ? r < 0 : r > 0) mano_set_phase(p, PH_4);
     return 0;
   }
   return abs16(r) <= 3500 ? 1 : 0;
@@ -171,18 +171,18 @@ int16_t aileron_roll(uint16_t p, int16_t in) {
 
 int16_t wingover(uint16_t p, int16_t bank, int16_t back) {
   if (!has(p, PH_1)) {
-    if (steer_roll_to(p, bank, ROLL_TOL)) set_phase(p, PH_1);
+    if (steer_roll_to(p, bank, ROLL_TOL)) mano_set_phase(p, PH_1);
     return 0;
   }
   if (!has(p, PH_2)) {
     wr(p, PLANE_PITCH_IN, 150);
-    if (steer_roll_to(p, bank, ROLL_TOL)) set_phase(p, PH_2);
+    if (steer_roll_to(p, bank, ROLL_TOL)) mano_set_phase(p, PH_2);
     return 0;
   }
   if (!has(p, PH_4)) {
     wr(p, PLANE_ROLL_IN, back);
     wr(p, PLANE_PITCH_IN, 150);
-    if (near_level(roll(p))) set_phase(p, PH_4);
+    if (near_level(roll(p))) mano_set_phase(p, PH_4);
     return 0;
   }
   steer_pitch_to(p, -1000, 0);
@@ -235,7 +235,7 @@ int16_t manoeuvre_enter(int16_t k, int16_t extend, uint16_t plane) {
 }
 
 int16_t manoeuvre_step(uint16_t plane) {
-  const uint16_t s = scratch(plane);
+  const uint16_t s = mano_scratch(plane);
   const auto k = static_cast<int8_t>(ds_rd8(u16(s + MNV_INDEX)));
   if (k == MNV_NONE) return 1;
   const far_ptr routine = row_routine(k);
@@ -274,26 +274,26 @@ int16_t steer_level(uint16_t plane) {
 }
 
 int16_t heading_kick(uint16_t plane, int16_t dir, int16_t bit) {
-  if ((phase(plane) & bit) != 0) return 1;
+  if ((mano_phase(plane) & bit) != 0) return 1;
   steer_heading_nolead(plane, 0, dir == 1 ? neg16(KICK_HEADING) : KICK_HEADING);
   if (!count_down(plane)) return 0;
-  set_phase(plane, u8(static_cast<uint32_t>(bit)));
+  mano_set_phase(plane, u8(static_cast<uint32_t>(bit)));
   set_counter(plane, shl16((swb_rng() & KICK_RANDOM_MASK) + KICK_BASE, 8));
   return 1;
 }
 
 int16_t mnv_split_s(uint16_t plane) {
   wr(plane, PLANE_PITCH_IN, FULL_IN);
-  cruise(plane);
+  mano_cruise(plane);
   const int16_t q = pitch(plane), r = roll(plane);
   if (!has(plane, PH_2)) {
     steer_roll_to(plane, 0, 0);
-    if (q > 0 && abs16(r) > INVERTED) set_phase(plane, PH_2);
+    if (q > 0 && abs16(r) > INVERTED) mano_set_phase(plane, PH_2);
     return 0;
   }
   if (!has(plane, PH_4)) {
     steer_roll_to(plane, UPSIDE_DOWN, 0);
-    if (q < 0 && within(r, INVERTED)) set_phase(plane, PH_4);
+    if (q < 0 && mano_within(r, INVERTED)) mano_set_phase(plane, PH_4);
     return 0;
   }
   steer_roll_to(plane, 0, 0);
@@ -308,7 +308,7 @@ int16_t mnv_immelmann(uint16_t plane) {
     const int16_t reached = steer_roll_to(plane, UPSIDE_DOWN, ROLL_TOL);
     const int16_t r = roll(plane), a = abs16(r);
     wr(plane, PLANE_PITCH_IN, r == UPSIDE_DOWN ? FULL_IN : a < 13000 ? -128 : a < 26000 ? 0 : FULL_IN);
-    if (reached) set_phase(plane, PH_2);
+    if (reached) mano_set_phase(plane, PH_2);
     return 0;
   }
   wr(plane, PLANE_PITCH_IN, FULL_IN);
@@ -329,13 +329,13 @@ int16_t mnv_loop(uint16_t plane) {
   if (!has(plane, PH_2)) {
     wr(plane, PLANE_PITCH_IN, FULL_IN);
     steer_roll_to(plane, 0, 0);
-    if (q > 0 && abs16(roll(plane)) > INVERTED) set_phase(plane, PH_2);
+    if (q > 0 && abs16(roll(plane)) > INVERTED) mano_set_phase(plane, PH_2);
     return 0;
   }
   if (!has(plane, PH_4)) {
     steer_roll_to(plane, UPSIDE_DOWN, 0);
     wr(plane, PLANE_PITCH_IN, sar16(sub16(q, 2000), 5));
-    if (q < 3000) set_phase(plane, PH_4);
+    if (q < 3000) mano_set_phase(plane, PH_4);
     return 0;
   }
   const uint16_t req = at(plane, PLANE_FM_REQ);
@@ -350,12 +350,12 @@ int16_t mnv_zoom_climb(uint16_t plane) {
   profile_throttle(plane);
   if (!has(plane, PH_1)) {
     set_counter(plane, 10000);
-    set_phase(plane, PH_1);
+    mano_set_phase(plane, PH_1);
   }
   if (!has(plane, PH_2)) {
     steer_pitch_to(plane, 9000, 10);
     const bool ended = count_down(plane) || (ds_rd8(at(plane, PLANE_FM_FLAGS)) & FM_FLAG_ZOOM_END) != 0;
-    if (ended) set_phase(plane, PH_2);
+    if (ended) mano_set_phase(plane, PH_2);
     return 0;
   }
   return steer_pitch_to(plane, 0, LEVEL_TOL);
@@ -365,7 +365,7 @@ int16_t mnv_barrel_roll(uint16_t plane) {
   steer_pitch_to(plane, 0, 0);
   if (!has(plane, PH_1)) {
     set_counter(plane, KICK_FIRST);
-    set_phase(plane, PH_1);
+    mano_set_phase(plane, PH_1);
   }
   if (heading_kick(plane, 1, PH_2) && heading_kick(plane, 0, PH_4) && heading_kick(plane, 1, PH_8) &&
       heading_kick(plane, 0, PH_16))

@@ -30,7 +30,7 @@ constexpr uint16_t CLASS_KIND_AA_NONE = 0x11;   // groups of this kind list no A
 constexpr uint16_t CLASS_KIND_AA_FLAG = 0x10;
 constexpr int16_t AA_SITE_KIND = 3;
 
-far_ptr ds_far(uint16_t off) { return ds_rd32(off); }
+far_ptr ng_ds_far(uint16_t off) { return ds_rd32(off); }
 
 void clamp_coord(uint16_t at) {
   const auto v = static_cast<int32_t>(ds_rd32(at));
@@ -38,10 +38,10 @@ void clamp_coord(uint16_t at) {
   else if (v > WORLD_EDGE) ds_wr32(at, static_cast<uint32_t>(WORLD_EDGE));
 }
 
-uint16_t player() { return ds_rd16(KV_PLAYER_PLANE); }
+uint16_t ng_player() { return ds_rd16(KV_PLAYER_PLANE); }
 
 // Planes held at their base until launched.
-bool held(uint16_t p) {
+bool ng_held(uint16_t p) {
   const uint16_t f = ds_rd16(u16(p + OBJ_FLIGHT));
   return f != 0 && (ds_rd8(u16(f + FLT_FLAGS59)) & FLT59_HELD) != 0;
 }
@@ -71,7 +71,7 @@ bool grid_bit(int32_t t, int32_t m) {
 }
 
 // A near copy of a far lvec (the caller's stack block).
-void copy_lvec(uint16_t dst, uint32_t src_lin) {
+void ng_copy_lvec(uint16_t dst, uint32_t src_lin) {
   for (uint16_t i = 0; i < 12; ++i) ds_wr8(u16(dst + i), lin_rd8(src_lin + i));
 }
 
@@ -93,7 +93,7 @@ struct Reach {
 };
 
 bool part_wanted(const Reach& q, uint32_t item_lin) {
-  copy_lvec(q.at, item_lin + XPART_POS);
+  ng_copy_lvec(q.at, item_lin + XPART_POS);
   for (int16_t k = 0; k < q.n; ++k)
     if (ldist2(u16(ds_rd16(u16(q.planes + 2 * k)) + OBJ_POS), q.at) <= XPART_PLANE_REACH) return true;
   return q.d < q.r && ldist2(q.me, q.at) <= XPART_PLAYER_REACH;
@@ -101,7 +101,7 @@ bool part_wanted(const Reach& q, uint32_t item_lin) {
 
 void aa_site(far_ptr part, uint16_t group_class, int16_t a) {
   const int16_t n = rd(KV_AA_COUNT);
-  const far_ptr site = far_add(ds_far(KV_AA_TABLE), uint32_t{AA_SIZE} * static_cast<uint16_t>(n));
+  const far_ptr site = far_add(ng_ds_far(KV_AA_TABLE), uint32_t{AA_SIZE} * static_cast<uint16_t>(n));
   far_wr32(site, part);
   far_wr16(far_add(site, AA_KIND3), static_cast<uint16_t>(AA_SITE_KIND));
   for (uint16_t i = AA_GUN_STATE; i < AA_CLASS10; ++i) far_wr8(far_add(site, i), 0);
@@ -124,7 +124,7 @@ bool expand_group(far_ptr o, const Reach& q) {
     const int16_t a = objtype_aa(shape);
     if (a == 0 && !part_wanted(q, item)) continue;
     const int16_t np = rd(KV_PART_COUNT);
-    const far_ptr part = far_add(ds_far(KV_PART_TABLE), uint32_t{XPART_SIZE} * static_cast<uint16_t>(np));
+    const far_ptr part = far_add(ng_ds_far(KV_PART_TABLE), uint32_t{XPART_SIZE} * static_cast<uint16_t>(np));
     for (uint16_t b = 0; b < MACRO_ITEM_SIZE; ++b) far_wr8(far_add(part, b), lin_rd8(item + b));
     far_wr16(far_add(part, XPART_SHAPE), u16(static_cast<uint16_t>(shape) | XPART_DAMAGEABLE));
     far_wr32(far_add(part, XPART_GROUP), o);
@@ -154,12 +154,12 @@ void near_lists_alloc() {
 }
 
 void near_lists_free() {
-  mem_far_delete(ds_far(KV_PART_TABLE));
-  mem_far_delete(ds_far(KV_AA_TABLE));
+  mem_far_delete(ng_ds_far(KV_PART_TABLE));
+  mem_far_delete(ng_ds_far(KV_AA_TABLE));
 }
 
 int16_t near_grid_update() {
-  const uint16_t me = u16(player() + OBJ_POS);
+  const uint16_t me = u16(ng_player() + OBJ_POS);
   if (ds_rd32(KV_SIM_TIME) < ds_rd32(KV_GRID_DUE) && ldist2(me, KV_GRID_CENTRE) <= GRID_MOVE) return 0;
   ds_wr32(KV_GRID_DUE, ds_rd32(KV_SIM_TIME) + GRID_PERIOD);
   for (uint16_t i = 0; i < 12; ++i) ds_wr8(u16(KV_GRID_CENTRE + i), ds_rd8(u16(me + i)));
@@ -170,7 +170,7 @@ int16_t near_grid_update() {
   const uint16_t list = ds_rd16(KV_PLANE_LIST);
   for (int16_t i = 0; i < rd(KV_PLANE_COUNT); ++i) {
     const uint16_t p = ds_rd16(u16(list + 2 * i));
-    if (rd32(u16(p + OBJ_ALT)) > GRID_PLANE_CEILING || obj_alive(p) == 0 || held(p)) continue;
+    if (rd32(u16(p + OBJ_ALT)) > GRID_PLANE_CEILING || obj_alive(p) == 0 || ng_held(p)) continue;
     const int32_t t = cell(rd32(u16(p + OBJ_X)), ox, half), m = cell(rd32(u16(p + OBJ_Y)), oy, half);
     mark_cells(t, m);
   }
@@ -180,16 +180,16 @@ int16_t near_grid_update() {
 void near_objects_build() {
   const uint16_t mark = arena_alloc(0);
   const uint16_t list = ds_rd16(KV_PLANE_LIST);
-  const uint16_t me_obj = player();
+  const uint16_t me_obj = ng_player();
   int16_t j = 0;
   for (int16_t i = 0; i < rd(KV_PLANE_COUNT); ++i) {
     const uint16_t p = ds_rd16(u16(list + 2 * i));
-    if (p != me_obj && obj_alive(p) != 0 && !held(p)) ++j;
+    if (p != me_obj && obj_alive(p) != 0 && !ng_held(p)) ++j;
   }
   const uint16_t planes = arena_alloc(u16(2 * j));
   for (int16_t i = 0, k = 0; i < rd(KV_PLANE_COUNT); ++i) {
     const uint16_t p = ds_rd16(u16(list + 2 * i));
-    if (p != me_obj && obj_alive(p) != 0 && !held(p)) ds_wr16(u16(planes + 2 * k++), p);
+    if (p != me_obj && obj_alive(p) != 0 && !ng_held(p)) ds_wr16(u16(planes + 2 * k++), p);
   }
   const uint16_t collected = arena_alloc(u16(2 * j));
   ds_wr16(KV_NEAR_PLAIN, 0);
@@ -201,7 +201,7 @@ void near_objects_build() {
   const uint16_t pos = u16(stk_alloc(12));
   const int32_t ox = rd32(KV_GRID_ORIGIN), oy = rd32(KV_GRID_ORIGIN + 4);
   const uint8_t k = ds_rd8(KV_GRID_SHIFT);
-  const far_ptr objects = ds_far(KV_OBJ_LIST);
+  const far_ptr objects = ng_ds_far(KV_OBJ_LIST);
   for (int16_t i = rd(KV_FIRST_LAYER0); i < rd(KV_GROUPS_END); ++i) {
     const far_ptr o = far_rd32(far_add(objects, 4u * static_cast<uint16_t>(i)));
     const int32_t t = sar32(sub32(static_cast<int32_t>(far_rd32(far_add(o, OBJ_X))), ox), k);
@@ -211,7 +211,7 @@ void near_objects_build() {
     q.r = group ? macro_distance(o) + NEAR_GROUP_REACH
                 : static_cast<uint32_t>(shape_radius_world(static_cast<int16_t>(far_rd16(far_add(o, OBJ_SHAPE))))) +
                       NEAR_OBJECT_REACH;
-    copy_lvec(pos, far_lin(far_add(o, OBJ_POS)));
+    ng_copy_lvec(pos, far_lin(far_add(o, OBJ_POS)));
     q.d = ldist2(q.me, pos);
     if (j == 0) {
       if (q.d >= q.r) continue;

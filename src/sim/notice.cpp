@@ -24,10 +24,10 @@ using namespace fields;
 
 namespace {
 
-uint16_t player() { return ds_rd16(KV_PLAYER_PLANE); }
-uint8_t ai_class(uint16_t p) { return ds_rd8(at(plane_aircraft_rec(p), AC_CLASS)); }
+uint16_t noti_player() { return ds_rd16(KV_PLAYER_PLANE); }
+uint8_t noti_ai_class(uint16_t p) { return ds_rd8(at(plane_aircraft_rec(p), AC_CLASS)); }
 
-far_ptr record(int16_t i) {
+far_ptr noti_record(int16_t i) {
   const far_ptr b = ds_rd32(KV_ELEMENTS);
   return make_far(far_seg(b), u16(far_off(b) + ELEM_SIZE * static_cast<uint32_t>(i)));
 }
@@ -39,9 +39,9 @@ void copy_record(uint16_t dst, far_ptr r) {
 
 int16_t ai_spot_reaction(uint16_t p, uint16_t a) {
   if ((ds_rd8(at(p, OBJ_BITS_LAST + 1u)) & OBJ67_SHOT_AT) != 0) return 1;
-  const bool is_player = p == player();
+  const bool is_player = p == noti_player();
   bool g = false;
-  if (ai_class(p) != 0) {
+  if (noti_ai_class(p) != 0) {
     g = glare_blocks(p, at(a, OBJ_POS)) == 0;
     if (g && is_player) radio_bandit_call(a, 0);
   }
@@ -95,7 +95,7 @@ uint16_t my_wingman(uint16_t p) {
 
 void radio_bandit_call(uint16_t a, uint16_t caller) {
   StackMark mark;
-  const uint16_t pl = player();
+  const uint16_t pl = noti_player();
   const uint16_t ang = stk_alloc(ANGLES3_SIZE);
   angles_to(ang, at(a, OBJ_POS), at(pl, OBJ_POS));
   const int16_t rel = sub16(ds_rd16(at(ang, ANG_HEADING)), ds_rd16(at(pl, OBJ_HEADING)));
@@ -136,7 +136,7 @@ void radio_bandit_call(uint16_t a, uint16_t caller) {
 
 int16_t player_contact_report(int16_t rel, uint16_t out_bearing, uint16_t out_pos) {
   StackMark mark;
-  const uint16_t pl = player();
+  const uint16_t pl = noti_player();
   const uint16_t ppos = at(pl, OBJ_POS);
   const uint16_t ph = ds_rd16(at(pl, OBJ_HEADING));
   const uint16_t dir = u16(ph + static_cast<uint16_t>(rel));
@@ -147,7 +147,7 @@ int16_t player_contact_report(int16_t rel, uint16_t out_bearing, uint16_t out_po
   int16_t bits = 0;
   const int16_t n = rd(KV_ELEMENT_COUNT);
   for (int16_t i = 0; i < n; ++i) {
-    const far_ptr r = record(i);
+    const far_ptr r = noti_record(i);
     if (far_rd8(far_at(r, ELEM_IN_USE)) == 0) continue;
     StackMark inner;
     const uint16_t tmp = stk_alloc(ELEM_SIZE);
@@ -182,7 +182,7 @@ int16_t player_contact_report(int16_t rel, uint16_t out_bearing, uint16_t out_po
   for (int16_t k = 0; k < nkept; ++k) {
     StackMark inner;
     const uint16_t e = stk_alloc(ELEM_SIZE);
-    copy_record(e, record(kept[k]));
+    copy_record(e, noti_record(kept[k]));
     element_mark_seen(e, 1);
   }
   return bits;

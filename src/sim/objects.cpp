@@ -22,9 +22,9 @@ namespace {
 // matrices stale) and the near pointer to the object's angles at +40.
 constexpr uint16_t PLANE_BLOCK_BYTES = 8;
 constexpr uint16_t SHIP_BLOCK_BYTES = 12;
-constexpr uint16_t ANGLES_BYTES = 6;
+constexpr uint16_t OBJE_ANGLES_BYTES = 6;
 
-void or8(uint16_t off, uint8_t bits) { ds_wr8(off, static_cast<uint8_t>(ds_rd8(off) | bits)); }
+void obje_or8(uint16_t off, uint8_t bits) { ds_wr8(off, static_cast<uint8_t>(ds_rd8(off) | bits)); }
 
 uint16_t pool_create(uint16_t handle_var, uint16_t n, uint16_t size) {
   const uint16_t h = pool_create_near(n, size);
@@ -92,7 +92,7 @@ uint16_t plane_setup(uint16_t p, int16_t slot, uint16_t type, uint8_t country, u
     if (slot == PILOT_PLAYER) ds_wr16(KV_PLAYER_PLANE, p);
   }
   if (angles != 0)
-    for (uint16_t i = 0; i < ANGLES_BYTES; i += 2) ds_wr16(at(p, OBJ_ANGLES + i), ds_rd16(at(angles, i)));
+    for (uint16_t i = 0; i < OBJE_ANGLES_BYTES; i += 2) ds_wr16(at(p, OBJ_ANGLES + i), ds_rd16(at(angles, i)));
   return p;
 }
 
@@ -102,18 +102,18 @@ uint16_t plane_create(uint16_t rec) {
   const uint16_t sp = dg_sp;
   uint16_t angles = 0;
   if (static_cast<int16_t>(ds_rd16(at(rec, SCR_AC_ANGLES))) >= 0) {
-    angles = stk_alloc(ANGLES_BYTES);
+    angles = stk_alloc(OBJE_ANGLES_BYTES);
     angles_from_bytes(angles, at(rec, SCR_AC_PITCH));
   }
   const uint8_t type = ds_rd8(at(rec, SCR_AC_TYPE));
   plane_setup(p, ds_rd8(at(rec, SCR_AC_PILOT)), type, ds_rd8(at(rec, SCR_AC_COUNTRY)), angles);
   dg_sp = sp;
   object_init_common(p, PLANE_BLOCK_BYTES, 1);
-  if (ds_rd8(at(rec, SCR_AC_TANK)) != 0) or8(at(p, OBJ_FLAGS26), OBJ26_DROP_TANK);
+  if (ds_rd8(at(rec, SCR_AC_TANK)) != 0) obje_or8(at(p, OBJ_FLAGS26), OBJ26_DROP_TANK);
   const uint8_t slot = ds_rd8(static_cast<uint16_t>(KV_AIRCRAFT_SLOT + type));
   if (ds_rd8(at(rec, SCR_AC_PILOT)) == PILOT_PLAYER) {
     const uint16_t aircraft = ds_rd16(static_cast<uint16_t>(ds_rd16(KV_AIRCRAFT_RECS) + 2 * slot));
-    if (ds_rd8(at(aircraft, AIRCRAFT_GUNS_JAM)) != 0) or8(at(p, OBJ_FLAGS27), OBJ27_GUNS_JAM);
+    if (ds_rd8(at(aircraft, AIRCRAFT_GUNS_JAM)) != 0) obje_or8(at(p, OBJ_FLAGS27), OBJ27_GUNS_JAM);
   }
   attach_type_data(p, slot, rec);
   const uint16_t seq = ds_rd16(KV_PLANES_MADE);
@@ -150,8 +150,8 @@ uint16_t ship_create(uint16_t rec) {
   attach_type_data(s, slot, 0);
   const auto damage = static_cast<int16_t>(ds_rd16(at(rec, SCR_SHIP_DAMAGE)));
   if (damage != 0) obj_damage_all(s, mul16(damage, 8));
-  if (ds_rd8(at(rec, SCR_SHIP_FLAG6)) != 0) or8(at(s, OBJ_FLAGS30), OBJ30_SCRIPT6);
-  if (ds_rd8(at(rec, SCR_SHIP_FLAG7)) != 0) or8(at(s, OBJ_FLAGS30), OBJ30_SCRIPT7);
+  if (ds_rd8(at(rec, SCR_SHIP_FLAG6)) != 0) obje_or8(at(s, OBJ_FLAGS30), OBJ30_SCRIPT6);
+  if (ds_rd8(at(rec, SCR_SHIP_FLAG7)) != 0) obje_or8(at(s, OBJ_FLAGS30), OBJ30_SCRIPT7);
   return s;
 }
 

@@ -9,6 +9,7 @@
 #include "core/codeptr.h"
 #include "core/host/host.h"
 #include "core/prog.h"
+#include "core/wrap.h"
 #include "dos/kv_memory.h"
 #include "sim/bombs.h"
 #include "sim/bullet_fly.h"
@@ -23,14 +24,13 @@
 
 namespace {
 
-constexpr far_ptr at(far_ptr p, uint16_t off) { return p + off; }
-uint16_t u16(int v) { return static_cast<uint16_t>(v); }
+constexpr far_ptr ordn_at(far_ptr p, uint16_t off) { return p + off; }
 
-uint16_t class_num(far_ptr item) { return far_rd16(at(item, ORD_CLASS)) & ORD_CLASS_NUM_MASK; }
+uint16_t class_num(far_ptr item) { return far_rd16(ordn_at(item, ORD_CLASS)) & ORD_CLASS_NUM_MASK; }
 
 // Priority bytes above 15 count and are chosen by their low four bits, so
 // that every item has one of the 16 counters.
-uint16_t evict_priority(far_ptr item) { return far_rd8(at(item, ORD_EVICT)) & (ORD_PRIORITIES - 1); }
+uint16_t evict_priority(far_ptr item) { return far_rd8(ordn_at(item, ORD_EVICT)) & (ORD_PRIORITIES - 1); }
 
 void raise_view_change(uint32_t bits) {
   ds_wr32(KV_VIEW_CHANGE, ds_rd32(KV_VIEW_CHANGE) | bits);
@@ -61,7 +61,7 @@ void drain_events(uint16_t view_rec) {
     const uint16_t num = class_num(item);
     if (num == ds_rd8(KV_FLAK_CLASS)) continue;
     forget_last_weapon(item);
-    if (far_rd16(at(item, ORD_CLASS)) & ORD_CLASS_FOLLOWED) {
+    if (far_rd16(ordn_at(item, ORD_CLASS)) & ORD_CLASS_FOLLOWED) {
       ds_wr32(KV_WCAM_FOLLOWED, 0);
       followed_ended(view_rec);
       ds_wr8(KV_WCAM_ENDED_BYTE, 1);
@@ -87,8 +87,8 @@ void follow_weapon(uint16_t view_rec) {
     return;
   }
   const far_ptr followed = ds_rd32(KV_WCAM_FOLLOWED);
-  if (followed == 0 || (far_rd16(at(followed, ORD_CLASS)) & ORD_CLASS_FOLLOWED) == 0) return;
-  for (uint16_t k = 0; k < 12; ++k) ds_wr8(u16(KV_WCAM_POS + k), far_rd8(at(followed, u16(ORD_POS + k))));
+  if (followed == 0 || (far_rd16(ordn_at(followed, ORD_CLASS)) & ORD_CLASS_FOLLOWED) == 0) return;
+  for (uint16_t k = 0; k < 12; ++k) ds_wr8(u16(KV_WCAM_POS + k), far_rd8(ordn_at(followed, u16(ORD_POS + k))));
 }
 
 void drain_removals(uint16_t view_rec) {
@@ -98,7 +98,7 @@ void drain_removals(uint16_t view_rec) {
     --n;
     const far_ptr item = ds_rd32(u16(list + 4 * n));
     forget_last_weapon(item);
-    if (far_rd16(at(item, ORD_CLASS)) & ORD_CLASS_FOLLOWED) followed_ended(view_rec);
+    if (far_rd16(ordn_at(item, ORD_CLASS)) & ORD_CLASS_FOLLOWED) followed_ended(view_rec);
     kv_pool_free_3546(pool, item);
     ds_wr16(KV_ORD_REMOVAL_COUNT, u16(n));
   }
@@ -178,14 +178,14 @@ void ordnance_retire(far_ptr item) {
 
 void ordnance_draw(far_ptr item) {
   const far_ptr draw = ds_rd32(u16(KV_ORD_CLASS_DRAW + 4 * class_num(item)));
-  if (draw != 0 && (far_rd16(at(item, ORD_FLAGS)) & ORD_FLAG_PLAIN) == 0) {
+  if (draw != 0 && (far_rd16(ordn_at(item, ORD_FLAGS)) & ORD_FLAG_PLAIN) == 0) {
     if ((codeptr_call(draw, item) & 0xFF) == 0) return;
   }
   const uint16_t saved = dg_sp;
   const uint16_t inst = u16(stk_alloc(SINST_SIZE));
-  ds_wr16(u16(inst + SINST_SHAPE), far_rd16(at(item, ORD_SHAPE)));
-  for (uint16_t k = 0; k < 12; ++k) ds_wr8(u16(inst + SINST_POS + k), far_rd8(at(item, u16(ORD_POS + k))));
-  for (uint16_t k = 0; k < 6; ++k) ds_wr8(u16(inst + SINST_ANGLES + k), far_rd8(at(item, u16(ORD_ANGLES + k))));
+  ds_wr16(u16(inst + SINST_SHAPE), far_rd16(ordn_at(item, ORD_SHAPE)));
+  for (uint16_t k = 0; k < 12; ++k) ds_wr8(u16(inst + SINST_POS + k), far_rd8(ordn_at(item, u16(ORD_POS + k))));
+  for (uint16_t k = 0; k < 6; ++k) ds_wr8(u16(inst + SINST_ANGLES + k), far_rd8(ordn_at(item, u16(ORD_ANGLES + k))));
   ds_wr16(u16(inst + SINST_STATE), 0);
   scene_draw_fn.ts_draw(inst);
   dg_sp = saved;

@@ -29,8 +29,8 @@ constexpr uint16_t PLANE_WORLD_VX = PLANE_FM + FM_WORLD_DISP;
 constexpr uint16_t PLANE_WORLD_VY = PLANE_WORLD_VX + 2;
 constexpr uint16_t DRAW_PITCH = 0xC000;
 
-int16_t fx_base() { return s16(ds_rd16(KV_FX_SHAPE_BASE)); }
-void copy_far(far_ptr dst, far_ptr src, uint16_t n) {
+int16_t para_fx_base() { return s16(ds_rd16(KV_FX_SHAPE_BASE)); }
+void para_copy_far(far_ptr dst, far_ptr src, uint16_t n) {
   for (uint16_t k = 0; k < n; ++k) far_wr8(far_at(dst, k), far_rd8(far_at(src, k)));
 }
 
@@ -60,10 +60,10 @@ void parachute_spawn(uint16_t p) {
   if (ds_rd8(u16(flight + FLT_TASK)) == FLT_TASK_NO_CHUTES) return;
   StackMark mark;
   const uint16_t t = stk_alloc(FX_REC_SIZE);
-  copy_far(make_far(cur_dgroup, t), make_far(cur_dgroup, KV_PARA_TEMPLATE), FX_REC_SIZE);
+  para_copy_far(make_far(cur_dgroup, t), make_far(cur_dgroup, KV_PARA_TEMPLATE), FX_REC_SIZE);
   const int16_t side = ds_rd8(u16(p + OBJ_SIDE)) == 0 ? SHAPE_PARA_SIDE0 : SHAPE_PARA_OTHER;
-  ds_wr16(u16(t + PARA_SHAPE), u16(add16(fx_base(), side)));
-  copy_far(make_far(cur_dgroup, u16(t + PARA_POS)), make_far(cur_dgroup, u16(p + OBJ_POS)), LVEC_SIZE);
+  ds_wr16(u16(t + PARA_SHAPE), u16(add16(para_fx_base(), side)));
+  para_copy_far(make_far(cur_dgroup, u16(t + PARA_POS)), make_far(cur_dgroup, u16(p + OBJ_POS)), LVEC_SIZE);
   const far_ptr e = fx_spawn(t);
   if (e == 0) return;
   far_wr16(far_at(e, PARA_VX), ds_rd16(u16(p + PLANE_WORLD_VX)));
@@ -109,8 +109,8 @@ void parachute_draw(far_ptr e) {
   StackMark mark;
   const uint16_t inst = stk_alloc(SINST_SIZE);
   const uint16_t state = stk_alloc(1);
-  ds_wr16(u16(inst + SINST_SHAPE), u16(add16(fx_base(), SHAPE_PARACHUTIST)));
-  copy_far(make_far(cur_dgroup, u16(inst + SINST_POS)), far_at(e, PARA_POS), LVEC_SIZE);
+  ds_wr16(u16(inst + SINST_SHAPE), u16(add16(para_fx_base(), SHAPE_PARACHUTIST)));
+  para_copy_far(make_far(cur_dgroup, u16(inst + SINST_POS)), far_at(e, PARA_POS), LVEC_SIZE);
   ds_wr16(u16(inst + SINST_ANGLES + ANG_PITCH), DRAW_PITCH);
   ds_wr16(u16(inst + SINST_ANGLES + ANG_ROLL), 0);
   ds_wr16(u16(inst + SINST_ANGLES + ANG_HEADING), 0);
@@ -122,6 +122,6 @@ void parachute_draw(far_ptr e) {
 void para_load() {
   const int16_t n = sprite_count();
   sprite_set_load2(PARA_SPRITE_SLOT, res_name(KV_PARA_SET_NAME, KV_SET_KIND));
-  load_shape(add16(fx_base(), SHAPE_PARA_OTHER), n, KV_PARA_NAME_A);
-  load_shape(add16(fx_base(), SHAPE_PARA_SIDE0), n, KV_PARA_NAME_B);
+  load_shape(add16(para_fx_base(), SHAPE_PARA_OTHER), n, KV_PARA_NAME_A);
+  load_shape(add16(para_fx_base(), SHAPE_PARA_SIDE0), n, KV_PARA_NAME_B);
 }

@@ -56,16 +56,16 @@ void mark_bit3(uint16_t obj, uint16_t last) {
   ds_wr8(at(obj, last + 4u), u8(ds_rd8(at(obj, last + 4u)) | ON_GROUND));
 }
 
-bool is_player(uint16_t plane) { return plane == ds_rd16(KV_PLAYER_PLANE); }
+bool park_is_player(uint16_t plane) { return plane == ds_rd16(KV_PLAYER_PLANE); }
 int16_t index_in_flight(uint16_t plane) { return ds_rd8(at(plane, PLANE_FLIGHT_POS)); }
 uint16_t brain_flags(uint16_t plane) { return ds_rd16(at(plane, OBJ_BRAIN + BRAIN_FLAGS)); }
-void enter(uint16_t plane, uint16_t state) { brain_set_state(at(plane, OBJ_BRAIN), state); }
-int32_t alt_of(uint16_t plane) { return static_cast<int32_t>(ds_rd32(at(plane, OBJ_ALT))); }
+void park_enter(uint16_t plane, uint16_t state) { brain_set_state(at(plane, OBJ_BRAIN), state); }
+int32_t park_alt_of(uint16_t plane) { return static_cast<int32_t>(ds_rd32(at(plane, OBJ_ALT))); }
 
 // The player's take-off throttle: at least 240; true for a computer pilot,
 // whose throttle becomes full.
 bool ai_takeoff_throttle(uint16_t plane) {
-  if (is_player(plane)) {
+  if (park_is_player(plane)) {
     if (rd(plane, PLANE_THROTTLE) < TAKEOFF_PLAYER_THROTTLE) ds_wr16(at(plane, PLANE_THROTTLE), TAKEOFF_PLAYER_THROTTLE);
     return false;
   }
@@ -83,7 +83,7 @@ void airborne(uint16_t plane) {
   if (plane_in_formation(plane) != 0)
     st_next_task(plane);
   else
-    enter(plane, KV_STATE_JOIN);
+    park_enter(plane, KV_STATE_JOIN);
 }
 
 }  // namespace
@@ -140,7 +140,7 @@ void fm_reinit(uint16_t plane, int16_t throttle) {
 
 int16_t takeoff_clear(uint16_t plane) {
   if (flight_calls().vcr_frame() < TAKEOFF_FIRST_FRAME) return 0;
-  if (!is_player(plane))
+  if (!park_is_player(plane))
     ds_wr16(at(plane, PLANE_THROTTLE), FULL_THROTTLE_AI);
   else if (rd(plane, PLANE_THROTTLE) <= TAKEOFF_PLAYER_MIN)
     return 0;
@@ -170,11 +170,11 @@ int16_t st_parked_carrier_act(uint16_t plane) {
   const int16_t index = index_in_flight(plane);
   park_on_carrier(plane, index);
   const uint16_t carrier = base_of(plane);
-  if ((ds_rd8(at(carrier, OBJ_FLAGS27)) & 0x02) != 0 && (!is_player(plane) || ds_rd8(KV_CRASH_SWITCH) != 0)) {
+  if ((ds_rd8(at(carrier, OBJ_FLAGS27)) & 0x02) != 0 && (!park_is_player(plane) || ds_rd8(KV_CRASH_SWITCH) != 0)) {
     const uint16_t s = brain_set_state(at(plane, OBJ_BRAIN), KV_STATE_WRECK_ON_DECK);
     ds_wr32(s, static_cast<uint32_t>(sub32(WRECK_FUSE, mul32(int32_t{index}, WRECK_FUSE_STEP))));
   } else if (takeoff_clear(plane) != 0) {
-    enter(plane, KV_STATE_CV_TAKEOFF);
+    park_enter(plane, KV_STATE_CV_TAKEOFF);
   }
   plane_engine_sound(plane);
   return 0;
@@ -185,7 +185,7 @@ int16_t st_parked_airfield_act(uint16_t plane) {
   if ((brain_flags(plane) & BRAIN_THOUGHT) == 0)
     park_on_airfield(plane, index_in_flight(plane));
   else if (takeoff_clear(plane) != 0)
-    enter(plane, KV_STATE_RW_TAKEOFF);
+    park_enter(plane, KV_STATE_RW_TAKEOFF);
   return 0;
 }
 
@@ -206,9 +206,9 @@ int16_t st_runway_takeoff_act(uint16_t plane) {
   }
   plane_fly(plane);
   const int32_t gear = rd(fmd_of(plane), FMD_GEAR_HEIGHT);
-  if (is_player(plane)) {
-    if (alt_of(plane) > gear) enter(plane, KV_STATE_CLIMB_OUT);
-  } else if (alt_of(plane) > add32(gear, AIRBORNE_MARGIN)) {
+  if (park_is_player(plane)) {
+    if (park_alt_of(plane) > gear) park_enter(plane, KV_STATE_CLIMB_OUT);
+  } else if (park_alt_of(plane) > add32(gear, AIRBORNE_MARGIN)) {
     airborne(plane);
   }
   return 0;
@@ -244,8 +244,8 @@ int16_t st_carrier_takeoff_act(uint16_t plane) {
   plane_fly(plane);
   const int32_t h = add32(rd(fmd_of(plane), FMD_GEAR_HEIGHT), deck);
   const bool over_deck = on_carrier_deck(carrier, at(plane, OBJ_POS)) != 0;
-  if (is_player(plane)) {
-    if (alt_of(plane) > h || !over_deck) enter(plane, KV_STATE_CLIMB_OUT);
+  if (park_is_player(plane)) {
+    if (park_alt_of(plane) > h || !over_deck) park_enter(plane, KV_STATE_CLIMB_OUT);
     return 0;
   }
   ds_wr16(at(plane, OBJ_HEADING), ds_rd16(at(carrier, OBJ_HEADING)));
@@ -257,7 +257,7 @@ int16_t st_carrier_takeoff_act(uint16_t plane) {
   dg_sp = sp;
   if (ahead_on_deck)
     ds_wr32(at(plane, OBJ_ALT), static_cast<uint32_t>(h));
-  else if (alt_of(plane) > add32(h, AIRBORNE_MARGIN) || !over_deck)
+  else if (park_alt_of(plane) > add32(h, AIRBORNE_MARGIN) || !over_deck)
     airborne(plane);
   return 0;
 }

@@ -14,7 +14,7 @@ using namespace fields;
 
 namespace {
 
-constexpr far_ptr NO_MODULE = 0;
+constexpr far_ptr PILO_NO_MODULE = 0;
 
 
 // (raw x mul >> 10) + add on a signed 32-bit product, kept as 16 bits.
@@ -55,7 +55,7 @@ void pilots_load(uint16_t flags, uint8_t module_mask) {
   uint32_t used = 0;
   for (uint16_t i = 0; i < PILOT_SLOTS; ++i) used += ds_rd8(at(flags, i));
   const uint32_t bytes = PILOT_INDEX_BYTES + PILOT_PROFILE_SIZE * used;
-  const uint16_t block = bytes > 0xFFFF ? 0 : mem_new(static_cast<uint16_t>(bytes), 0, NO_MODULE, 0);
+  const uint16_t block = bytes > 0xFFFF ? 0 : mem_new(static_cast<uint16_t>(bytes), 0, PILO_NO_MODULE, 0);
   if (block == 0) {
     res_free(names);
     host_fatal("pilots_load: no room on the near heap for %u profiles", static_cast<unsigned>(used));
@@ -77,4 +77,4 @@ void pilots_load(uint16_t flags, uint8_t module_mask) {
   }
 }
 
-void pilots_free() { mem_delete(ds_rd16(KV_PILOT_BLOCK), 0, NO_MODULE, 0); }
+void pilots_free() { mem_delete(ds_rd16(KV_PILOT_BLOCK), 0, PILO_NO_MODULE, 0); }

@@ -24,14 +24,14 @@ void fly_sound_reset() { fly_sound = {sx_play, sx_play_ex}; }
 namespace {
 
 constexpr int16_t INPUT_LIMIT = 256;
-constexpr int16_t FULL_POWER = 1024;
+constexpr int16_t PF_FULL_POWER = 1024;
 constexpr int16_t AI_POWER_BASE = 950;
 constexpr int16_t HOLD_ROLL_LO = -5001, HOLD_ROLL_HI = 5000;
 constexpr uint32_t NEAR_ENGINE_START = 100000, NEAR_ENGINE_RANGE = 5000;
 constexpr uint8_t LOUD_CLASSES = 2;
-constexpr uint8_t OBJ66_FULL_POWER = 0x10;
+constexpr uint8_t PF_OBJ66_FULL_POWER = 0x10;
 
-bool is_player(uint16_t p) { return ds_rd8(at(p, PLANE_PILOT)) == PILOT_PLAYER; }
+bool pf_is_player(uint16_t p) { return ds_rd8(at(p, PLANE_PILOT)) == PILOT_PLAYER; }
 
 uint8_t sound_class(uint16_t p) { return ds_rd8(at(plane_aircraft_rec(p), AIRCRAFT_ENGINE_SOUND)); }
 
@@ -60,14 +60,14 @@ void plane_fly(uint16_t p) {
   const auto block = static_cast<uint16_t>(rd(p, OBJ_BLOCK));
   ds_wr8(block, static_cast<uint8_t>(ds_rd8(block) ^ 1));
   int16_t mode = FM_MODE_SIMPLE;
-  if (is_player(p)) {
+  if (pf_is_player(p)) {
     mode = static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(KV_FM_MODES + 2 * static_cast<int8_t>(ds_rd8(KV_REALISM_FM)))));
   } else {
     for (uint16_t in : {PLANE_YAW_IN, PLANE_ROLL_IN, PLANE_PITCH_IN}) wr(p, in, steps_to_frames(rd(p, in)));
   }
   for (uint16_t in : {PLANE_YAW_IN, PLANE_ROLL_IN, PLANE_PITCH_IN}) wr(p, in, kv_clamp_sym_0b01(rd(p, in), INPUT_LIMIT));
   const auto req = static_cast<uint16_t>(rd(p, PLANE_FM_REQ));
-  int16_t power = FULL_POWER;
+  int16_t power = PF_FULL_POWER;
   if (mode == FM_MODE_SIMPLE) {
     if (req & FMREQ_NO_POWER) {
       power = 0;
@@ -88,7 +88,7 @@ void plane_fly(uint16_t p) {
 void plane_engine_sound(uint16_t p) {
   const uint8_t cls = sound_class(p);
   const uint16_t disp = at(p, static_cast<uint16_t>(PLANE_FM + FM_WORLD_DISP));
-  if (!is_player(p)) {
+  if (!pf_is_player(p)) {
     fly_sound.play(ds_rd8(static_cast<uint16_t>(KV_ENGINE_FX + cls)), at(p, OBJ_POS), disp, 0);
     return;
   }
@@ -147,6 +147,6 @@ void controls_neutral(uint16_t ctl) {
 }
 
 int16_t plane_cruise_throttle(uint16_t p) {
-  if (ds_rd8(at(p, OBJ_BITS_LAST)) & OBJ66_FULL_POWER) return 256;
+  if (ds_rd8(at(p, OBJ_BITS_LAST)) & PF_OBJ66_FULL_POWER) return 256;
   return rd(plane_pilot(p), PILOT_CRUISE);
 }

@@ -40,7 +40,7 @@ bool collision_event(uint16_t obj) {
   return true;
 }
 
-uint8_t ai_class(uint16_t p) { return ds_rd8(u16(plane_aircraft_rec(p) + AIRCRAFT_AI_CLASS)); }
+uint8_t prox_ai_class(uint16_t p) { return ds_rd8(u16(plane_aircraft_rec(p) + AIRCRAFT_AI_CLASS)); }
 
 }  // namespace
 
@@ -88,7 +88,7 @@ void proximity_update() {
       const uint16_t b = ds_rd16(u16(list + 2 * j));
       if (b == me || obj_alive(b) == 0) continue;
       if (ldist3(u16(a + OBJ_POS), u16(b + OBJ_POS)) > PAIR_RANGE) continue;
-      const uint8_t ca = ai_class(a), cb = ai_class(b);
+      const uint8_t ca = prox_ai_class(a), cb = prox_ai_class(b);
       if (!(ca == PROX_AI_CLASS_ALONE && cb != PROX_AI_CLASS_ALONE)) proximity_flags(a, b);
       if (!(cb == PROX_AI_CLASS_ALONE && ca != PROX_AI_CLASS_ALONE)) proximity_flags(b, a);
     }

@@ -2,6 +2,7 @@
 #include "sim/rockets.h"
 
 #include "core/host/host.h"
+#include "core/wrap.h"
 #include "sim/fields.h"
 #include "sim/game_rng.h"
 #include "sim/guns.h"
@@ -31,12 +32,11 @@ void rocket_calls_reset() { rocket_calls = ROCKET_CALLS_DEFAULT; }
 
 namespace {
 
-int16_t s16(uint16_t v) { return static_cast<int16_t>(v); }
-int16_t shape_base() { return s16(ds_rd16(KV_FX_SHAPE_BASE)); }
+int16_t rock_shape_base() { return s16(ds_rd16(KV_FX_SHAPE_BASE)); }
 // Only the table's first record is used.
 uint16_t rocket_row() { return ds_rd16(KV_ROCKET_TABLE); }
 
-void raise_view_change(uint32_t bits) {
+void rock_raise_view_change(uint32_t bits) {
   ds_wr32(KV_VIEW_CHANGE, ds_rd32(KV_VIEW_CHANGE) | bits);
   ds_wr32(KV_VIEW_CHANGE_NEXT, ds_rd32(KV_VIEW_CHANGE_NEXT) | bits);
 }
@@ -100,7 +100,7 @@ int16_t rocket_fire(uint16_t stations, uint16_t position, uint16_t orient, uint1
     far_wr32(item + ORD_POS + 2u * i, static_cast<uint32_t>(coord + static_cast<int16_t>(off)));
   }
   far_wr16(item + ORD_FLAGS, RKT_ITEM_FLAGS);
-  far_wr16(item + ORD_SHAPE, static_cast<uint16_t>(shape_base() + ROCKET_SHAPE_OFFSET + s16(ds_rd16(at(row, ROCKET_SHAPE)))));
+  far_wr16(item + ORD_SHAPE, static_cast<uint16_t>(rock_shape_base() + ROCKET_SHAPE_OFFSET + s16(ds_rd16(at(row, ROCKET_SHAPE)))));
   far_wr8(item + RKT_FLAME, 0);
   const uint16_t angles = ds_rd16(at(orient, ORIENT_ANGLES));
   for (uint16_t i = 0; i < 6; i += 2) far_wr16(item + ORD_ANGLES + i, ds_rd16(at(angles, i)));
@@ -117,7 +117,7 @@ int16_t rocket_fire(uint16_t stations, uint16_t position, uint16_t orient, uint1
 void rocket_update(far_ptr item) {
   const uint16_t row = rocket_row();
   if (far_rd16(item + RKT_MOTOR) == 0) {
-    raise_view_change(VIEW_CHANGE_LEAVE_WEAPON);
+    rock_raise_view_change(VIEW_CHANGE_LEAVE_WEAPON);
     rocket_calls.retire(item);
     return;
   }
@@ -156,14 +156,14 @@ void rocket_update(far_ptr item) {
   const uint16_t struck = rocket_calls.hits_object(old, pos, HIT_ALL, item, damage, hit);
   if (struck != 0) {
     if (ds_rd8(at(struck, OBJ_KIND)) == KIND_SHIP)
-      rocket_calls.hit_spark(struck, hit, static_cast<int16_t>(shape_base() + RKT_SPARK));
+      rocket_calls.hit_spark(struck, hit, static_cast<int16_t>(rock_shape_base() + RKT_SPARK));
     return;
   }
   if (altitude() < 0) {
     rocket_calls.splash_point(old, pos);
     motor_out();
-    rocket_calls.splash_or_dust(pos, static_cast<int16_t>(shape_base() + RKT_DUST),
-                                static_cast<int16_t>(shape_base() + RKT_SPLASH));
+    rocket_calls.splash_or_dust(pos, static_cast<int16_t>(rock_shape_base() + RKT_DUST),
+                                static_cast<int16_t>(rock_shape_base() + RKT_SPLASH));
   } else if (rocket_calls.ground_height_at(ground, pos) != 0 &&
              static_cast<int32_t>(ds_rd32(at(ground, GQ_HEIGHT))) < altitude()) {
     motor_out();

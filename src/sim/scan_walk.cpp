@@ -16,15 +16,15 @@ using namespace fields;
 namespace {
 
 
-void add16(uint16_t var, int16_t v) { ds_wr16(var, static_cast<uint16_t>(ds_rd16(var) + v)); }
+void sw_add16(uint16_t var, int16_t v) { ds_wr16(var, static_cast<uint16_t>(ds_rd16(var) + v)); }
 
-constexpr uint8_t PLAYER_SLOT = ',';
+constexpr uint8_t SW_PLAYER_SLOT = ',';
 
 // The used word of a type += 1; true on its first use.
 bool use(uint16_t table, uint8_t type) {
   const uint16_t w = at(table, 2u * type);
   const bool first = ds_rd16(w) == 0;
-  add16(w, 1);
+  sw_add16(w, 1);
   return first;
 }
 
@@ -76,27 +76,27 @@ int16_t scan_walk(far_ptr script, uint16_t length, uint16_t flags, uint16_t plac
         // before it (the script check keeps the slot below 194).
         const uint8_t slot = ds_rd8(at(buf, SCR_AC_PILOT));
         ds_wr8(at(flags, slot), 1);
-        if (slot == PLAYER_SLOT) {
+        if (slot == SW_PLAYER_SLOT) {
           player = t;
           ds_wr16(KV_PLAYER_RANK, static_cast<uint16_t>(int16_t{static_cast<int8_t>(ds_rd8(at(buf, SCR_AC_RANK)))}));
         }
-        add16(KV_PLANE_COUNT, 1);
+        sw_add16(KV_PLANE_COUNT, 1);
         break;
       }
       case SEC_SHIP:
         if (rd_read(buf, SCR_SHIP_SIZE) == 0) break;
         if (use(KV_SHIP_SHAPES, ds_rd8(at(buf, SCR_SHIP_TYPE)))) ++kinds;
-        add16(KV_SHIP_COUNT, 1);
+        sw_add16(KV_SHIP_COUNT, 1);
         break;
       case SEC_3:
         // Skipped by its size like every other section world building skips.
         script_skip_record();
-        add16(KV_TYPE3_COUNT, 1);
+        sw_add16(KV_TYPE3_COUNT, 1);
         break;
       case SEC_PLACE: {
         if (rd_read(buf, SCR_PLACE_SIZE) == 0) break;
         const uint16_t n = ds_rd16(KV_PLACE_COUNT);
-        add16(KV_PLACE_COUNT, 1);
+        sw_add16(KV_PLACE_COUNT, 1);
         const uint16_t p = at(places, PLACE_POINT_BYTES * n);
         ds_wr32(p, ds_rd32(at(buf, SCR_PLACE_X)));
         ds_wr32(at(p, 4), ds_rd32(at(buf, SCR_PLACE_Y)));
@@ -106,12 +106,12 @@ int16_t scan_walk(far_ptr script, uint16_t length, uint16_t flags, uint16_t plac
       case SEC_GROUP: {
         if (rd_read(buf, SCR_GROUP_SIZE) == 0) break;
         check_stores(buf, SCR_GRP_STORES, "group", ds_rd16(KV_FLIGHT_COUNT), false);
-        add16(KV_FLIGHT_COUNT, 1);
+        sw_add16(KV_FLIGHT_COUNT, 1);
         const uint8_t kind = ds_rd8(at(buf, SCR_GRP_KIND));
-        add16(at(KV_GROUP_KIND_COUNTS, 2u * kind), 1);
+        sw_add16(at(KV_GROUP_KIND_COUNTS, 2u * kind), 1);
         if (kind == 1) {
-          add16(KV_SHIP_GROUP_COUNT, 1);
-          add16(KV_SHIP_SHAPES, 1);  // ship type 0: the groups' leads
+          sw_add16(KV_SHIP_GROUP_COUNT, 1);
+          sw_add16(KV_SHIP_SHAPES, 1);  // ship type 0: the groups' leads
         }
         break;
       }
@@ -119,8 +119,8 @@ int16_t scan_walk(far_ptr script, uint16_t length, uint16_t flags, uint16_t plac
         if (rd_read(buf, SCR_WP_HEAD) == 0) break;
         const bool point = ds_rd8(buf) == 0;
         script_advance(point ? SCR_WP_POINT : SCR_WP_REF);
-        add16(KV_WAYPOINT_BYTES, point ? 14 : 8);
-        add16(KV_WAYPOINT_COUNT, 1);
+        sw_add16(KV_WAYPOINT_BYTES, point ? 14 : 8);
+        sw_add16(KV_WAYPOINT_COUNT, 1);
         break;
       }
       case SEC_MSG_OFFSETS:

@@ -39,9 +39,9 @@ using namespace fields;
 namespace {
 
 int8_t rd8s(uint16_t off) { return static_cast<int8_t>(ds_rd8(off)); }
-void or8(uint16_t off, uint8_t bits) { ds_wr8(off, static_cast<uint8_t>(ds_rd8(off) | bits)); }
-uint16_t word_at(uint16_t list, int32_t i) { return ds_rd16(at(list, 2 * i)); }
-void copy_bytes(uint16_t dst, uint16_t src, uint16_t n) {
+void sb_or8(uint16_t off, uint8_t bits) { ds_wr8(off, static_cast<uint8_t>(ds_rd8(off) | bits)); }
+uint16_t sb_word_at(uint16_t list, int32_t i) { return ds_rd16(at(list, 2 * i)); }
+void sb_copy_bytes(uint16_t dst, uint16_t src, uint16_t n) {
   for (uint16_t i = 0; i < n; ++i) ds_wr8(at(dst, i), ds_rd8(at(src, i)));
 }
 
@@ -49,17 +49,17 @@ constexpr scenario_outside REAL_CALLS = {
     park_on_carrier, park_on_airfield, formation_offset_of, torp_speed_limit,
     waypoint_pos, flight_home, launch_intercept, ship_brain_init,
 };
-scenario_outside g_calls = REAL_CALLS;
+scenario_outside sb_g_calls = REAL_CALLS;
 
 uint16_t flights_base() { return ds_rd16(layout_var(G_flights)); }
 uint16_t places_base() { return ds_rd16(layout_var(G_places)); }
 uint16_t ship_list() { return ds_rd16(layout_var(G_ship_list)); }
 uint16_t flight_at(int32_t i) { return at(flights_base(), FLT_SIZE * i); }
-int16_t flight_count() { return rd(KV_FLIGHT_COUNT); }
+int16_t sb_flight_count() { return rd(KV_FLIGHT_COUNT); }
 
 uint16_t aircraft_rec_of(uint16_t plane) {
   const uint8_t slot = ds_rd8(at(KV_AIRCRAFT_SLOT, ds_rd8(at(plane, OBJ_TYPE))));
-  return word_at(ds_rd16(KV_AIRCRAFT_RECS), slot);
+  return sb_word_at(ds_rd16(KV_AIRCRAFT_RECS), slot);
 }
 
 // Debug builds check what the mission scan's check guarantees.
@@ -70,7 +70,7 @@ void mover_add(uint16_t obj) {
   assert(n < MOVERS_ROOM);
   ds_wr16(at(ds_rd16(KV_MOVERS), 2 * int32_t{n}), obj);
   ds_wr16(KV_MOVER_COUNT, static_cast<uint16_t>(n + 1));
-  copy_bytes(at(obj, OBJ_PREV_POS), at(obj, OBJ_POS), 12);
+  sb_copy_bytes(at(obj, OBJ_PREV_POS), at(obj, OBJ_POS), 12);
 }
 
 // The object-to-world matrix of an object, rebuilt from its angles.
@@ -96,7 +96,7 @@ uint16_t allocate() {
   ds_wr16(layout_var(G_ship_list), at(list, 2 * planes));
   const uint16_t wp_block = arena_alloc(ds_rd16(KV_WAYPOINT_BYTES));
   ds_wr16(KV_WAYPOINT_LIST, arena_alloc(static_cast<uint16_t>(2 * ds_rd16(KV_WAYPOINT_COUNT))));
-  const int16_t nf = flight_count();
+  const int16_t nf = sb_flight_count();
   ds_wr16(layout_var(G_flights), arena_alloc(static_cast<uint16_t>(FLT_SIZE * nf)));
   const uint16_t order = arena_alloc(static_cast<uint16_t>(2 * nf));
   ds_wr16(KV_FLIGHT_ORDER, order);
@@ -172,9 +172,9 @@ void places_from_area() {
 uint16_t waypoint_target(uint8_t kind, int16_t index) {
   switch (kind) {
     case 1: return flight_at(index);
-    case 2: return word_at(ds_rd16(KV_PLANE_LIST), index);
-    case 3: return word_at(ship_list(), index);
-    case 4: return word_at(ds_rd16(KV_KIND4_LIST), index);
+    case 2: return sb_word_at(ds_rd16(KV_PLANE_LIST), index);
+    case 3: return sb_word_at(ship_list(), index);
+    case 4: return sb_word_at(ds_rd16(KV_KIND4_LIST), index);
     case 5: return at(places_base(), PLACE_SIZE * int32_t{index});
     default: return 0;
   }
@@ -197,7 +197,7 @@ void pass_waypoints(uint16_t buf, uint16_t block) {
     ds_wr8(rec, kind);
     ds_wr8(at(rec, 1), ds_rd8(at(buf, 1)));
     if (kind == 0) {
-      if (rd_read(at(buf, 2), SCR_WP_POINT) != 0) copy_bytes(at(rec, 2), at(buf, 2), SCR_WP_POINT);
+      if (rd_read(at(buf, 2), SCR_WP_POINT) != 0) sb_copy_bytes(at(rec, 2), at(buf, 2), SCR_WP_POINT);
     } else {
       rd_read(at(buf, 2), SCR_WP_REF);
       const int16_t index = rd(at(buf, 2));
@@ -215,8 +215,8 @@ uint16_t cover_target(uint8_t kind, int16_t index) {
   switch (kind) {
     case 0: return flight_at(index);
     case 1: return at(places_base(), PLACE_SIZE * int32_t{index});
-    case 2: return word_at(ship_list(), index);
-    case 3: return word_at(ds_rd16(KV_PLANE_LIST), index);
+    case 2: return sb_word_at(ship_list(), index);
+    case 3: return sb_word_at(ds_rd16(KV_PLANE_LIST), index);
     default: return 0;
   }
 }
@@ -244,7 +244,7 @@ void flight_from_group(uint16_t f, uint16_t buf, far_ptr pos) {
   ds_wr8(at(f, FLT_SCRIPT33), b8(33));
   ds_wr8(at(f, FLT_KIND), kind);
   if (b16(SCR_GRP_ESCORTED) >= 0) {
-    assert(index_ok(b16(SCR_GRP_ESCORTED), flight_count()));
+    assert(index_ok(b16(SCR_GRP_ESCORTED), sb_flight_count()));
     ds_wr16(at(f, FLT_ESCORTED), flight_at(b16(SCR_GRP_ESCORTED)));
   }
   // 3. Base and start altitude of a plane flight.
@@ -254,7 +254,7 @@ void flight_from_group(uint16_t f, uint16_t buf, far_ptr pos) {
       const uint8_t base_kind = b8(SCR_GRP_BASE_KIND);
       assert(index_ok(base, rd(base_kind == 0 ? KV_PLACE_COUNT : KV_SHIP_COUNT)));
       ds_wr8(at(f, FLT_BASE_KIND), base_kind);
-      ds_wr16(at(f, FLT_BASE), base_kind == 0 ? at(places_base(), PLACE_SIZE * int32_t{base}) : word_at(ship_list(), base));
+      ds_wr16(at(f, FLT_BASE), base_kind == 0 ? at(places_base(), PLACE_SIZE * int32_t{base}) : sb_word_at(ship_list(), base));
     }
     const int8_t cls = static_cast<int8_t>(b8(SCR_GRP_ALT_CLASS));
     if (cls > 0) ds_wr32(at(f, FLT_START_ALT), lin_rd32(ALT_CLASS_LIN + ALT_CLASS_ROW * uint32_t(cls)));
@@ -269,7 +269,7 @@ void flight_from_group(uint16_t f, uint16_t buf, far_ptr pos) {
     // flight's first member may be anything.
     assert(members == 0 || (members > 0 && first >= 0 && first + members <= rd(KV_PLANE_COUNT)));
     const uint16_t list = arena_alloc(static_cast<uint16_t>(2 * members));
-    for (int16_t i = 0; i < members; ++i) ds_wr16(at(list, 2 * i), word_at(ds_rd16(KV_PLANE_LIST), first + i));
+    for (int16_t i = 0; i < members; ++i) ds_wr16(at(list, 2 * i), sb_word_at(ds_rd16(KV_PLANE_LIST), first + i));
     ds_wr16(at(f, FLT_MEMBERS), list);
   } else {
     const uint16_t base_var = ds_rd16(at(KV_MEMBER_LISTS, 2 * kind));
@@ -294,13 +294,13 @@ void flight_from_group(uint16_t f, uint16_t buf, far_ptr pos) {
     } else {
       const int16_t room = rd8s(at(f, FLT_WP_ROOM));
       const uint16_t copy = arena_alloc(static_cast<uint16_t>(2 * (wps + room)));
-      for (int16_t i = 0; i < wps; ++i) ds_wr16(at(copy, 2 * i), word_at(wp_list, wp_first + i));
+      for (int16_t i = 0; i < wps; ++i) ds_wr16(at(copy, 2 * i), sb_word_at(wp_list, wp_first + i));
       ds_wr16(at(f, FLT_WP_LIST), copy);
     }
     ds_wr16(at(f, FLT_WP_COUNT), static_cast<uint16_t>(wps));
   }
   assert(b16(SCR_GRP_HOME_WP) < rd(KV_WAYPOINT_COUNT));
-  if (b16(SCR_GRP_HOME_WP) >= 0) ds_wr16(at(f, FLT_HOME_WP), word_at(wp_list, b16(SCR_GRP_HOME_WP)));
+  if (b16(SCR_GRP_HOME_WP) >= 0) ds_wr16(at(f, FLT_HOME_WP), sb_word_at(wp_list, b16(SCR_GRP_HOME_WP)));
   // 7. The cover list.
   ds_wr8(at(f, FLT_COVER_COUNT), b8(SCR_GRP_COVER_COUNT));
   const uint8_t cover_kind = b8(SCR_GRP_COVER_KIND);
@@ -308,7 +308,7 @@ void flight_from_group(uint16_t f, uint16_t buf, far_ptr pos) {
   for (uint16_t k = 0; k < 3; ++k)
     ds_wr16(at(f, FLT_COVER + 2 * k), cover_target(cover_kind, b16(static_cast<uint16_t>(SCR_GRP_COVER + 2 * k))));
   // 8. Held at its base.
-  if (b8(SCR_GRP_LAUNCH) != 0) or8(at(f, FLT_FLAGS59), FLT59_HELD);
+  if (b8(SCR_GRP_LAUNCH) != 0) sb_or8(at(f, FLT_FLAGS59), FLT59_HELD);
 }
 
 // Pass 3: the flights.
@@ -327,7 +327,7 @@ void pass_flights(uint16_t buf) {
     if (rd_read(buf, SCR_GROUP_SIZE) == 0) continue;
     for (uint16_t k = 0; k < FLT_SIZE; ++k) ds_wr8(at(rec, k), 0);
     flight_from_group(rec, buf, pos);
-    copy_bytes(flight_at(n), rec, FLT_SIZE);
+    sb_copy_bytes(flight_at(n), rec, FLT_SIZE);
     ++n;
   }
 }
@@ -344,14 +344,14 @@ void plane_stores(uint16_t p, far_ptr group) {
     ds_wr16(at(p, PLANE_ROCKET_MASK), static_cast<uint16_t>((1u << (r & 31)) - 1));
   }
   if (rd8s(at(p, PLANE_TORPEDO)) < 0) ds_wr8(at(p, PLANE_TORPEDO), g8(SCR_GRP_TORPEDO) != 0 ? 1 : 0);
-  if (ds_rd8(at(p, PLANE_TORPEDO)) != 0) or8(at(p, OBJ_FLAGS27), PLANE27_STORES);
+  if (ds_rd8(at(p, PLANE_TORPEDO)) != 0) sb_or8(at(p, OBJ_FLAGS27), PLANE27_STORES);
   for (uint16_t k = 0; k < 3; ++k) {
     const uint16_t station = at(p, PLANE_STORES + 2 * k);
     if (rd8s(station) < 0) {
       ds_wr8(station, g8(static_cast<uint16_t>(SCR_GRP_STORES + 2 * k)));
       ds_wr8(at(station, 1), g8(static_cast<uint16_t>(SCR_GRP_STORES + 2 * k + 1)));
     }
-    if (ds_rd8(at(station, 1)) != 0) or8(at(p, OBJ_FLAGS27), PLANE27_STORES);
+    if (ds_rd8(at(station, 1)) != 0) sb_or8(at(p, OBJ_FLAGS27), PLANE27_STORES);
   }
   // Mass factor.
   int16_t load = 0;
@@ -360,7 +360,7 @@ void plane_stores(uint16_t p, far_ptr group) {
     const int16_t weight = rd(at(KV_STORE_WEIGHTS, 2 * int32_t{rd8s(station)}));
     load = static_cast<int16_t>(load + static_cast<int16_t>(rd8s(at(station, 1)) * weight));
   }
-  const int16_t torp = g_calls.torp_speed_limit(ds_rd8(at(p, OBJ_SIDE)));
+  const int16_t torp = sb_g_calls.torp_speed_limit(ds_rd8(at(p, OBJ_SIDE)));
   load = static_cast<int16_t>(load + static_cast<int16_t>(rd8s(at(p, PLANE_TORPEDO)) * torp));
   const uint16_t ac = aircraft_rec_of(p);
   const int16_t unit = rd(at(ac, AC_MASS_UNIT));
@@ -383,7 +383,7 @@ void place_plane_flight(uint16_t f) {
   const far_ptr group = ds_rd32(at(f, FLT_SCRIPT_GROUP));
   uint16_t lead = 0;
   for (int16_t i = 0; i < n; ++i) {
-    const uint16_t p = word_at(members, i);
+    const uint16_t p = sb_word_at(members, i);
     // 1. Flight, slot, flight model.
     ds_wr16(at(p, OBJ_FLIGHT), f);
     ds_wr8(at(p, PLANE_FLIGHT_POS), static_cast<uint8_t>(i));
@@ -399,28 +399,28 @@ void place_plane_flight(uint16_t f) {
     if (parked) {
       // 2. Parked at its base.
       if (ds_rd8(at(f, FLT_BASE_KIND)) == 0) {
-        g_calls.park_on_airfield(p, i);
+        sb_g_calls.park_on_airfield(p, i);
         state = KV_FIRST_STATE_PARK_FIELD;
       } else {
-        g_calls.park_on_carrier(p, i);
+        sb_g_calls.park_on_carrier(p, i);
         state = KV_FIRST_STATE_PARK_CV;
       }
       ds_wr8(at(block, 1), ds_rd8(at(ac, AC_PARKED_VARIANT)) == 0
                                ? static_cast<uint8_t>(shape_nvariants(shape, 1) - 1)
                                : 0);
       ds_wr8(block, static_cast<uint8_t>(shape_nvariants(shape, 0) - 1));
-      or8(at(p, PLANE_CONFIG), PLANE_CONFIG_GEAR);
+      sb_or8(at(p, PLANE_CONFIG), PLANE_CONFIG_GEAR);
     } else {
       // 3. In the air.
       ds_wr16(at(p, OBJ_HEADING), ds_rd16(at(f, FLT_HEADING)));
       if (i == 0) {
         const uint16_t home_wp = ds_rd16(at(f, FLT_HOME_WP));
-        const uint16_t home = home_wp != 0 ? g_calls.waypoint_pos(home_wp) : g_calls.flight_home(f);
-        copy_bytes(at(p, OBJ_POS), home, 12);
+        const uint16_t home = home_wp != 0 ? sb_g_calls.waypoint_pos(home_wp) : sb_g_calls.flight_home(f);
+        sb_copy_bytes(at(p, OBJ_POS), home, 12);
         if (static_cast<int32_t>(ds_rd32(at(p, OBJ_ALT))) < 1) ds_wr32(at(p, OBJ_ALT), ds_rd32(at(f, FLT_START_ALT)));
         state = KV_FIRST_STATE_WAYPOINTS;
       } else {
-        const uint16_t offset = g_calls.formation_offset_of(p, i);
+        const uint16_t offset = sb_g_calls.formation_offset_of(p, i);
         obj_to_world(at(p, OBJ_POS), at(lead, OBJ_POS), offset, ds_rd16(at(lead, OBJ_ORIENT)));
         state = KV_FIRST_STATE_JOIN;
       }
@@ -450,7 +450,7 @@ void place_plane_flight(uint16_t f) {
 void place_ship_group(uint16_t g) {
   flight_link(g);
   const uint16_t lead = ds_rd16(at(g, FLT_LEAD));
-  g_calls.ship_brain_init(lead);
+  sb_g_calls.ship_brain_init(lead);
   ds_wr16(at(lead, OBJ_FLIGHT), g);
   const int32_t row = int32_t{ds_rd8(at(g, FLT_FORMATION))} - 17;
   const far_ptr table = ds_rd32(KV_FORM_SHIPS);
@@ -461,16 +461,16 @@ void place_ship_group(uint16_t g) {
   const uint16_t turned = stk_alloc(12);
   uint16_t ship0 = 0;
   for (int16_t j = 0; j < n; ++j) {
-    const uint16_t s = word_at(members, j);
+    const uint16_t s = sb_word_at(members, j);
     ds_wr16(at(s, OBJ_FLIGHT), g);
     ds_wr16(at(s, OBJ_HEADING), ds_rd16(at(g, FLT_HEADING)));
     if (j == 0) {
       ship0 = s;
       for (uint16_t k = 0; k < 12; ++k) ds_wr8(at(s, SHIP_FORM_X + k), 0);
-      copy_bytes(at(s, OBJ_POS), g_calls.waypoint_pos(ds_rd16(at(g, FLT_HOME_WP))), 12);
+      sb_copy_bytes(at(s, OBJ_POS), sb_g_calls.waypoint_pos(ds_rd16(at(g, FLT_HOME_WP))), 12);
       fresh_matrix(s);
-      copy_bytes(at(lead, OBJ_POS), at(s, OBJ_POS), 12);
-      copy_bytes(at(lead, OBJ_ANGLES), at(s, OBJ_ANGLES), 6);
+      sb_copy_bytes(at(lead, OBJ_POS), at(s, OBJ_POS), 12);
+      sb_copy_bytes(at(lead, OBJ_ANGLES), at(s, OBJ_ANGLES), 6);
     } else {
       auto small = [](int32_t v) { return v > -2 && v < 2; };
       if (small(static_cast<int32_t>(ds_rd32(at(s, SHIP_FORM_X)))) &&
@@ -487,7 +487,7 @@ void place_ship_group(uint16_t g) {
       ladd3(at(ship0, OBJ_POS), turned, at(s, OBJ_POS));
     }
     if (ship_is_real(s)) mover_add(s);
-    g_calls.ship_brain_init(s);
+    sb_g_calls.ship_brain_init(s);
   }
   dg_sp = saved;
 }
@@ -519,8 +519,8 @@ const bool flight_cmp_registered = [] {
 
 }  // namespace
 
-scenario_outside& scenario_calls() { return g_calls; }
-void scenario_calls_reset() { g_calls = REAL_CALLS; }
+scenario_outside& scenario_calls() { return sb_g_calls; }
+void scenario_calls_reset() { sb_g_calls = REAL_CALLS; }
 
 int16_t flight_cmp(uint16_t a, uint16_t b) {
   const uint16_t fa = ds_rd16(a);
@@ -547,7 +547,7 @@ int16_t flight_covers(uint16_t a, uint16_t b) {
       const int16_t members = rd(at(b, FLT_MEMBER_COUNT));
       const uint16_t list = ds_rd16(at(b, FLT_MEMBERS));
       for (int16_t i = 0; i < members; ++i)
-        if (listed(word_at(list, i))) return 1;
+        if (listed(sb_word_at(list, i))) return 1;
       return 0;
     }
     default: return 0;
@@ -558,7 +558,7 @@ void flight_link(uint16_t f) {
   uint16_t list[LINK_LIST_ROOM];
   int len = 0;
   list[len++] = f;
-  const int16_t nf = flight_count();
+  const int16_t nf = sb_flight_count();
   for (bool added = true; added;) {
     added = false;
     for (int16_t i = 0; i < nf; ++i) {
@@ -582,7 +582,7 @@ void flight_link(uint16_t f) {
     if (ds_rd8(at(g, FLT_KIND)) != 0) continue;
     const int16_t n = rd(at(g, FLT_MEMBER_COUNT));
     for (int16_t i = 0; i < n; ++i) {
-      const int16_t v = rd(at(aircraft_rec_of(word_at(ds_rd16(at(g, FLT_MEMBERS)), i)), AC_CRUISE_STEP));
+      const int16_t v = rd(at(aircraft_rec_of(sb_word_at(ds_rd16(at(g, FLT_MEMBERS)), i)), AC_CRUISE_STEP));
       if (v < d) d = v;
     }
   }
@@ -605,13 +605,13 @@ void scenario_build() {
   pass_flights(buf);
   dg_sp = saved;
   // 6. The flight order.
-  const int16_t nf = flight_count();
+  const int16_t nf = sb_flight_count();
   const uint16_t order = ds_rd16(KV_FLIGHT_ORDER);
   rtl_qsort(order, static_cast<uint16_t>(nf), 2, codeptr_far(FLIGHT_CMP_ADDR));
   ds_wr16(KV_FLIGHT_ORDER_SHIPS, at(order, 2 * rd(at(KV_GROUP_KIND_COUNTS, 2))));
   // 7. Members placed, flight by flight in that order.
   for (int16_t i = 0; i < nf; ++i) {
-    const uint16_t f = word_at(order, i);
+    const uint16_t f = sb_word_at(order, i);
     switch (ds_rd8(at(f, FLT_KIND))) {
       case 0: place_plane_flight(f); break;
       case 1: place_ship_group(f); break;
@@ -625,13 +625,13 @@ void scenario_build() {
   const uint16_t objects = ds_rd16(KV_OBJECT_LIST);
   const int32_t n = int32_t{rd(KV_OBJECT_COUNT)} + rd(KV_SHIP_GROUP_COUNT);
   for (int32_t i = 0; i < n && pf != 0; ++i) {
-    const uint16_t obj = word_at(objects, i);
+    const uint16_t obj = sb_word_at(objects, i);
     if (obj == 0) continue;
     const uint16_t of = ds_rd16(at(obj, OBJ_FLIGHT));
     bool mark = of == pf;
     const int16_t nr = rd(at(of, FLT_RELATED_COUNT));
-    for (int16_t k = 0; k < nr && !mark; ++k) mark = word_at(at(of, FLT_RELATED), k) == pf;
-    if (mark) or8(at(obj, OBJ_FLAGS28), OBJ28_PLAYER_GROUP);
+    for (int16_t k = 0; k < nr && !mark; ++k) mark = sb_word_at(at(of, FLT_RELATED), k) == pf;
+    if (mark) sb_or8(at(obj, OBJ_FLAGS28), OBJ28_PLAYER_GROUP);
   }
   // 9. Weather.
   wind_apply();
@@ -641,7 +641,7 @@ void scenario_build() {
     const uint16_t group = ds_rd16(at(carrier, OBJ_FLIGHT));
     if ((ds_rd8(at(group, FLT_FLAGS59)) & FLT59_HELD) != 0 &&
         ldist2(at(carrier, OBJ_POS), at(player, OBJ_POS)) < CARRIER_LAUNCH_DIST)
-      g_calls.launch_intercept(group, 0);
+      sb_g_calls.launch_intercept(group, 0);
   }
 }
 

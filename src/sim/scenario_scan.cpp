@@ -50,7 +50,7 @@ int16_t table_pool(const char* who) {
 }
 
 // Shapes of the table in slot i.
-int16_t slot_count(int16_t i) { return static_cast<int16_t>(ds_rd16(at(ts_slot(i), TSLOT_COUNT))); }
+int16_t ss_slot_count(int16_t i) { return static_cast<int16_t>(ds_rd16(at(ts_slot(i), TSLOT_COUNT))); }
 
 // The far name of type t in the names index.
 far_ptr type_name(uint16_t index_var, int16_t t) { return ds_rd32(at(ds_rd16(index_var), 4u * static_cast<uint16_t>(t))); }
@@ -68,7 +68,7 @@ int16_t load_type_tables(uint16_t used, uint16_t names, int16_t from, int16_t n,
     const uint16_t path = res_name(far_to_near_str(name), KV_KIND_SHAPES);
     if (ts_load_table_h(slot, path, pool) == 0) table_missing("scenario_scan", line, path);
     ds_wr16(w, static_cast<uint16_t>(next_id));
-    next_id = static_cast<int16_t>(next_id + slot_count(slot));
+    next_id = static_cast<int16_t>(next_id + ss_slot_count(slot));
     ++slot;
   }
   return slot;

@@ -10,8 +10,8 @@ namespace {
 const char* const SECTION_NAMES[SCRIPT_SECTION_TYPES] = {
     "header", "aircraft", "ship", "type 3", "place", "group", "type 6", "waypoint", "message offsets", "message texts"};
 
-uint16_t le16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
-int16_t i16(const std::vector<uint8_t>& b, size_t at) { return static_cast<int16_t>(le16(b, at)); }
+uint16_t scc_le16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
+int16_t scc_i16(const std::vector<uint8_t>& b, size_t at) { return static_cast<int16_t>(scc_le16(b, at)); }
 
 struct where {
   unsigned section = 0, record = 0;
@@ -59,8 +59,8 @@ std::string script_fault(const std::vector<uint8_t>& script, const std::array<ui
     if (end - pos < 2) break;  // no section type: the pass is over
     w = where{c.sections, 0, 0, pos};
     if (end - pos < 4) return "SCRIPT.DAT: section " + num(c.sections) + ": its count is cut off by the end";
-    const uint16_t type = le16(script, pos);
-    const uint16_t count = le16(script, pos + 2);
+    const uint16_t type = scc_le16(script, pos);
+    const uint16_t count = scc_le16(script, pos + 2);
     if (type >= SCRIPT_SECTION_TYPES)
       return "SCRIPT.DAT: section " + num(c.sections) + ", type " + num(type) + " above " + num(SCRIPT_SECTION_TYPES - 1);
     if (count == 0) return "SCRIPT.DAT: section " + num(c.sections) + " (" + SECTION_NAMES[type] + "), count 0";
@@ -115,7 +115,7 @@ std::string script_fault(const std::vector<uint8_t>& script, const std::array<ui
           const uint8_t kind = b(SCR_GRP_KIND);
           if (kind > SCRIPT_GROUP_KIND_MAX)
             return refuse(w, "+0 kind", num(kind) + " above " + num(SCRIPT_GROUP_KIND_MAX));
-          const int16_t members = i16(script, pos + SCR_GRP_MEMBERS);
+          const int16_t members = scc_i16(script, pos + SCR_GRP_MEMBERS);
           if (kind == 0 && members > SCRIPT_FLIGHT_PLANES_MAX)
             return refuse(w, "+10 members", "a flight of " + num(members) + " planes, more than " +
                                                 num(SCRIPT_FLIGHT_PLANES_MAX));
@@ -146,27 +146,27 @@ std::string script_fault(const std::vector<uint8_t>& script, const std::array<ui
   for (const where& g : groups) {
     const size_t p = g.at;
     const uint8_t kind = script[p + SCR_GRP_KIND];
-    const int16_t base = i16(script, p + SCR_GRP_BASE);
+    const int16_t base = scc_i16(script, p + SCR_GRP_BASE);
     if (kind == 0 && base >= 0) {
       f = script[p + SCR_GRP_BASE_KIND] == 0 ? index_fault(g, "+8 base", base, c.places, "places")
                                               : index_fault(g, "+8 base", base, c.ships, "ships");
       if (!f.empty()) return f;
     }
-    const long first = i16(script, p + SCR_GRP_FIRST), members = i16(script, p + SCR_GRP_MEMBERS);
+    const long first = scc_i16(script, p + SCR_GRP_FIRST), members = scc_i16(script, p + SCR_GRP_MEMBERS);
     const long list = kind == 0 ? c.planes : kind == 1 ? c.ships : c.planes + c.ships;
     f = run_fault(g, "+12 first member", first, members, list, kind == 0 ? "planes" : kind == 1 ? "ships" : "objects");
     if (!f.empty()) return f;
-    const int16_t home = i16(script, p + SCR_GRP_HOME_WP);
+    const int16_t home = scc_i16(script, p + SCR_GRP_HOME_WP);
     if (home >= 0 && !(f = index_fault(g, "+14 home waypoint", home, c.waypoints, "waypoints")).empty()) return f;
-    f = run_fault(g, "+28 first waypoint", i16(script, p + SCR_GRP_WP_FIRST), i16(script, p + SCR_GRP_WP_COUNT),
+    f = run_fault(g, "+28 first waypoint", scc_i16(script, p + SCR_GRP_WP_FIRST), scc_i16(script, p + SCR_GRP_WP_COUNT),
                   c.waypoints, "waypoints");
     if (!f.empty()) return f;
-    const int16_t escorted = i16(script, p + SCR_GRP_ESCORTED);
+    const int16_t escorted = scc_i16(script, p + SCR_GRP_ESCORTED);
     if (escorted >= 0 && !(f = index_fault(g, "+46 escorted group", escorted, c.groups, "groups")).empty()) return f;
     const uint8_t cover_kind = script[p + SCR_GRP_COVER_KIND];
     static const char* const COVER_FIELDS[3] = {"+20 cover", "+22 cover", "+24 cover"};
     for (unsigned k = 0; k < script[p + SCR_GRP_COVER_COUNT] && cover_kind <= 3; ++k) {
-      const int16_t idx = i16(script, p + SCR_GRP_COVER + 2 * k);
+      const int16_t idx = scc_i16(script, p + SCR_GRP_COVER + 2 * k);
       static const char* const LISTS[4] = {"groups", "places", "ships", "planes"};
       const long n[4] = {c.groups, c.places, c.ships, c.planes};
       if (!(f = index_fault(g, COVER_FIELDS[k], idx, n[cover_kind], LISTS[cover_kind])).empty()) return f;
@@ -174,7 +174,7 @@ std::string script_fault(const std::vector<uint8_t>& script, const std::array<ui
   }
   for (const where& wp : waypoints) {
     const uint8_t kind = script[wp.at];
-    const int16_t idx = i16(script, wp.at + SCR_WP_HEAD);
+    const int16_t idx = scc_i16(script, wp.at + SCR_WP_HEAD);
     switch (kind) {
       case 1: f = index_fault(wp, "+2 index", idx, c.groups, "groups"); break;
       case 2: f = index_fault(wp, "+2 index", idx, c.planes, "planes"); break;

@@ -30,9 +30,9 @@ void impacts_sound_reset() { impacts_sound = {sx_play}; }
 
 namespace {
 
-constexpr uint8_t SHIP27_SUNK = 0x02;  // ship +27 bit 1: out of the fight
+constexpr uint8_t SI_SHIP27_SUNK = 0x02;  // ship +27 bit 1: out of the fight
 
-far_ptr ds_far(uint16_t off) { return make_far(cur_dgroup, off); }
+far_ptr si_ds_far(uint16_t off) { return make_far(cur_dgroup, off); }
 
 int16_t own(uint16_t p) { return p == ds_rd16(KV_PLAYER_PLANE) ? 1 : 0; }
 
@@ -78,7 +78,7 @@ void crash_contact(uint16_t p, int16_t g) {
 }
 
 // The deck under the plane, or the sea.
-int32_t ship_test(uint16_t p, uint16_t point) {
+int32_t si_ship_test(uint16_t p, uint16_t point) {
   const uint16_t ship = ship_under(u16(p + OBJ_POS), point);
   ds_wr16(u16(p + PLANE_SHIP_BELOW), ship);
   return ship != 0 ? rd32(u16(point + LVEC_Z)) : SURFACE_SEA;
@@ -88,18 +88,18 @@ int32_t surface_under(uint16_t p, int32_t z) {
   StackMark mark;
   const uint16_t r = stk_alloc(GROUND_RESULT_BYTES);
   const uint16_t point = stk_alloc(LVEC_SIZE);
-  const far_ptr pos = ds_far(u16(p + OBJ_POS));
-  const far_ptr near = ds_far(ds_rd16(KV_NEAR_LIST));
-  if (z > IMPACT_HIGH) return ship_test(p, point);
+  const far_ptr pos = si_ds_far(u16(p + OBJ_POS));
+  const far_ptr near = si_ds_far(ds_rd16(KV_NEAR_LIST));
+  if (z > IMPACT_HIGH) return si_ship_test(p, point);
   if (z > IMPACT_LOW) {
     if (ground_query(r, pos, near, rd(KV_NEAR_PLAIN)) != 0) return rd32(u16(r + GQ_HEIGHT));
-    return ship_test(p, point);
+    return si_ship_test(p, point);
   }
   const far_ptr objects = ds_rd32(KV_OBJ_LIST);
   const int16_t first = rd(KV_FIRST_CLASS1);
   const int16_t areas = sub16(rd(KV_FIRST_LAYER0), first);
   const far_ptr land = make_far(far_seg(objects), u16(far_off(objects) + 4 * static_cast<uint16_t>(first)));
-  if (ground_query(r, pos, land, areas) == 0) return ship_test(p, point);
+  if (ground_query(r, pos, land, areas) == 0) return si_ship_test(p, point);
   const uint16_t r2 = stk_alloc(GROUND_RESULT_BYTES);
   if (ground_query(r2, pos, near, rd(KV_NEAR_COUNT)) != 0) return rd32(u16(r2 + GQ_HEIGHT));
   return rd32(u16(r + GQ_HEIGHT));
@@ -123,7 +123,7 @@ void impact_plane(uint16_t p) {
     return;
   }
   const uint16_t ship = ds_rd16(u16(p + PLANE_SHIP_BELOW));
-  if (ship != 0 && z == add32(h, gear) && (ds_rd8(u16(ship + OBJ_FLAGS27)) & SHIP27_SUNK) != 0)
+  if (ship != 0 && z == add32(h, gear) && (ds_rd8(u16(ship + OBJ_FLAGS27)) & SI_SHIP27_SUNK) != 0)
     crash_below(p, s16(static_cast<uint32_t>(h)));
 }
 

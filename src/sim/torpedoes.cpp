@@ -29,15 +29,14 @@ void torp_calls_reset() { torp_calls = TORP_CALLS_DEFAULT; }
 
 namespace {
 
-int16_t s16(uint16_t v) { return static_cast<int16_t>(v); }
-int16_t shape_base() { return s16(ds_rd16(KV_FX_SHAPE_BASE)); }
+int16_t torp_shape_base() { return s16(ds_rd16(KV_FX_SHAPE_BASE)); }
 uint16_t torp_row(uint16_t type) { return at(ds_rd16(KV_TORP_TABLE), uint32_t{type} * TORP_REC_SIZE); }
-uint16_t item_type(far_ptr item) {
+uint16_t torp_item_type(far_ptr item) {
   return static_cast<uint16_t>((far_rd16(item + ORD_CLASS) & ORD_CLASS_TYPE_MASK) >> ORD_CLASS_TYPE_SHIFT);
 }
-int16_t abs16(int16_t v) { return static_cast<int16_t>(v < 0 ? -v : v); }
+int16_t torp_abs16(int16_t v) { return static_cast<int16_t>(v < 0 ? -v : v); }
 
-void raise_view_change(uint32_t bits) {
+void torp_raise_view_change(uint32_t bits) {
   ds_wr32(KV_VIEW_CHANGE, ds_rd32(KV_VIEW_CHANGE) | bits);
   ds_wr32(KV_VIEW_CHANGE_NEXT, ds_rd32(KV_VIEW_CHANGE_NEXT) | bits);
 }
@@ -57,7 +56,7 @@ void fall(far_ptr item) {
   far_wr16(item + ORD_PITCH, static_cast<uint16_t>(ldiv_sat(-int32_t{g} * 8192, TRP_GRAVITY_MAX)));
   for (uint16_t i = 0; i < 4; i += 2) {
     const int16_t v = s16(far_rd16(item + TRP_VEL + i));
-    if (abs16(v) > 2) far_wr16(item + TRP_VEL + i, static_cast<uint16_t>(v - (v >> 4)));
+    if (torp_abs16(v) > 2) far_wr16(item + TRP_VEL + i, static_cast<uint16_t>(v - (v >> 4)));
   }
   far_wr16(item + TRP_VEL + 4, static_cast<uint16_t>(s16(far_rd16(item + TRP_VEL + 4)) - g));
   if (g <= TRP_GRAVITY_MAX) far_wr16(item + TRP_GRAVITY, static_cast<uint16_t>(g + TRP_GRAVITY_STEP));
@@ -81,7 +80,7 @@ void fall(far_ptr item) {
     far_wr16(item + ORD_FLAGS, static_cast<uint16_t>(far_rd16(item + ORD_FLAGS) | ORD_FLAG_PLAIN));
   else
     far_wr8(item + TRP_WAKE, 1);
-  const uint8_t land = torp_calls.splash_or_dust(item + ORD_POS, 0, static_cast<int16_t>(shape_base() + TRP_SPLASH));
+  const uint8_t land = torp_calls.splash_or_dust(item + ORD_POS, 0, static_cast<int16_t>(torp_shape_base() + TRP_SPLASH));
   if (land != 0 || (far_rd16(item + ORD_CLASS) & TRP_CLASS_BAD) != 0) {
     torp_calls.retire(item);
     ds_wr8(KV_TORP_BAD_DROP, 1);
@@ -91,14 +90,14 @@ void fall(far_ptr item) {
   far_wr16(item + ORD_PITCH, 0);
 }
 
-void run(far_ptr item) {
+void torp_run(far_ptr item) {
   // A budget below 0 (a frame step that does not divide it) is used up too.
   if (s16(far_rd16(item + TRP_BUDGET)) <= 0) {
-    raise_view_change(VIEW_CHANGE_LEAVE_WEAPON);
+    torp_raise_view_change(VIEW_CHANGE_LEAVE_WEAPON);
     torp_calls.retire(item);
     return;
   }
-  const uint16_t row = torp_row(item_type(item));
+  const uint16_t row = torp_row(torp_item_type(item));
   StackMark mark;
   const uint16_t old = stk_alloc(12), now = stk_alloc(12), hit = stk_alloc(12);
   copy_pos(item, old);
@@ -122,7 +121,7 @@ void run(far_ptr item) {
   if (torp_calls.hits_object(old, item + ORD_POS, HIT_SHIPS, item, damage, hit) == 0) return;
   if (damage != 0) {
     // The damage event frees the torpedo at the next step.
-    torp_calls.explosion_spawn(hit, TRP_EXPLOSION_SIZE, static_cast<int16_t>(shape_base() + TRP_EXPLOSION));
+    torp_calls.explosion_spawn(hit, TRP_EXPLOSION_SIZE, static_cast<int16_t>(torp_shape_base() + TRP_EXPLOSION));
     return;
   }
   if (far_rd16(item + ORD_OWNER) == ds_rd16(KV_PLAYER_PLANE)) ds_wr8(KV_TORP_DUD, 1);
@@ -148,7 +147,7 @@ int16_t torp_drop(uint16_t position, int16_t altitude_offset, uint16_t angles, u
   const uint16_t row = torp_row(type);
   const uint16_t shape_word = ds_rd16(at(row, TORP_SHAPE));
   far_wr16(item + ORD_FLAGS, TRP_ITEM_FLAGS);
-  far_wr16(item + ORD_SHAPE, static_cast<uint16_t>(shape_base() + s16(shape_word) + TORP_SHAPE_OFFSET));
+  far_wr16(item + ORD_SHAPE, static_cast<uint16_t>(torp_shape_base() + s16(shape_word) + TORP_SHAPE_OFFSET));
   far_wr8(item + TRP_PLAIN, static_cast<uint8_t>(shape_word));
   far_wr8(item + TRP_WAKE, 0);
   for (uint16_t i = 0; i < 6; i += 2) far_wr16(item + ORD_ANGLES + i, ds_rd16(at(angles, i)));
@@ -160,7 +159,7 @@ int16_t torp_drop(uint16_t position, int16_t altitude_offset, uint16_t angles, u
   const uint16_t vel = at(plane, PLANE_FM + FM_WORLD_DISP);
   far_wr16(item + TRP_VEL, ds_rd16(vel));
   far_wr16(item + TRP_VEL + 2, ds_rd16(at(vel, 2)));
-  const auto vz = static_cast<int16_t>(-abs16(s16(ds_rd16(at(vel, 4)))));
+  const auto vz = static_cast<int16_t>(-torp_abs16(s16(ds_rd16(at(vel, 4)))));
   far_wr16(item + TRP_VEL + 4, static_cast<uint16_t>(vz));
   {
     StackMark mark;
@@ -184,7 +183,7 @@ int16_t torp_drop(uint16_t position, int16_t altitude_offset, uint16_t angles, u
   const int16_t forward = s16(ds_rd16(at(plane, PLANE_FM + FM_BODY_VEL + 2)));
   const bool good = altitude <= s16(ds_rd16(at(row, TORP_DROP_ALT))) &&
                     s16(ds_rd16(at(row, TORP_DROP_SPEED))) >= forward / TRP_DROP_SPEED_DIV &&
-                    abs16(vz) <= TRP_DROP_VZ_MAX;
+                    torp_abs16(vz) <= TRP_DROP_VZ_MAX;
   if (!good) set_class_bits(item, TRP_CLASS_BAD);
   return 1;
 }
@@ -198,7 +197,7 @@ void torp_update(far_ptr item) {
   if (static_cast<int32_t>(far_rd32(item + ORD_ALT)) > TRP_WATER_ALT)
     fall(item);
   else
-    run(item);
+    torp_run(item);
 }
 
 int16_t torp_draw(far_ptr item) {

@@ -20,7 +20,7 @@ using namespace fields;
 
 namespace {
 
-constexpr far_ptr NO_MODULE = 0;
+constexpr far_ptr TD_NO_MODULE = 0;
 
 
 void assign(uint16_t used, uint16_t types, uint16_t slot_bytes, uint16_t count_var) {
@@ -32,7 +32,7 @@ void assign(uint16_t used, uint16_t types, uint16_t slot_bytes, uint16_t count_v
 }
 
 // The near copy of type t's name from a names index.
-uint16_t type_name(uint16_t index_var, uint16_t t, const char* who) {
+uint16_t td_type_name(uint16_t index_var, uint16_t t, const char* who) {
   const uint16_t index = ds_rd16(index_var);
   const far_ptr name = index == 0 ? 0 : ds_rd32(at(index, 4u * t));
   if (name == 0) host_fatal("%s: type %u has no name", who, t);
@@ -53,8 +53,8 @@ std::vector<uint8_t> near_bytes(uint16_t p, uint16_t n) {
 }
 
 // A new near block holding n bytes from p.
-uint16_t near_copy(uint16_t p, uint16_t n) {
-  const uint16_t block = mem_new(n, 0, NO_MODULE, 0);
+uint16_t td_near_copy(uint16_t p, uint16_t n) {
+  const uint16_t block = mem_new(n, 0, TD_NO_MODULE, 0);
   if (block == 0) host_fatal("type data: no room on the near heap for a %u-byte record", n);
   for (uint16_t i = 0; i < n; ++i) ds_wr8(at(block, i), ds_rd8(at(p, i)));
   return block;
@@ -85,7 +85,7 @@ void aircraft_load_all(uint16_t aircraft_used) {
   for (uint16_t t = 0; t < AIRCRAFT_TYPES; ++t) {
     if (ds_rd16(at(aircraft_used, 2u * t)) == 0) continue;
     const uint8_t slot = ds_rd8(at(KV_AIRCRAFT_SLOT, t));
-    const uint16_t name = type_name(KV_AIRCRAFT_NAMES, t, "aircraft_load_all");
+    const uint16_t name = td_type_name(KV_AIRCRAFT_NAMES, t, "aircraft_load_all");
     // Both files are read and checked on the stack before any block is taken.
     const uint16_t sp = dg_sp;
     const uint16_t dat = stk_alloc(AIRCRAFT_REC_SIZE), buf = stk_alloc(FMD_SIZE);
@@ -94,7 +94,7 @@ void aircraft_load_all(uint16_t aircraft_used) {
     if (const char* fault = aircraft_rec_fault(near_bytes(dat, AIRCRAFT_REC_SIZE)))
       host_fatal("aircraft_load_all: %s: %s", type_ds_text(path).c_str(), fault);
     file_load(buf, FMD_SIZE, 1, res_name(name, KV_KIND_FMD));
-    const uint16_t rec = near_copy(dat, AIRCRAFT_REC_SIZE), fmd = near_copy(buf, FMD_SIZE);
+    const uint16_t rec = td_near_copy(dat, AIRCRAFT_REC_SIZE), fmd = td_near_copy(buf, FMD_SIZE);
     ds_wr16(at(rec, AC_FMD), fmd);
     ds_wr8(at(rec, AC_MASK_BITS), static_cast<uint8_t>(bit_count32(ds_rd32(at(rec, AC_BIT_MASK))) + 1));
     const int32_t cruise = fm_cruise_speed(buf, CRUISE_ALT);
@@ -115,8 +115,8 @@ void aircraft_free_all() {
     const uint8_t slot = ds_rd8(at(KV_AIRCRAFT_SLOT, static_cast<uint16_t>(t)));
     if (slot == NO_SLOT) continue;
     const uint16_t rec = ds_rd16(at(table, 2u * slot));
-    mem_delete(ds_rd16(at(rec, AC_FMD)), 0, NO_MODULE, 0);
-    mem_delete(rec, 0, NO_MODULE, 0);
+    mem_delete(ds_rd16(at(rec, AC_FMD)), 0, TD_NO_MODULE, 0);
+    mem_delete(rec, 0, TD_NO_MODULE, 0);
   }
 }
 
@@ -127,11 +127,11 @@ void ship_load_all(uint16_t ship_used) {
   for (uint16_t t = 0; t < SHIP_TYPES; ++t) {
     if (ds_rd16(at(ship_used, 2u * t)) == 0) continue;
     const uint8_t slot = ds_rd8(at(KV_SHIP_SLOT, t));
-    const uint16_t name = type_name(KV_SHIP_NAMES, t, "ship_load_all");
+    const uint16_t name = td_type_name(KV_SHIP_NAMES, t, "ship_load_all");
     const uint16_t sp = dg_sp;
     const uint16_t dat = stk_alloc(SHIP_TYPE_REC_SIZE);
     file_load(dat, SHIP_TYPE_REC_SIZE, 1, res_name(name, KV_KIND_DATA));
-    const uint16_t rec = near_copy(dat, SHIP_TYPE_REC_SIZE);
+    const uint16_t rec = td_near_copy(dat, SHIP_TYPE_REC_SIZE);
     dg_sp = sp;
     ds_wr16(at(table, 2u * slot), rec);
     load_type_files(name, static_cast<int16_t>(slot + aircraft_slots), true);
@@ -142,7 +142,7 @@ void ship_free_all() {
   const uint16_t table = ds_rd16(KV_SHIP_RECS);
   for (int t = SHIP_TYPES - 1; t >= 0; --t) {
     const uint8_t slot = ds_rd8(at(KV_SHIP_SLOT, static_cast<uint16_t>(t)));
-    if (slot != NO_SLOT) mem_delete(ds_rd16(at(table, 2u * slot)), 0, NO_MODULE, 0);
+    if (slot != NO_SLOT) mem_delete(ds_rd16(at(table, 2u * slot)), 0, TD_NO_MODULE, 0);
   }
 }
 

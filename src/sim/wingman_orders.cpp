@@ -26,12 +26,12 @@ using namespace fields;
 
 namespace {
 
-void set8(uint16_t a, uint8_t bits) { ds_wr8(a, u8(ds_rd8(a) | bits)); }
-void clr8(uint16_t a, uint8_t bits) { ds_wr8(a, u8(ds_rd8(a) & ~uint32_t{bits})); }
+void wo_set8(uint16_t a, uint8_t bits) { ds_wr8(a, u8(ds_rd8(a) | bits)); }
+void wo_clr8(uint16_t a, uint8_t bits) { ds_wr8(a, u8(ds_rd8(a) & ~uint32_t{bits})); }
 
-uint16_t member(uint16_t flight, int16_t i) { return rdu(rdu(flight, FLT_MEMBERS), 2u * static_cast<uint16_t>(i)); }
+uint16_t wo_member(uint16_t flight, int16_t i) { return rdu(rdu(flight, FLT_MEMBERS), 2u * static_cast<uint16_t>(i)); }
 uint16_t list_at(uint16_t list, int16_t i) { return rdu(list, 2u * static_cast<uint16_t>(i)); }
-uint16_t state_flags(uint16_t plane) { return rdu(rdu(plane, OBJ_BRAIN + BRAIN_STATE), SC_FLAGS); }
+uint16_t wo_state_flags(uint16_t plane) { return rdu(rdu(plane, OBJ_BRAIN + BRAIN_STATE), SC_FLAGS); }
 
 // A list with room for every member of the plane's flight.
 uint16_t mates_buffer(uint16_t plane) {
@@ -67,7 +67,7 @@ void answer(int16_t m, uint16_t h, far_ptr l = 0, int16_t flag = 1) {
 void engage(uint16_t mate) {
   ds_wr8(at(mate, PLANE_ATTACK_KIND), 0);
   ds_wr32(at(mate, PLANE_COUNTDOWN_231), static_cast<uint32_t>(ORDER_ENGAGE_COUNTDOWN));
-  set8(at(mate, OBJ_FLAGS27), OBJ27_ORDERED);
+  wo_set8(at(mate, OBJ_FLAGS27), OBJ27_ORDERED);
 }
 
 void attack_order(uint16_t group, int16_t addressees, uint16_t first, int16_t n, uint16_t mates) {
@@ -89,7 +89,7 @@ void attack_order(uint16_t group, int16_t addressees, uint16_t first, int16_t n,
     ds_wr32(at(mate, PLANE_ATTACK_COUNTDOWN), static_cast<uint32_t>(ORDER_ATTACK_COUNTDOWN));
     ds_wr8(at(mate, PLANE_ATTACK_KIND), attack_kind);
     ds_wr16(at(mate, PLANE_ATTACK_TARGET), rdu(group, TGRP_TARGET));
-    clr8(at(mate, OBJ_FLAGS27), OBJ27_NO_STRAFE);
+    wo_clr8(at(mate, OBJ_FLAGS27), OBJ27_NO_STRAFE);
     st_think_combat(mate);
   }
   answer(m, addressees == MATES_ALL ? 0 : first, l);
@@ -112,7 +112,7 @@ void ai_order_execute(int16_t code, int16_t addressees, uint16_t group) {
     case '3': {
       if (n == 0) return;
       int16_t m = RADIO_ORDER_CROSS_FAR;
-      if ((state_flags(first) & SC_BUSY) != 0) {
+      if ((wo_state_flags(first) & SC_BUSY) != 0) {
         m = RADIO_ORDER_CROSS_BUSY;
       } else if (static_cast<int32_t>(ldist3(at(first, OBJ_POS), at(player, OBJ_POS))) <= ORDER_CROSS_RANGE) {
         const uint16_t attacker = attacker_on_tail(player);
@@ -132,8 +132,8 @@ void ai_order_execute(int16_t code, int16_t addressees, uint16_t group) {
       for (int16_t i = 0; i < n; ++i) {
         const uint16_t mate = list_at(mates, i);
         if (attacker_on_tail(mate) == 0) continue;
-        set8(at(mate, PLANE_NOTICED), BITS_TAIL_AWARE);
-        set8(at(mate, PLANE_BITS71), BITS_TAIL_AWARE);
+        wo_set8(at(mate, PLANE_NOTICED), BITS_TAIL_AWARE);
+        wo_set8(at(mate, PLANE_BITS71), BITS_TAIL_AWARE);
         if (seen == 0) seen = mate;
       }
       answer(add16(seen != 0 ? RADIO_ORDER_TAIL_SEEN : RADIO_ORDER_TAIL_CLEAR, side), seen != 0 ? seen : first);
@@ -157,7 +157,7 @@ void ai_order_execute(int16_t code, int16_t addressees, uint16_t group) {
     case ';': {
       if (n == 0) return;
       int16_t m = add16(RADIO_ORDER_BUSY, side);
-      if ((state_flags(first) & SC_BUSY) == 0) {
+      if ((wo_state_flags(first) & SC_BUSY) == 0) {
         engage(first);
         m = add16(code == '9' ? RADIO_ORDER_ENGAGE_9 : RADIO_ORDER_ENGAGE_SEMI, side);
       }
@@ -178,7 +178,7 @@ void ai_order_execute(int16_t code, int16_t addressees, uint16_t group) {
       for (int16_t i = 0; i < n; ++i) {
         const uint16_t mate = list_at(mates, i);
         ds_wr32(at(mate, PLANE_ATTACK_COUNTDOWN), static_cast<uint32_t>(ORDER_ENGAGE_COUNTDOWN));
-        clr8(at(mate, OBJ_FLAGS27), OBJ27_ORDERED);
+        wo_clr8(at(mate, OBJ_FLAGS27), OBJ27_ORDERED);
       }
       ds_wr16(KV_PLAYER_ORDERS, 0);
       answer(add16(RADIO_ORDER_DISENGAGE, side), first);
@@ -193,7 +193,7 @@ void ai_order_execute(int16_t code, int16_t addressees, uint16_t group) {
     case 'D':
       ds_wr16(KV_PLAYER_ORDERS, 0);
       answer(code == 'C' ? RADIO_ORDER_C : RADIO_ORDER_D, first, 0, 0);
-      for (int16_t i = 0; i < n; ++i) set8(at(list_at(mates, i), OBJ_FLAGS30), code == 'C' ? OBJ30_ORDER_C : OBJ30_ORDER_D);
+      for (int16_t i = 0; i < n; ++i) wo_set8(at(list_at(mates, i), OBJ_FLAGS30), code == 'C' ? OBJ30_ORDER_C : OBJ30_ORDER_D);
       return;
     case 'P':
       ds_wr16(KV_PLAYER_ORDERS, 1);
@@ -209,7 +209,7 @@ int16_t mates_of(uint16_t plane, int16_t mode, uint16_t out) {
   const uint16_t own_leader = rdu(plane, PLANE_PAIR_LEADER);
   int16_t count = 0;
   for (int16_t i = first_alive(flight, 0); i >= 0; i = first_alive(flight, add16(i, 1))) {
-    const uint16_t m = member(flight, i);
+    const uint16_t m = wo_member(flight, i);
     if (m == plane) continue;
     const bool partner = rdu(m, PLANE_PAIR_LEADER) == plane || m == own_leader;
     if ((mode == MATES_PARTNER && !partner) || (mode == MATES_OTHERS && partner)) continue;
@@ -255,7 +255,7 @@ int16_t alive_count(uint16_t flight) {
   const int16_t n = rd(flight, FLT_MEMBER_COUNT);
   int16_t count = 0;
   for (int16_t i = 0; i < n; ++i)
-    if (plane_is_down(member(flight, i)) == 0) count = add16(count, 1);
+    if (plane_is_down(wo_member(flight, i)) == 0) count = add16(count, 1);
   return count;
 }
 

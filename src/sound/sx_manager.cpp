@@ -34,7 +34,7 @@ const sx_world_fns& world() {
 
 // The number of pool nodes the effects use, within the pool's seven.
 int node_count() { return std::clamp<int>(i16(KV_SX_NODES), 0, SX_MAX_NODES); }
-far_ptr pool_node(int i) { return ds_rd32(at(layout_var(G_snd_pool), 4u * static_cast<unsigned>(i))); }
+far_ptr sm_pool_node(int i) { return ds_rd32(at(layout_var(G_snd_pool), 4u * static_cast<unsigned>(i))); }
 bool busy(far_ptr n) { return n != 0 && nd_rd8(n, N_STATE) != NODE_IDLE; }
 
 // A type has a row when the table holds one and it is one of the 38.
@@ -103,7 +103,7 @@ void age_shots() {
       keep = waited < i16(KV_SX_MAX_WAIT);
       if (keep) put_i16(at(r, SXR_WAITED), static_cast<int16_t>(waited + 1));
     } else {
-      keep = busy(pool_node(node_of(r)));
+      keep = busy(sm_pool_node(node_of(r)));
       if (!keep) {
         timeout_start(KV_SX_SPACING, ds_rd16(KV_SX_GAP_END));
         sx_release(type_of(r));
@@ -122,7 +122,7 @@ void age_shots() {
 // source that has no node yet; without one it is stopped.
 void match_loop_nodes(int16_t sel) {
   for (int i = 0; i < node_count(); ++i) {
-    const far_ptr n = pool_node(i);
+    const far_ptr n = sm_pool_node(i);
     if (!busy(n) || nd_rd8(n, N_LOOP) == 0) continue;
     const int type = nd_rd8(n, N_SX_TYPE);
     const uint16_t source = nd_rd16(n, N_SX_SOURCE);
@@ -148,7 +148,7 @@ void first_pass(int16_t sel) {
     if (node_of(r) == SX_NO_NODE) {
       if (j >= nodes) continue;
     } else if (j >= nodes || !sx_fits(r)) {
-      stop_list_add(pool_node(node_of(r)));
+      stop_list_add(sm_pool_node(node_of(r)));
       ds_wr8(at(r, SXR_NODE), SX_NO_NODE);
     }
     add_costs(type_of(r));
@@ -161,9 +161,9 @@ void start_request(uint16_t r, int16_t priority) {
   if (image == 0) return;
   int idle = -1;
   for (int i = 0; i < node_count() && idle < 0; ++i)
-    if (pool_node(i) != 0 && !busy(pool_node(i))) idle = i;
+    if (sm_pool_node(i) != 0 && !busy(sm_pool_node(i))) idle = i;
   if (idle < 0) return;
-  const far_ptr n = pool_node(idle);
+  const far_ptr n = sm_pool_node(idle);
   ds_wr8(at(r, SXR_NODE), static_cast<uint8_t>(idle));
   add_costs(type);
   for (unsigned k = 0; k < N_SIZE; ++k) nd_wr8(n, k, 0);
@@ -186,7 +186,7 @@ void play_ranked(int16_t sel) {
     const uint16_t r = selected(j);
     const auto p = static_cast<int16_t>(m - j);
     if (node_of(r) != SX_NO_NODE) {
-      const far_ptr n = pool_node(node_of(r));
+      const far_ptr n = sm_pool_node(node_of(r));
       snd_node_volume(n, node_volume(r));
       snd_node_set_priority(n, static_cast<uint8_t>(p));
       sx_doppler(r, n);
@@ -382,7 +382,7 @@ void sx_doppler(uint16_t request, far_ptr node) {
 
 void sx_stop_nodes() {
   for (int i = 0; i < node_count(); ++i)
-    if (busy(pool_node(i))) stop_node(pool_node(i), ds_rd16(KV_SX_GAP_STOP));
+    if (busy(sm_pool_node(i))) stop_node(sm_pool_node(i), ds_rd16(KV_SX_GAP_STOP));
 }
 
 // ---- Requests ----------------------------------------------------------------------

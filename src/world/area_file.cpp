@@ -13,6 +13,7 @@
 #include "core/host/host.h"
 #include "core/mem.h"
 #include "core/prog.h"
+#include "core/wrap.h"
 #include "dos/chunk.h"
 #include "dos/dos_path.h"
 #include "dos/error_exits.h"
@@ -30,17 +31,15 @@ static_assert(GT_COPY_SIZE == MACRO_ITEM_SIZE, "a ground-target copy is a macro 
 
 namespace {
 
-constexpr uint16_t LVEC_BYTES = 12;
+constexpr uint16_t AF_LVEC_BYTES = 12;
 constexpr uint16_t NAME_BYTES = 10;
 constexpr uint16_t NAME_AREA_CHAR1 = 2, NAME_AREA_CHAR2 = 3;   // taken from the area name
 constexpr uint16_t NAME_TARGET_CHAR1 = 7, NAME_TARGET_CHAR2 = 8;  // placed in the target-file name
 constexpr uint32_t BOUND_LOW_START = 0x7FFFFFFF, BOUND_HIGH_START = 0x80000000;
 constexpr uint16_t NONE = 0xFFFF;
 
-uint16_t u16(uint32_t v) { return static_cast<uint16_t>(v); }
 uint16_t at(uint16_t base, uint32_t off) { return u16(base + off); }
 int16_t rd(uint16_t p) { return static_cast<int16_t>(ds_rd16(p)); }
-int32_t s32(uint32_t v) { return static_cast<int32_t>(v); }
 far_ptr lin_far(uint32_t lin) { return make_far(u16(lin >> 4), u16(lin & 15)); }
 
 // Element i of a far table of `size`-byte elements; tables may pass 64 KiB.
@@ -99,8 +98,8 @@ void or_fatal(const std::string& fault) {
 // The date state of a group at the record's position.
 int16_t date_state(const uint8_t* pos) {
   const uint16_t saved = dg_sp;
-  const uint16_t v = stk_alloc(LVEC_BYTES);
-  for (uint16_t i = 0; i < LVEC_BYTES; ++i) ds_wr8(at(v, i), pos[i]);
+  const uint16_t v = stk_alloc(AF_LVEC_BYTES);
+  for (uint16_t i = 0; i < AF_LVEC_BYTES; ++i) ds_wr8(at(v, i), pos[i]);
   const int16_t s = target_at_date(v, ds_rd16(KV_MISSION_DAY));
   dg_sp = saved;
   return s;
@@ -244,7 +243,7 @@ void place_static(uint16_t r, int16_t id) {
   lin_wr8(s + SI_KIND, CW_STATIC);
   lin_wr8(s + SI_FLAGS, level ? CW_HI_LEVEL : CW_HI_ANGLES);
   lin_wr16(s + SI_SHAPE, u16(id));
-  copy_to_far(s + SI_POS, at(r, WOBJ_POS), LVEC_BYTES);
+  copy_to_far(s + SI_POS, at(r, WOBJ_POS), AF_LVEC_BYTES);
   lin_wr16(s + SI_PITCH, ds_rd16(at(r, WOBJ_PITCH)));
   lin_wr16(s + SI_ROLL, ds_rd16(at(r, WOBJ_ROLL)));
   lin_wr16(s + SI_HEADING, ds_rd16(at(r, WOBJ_HEADING)));
@@ -292,9 +291,9 @@ int16_t place_group(uint16_t r, uint16_t id) {
     lin_wr8(g + GE_KIND, CW_STATIC);
     lin_wr8(g + GE_FLAGS, CW_HI_FIELD);
     lin_wr16(g + GE_ID, id);
-    copy_to_far(g + GE_POS, at(r, WOBJ_POS), LVEC_BYTES);
-    copy_to_far(g + GE_LEAD_IN, at(r, FIELD_LEAD_IN), LVEC_BYTES);
-    copy_to_far(g + GE_EXTENT, at(r, FIELD_EXTENT), LVEC_BYTES);
+    copy_to_far(g + GE_POS, at(r, WOBJ_POS), AF_LVEC_BYTES);
+    copy_to_far(g + GE_LEAD_IN, at(r, FIELD_LEAD_IN), AF_LVEC_BYTES);
+    copy_to_far(g + GE_EXTENT, at(r, FIELD_EXTENT), AF_LVEC_BYTES);
     append(gp);
     return 1;
   }
@@ -304,13 +303,13 @@ int16_t place_group(uint16_t r, uint16_t id) {
   lin_wr8(g + GE_KIND, kind_by_date(s));
   lin_wr8(g + GE_FLAGS, CW_HI_GROUP);
   lin_wr16(g + GE_ID, id);
-  copy_to_far(g + GE_POS, at(r, WOBJ_POS), LVEC_BYTES);
+  copy_to_far(g + GE_POS, at(r, WOBJ_POS), AF_LVEC_BYTES);
   lin_wr16(g + GE_HEADING, ds_rd16(at(r, WOBJ_PITCH)));
   for (uint16_t b = 0; b < GE_STATE_BYTES; ++b) lin_wr8(g + GE_STATE + b, 0);
   uint16_t match = 0;
   const int16_t n = rd(KV_ATTACK_COUNT);
   for (int16_t k = 0; k < n && match == 0; ++k) {
-    if (ldist3(at(r, WOBJ_POS), at(ds_rd16(KV_ATTACK_POSITIONS), uint32_t(uint16_t(k)) * LVEC_BYTES)) > ATTACK_RANGE)
+    if (ldist3(at(r, WOBJ_POS), at(ds_rd16(KV_ATTACK_POSITIONS), uint32_t(uint16_t(k)) * AF_LVEC_BYTES)) > ATTACK_RANGE)
       continue;
     match = at(ds_rd16(KV_MATCHES), uint32_t(uint16_t(k)) * MATCH_SIZE);
     ds_wr32(at(match, MATCH_GROUP), gp);

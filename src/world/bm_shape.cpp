@@ -3,6 +3,7 @@
 
 #include "core/layout.h"
 #include "core/prog.h"
+#include "core/wrap.h"
 #include "gfx/vga_drv.h"
 #include "world/fixed_math.h"
 #include "world/matrix.h"
@@ -27,8 +28,7 @@ constexpr r3d_fail_row FAIL_NO_FRAME = {0x23D6, 93, 0, 0x3B26, 148, 0};
 bool is_lm() { return prog_current_id() == PROG_LM; }
 uint16_t var(uint16_t kv, uint16_t lm) { return is_lm() ? lm : kv; }
 
-int16_t s16(uint32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
-far_ptr at(far_ptr p, uint32_t k) { return make_far(far_seg(p), static_cast<uint16_t>(far_off(p) + k)); }
+far_ptr bs_at(far_ptr p, uint32_t k) { return make_far(far_seg(p), static_cast<uint16_t>(far_off(p) + k)); }
 int16_t far_i16(far_ptr p) { return s16(far_rd16(p)); }
 int8_t far_i8(far_ptr p) { return static_cast<int8_t>(far_rd8(p)); }
 
@@ -70,13 +70,13 @@ struct item_frame {
   int8_t p0, p1;
 };
 item_frame frame_of(far_ptr item) {
-  const int8_t k = far_i8(at(item, BMI_FRAME));
+  const int8_t k = far_i8(bs_at(item, BMI_FRAME));
   const int16_t base = s16(ds_rd16(var(KV_BM_SPRITE_BASE, LM_BM_SPRITE_BASE)));
   const uint16_t f = bitmap_global(static_cast<int16_t>(base + k));
   if (f == 0) r3d_fail(FAIL_NO_FRAME);
   const far_ptr piv = ds_rd32(var(KV_BM_PIVOTS, LM_BM_PIVOTS));
-  const far_ptr pair = at(piv, 2u * static_cast<uint16_t>(static_cast<uint8_t>(k)));
-  return {f, far_i8(pair), far_i8(at(pair, 1))};
+  const far_ptr pair = bs_at(piv, 2u * static_cast<uint16_t>(static_cast<uint8_t>(k)));
+  return {f, far_i8(pair), far_i8(bs_at(pair, 1))};
 }
 
 int16_t div_mult(int16_t p, int16_t mult) { return mult == 0 ? 0 : static_cast<int16_t>(p / mult); }
@@ -90,10 +90,10 @@ void draw_item_lm(far_ptr item) {
   const int16_t cap = s16(ds_rd16(LM_BM_SIZE_CAP));
   if (cap < size) size = cap;
   const int16_t k = s16(static_cast<uint32_t>(int32_t{size} * 1024 / 127));
-  const uint16_t wi = far_rd16(at(item, BMI_WFACTOR)), hi = far_rd16(at(item, BMI_HFACTOR));
+  const uint16_t wi = far_rd16(bs_at(item, BMI_WFACTOR)), hi = far_rd16(bs_at(item, BMI_HFACTOR));
   const int16_t wf = wi != 0 ? mul_shr(k, wi, 10) : k;
   int16_t hf = hi != 0 ? mul_shr(k, hi, 10) : k;
-  int16_t dx = far_i8(at(item, BMI_DX)), dy = far_i8(at(item, BMI_DY));
+  int16_t dx = far_i8(bs_at(item, BMI_DX)), dy = far_i8(bs_at(item, BMI_DY));
   if (ds_rd16(LM_BM_TILT) != 0) {
     const int16_t t = static_cast<int16_t>(tilt_cos(tilt_angle(ds_rd16(LM_BM_TOP_PCT))) >> 4);
     hf = mul_shr(hf, t, 10);
@@ -110,7 +110,7 @@ void draw_item_lm(far_ptr item) {
   const int16_t mult = s16(ds_rd16(layout_var(G_bm_mult)));
   ds_wr8(layout_var(G_drv_clip_on), 1);
   r3d_gfx.sprite_rotated_ind(f.frame, static_cast<int16_t>(x + ox), static_cast<int16_t>(y + oy),
-                             static_cast<int16_t>(roll + far_rd16(at(item, BMI_ANGLE))), static_cast<int16_t>(w * mult),
+                             static_cast<int16_t>(roll + far_rd16(bs_at(item, BMI_ANGLE))), static_cast<int16_t>(w * mult),
                              static_cast<int16_t>(h * mult), div_mult(f.p0, mult), div_mult(f.p1, mult));
 }
 
@@ -128,7 +128,7 @@ uint8_t bm_is_bitmap(int16_t id) {
 
 uint16_t bm_pick(far_ptr& list, uint16_t angle, int16_t& found) {
   const uint16_t count = far_rd16(list);
-  list = at(list, 2);
+  list = bs_at(list, 2);
   if (count == 0) {
     found = 0;
     return 0;
@@ -136,12 +136,12 @@ uint16_t bm_pick(far_ptr& list, uint16_t angle, int16_t& found) {
   found = 1;
   uint16_t best = 0xFFFF, value = 0;
   for (uint16_t k = 0; k < count; ++k) {
-    const far_ptr e = at(list, uint32_t{k} * BML_ENTRY);
+    const far_ptr e = bs_at(list, uint32_t{k} * BML_ENTRY);
     const int16_t diff = s16(far_rd16(e) - uint32_t{angle});
     const uint16_t d = diff == -32768 ? 0x7FFF : static_cast<uint16_t>(diff < 0 ? -diff : diff);
     if (k == 0 || d < best) {
       best = d;
-      value = far_rd16(at(e, 2));
+      value = far_rd16(bs_at(e, 2));
     }
   }
   return value;
@@ -227,7 +227,7 @@ void bm_draw_item(far_ptr item, int16_t s, int16_t s2, int16_t x, int16_t y, int
     return;
   }
   const item_frame f = frame_of(item);
-  const uint16_t wf = far_rd16(at(item, BMI_WFACTOR)), hf = far_rd16(at(item, BMI_HFACTOR));
+  const uint16_t wf = far_rd16(bs_at(item, BMI_WFACTOR)), hf = far_rd16(bs_at(item, BMI_HFACTOR));
   if (wf != 0) s = mul_shr(s, wf, 10);
   if (hf != 0) s2 = mul_shr(s2, hf, 10);
   const int16_t cap = s16(ds_rd16(KV_BM_SIZE_CAP));
@@ -236,7 +236,7 @@ void bm_draw_item(far_ptr item, int16_t s, int16_t s2, int16_t x, int16_t y, int
   const int16_t w = mul_shr(s16(lin_rd16(near_lin(static_cast<uint16_t>(f.frame + BMF_W)))), s, 8);
   const int16_t h = mul_shr(s16(lin_rd16(near_lin(static_cast<uint16_t>(f.frame + BMF_H)))), s2, 8);
   if (w <= 0 || h <= 0) return;
-  int16_t dx = far_i8(at(item, BMI_DX)), dy = far_i8(at(item, BMI_DY));
+  int16_t dx = far_i8(bs_at(item, BMI_DX)), dy = far_i8(bs_at(item, BMI_DY));
   if (ds_rd16(KV_BM_TILT) != 0) dy = mul_shr(dy, v, 8);
   const auto roll = ds_rd16(KV_BM_ROLL);
   const int16_t ox = mul_shr8(s16(static_cast<uint32_t>(mul_cos(dx, roll) - mul_sin(dy, roll))), s0);
@@ -244,35 +244,35 @@ void bm_draw_item(far_ptr item, int16_t s, int16_t s2, int16_t x, int16_t y, int
   const int16_t mult = s16(ds_rd16(layout_var(G_bm_mult)));
   ds_wr8(layout_var(G_drv_clip_on), 1);
   r3d_gfx.bmp_draw_ems_rotated(f.frame, static_cast<int16_t>(x + ox), static_cast<int16_t>(y + oy),
-                               static_cast<int16_t>(roll + far_rd16(at(item, BMI_ANGLE))), static_cast<int16_t>(w * mult),
+                               static_cast<int16_t>(roll + far_rd16(bs_at(item, BMI_ANGLE))), static_cast<int16_t>(w * mult),
                                static_cast<int16_t>(h * mult), div_mult(f.p0, mult), div_mult(f.p1, mult));
 }
 
 void bm_draw_frame(far_ptr rec26, uint16_t state) {
-  const uint16_t tilt = far_rd16(rec26), pct = far_rd16(at(rec26, 2));
+  const uint16_t tilt = far_rd16(rec26), pct = far_rd16(bs_at(rec26, 2));
   ds_wr16(var(KV_BM_TILT, LM_BM_TILT), tilt);
   ds_wr16(var(KV_BM_TOP_PCT, LM_BM_TOP_PCT), pct);
-  const far_ptr d = at(rec26, BMR_D - BMR_TILT);
-  const far_ptr pivots = at(d, BMD_PIVOTS);
+  const far_ptr d = bs_at(rec26, BMR_D - BMR_TILT);
+  const far_ptr pivots = bs_at(d, BMD_PIVOTS);
   ds_wr32(var(KV_BM_PIVOTS, LM_BM_PIVOTS), pivots);
   int16_t found = 0;
-  far_ptr list = at(pivots, 2u * far_rd16(at(d, BMD_NPIVOTS)));
+  far_ptr list = bs_at(pivots, 2u * far_rd16(bs_at(d, BMD_NPIVOTS)));
   const uint16_t azim = bm_pick(list, ds_rd16(layout_var(G_bm_elev)), found);
   if (found == 0) return;
-  list = at(d, azim);
+  list = bs_at(d, azim);
   const uint16_t vars = bm_pick(list, ds_rd16(layout_var(G_bm_azim)), found);
   if (found == 0) return;
-  far_ptr v = at(d, vars);
+  far_ptr v = bs_at(d, vars);
   const uint16_t g = far_rd16(v);
   if (g == 0) return;
-  v = at(v, 2);
-  for (uint16_t k = 0; k < state % g; ++k) v = at(v, 2u + uint32_t{BMI_SIZE} * far_rd16(v));
+  v = bs_at(v, 2);
+  for (uint16_t k = 0; k < state % g; ++k) v = bs_at(v, 2u + uint32_t{BMI_SIZE} * far_rd16(v));
   const uint16_t items = far_rd16(v);
-  v = at(v, 2);
+  v = bs_at(v, 2);
   if (is_lm()) {
     const bool own = ds_rd16(LM_BM_ITEM_MODE) != 0;
     for (uint16_t i = 0; i < items; ++i) {
-      const far_ptr item = at(v, uint32_t{i} * BMI_SIZE);
+      const far_ptr item = bs_at(v, uint32_t{i} * BMI_SIZE);
       if (own)
         bm_draw_item(item, 0, 0, 0, 0, 0, 0);
       else
@@ -289,7 +289,7 @@ void bm_draw_frame(far_ptr rec26, uint16_t state) {
   }
   int16_t x = 0, y = 0;
   object_screen(x, y);
-  for (uint16_t i = 0; i < items; ++i) bm_draw_item(at(v, uint32_t{i} * BMI_SIZE), s, s2, x, y, s, v8);
+  for (uint16_t i = 0; i < items; ++i) bm_draw_item(bs_at(v, uint32_t{i} * BMI_SIZE), s, s2, x, y, s, v8);
 }
 
 void bm_draw(uint16_t inst) {
@@ -298,12 +298,12 @@ void bm_draw(uint16_t inst) {
   const uint32_t s = r3d_state();
   lin_wr32(s + R3D_SHAPE, p);
   r3d::wr16(s, R3D_SIZE_SHIFT, 0);
-  r3d::wr32(s, R3D_RADIUS, far_i16(at(p, BMR_RADIUS)));
+  r3d::wr32(s, R3D_RADIUS, far_i16(bs_at(p, BMR_RADIUS)));
   obj_set_position(inst);
   if ((is_lm() ? ts_visible_lod() : bm_visible()) != 0) return;
   obj_set_orientation();
   bm_view_angles();
-  ds_wr16(var(KV_BM_SPRITE_BASE, LM_BM_SPRITE_BASE), far_rd16(at(p, BMR_SPRITE_BASE)));
+  ds_wr16(var(KV_BM_SPRITE_BASE, LM_BM_SPRITE_BASE), far_rd16(bs_at(p, BMR_SPRITE_BASE)));
   const uint16_t sp = ds_rd16(static_cast<uint16_t>(inst + SINST_STATE));
-  bm_draw_frame(at(p, BMR_TILT), sp != 0 ? ds_rd8(sp) : 0);
+  bm_draw_frame(bs_at(p, BMR_TILT), sp != 0 ? ds_rd8(sp) : 0);
 }

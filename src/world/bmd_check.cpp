@@ -6,7 +6,7 @@
 
 namespace {
 
-uint16_t rd16(const uint8_t* d, uint32_t at) { return static_cast<uint16_t>(d[at] | d[at + 1] << 8); }
+uint16_t bc_rd16(const uint8_t* d, uint32_t at) { return static_cast<uint16_t>(d[at] | d[at + 1] << 8); }
 
 // The D checker: each list once (lists may be shared), every count and
 // offset inside the n bytes.
@@ -20,10 +20,10 @@ struct data_check {
     if (at + 2 > n) return false;
     if (seen[at] & kind) return true;
     seen[at] |= kind;
-    const uint32_t count = rd16(d, at);
+    const uint32_t count = bc_rd16(d, at);
     if (at + 2 + count * BML_ENTRY > n) return false;
     for (uint32_t k = 0; k < count; ++k) {
-      const uint32_t next = rd16(d, at + 2 + k * BML_ENTRY + 2);
+      const uint32_t next = bc_rd16(d, at + 2 + k * BML_ENTRY + 2);
       if (kind == 1 ? !variants(next) : !list(next, 1)) return false;
     }
     return true;
@@ -33,11 +33,11 @@ struct data_check {
     if (at + 2 > n) return false;
     if (seen[at] & 2) return true;
     seen[at] |= 2;
-    const uint32_t g = rd16(d, at);
+    const uint32_t g = bc_rd16(d, at);
     uint32_t pos = at + 2;
     for (uint32_t v = 0; v < g; ++v) {
       if (pos + 2 > n) return false;
-      const uint32_t items = rd16(d, pos);
+      const uint32_t items = bc_rd16(d, pos);
       pos += 2;
       if (pos + items * BMI_SIZE > n) return false;
       for (uint32_t i = 0; i < items; ++i) {
@@ -55,15 +55,15 @@ struct data_check {
 
 bool bmd_data_ok(const uint8_t* d, uint32_t n) {
   if (n < BMD_PIVOTS) return false;
-  const uint16_t c = rd16(d, BMD_NPIVOTS);
+  const uint16_t c = bc_rd16(d, BMD_NPIVOTS);
   const uint32_t elev = BMD_PIVOTS + 2u * c;
   data_check k{d, n, c, std::vector<uint8_t>(n, 0)};
   // The elevation list's entries lead to azimuth lists (kind 1 marks those).
   if (elev + 2 > n) return false;
-  const uint32_t count = rd16(d, elev);
+  const uint32_t count = bc_rd16(d, elev);
   if (elev + 2 + count * BML_ENTRY > n) return false;
   for (uint32_t e = 0; e < count; ++e)
-    if (!k.list(rd16(d, elev + 2 + e * BML_ENTRY + 2), 1)) return false;
+    if (!k.list(bc_rd16(d, elev + 2 + e * BML_ENTRY + 2), 1)) return false;
   return true;
 }
 

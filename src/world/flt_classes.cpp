@@ -18,10 +18,10 @@
 
 namespace {
 
-uint16_t at(uint16_t base, uint32_t off) { return static_cast<uint16_t>(base + off); }
-int16_t rd(uint16_t p) { return static_cast<int16_t>(ds_rd16(p)); }
-int16_t count() { return rd(KV_VIS_CLASS_COUNT); }
-uint16_t entry(int16_t cls) { return at(ds_rd16(KV_CLASS_TABLE), uint32_t(uint16_t(cls)) * VIS_SIZE); }
+uint16_t fc_at(uint16_t base, uint32_t off) { return static_cast<uint16_t>(base + off); }
+int16_t fc_rd(uint16_t p) { return static_cast<int16_t>(ds_rd16(p)); }
+int16_t count() { return fc_rd(KV_VIS_CLASS_COUNT); }
+uint16_t entry(int16_t cls) { return fc_at(ds_rd16(KV_CLASS_TABLE), uint32_t(uint16_t(cls)) * VIS_SIZE); }
 
 int16_t clamp255(int32_t v) { return static_cast<int16_t>(v < 0 ? 0 : v > DETAIL_MAX ? DETAIL_MAX : v); }
 
@@ -53,20 +53,20 @@ void ob_done() {
 }
 
 void flt_record(uint16_t r) {
-  const uint16_t e = entry(rd(at(r, FLT_CLASS)));
-  ds_wr8(at(e, VIS_VALID), 1);
-  ds_wr16(at(e, VIS_THRESHOLD), ds_rd16(at(r, FLT_THRESHOLD)));
-  const uint8_t mode = ds_rd8(at(r, FLT_MODE));
-  ds_wr8(at(e, VIS_MODE), mode);
+  const uint16_t e = entry(fc_rd(fc_at(r, FLT_CLASS)));
+  ds_wr8(fc_at(e, VIS_VALID), 1);
+  ds_wr16(fc_at(e, VIS_THRESHOLD), ds_rd16(fc_at(r, FLT_THRESHOLD)));
+  const uint8_t mode = ds_rd8(fc_at(r, FLT_MODE));
+  ds_wr8(fc_at(e, VIS_MODE), mode);
   auto table = [&](uint16_t lerp, uint16_t y0, int16_t y255) {
-    lerp_setup(at(e, lerp), 0, rd(at(r, y0)), DETAIL_MAX, y255);
+    lerp_setup(fc_at(e, lerp), 0, fc_rd(fc_at(r, y0)), DETAIL_MAX, y255);
   };
   if (mode != 0) {
-    table(VIS_LERP_KEY, FLT_KEY0, rd(at(r, FLT_KEY255)));
+    table(VIS_LERP_KEY, FLT_KEY0, fc_rd(fc_at(r, FLT_KEY255)));
   } else {
-    table(VIS_LERP_DIST, FLT_DIST0, rd(at(r, FLT_DIST255)));
-    table(VIS_LERP_HIGH, FLT_HIGH0, rd(at(r, FLT_HIGH255)));
-    table(VIS_LERP_THIRD, FLT_THIRD0, rd(at(r, FLT_THIRD255)));
+    table(VIS_LERP_DIST, FLT_DIST0, fc_rd(fc_at(r, FLT_DIST255)));
+    table(VIS_LERP_HIGH, FLT_HIGH0, fc_rd(fc_at(r, FLT_HIGH255)));
+    table(VIS_LERP_THIRD, FLT_THIRD0, fc_rd(fc_at(r, FLT_THIRD255)));
   }
   table(VIS_LERP_DENSITY, FLT_DENSITY0, DENSITY_FULL);
 }
@@ -95,7 +95,7 @@ void flt_load(uint16_t path) {
   const uint16_t saved = dg_sp;
   const uint16_t r = stk_alloc(FLT_REC_SIZE);
   for (size_t k = 0; k < n; ++k) {
-    for (uint16_t i = 0; i < FLT_REC_SIZE; ++i) ds_wr8(at(r, i), b[k * FLT_REC_SIZE + i]);
+    for (uint16_t i = 0; i < FLT_REC_SIZE; ++i) ds_wr8(fc_at(r, i), b[k * FLT_REC_SIZE + i]);
     flt_record(r);
   }
   dg_sp = saved;
@@ -105,17 +105,17 @@ void flt_set_detail(int16_t detail) {
   const int16_t a = clamp255(detail), b = clamp255(2 * int32_t{detail} - 256);
   for (int16_t c = 0; c < count(); ++c) {
     const uint16_t e = entry(c);
-    if (ds_rd8(at(e, VIS_VALID)) == 0) continue;
-    ds_wr8(at(e, VIS_HIDDEN), rd(at(e, VIS_THRESHOLD)) > a ? 1 : 0);
-    if (ds_rd8(at(e, VIS_MODE)) != 0) {
-      ds_wr16(at(e, VIS_KEY), static_cast<uint16_t>(lerp_eval(at(e, VIS_LERP_KEY), a)));
+    if (ds_rd8(fc_at(e, VIS_VALID)) == 0) continue;
+    ds_wr8(fc_at(e, VIS_HIDDEN), fc_rd(fc_at(e, VIS_THRESHOLD)) > a ? 1 : 0);
+    if (ds_rd8(fc_at(e, VIS_MODE)) != 0) {
+      ds_wr16(fc_at(e, VIS_KEY), static_cast<uint16_t>(lerp_eval(fc_at(e, VIS_LERP_KEY), a)));
     } else {
-      ds_wr16(at(e, VIS_DIST), static_cast<uint16_t>(lerp_eval(at(e, VIS_LERP_DIST), a)));
-      ds_wr16(at(e, VIS_HIGH), static_cast<uint16_t>(lerp_eval(at(e, VIS_LERP_HIGH), a)));
-      ds_wr16(at(e, VIS_THIRD), static_cast<uint16_t>(lerp_eval(at(e, VIS_LERP_THIRD), a)));
+      ds_wr16(fc_at(e, VIS_DIST), static_cast<uint16_t>(lerp_eval(fc_at(e, VIS_LERP_DIST), a)));
+      ds_wr16(fc_at(e, VIS_HIGH), static_cast<uint16_t>(lerp_eval(fc_at(e, VIS_LERP_HIGH), a)));
+      ds_wr16(fc_at(e, VIS_THIRD), static_cast<uint16_t>(lerp_eval(fc_at(e, VIS_LERP_THIRD), a)));
     }
-    ds_wr16(at(e, VIS_DENSITY), static_cast<uint16_t>(lerp_eval(at(e, VIS_LERP_DENSITY), b)));
+    ds_wr16(fc_at(e, VIS_DENSITY), static_cast<uint16_t>(lerp_eval(fc_at(e, VIS_LERP_DENSITY), b)));
   }
 }
 
-uint8_t flt_valid(int16_t cls) { return cls < 0 || cls >= count() ? 0 : ds_rd8(at(entry(cls), VIS_VALID)); }
+uint8_t flt_valid(int16_t cls) { return cls < 0 || cls >= count() ? 0 : ds_rd8(fc_at(entry(cls), VIS_VALID)); }

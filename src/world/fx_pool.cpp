@@ -13,7 +13,7 @@ namespace {
 
 uint16_t pool() { return ds_rd16(KV_FX_POOL); }
 
-far_ptr at(far_ptr e, uint16_t field) { return make_far(far_seg(e), static_cast<uint16_t>(far_off(e) + field)); }
+far_ptr fxp_at(far_ptr e, uint16_t field) { return make_far(far_seg(e), static_cast<uint16_t>(far_off(e) + field)); }
 
 // The range test of a position (three i32 read through rd) against the
 // reference point: both distances strictly below range x 1024.
@@ -57,16 +57,16 @@ far_ptr fx_spawn(uint16_t tmpl) {
   if (pool() == 0) return 0;
   const far_ptr e = kv_pool_alloc_3546(pool());
   if (e == 0) return 0;
-  for (uint16_t i = 0; i < FX_REC_SIZE; ++i) far_wr8(at(e, i), ds_rd8(static_cast<uint16_t>(tmpl + i)));
-  far_wr8(at(e, FX_FLAGS), 0);
+  for (uint16_t i = 0; i < FX_REC_SIZE; ++i) far_wr8(fxp_at(e, i), ds_rd8(static_cast<uint16_t>(tmpl + i)));
+  far_wr8(fxp_at(e, FX_FLAGS), 0);
   return e;
 }
 
 int16_t fx_in_range(far_ptr effect) {
   const auto rd = [effect](uint16_t i) {
-    return static_cast<int32_t>(far_rd32(at(effect, static_cast<uint16_t>(FX_POS + 4 * i))));
+    return static_cast<int32_t>(far_rd32(fxp_at(effect, static_cast<uint16_t>(FX_POS + 4 * i))));
   };
-  return within(rd, far_rd16(at(effect, FX_RANGE))) ? 1 : 0;
+  return within(rd, far_rd16(fxp_at(effect, FX_RANGE))) ? 1 : 0;
 }
 
 void fx_run() {
@@ -77,10 +77,10 @@ void fx_run() {
     const uint16_t notes = stk_alloc(uint32_t{FX_NOTES_MAX} * 4);
     uint16_t n = 0;
     for (far_ptr e = pool_next(h, 0); e != 0; e = pool_next(h, e)) {
-      const far_ptr handler = far_rd32(at(e, FX_HANDLER));
-      const auto z = static_cast<int32_t>(far_rd32(at(e, FX_POS_Z)));
+      const far_ptr handler = far_rd32(fxp_at(e, FX_HANDLER));
+      const auto z = static_cast<int32_t>(far_rd32(fxp_at(e, FX_POS_Z)));
       if (handler != 0 && z >= 0 && static_cast<uint16_t>(codeptr_call(handler, e)) != 0) {
-        far_wr8(at(e, FX_FLAGS), static_cast<uint8_t>(far_rd8(at(e, FX_FLAGS)) | FX_KEPT));
+        far_wr8(fxp_at(e, FX_FLAGS), static_cast<uint8_t>(far_rd8(fxp_at(e, FX_FLAGS)) | FX_KEPT));
       } else if (n < FX_NOTES_MAX) {
         ds_wr32(static_cast<uint16_t>(notes + 4 * n), e);
         ++n;
@@ -103,14 +103,14 @@ void fx_update_ref(uint16_t point) {
   // No simulation step since the last frame: what was spawned for it and
   // never kept by a handler goes.
   for (const far_ptr e : effects())
-    if ((far_rd8(at(e, FX_FLAGS)) & FX_KEPT) == 0) kv_pool_free_3546(pool(), e);
+    if ((far_rd8(fxp_at(e, FX_FLAGS)) & FX_KEPT) == 0) kv_pool_free_3546(pool(), e);
   ds_wr8(KV_FX_RAN, 0);
 }
 
 void fx_recull() {
   for (const far_ptr e : effects()) {
-    far_wr16(at(e, FX_CLASS), static_cast<uint16_t>(far_rd16(at(e, FX_CLASS)) & ~FX_CLASS_BIT13));
-    if (fx_in_range(e) == 0) far_wr16(at(e, FX_CLASS), FX_CLASS_OUT);
+    far_wr16(fxp_at(e, FX_CLASS), static_cast<uint16_t>(far_rd16(fxp_at(e, FX_CLASS)) & ~FX_CLASS_BIT13));
+    if (fx_in_range(e) == 0) far_wr16(fxp_at(e, FX_CLASS), FX_CLASS_OUT);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/host/host.h"
+#include "core/wrap.h"
 #include "dos/chunk.h"
 #include "dos/dos_path.h"
 #include "dos/file_bytes.h"
@@ -17,9 +18,7 @@
 
 namespace {
 
-uint16_t u16(uint32_t v) { return static_cast<uint16_t>(v); }
-uint16_t at(uint16_t base, uint32_t off) { return u16(base + off); }
-int32_t s32(uint32_t v) { return static_cast<int32_t>(v); }
+uint16_t grou_at(uint16_t base, uint32_t off) { return u16(base + off); }
 far_ptr fadd(far_ptr p, uint32_t n) { return make_far(far_seg(p), u16(far_off(p) + n)); }
 int8_t rd_i8(far_ptr p) { return static_cast<int8_t>(far_rd8(p)); }
 int16_t rd_i16(far_ptr p) { return static_cast<int16_t>(far_rd16(p)); }
@@ -169,11 +168,11 @@ int16_t gid_slope_height(far_ptr region, int16_t x, int16_t y) {
 void obj_angles(far_ptr object, uint16_t out) {
   const uint16_t form = far_rd16(object) & 0x0E00;
   if (form == 0x0600) {
-    ds_wr16(at(out, ANG_HEADING), far_rd16(fadd(object, 12)));
+    ds_wr16(grou_at(out, ANG_HEADING), far_rd16(fadd(object, 12)));
   } else if (form == 0x0200) {
-    ds_wr16(at(out, ANG_HEADING), far_rd16(fadd(object, 16)));
+    ds_wr16(grou_at(out, ANG_HEADING), far_rd16(fadd(object, 16)));
   } else if (form > 0x0600 && (form & 0x0A00) == 0x0800) {
-    for (uint16_t i = 0; i < ANGLES3_SIZE; ++i) ds_wr8(at(out, i), far_rd8(fadd(object, 16 + i)));
+    for (uint16_t i = 0; i < ANGLES3_SIZE; ++i) ds_wr8(grou_at(out, i), far_rd8(fadd(object, 16 + i)));
   }
 }
 
@@ -186,14 +185,14 @@ int16_t ground_query_obj(uint16_t result, far_ptr point, far_ptr descriptor, far
   const uint16_t saved = dg_sp;
   const uint16_t angles = stk_alloc(ANGLES3_SIZE);
   const uint16_t v = stk_alloc(SVEC_SIZE);
-  for (uint16_t i = 0; i < ANGLES3_SIZE; ++i) ds_wr8(at(angles, i), 0);
+  for (uint16_t i = 0; i < ANGLES3_SIZE; ++i) ds_wr8(grou_at(angles, i), 0);
   obj_angles(object, angles);
-  ds_wr16(at(v, SVEC_X), u16(dx));
-  ds_wr16(at(v, SVEC_Y), u16(dy));
-  ds_wr16(at(v, SVEC_Z), 0);
-  const uint16_t heading = ds_rd16(at(angles, ANG_HEADING));
+  ds_wr16(grou_at(v, SVEC_X), u16(dx));
+  ds_wr16(grou_at(v, SVEC_Y), u16(dy));
+  ds_wr16(grou_at(v, SVEC_Z), 0);
+  const uint16_t heading = ds_rd16(grou_at(angles, ANG_HEADING));
   if (heading != 0) vrot_z(v, u16(0u - heading));
-  const auto x = static_cast<int16_t>(ds_rd16(at(v, SVEC_X))), y = static_cast<int16_t>(ds_rd16(at(v, SVEC_Y)));
+  const auto x = static_cast<int16_t>(ds_rd16(grou_at(v, SVEC_X))), y = static_cast<int16_t>(ds_rd16(grou_at(v, SVEC_Y)));
   dg_sp = saved;
 
   const uint8_t flags = far_rd8(fadd(descriptor, GDESC_FLAGS));
@@ -208,21 +207,21 @@ int16_t ground_query_obj(uint16_t result, far_ptr point, far_ptr descriptor, far
     }
     if (region == 0) return 0;
   }
-  ds_wr32(at(result, GQ_OBJECT), object);
-  ds_wr32(at(result, GQ_REGION), region);
+  ds_wr32(grou_at(result, GQ_OBJECT), object);
+  ds_wr32(grou_at(result, GQ_REGION), region);
   int32_t height = 0;
   if (ds_rd8(KV_GQ_LAYER) == 0) {
     const int16_t h = (flags & GDESC_SLOPED) != 0 ? gid_slope_height(region, x, y) : rd_i16(fadd(region, GREG_HEIGHT));
     height = s32((static_cast<uint32_t>(int32_t{h}) << s) + far_rd32(fadd(object, 12)));
   }
-  ds_wr32(at(result, GQ_HEIGHT), static_cast<uint32_t>(height));
+  ds_wr32(grou_at(result, GQ_HEIGHT), static_cast<uint32_t>(height));
   return 1;
 }
 
 int16_t ground_query(uint16_t result, uint32_t point, uint32_t list, int16_t n) {
   const far_ptr b = block();
   if (b == 0) return 0;
-  for (uint16_t i = 0; i < GQ_SIZE; ++i) ds_wr8(at(result, i), 0);
+  for (uint16_t i = 0; i < GQ_SIZE; ++i) ds_wr8(grou_at(result, i), 0);
   const uint16_t count = ds_rd16(KV_GID_COUNT);
   for (int16_t k = 0; k < n; ++k) {
     const far_ptr obj = far_rd32(fadd(list, 4u * uint16_t(k)));

@@ -6,6 +6,7 @@
 #include "core/layout.h"
 #include "core/mem.h"
 #include "core/prog.h"
+#include "core/wrap.h"
 #include "enhanced/enh_pass_hooks.h"
 #include "enhanced/enhanced.h"
 #include "gfx/gfx_prim.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-constexpr uint16_t u16(int32_t v) { return static_cast<uint16_t>(v); }
-constexpr int16_t s16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
 
 struct sv {
   int16_t x, y, z;

@@ -4,6 +4,7 @@
 // the damage states.
 #include "core/codeptr.h"
 #include "core/mem.h"
+#include "core/wrap.h"
 #include "world/flight_services.h"
 #include "world/frame_links.h"
 #include "world/fx_pool.h"
@@ -15,10 +16,8 @@
 
 namespace {
 
-constexpr uint16_t u16(int32_t v) { return static_cast<uint16_t>(v); }
-constexpr int16_t s16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
 int16_t rdi(uint16_t off) { return s16(ds_rd16(off)); }
-far_ptr at(far_ptr p, uint16_t field) { return make_far(far_seg(p), u16(far_off(p) + field)); }
+far_ptr gf_at(far_ptr p, uint16_t field) { return make_far(far_seg(p), u16(far_off(p) + field)); }
 
 // Object and damage records, as this routine reads them.
 constexpr uint16_t OBJ_KIND = 24;
@@ -69,7 +68,7 @@ struct flash_ctx {
 };
 
 void set_shape(const flash_ctx& c, int16_t shape) { ds_wr16(u16(c.tmpl + FX_SHAPE), u16(shape)); }
-int16_t shape_of(const flash_ctx& c) { return rdi(u16(c.tmpl + FX_SHAPE)); }
+int16_t gf_shape_of(const flash_ctx& c) { return rdi(u16(c.tmpl + FX_SHAPE)); }
 
 // The template's position: the object's plus the entry's offset (raised
 // by dy) turned by the object's matrix.
@@ -90,7 +89,7 @@ void spawn_animated(const flash_ctx& c, uint16_t counter, uint16_t flags) {
     const int16_t v = fr_view_get();
     if (v != 1 && v <= 5) return;
   }
-  int16_t shape = shape_of(c);
+  int16_t shape = gf_shape_of(c);
   auto frame = static_cast<uint8_t>(ds_rd8(counter) + 1);
   if (frame > shape_nvariants(shape, 0) - 1) {
     frame = 0;
@@ -102,10 +101,10 @@ void spawn_animated(const flash_ctx& c, uint16_t counter, uint16_t flags) {
   ds_wr8(counter, frame);
   const far_ptr e = fx_spawn(c.tmpl);
   if (e == 0) return;
-  far_wr16(at(e, FX_DATA), c.obj);
-  far_wr16(at(e, 18), 0);
-  far_wr8(at(e, FX_STATE), frame);
-  far_wr8(at(e, u16(FX_STATE + 1)), 0);
+  far_wr16(gf_at(e, FX_DATA), c.obj);
+  far_wr16(gf_at(e, 18), 0);
+  far_wr8(gf_at(e, FX_STATE), frame);
+  far_wr8(gf_at(e, u16(FX_STATE + 1)), 0);
 }
 
 void ship_flashes(const flash_ctx& c, uint16_t model, uint16_t state) {
@@ -185,8 +184,8 @@ void plane_flashes(const flash_ctx& c, uint16_t model, uint16_t state) {
         }
         const far_ptr e = fx_spawn(c.tmpl);
         if (e != 0) {
-          far_wr16(at(e, FX_DATA), c.obj);
-          far_wr8(at(e, FX_STATE), ds_rd8(counter) & 3);
+          far_wr16(gf_at(e, FX_DATA), c.obj);
+          far_wr8(gf_at(e, FX_STATE), ds_rd8(counter) & 3);
         }
       }
       set_shape(c, s16(c.base + FLAME_SHAPE + ((ds_rd8(zflags) & FLAG_FLAME_B) != 0 ? 1 : 0)));

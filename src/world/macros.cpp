@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/host/host.h"
+#include "core/wrap.h"
 #include "dos/dos_path.h"
 #include "dos/file_bytes.h"
 #include "dos/file_load.h"
@@ -15,10 +16,9 @@
 
 namespace {
 
-constexpr uint16_t NAME_BYTES = 8;
+constexpr uint16_t MACR_NAME_BYTES = 8;
 constexpr uint16_t ORIGIN_BYTES = 12;
 
-uint16_t u16(uint32_t v) { return static_cast<uint16_t>(v); }
 far_ptr far_at(uint16_t off) { return make_far(cur_dgroup, off); }
 
 [[noreturn]] void macro_assert(uint16_t line, const std::string& what) {
@@ -26,22 +26,22 @@ far_ptr far_at(uint16_t off) { return make_far(cur_dgroup, off); }
              what.c_str());
 }
 
-uint16_t rd16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
+uint16_t macr_rd16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
 
 // Checks the groups that the load will read (at most `room` of them) and
 // returns their count; any fault stops the game before anything is stored.
 uint16_t check_file(const std::vector<uint8_t>& b, const std::string& path, int32_t room) {
   if (b.size() < 3) host_fatal("%s: the macro file is shorter than its 3-byte header", path.c_str());
-  const uint16_t groups = rd16(b, 1);
+  const uint16_t groups = macr_rd16(b, 1);
   size_t at = 3;
   uint16_t read = 0;
   for (; read < groups && read < room; ++read) {
-    if (at + NAME_BYTES + 2 + ORIGIN_BYTES > b.size())
+    if (at + MACR_NAME_BYTES + 2 + ORIGIN_BYTES > b.size())
       host_fatal("%s: group %u of %u: its header runs past the end of the file", path.c_str(), read, groups);
-    const uint16_t n = rd16(b, at + NAME_BYTES);
+    const uint16_t n = macr_rd16(b, at + MACR_NAME_BYTES);
     if (n > MACRO_EXPAND_MAX)
       host_fatal("%s: group %u: member count %u is above %u", path.c_str(), read, n, MACRO_EXPAND_MAX);
-    at += NAME_BYTES + 2 + ORIGIN_BYTES;
+    at += MACR_NAME_BYTES + 2 + ORIGIN_BYTES;
     if (at + size_t{n} * MACRO_ITEM_SIZE > b.size())
       host_fatal("%s: group %u: its %u members run past the end of the file", path.c_str(), read, n);
     at += size_t{n} * MACRO_ITEM_SIZE;
@@ -85,8 +85,8 @@ void macros_load(uint16_t name) {
     const int16_t index = loaded();
     ds_wr16(KV_MACRO_COUNT, u16(index + 1));
     const far_ptr slot = far_add(table(), uint32_t(uint16_t(index)) * MACRO_REC_SIZE);
-    at += NAME_BYTES;
-    const uint16_t n = rd16(b, at);
+    at += MACR_NAME_BYTES;
+    const uint16_t n = macr_rd16(b, at);
     at += 2;
     far_wr16(slot, n);
     for (uint16_t i = 0; i < ORIGIN_BYTES; ++i) far_wr8(far_add(slot, MACRO_ORIGIN + i), b[at + i]);
@@ -96,7 +96,7 @@ void macros_load(uint16_t name) {
     far_wr32(far_add(slot, MACRO_MEMBERS), members);
     uint16_t stored = 0;
     for (uint16_t k = 0; k < n; ++k, at += MACRO_ITEM_SIZE) {
-      if (rd16(b, at + MITEM_SHAPE) == 0xFFFF) {
+      if (macr_rd16(b, at + MITEM_SHAPE) == 0xFFFF) {
         far_wr16(slot, u16(far_rd16(slot) - 1));
         continue;
       }

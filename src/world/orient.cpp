@@ -9,11 +9,11 @@
 
 namespace {
 
-uint32_t ux(int32_t v) { return static_cast<uint32_t>(v); }
+uint32_t orie_ux(int32_t v) { return static_cast<uint32_t>(v); }
 int16_t sget(uint16_t v, uint32_t c) { return s16(ds_rd16(u16(v + 2 * c))); }
-void sset(uint16_t v, uint32_t c, int32_t x) { ds_wr16(u16(v + 2 * c), u16(ux(x))); }
+void sset(uint16_t v, uint32_t c, int32_t x) { ds_wr16(u16(v + 2 * c), u16(orie_ux(x))); }
 int32_t lget(uint16_t v, uint32_t c) { return s32(ds_rd32(u16(v + 4 * c))); }
-void lset(uint16_t v, uint32_t c, int32_t x) { ds_wr32(u16(v + 4 * c), ux(x)); }
+void lset(uint16_t v, uint32_t c, int32_t x) { ds_wr32(u16(v + 4 * c), orie_ux(x)); }
 
 }  // namespace
 
@@ -82,7 +82,7 @@ uint16_t lmove_heading(uint16_t a, uint16_t heading, int16_t d) {
 uint16_t dir_scaled(uint16_t a, uint16_t angles, int16_t s) {
   StackMark mark;
   const uint16_t d = dir_from_angles(stk_alloc(SVEC_SIZE), angles);
-  for (uint32_t c = 0; c < 3; ++c) lset(a, c, add32(lget(a, c), s16(ux(imul16x16(s, sget(d, c)) >> 14))));
+  for (uint32_t c = 0; c < 3; ++c) lset(a, c, add32(lget(a, c), s16(orie_ux(imul16x16(s, sget(d, c)) >> 14))));
   return a;
 }
 
@@ -96,7 +96,7 @@ uint16_t lmove_dir(uint16_t a, uint16_t angles, int32_t n) {
     ladd_v(a, d);
   }
   // What is left (1..4000h), or n itself read as its low 16 bits.
-  const int16_t r = s16(ux(n));
+  const int16_t r = s16(orie_ux(n));
   for (uint32_t c = 0; c < 3; ++c) lset(a, c, add32(lget(a, c), imul16x16(sget(d, c), r) >> 14));
   return a;
 }
@@ -113,8 +113,8 @@ void dir_from_angles_far(far_ptr out, far_ptr angles) {
 uint16_t vrot_z(uint16_t v, uint16_t angle) {
   const int16_t c = cos16(angle), s = sin16(angle);
   const int16_t x = sget(v, 0), y = sget(v, 1);
-  sset(v, 0, s32(ux(imul16x16(c, x)) - ux(imul16x16(s, y))) >> 14);
-  sset(v, 1, s32(ux(imul16x16(s, x)) + ux(imul16x16(c, y))) >> 14);
+  sset(v, 0, s32(orie_ux(imul16x16(c, x)) - orie_ux(imul16x16(s, y))) >> 14);
+  sset(v, 1, s32(orie_ux(imul16x16(s, x)) + orie_ux(imul16x16(c, y))) >> 14);
   return v;
 }
 
@@ -125,8 +125,8 @@ void lrot_z_lin(uint32_t v, uint16_t angle) {
   const auto c = static_cast<uint32_t>(int32_t{cos16(angle)});
   const auto s = static_cast<uint32_t>(int32_t{sin16(angle)});
   const uint32_t x = lin_rd32(v), y = lin_rd32(v + 4);
-  lin_wr32(v, ux(s32(c * x - s * y) >> 14));
-  lin_wr32(v + 4, ux(s32(s * x + c * y) >> 14));
+  lin_wr32(v, orie_ux(s32(c * x - s * y) >> 14));
+  lin_wr32(v + 4, orie_ux(s32(s * x + c * y) >> 14));
 }
 
 }  // namespace
@@ -137,8 +137,8 @@ void lrot_z(far_ptr v, uint16_t angle) {
   const auto c = static_cast<uint32_t>(int32_t{cos16(angle)});
   const auto s = static_cast<uint32_t>(int32_t{sin16(angle)});
   const uint32_t x = fp_rd32(seg, off), y = fp_rd32(seg, u16(off + 4u));
-  fp_wr32(seg, off, ux(s32(c * x - s * y) >> 14));
-  fp_wr32(seg, u16(off + 4u), ux(s32(s * x + c * y) >> 14));
+  fp_wr32(seg, off, orie_ux(s32(c * x - s * y) >> 14));
+  fp_wr32(seg, u16(off + 4u), orie_ux(s32(s * x + c * y) >> 14));
 }
 
 uint16_t lrot_z2(uint16_t v, uint16_t angle) {
@@ -175,7 +175,7 @@ uint16_t lscale(uint16_t v, int16_t s) {
 }
 
 uint16_t lneg(uint16_t a, uint16_t b) {
-  for (uint32_t c = 0; c < 3; ++c) lset(a, c, s32(0u - ux(lget(b, c))));
+  for (uint32_t c = 0; c < 3; ++c) lset(a, c, s32(0u - orie_ux(lget(b, c))));
   return a;
 }
 
@@ -190,13 +190,13 @@ uint16_t v2l_shl(uint16_t a, uint16_t b, uint16_t n) {
 }
 
 void v2l_c(far_ptr a, uint16_t b) {
-  for (uint32_t c = 0; c < 3; ++c) fp_wr32(far_seg(a), u16(far_off(a) + 4 * c), ux(sget(b, c)));
+  for (uint32_t c = 0; c < 3; ++c) fp_wr32(far_seg(a), u16(far_off(a) + 4 * c), orie_ux(sget(b, c)));
 }
 
 void ladd_v_c(far_ptr a, uint16_t b) {
   for (uint32_t c = 0; c < 3; ++c) {
     const uint16_t off = u16(far_off(a) + 4 * c);
-    fp_wr32(far_seg(a), off, fp_rd32(far_seg(a), off) + ux(sget(b, c)));
+    fp_wr32(far_seg(a), off, fp_rd32(far_seg(a), off) + orie_ux(sget(b, c)));
   }
 }
 
@@ -216,7 +216,7 @@ uint16_t vscale(uint16_t v, int16_t s) {
   return v;
 }
 
-int16_t lbits(int32_t v) { return v == 0 ? int16_t{0} : static_cast<int16_t>(lbitlen(ux(v)) + 1); }
+int16_t lbits(int32_t v) { return v == 0 ? int16_t{0} : static_cast<int16_t>(lbitlen(orie_ux(v)) + 1); }
 
 int16_t clamp(int16_t v, int16_t lo, int16_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 

@@ -46,9 +46,9 @@ void transform(Drawer d, uint32_t s, const Scratch& t, uint16_t seg, uint16_t ve
       const int shift = d == Drawer::d16s ? rd16(s, R3D_SIZE_SHIFT) : 0;
       // 16-bit sums: only the low words are kept.
       auto sum = [](int32_t a, int16_t b) { return s32(static_cast<uint32_t>(a) + static_cast<uint32_t>(int32_t{b})); };
-      put16(s, R3D_VX, e, sum(shl32(rd16(s, R3D_SCRATCH_VEC), shift), px));
-      put16(s, R3D_VY, e, sum(shl32(rd16(s, R3D_SCRATCH_VEC + 2), shift), py));
-      put16(s, R3D_VZ, e, sum(shl32(rd16(s, R3D_SCRATCH_VEC + 4), shift), pz));
+      put16(s, R3D_VX, e, sum(shift32(rd16(s, R3D_SCRATCH_VEC), shift), px));
+      put16(s, R3D_VY, e, sum(shift32(rd16(s, R3D_SCRATCH_VEC + 2), shift), py));
+      put16(s, R3D_VZ, e, sum(shift32(rd16(s, R3D_SCRATCH_VEC + 4), shift), pz));
       return;
     }
     case Drawer::shadow: {
@@ -88,7 +88,7 @@ void project(Drawer d, uint32_t s, const Scratch& t, int e) {
   lin_wr32(t.p32, static_cast<uint32_t>(at32(s, R3D_VX, R3D_VX_HI, e)));
   lin_wr32(t.p32 + 4, static_cast<uint32_t>(at32(s, R3D_VZ, R3D_VZ_HI, e)));
   const int zoom = rd16(s, R3D_ZOOM) & 31;
-  r3d_proj32(t.p32, t.p32 + 4, at32(s, R3D_VY, R3D_VY_HI, e), shl32(1, zoom));
+  r3d_proj32(t.p32, t.p32 + 4, at32(s, R3D_VY, R3D_VY_HI, e), shift32(1, zoom));
   put32(s, R3D_PX, R3D_PX_HI, e, s32(lin_rd32(t.p32)));
   put32(s, R3D_PY, R3D_PY_HI, e, s32(lin_rd32(t.p32 + 4)));
 }

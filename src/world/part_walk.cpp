@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/layout.h"
+#include "core/wrap.h"
 #include "world/part_draw.h"
 #include "world/r3d_assert.h"
 #include "world/r3d_internal.h"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr r3d_fail_row FAIL_NO_VERTS = {0x2538, 169, 0, 0x39B6, 169, 0};
 
-int16_t s16(uint32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
 
 uint16_t shape_seg(uint32_t s) { return static_cast<uint16_t>(lin_rd32(s + R3D_SHAPE) >> 16); }
 uint8_t part8(uint16_t seg, uint16_t part, uint16_t field) { return fp_rd8(seg, static_cast<uint16_t>(part + field)); }

@@ -35,8 +35,8 @@ void cam_begin_frame(uint16_t view) {
     lin_wr8(s + R3D_EYE_ANGLES + k, ds_rd8(static_cast<uint16_t>(eye + SINST_ANGLES + k)));
   const int16_t zoom = s16(ds_rd16(static_cast<uint16_t>(view + VIEW_ZOOM_SHIFT)));
   wr16(s, R3D_ZOOM, zoom);
-  wr16(s, R3D_DEFAULT_NEAR, shl32(1, zoom & 31));
-  wr16(nl, R3D_NEAR_DIST, shl32(1, zoom & 31));
+  wr16(s, R3D_DEFAULT_NEAR, shift32(1, zoom & 31));
+  wr16(nl, R3D_NEAR_DIST, shift32(1, zoom & 31));
   wr16(nl, R3D_NEAR_SHIFT, 0);
   wr16(s, R3D_SHADES, ds_rd16(static_cast<uint16_t>(view + VIEW_SHADES)));
   wr16(s, R3D_XLAT, ds_rd16(static_cast<uint16_t>(view + VIEW_XLAT)));
@@ -64,7 +64,7 @@ void cam_begin_frame(uint16_t view) {
 
 void set_near(int16_t n) {
   const uint32_t nl = r3d_near_light();
-  wr16(nl, R3D_NEAR_DIST, shl32(1, n & 31));
+  wr16(nl, R3D_NEAR_DIST, shift32(1, n & 31));
   wr16(nl, R3D_NEAR_SHIFT, rd16(r3d_state(), R3D_ZOOM) - n);
 }
 
@@ -85,8 +85,8 @@ void project16(uint32_t s, uint16_t ref) {
     put16(s, R3D_PY, e, 0);
     return;
   }
-  put16(s, R3D_PX, e, div16_halving(shl32(at16(s, R3D_VX, e), zoom), depth));
-  put16(s, R3D_PY, e, div16_halving(shl32(at16(s, R3D_VZ, e), zoom), depth));
+  put16(s, R3D_PX, e, div16_halving(shift32(at16(s, R3D_VX, e), zoom), depth));
+  put16(s, R3D_PY, e, div16_halving(shift32(at16(s, R3D_VZ, e), zoom), depth));
 }
 
 int32_t poly_facing(uint8_t normal, uint8_t first, uint16_t seg, uint16_t verts) {
@@ -97,7 +97,7 @@ int32_t poly_facing(uint8_t normal, uint8_t first, uint16_t seg, uint16_t verts)
   uint32_t dot = 0;
   for (uint16_t c = 0; c < 3; ++c) {
     const int16_t nc = s16(fp_rd16(seg, static_cast<uint16_t>(n + 2 * c)));
-    const int16_t vc = s16(static_cast<uint32_t>(rd16(s, R3D_OBJ_REL16 + 2u * c) + shl32(s16(fp_rd16(seg, static_cast<uint16_t>(v + 2 * c))), -k)));
+    const int16_t vc = s16(static_cast<uint32_t>(rd16(s, R3D_OBJ_REL16 + 2u * c) + shift32(s16(fp_rd16(seg, static_cast<uint16_t>(v + 2 * c))), -k)));
     wr16(s, R3D_NORMAL + 2u * c, nc);
     wr16(s, R3D_SCRATCH_VEC + 2u * c, vc);
     dot += static_cast<uint32_t>(int32_t{nc} * vc);

@@ -211,7 +211,7 @@ void near_isect16(uint32_t s, uint16_t a, uint16_t b) {
   auto one = [&](uint32_t arr) {
     const int16_t va = at16(s, arr, ea), vb = at16(s, arr, eb);
     const int16_t q = div16_halving(int32_t{m} * s16(static_cast<uint32_t>(vb - va)), d);
-    return shl32(s16(static_cast<uint32_t>(va + q)), shift);
+    return shift32(s16(static_cast<uint32_t>(va + q)), shift);
   };
   put16(s, R3D_PX, ea, one(R3D_VX));
   put16(s, R3D_PY, ea, one(R3D_VZ));
@@ -227,7 +227,7 @@ void near_isect32a(uint32_t s, uint16_t a, uint16_t b) {
   const int16_t m = s16(static_cast<uint32_t>(near - ya));
   auto one = [&](uint32_t lo, uint32_t hi) {
     const int16_t q = div16_halving(int32_t{m} * s16(static_cast<uint32_t>(at16(s, lo, eb) - at16(s, lo, ea))), d);
-    return shl32(s32(static_cast<uint32_t>(at32(s, lo, hi, ea)) + static_cast<uint32_t>(int32_t{q})), shift);
+    return shift32(s32(static_cast<uint32_t>(at32(s, lo, hi, ea)) + static_cast<uint32_t>(int32_t{q})), shift);
   };
   put32(s, R3D_PX, R3D_PX_HI, ea, one(R3D_VX, R3D_VX_HI));
   put32(s, R3D_PY, R3D_PY_HI, ea, one(R3D_VZ, R3D_VZ_HI));
@@ -245,7 +245,7 @@ void near_isect32b(uint32_t s, uint16_t a, uint16_t b) {
     const int32_t va = at32(s, lo, hi, ea);
     const int32_t diff = s32(static_cast<uint32_t>(at32(s, lo, hi, eb)) - static_cast<uint32_t>(va));
     const int32_t q = lm ? proj32_one(diff, d, m) : div32_or0(int64_t{m} * diff, d);
-    return shl32(s32(static_cast<uint32_t>(va) + static_cast<uint32_t>(q)), shift);
+    return shift32(s32(static_cast<uint32_t>(va) + static_cast<uint32_t>(q)), shift);
   };
   put32(s, R3D_PX, R3D_PX_HI, ea, one(R3D_VX, R3D_VX_HI));
   put32(s, R3D_PY, R3D_PY_HI, ea, one(R3D_VZ, R3D_VZ_HI));

@@ -5,12 +5,14 @@
 #include <cstdint>
 
 #include "core/mem.h"
+#include "core/wrap.h"
 #include "world/r3d_state.h"
 
 namespace r3d {
 
-inline int16_t s16(uint32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
-inline int32_t s32(uint64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
+// The shared 16-bit helpers, the same for the files that take this namespace in.
+using ::s16;
+using ::s32;
 
 // Fields of a state block at linear address s.
 inline int16_t rd16(uint32_t s, uint32_t f) { return s16(lin_rd16(s + f)); }
@@ -58,7 +60,7 @@ inline int32_t div32_or0(int64_t a, int64_t b) {
 }
 // v shifted left by n (right by -n, arithmetic), in 32 bits; |n| taken
 // modulo 32 as the DOS shifts do.
-inline int32_t shl32(int32_t v, int n) {
+inline int32_t shift32(int32_t v, int n) {
   if (n >= 0) return s32(static_cast<uint64_t>(static_cast<uint32_t>(v)) << (n & 31));
   return v >> ((-n) & 31);
 }

@@ -14,14 +14,14 @@ namespace {
 
 uint32_t mag(int32_t v) { return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v); }
 
-bool shell() { return prog_current_id() == PROG_LM; }
+bool rp_shell() { return prog_current_id() == PROG_LM; }
 
 // v x 2^zoom / d: the flight program divides, with 0 for a zero divisor or
 // a quotient beyond 32 bits; the mission shell scales through r3d_proj32.
 int32_t project_one(int32_t v, int32_t d) {
   const int zoom = rd16(r3d_state(), R3D_ZOOM) & 31;
   if (d == 0) return 0;
-  if (shell()) return proj32_one(v, d, shl32(1, zoom));
+  if (rp_shell()) return proj32_one(v, d, shift32(1, zoom));
   return div32_or0(static_cast<int64_t>(v) * (int64_t{1} << zoom), d);
 }
 
@@ -52,7 +52,7 @@ void obj_set_orientation() {
   }
   wr32(s, R3D_MAX_COORD, largest);
   const int size_shift = rd16(s, R3D_SIZE_SHIFT);
-  const int32_t f = shl32(s32(largest + static_cast<uint32_t>(rd32(s, R3D_RADIUS))), -(size_shift < 0 ? 0 : (size_shift > 31 ? 31 : size_shift)));
+  const int32_t f = shift32(s32(largest + static_cast<uint32_t>(rd32(s, R3D_RADIUS))), -(size_shift < 0 ? 0 : (size_shift > 31 ? 31 : size_shift)));
   int k = 0;
   if (f > R3D_FRAME16_MAX)
     while ((f >> k) > R3D_FRAME16_MAX) ++k;
@@ -86,7 +86,7 @@ int32_t obj_near_depth() {
       const int16_t b = s16(static_cast<uint32_t>((int32_t{m} * hi) >> 14));
       sum += a < b ? a : b;
     }
-    nearest = s32(static_cast<uint32_t>(shl32(sum, rd16(s, R3D_SIZE_SHIFT) & 31)) + static_cast<uint32_t>(depth));
+    nearest = s32(static_cast<uint32_t>(shift32(sum, rd16(s, R3D_SIZE_SHIFT) & 31)) + static_cast<uint32_t>(depth));
   }
   wr32(s, R3D_NEAR_DEPTH, nearest);
   return nearest;

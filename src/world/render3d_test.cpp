@@ -308,9 +308,9 @@ int depth_order_errors() {
   return errors;
 }
 
-int entry() { return render3d_dev_test(); }
+int rt_entry() { return render3d_dev_test(); }
 
-const bool entry_filled = (dev_test_entries.render3d = entry, true);
+const bool entry_filled = (dev_test_entries.render3d = rt_entry, true);
 
 }  // namespace
 

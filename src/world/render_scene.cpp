@@ -4,6 +4,7 @@
 #include "core/codeptr.h"
 #include "core/layout.h"
 #include "core/mem.h"
+#include "core/wrap.h"
 #include "enhanced/enh_pass_hooks.h"
 #include "enhanced/enh_render_hooks.h"
 #include "enhanced/enh_scene_hooks.h"
@@ -28,16 +29,14 @@
 
 namespace {
 
-constexpr uint16_t u16(int32_t v) { return static_cast<uint16_t>(v); }
-constexpr int16_t s16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
-int16_t rdi(uint16_t off) { return s16(ds_rd16(off)); }
+int16_t rs_rdi(uint16_t off) { return s16(ds_rd16(off)); }
 far_ptr near_far(uint16_t off) { return make_far(cur_dgroup, off); }
-far_ptr at(far_ptr p, uint16_t field) { return make_far(far_seg(p), u16(far_off(p) + field)); }
+far_ptr rs_at(far_ptr p, uint16_t field) { return make_far(far_seg(p), u16(far_off(p) + field)); }
 
 // Object fields the frame reads.
 constexpr uint16_t OBJ_FLAGS26 = 26;
 constexpr uint8_t OBJ26_OUT = 0x01;
-constexpr uint16_t OBJ_KIND = 24;
+constexpr uint16_t RS_OBJ_KIND = 24;
 constexpr uint16_t OBJ_FLIGHT = 52;
 constexpr uint16_t FLIGHT_FLAGS = 59;
 constexpr uint8_t FLIGHT_HELD = 0x02;
@@ -59,13 +58,13 @@ uint32_t pass_dist(uint32_t d) {
 // Planes and ships of the movers list; far dots for distant planes.
 void add_movers(uint16_t u, int16_t sun) {
   const uint16_t list = ds_rd16(FXS_MOVERS);
-  const int16_t n = rdi(FXS_MOVER_COUNT);
+  const int16_t n = rs_rdi(FXS_MOVER_COUNT);
   const uint16_t dots = ds_rd16(FXS_FAR_DOTS);
-  const int16_t dot_max = rdi(FXS_PLANE_COUNT);
+  const int16_t dot_max = rs_rdi(FXS_PLANE_COUNT);
   int16_t dot_next = 0;
   for (int16_t i = 0; i < n; ++i) {
     const uint16_t p = ds_rd16(u16(list + 2 * i));
-    const uint8_t kind = ds_rd8(u16(p + OBJ_KIND));
+    const uint8_t kind = ds_rd8(u16(p + RS_OBJ_KIND));
     const uint16_t flight = ds_rd16(u16(p + OBJ_FLIGHT));
     if ((ds_rd8(u16(flight + FLIGHT_FLAGS)) & FLIGHT_HELD) != 0 && kind != 1) continue;
     const uint32_t d = ldist3(u, u16(p + FX_POS));
@@ -100,11 +99,11 @@ void add_ordnance(uint16_t u) {
   const uint16_t flak = ds_rd8(RS_FLAK_CLASS);
   const uint16_t player = ds_rd16(FXS_PLAYER_PLANE);
   for (far_ptr e = pool_next(pool, 0); e != 0; e = pool_next(pool, e)) {
-    if ((far_rd16(at(e, ORD_CLASS)) & ORD_CLASS_MASK) == flak) {
+    if ((far_rd16(rs_at(e, ORD_CLASS)) & ORD_CLASS_MASK) == flak) {
       flak_visible_test(e, u);
       continue;
     }
-    if (far_rd16(at(e, ORD_OWNER)) == player) {
+    if (far_rd16(rs_at(e, ORD_OWNER)) == player) {
       const int16_t v = fr_view_get();
       if (v == 2 || v == 3) continue;
     }
@@ -136,8 +135,8 @@ int16_t render_scene_body() {
   }
   // 3-5: light, clip rectangle.
   set_light(ds_rd16(RS_LIGHT_PITCH), ds_rd16(RS_LIGHT_HEADING));
-  const int16_t x = rdi(u16(v + VIEW_WIN_X)), y = rdi(u16(v + VIEW_WIN_Y));
-  const int16_t w = rdi(u16(v + VIEW_WIN_W)), h = rdi(u16(v + VIEW_WIN_H));
+  const int16_t x = rs_rdi(u16(v + VIEW_WIN_X)), y = rs_rdi(u16(v + VIEW_WIN_Y));
+  const int16_t w = rs_rdi(u16(v + VIEW_WIN_W)), h = rs_rdi(u16(v + VIEW_WIN_H));
   ds_wr8(layout_var(G_drv_clip_on), 1);
   ds_wr16(layout_var(G_drv_clip_x1), u16(x));
   ds_wr16(layout_var(G_drv_clip_y1), u16(y));
@@ -148,7 +147,7 @@ int16_t render_scene_body() {
   // 6: sky.
   const far_ptr celestial = ds_rd8(RS_NO_CELESTIAL) != 0 ? 0 : codeptr_far(RS_STUB_CELESTIAL);
   enh_scene_begin();
-  draw_sky(rdi(RS_SKY_ARG1), rdi(RS_SKY_ARG2), s16(lin_rd16(s + R3D_EYE_ANGLES)),
+  draw_sky(rs_rdi(RS_SKY_ARG1), rs_rdi(RS_SKY_ARG2), s16(lin_rd16(s + R3D_EYE_ANGLES)),
            s16(lin_rd16(s + R3D_EYE_ANGLES + 2)), celestial);
   // 7: the player's own plane is hidden in the view modes.
   const uint16_t player = ds_rd16(FXS_PLAYER_PLANE);
@@ -160,7 +159,7 @@ int16_t render_scene_body() {
   ds_wr32(KV_SCENE_DRAW_FN, codeptr_far(RS_STUB_DRAW_OBJECT));
   ds_wr32(KV_SCENE_AFTER_FN, codeptr_far(RS_STUB_GROUND_DOTS));
   scene_begin(v);
-  if (ds_rd16(RS_FREEZE) != 0) ds_wr16(RS_FREEZE, u16(rdi(RS_FREEZE) - 1));
+  if (ds_rd16(RS_FREEZE) != 0) ds_wr16(RS_FREEZE, u16(rs_rdi(RS_FREEZE) - 1));
   if (overcast_split() != 0) {
     ds_wr16(KV_DEPTH_COUNT, 0);
     ds_wr16(KV_SCENE_LAYERED, 0);

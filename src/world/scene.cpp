@@ -42,7 +42,7 @@ inline constexpr uint16_t NO_SHAPE = 0xFFFF;
 uint16_t view() { return ds_rd16(KV_SCENE_VIEW); }
 uint16_t eye_pos() { return u16(view_eye(view()) + SINST_POS); }
 int16_t zoom() { return static_cast<int16_t>(ds_rd16(u16(view() + VIEW_ZOOM_SHIFT))); }
-far_ptr block() { return ds_rd32(KV_DEPTH_BLOCK); }
+far_ptr scene_block() { return ds_rd32(KV_DEPTH_BLOCK); }
 int16_t rd16s(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
 void inc16(uint16_t off) { ds_wr16(off, u16(ds_rd16(off) + 1)); }
 
@@ -210,8 +210,8 @@ walk gather_one(int range, far_ptr obj) {
 
 void rebuild() {
   ds_wr16(KV_SCENE_REBUILD, 0);
-  ds_wr32(KV_SCENE_FRONT, block());
-  ds_wr32(KV_SCENE_BACK, far_add(block(), uint32_t(ds_rd16(KV_DEPTH_CAPACITY)) * SCENE_ENTRY_SIZE));
+  ds_wr32(KV_SCENE_FRONT, scene_block());
+  ds_wr32(KV_SCENE_BACK, far_add(scene_block(), uint32_t(ds_rd16(KV_DEPTH_CAPACITY)) * SCENE_ENTRY_SIZE));
   ds_wr16(KV_DEPTH_COUNT, 0);
   ds_wr16(KV_SCENE_LAYERED, 0);
   ds_wr16(KV_SCENE_DISTANT, 0);
@@ -234,21 +234,21 @@ void rebuild() {
   const int16_t layered = rd16s(KV_SCENE_LAYERED), distant = rd16s(KV_SCENE_DISTANT);
   if (layered > 0) {
     std::memset(g_static_tree, 0, sizeof g_static_tree);
-    tree_build(layered, block(), g_static_tree);
+    tree_build(layered, scene_block(), g_static_tree);
     tree_entries_to_objects(g_static_tree, layered);
-    ds_wr32(KV_SCENE_FLAT_CURSOR, block());
+    ds_wr32(KV_SCENE_FLAT_CURSOR, scene_block());
     tree_flatten(g_static_tree);
   }
   if (distant > 0) {
     const uint32_t n = uint32_t(uint16_t(distant)) * SCENE_ENTRY_SIZE;
-    std::memmove(mem_range(far_lin(far_add(block(), uint32_t(uint16_t(layered)) * SCENE_ENTRY_SIZE)), n),
+    std::memmove(mem_range(far_lin(far_add(scene_block(), uint32_t(uint16_t(layered)) * SCENE_ENTRY_SIZE)), n),
                  mem_range(far_lin(ds_rd32(KV_SCENE_BACK)), n), n);
   }
 }
 
 void refresh() {
   const int16_t layered = rd16s(KV_SCENE_LAYERED), distant = rd16s(KV_SCENE_DISTANT);
-  far_ptr e = far_add(block(), uint32_t(uint16_t(layered)) * SCENE_ENTRY_SIZE);
+  far_ptr e = far_add(scene_block(), uint32_t(uint16_t(layered)) * SCENE_ENTRY_SIZE);
   ds_wr32(KV_SCENE_BACK, e);
   for (int16_t k = 0; k < distant; ++k, e = far_add(e, SCENE_ENTRY_SIZE))
     far_wr32(far_add(e, SENTRY_KEY), dist_to(eye_pos(), far_add(far_rd32(e), OBJ_POS)));
@@ -342,7 +342,7 @@ int16_t list_add(far_ptr obj, int32_t key) {
     far_wr16(obj, u16(cw & ~OBJ_SKIP_ONCE));
     return 0;
   }
-  const far_ptr e = far_add(block(), uint32_t(uint16_t(n)) * SCENE_ENTRY_SIZE);
+  const far_ptr e = far_add(scene_block(), uint32_t(uint16_t(n)) * SCENE_ENTRY_SIZE);
   far_wr32(e, obj);
   far_wr32(far_add(e, SENTRY_KEY), static_cast<uint32_t>(key));
   ds_wr16(KV_DEPTH_COUNT, u16(n + 1));
@@ -351,12 +351,12 @@ int16_t list_add(far_ptr obj, int32_t key) {
 
 void scene_draw() {
   const int16_t layered = rd16s(KV_SCENE_LAYERED), n = rd16s(KV_DEPTH_COUNT);
-  for (int16_t i = 0; i < layered; ++i) draw_entry(far_rd32(far_add(block(), uint32_t(uint16_t(i)) * SCENE_ENTRY_SIZE)));
+  for (int16_t i = 0; i < layered; ++i) draw_entry(far_rd32(far_add(scene_block(), uint32_t(uint16_t(i)) * SCENE_ENTRY_SIZE)));
   const far_ptr after = ds_rd32(KV_SCENE_AFTER_FN);
   if (after != 0) codeptr_call(after);
   if (n > layered) {
     std::memset(g_draw_tree, 0, sizeof g_draw_tree);
-    tree_build(static_cast<int16_t>(n - layered), far_add(block(), uint32_t(uint16_t(layered)) * SCENE_ENTRY_SIZE),
+    tree_build(static_cast<int16_t>(n - layered), far_add(scene_block(), uint32_t(uint16_t(layered)) * SCENE_ENTRY_SIZE),
                g_draw_tree);
     tree_draw(g_draw_tree);
   }

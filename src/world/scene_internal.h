@@ -4,11 +4,13 @@
 #include <cstdint>
 
 #include "core/mem.h"
+#include "core/wrap.h"
 
 namespace scene_detail {
 
-inline uint16_t u16(uint32_t v) { return static_cast<uint16_t>(v); }
-inline int32_t s32(uint32_t v) { return static_cast<int32_t>(v); }
+// The shared helpers, the same for the files that take this namespace in.
+using ::u16;
+using ::s32;
 inline far_ptr ds_far(uint16_t off) { return make_far(cur_dgroup, off); }
 // The data-segment offset of a far pointer into the data segment.
 inline uint16_t near_of(far_ptr p) { return u16(far_lin(p) - seg_lin(cur_dgroup, 0)); }

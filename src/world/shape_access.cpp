@@ -25,7 +25,7 @@ far_ptr table_of(int16_t i) {
 
 // The id's entry in the directory (when it covers the id) or in its
 // table's offset table, pools mapped as the lookup needs; 0 past all.
-far_ptr entry_of(int16_t id, bool note) {
+far_ptr sa_entry_of(int16_t id, bool note) {
   const ts_vars& v = ts_vars_now();
   const far_ptr dir = ds_rd32(v.dir);
   const auto uid = static_cast<uint16_t>(id);
@@ -52,7 +52,7 @@ far_ptr entry_of(int16_t id, bool note) {
   return 0;
 }
 
-far_ptr need(int16_t id, const r3d_fail_row& row) {
+far_ptr sha_need(int16_t id, const r3d_fail_row& row) {
   const far_ptr p = shape_ptr(id);
   if (p == 0) r3d_fail(row);
   return p;
@@ -62,38 +62,38 @@ far_ptr field(far_ptr p, uint16_t off) { return make_far(far_seg(p), static_cast
 }  // namespace
 
 far_ptr shape_ptr(int16_t id) {
-  const far_ptr e = entry_of(id, true);
+  const far_ptr e = sa_entry_of(id, true);
   return e == 0 ? 0 : far_rd32(e);
 }
 
 void shape_set_ptr(int16_t id, far_ptr p) {
-  const far_ptr e = entry_of(id, false);
+  const far_ptr e = sa_entry_of(id, false);
   if (e != 0) far_wr32(e, p);
 }
 
-uint8_t shape_flags(int16_t id) { return far_rd8(field(need(id, R3D_FAIL_FLAGS), SHAPE_FLAGS)); }
-uint8_t shape_class(int16_t id) { return far_rd8(field(need(id, R3D_FAIL_CLASS), SHAPE_CLASS)); }
-void shape_set_class(int16_t id, uint8_t v) { far_wr8(field(need(id, R3D_FAIL_SET_CLASS), SHAPE_CLASS), v); }
-uint8_t shape_subclass(int16_t id) { return far_rd8(field(need(id, R3D_FAIL_SUBCLASS), SHAPE_SUBCLASS)); }
-uint8_t shape_shift(int16_t id) { return far_rd8(field(need(id, R3D_FAIL_SHIFT), SHAPE_SHIFT)); }
-uint16_t shape_nslots(int16_t id) { return far_rd16(field(need(id, R3D_FAIL_NSLOTS), SHAPE_NSLOTS)); }
+uint8_t shape_flags(int16_t id) { return far_rd8(field(sha_need(id, R3D_FAIL_FLAGS), SHAPE_FLAGS)); }
+uint8_t shape_class(int16_t id) { return far_rd8(field(sha_need(id, R3D_FAIL_CLASS), SHAPE_CLASS)); }
+void shape_set_class(int16_t id, uint8_t v) { far_wr8(field(sha_need(id, R3D_FAIL_SET_CLASS), SHAPE_CLASS), v); }
+uint8_t shape_subclass(int16_t id) { return far_rd8(field(sha_need(id, R3D_FAIL_SUBCLASS), SHAPE_SUBCLASS)); }
+uint8_t shape_shift(int16_t id) { return far_rd8(field(sha_need(id, R3D_FAIL_SHIFT), SHAPE_SHIFT)); }
+uint16_t shape_nslots(int16_t id) { return far_rd16(field(sha_need(id, R3D_FAIL_NSLOTS), SHAPE_NSLOTS)); }
 
 uint8_t shape_nvariants(int16_t id, int16_t slot) {
-  const far_ptr p = need(id, R3D_FAIL_NVARIANTS_ID);
+  const far_ptr p = sha_need(id, R3D_FAIL_NVARIANTS_ID);
   if (slot < 0 || static_cast<uint16_t>(slot) >= far_rd16(field(p, SHAPE_NSLOTS))) r3d_fail(R3D_FAIL_NVARIANTS_SLOT);
   const uint16_t counts = far_rd16(field(p, SHAPE_VARCOUNTS));
   return fp_rd8(far_seg(p), static_cast<uint16_t>(counts + slot));
 }
 
 int16_t shape_radius(int16_t id) {
-  return static_cast<int16_t>(far_rd16(field(need(id, R3D_FAIL_RADIUS), SHAPE_RADIUS)));
+  return static_cast<int16_t>(far_rd16(field(sha_need(id, R3D_FAIL_RADIUS), SHAPE_RADIUS)));
 }
 void shape_set_radius(int16_t id, int16_t v) {
-  far_wr16(field(need(id, R3D_FAIL_SET_RADIUS), SHAPE_RADIUS), static_cast<uint16_t>(v));
+  far_wr16(field(sha_need(id, R3D_FAIL_SET_RADIUS), SHAPE_RADIUS), static_cast<uint16_t>(v));
 }
 
 int32_t shape_radius_world(int16_t id) {
-  const far_ptr p = need(id, R3D_FAIL_RADIUS_WORLD);
+  const far_ptr p = sha_need(id, R3D_FAIL_RADIUS_WORLD);
   const uint8_t shift = far_rd8(field(p, SHAPE_SHIFT));
   const auto r = static_cast<int16_t>(far_rd16(field(p, SHAPE_RADIUS)));
   if (shift >= 32) return 0;
@@ -101,7 +101,7 @@ int32_t shape_radius_world(int16_t id) {
 }
 
 void shape_box(int16_t id, uint16_t min, uint16_t max) {
-  const far_ptr p = need(id, R3D_FAIL_BOX);
+  const far_ptr p = sha_need(id, R3D_FAIL_BOX);
   for (uint16_t k = 0; k < 6; k += 2) {
     if (min != 0) ds_wr16(static_cast<uint16_t>(min + k), far_rd16(field(p, static_cast<uint16_t>(SHAPE_BOX_MIN + k))));
     if (max != 0) ds_wr16(static_cast<uint16_t>(max + k), far_rd16(field(p, static_cast<uint16_t>(SHAPE_BOX_MAX + k))));

@@ -19,7 +19,7 @@ far_ptr element(uint16_t var, uint16_t id, uint32_t size) {
   return make_far(static_cast<uint16_t>(lin >> 4), static_cast<uint16_t>(lin & 15));
 }
 
-far_ptr block(uint32_t n) {
+far_ptr sa_block(uint32_t n) {
   const far_ptr p = mem_far_new(n, 0);
   if (p == 0 && n != 0) host_fatal("shape_attr_build: no DOS memory for the shape attribute cache (%u bytes)", n);
   return p;
@@ -36,10 +36,10 @@ bool store8(uint16_t var, uint16_t id, uint8_t v) {
 
 void shape_attr_build() {
   const uint32_t n = cached_count();
-  ds_wr32(KV_ATTR_CLASS, block(n));
-  ds_wr32(KV_ATTR_LAYER, block(n));
-  ds_wr32(KV_ATTR_SHIFT, block(n));
-  ds_wr32(KV_ATTR_RADIUS, block(2 * n));
+  ds_wr32(KV_ATTR_CLASS, sa_block(n));
+  ds_wr32(KV_ATTR_LAYER, sa_block(n));
+  ds_wr32(KV_ATTR_SHIFT, sa_block(n));
+  ds_wr32(KV_ATTR_RADIUS, sa_block(2 * n));
   shape_attr_refresh();
 }
 

@@ -52,7 +52,7 @@ constexpr uint16_t READ_SIZES[] = {16384, 8192, 4096, 2048, 1792, 1536, 1280, 10
 
 int fail_map_at = 0;
 
-bool is_kv() { return prog_current_id() != PROG_LM; }
+bool sht_is_kv() { return prog_current_id() != PROG_LM; }
 
 int16_t file_state() { return static_cast<int16_t>(ds_rd16(ts_vars_now().file_state)); }
 void set_file_state(int16_t s) { ds_wr16(ts_vars_now().file_state, static_cast<uint16_t>(s)); }
@@ -75,7 +75,7 @@ std::string file_name(uint16_t file_or_handle) {
 }
 
 // A chunk read into DOS memory: its block and size, or a 0 block.
-struct loaded {
+struct sht_loaded {
   far_ptr block = 0;
   uint32_t size = 0;
   uint16_t pool_id = 0;  // the pool entry instead of the block (KV)
@@ -83,8 +83,8 @@ struct loaded {
 
 // The open chunk read whole into a new DOS block (which must start a
 // segment: align_fail otherwise); the chunk is closed either way.
-loaded read_to_dos(uint16_t h, uint32_t size, const r3d_fail_row& align_fail) {
-  loaded r;
+sht_loaded read_to_dos(uint16_t h, uint32_t size, const r3d_fail_row& align_fail) {
+  sht_loaded r;
   const far_ptr p = dos_alloc(size, 0, 0);
   if (p == 0) {
     ts_close(h);
@@ -98,14 +98,14 @@ loaded read_to_dos(uint16_t h, uint32_t size, const r3d_fail_row& align_fail) {
   return r;
 }
 
-loaded load_dos(uint16_t file_or_handle, uint16_t tag) {
+sht_loaded load_dos(uint16_t file_or_handle, uint16_t tag) {
   const uint16_t h = ts_open(file_or_handle, tag);
   if (h == 0) return {};
   return read_to_dos(h, static_cast<uint32_t>(chunk_size(h)), R3D_FAIL_CHUNK_ALIGN);
 }
 
-loaded load_h(uint16_t file_or_handle, uint16_t tag, int16_t pool) {
-  loaded r;
+sht_loaded load_h(uint16_t file_or_handle, uint16_t tag, int16_t pool) {
+  sht_loaded r;
   const uint16_t h = ts_open(file_or_handle, tag);
   if (h == 0) return r;
   const auto size = static_cast<uint32_t>(chunk_size(h));
@@ -142,7 +142,7 @@ void set_slot(int16_t i, uint16_t off, uint16_t seg) {
 }
 
 // Refuses a table that does not hold together, leaving nothing of it.
-void check_or_refuse(int16_t i, uint16_t file_or_handle, const loaded& r, far_ptr at) {
+void check_or_refuse(int16_t i, uint16_t file_or_handle, const sht_loaded& r, far_ptr at) {
   const std::string fault = shape_table_fault(far_lin(at), r.size);
   if (fault.empty()) return;
   if (r.pool_id != 0) {
@@ -156,7 +156,7 @@ void check_or_refuse(int16_t i, uint16_t file_or_handle, const loaded& r, far_pt
 }
 
 far_ptr load_table_dos(int16_t i, uint16_t file_or_handle) {
-  const loaded r = load_dos(file_or_handle, ts_vars_now().table_tag);
+  const sht_loaded r = load_dos(file_or_handle, ts_vars_now().table_tag);
   set_slot(i, far_off(r.block), far_seg(r.block));
   if (r.block == 0) return 0;
   check_or_refuse(i, file_or_handle, r, r.block);
@@ -168,9 +168,9 @@ far_ptr load_table_dos(int16_t i, uint16_t file_or_handle) {
 
 void ts_test_fail_map(int k) { fail_map_at = k; }
 
-const ts_vars& ts_vars_now() { return is_kv() ? KV_VARS : LM_VARS; }
+const ts_vars& ts_vars_now() { return sht_is_kv() ? KV_VARS : LM_VARS; }
 
-uint16_t ts_near_alloc(uint16_t n) { return is_kv() ? safe_malloc(n) : lib_realloc(n); }
+uint16_t ts_near_alloc(uint16_t n) { return sht_is_kv() ? safe_malloc(n) : lib_realloc(n); }
 
 uint16_t ts_slot(int16_t i) {
   return static_cast<uint16_t>(ds_rd16(ts_vars_now().slots) + TSLOT_SIZE * i);
@@ -273,7 +273,7 @@ void ts_read(far_ptr dst, uint32_t length, uint16_t h) {
 far_ptr ts_load_chunk(uint16_t file_or_handle, uint16_t tag) { return load_dos(file_or_handle, tag).block; }
 
 int32_t ts_load_chunk_h(uint16_t file_or_handle, uint16_t tag, int16_t pool) {
-  const loaded r = load_h(file_or_handle, tag, pool);
+  const sht_loaded r = load_h(file_or_handle, tag, pool);
   if (r.pool_id != 0) return static_cast<int16_t>(r.pool_id);
   return static_cast<int32_t>(r.block);
 }
@@ -283,7 +283,7 @@ far_ptr ts_load_table_far(int16_t i, uint16_t file_or_handle) { return load_tabl
 far_ptr ts_load_table(int16_t i, uint16_t file_or_handle) { return load_table_dos(i, file_or_handle); }
 
 int16_t ts_load_table_h(int16_t i, uint16_t file_or_handle, int16_t pool) {
-  const loaded r = load_h(file_or_handle, ts_vars_now().ems_table_tag, pool);
+  const sht_loaded r = load_h(file_or_handle, ts_vars_now().ems_table_tag, pool);
   if (r.pool_id == 0 && r.block == 0) return 0;
   if (r.pool_id == 0) {
     set_slot(i, far_off(r.block), far_seg(r.block));
@@ -306,7 +306,7 @@ void ts_free_table(int16_t i) {
   const uint16_t seg = ds_rd16(static_cast<uint16_t>(s + TSLOT_SEG));
   if (seg != 0)
     dos_free(make_far(seg, off));
-  else if (is_kv() && off != 0)
+  else if (sht_is_kv() && off != 0)
     kv_pool_free_1d32(off);
   set_slot(i, 0, 0);
 }

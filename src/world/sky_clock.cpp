@@ -5,6 +5,7 @@
 
 #include "core/codeptr.h"
 #include "core/mem.h"
+#include "core/wrap.h"
 #include "dos/error_exits.h"
 #include "dos/file_load.h"
 #include "dos/kv_memory.h"
@@ -17,9 +18,7 @@
 
 namespace {
 
-constexpr uint16_t u16(uint32_t v) { return static_cast<uint16_t>(v); }
-constexpr int16_t s16(uint32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
-uint16_t rd(uint16_t off) { return ds_rd16(off); }
+uint16_t sc_rd(uint16_t off) { return ds_rd16(off); }
 void wr(uint16_t off, uint16_t v) { ds_wr16(off, v); }
 
 constexpr uint16_t SUN_HOUR = KV_SKY_SUN + BODY_HOUR;
@@ -44,16 +43,16 @@ constexpr int16_t DAY_AMPLITUDE = 4868;
 uint8_t feb_days(int32_t year) { return (year & 3) == 0 ? 29 : 28; }
 
 // |a| as an unsigned 16-bit magnitude (8000h stays 8000h).
-uint16_t mag(uint16_t a) { return static_cast<int16_t>(a) < 0 ? u16(0u - a) : a; }
+uint16_t sc_mag(uint16_t a) { return static_cast<int16_t>(a) < 0 ? u16(0u - a) : a; }
 
 void copy3(uint16_t dst, uint16_t src) {
-  for (uint16_t i = 0; i < 3; ++i) wr(u16(dst + 2 * i), rd(u16(src + 2 * i)));
+  for (uint16_t i = 0; i < 3; ++i) wr(u16(dst + 2 * i), sc_rd(u16(src + 2 * i)));
 }
 
 void step_angles(uint16_t d) {
-  wr(SUN_HOUR, u16(rd(SUN_HOUR) - d));
-  wr(MOON_HOUR, u16(rd(MOON_HOUR) - d));
-  wr(KV_SKY_STAR_ANGLE, u16(rd(KV_SKY_STAR_ANGLE) - d));
+  wr(SUN_HOUR, u16(sc_rd(SUN_HOUR) - d));
+  wr(MOON_HOUR, u16(sc_rd(MOON_HOUR) - d));
+  wr(KV_SKY_STAR_ANGLE, u16(sc_rd(KV_SKY_STAR_ANGLE) - d));
 }
 
 }  // namespace
@@ -113,17 +112,17 @@ uint16_t moon_phase(uint16_t date) {
 }
 
 int16_t day_of_year(uint16_t month, int16_t day) {
-  return s16(uint32_t(uint16_t(day)) + rd(u16(KV_SKY_CUM_DAYS + 2 * month)) - uint16_t(EQUINOX_DAY));
+  return s16(uint32_t(uint16_t(day)) + sc_rd(u16(KV_SKY_CUM_DAYS + 2 * month)) - uint16_t(EQUINOX_DAY));
 }
 
 uint16_t declination(int16_t d) { return u16(static_cast<uint32_t>(static_cast<uint16_t>(d)) * DAY_ANGLE); }
 
 void stars_reset(uint16_t a) {
-  const uint16_t angle = u16(a + declination(s16(rd(KV_SKY_DAYS))));
+  const uint16_t angle = u16(a + declination(s16(sc_rd(KV_SKY_DAYS))));
   wr(KV_SKY_STAR_ANGLE0, angle);
   wr(KV_SKY_STAR_ANGLE, angle);
   const far_ptr stars = ds_rd32(KV_SKY_STARS);
-  const auto n = s16(rd(KV_SKY_STAR_COUNT));
+  const auto n = s16(sc_rd(KV_SKY_STAR_COUNT));
   for (int16_t i = 0; i < n && stars != 0; ++i) {
     const far_ptr s = make_far(far_seg(stars), u16(far_off(stars) + STAR_SIZE * i));
     far_wr16(s, static_cast<uint16_t>(far_rd16(s) & ~STAR_HIDDEN));
@@ -150,7 +149,7 @@ void sky_init(uint16_t date, int16_t time_of_day, uint16_t latitude, uint16_t va
   wr(KV_SKY_LIGHT_LIMIT, u16(h + 0x4190u));
   wr(KV_SKY_DARK_LIMIT, u16(h + 0x3B50u));
 
-  const uint16_t start = rd(u16(KV_SKY_START_ANGLES + 2 * time_of_day));
+  const uint16_t start = sc_rd(u16(KV_SKY_START_ANGLES + 2 * time_of_day));
   wr(SUN_HOUR, start);
   wr(KV_SKY_INIT_SUN, start);
   wr(MOON_DECL, decl);
@@ -165,45 +164,45 @@ void sky_init(uint16_t date, int16_t time_of_day, uint16_t latitude, uint16_t va
     const uint16_t set = bmp_load_planes(res_name(KV_SKY_MOON_NAME, KV_SKY_MOON_KIND));
     if (set == 0) assert_fail(codeptr_far(SKY_MOON_MODULE), SKY_MOON_LINE_LOAD, KV_SKY_MOON_NAME);
     wr(KV_SKY_MOON_SET, set);
-    const uint16_t frame = rd(set);
-    wr(KV_SKY_MOON_W, rd(u16(frame + 6)));
-    wr(KV_SKY_MOON_H, rd(u16(frame + 8)));
+    const uint16_t frame = sc_rd(set);
+    wr(KV_SKY_MOON_W, sc_rd(u16(frame + 6)));
+    wr(KV_SKY_MOON_H, sc_rd(u16(frame + 8)));
   }
 
   wr(KV_SKY_LAT, latitude);
   wr(KV_SKY_VALUE, value);
-  stars_reset(rd(SUN_HOUR));
+  stars_reset(sc_rd(SUN_HOUR));
   sky_update();
   dg_sp = saved;
 }
 
 void sky_update() {
   auto acc = static_cast<int32_t>(ds_rd32(KV_SKY_ACC));
-  acc = static_cast<int32_t>(static_cast<uint32_t>(acc) - static_cast<uint32_t>(int32_t{s16(rd(KV_DT))}));
+  acc = static_cast<int32_t>(static_cast<uint32_t>(acc) - static_cast<uint32_t>(int32_t{s16(sc_rd(KV_DT))}));
   if (acc <= 0) {
     step_angles(SKY_ANGLE_STEP);
     acc += SKY_ACC_STEP;
   }
   ds_wr32(KV_SKY_ACC, static_cast<uint32_t>(acc));
 
-  const uint16_t sun = rd(SUN_HOUR), moon = rd(MOON_HOUR);
-  ds_wr8(KV_SKY_DARK, rd(KV_SKY_LIGHT_LIMIT) >= mag(sun) ? 1 : 0);
+  const uint16_t sun = sc_rd(SUN_HOUR), moon = sc_rd(MOON_HOUR);
+  ds_wr8(KV_SKY_DARK, sc_rd(KV_SKY_LIGHT_LIMIT) >= sc_mag(sun) ? 1 : 0);
   wr(KV_SKY_SUN_LIGHT, u16(0u - QUARTER - sun));
   wr(u16(KV_SKY_SUN_LIGHT + 2), 0);
-  wr(u16(KV_SKY_SUN_LIGHT + 4), u16(rd(SUN_DECL) - QUARTER));
+  wr(u16(KV_SKY_SUN_LIGHT + 4), u16(sc_rd(SUN_DECL) - QUARTER));
   wr(KV_SKY_MOON_LIGHT, u16(0u - QUARTER - moon));
   wr(u16(KV_SKY_MOON_LIGHT + 2), 0);
-  wr(u16(KV_SKY_MOON_LIGHT + 4), u16(rd(MOON_DECL) - QUARTER));
+  wr(u16(KV_SKY_MOON_LIGHT + 4), u16(sc_rd(MOON_DECL) - QUARTER));
   choose_light();
-  sky_dir(KV_SKY_SUN_DIR, rd(SUN_DECL), sun);
+  sky_dir(KV_SKY_SUN_DIR, sc_rd(SUN_DECL), sun);
   rot_lat(KV_SKY_SUN_DIR);
 }
 
 void choose_light() {
-  const uint16_t sun = rd(SUN_HOUR);
+  const uint16_t sun = sc_rd(SUN_HOUR);
   uint16_t from = KV_SKY_SUN_LIGHT;
-  if (u16(rd(KV_SKY_SUNRISE) + 4096u) < sun || u16(rd(KV_SKY_SUNSET) - 4096u) >= sun)
-    from = u16(rd(MOON_HOUR) - 16385u) < 0x7FFF ? KV_SKY_MOON_LIGHT : KV_SKY_DEFAULT_LIGHT;
+  if (u16(sc_rd(KV_SKY_SUNRISE) + 4096u) < sun || u16(sc_rd(KV_SKY_SUNSET) - 4096u) >= sun)
+    from = u16(sc_rd(MOON_HOUR) - 16385u) < 0x7FFF ? KV_SKY_MOON_LIGHT : KV_SKY_DEFAULT_LIGHT;
   copy3(KV_SKY_LIGHT, from);
 }
 
@@ -222,16 +221,16 @@ void sky_advance(int16_t n) {
 }
 
 void sky_free() {
-  bmp_free(rd(KV_SKY_MOON_SET));
+  bmp_free(sc_rd(KV_SKY_MOON_SET));
   wr(KV_SKY_MOON_SET, 0);
 }
 
-uint16_t sun_angle() { return rd(SUN_HOUR); }
+uint16_t sun_angle() { return sc_rd(SUN_HOUR); }
 
 namespace {
 bool sun_up() {
-  const uint16_t sun = rd(SUN_HOUR);
-  return !(u16(rd(KV_SKY_SUNRISE) + 2048u) < sun || u16(rd(KV_SKY_SUNSET) - 2048u) >= sun);
+  const uint16_t sun = sc_rd(SUN_HOUR);
+  return !(u16(sc_rd(KV_SKY_SUNRISE) + 2048u) < sun || u16(sc_rd(KV_SKY_SUNSET) - 2048u) >= sun);
 }
 }  // namespace
 
@@ -239,16 +238,16 @@ uint16_t sun_vector_if_up() { return sun_up() ? KV_SKY_SUN_DIR : 0; }
 uint16_t sun_angles_if_up() { return sun_up() ? KV_SKY_SUN_LIGHT : 0; }
 
 int16_t sun_in_window(uint16_t w) {
-  const uint16_t sun = rd(SUN_HOUR);
-  return u16(rd(KV_SKY_SUNSET) - w) < sun && sun <= u16(rd(KV_SKY_SUNRISE) + w) ? 1 : 0;
+  const uint16_t sun = sc_rd(SUN_HOUR);
+  return u16(sc_rd(KV_SKY_SUNSET) - w) < sun && sun <= u16(sc_rd(KV_SKY_SUNRISE) + w) ? 1 : 0;
 }
 
 int16_t darkness_lerp(int16_t a, int16_t b) {
-  const uint16_t f = mag(rd(SUN_HOUR));
-  const uint16_t light = rd(KV_SKY_LIGHT_LIMIT);
+  const uint16_t f = sc_mag(sc_rd(SUN_HOUR));
+  const uint16_t light = sc_rd(KV_SKY_LIGHT_LIMIT);
   if (f > light) return a;
-  if (f < rd(KV_SKY_DARK_LIMIT)) return b;
-  const int32_t span = mag(u16(f - light));
+  if (f < sc_rd(KV_SKY_DARK_LIMIT)) return b;
+  const int32_t span = sc_mag(u16(f - light));
   return s16(static_cast<uint32_t>(a) + static_cast<uint32_t>(ldiv_sat(span * s16(static_cast<uint32_t>(b - a)), SKY_DARK_SPAN)));
 }
 
@@ -267,9 +266,9 @@ uint16_t sky_dir(uint16_t out, uint16_t decl, uint16_t hour) {
 }
 
 uint16_t rot_lat(uint16_t v) {
-  const uint16_t lat = u16(0u - rd(KV_SKY_LAT));
+  const uint16_t lat = u16(0u - sc_rd(KV_SKY_LAT));
   const int32_t c = cos16(lat), s = sin16(lat);
-  const int32_t y = s16(rd(u16(v + SVEC_Y))), z = s16(rd(u16(v + SVEC_Z)));
+  const int32_t y = s16(sc_rd(u16(v + SVEC_Y))), z = s16(sc_rd(u16(v + SVEC_Z)));
   wr(u16(v + SVEC_Y), u16(static_cast<uint32_t>((c * y + s * z) >> 14)));
   wr(u16(v + SVEC_Z), u16(static_cast<uint32_t>((c * z - s * y) >> 14)));
   return v;

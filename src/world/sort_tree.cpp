@@ -13,7 +13,7 @@ using namespace scene_detail;
 
 namespace {
 
-inline constexpr uint16_t EYE_Z = 10;  // i32 z of the eye instance's position
+inline constexpr uint16_t ST_EYE_Z = 10;  // i32 z of the eye instance's position
 
 uint16_t draw_type(far_ptr obj) { return far_rd16(obj) & 0x1F; }
 int32_t altitude(far_ptr obj) { return static_cast<int32_t>(far_rd32(far_add(obj, 12))); }
@@ -21,9 +21,9 @@ int16_t raw_radius(far_ptr obj) { return shape_radius_cached(far_rd16(far_add(ob
 far_ptr entry_obj(far_ptr entry) { return far_rd32(entry); }
 int32_t entry_key(far_ptr entry) { return static_cast<int32_t>(far_rd32(far_add(entry, SENTRY_KEY))); }
 
-int32_t eye_altitude() {
+int32_t st_eye_altitude() {
   const uint16_t eye = ds_rd16(static_cast<uint16_t>(ds_rd16(KV_SORT_VIEW) + VIEW_EYE));
-  return static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(eye + EYE_Z)));
+  return static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(eye + ST_EYE_Z)));
 }
 
 bool smoke_like(uint16_t t) { return t == DT_SMOKE || t == DT_EFFECT; }
@@ -48,7 +48,7 @@ bool goes_nearer(far_ptr new_entry, far_ptr node_entry) {
   return r < 0;
 }
 
-void walk(sort_node* tree, void (*visit)(const sort_node*)) {
+void st_walk(sort_node* tree, void (*visit)(const sort_node*)) {
   uint8_t i = 0;
   for (;;) {
     // Down the farther side first.
@@ -86,13 +86,13 @@ int16_t sort_compare(const sort_arbitration* rec) {
     return sight_hits(rec->new_obj, rec->node_obj) ? 0 : 1;
   }
   if (ship_like(t)) {
-    if (eye_altitude() > SORT_HIGH_EYE) return 0;
+    if (st_eye_altitude() > SORT_HIGH_EYE) return 0;
     return sight_hits(rec->node_obj, rec->new_obj) ? 0 : 1;
   }
   if (t == DT_SHADOW) return 0;
   if (smoke_like(t)) return 1;
   if (ship_like(u)) {
-    if (eye_altitude() > SORT_HIGH_EYE) return 1;
+    if (st_eye_altitude() > SORT_HIGH_EYE) return 1;
     return sight_hits(rec->new_obj, rec->node_obj) ? 0 : 1;
   }
   if (u == DT_SHADOW || smoke_like(u)) return 0;
@@ -138,7 +138,7 @@ void visit_flatten(const sort_node* node) {
   ds_wr32(KV_SCENE_FLAT_CURSOR, far_add(cursor, SCENE_ENTRY_SIZE));
 }
 
-void tree_draw_body(sort_node* tree) { walk(tree, visit_draw); }
+void tree_draw_body(sort_node* tree) { st_walk(tree, visit_draw); }
 void tree_draw(sort_node* tree) { tree_draw_body(tree); }
-void tree_flatten_body(sort_node* tree) { walk(tree, visit_flatten); }
+void tree_flatten_body(sort_node* tree) { st_walk(tree, visit_flatten); }
 void tree_flatten(sort_node* tree) { tree_flatten_body(tree); }

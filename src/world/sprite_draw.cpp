@@ -3,6 +3,7 @@
 
 #include "core/layout.h"
 #include "core/prog.h"
+#include "core/wrap.h"
 #include "dos/error_exits.h"
 #include "gfx/vga_drv.h"
 #include "world/bitmap4.h"
@@ -17,18 +18,17 @@
 
 namespace {
 
-int16_t s16(uint32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
-far_ptr at(far_ptr p, uint32_t k) { return make_far(far_seg(p), static_cast<uint16_t>(far_off(p) + k)); }
+far_ptr sd_at(far_ptr p, uint32_t k) { return make_far(far_seg(p), static_cast<uint16_t>(far_off(p) + k)); }
 
 // a / b; 0 for b = 0 or a quotient beyond 16 bits (the fault guard).
-int16_t div_or0(int32_t a, int32_t b) {
+int16_t sd_div_or0(int32_t a, int32_t b) {
   if (b == 0) return 0;
   const int64_t q = int64_t{a} / b;
   return q >= -32768 && q <= 32767 ? static_cast<int16_t>(q) : 0;
 }
 // (v << zoom) / depth for the projection of a 16-bit eye point.
 int16_t proj(int16_t v, int16_t zoom, int16_t depth) {
-  return div_or0(static_cast<int32_t>(static_cast<uint32_t>(int32_t{v}) << (zoom & 31)), depth);
+  return sd_div_or0(static_cast<int32_t>(static_cast<uint32_t>(int32_t{v}) << (zoom & 31)), depth);
 }
 
 // The sprite slots of the running program.
@@ -85,7 +85,7 @@ void disc_draw(far_ptr payload) {
   const uint32_t s = r3d_state();
   const uint16_t saved = dg_sp;
   const uint16_t c = stk_alloc(SVEC_SIZE);
-  vtx_eye16(far_rd8(at(payload, DISC_CENTRE)), c);
+  vtx_eye16(far_rd8(sd_at(payload, DISC_CENTRE)), c);
   const int16_t cx = s16(ds_rd16(c)), cy = s16(ds_rd16(static_cast<uint16_t>(c + SVEC_Y)));
   const int16_t cz = s16(ds_rd16(static_cast<uint16_t>(c + SVEC_Z)));
   dg_sp = saved;
@@ -94,7 +94,7 @@ void disc_draw(far_ptr payload) {
   const int16_t x = static_cast<int16_t>(r3d::rd16(s, R3D_CENTRE_X) + proj(cx, zoom, cy));
   const int16_t y = static_cast<int16_t>(r3d::rd16(s, R3D_CENTRE_Y) - proj(cz, zoom, cy));
   const int k = -r3d::rd16(s, R3D_VTX_SHIFT);
-  const int16_t radius = s16(far_rd16(at(payload, DISC_RADIUS)));
+  const int16_t radius = s16(far_rd16(sd_at(payload, DISC_RADIUS)));
   int16_t r = proj(k > 0 ? static_cast<int16_t>(radius >> (k & 31)) : radius, zoom, cy);
   int16_t q = 0;
   if (r > 255) {
@@ -113,7 +113,7 @@ void disc_draw(far_ptr payload) {
   if (x2 < x || int32_t{x} + r + q <= x1 || y2 < y || int32_t{y} + r <= y1) return;
   ds_wr8(layout_var(G_drv_clip_on), 1);
   ds_wr8(layout_var(G_drv_fill_on), 1);
-  uint8_t colour = far_rd8(at(payload, ds_rd8(layout_var(G_drv_dac_flag)) != 0 ? DISC_DAC : DISC_COLOUR));
+  uint8_t colour = far_rd8(sd_at(payload, ds_rd8(layout_var(G_drv_dac_flag)) != 0 ? DISC_DAC : DISC_COLOUR));
   const uint16_t xlat = lin_rd16(s + R3D_XLAT);
   if (xlat != 0) colour = ds_rd8(static_cast<uint16_t>(xlat + colour));
   ds_wr8(layout_var(G_drv_fill_col), colour);
@@ -123,17 +123,17 @@ void disc_draw(far_ptr payload) {
 
 void sprite_draw(far_ptr payload) {
   const uint32_t s = r3d_state();
-  const uint16_t f = sprite_of(s16(far_rd16(at(payload, SPR_NUMBER))));
+  const uint16_t f = sprite_of(s16(far_rd16(sd_at(payload, SPR_NUMBER))));
   if (f == 0) return;
   const uint16_t saved = dg_sp;
   const uint16_t c = stk_alloc(SVEC_SIZE);
-  vtx_eye16(far_rd8(at(payload, SPR_CENTRE)), c);
+  vtx_eye16(far_rd8(sd_at(payload, SPR_CENTRE)), c);
   const int16_t cx = s16(ds_rd16(c)), cy = s16(ds_rd16(static_cast<uint16_t>(c + SVEC_Y)));
   const int16_t cz = s16(ds_rd16(static_cast<uint16_t>(c + SVEC_Z)));
   dg_sp = saved;
   if (cy < r3d::near_dist()) return;
   int16_t size = r3d::rd16(s, R3D_APP_SIZE);
-  const uint8_t scale = far_rd8(at(payload, SPR_SCALE));
+  const uint8_t scale = far_rd8(sd_at(payload, SPR_SCALE));
   if (scale != 0) size = s16(static_cast<uint32_t>((int32_t{size} * scale) >> 8));
   if (size == 0) return;
   const int16_t w = s16(ds_rd16(static_cast<uint16_t>(f + BMF_W))), h = s16(ds_rd16(static_cast<uint16_t>(f + BMF_H)));
@@ -144,7 +144,7 @@ void sprite_draw(far_ptr payload) {
   ds_wr8(layout_var(G_drv_clip_on), 1);
   r3d_gfx.sprite_rotated_ind(f, static_cast<int16_t>(r3d::rd16(s, R3D_CENTRE_X) + proj(cx, zoom, cy)),
                              static_cast<int16_t>(r3d::rd16(s, R3D_CENTRE_Y) - proj(cz, zoom, cy)), 0, mul_shr10(w, fac),
-                             mul_shr10(h, fac), far_rd8(at(payload, SPR_B)), far_rd8(at(payload, SPR_A)));
+                             mul_shr10(h, fac), far_rd8(sd_at(payload, SPR_B)), far_rd8(sd_at(payload, SPR_A)));
 }
 
 void bitmap4_draw(int16_t sprite, uint16_t xs, uint16_t ys) {

@@ -19,7 +19,7 @@ uint16_t keep(int16_t i, uint16_t set) {
   return set;
 }
 
-uint16_t take(int16_t i) {
+uint16_t ss_take(int16_t i) {
   const uint16_t set = ds_rd16(static_cast<uint16_t>(slot(i) + SPRITE_SLOT_SET));
   ds_wr16(static_cast<uint16_t>(slot(i) + SPRITE_SLOT_SET), 0);
   ds_wr16(static_cast<uint16_t>(slot(i) + SPRITE_SLOT_FRAMES), 0);
@@ -30,8 +30,8 @@ uint16_t take(int16_t i) {
 
 uint16_t sprite_set_load(int16_t i, uint16_t name) { return keep(i, bmp_load_planes(name)); }
 uint16_t sprite_set_load2(int16_t i, uint16_t name) { return keep(i, bmp_load_ems(name)); }
-void sprite_set_free(int16_t i) { bmp_free_ems(take(i)); }
-void sprite_set_free2(int16_t i) { bmp_free(take(i)); }
+void sprite_set_free(int16_t i) { bmp_free_ems(ss_take(i)); }
+void sprite_set_free2(int16_t i) { bmp_free(ss_take(i)); }
 
 int16_t sprite_count() {
   const ts_vars& v = ts_vars_now();

@@ -3,6 +3,7 @@
 
 #include "core/layout.h"
 #include "core/prog.h"
+#include "core/wrap.h"
 #include "enhanced/enh_render_hooks.h"
 #include "world/bm_shape.h"
 #include "world/fixed_math.h"
@@ -19,9 +20,8 @@ namespace {
 
 constexpr r3d_fail_row FAIL_NO_SHAPE = {0x2550, 359, 0, 0x39CE, 359, 0};
 
-int16_t s16(uint32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
-bool is_lm() { return prog_current_id() == PROG_LM; }
-uint32_t mag(int32_t v) { return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v); }
+bool td_is_lm() { return prog_current_id() == PROG_LM; }
+uint32_t td_mag(int32_t v) { return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v); }
 
 // Writes the lvec (x, y, z) at the near offset.
 void put_lvec(uint16_t p, uint32_t x, uint32_t y, uint32_t z) {
@@ -37,7 +37,7 @@ struct format {
 };
 format choose_format(uint32_t s) {
   int32_t t1 = TS_T1, t2 = TS_T2;
-  if (!is_lm()) {
+  if (!td_is_lm()) {
     auto n = static_cast<uint16_t>(r3d::near_shift());
     if (n > 31) n = 31;
     t1 >>= n;
@@ -88,13 +88,13 @@ int16_t ts_visible_lod() {
   if (size == 0 && enh_pass == 0) {
     hidden = 1;
   } else {
-    put_lvec(pt, mag(x) - ur, uy + ur, mag(z) - ur);
+    put_lvec(pt, td_mag(x) - ur, uy + ur, td_mag(z) - ur);
     if (corner_out(pt, out) != 0) {
       hidden = 1;
     } else {
       bool clip = lin_rd8(s + R3D_FORCE_CLIP) != 0 || near > low;
       if (!clip) {
-        put_lvec(pt, mag(x) + ur, uy - ur, mag(z) + ur);
+        put_lvec(pt, td_mag(x) + ur, uy - ur, td_mag(z) + ur);
         clip = corner_out(pt, out) != 0;
       }
       lin_wr8(s + R3D_NEED_CLIP, clip ? 1 : 0);

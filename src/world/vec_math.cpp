@@ -11,44 +11,44 @@
 namespace {
 
 // Component c of a record at a near offset (offsets wrap at 16 bits).
-int16_t sget(uint16_t v, uint32_t c) { return s16(ds_rd16(u16(v + 2 * c))); }
-void sset(uint16_t v, uint32_t c, int32_t x) { ds_wr16(u16(v + 2 * c), u16(static_cast<uint32_t>(x))); }
-int32_t lget(uint16_t v, uint32_t c) { return s32(ds_rd32(u16(v + 4 * c))); }
-void lset(uint16_t v, uint32_t c, int32_t x) { ds_wr32(u16(v + 4 * c), static_cast<uint32_t>(x)); }
+int16_t vm_sget(uint16_t v, uint32_t c) { return s16(ds_rd16(u16(v + 2 * c))); }
+void vm_sset(uint16_t v, uint32_t c, int32_t x) { ds_wr16(u16(v + 2 * c), u16(static_cast<uint32_t>(x))); }
+int32_t vm_lget(uint16_t v, uint32_t c) { return s32(ds_rd32(u16(v + 4 * c))); }
+void vm_lset(uint16_t v, uint32_t c, int32_t x) { ds_wr32(u16(v + 4 * c), static_cast<uint32_t>(x)); }
 
-uint32_t ux(int32_t v) { return static_cast<uint32_t>(v); }
+uint32_t vm_ux(int32_t v) { return static_cast<uint32_t>(v); }
 
 }  // namespace
 
 // ---- 16-bit vectors ------------------------------------------------------------
 
 uint16_t vneg(uint16_t v) {
-  for (uint32_t c = 0; c < 3; ++c) sset(v, c, neg16(sget(v, c)));
+  for (uint32_t c = 0; c < 3; ++c) vm_sset(v, c, neg16(vm_sget(v, c)));
   return v;
 }
 
 uint16_t vadd(uint16_t a, uint16_t b) {
-  for (uint32_t c = 0; c < 3; ++c) sset(a, c, add16(sget(a, c), sget(b, c)));
+  for (uint32_t c = 0; c < 3; ++c) vm_sset(a, c, add16(vm_sget(a, c), vm_sget(b, c)));
   return a;
 }
 
 uint16_t vsub(uint16_t a, uint16_t b) {
-  for (uint32_t c = 0; c < 3; ++c) sset(a, c, sub16(sget(a, c), sget(b, c)));
+  for (uint32_t c = 0; c < 3; ++c) vm_sset(a, c, sub16(vm_sget(a, c), vm_sget(b, c)));
   return a;
 }
 
 uint16_t vadd_far(uint16_t a, far_ptr b) {
-  for (uint32_t c = 0; c < 3; ++c) sset(a, c, add16(sget(a, c), s16(fp_rd16(far_seg(b), u16(far_off(b) + 2 * c)))));
+  for (uint32_t c = 0; c < 3; ++c) vm_sset(a, c, add16(vm_sget(a, c), s16(fp_rd16(far_seg(b), u16(far_off(b) + 2 * c)))));
   return a;
 }
 
 uint16_t vshl(uint16_t v, uint16_t n) {
-  for (uint32_t c = 0; c < 3; ++c) sset(v, c, shl16(sget(v, c), n & 31u));
+  for (uint32_t c = 0; c < 3; ++c) vm_sset(v, c, shl16(vm_sget(v, c), n & 31u));
   return v;
 }
 
 uint16_t vsar(uint16_t v, uint16_t n) {
-  for (uint32_t c = 0; c < 3; ++c) sset(v, c, sar16(sget(v, c), n & 31u));
+  for (uint32_t c = 0; c < 3; ++c) vm_sset(v, c, sar16(vm_sget(v, c), n & 31u));
   return v;
 }
 
@@ -57,124 +57,124 @@ int32_t vdot(uint16_t a, uint16_t b) { return vdot_n(near_lin(a), near_lin(b)); 
 int32_t vdot_n(uint32_t a, uint32_t b) {
   uint32_t s = 0;
   for (uint32_t c = 0; c < 3; ++c)
-    s += ux(imul16x16(s16(lin_rd16(a + 2 * c)), s16(lin_rd16(b + 2 * c))));
+    s += vm_ux(imul16x16(s16(lin_rd16(a + 2 * c)), s16(lin_rd16(b + 2 * c))));
   return s32(s);
 }
 
 uint16_t vlen(uint16_t v) {
   uint32_t s = 0;
-  for (uint32_t c = 0; c < 3; ++c) s += ux(imul16x16(sget(v, c), sget(v, c)));
+  for (uint32_t c = 0; c < 3; ++c) s += vm_ux(imul16x16(vm_sget(v, c), vm_sget(v, c)));
   return isqrt32(s);
 }
 
 // ---- 32-bit vectors ----------------------------------------------------------------
 
 uint16_t ladd(uint16_t a, uint16_t b) {
-  for (uint32_t c = 0; c < 3; ++c) lset(a, c, add32(lget(a, c), lget(b, c)));
+  for (uint32_t c = 0; c < 3; ++c) vm_lset(a, c, add32(vm_lget(a, c), vm_lget(b, c)));
   return a;
 }
 
 uint16_t lsub(uint16_t a, uint16_t b) {
-  for (uint32_t c = 0; c < 3; ++c) lset(a, c, sub32(lget(a, c), lget(b, c)));
+  for (uint32_t c = 0; c < 3; ++c) vm_lset(a, c, sub32(vm_lget(a, c), vm_lget(b, c)));
   return a;
 }
 
 void ladd_far(far_ptr a, uint16_t b) {
   for (uint32_t c = 0; c < 3; ++c) {
     const uint16_t off = u16(far_off(a) + 4 * c);
-    fp_wr32(far_seg(a), off, fp_rd32(far_seg(a), off) + ux(lget(b, c)));
+    fp_wr32(far_seg(a), off, fp_rd32(far_seg(a), off) + vm_ux(vm_lget(b, c)));
   }
 }
 
 uint16_t lsub_far(uint16_t a, far_ptr b) {
-  for (uint32_t c = 0; c < 3; ++c) lset(a, c, sub32(lget(a, c), s32(fp_rd32(far_seg(b), u16(far_off(b) + 4 * c)))));
+  for (uint32_t c = 0; c < 3; ++c) vm_lset(a, c, sub32(vm_lget(a, c), s32(fp_rd32(far_seg(b), u16(far_off(b) + 4 * c)))));
   return a;
 }
 
 uint16_t ladd3(uint16_t a, uint16_t b, uint16_t c) {
-  for (uint32_t i = 0; i < 3; ++i) lset(c, i, add32(lget(a, i), lget(b, i)));
+  for (uint32_t i = 0; i < 3; ++i) vm_lset(c, i, add32(vm_lget(a, i), vm_lget(b, i)));
   return c;
 }
 
 uint16_t lsub3(uint16_t a, uint16_t b, uint16_t c) {
-  for (uint32_t i = 0; i < 3; ++i) lset(c, i, sub32(lget(a, i), lget(b, i)));
+  for (uint32_t i = 0; i < 3; ++i) vm_lset(c, i, sub32(vm_lget(a, i), vm_lget(b, i)));
   return c;
 }
 
 uint16_t ladd_v(uint16_t a, uint16_t b) {
-  for (uint32_t c = 0; c < 3; ++c) lset(a, c, add32(lget(a, c), sget(b, c)));
+  for (uint32_t c = 0; c < 3; ++c) vm_lset(a, c, add32(vm_lget(a, c), vm_sget(b, c)));
   return a;
 }
 
 void lsub_v(uint16_t a, uint16_t b) {
-  for (uint32_t c = 0; c < 3; ++c) lset(a, c, sub32(lget(a, c), sget(b, c)));
+  for (uint32_t c = 0; c < 3; ++c) vm_lset(a, c, sub32(vm_lget(a, c), vm_sget(b, c)));
 }
 
 uint16_t ladd3_v(uint16_t a, uint16_t b, uint16_t c) {
-  for (uint32_t i = 0; i < 3; ++i) lset(c, i, add32(lget(a, i), sget(b, i)));
+  for (uint32_t i = 0; i < 3; ++i) vm_lset(c, i, add32(vm_lget(a, i), vm_sget(b, i)));
   return c;
 }
 
 void ladd_scalar16(uint16_t a, int16_t s, uint16_t c) {
-  for (uint32_t i = 0; i < 3; ++i) lset(c, i, add32(lget(a, i), s));
+  for (uint32_t i = 0; i < 3; ++i) vm_lset(c, i, add32(vm_lget(a, i), s));
 }
 
 void ldiff16(uint16_t a, uint16_t b, uint16_t c) {
-  for (uint32_t i = 0; i < 3; ++i) sset(c, i, sub32(lget(a, i), lget(b, i)));
+  for (uint32_t i = 0; i < 3; ++i) vm_sset(c, i, sub32(vm_lget(a, i), vm_lget(b, i)));
 }
 
 void lmin(uint16_t a, uint16_t b) {
   for (uint32_t c = 0; c < 3; ++c)
-    if (lget(b, c) < lget(a, c)) lset(a, c, lget(b, c));
+    if (vm_lget(b, c) < vm_lget(a, c)) vm_lset(a, c, vm_lget(b, c));
 }
 
 void lmax(uint16_t a, uint16_t b) {
   for (uint32_t c = 0; c < 3; ++c)
-    if (lget(b, c) > lget(a, c)) lset(a, c, lget(b, c));
+    if (vm_lget(b, c) > vm_lget(a, c)) vm_lset(a, c, vm_lget(b, c));
 }
 
 uint16_t lvshl(uint16_t v, uint16_t n) {
-  for (uint32_t c = 0; c < 3; ++c) lset(v, c, shl32(lget(v, c), n & 0xFFu));
+  for (uint32_t c = 0; c < 3; ++c) vm_lset(v, c, shl32(vm_lget(v, c), n & 0xFFu));
   return v;
 }
 
 uint16_t lvsar(uint16_t v, uint16_t n) {
-  for (uint32_t c = 0; c < 3; ++c) lset(v, c, sar32(lget(v, c), n & 0xFFu));
+  for (uint32_t c = 0; c < 3; ++c) vm_lset(v, c, sar32(vm_lget(v, c), n & 0xFFu));
   return v;
 }
 
 uint16_t l2v(uint16_t a, uint16_t b) {
-  for (uint32_t c = 0; c < 3; ++c) sset(a, c, lget(b, c));
+  for (uint32_t c = 0; c < 3; ++c) vm_sset(a, c, vm_lget(b, c));
   return a;
 }
 
 uint16_t v2l(uint16_t a, uint16_t b) {
-  for (uint32_t c = 0; c < 3; ++c) lset(a, c, sget(b, c));
+  for (uint32_t c = 0; c < 3; ++c) vm_lset(a, c, vm_sget(b, c));
   return a;
 }
 
 uint16_t lmid(uint16_t a, uint16_t b) {
   const uint16_t out = prog_current_id() == PROG_LM ? LM_LMID_SCRATCH : KV_LMID_SCRATCH;
-  for (uint32_t c = 0; c < 3; ++c) lset(out, c, add32(lget(a, c), lget(b, c)) >> 1);
+  for (uint32_t c = 0; c < 3; ++c) vm_lset(out, c, add32(vm_lget(a, c), vm_lget(b, c)) >> 1);
   return out;
 }
 
 int16_t lbox(uint16_t a, uint16_t b, uint32_t r) {
   for (uint32_t c = 0; c < 3; ++c)
-    if (lmag_diff(lget(a, c), lget(b, c)) > r) return 0;
+    if (lmag_diff(vm_lget(a, c), vm_lget(b, c)) > r) return 0;
   return 1;
 }
 
 int16_t linbox(uint16_t a, uint32_t r) {
   for (uint32_t c = 0; c < 3; ++c)
-    if (lmag_diff(lget(a, c), 0) > r) return 0;
+    if (lmag_diff(vm_lget(a, c), 0) > r) return 0;
   return 1;
 }
 
 int16_t lnear(uint16_t a, uint16_t b, uint32_t r) {
   // x and y are rejected one at a time before the approximation is formed.
-  if (lmag_diff(lget(a, 0), lget(b, 0)) > r) return 0;
-  if (lmag_diff(lget(a, 1), lget(b, 1)) > r) return 0;
+  if (lmag_diff(vm_lget(a, 0), vm_lget(b, 0)) > r) return 0;
+  if (lmag_diff(vm_lget(a, 1), vm_lget(b, 1)) > r) return 0;
   return ldist3(a, b) <= r ? 1 : 0;
 }
 
@@ -185,23 +185,23 @@ uint16_t dir_from_angles(uint16_t dst, uint16_t angles) {
   const uint16_t h = ds_rd16(u16(angles + ANG_HEADING));
   if (p == 0) return dir_from_heading(dst, h);
   const int16_t cp = cos16(p);
-  sset(dst, 0, imul16x16(sin16(h), neg16(cp)) >> 14);
-  sset(dst, 1, imul16x16(cp, cos16(h)) >> 14);
-  sset(dst, 2, sin16(p));
+  vm_sset(dst, 0, imul16x16(sin16(h), neg16(cp)) >> 14);
+  vm_sset(dst, 1, imul16x16(cp, cos16(h)) >> 14);
+  vm_sset(dst, 2, sin16(p));
   return dst;
 }
 
 uint16_t dir_from_heading(uint16_t dst, uint16_t heading) {
-  sset(dst, 0, neg16(sin16(heading)));
-  sset(dst, 1, cos16(heading));
-  sset(dst, 2, 0);
+  vm_sset(dst, 0, neg16(sin16(heading)));
+  vm_sset(dst, 1, cos16(heading));
+  vm_sset(dst, 2, 0);
   return dst;
 }
 
 uint16_t lmove(uint16_t a, int16_t d, uint16_t heading) {
   // Each offset is cut to 16 bits before it is applied.
-  lset(a, 0, sub32(lget(a, 0), s16(ux(imul16x16(d, sin16(heading)) >> 14))));
-  lset(a, 1, add32(lget(a, 1), s16(ux(imul16x16(d, cos16(heading)) >> 14))));
+  vm_lset(a, 0, sub32(vm_lget(a, 0), s16(vm_ux(imul16x16(d, sin16(heading)) >> 14))));
+  vm_lset(a, 1, add32(vm_lget(a, 1), s16(vm_ux(imul16x16(d, cos16(heading)) >> 14))));
   return a;
 }
 
@@ -209,7 +209,7 @@ uint16_t lmove(uint16_t a, int16_t d, uint16_t heading) {
 
 namespace {
 
-uint32_t mag32(int32_t v) { return v < 0 ? 0u - ux(v) : ux(v); }
+uint32_t vm_mag32(int32_t v) { return v < 0 ? 0u - vm_ux(v) : vm_ux(v); }
 
 // The new magnitude of X scaled by the ratio q1/65536 + q2/2^32; the
 // product of the low words Xl q2 is dropped.
@@ -225,7 +225,7 @@ uint32_t proj_scale(uint32_t X, uint32_t q1, uint32_t q2) {
 }  // namespace
 
 void r3d_proj32(uint32_t x, uint32_t y, int32_t a, int32_t b) {
-  const uint32_t A = mag32(a), B = mag32(b);
+  const uint32_t A = vm_mag32(a), B = vm_mag32(b);
   const bool flip = (a < 0) != (b < 0);
   if (A == B) {
     if (flip) {
@@ -264,7 +264,7 @@ void r3d_proj32(uint32_t x, uint32_t y, int32_t a, int32_t b) {
   for (const uint32_t lin : {x, y}) {
     const auto v = s32(lin_rd32(lin));
     if (v == 0) continue;
-    const uint32_t m = proj_scale(mag32(v), q1, q2);
+    const uint32_t m = proj_scale(vm_mag32(v), q1, q2);
     const bool neg = (v < 0) != flip;
     lin_wr32(lin, neg ? 0u - m : m);
   }
