@@ -24,19 +24,19 @@ namespace {
 constexpr int32_t ESCT_MILE = 21128;  // world units in a mile: the unit of the aircraft ranges
 constexpr uint16_t ESCT_BAND_BYTES = 8, ESCT_BAND_CEILING = 4;
 
-uint16_t at(uint16_t base, uint16_t field) { return static_cast<uint16_t>(base + field); }
-far_ptr ds_far(uint16_t off) { return make_far(cur_dgroup, off); }
-void copy_pos(uint16_t dst, uint16_t src) {
-  for (uint16_t k = 0; k < MWP_BYTES; k += 4) ds_wr32(at(dst, k), ds_rd32(at(src, k)));
+uint16_t esc_at(uint16_t base, uint16_t field) { return static_cast<uint16_t>(base + field); }
+far_ptr esc_ds_far(uint16_t off) { return make_far(cur_dgroup, off); }
+void esc_copy_pos(uint16_t dst, uint16_t src) {
+  for (uint16_t k = 0; k < MWP_BYTES; k += 4) ds_wr32(esc_at(dst, k), ds_rd32(esc_at(src, k)));
 }
-int16_t i16(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
-int32_t i32(uint16_t off) { return static_cast<int32_t>(ds_rd32(off)); }
-int32_t mul32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
-int32_t add32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+int16_t esc_i16(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
+int32_t esc_i32(uint16_t off) { return static_cast<int32_t>(ds_rd32(off)); }
+int32_t esc_mul32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
+int32_t esc_add32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 
-void set_target(uint16_t flight, uint8_t kind, int16_t index) {
-  ds_wr8(at(flight, FS_TARGET_KIND), kind);
-  ds_wr16(at(flight, FS_TARGET), static_cast<uint16_t>(index));
+void esc_set_target(uint16_t flight, uint8_t kind, int16_t index) {
+  ds_wr8(esc_at(flight, FS_TARGET_KIND), kind);
+  ds_wr16(esc_at(flight, FS_TARGET), static_cast<uint16_t>(index));
 }
 
 }  // namespace
@@ -44,41 +44,41 @@ void set_target(uint16_t flight, uint8_t kind, int16_t index) {
 int32_t esc_class_altitude(uint8_t cls, const char* routine) {
   // Four classes have an altitude; "none" (255) has no entry to read.
   if (cls > 3) host_fatal("%s: aircraft class %u has no class altitude", routine, cls);
-  return i32(static_cast<uint16_t>(LM_CLASS_ALTITUDES + 4 * cls));
+  return esc_i32(static_cast<uint16_t>(LM_CLASS_ALTITUDES + 4 * cls));
 }
 
 void esc_set_waypoints(uint16_t flight, const EscWaypoint* wps, int16_t n) {
-  const uint16_t old = ds_rd16(at(flight, FS_WP_PTR));
+  const uint16_t old = ds_rd16(esc_at(flight, FS_WP_PTR));
   if (old != 0) xfree(old);
   const uint16_t block = xmalloc(static_cast<uint16_t>(n * MWP_BYTES));
   for (int16_t i = 0; i < n; ++i) {
-    const uint16_t w = at(block, static_cast<uint16_t>(i * MWP_BYTES));
-    copy_pos(w, wps[i].pos);
-    if (!wps[i].own_alt) ds_wr32(at(w, MWP_ALT), static_cast<uint32_t>(wps[i].alt));
+    const uint16_t w = esc_at(block, static_cast<uint16_t>(i * MWP_BYTES));
+    esc_copy_pos(w, wps[i].pos);
+    if (!wps[i].own_alt) ds_wr32(esc_at(w, MWP_ALT), static_cast<uint32_t>(wps[i].alt));
   }
-  ds_wr16(at(flight, FS_WAYPOINTS), static_cast<uint16_t>(n));
-  ds_wr16(at(flight, FS_WP_PTR), block);
+  ds_wr16(esc_at(flight, FS_WAYPOINTS), static_cast<uint16_t>(n));
+  ds_wr16(esc_at(flight, FS_WP_PTR), block);
 }
 
 void mission_esct_stub() {}
 
 void escort_points(uint16_t a, uint16_t c) {
   const uint16_t mid = lmid(LM_ESCT_PLAYER_BASE, LM_ESCT_TARGET);
-  copy_pos(a, mid);
-  copy_pos(c, mid);
+  esc_copy_pos(a, mid);
+  esc_copy_pos(c, mid);
   // The offset points lie beside the midpoint when a quarter of the
   // player's reach goes beyond it.
   const uint16_t player = mm_flight(0, 0);
-  const auto type = i16(at(player, FS_TYPE));
-  int32_t reach = mul32(ac_range(type), ESCT_MILE);
-  if (static_cast<int8_t>(ds_rd8(at(player, FS_LOADOUT))) > ESCT_LOADOUT_EXTENDED)
-    reach = add32(reach, mul32(ac_range_ext(type), ESCT_MILE));
-  const int64_t to_mid = dist(ds_far(LM_ESCT_PLAYER_BASE), ds_far(a));
+  const auto type = esc_i16(esc_at(player, FS_TYPE));
+  int32_t reach = esc_mul32(ac_range(type), ESCT_MILE);
+  if (static_cast<int8_t>(ds_rd8(esc_at(player, FS_LOADOUT))) > ESCT_LOADOUT_EXTENDED)
+    reach = esc_add32(reach, esc_mul32(ac_range_ext(type), ESCT_MILE));
+  const int64_t to_mid = dist(esc_ds_far(LM_ESCT_PLAYER_BASE), esc_ds_far(a));
   const int32_t quarter = reach >> 2;
   int32_t offset = 0;
   if (quarter > to_mid) offset = static_cast<int32_t>((quarter - to_mid) >> 1);
-  ds_wr32(at(a, MWP_X), static_cast<uint32_t>(add32(i32(at(a, MWP_X)), offset)));
-  ds_wr32(at(c, MWP_X), static_cast<uint32_t>(add32(i32(at(c, MWP_X)), -offset)));
+  ds_wr32(esc_at(a, MWP_X), static_cast<uint32_t>(esc_add32(esc_i32(esc_at(a, MWP_X)), offset)));
+  ds_wr32(esc_at(c, MWP_X), static_cast<uint32_t>(esc_add32(esc_i32(esc_at(c, MWP_X)), -offset)));
 }
 
 void mission_esct(int16_t service, int16_t mode) {
@@ -92,7 +92,7 @@ void mission_esct(int16_t service, int16_t mode) {
   flight_open();
   const uint16_t player = mm_flight(0, 0), enemy1 = mm_flight(1, 0), enemy2 = mm_flight(1, 1);
   const uint16_t bombers = mm_flight(2, 0);
-  ds_wr8(at(player, FS_SERVICE), static_cast<uint8_t>(svc));
+  ds_wr8(esc_at(player, FS_SERVICE), static_cast<uint8_t>(svc));
   const int8_t enemy = enemy_service(svc);
 
   add_flight(svc, 0, 0);
@@ -100,37 +100,37 @@ void mission_esct(int16_t service, int16_t mode) {
   ds_wr8(mm_header(MH_VARIANT), static_cast<uint8_t>(rng_below(ESCT_GEOMETRIES)));
   const int16_t n = static_cast<int16_t>(rng_pick_weighted(LM_ESCT_ENEMY_WEIGHTS, 2) + 1);
   for (int16_t i = 0; i < n; ++i) {
-    ds_wr16(at(mm_flight(1, i), FS_SQUADRON), 0xFFFF);
+    ds_wr16(esc_at(mm_flight(1, i), FS_SQUADRON), 0xFFFF);
     add_flight(enemy, 1, 0);
   }
   pick_base(1, -1, -1, LM_ESCT_ENEMY_BASE);
-  ds_wr16(at(bombers, FS_SQUADRON), 0xFFFF);
+  ds_wr16(esc_at(bombers, FS_SQUADRON), 0xFFFF);
   add_flight(svc, 2, 1);
   pick_base(2, -1, -1, LM_ESCT_BOMBER_BASE);
 
   // The bombers' target: the kind the flight adder gave them decides
   // between a ground target and a convoy. The index names the last place
   // or the last ship group, whichever the search found or not.
-  if (ds_rd8(at(bombers, FS_TARGET_KIND)) == TK_PLACE) {
+  if (ds_rd8(esc_at(bombers, FS_TARGET_KIND)) == TK_PLACE) {
     pick_ground_target(0, enemy, LM_ESCT_PLAYER_BASE, LM_ESCT_TARGET);
-    set_target(bombers, TK_PLACE, static_cast<int16_t>(i16(LM_PLACE_COUNT) - 1));
+    esc_set_target(bombers, TK_PLACE, static_cast<int16_t>(esc_i16(LM_PLACE_COUNT) - 1));
   } else {
-    pick_convoy(0, svc, enemy, static_cast<int8_t>(ds_rd8(at(enemy1, FS_CLASS))), LM_ESCT_PLAYER_BASE, LM_ESCT_TARGET);
-    const int32_t all = i16(LM_FLIGHT_COUNTS) + i16(LM_FLIGHT_COUNTS + 2) + i16(LM_FLIGHT_COUNTS + 4) +
-                        i16(LM_SHIP_GROUP_COUNT) - 1;
-    set_target(bombers, TK_FLIGHT, static_cast<int16_t>(all));
+    pick_convoy(0, svc, enemy, static_cast<int8_t>(ds_rd8(esc_at(enemy1, FS_CLASS))), LM_ESCT_PLAYER_BASE, LM_ESCT_TARGET);
+    const int32_t all = esc_i16(LM_FLIGHT_COUNTS) + esc_i16(LM_FLIGHT_COUNTS + 2) + esc_i16(LM_FLIGHT_COUNTS + 4) +
+                        esc_i16(LM_SHIP_GROUP_COUNT) - 1;
+    esc_set_target(bombers, TK_FLIGHT, static_cast<int16_t>(all));
   }
 
   StackMark mark;
   const uint16_t a_pt = stk_alloc(MWP_BYTES), c_pt = stk_alloc(MWP_BYTES);
   escort_points(a_pt, c_pt);
 
-  const int32_t a_alt = esc_class_altitude(ds_rd8(at(bombers, FS_CLASS)), "mission_esct");
-  const auto enemy_type = i16(at(enemy1, FS_TYPE));
+  const int32_t a_alt = esc_class_altitude(ds_rd8(esc_at(bombers, FS_CLASS)), "mission_esct");
+  const auto enemy_type = esc_i16(esc_at(enemy1, FS_TYPE));
   // The band's ceiling is read as the program reads it: a band past the
   // five records reads the words that follow them in the data segment.
   const uint8_t band = ac_alt_band(enemy_type);
-  const int32_t ceiling = i32(static_cast<uint16_t>(LM_BAND_ALTITUDES + ESCT_BAND_BYTES * band + ESCT_BAND_CEILING));
+  const int32_t ceiling = esc_i32(static_cast<uint16_t>(LM_BAND_ALTITUDES + ESCT_BAND_BYTES * band + ESCT_BAND_CEILING));
   const int32_t e_alt = ceiling < a_alt ? ac_cruise_alt(enemy_type) : a_alt;
 
   const EscWaypoint player_wps[] = {{LM_ESCT_PLAYER_BASE, true, 0},
@@ -147,30 +147,30 @@ void mission_esct(int16_t service, int16_t mode) {
   {
     StackMark inner;
     const uint16_t ambush = stk_alloc(MWP_BYTES);
-    copy_pos(ambush, lmid(a_pt, LM_ESCT_TARGET));
+    esc_copy_pos(ambush, lmid(a_pt, LM_ESCT_TARGET));
     const EscWaypoint w = {ambush, false, e_alt};
     esc_set_waypoints(enemy1, &w, 1);
   }
-  const uint8_t bomber_kind = ds_rd8(at(bombers, FS_TARGET_KIND));
-  const int16_t bomber_target = i16(at(bombers, FS_TARGET));
+  const uint8_t bomber_kind = ds_rd8(esc_at(bombers, FS_TARGET_KIND));
+  const int16_t bomber_target = esc_i16(esc_at(bombers, FS_TARGET));
   if (n == 2) {
     const EscWaypoint w = {LM_ESCT_TARGET, false, e_alt};
     esc_set_waypoints(enemy2, &w, 1);
-    set_target(enemy2, bomber_kind, bomber_target);
+    esc_set_target(enemy2, bomber_kind, bomber_target);
   }
 
-  ds_wr8(at(player, FS_ORDERS), ESCT_ORDERS_PLAYER);
-  ds_wr8(at(enemy1, FS_ORDERS), ESCT_ORDERS_ENEMY);
-  ds_wr8(at(bombers, FS_ORDERS), ESCT_ORDERS_BOMBERS);
-  set_target(player, TK_FLIGHT, static_cast<int16_t>(i16(LM_FLIGHT_COUNTS) + i16(LM_FLIGHT_COUNTS + 2)));
-  set_target(enemy1, bomber_kind, bomber_target);
-  ds_wr8(at(player, FS_GEN_BYTE), 0);
-  ds_wr8(at(enemy1, FS_GEN_BYTE), 2);
-  ds_wr8(at(bombers, FS_GEN_BYTE), 1);
+  ds_wr8(esc_at(player, FS_ORDERS), ESCT_ORDERS_PLAYER);
+  ds_wr8(esc_at(enemy1, FS_ORDERS), ESCT_ORDERS_ENEMY);
+  ds_wr8(esc_at(bombers, FS_ORDERS), ESCT_ORDERS_BOMBERS);
+  esc_set_target(player, TK_FLIGHT, static_cast<int16_t>(esc_i16(LM_FLIGHT_COUNTS) + esc_i16(LM_FLIGHT_COUNTS + 2)));
+  esc_set_target(enemy1, bomber_kind, bomber_target);
+  ds_wr8(esc_at(player, FS_GEN_BYTE), 0);
+  ds_wr8(esc_at(enemy1, FS_GEN_BYTE), 2);
+  ds_wr8(esc_at(bombers, FS_GEN_BYTE), 1);
 
   if (mode == MODE_QUICK) {
     acl_build(svc, ESCT_ACL_PLAYER, 0, 0);
-    acl_build(static_cast<int8_t>(ds_rd8(at(enemy1, FS_SERVICE))), ESCT_ACL_ENEMY, 1, 0);
+    acl_build(static_cast<int8_t>(ds_rd8(esc_at(enemy1, FS_SERVICE))), ESCT_ACL_ENEMY, 1, 0);
     acl_build(svc, ESCT_ACL_BOMBERS, 2, 0);
   }
   flight_close();

@@ -14,26 +14,26 @@
 
 namespace {
 
-constexpr uint16_t LINE_NOT_LOADED = 88;
+constexpr uint16_t HIST_LINE_NOT_LOADED = 88;
 constexpr uint16_t LINE_KEY = 143, LINE_N = 158;
 constexpr uint16_t LINE_E0 = 173, LINE_E2 = 188, LINE_E4 = 203, LINE_E6 = 218;
 
-uint16_t handle() { return ds_rd16(LM_HIST_HANDLE); }
+uint16_t hist_handle() { return ds_rd16(LM_HIST_HANDLE); }
 
-far_ptr rec_or_stop(int16_t id, uint16_t line) {
-  const far_ptr r = table_rec(handle(), id);
+far_ptr hist_rec_or_stop(int16_t id, uint16_t line) {
+  const far_ptr r = table_rec(hist_handle(), id);
   if (r == 0) assert_fail0(LM_MOD_HISTORIC, line);
   return r;
 }
 
 uint16_t entries(far_ptr rec) { return far_rd16(far_add(rec, HIST_ENTRIES)); }
-uint16_t count_of(far_ptr rec) { return far_rd16(far_add(rec, HIST_N)); }
+uint16_t hist_count_of(far_ptr rec) { return far_rd16(far_add(rec, HIST_N)); }
 
 // Entry k's field. The DOS accessors read any k; one outside the record's
 // entries stops with the accessor's line instead of reading past the block.
 uint16_t entry_field(int16_t id, int16_t k, uint16_t field, uint16_t line) {
-  const far_ptr r = rec_or_stop(id, line);
-  if (k < 0 || static_cast<uint16_t>(k) >= count_of(r)) assert_fail0(LM_MOD_HISTORIC, line);
+  const far_ptr r = hist_rec_or_stop(id, line);
+  if (k < 0 || static_cast<uint16_t>(k) >= hist_count_of(r)) assert_fail0(LM_MOD_HISTORIC, line);
   return ds_rd16(static_cast<uint16_t>(entries(r) + HISTE_BYTES * static_cast<uint16_t>(k) + field));
 }
 
@@ -110,7 +110,7 @@ void hist_open() {
   const uint16_t h = table_load(LM_HIST_BASE, LM_HIST_EXT, HIST_REC_BYTES, HIST_ID_BLOCK, TL_ALL_FAR, TC_LIST,
                                 make_far(cur_dgroup, LM_HIST_LIST), codeptr_far(FA_HIST_READ_CB),
                                 codeptr_far(FA_HIST_FREE_CB));
-  if (h == 0) assert_fail0(LM_MOD_HISTORIC, LINE_NOT_LOADED);
+  if (h == 0) assert_fail0(LM_MOD_HISTORIC, HIST_LINE_NOT_LOADED);
   ds_wr16(LM_HIST_HANDLE, h);
   ds_wr16(LM_HIST_COUNT, static_cast<uint16_t>(table_count(h)));
   ds_wr8(LM_HIST_LOADED, 1);
@@ -120,17 +120,17 @@ void hist_open() {
 // descriptor that another table holds by now.
 void hist_close() {
   if (ds_rd8(LM_HIST_LOADED) == 0) return;
-  table_free(handle());
+  table_free(hist_handle());
   ds_wr8(LM_HIST_LOADED, 0);
 }
 
 int16_t hist_count() { return static_cast<int16_t>(ds_rd16(LM_HIST_COUNT)); }
 
-int16_t hist_exists(int16_t id) { return table_rec(handle(), id) != 0 ? 1 : 0; }
+int16_t hist_exists(int16_t id) { return table_rec(hist_handle(), id) != 0 ? 1 : 0; }
 
-uint16_t hist_key(int16_t id) { return far_rd16(far_add(rec_or_stop(id, LINE_KEY), HIST_KEY)); }
+uint16_t hist_key(int16_t id) { return far_rd16(far_add(hist_rec_or_stop(id, LINE_KEY), HIST_KEY)); }
 
-int16_t hist_n(int16_t id) { return static_cast<int16_t>(count_of(rec_or_stop(id, LINE_N))); }
+int16_t hist_n(int16_t id) { return static_cast<int16_t>(hist_count_of(hist_rec_or_stop(id, LINE_N))); }
 
 uint16_t hist_e0(int16_t id, int16_t k) { return entry_field(id, k, HISTE_TEXT, LINE_E0); }
 uint16_t hist_e2(int16_t id, int16_t k) { return entry_field(id, k, HISTE_FILE, LINE_E2); }
@@ -140,19 +140,19 @@ uint16_t hist_e6(int16_t id, int16_t k) { return entry_field(id, k, HISTE_SIDE, 
 int16_t hist_has_side(int16_t id, uint16_t side) { return hist_count_side(id, side) > 0 ? 1 : 0; }
 
 int16_t hist_count_side(int16_t id, uint16_t side) {
-  const far_ptr r = table_rec(handle(), id);
+  const far_ptr r = table_rec(hist_handle(), id);
   if (r == 0) return 0;
   int16_t found = 0;
-  for (uint16_t i = 0; i < count_of(r); ++i)
+  for (uint16_t i = 0; i < hist_count_of(r); ++i)
     if (entry_side(r, i) == side) found = static_cast<int16_t>(found + 1);
   return found;
 }
 
 // A record the table does not hold has no entries: its n is taken as 0.
 int16_t hist_nth_side(int16_t id, uint16_t side, int16_t k) {
-  const far_ptr r = table_rec(handle(), id);
+  const far_ptr r = table_rec(hist_handle(), id);
   if (r == 0) return 0;
-  const uint16_t n = count_of(r);
+  const uint16_t n = hist_count_of(r);
   int16_t before = 0;
   for (uint16_t i = 0; i < n; ++i) {
     if (entry_side(r, i) != side) continue;

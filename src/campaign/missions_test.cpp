@@ -59,7 +59,7 @@ std::string format(const char* fmt, ...) {
   return s;
 }
 
-std::string ds_string(uint16_t off) {
+std::string mt_ds_string(uint16_t off) {
   std::string s;
   for (uint16_t i = 0; i < 0xFFFF; ++i) {
     const uint8_t c = ds_rd8(static_cast<uint16_t>(off + i));
@@ -90,7 +90,7 @@ bool write_host_file(const std::string& path, const std::string& bytes) {
 
 // Copies the game folder's script (the DOS name at `name`) to a host path.
 bool copy_script(uint16_t name, const std::string& to) {
-  const std::optional<std::string> bytes = read_game_file(ds_string(name));
+  const std::optional<std::string> bytes = read_game_file(mt_ds_string(name));
   return bytes && write_host_file(to, *bytes);
 }
 
@@ -253,7 +253,7 @@ int shell_data_dev_test() {
   std::error_code ec;
   std::filesystem::create_directory(folder, ec);  // one level; an existing folder is fine
 
-  const std::string script = ds_string(LM_SCRIPT_NAME);
+  const std::string script = mt_ds_string(LM_SCRIPT_NAME);
   const std::optional<std::string> kept = read_game_file(script);
 
   vol_init(0, 0, 0);

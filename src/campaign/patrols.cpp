@@ -25,58 +25,58 @@
 
 namespace {
 
-uint16_t at(uint16_t base, uint16_t field) { return static_cast<uint16_t>(base + field); }
+uint16_t pat_at(uint16_t base, uint16_t field) { return static_cast<uint16_t>(base + field); }
 uint16_t pt(uint16_t first, int i) { return static_cast<uint16_t>(first + i * PATROL_POINT_BYTES); }
-far_ptr ds_far(uint16_t off) { return make_far(cur_dgroup, off); }
+far_ptr pat_ds_far(uint16_t off) { return make_far(cur_dgroup, off); }
 int32_t rd_i32(uint16_t off) { return static_cast<int32_t>(ds_rd32(off)); }
 
-void copy_pos(uint16_t dst, uint16_t src) {
-  for (uint16_t k = 0; k < MWP_BYTES; k += 4) ds_wr32(at(dst, k), ds_rd32(at(src, k)));
+void pat_copy_pos(uint16_t dst, uint16_t src) {
+  for (uint16_t k = 0; k < MWP_BYTES; k += 4) ds_wr32(pat_at(dst, k), ds_rd32(pat_at(src, k)));
 }
 
 // A waypoint: a position, with its own altitude or the one given.
-struct Wp {
+struct PatWp {
   uint16_t pos;
   bool own_alt;
   int32_t alt;
 };
-Wp own(uint16_t pos) { return {pos, true, 0}; }
-Wp with_alt(uint16_t pos, int32_t alt) { return {pos, false, alt}; }
+PatWp own(uint16_t pos) { return {pos, true, 0}; }
+PatWp with_alt(uint16_t pos, int32_t alt) { return {pos, false, alt}; }
 
 // The flight's waypoints in a block of the near heap.
-void set_waypoints(uint16_t flight, std::initializer_list<Wp> wps) {
+void pat_set_waypoints(uint16_t flight, std::initializer_list<PatWp> wps) {
   const auto n = static_cast<uint16_t>(wps.size());
   const uint16_t block = xmalloc(static_cast<uint16_t>(n * MWP_BYTES));
   uint16_t w = block;
-  for (const Wp& p : wps) {
-    copy_pos(w, p.pos);
-    if (!p.own_alt) ds_wr32(at(w, MWP_ALT), static_cast<uint32_t>(p.alt));
-    w = at(w, MWP_BYTES);
+  for (const PatWp& p : wps) {
+    pat_copy_pos(w, p.pos);
+    if (!p.own_alt) ds_wr32(pat_at(w, MWP_ALT), static_cast<uint32_t>(p.alt));
+    w = pat_at(w, MWP_BYTES);
   }
-  ds_wr16(at(flight, FS_WAYPOINTS), n);
-  ds_wr16(at(flight, FS_WP_PTR), block);
+  ds_wr16(pat_at(flight, FS_WAYPOINTS), n);
+  ds_wr16(pat_at(flight, FS_WP_PTR), block);
 }
 // The same from a list of n positions, all at one altitude but where a
 // position keeps its own.
-void set_route(uint16_t flight, const Wp* wps, int n) {
+void set_route(uint16_t flight, const PatWp* wps, int n) {
   const uint16_t block = xmalloc(static_cast<uint16_t>(n * MWP_BYTES));
   for (int i = 0; i < n; ++i) {
     const uint16_t w = pt(block, i);
-    copy_pos(w, wps[i].pos);
-    if (!wps[i].own_alt) ds_wr32(at(w, MWP_ALT), static_cast<uint32_t>(wps[i].alt));
+    pat_copy_pos(w, wps[i].pos);
+    if (!wps[i].own_alt) ds_wr32(pat_at(w, MWP_ALT), static_cast<uint32_t>(wps[i].alt));
   }
-  ds_wr16(at(flight, FS_WAYPOINTS), static_cast<uint16_t>(n));
-  ds_wr16(at(flight, FS_WP_PTR), block);
+  ds_wr16(pat_at(flight, FS_WAYPOINTS), static_cast<uint16_t>(n));
+  ds_wr16(pat_at(flight, FS_WP_PTR), block);
 }
 
 void set_orders(uint16_t flight, uint8_t orders, uint8_t target_kind, int16_t target, uint8_t gen_byte) {
-  ds_wr8(at(flight, FS_ORDERS), orders);
-  ds_wr8(at(flight, FS_TARGET_KIND), target_kind);
-  ds_wr16(at(flight, FS_TARGET), static_cast<uint16_t>(target));
-  ds_wr8(at(flight, FS_GEN_BYTE), gen_byte);
+  ds_wr8(pat_at(flight, FS_ORDERS), orders);
+  ds_wr8(pat_at(flight, FS_TARGET_KIND), target_kind);
+  ds_wr16(pat_at(flight, FS_TARGET), static_cast<uint16_t>(target));
+  ds_wr8(pat_at(flight, FS_GEN_BYTE), gen_byte);
 }
 
-int16_t type_of(uint16_t flight) { return static_cast<int16_t>(ds_rd16(at(flight, FS_TYPE))); }
+int16_t type_of(uint16_t flight) { return static_cast<int16_t>(ds_rd16(pat_at(flight, FS_TYPE))); }
 int16_t count_of_side(int side) { return static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(LM_FLIGHT_COUNTS + 2 * side))); }
 
 // Reset, header bytes 0 and 1, set-up and the three tables opened.
@@ -101,13 +101,13 @@ void frame_close(int16_t mode, int8_t service, int8_t enemy_svc, uint8_t enemy_k
 // Side 0's and side 1's first services; returns the enemy's.
 int8_t set_services(int16_t service) {
   const int8_t enemy_svc = enemy_service(static_cast<int8_t>(service));
-  ds_wr8(at(mm_flight(0, 0), FS_SERVICE), static_cast<uint8_t>(service));
-  ds_wr8(at(mm_flight(1, 0), FS_SERVICE), static_cast<uint8_t>(enemy_svc));
+  ds_wr8(pat_at(mm_flight(0, 0), FS_SERVICE), static_cast<uint8_t>(service));
+  ds_wr8(pat_at(mm_flight(1, 0), FS_SERVICE), static_cast<uint8_t>(enemy_svc));
   return enemy_svc;
 }
 // The next flight of side 1, without a squadron.
 void add_enemy_flight(int8_t enemy_svc, int16_t role) {
-  ds_wr16(at(mm_flight(1, count_of_side(1)), FS_SQUADRON), 0xFFFF);
+  ds_wr16(pat_at(mm_flight(1, count_of_side(1)), FS_SQUADRON), 0xFFFF);
   add_flight(enemy_svc, 1, role);
 }
 
@@ -118,9 +118,9 @@ int32_t clamp_to_map(int32_t v) {
 }
 
 // Sum of the plane distances along the first n route points.
-int32_t route_length(const Wp* route, int n) {
+int32_t route_length(const PatWp* route, int n) {
   uint32_t total = 0;
-  for (int i = 1; i < n; ++i) total += dist(ds_far(route[i - 1].pos), ds_far(route[i].pos));
+  for (int i = 1; i < n; ++i) total += dist(pat_ds_far(route[i - 1].pos), pat_ds_far(route[i].pos));
   return static_cast<int32_t>(total);
 }
 
@@ -140,12 +140,12 @@ void mission_cap(int16_t service, int16_t mode) {
   const int32_t r = ac_range(type_of(player));
   int32_t d = idiv32(sub32(mul32(PATROL_RANGE_UNIT, r), idiv32(mul32(CAP_RANGE_CUT, r), 100)), CAP_SIZE_DIVISOR);
   d = sub32(d, sar32(d, 2));
-  const int32_t bx = rd_i32(at(base, MWP_X)), by = rd_i32(at(base, MWP_Y));
+  const int32_t bx = rd_i32(pat_at(base, MWP_X)), by = rd_i32(pat_at(base, MWP_Y));
   const int32_t corners[4][2] = {
       {sub32(bx, d), by}, {bx, add32(by, d)}, {add32(bx, d), by}, {bx, sub32(by, d)}};
   for (int i = 0; i < 4; ++i) {
-    ds_wr32(at(pt(LM_CAP_CORNERS, i), MWP_X), static_cast<uint32_t>(corners[i][0]));
-    ds_wr32(at(pt(LM_CAP_CORNERS, i), MWP_Y), static_cast<uint32_t>(corners[i][1]));
+    ds_wr32(pat_at(pt(LM_CAP_CORNERS, i), MWP_X), static_cast<uint32_t>(corners[i][0]));
+    ds_wr32(pat_at(pt(LM_CAP_CORNERS, i), MWP_Y), static_cast<uint32_t>(corners[i][1]));
   }
 
   // Each enemy point lies on its own edge of the square: the edge's
@@ -158,18 +158,18 @@ void mission_cap(int16_t service, int16_t mode) {
     const int16_t k = rng_below(3);
     if (k == 1) m = lmid(m, cnext);
     if (k == 2) m = lmid(ci, m);
-    copy_pos(pt(LM_CAP_ENEMY_POINTS, i), m);
+    pat_copy_pos(pt(LM_CAP_ENEMY_POINTS, i), m);
   }
   for (int i = 0; i < 4; ++i)
     for (uint16_t axis : {MWP_X, MWP_Y}) {
-      const uint16_t c = at(pt(LM_CAP_CORNERS, i), axis);
+      const uint16_t c = pat_at(pt(LM_CAP_CORNERS, i), axis);
       ds_wr32(c, static_cast<uint32_t>(clamp_to_map(rd_i32(c))));
     }
   pick_base(1, -1, -1, enemy_base);  // not used further; its draws stay
 
   const int32_t a = ac_cruise_alt(type_of(player));
   const uint16_t c0 = pt(LM_CAP_CORNERS, 0);
-  set_waypoints(player, {own(base), with_alt(c0, a), with_alt(pt(LM_CAP_CORNERS, 1), a),
+  pat_set_waypoints(player, {own(base), with_alt(c0, a), with_alt(pt(LM_CAP_CORNERS, 1), a),
                          with_alt(pt(LM_CAP_CORNERS, 2), a), with_alt(pt(LM_CAP_CORNERS, 3), a), with_alt(c0, a),
                          with_alt(base, PATROL_HOME_ALT)});
   set_orders(player, CAP_PLAYER_ORDERS, TK_FLIGHT, count_of_side(0), 0);
@@ -177,12 +177,12 @@ void mission_cap(int16_t service, int16_t mode) {
   // the second slot, which a single enemy flight leaves as an earlier
   // patrol left it. It lands in the script as it stands.
   const auto enemy_heading =
-      static_cast<uint8_t>(heading(ds_far(pt(LM_CAP_ENEMY_POINTS, 0)), ds_far(pt(LM_CAP_ENEMY_POINTS, 1))) >> 8);
+      static_cast<uint8_t>(heading(pat_ds_far(pt(LM_CAP_ENEMY_POINTS, 0)), pat_ds_far(pt(LM_CAP_ENEMY_POINTS, 1))) >> 8);
   for (int i = 0; i < n; ++i) {
     const uint16_t f = mm_flight(1, i);
-    set_waypoints(f, {with_alt(pt(LM_CAP_ENEMY_POINTS, i), a), with_alt(base, a)});
+    pat_set_waypoints(f, {with_alt(pt(LM_CAP_ENEMY_POINTS, i), a), with_alt(base, a)});
     set_orders(f, 0, TK_FLIGHT, 0, PATROL_ENEMY_GEN_BYTE);
-    ds_wr8(at(f, FS_HEADING), enemy_heading);
+    ds_wr8(pat_at(f, FS_HEADING), enemy_heading);
   }
   frame_close(mode, static_cast<int8_t>(service), enemy_svc, PATROL_ACL_ENEMY);
 }
@@ -199,7 +199,7 @@ void mission_fswp(int16_t service, int16_t mode) {
   const int16_t n = static_cast<int16_t>(rng_pick_weighted(LM_FSWP_FLIGHT_WEIGHTS, FSWP_FLIGHT_CHOICES) + 1);
   for (int i = 0; i < n; ++i) add_enemy_flight(enemy_svc, 0);
   pick_base(1, -1, 0, b1);
-  if (ds_rd32(at(b1, MWP_X)) == 0xFFFFFFFFu) pick_ground_target(0, enemy_svc, b0, b1);
+  if (ds_rd32(pat_at(b1, MWP_X)) == 0xFFFFFFFFu) pick_ground_target(0, enemy_svc, b0, b1);
   int legs = rng_below(2) + 3;
 
   const int32_t a = ac_cruise_alt(type_of(player));
@@ -213,13 +213,13 @@ void mission_fswp(int16_t service, int16_t mode) {
   const int32_t range = ac_range(type_of(player));
   const int32_t rc = range < FSWP_RANGE_CAP ? range : FSWP_RANGE_CAP;
   const int32_t d = idiv32(sub32(mul32(PATROL_RANGE_UNIT, rc), idiv32(mul32(FSWP_RANGE_CUT, rc), 100)), legs);
-  const Wp four[4] = {own(b0), with_alt(r1, a), with_alt(b1, a), with_alt(b0, PATROL_HOME_ALT)};
-  const Wp three[3] = {own(b0), with_alt(b1, a), with_alt(b0, PATROL_HOME_ALT)};
+  const PatWp four[4] = {own(b0), with_alt(r1, a), with_alt(b1, a), with_alt(b0, PATROL_HOME_ALT)};
+  const PatWp three[3] = {own(b0), with_alt(b1, a), with_alt(b0, PATROL_HOME_ALT)};
   if (legs == 4) {
-    project(ds_far(b1), FSWP_APPROACH_BEARING, d, r1);
-    ds_wr32(at(r1, MWP_ALT), static_cast<uint32_t>(a));
+    project(pat_ds_far(b1), FSWP_APPROACH_BEARING, d, r1);
+    ds_wr32(pat_at(r1, MWP_ALT), static_cast<uint32_t>(a));
   }
-  const Wp* route = legs == 4 ? four : three;
+  const PatWp* route = legs == 4 ? four : three;
   int32_t total = route_length(route, legs);
   if (total > mul32(add32(range, ac_range_ext(type_of(player))), PATROL_RANGE_UNIT)) {
     legs = 3;
@@ -227,14 +227,14 @@ void mission_fswp(int16_t service, int16_t mode) {
     total = route_length(route, legs);
   }
   if (total > mul32(range, PATROL_RANGE_UNIT))
-    ds_wr8(at(player, FS_LOADOUT), static_cast<uint8_t>(ord_pick(MT_SWEEP, static_cast<int8_t>(type_of(player)), 1, 0)));
+    ds_wr8(pat_at(player, FS_LOADOUT), static_cast<uint8_t>(ord_pick(MT_SWEEP, static_cast<int8_t>(type_of(player)), 1, 0)));
 
   // The enemy points: the enemy base, then midpoints between it and a
   // later point of the route.
   uint16_t points[3] = {b1, pt(mids, 0), pt(mids, 1)};
   for (int i = 1; i < n; ++i) {
     const int k = (legs == 3 ? 0 : rng_below(static_cast<int16_t>(legs - 2))) + i;
-    copy_pos(points[i], lmid(b1, route[k].pos));
+    pat_copy_pos(points[i], lmid(b1, route[k].pos));
   }
 
   set_route(player, route, legs);
@@ -250,18 +250,18 @@ void mission_fswp(int16_t service, int16_t mode) {
   const bool no_place = guard < 0;
   if (no_place) {
     guard_kind = TK_SHIP_GROUP;
-    guard = static_cast<int16_t>(ds_rd16(at(player, FS_BASE)));
+    guard = static_cast<int16_t>(ds_rd16(pat_at(player, FS_BASE)));
   }
   for (int i = 0; i < n; ++i) {
     const uint16_t f = mm_flight(1, i);
     if (no_place) {
-      ds_wr8(at(f, FS_BASE_SHIP), 1);
-      ds_wr16(at(f, FS_BASE), static_cast<uint16_t>(guard));
+      ds_wr8(pat_at(f, FS_BASE_SHIP), 1);
+      ds_wr16(pat_at(f, FS_BASE), static_cast<uint16_t>(guard));
     }
-    set_waypoints(f, {with_alt(points[i], e)});
-    ds_wr8(at(f, FS_HEADING), static_cast<uint8_t>(heading(ds_far(points[i]), ds_far(b0)) >> 8));
+    pat_set_waypoints(f, {with_alt(points[i], e)});
+    ds_wr8(pat_at(f, FS_HEADING), static_cast<uint8_t>(heading(pat_ds_far(points[i]), pat_ds_far(b0)) >> 8));
     set_orders(f, 0, guard_kind, guard, PATROL_ENEMY_GEN_BYTE);
-    ds_wr8(at(f, FS_LOADOUT), FSWP_ENEMY_LOADOUT);
+    ds_wr8(pat_at(f, FS_LOADOUT), FSWP_ENEMY_LOADOUT);
   }
   frame_close(mode, static_cast<int8_t>(service), enemy_svc, PATROL_ACL_ENEMY);
 }
@@ -270,38 +270,38 @@ void mission_scrm(int16_t service, int16_t mode) {
   frame_open(MT_SCRAMBLE, service, mode);
   const int8_t enemy_svc = enemy_service(static_cast<int8_t>(service));
   const uint16_t player = mm_flight(0, 0);
-  ds_wr8(at(player, FS_SERVICE), static_cast<uint8_t>(service));
+  ds_wr8(pat_at(player, FS_SERVICE), static_cast<uint8_t>(service));
   add_flight(static_cast<int8_t>(service), 0, 0);
   pick_base(0, -1, -1, LM_SCRM_PLAYER_BASE);
   const int16_t raids = rng_below(100) <= SCRM_ONE_RAID_MAX ? 1 : 2;
   for (int i = 0; i < raids; ++i) add_enemy_flight(enemy_svc, 1);
   ds_wr8(mm_header(MH_VARIANT), static_cast<uint8_t>(rng_below(PATROL_GEOMETRIES)));
   pick_base(1, -1, -1, LM_SCRM_ENEMY_BASE);
-  uint16_t h = heading(ds_far(LM_SCRM_PLAYER_BASE), ds_far(LM_SCRM_ENEMY_BASE));
+  uint16_t h = heading(pat_ds_far(LM_SCRM_PLAYER_BASE), pat_ds_far(LM_SCRM_ENEMY_BASE));
 
   // The player defends the own base: a place, or the carrier's ship group.
-  set_waypoints(player, {own(LM_SCRM_PLAYER_BASE)});
-  const uint8_t defend_kind = ds_rd8(at(player, FS_BASE_SHIP)) == 0 ? TK_PLACE : TK_SHIP_GROUP;
-  const auto defend = static_cast<int16_t>(ds_rd16(at(player, FS_BASE)));
+  pat_set_waypoints(player, {own(LM_SCRM_PLAYER_BASE)});
+  const uint8_t defend_kind = ds_rd8(pat_at(player, FS_BASE_SHIP)) == 0 ? TK_PLACE : TK_SHIP_GROUP;
+  const auto defend = static_cast<int16_t>(ds_rd16(pat_at(player, FS_BASE)));
   set_orders(player, SCRM_PLAYER_ORDERS, defend_kind, defend, 0);
 
   // Each raid starts further out, on the far side of the base from the
   // raid before it.
-  const bool heavy_first = ds_rd8(at(mm_flight(1, 0), FS_CLASS)) == SCRM_CLASS3;
+  const bool heavy_first = ds_rd8(pat_at(mm_flight(1, 0), FS_CLASS)) == SCRM_CLASS3;
   int32_t run = SCRM_RAID_STEP;
   for (int i = 0; i < raids; ++i) {
     const uint16_t f = mm_flight(1, i);
-    const uint8_t cls = ds_rd8(at(f, FS_CLASS));
+    const uint8_t cls = ds_rd8(pat_at(f, FS_CLASS));
     const int32_t alt = cls == SCRM_CLASS3 ? SCRM_CLASS3_ALT
                                            : rd_i32(static_cast<uint16_t>(LM_CLASS_ALTITUDES + 4 * cls));
-    project(ds_far(LM_SCRM_PLAYER_BASE), h, heavy_first ? add32(run, SCRM_CLASS3_EXTRA) : run, LM_SCRM_ENEMY_START);
-    h = heading(ds_far(LM_SCRM_ENEMY_START), ds_far(LM_SCRM_PLAYER_BASE));
-    ds_wr8(at(f, FS_HEADING), static_cast<uint8_t>(h >> 8));
-    set_waypoints(f, {with_alt(LM_SCRM_ENEMY_START, alt), with_alt(LM_SCRM_PLAYER_BASE, alt),
+    project(pat_ds_far(LM_SCRM_PLAYER_BASE), h, heavy_first ? add32(run, SCRM_CLASS3_EXTRA) : run, LM_SCRM_ENEMY_START);
+    h = heading(pat_ds_far(LM_SCRM_ENEMY_START), pat_ds_far(LM_SCRM_PLAYER_BASE));
+    ds_wr8(pat_at(f, FS_HEADING), static_cast<uint8_t>(h >> 8));
+    pat_set_waypoints(f, {with_alt(LM_SCRM_ENEMY_START, alt), with_alt(LM_SCRM_PLAYER_BASE, alt),
                       with_alt(LM_SCRM_ENEMY_BASE, PATROL_HOME_ALT)});
     set_orders(f, SCRM_RAID_ORDERS, defend_kind, defend, 0);
     const auto low_type = static_cast<int8_t>(type_of(f));
-    ds_wr8(at(f, FS_LOADOUT), static_cast<uint8_t>(ord_pick(ds_rd8(mm_header(MH_TYPE)), low_type, 0, 1)));
+    ds_wr8(pat_at(f, FS_LOADOUT), static_cast<uint8_t>(ord_pick(ds_rd8(mm_header(MH_TYPE)), low_type, 0, 1)));
     run = add32(run, SCRM_RAID_STEP);
   }
   frame_close(mode, static_cast<int8_t>(service), enemy_svc, SCRM_ACL_ENEMY);

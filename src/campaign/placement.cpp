@@ -30,7 +30,7 @@ namespace {
 
 far_ptr plac_ds_far(uint16_t off) { return make_far(cur_dgroup, off); }
 
-int32_t rd_i32(uint16_t off) { return static_cast<int32_t>(ds_rd32(off)); }
+int32_t pb_rd_i32(uint16_t off) { return static_cast<int32_t>(ds_rd32(off)); }
 
 void plac_copy_pos(uint16_t dst, uint16_t src) {
   for (uint16_t k = 0; k < MWP_BYTES; k += 4) ds_wr32(static_cast<uint16_t>(dst + k), ds_rd32(static_cast<uint16_t>(src + k)));
@@ -134,8 +134,8 @@ void record_land(int16_t side, int16_t slot, int16_t ref_side, uint16_t flight, 
   const auto count = static_cast<int16_t>(ds_rd16(LM_PLACE_COUNT));
   for (int16_t p = 0; p < count && p < MM_PLACES; ++p) {
     const uint16_t pl = mm_place(p);
-    if (rd_i32(static_cast<uint16_t>(pl + PL_POS + MWP_X)) == rd_i32(static_cast<uint16_t>(out + MWP_X)) &&
-        rd_i32(static_cast<uint16_t>(pl + PL_POS + MWP_Y)) == rd_i32(static_cast<uint16_t>(out + MWP_Y))) {
+    if (pb_rd_i32(static_cast<uint16_t>(pl + PL_POS + MWP_X)) == pb_rd_i32(static_cast<uint16_t>(out + MWP_X)) &&
+        pb_rd_i32(static_cast<uint16_t>(pl + PL_POS + MWP_Y)) == pb_rd_i32(static_cast<uint16_t>(out + MWP_Y))) {
       ds_wr16(static_cast<uint16_t>(flight + FS_BASE), static_cast<uint16_t>(p));
       ds_wr8(static_cast<uint16_t>(pl + PL_CLASS), 0);
       return;

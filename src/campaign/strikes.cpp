@@ -24,43 +24,43 @@
 
 namespace {
 
-uint16_t at(uint16_t base, uint16_t field) { return static_cast<uint16_t>(base + field); }
-far_ptr ds_far(uint16_t off) { return make_far(cur_dgroup, off); }
-int16_t rd_i16(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
+uint16_t sk_at(uint16_t base, uint16_t field) { return static_cast<uint16_t>(base + field); }
+far_ptr sk_ds_far(uint16_t off) { return make_far(cur_dgroup, off); }
+int16_t sk_rd_i16(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
 
-void copy_pos(uint16_t dst, uint16_t src) {
-  for (uint16_t k = 0; k < MWP_BYTES; k += 4) ds_wr32(at(dst, k), ds_rd32(at(src, k)));
+void sk_copy_pos(uint16_t dst, uint16_t src) {
+  for (uint16_t k = 0; k < MWP_BYTES; k += 4) ds_wr32(sk_at(dst, k), ds_rd32(sk_at(src, k)));
 }
 // A zeroed 12-byte position on the data-segment stack.
 uint16_t stack_pos() { return memzero(stk_alloc(MWP_BYTES), MWP_BYTES); }
-uint8_t heading_byte(uint16_t from, uint16_t to) { return static_cast<uint8_t>(heading(ds_far(from), ds_far(to)) >> 8); }
+uint8_t heading_byte(uint16_t from, uint16_t to) { return static_cast<uint8_t>(heading(sk_ds_far(from), sk_ds_far(to)) >> 8); }
 
 // A flight's waypoints: the positions given, each with the altitude given
 // or, without one, its own.
 constexpr std::optional<int32_t> KEEP_ALT = std::nullopt;
-struct Wp {
+struct sk_Wp {
   uint16_t pos;
   std::optional<int32_t> alt;
 };
-void set_waypoints(uint16_t flight, std::initializer_list<Wp> wps) {
+void sk_set_waypoints(uint16_t flight, std::initializer_list<sk_Wp> wps) {
   const auto n = static_cast<uint16_t>(wps.size());
   const uint16_t block = xmalloc(static_cast<uint16_t>(n * MWP_BYTES));
   uint16_t w = block;
-  for (const Wp& p : wps) {
-    copy_pos(w, p.pos);
-    if (p.alt) ds_wr32(at(w, MWP_ALT), static_cast<uint32_t>(*p.alt));
-    w = at(w, MWP_BYTES);
+  for (const sk_Wp& p : wps) {
+    sk_copy_pos(w, p.pos);
+    if (p.alt) ds_wr32(sk_at(w, MWP_ALT), static_cast<uint32_t>(*p.alt));
+    w = sk_at(w, MWP_BYTES);
   }
-  ds_wr16(at(flight, FS_WAYPOINTS), n);
-  ds_wr16(at(flight, FS_WP_PTR), block);
+  ds_wr16(sk_at(flight, FS_WAYPOINTS), n);
+  ds_wr16(sk_at(flight, FS_WP_PTR), block);
 }
-void set_target(uint16_t flight, uint8_t kind, int16_t index) {
-  ds_wr8(at(flight, FS_TARGET_KIND), kind);
-  ds_wr16(at(flight, FS_TARGET), static_cast<uint16_t>(index));
+void sk_set_target(uint16_t flight, uint8_t kind, int16_t index) {
+  ds_wr8(sk_at(flight, FS_TARGET_KIND), kind);
+  ds_wr16(sk_at(flight, FS_TARGET), static_cast<uint16_t>(index));
 }
 
-int8_t flight_class(uint16_t flight) { return static_cast<int8_t>(ds_rd8(at(flight, FS_CLASS))); }
-int16_t flight_type(uint16_t flight) { return rd_i16(at(flight, FS_TYPE)); }
+int8_t flight_class(uint16_t flight) { return static_cast<int8_t>(ds_rd8(sk_at(flight, FS_CLASS))); }
+int16_t flight_type(uint16_t flight) { return sk_rd_i16(sk_at(flight, FS_TYPE)); }
 
 // The class altitude of a flight's class. The class byte is a signed
 // index: a flight without class (-1) reads the four bytes before the
@@ -85,8 +85,8 @@ int8_t strike_frame(int16_t service, int16_t mode, uint8_t type) {
   missinf_open();
   flight_open();
   const int8_t enemy = enemy_service(static_cast<int8_t>(service));
-  ds_wr8(at(mm_flight(0, 0), FS_SERVICE), static_cast<uint8_t>(service));
-  ds_wr8(at(mm_flight(1, 0), FS_SERVICE), static_cast<uint8_t>(enemy));
+  ds_wr8(sk_at(mm_flight(0, 0), FS_SERVICE), static_cast<uint8_t>(service));
+  ds_wr8(sk_at(mm_flight(1, 0), FS_SERVICE), static_cast<uint8_t>(enemy));
   return enemy;
 }
 void close_tables() {
@@ -99,7 +99,7 @@ void close_tables() {
 // fighters and its base B1. Returns whether it exists.
 bool patrol_decision(int8_t enemy, uint16_t b1) {
   if (rng_below(STRIKE_DRAW) < STRIKE_PATROL_FROM) return false;
-  ds_wr16(at(mm_flight(1, 0), FS_SQUADRON), 0xFFFF);
+  ds_wr16(sk_at(mm_flight(1, 0), FS_SQUADRON), 0xFFFF);
   add_flight(enemy, 1, 0);
   pick_base(1, -1, -1, b1);
   return true;
@@ -110,7 +110,7 @@ bool escort_decision(uint16_t chances) {
   const int8_t c = flight_class(mm_flight(0, 0));
   if (c < 0) return false;
   const int16_t e = rng_below(STRIKE_DRAW);
-  return e <= rd_i16(c == 0 ? chances : at(chances, 2));
+  return e <= sk_rd_i16(c == 0 ? chances : sk_at(chances, 2));
 }
 
 // The strike's target: the last place or ship group, the one the
@@ -125,21 +125,21 @@ struct Target {
   int16_t index;
 };
 Target strike_target(uint8_t kind, uint16_t count_at) {
-  const int16_t count = rd_i16(count_at);
+  const int16_t count = sk_rd_i16(count_at);
   if (count > 0) return {kind, static_cast<int16_t>(count - 1)};
   const uint16_t player = mm_flight(0, 0);
-  return {ds_rd8(at(player, FS_BASE_SHIP)) == 0 ? TK_PLACE : TK_SHIP_GROUP, rd_i16(at(player, FS_BASE))};
+  return {ds_rd8(sk_at(player, FS_BASE_SHIP)) == 0 ? TK_PLACE : TK_SHIP_GROUP, sk_rd_i16(sk_at(player, FS_BASE))};
 }
 
 // The player's flight: base, target at the strike altitude, base at
 // 10,000.
 void lay_player(uint16_t b0, uint16_t t, int32_t a, uint8_t heading_b, Target target) {
   const uint16_t f = mm_flight(0, 0);
-  set_waypoints(f, {{b0, KEEP_ALT}, {t, a}, {b0, STRIKE_BASE_ALT}});
-  ds_wr8(at(f, FS_HEADING), heading_b);
-  ds_wr8(at(f, FS_ORDERS), STRIKE_ORDERS);
-  ds_wr8(at(f, FS_GEN_BYTE), 0);
-  set_target(f, target.kind, target.index);
+  sk_set_waypoints(f, {{b0, KEEP_ALT}, {t, a}, {b0, STRIKE_BASE_ALT}});
+  ds_wr8(sk_at(f, FS_HEADING), heading_b);
+  ds_wr8(sk_at(f, FS_ORDERS), STRIKE_ORDERS);
+  ds_wr8(sk_at(f, FS_GEN_BYTE), 0);
+  sk_set_target(f, target.kind, target.index);
 }
 
 // The patrol over point Q: the midpoint M of B0 and T when the test
@@ -150,30 +150,30 @@ void lay_patrol(uint16_t b0, uint16_t t, uint16_t from, int32_t alt, Target targ
   StackMark mark;
   const uint16_t f = mm_flight(1, 0);
   const uint16_t m = stack_pos(), q3 = stack_pos();
-  copy_pos(m, lmid(b0, t));
-  copy_pos(q3, lmid(t, m));
-  const uint16_t q = dist(ds_far(from), ds_far(q3)) < STRIKE_PATROL_NEAR ? m : q3;
+  sk_copy_pos(m, lmid(b0, t));
+  sk_copy_pos(q3, lmid(t, m));
+  const uint16_t q = dist(sk_ds_far(from), sk_ds_far(q3)) < STRIKE_PATROL_NEAR ? m : q3;
   const int16_t type = flight_type(f);
   if (band_ceiling(type) < alt) alt = ac_cruise_alt(type);
-  set_waypoints(f, {{q, alt}});
-  ds_wr8(at(f, FS_HEADING), heading_byte(t, b0));
-  ds_wr8(at(f, FS_ORDERS), STRIKE_PATROL_ORDERS);
-  ds_wr8(at(f, FS_LOADOUT), STRIKE_PATROL_LOADOUT);
-  ds_wr8(at(f, FS_GEN_BYTE), STRIKE_PATROL_GEN_BYTE);
-  set_target(f, target.kind, target.index);
+  sk_set_waypoints(f, {{q, alt}});
+  ds_wr8(sk_at(f, FS_HEADING), heading_byte(t, b0));
+  ds_wr8(sk_at(f, FS_ORDERS), STRIKE_PATROL_ORDERS);
+  ds_wr8(sk_at(f, FS_LOADOUT), STRIKE_PATROL_LOADOUT);
+  ds_wr8(sk_at(f, FS_GEN_BYTE), STRIKE_PATROL_GEN_BYTE);
+  sk_set_target(f, target.kind, target.index);
 }
 
 // The fighter escort (side 2): added now, it flies the player's route and
 // protects the player's flight.
 void add_escort(int8_t service, uint16_t b0, uint16_t t, int32_t a, uint8_t heading_b) {
   const uint16_t f = mm_flight(2, 0);
-  ds_wr16(at(f, FS_SQUADRON), 0xFFFF);
+  ds_wr16(sk_at(f, FS_SQUADRON), 0xFFFF);
   add_flight(service, 2, 0);
-  set_waypoints(f, {{b0, STRIKE_BASE_ALT}, {t, a}, {b0, STRIKE_BASE_ALT}});
-  ds_wr8(at(f, FS_HEADING), heading_b);
-  ds_wr8(at(f, FS_ORDERS), STRIKE_ESCORT_ORDERS);
-  ds_wr8(at(f, FS_GEN_BYTE), 0);
-  set_target(f, TK_FLIGHT, 0);
+  sk_set_waypoints(f, {{b0, STRIKE_BASE_ALT}, {t, a}, {b0, STRIKE_BASE_ALT}});
+  ds_wr8(sk_at(f, FS_HEADING), heading_b);
+  ds_wr8(sk_at(f, FS_ORDERS), STRIKE_ESCORT_ORDERS);
+  ds_wr8(sk_at(f, FS_GEN_BYTE), 0);
+  sk_set_target(f, TK_FLIGHT, 0);
 }
 
 }  // namespace
