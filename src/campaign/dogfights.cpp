@@ -8,6 +8,7 @@
 #include "campaign/aircraft.h"
 #include "campaign/angles.h"
 #include "campaign/flight_types.h"
+#include "campaign/generator_frame.h"
 #include "campaign/mission_build.h"
 #include "campaign/mission_info.h"
 #include "campaign/mission_model.h"
@@ -26,9 +27,6 @@ namespace {
 uint16_t dogf_at(uint16_t base, uint16_t field) { return static_cast<uint16_t>(base + field); }
 far_ptr ds_far(uint16_t off) { return make_far(cur_dgroup, off); }
 
-void copy_pos(uint16_t dst, uint16_t src) {
-  for (uint16_t k = 0; k < MWP_BYTES; k += 4) ds_wr32(dogf_at(dst, k), ds_rd32(dogf_at(src, k)));
-}
 void add_i32(uint16_t off, int32_t d) { ds_wr32(off, ds_rd32(off) + static_cast<uint32_t>(d)); }
 
 struct Slots {
@@ -38,22 +36,13 @@ constexpr Slots DACE_SLOTS = {LM_DACE_PLAYER_BASE, LM_DACE_ENEMY_BASE, LM_DACE_W
 constexpr Slots DSQD_SLOTS = {LM_DSQD_PLAYER_BASE, LM_DSQD_ENEMY_BASE, LM_DSQD_W0,
                               LM_DSQD_W1,          LM_DSQD_W2,         LM_DSQD_W3};
 
-// A flight's two waypoints in a block of the near heap.
-void set_waypoints(uint16_t flight, uint16_t first, uint16_t second) {
-  const uint16_t wp = xmalloc(2 * MWP_BYTES);
-  copy_pos(wp, first);
-  copy_pos(dogf_at(wp, MWP_BYTES), second);
-  ds_wr16(dogf_at(flight, FS_WAYPOINTS), 2);
-  ds_wr16(dogf_at(flight, FS_WP_PTR), wp);
-}
-
 // Starts and second waypoints around the midpoint of the two bases, the
 // heading bytes, and the orders of two flights that attack each other.
 void duel_geometry(const Slots& s, int32_t head_on_offset) {
   const uint16_t player = mm_flight(0, 0), enemy = mm_flight(1, 0);
   const uint16_t mid = lmid(s.player_base, s.enemy_base);
-  copy_pos(s.w0, mid);
-  copy_pos(s.w1, mid);
+  gen_copy_pos(s.w0, mid);
+  gen_copy_pos(s.w1, mid);
   const auto alt = static_cast<uint32_t>(duel_altitude());
   for (uint16_t w : {s.w0, s.w1, s.w2, s.w3}) ds_wr32(dogf_at(w, MWP_ALT), alt);
   const uint8_t variant = ds_rd8(mm_header(MH_VARIANT));
@@ -62,8 +51,8 @@ void duel_geometry(const Slots& s, int32_t head_on_offset) {
     add_i32(dogf_at(s.w1, MWP_X), -head_on_offset);
     ds_wr8(dogf_at(player, FS_HEADING), static_cast<uint8_t>(heading(ds_far(s.w0), ds_far(s.w1)) >> 8));
     ds_wr8(dogf_at(enemy, FS_HEADING), static_cast<uint8_t>(heading(ds_far(s.w1), ds_far(s.w0)) >> 8));
-    copy_pos(s.w2, s.w1);
-    copy_pos(s.w3, s.w0);
+    gen_copy_pos(s.w2, s.w1);
+    gen_copy_pos(s.w3, s.w0);
   } else if (variant == DUEL_PLAYER_ABOVE || variant == DUEL_ENEMY_ABOVE) {
     add_i32(dogf_at(s.w0, MWP_X), DUEL_BEHIND_OFFSET);
     add_i32(dogf_at(s.w1, MWP_X), -DUEL_BEHIND_OFFSET);
@@ -75,8 +64,8 @@ void duel_geometry(const Slots& s, int32_t head_on_offset) {
     project(ds_far(s.w0), h, DUEL_RUN, s.w2);
     project(ds_far(s.w1), h, DUEL_RUN, s.w3);
   }
-  set_waypoints(player, s.w0, s.w2);
-  set_waypoints(enemy, s.w1, s.w3);
+  gen_set_waypoints(player, {gen_own(s.w0), gen_own(s.w2)});
+  gen_set_waypoints(enemy, {gen_own(s.w1), gen_own(s.w3)});
   for (uint16_t f : {player, enemy}) {
     ds_wr8(dogf_at(f, FS_ORDERS), DUEL_ORDERS);
     ds_wr8(dogf_at(f, FS_TARGET_KIND), TK_FLIGHT);
@@ -148,13 +137,7 @@ void mission_dace(int16_t ace, int16_t mode) {
 }
 
 void mission_dsqd(int16_t service, int16_t mode) {
-  mission_reset();
-  ds_wr8(mm_header(MH_MODE), static_cast<uint8_t>(mode));
-  ds_wr8(mm_header(MH_TYPE), MT_DUEL_SQUADRON);
-  mission_setup(static_cast<int8_t>(service));
-  wldfgen_open();
-  missinf_open();
-  flight_open();
+  gen_frame_open(MT_DUEL_SQUADRON, service, mode);
   const uint16_t player = mm_flight(0, 0), enemy = mm_flight(1, 0);
   const int8_t enemy_svc = enemy_service(static_cast<int8_t>(service));
   ds_wr8(dogf_at(player, FS_SERVICE), static_cast<uint8_t>(service));

@@ -6,6 +6,7 @@
 #include "campaign/aircraft.h"
 #include "campaign/angles.h"
 #include "campaign/flight_types.h"
+#include "campaign/generator_frame.h"
 #include "campaign/generator_tables.h"
 #include "campaign/mission_build.h"
 #include "campaign/mission_info.h"
@@ -26,18 +27,10 @@ constexpr uint16_t ESCT_BAND_BYTES = 8, ESCT_BAND_CEILING = 4;
 
 uint16_t esc_at(uint16_t base, uint16_t field) { return static_cast<uint16_t>(base + field); }
 far_ptr esc_ds_far(uint16_t off) { return make_far(cur_dgroup, off); }
-void esc_copy_pos(uint16_t dst, uint16_t src) {
-  for (uint16_t k = 0; k < MWP_BYTES; k += 4) ds_wr32(esc_at(dst, k), ds_rd32(esc_at(src, k)));
-}
 int16_t esc_i16(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
 int32_t esc_i32(uint16_t off) { return static_cast<int32_t>(ds_rd32(off)); }
 int32_t esc_mul32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
 int32_t esc_add32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-
-void esc_set_target(uint16_t flight, uint8_t kind, int16_t index) {
-  ds_wr8(esc_at(flight, FS_TARGET_KIND), kind);
-  ds_wr16(esc_at(flight, FS_TARGET), static_cast<uint16_t>(index));
-}
 
 }  // namespace
 
@@ -47,25 +40,12 @@ int32_t esc_class_altitude(uint8_t cls, const char* routine) {
   return esc_i32(static_cast<uint16_t>(LM_CLASS_ALTITUDES + 4 * cls));
 }
 
-void esc_set_waypoints(uint16_t flight, const EscWaypoint* wps, int16_t n) {
-  const uint16_t old = ds_rd16(esc_at(flight, FS_WP_PTR));
-  if (old != 0) xfree(old);
-  const uint16_t block = xmalloc(static_cast<uint16_t>(n * MWP_BYTES));
-  for (int16_t i = 0; i < n; ++i) {
-    const uint16_t w = esc_at(block, static_cast<uint16_t>(i * MWP_BYTES));
-    esc_copy_pos(w, wps[i].pos);
-    if (!wps[i].own_alt) ds_wr32(esc_at(w, MWP_ALT), static_cast<uint32_t>(wps[i].alt));
-  }
-  ds_wr16(esc_at(flight, FS_WAYPOINTS), static_cast<uint16_t>(n));
-  ds_wr16(esc_at(flight, FS_WP_PTR), block);
-}
-
 void mission_esct_stub() {}
 
 void escort_points(uint16_t a, uint16_t c) {
   const uint16_t mid = lmid(LM_ESCT_PLAYER_BASE, LM_ESCT_TARGET);
-  esc_copy_pos(a, mid);
-  esc_copy_pos(c, mid);
+  gen_copy_pos(a, mid);
+  gen_copy_pos(c, mid);
   // The offset points lie beside the midpoint when a quarter of the
   // player's reach goes beyond it.
   const uint16_t player = mm_flight(0, 0);
@@ -83,13 +63,7 @@ void escort_points(uint16_t a, uint16_t c) {
 
 void mission_esct(int16_t service, int16_t mode) {
   const auto svc = static_cast<int8_t>(service);
-  mission_reset();
-  ds_wr8(mm_header(MH_MODE), static_cast<uint8_t>(mode));
-  ds_wr8(mm_header(MH_TYPE), MT_ESCORT);
-  mission_setup(svc);
-  wldfgen_open();
-  missinf_open();
-  flight_open();
+  gen_frame_open(MT_ESCORT, svc, mode);
   const uint16_t player = mm_flight(0, 0), enemy1 = mm_flight(1, 0), enemy2 = mm_flight(1, 1);
   const uint16_t bombers = mm_flight(2, 0);
   ds_wr8(esc_at(player, FS_SERVICE), static_cast<uint8_t>(svc));
@@ -113,12 +87,12 @@ void mission_esct(int16_t service, int16_t mode) {
   // or the last ship group, whichever the search found or not.
   if (ds_rd8(esc_at(bombers, FS_TARGET_KIND)) == TK_PLACE) {
     pick_ground_target(0, enemy, LM_ESCT_PLAYER_BASE, LM_ESCT_TARGET);
-    esc_set_target(bombers, TK_PLACE, static_cast<int16_t>(esc_i16(LM_PLACE_COUNT) - 1));
+    gen_set_target(bombers, TK_PLACE, static_cast<int16_t>(esc_i16(LM_PLACE_COUNT) - 1));
   } else {
     pick_convoy(0, svc, enemy, static_cast<int8_t>(ds_rd8(esc_at(enemy1, FS_CLASS))), LM_ESCT_PLAYER_BASE, LM_ESCT_TARGET);
     const int32_t all = esc_i16(LM_FLIGHT_COUNTS) + esc_i16(LM_FLIGHT_COUNTS + 2) + esc_i16(LM_FLIGHT_COUNTS + 4) +
                         esc_i16(LM_SHIP_GROUP_COUNT) - 1;
-    esc_set_target(bombers, TK_FLIGHT, static_cast<int16_t>(all));
+    gen_set_target(bombers, TK_FLIGHT, static_cast<int16_t>(all));
   }
 
   StackMark mark;
@@ -133,37 +107,37 @@ void mission_esct(int16_t service, int16_t mode) {
   const int32_t ceiling = esc_i32(static_cast<uint16_t>(LM_BAND_ALTITUDES + ESCT_BAND_BYTES * band + ESCT_BAND_CEILING));
   const int32_t e_alt = ceiling < a_alt ? ac_cruise_alt(enemy_type) : a_alt;
 
-  const EscWaypoint player_wps[] = {{LM_ESCT_PLAYER_BASE, true, 0},
+  const GenWaypoint player_wps[] = {{LM_ESCT_PLAYER_BASE, true, 0},
                                     {a_pt, false, a_alt},
                                     {LM_ESCT_TARGET, false, a_alt},
                                     {c_pt, false, a_alt},
                                     {LM_ESCT_PLAYER_BASE, false, GEN_HOME_ALT}};
-  esc_set_waypoints(player, player_wps, 5);
-  const EscWaypoint bomber_wps[] = {{a_pt, false, a_alt},
+  gen_set_waypoints(player, player_wps, 5);
+  const GenWaypoint bomber_wps[] = {{a_pt, false, a_alt},
                                     {LM_ESCT_TARGET, false, a_alt},
                                     {c_pt, false, a_alt},
                                     {LM_ESCT_BOMBER_BASE, false, GEN_HOME_ALT}};
-  esc_set_waypoints(bombers, bomber_wps, 4);
+  gen_set_waypoints(bombers, bomber_wps, 4);
   {
     StackMark inner;
     const uint16_t ambush = stk_alloc(MWP_BYTES);
-    esc_copy_pos(ambush, lmid(a_pt, LM_ESCT_TARGET));
-    const EscWaypoint w = {ambush, false, e_alt};
-    esc_set_waypoints(enemy1, &w, 1);
+    gen_copy_pos(ambush, lmid(a_pt, LM_ESCT_TARGET));
+    const GenWaypoint w = {ambush, false, e_alt};
+    gen_set_waypoints(enemy1, &w, 1);
   }
   const uint8_t bomber_kind = ds_rd8(esc_at(bombers, FS_TARGET_KIND));
   const int16_t bomber_target = esc_i16(esc_at(bombers, FS_TARGET));
   if (n == 2) {
-    const EscWaypoint w = {LM_ESCT_TARGET, false, e_alt};
-    esc_set_waypoints(enemy2, &w, 1);
-    esc_set_target(enemy2, bomber_kind, bomber_target);
+    const GenWaypoint w = {LM_ESCT_TARGET, false, e_alt};
+    gen_set_waypoints(enemy2, &w, 1);
+    gen_set_target(enemy2, bomber_kind, bomber_target);
   }
 
   ds_wr8(esc_at(player, FS_ORDERS), ESCT_ORDERS_PLAYER);
   ds_wr8(esc_at(enemy1, FS_ORDERS), ESCT_ORDERS_ENEMY);
   ds_wr8(esc_at(bombers, FS_ORDERS), ESCT_ORDERS_BOMBERS);
-  esc_set_target(player, TK_FLIGHT, static_cast<int16_t>(esc_i16(LM_FLIGHT_COUNTS) + esc_i16(LM_FLIGHT_COUNTS + 2)));
-  esc_set_target(enemy1, bomber_kind, bomber_target);
+  gen_set_target(player, TK_FLIGHT, static_cast<int16_t>(esc_i16(LM_FLIGHT_COUNTS) + esc_i16(LM_FLIGHT_COUNTS + 2)));
+  gen_set_target(enemy1, bomber_kind, bomber_target);
   ds_wr8(esc_at(player, FS_GEN_BYTE), 0);
   ds_wr8(esc_at(enemy1, FS_GEN_BYTE), 2);
   ds_wr8(esc_at(bombers, FS_GEN_BYTE), 1);

@@ -67,16 +67,6 @@ void mission_esct_stub();
 // the shell naming the routine).
 int32_t esc_class_altitude(uint8_t cls, const char* routine);
 
-// A waypoint of a generated flight: a position (a near 12-byte record) at
-// its own altitude or at the altitude given.
-struct EscWaypoint {
-  uint16_t pos;
-  bool own_alt;
-  int32_t alt;
-};
-// The flight's waypoint list, new from the near heap; a list the flight
-// had is released first.
-void esc_set_waypoints(uint16_t flight, const EscWaypoint* wps, int16_t n);
 
 // The interception point P of the bomber raid, written to p (a near
 // 12-byte record), from the slots of the player's base, the bombers' base

@@ -8,6 +8,7 @@
 #include "campaign/angles.h"
 #include "campaign/escorts.h"
 #include "campaign/flight_types.h"
+#include "campaign/generator_frame.h"
 #include "campaign/mission_build.h"
 #include "campaign/mission_info.h"
 #include "campaign/mission_model.h"
@@ -27,20 +28,12 @@ constexpr int32_t INTR_MILE = 21128;  // world units in a mile: the unit of the 
 
 uint16_t icp_at(uint16_t base, uint16_t field) { return static_cast<uint16_t>(base + field); }
 far_ptr icp_ds_far(uint16_t off) { return make_far(cur_dgroup, off); }
-void icp_copy_pos(uint16_t dst, uint16_t src) {
-  for (uint16_t k = 0; k < MWP_BYTES; k += 4) ds_wr32(icp_at(dst, k), ds_rd32(icp_at(src, k)));
-}
 int16_t icp_i16(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
 int32_t icp_i32(uint16_t off) { return static_cast<int32_t>(ds_rd32(off)); }
 int32_t icp_mul32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
 int32_t icp_add32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 int8_t icp_service_of(uint16_t flight) { return static_cast<int8_t>(ds_rd8(icp_at(flight, FS_SERVICE))); }
 int8_t intr_enemy() { return static_cast<int8_t>(ds_rd8(LM_INTR_ENEMY)); }
-
-void icp_set_target(uint16_t flight, uint8_t kind, int16_t index) {
-  ds_wr8(icp_at(flight, FS_TARGET_KIND), kind);
-  ds_wr16(icp_at(flight, FS_TARGET), static_cast<uint16_t>(index));
-}
 
 // The next flight of side 2 from the service of its flight 0, without a
 // squadron.
@@ -54,8 +47,9 @@ void add_raiders() {
 // ship group.
 void target_player_home(uint16_t flight) {
   const uint16_t player = mm_flight(0, 0);
-  icp_copy_pos(LM_INTR_TARGET, LM_INTR_PLAYER_BASE);
-  icp_set_target(flight, ds_rd8(icp_at(player, FS_BASE_SHIP)) == 0 ? TK_PLACE : TK_SHIP_GROUP, icp_i16(icp_at(player, FS_BASE)));
+  gen_copy_pos(LM_INTR_TARGET, LM_INTR_PLAYER_BASE);
+  gen_set_target(flight, ds_rd8(icp_at(player, FS_BASE_SHIP)) == 0 ? TK_PLACE : TK_SHIP_GROUP,
+                 icp_i16(icp_at(player, FS_BASE)));
 }
 
 bool found(uint16_t pos) { return !(icp_i32(icp_at(pos, MWP_X)) == -1 && icp_i32(icp_at(pos, MWP_Y)) == -1); }
@@ -75,10 +69,10 @@ void escorts_layout(uint16_t first, uint16_t second, uint8_t gen_byte, bool kami
     if (i >= MM_SLOTS) continue;
     const uint16_t f = mm_flight(1, i);
     const int32_t alt = kamikaze ? KAMI_ESCORT_ALT : esc_class_altitude(ds_rd8(icp_at(f, FS_CLASS)), "intercept_bombers");
-    const EscWaypoint wps[] = {{first, false, alt}, {second, false, alt}, {LM_INTR_BOMBER_BASE, false, GEN_HOME_ALT}};
-    esc_set_waypoints(f, wps, 3);
+    const GenWaypoint wps[] = {{first, false, alt}, {second, false, alt}, {LM_INTR_BOMBER_BASE, false, GEN_HOME_ALT}};
+    gen_set_waypoints(f, wps, 3);
     ds_wr8(icp_at(f, FS_ORDERS), INTR_ORDERS_ESCORTS);
-    icp_set_target(f, TK_FLIGHT, bombers);
+    gen_set_target(f, TK_FLIGHT, bombers);
     ds_wr8(icp_at(f, FS_GEN_BYTE), gen_byte);
     ds_wr8(icp_at(f, FS_LOADOUT), static_cast<uint8_t>(INTR_ESCORT_LOADOUT));
   }
@@ -99,14 +93,14 @@ int64_t intercept_point(uint16_t p) {
   // the point no longer moves (on the target, or one unit short of it
   // where the midpoint rounds down); the 800,000 rule then moves it out.
   const auto type = icp_i16(icp_at(mm_flight(0, 0), FS_TYPE));
-  icp_copy_pos(p, lmid(LM_INTR_BOMBER_BASE, LM_INTR_TARGET));
+  gen_copy_pos(p, lmid(LM_INTR_BOMBER_BASE, LM_INTR_TARGET));
   const int32_t range = icp_mul32(ac_range(type), INTR_MILE);
   const int32_t range_ext = icp_mul32(icp_add32(ac_range(type), ac_range_ext(type)), INTR_MILE);
   const int64_t reach = range > range_ext ? range : range_ext;
   int64_t trip = round_trip(p);
   while (trip > reach) {
     const int32_t x = icp_i32(icp_at(p, MWP_X)), y = icp_i32(icp_at(p, MWP_Y));
-    icp_copy_pos(p, lmid(p, LM_INTR_TARGET));
+    gen_copy_pos(p, lmid(p, LM_INTR_TARGET));
     if (icp_i32(icp_at(p, MWP_X)) == x && icp_i32(icp_at(p, MWP_Y)) == y) break;
     trip = round_trip(p);
   }
@@ -127,13 +121,13 @@ void intercept_bombers(int16_t service) {
   if (ds_rd8(icp_at(bombers, FS_TARGET_KIND)) == TK_PLACE || ds_rd8(icp_at(bombers, FS_CLASS)) == 3) {
     pick_ground_target(0, svc, LM_INTR_PLAYER_BASE, LM_INTR_TARGET);
     if (found(LM_INTR_TARGET))
-      icp_set_target(bombers, TK_PLACE, static_cast<int16_t>(icp_i16(LM_PLACE_COUNT) - 1));
+      gen_set_target(bombers, TK_PLACE, static_cast<int16_t>(icp_i16(LM_PLACE_COUNT) - 1));
     else
       target_player_home(bombers);
   } else {
     pick_convoy(0, svc, svc, static_cast<int8_t>(ds_rd8(icp_at(bombers, FS_CLASS))), LM_INTR_PLAYER_BASE, LM_INTR_TARGET);
     if (found(LM_INTR_TARGET))
-      icp_set_target(bombers, TK_SHIP_GROUP, static_cast<int16_t>(icp_i16(LM_SHIP_GROUP_COUNT) - 1));
+      gen_set_target(bombers, TK_SHIP_GROUP, static_cast<int16_t>(icp_i16(LM_SHIP_GROUP_COUNT) - 1));
     else
       target_player_home(bombers);
   }
@@ -148,10 +142,10 @@ void intercept_bombers(int16_t service) {
     ds_wr8(icp_at(player, FS_LOADOUT), static_cast<uint8_t>(ord_pick(MT_INTERCEPT, static_cast<int8_t>(type), 1, 0)));
 
   const int32_t alt = esc_class_altitude(ds_rd8(icp_at(bombers, FS_CLASS)), "intercept_bombers");
-  const EscWaypoint player_wps[] = {{LM_INTR_PLAYER_BASE, true, 0},
+  const GenWaypoint player_wps[] = {{LM_INTR_PLAYER_BASE, true, 0},
                                     {p, false, icp_add32(alt, INTR_ABOVE)},
                                     {LM_INTR_PLAYER_BASE, false, GEN_HOME_ALT}};
-  esc_set_waypoints(player, player_wps, 3);
+  gen_set_waypoints(player, player_wps, 3);
   escorts_layout(p, LM_INTR_TARGET, 1, false);
   // The route goes to the bomber flight this raid appended: side 2's
   // flight 0 in an interception. Beneath a kamikaze raid the appended
@@ -160,9 +154,9 @@ void intercept_bombers(int16_t service) {
   // replaced by the kamikaze layout anyway.
   const uint16_t raid = mm_flight(2, appended);
   const int32_t raid_alt = esc_class_altitude(ds_rd8(icp_at(raid, FS_CLASS)), "intercept_bombers");
-  const EscWaypoint bomber_wps[] = {
+  const GenWaypoint bomber_wps[] = {
       {p, false, raid_alt}, {LM_INTR_TARGET, false, raid_alt}, {LM_INTR_BOMBER_BASE, false, GEN_HOME_ALT}};
-  esc_set_waypoints(raid, bomber_wps, 3);
+  gen_set_waypoints(raid, bomber_wps, 3);
   ds_wr8(icp_at(raid, FS_ORDERS), INTR_ORDERS_BOMBERS);
   build_lists(service, INTR_ACL_BOMBERS);
 }
@@ -196,26 +190,27 @@ void mission_kamikaze(int16_t service) {
   if (ds_rd8(icp_at(player, FS_BASE_SHIP)) == 0) {
     intercept_bombers(service);
   } else {
-    icp_copy_pos(LM_INTR_TARGET, LM_INTR_PLAYER_BASE);
-    icp_set_target(raiders, TK_SHIP_GROUP, icp_i16(icp_at(player, FS_BASE)));
+    gen_copy_pos(LM_INTR_TARGET, LM_INTR_PLAYER_BASE);
+    gen_set_target(raiders, TK_SHIP_GROUP, icp_i16(icp_at(player, FS_BASE)));
   }
   add_escort_flights(intr_enemy(), 1, 0);
   pick_base(2, -1, -1, LM_INTR_BOMBER_BASE);
 
   StackMark mark;
   const uint16_t k = stk_alloc(MWP_BYTES);
-  icp_copy_pos(k, LM_INTR_TARGET);
+  gen_copy_pos(k, LM_INTR_TARGET);
   project(icp_ds_far(LM_INTR_TARGET), heading(icp_ds_far(LM_INTR_TARGET), icp_ds_far(LM_INTR_BOMBER_BASE)), KAMI_APPROACH_DIST, k);
 
   // The kamikaze layout replaces every list the raid set-up gave.
   const int32_t alt = esc_class_altitude(ds_rd8(icp_at(raiders, FS_CLASS)), "mission_kamikaze");
-  const EscWaypoint player_wps[] = {{LM_INTR_PLAYER_BASE, true, 0},
+  const GenWaypoint player_wps[] = {{LM_INTR_PLAYER_BASE, true, 0},
                                     {k, false, icp_add32(alt, INTR_ABOVE)},
                                     {LM_INTR_PLAYER_BASE, false, GEN_HOME_ALT}};
-  esc_set_waypoints(player, player_wps, 3);
+  gen_set_waypoints(player, player_wps, 3);
   escorts_layout(k, LM_INTR_TARGET, 0, true);
-  const EscWaypoint raider_wps[] = {{k, false, alt}, {LM_INTR_TARGET, false, alt}, {LM_INTR_BOMBER_BASE, false, GEN_HOME_ALT}};
-  esc_set_waypoints(raiders, raider_wps, 3);
+  const GenWaypoint raider_wps[] = {gen_at_alt(k, alt), gen_at_alt(LM_INTR_TARGET, alt),
+                                    gen_at_alt(LM_INTR_BOMBER_BASE, GEN_HOME_ALT)};
+  gen_set_waypoints(raiders, raider_wps, 3);
   ds_wr8(icp_at(raiders, FS_ORDERS), KAMI_ORDERS);
   ds_wr8(mm_header(MH_TYPE), MT_KAMIKAZE);
   build_lists(service, KAMI_ACL_RAIDERS);
@@ -223,13 +218,7 @@ void mission_kamikaze(int16_t service) {
 
 void mission_intr(int16_t service, int16_t mode) {
   const auto svc = static_cast<int8_t>(service);
-  mission_reset();
-  ds_wr8(mm_header(MH_MODE), static_cast<uint8_t>(mode));
-  ds_wr8(mm_header(MH_TYPE), MT_INTERCEPT);
-  mission_setup(svc);
-  wldfgen_open();
-  missinf_open();
-  flight_open();
+  gen_frame_open(MT_INTERCEPT, svc, mode);
   const uint16_t player = mm_flight(0, 0), raiders = mm_flight(2, 0);
   ds_wr8(icp_at(player, FS_SERVICE), static_cast<uint8_t>(svc));
   const int8_t enemy = enemy_service(svc);
@@ -249,7 +238,7 @@ void mission_intr(int16_t service, int16_t mode) {
   ds_wr8(icp_at(player, FS_ORDERS), INTR_ORDERS_PLAYER);
   ds_wr8(icp_at(player, FS_GEN_BYTE), 0);
   ds_wr8(icp_at(raiders, FS_GEN_BYTE), 1);
-  icp_set_target(player, ds_rd8(icp_at(raiders, FS_TARGET_KIND)), icp_i16(icp_at(raiders, FS_TARGET)));
+  gen_set_target(player, ds_rd8(icp_at(raiders, FS_TARGET_KIND)), icp_i16(icp_at(raiders, FS_TARGET)));
   flight_close();
   missinf_close();
   wldfgen_close();

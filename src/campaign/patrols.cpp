@@ -9,6 +9,7 @@
 #include "campaign/aircraft.h"
 #include "campaign/angles.h"
 #include "campaign/flight_types.h"
+#include "campaign/generator_frame.h"
 #include "campaign/generator_tables.h"
 #include "campaign/mission_build.h"
 #include "campaign/mission_info.h"
@@ -30,45 +31,6 @@ uint16_t pt(uint16_t first, int i) { return static_cast<uint16_t>(first + i * PA
 far_ptr pat_ds_far(uint16_t off) { return make_far(cur_dgroup, off); }
 int32_t rd_i32(uint16_t off) { return static_cast<int32_t>(ds_rd32(off)); }
 
-void pat_copy_pos(uint16_t dst, uint16_t src) {
-  for (uint16_t k = 0; k < MWP_BYTES; k += 4) ds_wr32(pat_at(dst, k), ds_rd32(pat_at(src, k)));
-}
-
-// A waypoint: a position, with its own altitude or the one given.
-struct PatWp {
-  uint16_t pos;
-  bool own_alt;
-  int32_t alt;
-};
-PatWp own(uint16_t pos) { return {pos, true, 0}; }
-PatWp with_alt(uint16_t pos, int32_t alt) { return {pos, false, alt}; }
-
-// The flight's waypoints in a block of the near heap.
-void pat_set_waypoints(uint16_t flight, std::initializer_list<PatWp> wps) {
-  const auto n = static_cast<uint16_t>(wps.size());
-  const uint16_t block = xmalloc(static_cast<uint16_t>(n * MWP_BYTES));
-  uint16_t w = block;
-  for (const PatWp& p : wps) {
-    pat_copy_pos(w, p.pos);
-    if (!p.own_alt) ds_wr32(pat_at(w, MWP_ALT), static_cast<uint32_t>(p.alt));
-    w = pat_at(w, MWP_BYTES);
-  }
-  ds_wr16(pat_at(flight, FS_WAYPOINTS), n);
-  ds_wr16(pat_at(flight, FS_WP_PTR), block);
-}
-// The same from a list of n positions, all at one altitude but where a
-// position keeps its own.
-void set_route(uint16_t flight, const PatWp* wps, int n) {
-  const uint16_t block = xmalloc(static_cast<uint16_t>(n * MWP_BYTES));
-  for (int i = 0; i < n; ++i) {
-    const uint16_t w = pt(block, i);
-    pat_copy_pos(w, wps[i].pos);
-    if (!wps[i].own_alt) ds_wr32(pat_at(w, MWP_ALT), static_cast<uint32_t>(wps[i].alt));
-  }
-  ds_wr16(pat_at(flight, FS_WAYPOINTS), static_cast<uint16_t>(n));
-  ds_wr16(pat_at(flight, FS_WP_PTR), block);
-}
-
 void set_orders(uint16_t flight, uint8_t orders, uint8_t target_kind, int16_t target, uint8_t gen_byte) {
   ds_wr8(pat_at(flight, FS_ORDERS), orders);
   ds_wr8(pat_at(flight, FS_TARGET_KIND), target_kind);
@@ -79,16 +41,6 @@ void set_orders(uint16_t flight, uint8_t orders, uint8_t target_kind, int16_t ta
 int16_t type_of(uint16_t flight) { return static_cast<int16_t>(ds_rd16(pat_at(flight, FS_TYPE))); }
 int16_t count_of_side(int side) { return static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(LM_FLIGHT_COUNTS + 2 * side))); }
 
-// Reset, header bytes 0 and 1, set-up and the three tables opened.
-void frame_open(uint8_t type, int16_t service, int16_t mode) {
-  mission_reset();
-  ds_wr8(mm_header(MH_MODE), static_cast<uint8_t>(mode));
-  ds_wr8(mm_header(MH_TYPE), type);
-  mission_setup(static_cast<int8_t>(service));
-  wldfgen_open();
-  missinf_open();
-  flight_open();
-}
 void frame_close(int16_t mode, int8_t service, int8_t enemy_svc, uint8_t enemy_kind) {
   if (mode == MODE_QUICK) {
     acl_build(service, PATROL_ACL_PLAYER, 0, 0);
@@ -118,7 +70,7 @@ int32_t clamp_to_map(int32_t v) {
 }
 
 // Sum of the plane distances along the first n route points.
-int32_t route_length(const PatWp* route, int n) {
+int32_t route_length(const GenWaypoint* route, int n) {
   uint32_t total = 0;
   for (int i = 1; i < n; ++i) total += dist(pat_ds_far(route[i - 1].pos), pat_ds_far(route[i].pos));
   return static_cast<int32_t>(total);
@@ -128,7 +80,7 @@ int32_t route_length(const PatWp* route, int n) {
 
 void mission_cap(int16_t service, int16_t mode) {
   const StackMark mark;
-  frame_open(MT_PATROL, service, mode);
+  gen_frame_open(MT_PATROL, service, mode);
   const int8_t enemy_svc = set_services(service);
   const uint16_t base = stk_alloc(MWP_BYTES), enemy_base = stk_alloc(MWP_BYTES);
   const uint16_t player = mm_flight(0, 0);
@@ -158,7 +110,7 @@ void mission_cap(int16_t service, int16_t mode) {
     const int16_t k = rng_below(3);
     if (k == 1) m = lmid(m, cnext);
     if (k == 2) m = lmid(ci, m);
-    pat_copy_pos(pt(LM_CAP_ENEMY_POINTS, i), m);
+    gen_copy_pos(pt(LM_CAP_ENEMY_POINTS, i), m);
   }
   for (int i = 0; i < 4; ++i)
     for (uint16_t axis : {MWP_X, MWP_Y}) {
@@ -169,9 +121,9 @@ void mission_cap(int16_t service, int16_t mode) {
 
   const int32_t a = ac_cruise_alt(type_of(player));
   const uint16_t c0 = pt(LM_CAP_CORNERS, 0);
-  pat_set_waypoints(player, {own(base), with_alt(c0, a), with_alt(pt(LM_CAP_CORNERS, 1), a),
-                         with_alt(pt(LM_CAP_CORNERS, 2), a), with_alt(pt(LM_CAP_CORNERS, 3), a), with_alt(c0, a),
-                         with_alt(base, PATROL_HOME_ALT)});
+  gen_set_waypoints(player, {gen_own(base), gen_at_alt(c0, a), gen_at_alt(pt(LM_CAP_CORNERS, 1), a),
+                         gen_at_alt(pt(LM_CAP_CORNERS, 2), a), gen_at_alt(pt(LM_CAP_CORNERS, 3), a), gen_at_alt(c0, a),
+                         gen_at_alt(base, PATROL_HOME_ALT)});
   set_orders(player, CAP_PLAYER_ORDERS, TK_FLIGHT, count_of_side(0), 0);
   // Every enemy flight gets one heading: from the first enemy point toward
   // the second slot, which a single enemy flight leaves as an earlier
@@ -180,7 +132,7 @@ void mission_cap(int16_t service, int16_t mode) {
       static_cast<uint8_t>(heading(pat_ds_far(pt(LM_CAP_ENEMY_POINTS, 0)), pat_ds_far(pt(LM_CAP_ENEMY_POINTS, 1))) >> 8);
   for (int i = 0; i < n; ++i) {
     const uint16_t f = mm_flight(1, i);
-    pat_set_waypoints(f, {with_alt(pt(LM_CAP_ENEMY_POINTS, i), a), with_alt(base, a)});
+    gen_set_waypoints(f, {gen_at_alt(pt(LM_CAP_ENEMY_POINTS, i), a), gen_at_alt(base, a)});
     set_orders(f, 0, TK_FLIGHT, 0, PATROL_ENEMY_GEN_BYTE);
     ds_wr8(pat_at(f, FS_HEADING), enemy_heading);
   }
@@ -189,7 +141,7 @@ void mission_cap(int16_t service, int16_t mode) {
 
 void mission_fswp(int16_t service, int16_t mode) {
   const StackMark mark;
-  frame_open(MT_SWEEP, service, mode);
+  gen_frame_open(MT_SWEEP, service, mode);
   const int8_t enemy_svc = set_services(service);
   const uint16_t b0 = stk_alloc(MWP_BYTES), b1 = stk_alloc(MWP_BYTES);
   const uint16_t r1 = stk_alloc(MWP_BYTES), mids = stk_alloc(2 * MWP_BYTES);
@@ -213,13 +165,13 @@ void mission_fswp(int16_t service, int16_t mode) {
   const int32_t range = ac_range(type_of(player));
   const int32_t rc = range < FSWP_RANGE_CAP ? range : FSWP_RANGE_CAP;
   const int32_t d = idiv32(sub32(mul32(PATROL_RANGE_UNIT, rc), idiv32(mul32(FSWP_RANGE_CUT, rc), 100)), legs);
-  const PatWp four[4] = {own(b0), with_alt(r1, a), with_alt(b1, a), with_alt(b0, PATROL_HOME_ALT)};
-  const PatWp three[3] = {own(b0), with_alt(b1, a), with_alt(b0, PATROL_HOME_ALT)};
+  const GenWaypoint four[4] = {gen_own(b0), gen_at_alt(r1, a), gen_at_alt(b1, a), gen_at_alt(b0, PATROL_HOME_ALT)};
+  const GenWaypoint three[3] = {gen_own(b0), gen_at_alt(b1, a), gen_at_alt(b0, PATROL_HOME_ALT)};
   if (legs == 4) {
     project(pat_ds_far(b1), FSWP_APPROACH_BEARING, d, r1);
     ds_wr32(pat_at(r1, MWP_ALT), static_cast<uint32_t>(a));
   }
-  const PatWp* route = legs == 4 ? four : three;
+  const GenWaypoint* route = legs == 4 ? four : three;
   int32_t total = route_length(route, legs);
   if (total > mul32(add32(range, ac_range_ext(type_of(player))), PATROL_RANGE_UNIT)) {
     legs = 3;
@@ -234,10 +186,10 @@ void mission_fswp(int16_t service, int16_t mode) {
   uint16_t points[3] = {b1, pt(mids, 0), pt(mids, 1)};
   for (int i = 1; i < n; ++i) {
     const int k = (legs == 3 ? 0 : rng_below(static_cast<int16_t>(legs - 2))) + i;
-    pat_copy_pos(points[i], lmid(b1, route[k].pos));
+    gen_copy_pos(points[i], lmid(b1, route[k].pos));
   }
 
-  set_route(player, route, legs);
+  gen_set_waypoints(player, route, legs);
   set_orders(player, FSWP_PLAYER_ORDERS, TK_FLIGHT, count_of_side(0), 0);
   // The enemy flights guard the last place. With none recorded (a carrier
   // for the player's base, and neither an enemy base nor a ground target
@@ -258,7 +210,7 @@ void mission_fswp(int16_t service, int16_t mode) {
       ds_wr8(pat_at(f, FS_BASE_SHIP), 1);
       ds_wr16(pat_at(f, FS_BASE), static_cast<uint16_t>(guard));
     }
-    pat_set_waypoints(f, {with_alt(points[i], e)});
+    gen_set_waypoints(f, {gen_at_alt(points[i], e)});
     ds_wr8(pat_at(f, FS_HEADING), static_cast<uint8_t>(heading(pat_ds_far(points[i]), pat_ds_far(b0)) >> 8));
     set_orders(f, 0, guard_kind, guard, PATROL_ENEMY_GEN_BYTE);
     ds_wr8(pat_at(f, FS_LOADOUT), FSWP_ENEMY_LOADOUT);
@@ -267,7 +219,7 @@ void mission_fswp(int16_t service, int16_t mode) {
 }
 
 void mission_scrm(int16_t service, int16_t mode) {
-  frame_open(MT_SCRAMBLE, service, mode);
+  gen_frame_open(MT_SCRAMBLE, service, mode);
   const int8_t enemy_svc = enemy_service(static_cast<int8_t>(service));
   const uint16_t player = mm_flight(0, 0);
   ds_wr8(pat_at(player, FS_SERVICE), static_cast<uint8_t>(service));
@@ -280,7 +232,7 @@ void mission_scrm(int16_t service, int16_t mode) {
   uint16_t h = heading(pat_ds_far(LM_SCRM_PLAYER_BASE), pat_ds_far(LM_SCRM_ENEMY_BASE));
 
   // The player defends the own base: a place, or the carrier's ship group.
-  pat_set_waypoints(player, {own(LM_SCRM_PLAYER_BASE)});
+  gen_set_waypoints(player, {gen_own(LM_SCRM_PLAYER_BASE)});
   const uint8_t defend_kind = ds_rd8(pat_at(player, FS_BASE_SHIP)) == 0 ? TK_PLACE : TK_SHIP_GROUP;
   const auto defend = static_cast<int16_t>(ds_rd16(pat_at(player, FS_BASE)));
   set_orders(player, SCRM_PLAYER_ORDERS, defend_kind, defend, 0);
@@ -297,8 +249,8 @@ void mission_scrm(int16_t service, int16_t mode) {
     project(pat_ds_far(LM_SCRM_PLAYER_BASE), h, heavy_first ? add32(run, SCRM_CLASS3_EXTRA) : run, LM_SCRM_ENEMY_START);
     h = heading(pat_ds_far(LM_SCRM_ENEMY_START), pat_ds_far(LM_SCRM_PLAYER_BASE));
     ds_wr8(pat_at(f, FS_HEADING), static_cast<uint8_t>(h >> 8));
-    pat_set_waypoints(f, {with_alt(LM_SCRM_ENEMY_START, alt), with_alt(LM_SCRM_PLAYER_BASE, alt),
-                      with_alt(LM_SCRM_ENEMY_BASE, PATROL_HOME_ALT)});
+    gen_set_waypoints(f, {gen_at_alt(LM_SCRM_ENEMY_START, alt), gen_at_alt(LM_SCRM_PLAYER_BASE, alt),
+                      gen_at_alt(LM_SCRM_ENEMY_BASE, PATROL_HOME_ALT)});
     set_orders(f, SCRM_RAID_ORDERS, defend_kind, defend, 0);
     const auto low_type = static_cast<int8_t>(type_of(f));
     ds_wr8(pat_at(f, FS_LOADOUT), static_cast<uint8_t>(ord_pick(ds_rd8(mm_header(MH_TYPE)), low_type, 0, 1)));

@@ -10,6 +10,7 @@
 #include "campaign/aircraft.h"
 #include "campaign/angles.h"
 #include "campaign/flight_types.h"
+#include "campaign/generator_frame.h"
 #include "campaign/generator_tables.h"
 #include "campaign/mission_build.h"
 #include "campaign/mission_info.h"
@@ -28,36 +29,9 @@ uint16_t sk_at(uint16_t base, uint16_t field) { return static_cast<uint16_t>(bas
 far_ptr sk_ds_far(uint16_t off) { return make_far(cur_dgroup, off); }
 int16_t sk_rd_i16(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
 
-void sk_copy_pos(uint16_t dst, uint16_t src) {
-  for (uint16_t k = 0; k < MWP_BYTES; k += 4) ds_wr32(sk_at(dst, k), ds_rd32(sk_at(src, k)));
-}
 // A zeroed 12-byte position on the data-segment stack.
 uint16_t stack_pos() { return memzero(stk_alloc(MWP_BYTES), MWP_BYTES); }
 uint8_t heading_byte(uint16_t from, uint16_t to) { return static_cast<uint8_t>(heading(sk_ds_far(from), sk_ds_far(to)) >> 8); }
-
-// A flight's waypoints: the positions given, each with the altitude given
-// or, without one, its own.
-constexpr std::optional<int32_t> KEEP_ALT = std::nullopt;
-struct sk_Wp {
-  uint16_t pos;
-  std::optional<int32_t> alt;
-};
-void sk_set_waypoints(uint16_t flight, std::initializer_list<sk_Wp> wps) {
-  const auto n = static_cast<uint16_t>(wps.size());
-  const uint16_t block = xmalloc(static_cast<uint16_t>(n * MWP_BYTES));
-  uint16_t w = block;
-  for (const sk_Wp& p : wps) {
-    sk_copy_pos(w, p.pos);
-    if (p.alt) ds_wr32(sk_at(w, MWP_ALT), static_cast<uint32_t>(*p.alt));
-    w = sk_at(w, MWP_BYTES);
-  }
-  ds_wr16(sk_at(flight, FS_WAYPOINTS), n);
-  ds_wr16(sk_at(flight, FS_WP_PTR), block);
-}
-void sk_set_target(uint16_t flight, uint8_t kind, int16_t index) {
-  ds_wr8(sk_at(flight, FS_TARGET_KIND), kind);
-  ds_wr16(sk_at(flight, FS_TARGET), static_cast<uint16_t>(index));
-}
 
 int8_t flight_class(uint16_t flight) { return static_cast<int8_t>(ds_rd8(sk_at(flight, FS_CLASS))); }
 int16_t flight_type(uint16_t flight) { return sk_rd_i16(sk_at(flight, FS_TYPE)); }
@@ -77,13 +51,7 @@ int32_t band_ceiling(int16_t type) {
 // The frame of both types: model cleared, header, set-up, the three
 // tables open, the services of sides 0 and 1. Returns the enemy service.
 int8_t strike_frame(int16_t service, int16_t mode, uint8_t type) {
-  mission_reset();
-  ds_wr8(mm_header(MH_MODE), static_cast<uint8_t>(mode));
-  ds_wr8(mm_header(MH_TYPE), type);
-  mission_setup(static_cast<int8_t>(service));
-  wldfgen_open();
-  missinf_open();
-  flight_open();
+  gen_frame_open(type, service, mode);
   const int8_t enemy = enemy_service(static_cast<int8_t>(service));
   ds_wr8(sk_at(mm_flight(0, 0), FS_SERVICE), static_cast<uint8_t>(service));
   ds_wr8(sk_at(mm_flight(1, 0), FS_SERVICE), static_cast<uint8_t>(enemy));
@@ -135,11 +103,11 @@ Target strike_target(uint8_t kind, uint16_t count_at) {
 // 10,000.
 void lay_player(uint16_t b0, uint16_t t, int32_t a, uint8_t heading_b, Target target) {
   const uint16_t f = mm_flight(0, 0);
-  sk_set_waypoints(f, {{b0, KEEP_ALT}, {t, a}, {b0, STRIKE_BASE_ALT}});
+  gen_set_waypoints(f, {gen_own(b0), gen_at_alt(t, a), gen_at_alt(b0, STRIKE_BASE_ALT)});
   ds_wr8(sk_at(f, FS_HEADING), heading_b);
   ds_wr8(sk_at(f, FS_ORDERS), STRIKE_ORDERS);
   ds_wr8(sk_at(f, FS_GEN_BYTE), 0);
-  sk_set_target(f, target.kind, target.index);
+  gen_set_target(f, target.kind, target.index);
 }
 
 // The patrol over point Q: the midpoint M of B0 and T when the test
@@ -150,17 +118,17 @@ void lay_patrol(uint16_t b0, uint16_t t, uint16_t from, int32_t alt, Target targ
   StackMark mark;
   const uint16_t f = mm_flight(1, 0);
   const uint16_t m = stack_pos(), q3 = stack_pos();
-  sk_copy_pos(m, lmid(b0, t));
-  sk_copy_pos(q3, lmid(t, m));
+  gen_copy_pos(m, lmid(b0, t));
+  gen_copy_pos(q3, lmid(t, m));
   const uint16_t q = dist(sk_ds_far(from), sk_ds_far(q3)) < STRIKE_PATROL_NEAR ? m : q3;
   const int16_t type = flight_type(f);
   if (band_ceiling(type) < alt) alt = ac_cruise_alt(type);
-  sk_set_waypoints(f, {{q, alt}});
+  gen_set_waypoints(f, {gen_at_alt(q, alt)});
   ds_wr8(sk_at(f, FS_HEADING), heading_byte(t, b0));
   ds_wr8(sk_at(f, FS_ORDERS), STRIKE_PATROL_ORDERS);
   ds_wr8(sk_at(f, FS_LOADOUT), STRIKE_PATROL_LOADOUT);
   ds_wr8(sk_at(f, FS_GEN_BYTE), STRIKE_PATROL_GEN_BYTE);
-  sk_set_target(f, target.kind, target.index);
+  gen_set_target(f, target.kind, target.index);
 }
 
 // The fighter escort (side 2): added now, it flies the player's route and
@@ -169,11 +137,11 @@ void add_escort(int8_t service, uint16_t b0, uint16_t t, int32_t a, uint8_t head
   const uint16_t f = mm_flight(2, 0);
   ds_wr16(sk_at(f, FS_SQUADRON), 0xFFFF);
   add_flight(service, 2, 0);
-  sk_set_waypoints(f, {{b0, STRIKE_BASE_ALT}, {t, a}, {b0, STRIKE_BASE_ALT}});
+  gen_set_waypoints(f, {gen_at_alt(b0, STRIKE_BASE_ALT), gen_at_alt(t, a), gen_at_alt(b0, STRIKE_BASE_ALT)});
   ds_wr8(sk_at(f, FS_HEADING), heading_b);
   ds_wr8(sk_at(f, FS_ORDERS), STRIKE_ESCORT_ORDERS);
   ds_wr8(sk_at(f, FS_GEN_BYTE), 0);
-  sk_set_target(f, TK_FLIGHT, 0);
+  gen_set_target(f, TK_FLIGHT, 0);
 }
 
 }  // namespace

@@ -240,7 +240,7 @@ class Strikes : public ::testing::TestWithParam<int> {
 
 }  // namespace
 
-// The Part's order on this world for service A, the values r, e, j and the
+// The generator's order on this world for service A, the values r, e, j and the
 // weather read at their places. The target: its class (a ground target of
 // class 0 is drawn among two, the depot and the target at the field;
 // classes 1 and 2 have one candidate each; the convoy of class 1 is the
@@ -292,7 +292,7 @@ Walk walk(const Draws& d, int type, bool class0_target, bool new_loadout, int pl
 }
 
 // Seeds until each of patrol and escort has been seen present and absent:
-// every draw in the Part's order, and the layout by the rules.
+// every draw in the generator's order, and the layout by the rules.
 TEST_P(Strikes, DrawsInOrderAndLaysOutPlayerPatrolAndEscort) {
   std::set<std::pair<bool, bool>> seen;
   for (uint16_t seed = 1; seed < 200 && seen.size() < 4; ++seed) {
@@ -387,7 +387,7 @@ TEST_P(StrikesEverySeed, EndWithEveryIndexInsideItsCount) {
 INSTANTIATE_TEST_SUITE_P(BothTypesBothWorlds, StrikesEverySeed,
                          ::testing::Combine(::testing::Values(MT_ANTI_SHIP, MT_GROUND), ::testing::Bool()));
 
-// No convoy in reach and no ship group at all: the Part's target index
+// No convoy in reach and no ship group at all: the plain target index
 // (the ship-group count less one) would be -1; the strike and the patrol
 // aim at the player's base instead, the waypoint where the placement left
 // its -1s.

@@ -1,0 +1,30 @@
+// What the mission-type generators share: the frame's opening (model
+// cleared, header mode and type, set-up, the three tables opened), a
+// flight's waypoint list and target, and 12-byte positions copied.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+// A waypoint of a list being made: a 12-byte position in the data segment,
+// at its own altitude or at the one given.
+struct GenWaypoint {
+  uint16_t pos;
+  bool own_alt;
+  int32_t alt;
+};
+inline GenWaypoint gen_own(uint16_t pos) { return {pos, true, 0}; }
+inline GenWaypoint gen_at_alt(uint16_t pos, int32_t alt) { return {pos, false, alt}; }
+
+// mission_reset; header byte 0 = mode, byte 1 = type; mission_setup of the
+// service; the world-generation, mission-information and flight tables
+// opened.
+void gen_frame_open(uint8_t type, int16_t service, int16_t mode);
+// The flight's waypoint list, new from the near heap; a list the flight
+// had is released first.
+void gen_set_waypoints(uint16_t flight, const GenWaypoint* wps, int n);
+void gen_set_waypoints(uint16_t flight, std::initializer_list<GenWaypoint> wps);
+// The flight's target kind and index.
+void gen_set_target(uint16_t flight, uint8_t kind, int16_t index);
+// A 12-byte position copied.
+void gen_copy_pos(uint16_t dst, uint16_t src);
