@@ -29,7 +29,8 @@ function(vrnh_fuzz_subsystem out rel)
 endfunction()
 
 # vrnh_fuzz_object(OUT SOURCE): the object of a source. A product source's is
-# picked out of its subsystem's objects; a test-kit source or the fuzz
+# picked out of its subsystem's objects (compiled on its own, not in a
+# batch); a test-kit source or the fuzz
 # targets' common code gets an object library of its own, compiled once
 # however many targets list it.
 function(vrnh_fuzz_object out rel)
@@ -38,6 +39,9 @@ function(vrnh_fuzz_object out rel)
   endif()
   if(rel MATCHES "^src/")
     vrnh_fuzz_subsystem(lib ${rel})
+    # Its own object, outside the subsystem's batches (VRNH_UNITY_TESTS).
+    cmake_path(SET abs NORMALIZE "${vrnh_fuzz_top}/${rel}")
+    set_source_files_properties(${abs} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     string(REPLACE "." "\\." pattern "/${rel}.o$")
     set(${out} "$<FILTER:$<TARGET_OBJECTS:${lib}>,INCLUDE,${pattern}>" PARENT_SCOPE)
     return()

@@ -46,6 +46,7 @@ constexpr const char* READY_BASES[] = {"MISS", "TRN"};
 std::vector<int16_t> g_types_override;
 std::FILE* g_trace_file = nullptr;
 
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);

@@ -43,7 +43,7 @@ constexpr int16_t CROSSED_MUL = 75;
 constexpr unsigned CROSSED_SHIFT = 7;
 // The tail test's windows.
 constexpr uint32_t TAIL_NEAR = 300, TAIL_FAR = 6999;
-constexpr int16_t GUNN_TAIL_PITCH_LO = -2800, TAIL_PITCH_HI = 2799;
+constexpr int16_t GUNN_TAIL_PITCH_LO = -2800, GUNN_TAIL_PITCH_HI = 2799;
 constexpr int16_t TAIL_HEADING_LO = -4000, TAIL_HEADING_HI = 3999;
 constexpr uint16_t SCATTER_MASK = 0x7F;
 constexpr uint16_t QUALITY_MASK = 0xFF;
@@ -352,7 +352,7 @@ int16_t on_tail(uint16_t a, uint16_t b, uint16_t dir) {
   if (d < TAIL_NEAR || d > TAIL_FAR) return 0;
   for (const uint16_t plane : {a, b}) {
     const int16_t dp = rel_pitch(dir, plane), dh = rel_heading(dir, plane);
-    if (dp < GUNN_TAIL_PITCH_LO || dp > TAIL_PITCH_HI || dh < TAIL_HEADING_LO || dh > TAIL_HEADING_HI) return 0;
+    if (dp < GUNN_TAIL_PITCH_LO || dp > GUNN_TAIL_PITCH_HI || dh < TAIL_HEADING_LO || dh > TAIL_HEADING_HI) return 0;
   }
   return 1;
 }
