@@ -276,6 +276,9 @@ def file_names(path, public=False):
                 if public:
                     if d and not scopes:
                         names.setdefault(d[0], d[1])
+                        if d[1] == 'variable':
+                            for extra in later_declarators(head):
+                                names.setdefault(extra, 'variable')
                 elif d and (d[2] or any(scopes)) and d[1] != 'type':
                     names.setdefault(d[0], d[1])
                     if d[1] == 'variable':
