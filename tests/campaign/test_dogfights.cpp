@@ -30,6 +30,7 @@
 #include "kit/kit_lm_bases.h"
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_dogfights.h"
+#include "kit/kit_lm_model_counts.h"
 #include "kit/kit_lm_quick_missions.h"
 #include "kit/kit_lm_scan_run.h"
 #include "kit/kit_lm_strings.h"
@@ -345,30 +346,9 @@ TEST_F(SquadronDogfight, BothSquadronsMeetOverTheMidpointOfTheirBases) {
   EXPECT_EQ(seen.size(), 3u);
 }
 
-// What a generated model implies for the flight program's scan of its
-// script: planes, flights and ship groups, places, waypoints of both.
-struct Implied {
-  uint16_t planes = 0, groups = 0, ship_groups = 0, places = 0, waypoints = 0;
-};
-Implied implied() {
-  Implied m;
-  for (int side = 0; side < MM_SIDES; ++side)
-    for (int j = 0; j < i16(static_cast<uint16_t>(LM_FLIGHT_COUNTS + 2 * side)); ++j) {
-      const uint16_t f = mm_flight(side, j);
-      m.planes = static_cast<uint16_t>(m.planes + i16(at(f, FS_PLANES)));
-      m.waypoints = static_cast<uint16_t>(m.waypoints + i16(at(f, FS_WAYPOINTS)));
-      ++m.groups;
-    }
-  m.ship_groups = ds_rd16(LM_SHIP_GROUP_COUNT);
-  for (int k = 0; k < m.ship_groups; ++k)
-    m.waypoints = static_cast<uint16_t>(m.waypoints + i16(at(mm_ship_group(k), SG_WAYPOINTS)));
-  m.groups = static_cast<uint16_t>(m.groups + m.ship_groups);
-  m.places = ds_rd16(LM_PLACE_COUNT);
-  return m;
-}
 struct Generated {
   kit::Bytes script;
-  Implied want;
+  kit::ModelCounts want;
   int variant = 0;
 };
 // Quick missions of the type built and written until every start geometry
@@ -381,7 +361,7 @@ std::vector<Generated> each_geometry(kit::LmGame& g, int16_t type, int16_t varia
     lm_rng_seed(seed);
     mission_build(type, variant, MODE_QUICK);
     const int v = ds_rd8(mm_header(MH_VARIANT));
-    if (seen.insert(v).second) out.push_back({kit::run_script_writer(g), implied(), v});
+    if (seen.insert(v).second) out.push_back({kit::run_script_writer(g), kit::lm_model_counts(), v});
     lm_mission_free_3164();
   }
   return out;

@@ -32,6 +32,7 @@
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_kamikaze.h"
+#include "kit/kit_lm_model_counts.h"
 #include "kit/kit_lm_quick_missions.h"
 #include "kit/kit_lm_scan_run.h"
 #include "kit/kit_lm_worldpos.h"
@@ -496,7 +497,7 @@ INSTANTIATE_TEST_SUITE_P(Reach, InterceptMission, ::testing::Values(false, true)
 struct Written {
   std::string what;
   kit::Bytes script;
-  kit::LmkImplied want;
+  kit::ModelCounts want;
 };
 // The player's seat of a quick mission in a flight of four (place 3), as
 // the mission build gives it.
@@ -518,7 +519,7 @@ TEST(EscortScripts, EveryTypePassesTheFlightProgramsScan) {
     for (const int8_t s : {kit::LMC_SERVICE_A, kit::LMC_SERVICE_B}) {
       ds_wr16(LM_SEED_WORD, 4);
       mission_build(type, s, MODE_QUICK);
-      out.push_back({"type " + std::to_string(type) + " service " + std::to_string(s), kit::run_script_writer(g), kit::lmk_implied()});
+      out.push_back({"type " + std::to_string(type) + " service " + std::to_string(s), kit::run_script_writer(g), kit::lm_model_counts()});
       lm_mission_free_3164();
     }
     if (type == MT_INTERCEPT) {
@@ -550,7 +551,7 @@ TEST(EscortScripts, EveryTypePassesTheFlightProgramsScan) {
       missinf_close();
       wldfgen_close();
       ASSERT_EQ(ds_rd8(mm_header(MH_TYPE)), MT_KAMIKAZE);
-      out.push_back({"kamikaze", kit::run_script_writer(g), kit::lmk_implied()});
+      out.push_back({"kamikaze", kit::run_script_writer(g), kit::lm_model_counts()});
       lm_mission_free_3164();
     }
     wd_close();

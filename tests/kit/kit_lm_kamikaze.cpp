@@ -82,24 +82,6 @@ void lmk_install_world(LmGame& g, const MiniCampaign& mc, int16_t type) {
     ds_wr16(static_cast<uint16_t>(LM_ESCT_ENEMY_WEIGHTS + 2 * i), LMK_ESCORT_ENEMY_WEIGHTS[i]);
 }
 
-LmkImplied lmk_implied() {
-  LmkImplied m;
-  const auto rd = [](uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); };
-  for (int side = 0; side < MM_SIDES; ++side)
-    for (int j = 0; j < rd(static_cast<uint16_t>(LM_FLIGHT_COUNTS + 2 * side)); ++j) {
-      const uint16_t f = mm_flight(side, j);
-      m.planes = static_cast<uint16_t>(m.planes + rd(static_cast<uint16_t>(f + FS_PLANES)));
-      m.waypoints = static_cast<uint16_t>(m.waypoints + rd(static_cast<uint16_t>(f + FS_WAYPOINTS)));
-      ++m.groups;
-    }
-  m.ship_groups = ds_rd16(LM_SHIP_GROUP_COUNT);
-  for (int k = 0; k < m.ship_groups; ++k)
-    m.waypoints = static_cast<uint16_t>(m.waypoints + rd(static_cast<uint16_t>(mm_ship_group(k) + SG_WAYPOINTS)));
-  m.groups = static_cast<uint16_t>(m.groups + m.ship_groups);
-  m.places = ds_rd16(LM_PLACE_COUNT);
-  return m;
-}
-
 void lmk_plant_writer(LmGame& g) {
   lm_plant_data_file(g, LM_RANK_BASE, LM_RANK_EXT, "RANKS", "DAT",
                      lm_rank_file({{"A0", static_cast<uint8_t>(LMC_SERVICE_A), 0, 0},

@@ -49,12 +49,6 @@ void lmk_install_world(LmGame& g, const MiniCampaign& mc, int16_t type);
 // gives them, for the type.
 void lmk_install_quick_records(const LmGame& g, int16_t type);
 
-// What the generated model implies for the flight program's scan of its
-// script: planes, flights and ship groups, places, waypoints of both.
-struct LmkImplied {
-  uint16_t planes = 0, groups = 0, ship_groups = 0, places = 0, waypoints = 0;
-};
-LmkImplied lmk_implied();
 // After install: the writer's files (kit_lm_scan_run) with the escort's
 // flight plan of five lines, and a rank file with a rank of each kit
 // service.
