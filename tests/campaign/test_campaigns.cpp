@@ -118,7 +118,7 @@ TEST_F(Campaigns, AvailableAfterLooksAtTheSelectedModuleOnly) {
   } cases[] = {
       {s0, a, 1}, {static_cast<uint16_t>(s0 + 1), a, 1},  // the second campaign is open to both
       {s1, b, 1}, {static_cast<uint16_t>(s1 + 1), a, 0},  {static_cast<uint16_t>(s1 + 1), b, 0},
-      {0, 0, 0},
+      {0, 2, 0},  // a service no campaign is open to
   };
   for (const auto& k : cases) EXPECT_EQ(campaign_available_after(k.day, k.service), k.want) << k.day << " " << k.service;
   campaign_load(2);

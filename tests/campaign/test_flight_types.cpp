@@ -112,10 +112,10 @@ TEST_F(LmFlightTypes, DistinctFormationsLatestFirst) {
 
 TEST_F(LmFlightTypes, LookupsOutsideTheListStop) {
   flight_open();
-  // Service 0 has no elements: the shell stops rather than read through a
+  // Service 2 has no elements: the shell stops rather than read through a
   // null element.
-  EXPECT_EQ(kit::lm_stop_text([] { flight_planes(0, 0, 100); }),
-            "flight_planes: the flight file gives service 0 no elements to look up");
+  EXPECT_EQ(kit::lm_stop_text([] { flight_planes(2, 0, 100); }),
+            "flight_planes: the flight file gives service 2 no elements to look up");
   EXPECT_EQ(kit::lm_stop_text([] { flight_formation(2, 0, 100); }),
             "flight_formation: the flight file gives service 2 no elements to look up");
   EXPECT_EQ(flight_formations(0, 0, 100, g.str("xxxx")), 0);

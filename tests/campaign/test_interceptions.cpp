@@ -491,6 +491,72 @@ TEST_P(InterceptMission, NoTargetMeansThePlayersHome) {
 INSTANTIATE_TEST_SUITE_P(Reach, InterceptMission, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "BeyondReach" : "WithinReach"; });
 
+// The interception of service 0 (the kit's service A) turns into a kamikaze
+// raid after day 16,364 on a draw below 66 out of 100, made right after the
+// player's loadout; on day 16,364 itself, and for another service, nothing
+// is drawn there and the interception stays one.
+TEST(InterceptKamikazeChoice, ServiceZeroAfterItsDayDrawsTheRaid) {
+  ASSERT_EQ(A, KAMI_SERVICE);
+  kit::LmGame g;
+  kit::MiniCampaign mc;
+  kit::lmk_add_world(mc, kit::lmk_kamikaze_types());
+  kit::lmk_install_world(g, mc, MT_INTERCEPT);
+  const auto build = [](int8_t service, uint16_t seed) {
+    lm_mission_free_3164();
+    ds_wr16(LM_SEED_WORD, seed);
+    draws.clear();
+    sd_rng_trace = record_draw;
+    mission_build(MT_INTERCEPT, service, MODE_QUICK);
+    sd_rng_trace = nullptr;
+  };
+  // The bounds up to the player's loadout: the quick record, time of day,
+  // weather, enemy service, the ace, three or four skills, the loadout.
+  const auto player_draws = [] { return static_cast<size_t>(5 + (draws[4].second <= 66 ? 3 : 4) + 1); };
+  const struct {
+    uint16_t day;
+    int8_t service;
+    bool choice;
+  } cases[] = {
+      {16365, A, true},
+      {16364, A, false},
+      {16365, kit::LMC_SERVICE_B, false},
+  };
+  for (const auto& c : cases) {
+    kit::lmk_install_quick_records(g, MT_INTERCEPT, c.day);
+    int raids = 0, interceptions = 0;
+    for (uint16_t seed = 1; seed <= 24; ++seed) {
+      SCOPED_TRACE(testing::Message() << "day " << c.day << " service " << int{c.service} << " seed " << seed);
+      build(c.service, seed);
+      ASSERT_EQ(ds_rd16(mm_header(MH_DAY)), c.day);
+      const size_t k = player_draws();
+      ASSERT_GT(draws.size(), k);
+      const uint8_t type = ds_rd8(mm_header(MH_TYPE));
+      if (!c.choice) {
+        EXPECT_EQ(type, MT_INTERCEPT);
+        ++interceptions;
+        continue;
+      }
+      ASSERT_EQ(draws[k].first, 100);
+      const bool raid = draws[k].second < 66;
+      EXPECT_EQ(type, raid ? MT_KAMIKAZE : MT_INTERCEPT);
+      // The raid's first draw of its own: one of the kamikaze file's five
+      // entries, after the raiders' adder.
+      if (raid) {
+        EXPECT_NE(std::find_if(draws.begin() + static_cast<std::ptrdiff_t>(k) + 1, draws.end(),
+                               [](const auto& d) { return d.first == KAMI_DRAW; }),
+                  draws.end());
+      }
+      ++(raid ? raids : interceptions);
+    }
+    if (c.choice) {
+      EXPECT_GT(raids, 0);
+      EXPECT_GT(interceptions, 0);
+    }
+  }
+  lm_mission_free_3164();
+  wd_close();
+}
+
 // Escorts and interceptions of both services, and a kamikaze raid, built
 // and written by the shell, pass the flight program's whole mission scan
 // with the counts their models imply and the player's pilot.

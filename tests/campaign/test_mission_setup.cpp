@@ -212,21 +212,23 @@ TEST_F(MissionSetup, DamagedQuickMissionFilesStop) {
   std::vector<std::vector<kit::QuickRec>> many(4), none(4), other(4);
   many[static_cast<size_t>(a)].assign(37, {MT_PATROL, 0, d});
   other[static_cast<size_t>(a)].assign(3, {MT_SWEEP, 0, d});
-  std::string cut = kit::quick_mission_file(none).substr(0, 3);  // service 1's count cut short
+  const std::string cut = kit::quick_mission_file(none).substr(0, 2 * static_cast<size_t>(a) + 1);  // service A's count cut short
   const struct {
     std::string file;
     int line;
+    int8_t service;
   } cases[] = {
-      {cut, 400},
-      {kit::quick_mission_file(none, {-1, -1, -1, -1}).replace(0, 2, "\xFF\xFF"), 403},  // a count of -1 seeks back past the start
-      {kit::quick_mission_file(none), 415},
-      {kit::quick_mission_file(many), 451},
-      {kit::quick_mission_file(other), 459},
+      {cut, 400, a},
+      // A count of -1 before service B's block seeks back past the start.
+      {kit::quick_mission_file(none, {-1, -1, -1, -1}).replace(0, 2, "\xFF\xFF"), 403, b},
+      {kit::quick_mission_file(none), 415, a},
+      {kit::quick_mission_file(many), 451, a},
+      {kit::quick_mission_file(other), 459, a},
   };
   for (const auto& c : cases) {
     kit::lmqm_write_quick_file(g, 0, c.file);
     begin(MODE_QUICK, MT_PATROL);
-    const std::string s = kit::lm_stop_text([&] { mission_setup(a); });
+    const std::string s = kit::lm_stop_text([&] { mission_setup(c.service); });
     EXPECT_NE(s.find("mission_setup: assertion at line " + std::to_string(c.line)), std::string::npos) << s;
     EXPECT_NE(s.find("not ported"), std::string::npos) << s;
   }

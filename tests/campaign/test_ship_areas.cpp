@@ -178,7 +178,9 @@ TEST_F(LmShipAreas, StopsWithTheirLines) {
   for (const auto& k : cases) EXPECT_EQ(kit::lm_stop_text(k.f), k.want);
   // A day before a class's first weights: nothing to draw from.
   const std::string stop = kit::lm_stop_text([] { ship_pick_class(0, 1, day(3, 1, 42)); });
-  EXPECT_NE(stop.find("no category weights of area 5, service 1 are in force on day"), std::string::npos) << stop;
+  EXPECT_NE(stop.find("no category weights of area 5, service " + std::to_string(kit::LMC_SERVICE_A) + " are in force on day"),
+            std::string::npos)
+      << stop;
   ship_close();
   EXPECT_EQ(ds_rd8(LM_SHIP_OPEN), 0);
   // A file that ends inside a list: the counted stream's report.

@@ -93,8 +93,9 @@ std::string wldfgen_module_file(const std::vector<WorldGenEntry>& ws);
 uint16_t lmc_day(const LmcDate& d);
 
 // ---- The mini campaign ------------------------------------------------------------
-// Services 1 (side 1) and 3 (side 0), with service bits 1 << service.
-inline constexpr int8_t LMC_SERVICE_A = 1, LMC_SERVICE_B = 3;
+// Services 0 (side 1) and 3 (side 0), with service bits 1 << service.
+// Service 0 is the one the interception may turn into a kamikaze raid.
+inline constexpr int8_t LMC_SERVICE_A = 0, LMC_SERVICE_B = 3;
 inline constexpr uint8_t LMC_AREA = 5;
 // World-generation groups 0-3: three entries (bytes 2-7), then pairs.
 inline const std::vector<int8_t> LMC_GROUP_STARTS = {0, 3, 5, 7, 9};

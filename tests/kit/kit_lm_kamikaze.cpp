@@ -63,10 +63,11 @@ void lmk_add_world(MiniCampaign& mc, const std::vector<int16_t>& types, bool bey
     if (e.key == static_cast<uint8_t>(LMC_SERVICE_B)) e.weights = LMK_LAND_ROLES_B;
 }
 
-void lmk_install_quick_records(const LmGame& g, int16_t type) {
+void lmk_install_quick_records(const LmGame& g, int16_t type, uint16_t day) {
+  if (day == 0) day = lmqm_day();
   std::vector<std::vector<QuickRec>> blocks(4);
-  blocks[static_cast<size_t>(LMC_SERVICE_A)].assign(4, {type, LMQM_SQ_A_FIGHTERS, lmqm_day()});
-  blocks[static_cast<size_t>(LMC_SERVICE_B)].assign(4, {type, LMQM_SQ_B_FIGHTERS, lmqm_day()});
+  blocks[static_cast<size_t>(LMC_SERVICE_A)].assign(4, {type, LMQM_SQ_A_FIGHTERS, day});
+  blocks[static_cast<size_t>(LMC_SERVICE_B)].assign(4, {type, LMQM_SQ_B_FIGHTERS, day});
   lmqm_write_quick_file(g, 0, quick_mission_file(blocks));
   lmqm_write_quick_file(g, 2, quick_mission_file(std::vector<std::vector<QuickRec>>(4)));
 }

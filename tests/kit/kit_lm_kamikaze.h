@@ -46,8 +46,8 @@ inline constexpr uint16_t LMK_ESCORT_ENEMY_WEIGHTS[2] = {50, 50};
 // class altitudes and the escort's enemy weights.
 void lmk_install_world(LmGame& g, const MiniCampaign& mc, int16_t type);
 // Rewrites the quick missions of modules 0 and 2 as lmk_install_world
-// gives them, for the type.
-void lmk_install_quick_records(const LmGame& g, int16_t type);
+// gives them, for the type, dated day (lmqm_day() when 0).
+void lmk_install_quick_records(const LmGame& g, int16_t type, uint16_t day = 0);
 
 // After install: the writer's files (kit_lm_scan_run) with the escort's
 // flight plan of five lines, and a rank file with a rank of each kit
