@@ -3,21 +3,18 @@
 // then the model's waypoint blocks freed, a new seed word each time (so
 // every number of enemy flights, route and raid occurs). Reported, not
 // enforced: the aim is 1,000 missions a second of each type; on the kit's
-// game folder they make about 250-330 a second, most of the time spent in
-// the host's lookups of the DOS names of the files every mission opens
-// (quick-mission files of each module, world-position files, tables).
+// game folder, with the host's folder listings kept, they make about
+// 1,350-1,750 a second on the development machine (RelWithDebInfo).
 #include <benchmark/benchmark.h>
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include <cstdint>
 
-#include "campaign/mission_build.h"
 #include "campaign/mission_model.h"
 #include "campaign/world_positions.h"
-#include "core/mem.h"
-#include "dos/shell_services.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_campaign.h"
+#include "kit/kit_lm_probe.h"
 #include "kit/kit_lm_patrols.h"
 
 namespace bench_patrols {
@@ -31,10 +28,7 @@ void BM_MissionBuildPatrols(benchmark::State& state) {
   kit::lmpt_world(g, mc, type);
   uint16_t seed = 0;
   for (auto _ : state) {
-    ds_wr16(LM_SEED_WORD, static_cast<uint16_t>(++seed % 1000 + 1));
-    mission_build(type, kit::LMC_SERVICE_A, MODE_QUICK);
-    script_write(0);
-    lm_mission_free_3164();
+    kit::lmp::build_and_write(type, kit::LMC_SERVICE_A, static_cast<uint16_t>(++seed % 1000 + 1));
   }
   state.SetItemsProcessed(state.iterations());
   wd_close();

@@ -2,23 +2,21 @@
 // flight: mission_build of an anti-shipping strike or a ground attack, then
 // script_write to the game folder, then the model's waypoint blocks freed;
 // a new seed word each time, so patrols and escorts come and go.
-// Reported, not enforced: the issue asks for 1,000 missions a second of
-// each; on the development machine (shared, RelWithDebInfo) about 200 a
-// second, most of the time in the host's file look-ups of the DOS path
-// mapping (each mission loads the quick-mission, world-position, ship and
-// convoy files by name and writes the script).
+// Reported, not enforced: the aim is 1,000 missions a second of each; on
+// the development machine (shared, RelWithDebInfo), with the host's folder
+// listings kept, about 1,000-1,450 a second (each mission loads the
+// quick-mission, world-position, ship and convoy files by name and writes
+// the script).
 #include <benchmark/benchmark.h>
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include <cstdint>
 
-#include "campaign/mission_build.h"
 #include "campaign/mission_model.h"
 #include "campaign/world_positions.h"
-#include "core/mem.h"
-#include "dos/shell_services.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_campaign.h"
+#include "kit/kit_lm_probe.h"
 #include "kit/kit_lm_scan_run.h"
 #include "kit/kit_lm_strikes.h"
 
@@ -34,10 +32,7 @@ void BM_MissionBuildStrike(benchmark::State& state) {
   kit::plant_script_writer(g);
   uint16_t seed = 0;
   for (auto _ : state) {
-    ds_wr16(LM_SEED_WORD, static_cast<uint16_t>(++seed % 1000 + 1));
-    mission_build(type, kit::LMC_SERVICE_A, MODE_QUICK);
-    script_write(0);
-    lm_mission_free_3164();
+    kit::lmp::build_and_write(type, kit::LMC_SERVICE_A, static_cast<uint16_t>(++seed % 1000 + 1));
   }
   state.SetItemsProcessed(state.iterations());
   wd_close();

@@ -24,8 +24,6 @@
 
 namespace {
 
-uint16_t dogf_at(uint16_t base, uint16_t field) { return static_cast<uint16_t>(base + field); }
-far_ptr ds_far(uint16_t off) { return make_far(cur_dgroup, off); }
 
 void add_i32(uint16_t off, int32_t d) { ds_wr32(off, ds_rd32(off) + static_cast<uint32_t>(d)); }
 
@@ -44,47 +42,46 @@ void duel_geometry(const Slots& s, int32_t head_on_offset) {
   gen_copy_pos(s.w0, mid);
   gen_copy_pos(s.w1, mid);
   const auto alt = static_cast<uint32_t>(duel_altitude());
-  for (uint16_t w : {s.w0, s.w1, s.w2, s.w3}) ds_wr32(dogf_at(w, MWP_ALT), alt);
+  for (uint16_t w : {s.w0, s.w1, s.w2, s.w3}) ds_wr32(gen_at(w, MWP_ALT), alt);
   const uint8_t variant = ds_rd8(mm_header(MH_VARIANT));
   if (variant == DUEL_HEAD_ON) {
-    add_i32(dogf_at(s.w0, MWP_X), head_on_offset);
-    add_i32(dogf_at(s.w1, MWP_X), -head_on_offset);
-    ds_wr8(dogf_at(player, FS_HEADING), static_cast<uint8_t>(heading(ds_far(s.w0), ds_far(s.w1)) >> 8));
-    ds_wr8(dogf_at(enemy, FS_HEADING), static_cast<uint8_t>(heading(ds_far(s.w1), ds_far(s.w0)) >> 8));
+    add_i32(gen_at(s.w0, MWP_X), head_on_offset);
+    add_i32(gen_at(s.w1, MWP_X), -head_on_offset);
+    ds_wr8(gen_at(player, FS_HEADING), static_cast<uint8_t>(heading(gen_ds_far(s.w0), gen_ds_far(s.w1)) >> 8));
+    ds_wr8(gen_at(enemy, FS_HEADING), static_cast<uint8_t>(heading(gen_ds_far(s.w1), gen_ds_far(s.w0)) >> 8));
     gen_copy_pos(s.w2, s.w1);
     gen_copy_pos(s.w3, s.w0);
   } else if (variant == DUEL_PLAYER_ABOVE || variant == DUEL_ENEMY_ABOVE) {
-    add_i32(dogf_at(s.w0, MWP_X), DUEL_BEHIND_OFFSET);
-    add_i32(dogf_at(s.w1, MWP_X), -DUEL_BEHIND_OFFSET);
+    add_i32(gen_at(s.w0, MWP_X), DUEL_BEHIND_OFFSET);
+    add_i32(gen_at(s.w1, MWP_X), -DUEL_BEHIND_OFFSET);
     const bool player_above = variant == DUEL_PLAYER_ABOVE;
-    const uint16_t h = player_above ? heading(ds_far(s.w0), ds_far(s.w1)) : heading(ds_far(s.w1), ds_far(s.w0));
-    ds_wr8(dogf_at(player, FS_HEADING), static_cast<uint8_t>(h >> 8));
-    ds_wr8(dogf_at(enemy, FS_HEADING), static_cast<uint8_t>(h >> 8));
-    add_i32(dogf_at(player_above ? s.w0 : s.w1, MWP_ALT), DUEL_ABOVE);
-    project(ds_far(s.w0), h, DUEL_RUN, s.w2);
-    project(ds_far(s.w1), h, DUEL_RUN, s.w3);
+    const uint16_t h = player_above ? heading(gen_ds_far(s.w0), gen_ds_far(s.w1)) : heading(gen_ds_far(s.w1), gen_ds_far(s.w0));
+    ds_wr8(gen_at(player, FS_HEADING), static_cast<uint8_t>(h >> 8));
+    ds_wr8(gen_at(enemy, FS_HEADING), static_cast<uint8_t>(h >> 8));
+    add_i32(gen_at(player_above ? s.w0 : s.w1, MWP_ALT), DUEL_ABOVE);
+    project(gen_ds_far(s.w0), h, DUEL_RUN, s.w2);
+    project(gen_ds_far(s.w1), h, DUEL_RUN, s.w3);
   }
   gen_set_waypoints(player, {gen_own(s.w0), gen_own(s.w2)});
   gen_set_waypoints(enemy, {gen_own(s.w1), gen_own(s.w3)});
   for (uint16_t f : {player, enemy}) {
-    ds_wr8(dogf_at(f, FS_ORDERS), DUEL_ORDERS);
-    ds_wr8(dogf_at(f, FS_TARGET_KIND), TK_FLIGHT);
-    ds_wr8(dogf_at(f, FS_GEN_BYTE), 0);
+    ds_wr8(gen_at(f, FS_ORDERS), DUEL_ORDERS);
+    ds_wr8(gen_at(f, FS_TARGET_KIND), TK_FLIGHT);
+    ds_wr8(gen_at(f, FS_GEN_BYTE), 0);
   }
-  ds_wr16(dogf_at(player, FS_TARGET), 1);
-  ds_wr16(dogf_at(enemy, FS_TARGET), 0);
+  ds_wr16(gen_at(player, FS_TARGET), 1);
+  ds_wr16(gen_at(enemy, FS_TARGET), 0);
 }
 
-int8_t service_of(uint16_t flight) { return static_cast<int8_t>(ds_rd8(dogf_at(flight, FS_SERVICE))); }
 
 }  // namespace
 
 int32_t duel_altitude() {
   const uint16_t player = mm_flight(0, 0), enemy = mm_flight(1, 0);
-  const uint8_t band = std::min({ac_alt_band(static_cast<int16_t>(ds_rd16(dogf_at(player, FS_TYPE)))),
-                                 ac_alt_band(static_cast<int16_t>(ds_rd16(dogf_at(enemy, FS_TYPE)))), DUEL_BAND_MAX});
-  ds_wr8(dogf_at(player, FS_ALT_LEVEL), band);
-  ds_wr8(dogf_at(enemy, FS_ALT_LEVEL), band);
+  const uint8_t band = std::min({ac_alt_band(static_cast<int16_t>(ds_rd16(gen_at(player, FS_TYPE)))),
+                                 ac_alt_band(static_cast<int16_t>(ds_rd16(gen_at(enemy, FS_TYPE)))), DUEL_BAND_MAX});
+  ds_wr8(gen_at(player, FS_ALT_LEVEL), band);
+  ds_wr8(gen_at(enemy, FS_ALT_LEVEL), band);
   return static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(LM_DUEL_BANDS + DUEL_BAND_BYTES * band)));
 }
 
@@ -100,13 +97,13 @@ void mission_dace(int16_t ace, int16_t mode) {
   ds_wr16(mm_header(MH_DAY), day);
   ds_wr16(LM_FLIGHT_COUNTS, 1);
   ds_wr16(LM_FLIGHT_COUNTS + 2, 1);
-  ds_wr16(dogf_at(player, FS_SQUADRON), 0xFFFF);
-  ds_wr16(dogf_at(enemy, FS_SQUADRON), 0xFFFF);
-  ds_wr16(dogf_at(enemy, FS_ACES), static_cast<uint16_t>(ace));
-  ds_wr8(dogf_at(enemy, FS_SKILLS), SKILL_ACE);
-  ds_wr8(dogf_at(enemy, FS_SERVICE), ace_service(ace));
-  ds_wr16(dogf_at(player, FS_PLANES), 1);
-  ds_wr16(dogf_at(player, FS_TYPE), static_cast<uint16_t>(ace_duel_player_type(ace)));
+  ds_wr16(gen_at(player, FS_SQUADRON), 0xFFFF);
+  ds_wr16(gen_at(enemy, FS_SQUADRON), 0xFFFF);
+  ds_wr16(gen_at(enemy, FS_ACES), static_cast<uint16_t>(ace));
+  ds_wr8(gen_at(enemy, FS_SKILLS), SKILL_ACE);
+  ds_wr8(gen_at(enemy, FS_SERVICE), ace_service(ace));
+  ds_wr16(gen_at(player, FS_PLANES), 1);
+  ds_wr16(gen_at(player, FS_TYPE), static_cast<uint16_t>(ace_duel_player_type(ace)));
 
   const int16_t status = ace_status(ace, day);
   if (status == AP_WITH_SQUADRON || status == AP_AT_STATION) {
@@ -118,19 +115,19 @@ void mission_dace(int16_t ace, int16_t mode) {
       station = ace_posting_station(ace, day);
     }
     ds_wr8(mm_header(MH_AREA), station_area(station));
-    ds_wr8(dogf_at(player, FS_SERVICE), static_cast<uint8_t>(enemy_service(service_of(enemy))));
+    ds_wr8(gen_at(player, FS_SERVICE), static_cast<uint8_t>(enemy_service(gen_service_of(enemy))));
     pick_base(1, station, -1, DACE_SLOTS.enemy_base);
-    ds_wr16(dogf_at(enemy, FS_PLANES), 1);
+    ds_wr16(gen_at(enemy, FS_PLANES), 1);
     const auto type = status == AP_WITH_SQUADRON ? static_cast<int16_t>(squad_aircraft(squadron, day))
                                                  : ace_posting_aircraft(ace, day);
-    ds_wr16(dogf_at(enemy, FS_TYPE), static_cast<uint16_t>(type));
+    ds_wr16(gen_at(enemy, FS_TYPE), static_cast<uint16_t>(type));
   }
   ds_wr8(mm_header(MH_VARIANT), static_cast<uint8_t>(rng_below(DUEL_GEOMETRIES)));
   pick_base(0, -1, -1, DACE_SLOTS.player_base);
   duel_geometry(DACE_SLOTS, DACE_HEAD_ON_OFFSET);
   if (mode == MODE_QUICK) {
-    acl_build(service_of(player), DACE_ACL_KIND, 0, 0);
-    acl_build(service_of(enemy), DACE_ACL_KIND, 1, 0);
+    acl_build(gen_service_of(player), DACE_ACL_KIND, 0, 0);
+    acl_build(gen_service_of(enemy), DACE_ACL_KIND, 1, 0);
   }
   flight_close();
   missinf_close();
@@ -140,8 +137,8 @@ void mission_dsqd(int16_t service, int16_t mode) {
   gen_frame_open(MT_DUEL_SQUADRON, service, mode);
   const uint16_t player = mm_flight(0, 0), enemy = mm_flight(1, 0);
   const int8_t enemy_svc = enemy_service(static_cast<int8_t>(service));
-  ds_wr8(dogf_at(player, FS_SERVICE), static_cast<uint8_t>(service));
-  ds_wr8(dogf_at(enemy, FS_SERVICE), static_cast<uint8_t>(enemy_svc));
+  ds_wr8(gen_at(player, FS_SERVICE), static_cast<uint8_t>(service));
+  ds_wr8(gen_at(enemy, FS_SERVICE), static_cast<uint8_t>(enemy_svc));
   add_flight(static_cast<int8_t>(service), 0, 0);
   pick_base(0, -1, -1, DSQD_SLOTS.player_base);
   ds_wr8(mm_header(MH_VARIANT), static_cast<uint8_t>(rng_below(DUEL_GEOMETRIES)));

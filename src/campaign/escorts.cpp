@@ -18,6 +18,7 @@
 #include "campaign/world_gen.h"
 #include "core/host/host.h"
 #include "core/mem.h"
+#include "core/wrap.h"
 #include "world/vec_math.h"
 
 namespace {
@@ -25,19 +26,13 @@ namespace {
 constexpr int32_t ESCT_MILE = 21128;  // world units in a mile: the unit of the aircraft ranges
 constexpr uint16_t ESCT_BAND_BYTES = 8, ESCT_BAND_CEILING = 4;
 
-uint16_t esc_at(uint16_t base, uint16_t field) { return static_cast<uint16_t>(base + field); }
-far_ptr esc_ds_far(uint16_t off) { return make_far(cur_dgroup, off); }
-int16_t esc_i16(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
-int32_t esc_i32(uint16_t off) { return static_cast<int32_t>(ds_rd32(off)); }
-int32_t esc_mul32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
-int32_t esc_add32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 
 }  // namespace
 
 int32_t esc_class_altitude(uint8_t cls, const char* routine) {
   // Four classes have an altitude; "none" (255) has no entry to read.
   if (cls > 3) host_fatal("%s: aircraft class %u has no class altitude", routine, cls);
-  return esc_i32(static_cast<uint16_t>(LM_CLASS_ALTITUDES + 4 * cls));
+  return gen_i32(static_cast<uint16_t>(LM_CLASS_ALTITUDES + 4 * cls));
 }
 
 void mission_esct_stub() {}
@@ -49,16 +44,16 @@ void escort_points(uint16_t a, uint16_t c) {
   // The offset points lie beside the midpoint when a quarter of the
   // player's reach goes beyond it.
   const uint16_t player = mm_flight(0, 0);
-  const auto type = esc_i16(esc_at(player, FS_TYPE));
-  int32_t reach = esc_mul32(ac_range(type), ESCT_MILE);
-  if (static_cast<int8_t>(ds_rd8(esc_at(player, FS_LOADOUT))) > ESCT_LOADOUT_EXTENDED)
-    reach = esc_add32(reach, esc_mul32(ac_range_ext(type), ESCT_MILE));
-  const int64_t to_mid = dist(esc_ds_far(LM_ESCT_PLAYER_BASE), esc_ds_far(a));
+  const auto type = gen_i16(gen_at(player, FS_TYPE));
+  int32_t reach = mul32(ac_range(type), ESCT_MILE);
+  if (static_cast<int8_t>(ds_rd8(gen_at(player, FS_LOADOUT))) > ESCT_LOADOUT_EXTENDED)
+    reach = add32(reach, mul32(ac_range_ext(type), ESCT_MILE));
+  const int64_t to_mid = dist(gen_ds_far(LM_ESCT_PLAYER_BASE), gen_ds_far(a));
   const int32_t quarter = reach >> 2;
   int32_t offset = 0;
   if (quarter > to_mid) offset = static_cast<int32_t>((quarter - to_mid) >> 1);
-  ds_wr32(esc_at(a, MWP_X), static_cast<uint32_t>(esc_add32(esc_i32(esc_at(a, MWP_X)), offset)));
-  ds_wr32(esc_at(c, MWP_X), static_cast<uint32_t>(esc_add32(esc_i32(esc_at(c, MWP_X)), -offset)));
+  ds_wr32(gen_at(a, MWP_X), static_cast<uint32_t>(add32(gen_i32(gen_at(a, MWP_X)), offset)));
+  ds_wr32(gen_at(c, MWP_X), static_cast<uint32_t>(add32(gen_i32(gen_at(c, MWP_X)), -offset)));
 }
 
 void mission_esct(int16_t service, int16_t mode) {
@@ -66,7 +61,7 @@ void mission_esct(int16_t service, int16_t mode) {
   gen_frame_open(MT_ESCORT, svc, mode);
   const uint16_t player = mm_flight(0, 0), enemy1 = mm_flight(1, 0), enemy2 = mm_flight(1, 1);
   const uint16_t bombers = mm_flight(2, 0);
-  ds_wr8(esc_at(player, FS_SERVICE), static_cast<uint8_t>(svc));
+  ds_wr8(gen_at(player, FS_SERVICE), static_cast<uint8_t>(svc));
   const int8_t enemy = enemy_service(svc);
 
   add_flight(svc, 0, 0);
@@ -74,24 +69,24 @@ void mission_esct(int16_t service, int16_t mode) {
   ds_wr8(mm_header(MH_VARIANT), static_cast<uint8_t>(rng_below(ESCT_GEOMETRIES)));
   const int16_t n = static_cast<int16_t>(rng_pick_weighted(LM_ESCT_ENEMY_WEIGHTS, 2) + 1);
   for (int16_t i = 0; i < n; ++i) {
-    ds_wr16(esc_at(mm_flight(1, i), FS_SQUADRON), 0xFFFF);
+    ds_wr16(gen_at(mm_flight(1, i), FS_SQUADRON), 0xFFFF);
     add_flight(enemy, 1, 0);
   }
   pick_base(1, -1, -1, LM_ESCT_ENEMY_BASE);
-  ds_wr16(esc_at(bombers, FS_SQUADRON), 0xFFFF);
+  ds_wr16(gen_at(bombers, FS_SQUADRON), 0xFFFF);
   add_flight(svc, 2, 1);
   pick_base(2, -1, -1, LM_ESCT_BOMBER_BASE);
 
   // The bombers' target: the kind the flight adder gave them decides
   // between a ground target and a convoy. The index names the last place
   // or the last ship group, whichever the search found or not.
-  if (ds_rd8(esc_at(bombers, FS_TARGET_KIND)) == TK_PLACE) {
+  if (ds_rd8(gen_at(bombers, FS_TARGET_KIND)) == TK_PLACE) {
     pick_ground_target(0, enemy, LM_ESCT_PLAYER_BASE, LM_ESCT_TARGET);
-    gen_set_target(bombers, TK_PLACE, static_cast<int16_t>(esc_i16(LM_PLACE_COUNT) - 1));
+    gen_set_target(bombers, TK_PLACE, static_cast<int16_t>(gen_i16(LM_PLACE_COUNT) - 1));
   } else {
-    pick_convoy(0, svc, enemy, static_cast<int8_t>(ds_rd8(esc_at(enemy1, FS_CLASS))), LM_ESCT_PLAYER_BASE, LM_ESCT_TARGET);
-    const int32_t all = esc_i16(LM_FLIGHT_COUNTS) + esc_i16(LM_FLIGHT_COUNTS + 2) + esc_i16(LM_FLIGHT_COUNTS + 4) +
-                        esc_i16(LM_SHIP_GROUP_COUNT) - 1;
+    pick_convoy(0, svc, enemy, static_cast<int8_t>(ds_rd8(gen_at(enemy1, FS_CLASS))), LM_ESCT_PLAYER_BASE, LM_ESCT_TARGET);
+    const int32_t all = gen_i16(LM_FLIGHT_COUNTS) + gen_i16(LM_FLIGHT_COUNTS + 2) + gen_i16(LM_FLIGHT_COUNTS + 4) +
+                        gen_i16(LM_SHIP_GROUP_COUNT) - 1;
     gen_set_target(bombers, TK_FLIGHT, static_cast<int16_t>(all));
   }
 
@@ -99,12 +94,12 @@ void mission_esct(int16_t service, int16_t mode) {
   const uint16_t a_pt = stk_alloc(MWP_BYTES), c_pt = stk_alloc(MWP_BYTES);
   escort_points(a_pt, c_pt);
 
-  const int32_t a_alt = esc_class_altitude(ds_rd8(esc_at(bombers, FS_CLASS)), "mission_esct");
-  const auto enemy_type = esc_i16(esc_at(enemy1, FS_TYPE));
+  const int32_t a_alt = esc_class_altitude(ds_rd8(gen_at(bombers, FS_CLASS)), "mission_esct");
+  const auto enemy_type = gen_i16(gen_at(enemy1, FS_TYPE));
   // The band's ceiling is read as the program reads it: a band past the
   // five records reads the words that follow them in the data segment.
   const uint8_t band = ac_alt_band(enemy_type);
-  const int32_t ceiling = esc_i32(static_cast<uint16_t>(LM_BAND_ALTITUDES + ESCT_BAND_BYTES * band + ESCT_BAND_CEILING));
+  const int32_t ceiling = gen_i32(static_cast<uint16_t>(LM_BAND_ALTITUDES + ESCT_BAND_BYTES * band + ESCT_BAND_CEILING));
   const int32_t e_alt = ceiling < a_alt ? ac_cruise_alt(enemy_type) : a_alt;
 
   const GenWaypoint player_wps[] = {{LM_ESCT_PLAYER_BASE, true, 0},
@@ -125,26 +120,26 @@ void mission_esct(int16_t service, int16_t mode) {
     const GenWaypoint w = {ambush, false, e_alt};
     gen_set_waypoints(enemy1, &w, 1);
   }
-  const uint8_t bomber_kind = ds_rd8(esc_at(bombers, FS_TARGET_KIND));
-  const int16_t bomber_target = esc_i16(esc_at(bombers, FS_TARGET));
+  const uint8_t bomber_kind = ds_rd8(gen_at(bombers, FS_TARGET_KIND));
+  const int16_t bomber_target = gen_i16(gen_at(bombers, FS_TARGET));
   if (n == 2) {
     const GenWaypoint w = {LM_ESCT_TARGET, false, e_alt};
     gen_set_waypoints(enemy2, &w, 1);
     gen_set_target(enemy2, bomber_kind, bomber_target);
   }
 
-  ds_wr8(esc_at(player, FS_ORDERS), ESCT_ORDERS_PLAYER);
-  ds_wr8(esc_at(enemy1, FS_ORDERS), ESCT_ORDERS_ENEMY);
-  ds_wr8(esc_at(bombers, FS_ORDERS), ESCT_ORDERS_BOMBERS);
-  gen_set_target(player, TK_FLIGHT, static_cast<int16_t>(esc_i16(LM_FLIGHT_COUNTS) + esc_i16(LM_FLIGHT_COUNTS + 2)));
+  ds_wr8(gen_at(player, FS_ORDERS), ESCT_ORDERS_PLAYER);
+  ds_wr8(gen_at(enemy1, FS_ORDERS), ESCT_ORDERS_ENEMY);
+  ds_wr8(gen_at(bombers, FS_ORDERS), ESCT_ORDERS_BOMBERS);
+  gen_set_target(player, TK_FLIGHT, static_cast<int16_t>(gen_i16(LM_FLIGHT_COUNTS) + gen_i16(LM_FLIGHT_COUNTS + 2)));
   gen_set_target(enemy1, bomber_kind, bomber_target);
-  ds_wr8(esc_at(player, FS_GEN_BYTE), 0);
-  ds_wr8(esc_at(enemy1, FS_GEN_BYTE), 2);
-  ds_wr8(esc_at(bombers, FS_GEN_BYTE), 1);
+  ds_wr8(gen_at(player, FS_GEN_BYTE), 0);
+  ds_wr8(gen_at(enemy1, FS_GEN_BYTE), 2);
+  ds_wr8(gen_at(bombers, FS_GEN_BYTE), 1);
 
   if (mode == MODE_QUICK) {
     acl_build(svc, ESCT_ACL_PLAYER, 0, 0);
-    acl_build(static_cast<int8_t>(ds_rd8(esc_at(enemy1, FS_SERVICE))), ESCT_ACL_ENEMY, 1, 0);
+    acl_build(static_cast<int8_t>(ds_rd8(gen_at(enemy1, FS_SERVICE))), ESCT_ACL_ENEMY, 1, 0);
     acl_build(svc, ESCT_ACL_BOMBERS, 2, 0);
   }
   flight_close();

@@ -10,7 +10,6 @@
 
 namespace {
 
-uint16_t gen_at(uint16_t base, uint32_t field) { return static_cast<uint16_t>(base + field); }
 
 }  // namespace
 

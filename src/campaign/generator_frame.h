@@ -6,6 +6,17 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "campaign/mission_model.h"
+#include "core/mem.h"
+
+// The generators' readers of the shell's data segment: a field of a
+// record, a near offset as a far pointer, signed words, a flight's service.
+inline uint16_t gen_at(uint16_t base, uint32_t field) { return static_cast<uint16_t>(base + field); }
+inline far_ptr gen_ds_far(uint16_t off) { return make_far(cur_dgroup, off); }
+inline int16_t gen_i16(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
+inline int32_t gen_i32(uint16_t off) { return static_cast<int32_t>(ds_rd32(off)); }
+inline int8_t gen_service_of(uint16_t flight) { return static_cast<int8_t>(ds_rd8(gen_at(flight, FS_SERVICE))); }
+
 // A waypoint of a list being made: a 12-byte position in the data segment,
 // at its own altitude or at the one given.
 struct GenWaypoint {

@@ -26,19 +26,16 @@
 
 namespace {
 
-uint16_t pat_at(uint16_t base, uint16_t field) { return static_cast<uint16_t>(base + field); }
 uint16_t pt(uint16_t first, int i) { return static_cast<uint16_t>(first + i * PATROL_POINT_BYTES); }
-far_ptr pat_ds_far(uint16_t off) { return make_far(cur_dgroup, off); }
-int32_t rd_i32(uint16_t off) { return static_cast<int32_t>(ds_rd32(off)); }
 
 void set_orders(uint16_t flight, uint8_t orders, uint8_t target_kind, int16_t target, uint8_t gen_byte) {
-  ds_wr8(pat_at(flight, FS_ORDERS), orders);
-  ds_wr8(pat_at(flight, FS_TARGET_KIND), target_kind);
-  ds_wr16(pat_at(flight, FS_TARGET), static_cast<uint16_t>(target));
-  ds_wr8(pat_at(flight, FS_GEN_BYTE), gen_byte);
+  ds_wr8(gen_at(flight, FS_ORDERS), orders);
+  ds_wr8(gen_at(flight, FS_TARGET_KIND), target_kind);
+  ds_wr16(gen_at(flight, FS_TARGET), static_cast<uint16_t>(target));
+  ds_wr8(gen_at(flight, FS_GEN_BYTE), gen_byte);
 }
 
-int16_t type_of(uint16_t flight) { return static_cast<int16_t>(ds_rd16(pat_at(flight, FS_TYPE))); }
+int16_t type_of(uint16_t flight) { return static_cast<int16_t>(ds_rd16(gen_at(flight, FS_TYPE))); }
 int16_t count_of_side(int side) { return static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(LM_FLIGHT_COUNTS + 2 * side))); }
 
 void frame_close(int16_t mode, int8_t service, int8_t enemy_svc, uint8_t enemy_kind) {
@@ -53,13 +50,13 @@ void frame_close(int16_t mode, int8_t service, int8_t enemy_svc, uint8_t enemy_k
 // Side 0's and side 1's first services; returns the enemy's.
 int8_t set_services(int16_t service) {
   const int8_t enemy_svc = enemy_service(static_cast<int8_t>(service));
-  ds_wr8(pat_at(mm_flight(0, 0), FS_SERVICE), static_cast<uint8_t>(service));
-  ds_wr8(pat_at(mm_flight(1, 0), FS_SERVICE), static_cast<uint8_t>(enemy_svc));
+  ds_wr8(gen_at(mm_flight(0, 0), FS_SERVICE), static_cast<uint8_t>(service));
+  ds_wr8(gen_at(mm_flight(1, 0), FS_SERVICE), static_cast<uint8_t>(enemy_svc));
   return enemy_svc;
 }
 // The next flight of side 1, without a squadron.
 void add_enemy_flight(int8_t enemy_svc, int16_t role) {
-  ds_wr16(pat_at(mm_flight(1, count_of_side(1)), FS_SQUADRON), 0xFFFF);
+  ds_wr16(gen_at(mm_flight(1, count_of_side(1)), FS_SQUADRON), 0xFFFF);
   add_flight(enemy_svc, 1, role);
 }
 
@@ -72,7 +69,7 @@ int32_t clamp_to_map(int32_t v) {
 // Sum of the plane distances along the first n route points.
 int32_t route_length(const GenWaypoint* route, int n) {
   uint32_t total = 0;
-  for (int i = 1; i < n; ++i) total += dist(pat_ds_far(route[i - 1].pos), pat_ds_far(route[i].pos));
+  for (int i = 1; i < n; ++i) total += dist(gen_ds_far(route[i - 1].pos), gen_ds_far(route[i].pos));
   return static_cast<int32_t>(total);
 }
 
@@ -92,12 +89,12 @@ void mission_cap(int16_t service, int16_t mode) {
   const int32_t r = ac_range(type_of(player));
   int32_t d = idiv32(sub32(mul32(PATROL_RANGE_UNIT, r), idiv32(mul32(CAP_RANGE_CUT, r), 100)), CAP_SIZE_DIVISOR);
   d = sub32(d, sar32(d, 2));
-  const int32_t bx = rd_i32(pat_at(base, MWP_X)), by = rd_i32(pat_at(base, MWP_Y));
+  const int32_t bx = gen_i32(gen_at(base, MWP_X)), by = gen_i32(gen_at(base, MWP_Y));
   const int32_t corners[4][2] = {
       {sub32(bx, d), by}, {bx, add32(by, d)}, {add32(bx, d), by}, {bx, sub32(by, d)}};
   for (int i = 0; i < 4; ++i) {
-    ds_wr32(pat_at(pt(LM_CAP_CORNERS, i), MWP_X), static_cast<uint32_t>(corners[i][0]));
-    ds_wr32(pat_at(pt(LM_CAP_CORNERS, i), MWP_Y), static_cast<uint32_t>(corners[i][1]));
+    ds_wr32(gen_at(pt(LM_CAP_CORNERS, i), MWP_X), static_cast<uint32_t>(corners[i][0]));
+    ds_wr32(gen_at(pt(LM_CAP_CORNERS, i), MWP_Y), static_cast<uint32_t>(corners[i][1]));
   }
 
   // Each enemy point lies on its own edge of the square: the edge's
@@ -114,8 +111,8 @@ void mission_cap(int16_t service, int16_t mode) {
   }
   for (int i = 0; i < 4; ++i)
     for (uint16_t axis : {MWP_X, MWP_Y}) {
-      const uint16_t c = pat_at(pt(LM_CAP_CORNERS, i), axis);
-      ds_wr32(c, static_cast<uint32_t>(clamp_to_map(rd_i32(c))));
+      const uint16_t c = gen_at(pt(LM_CAP_CORNERS, i), axis);
+      ds_wr32(c, static_cast<uint32_t>(clamp_to_map(gen_i32(c))));
     }
   pick_base(1, -1, -1, enemy_base);  // not used further; its draws stay
 
@@ -129,12 +126,12 @@ void mission_cap(int16_t service, int16_t mode) {
   // the second slot, which a single enemy flight leaves as an earlier
   // patrol left it. It lands in the script as it stands.
   const auto enemy_heading =
-      static_cast<uint8_t>(heading(pat_ds_far(pt(LM_CAP_ENEMY_POINTS, 0)), pat_ds_far(pt(LM_CAP_ENEMY_POINTS, 1))) >> 8);
+      static_cast<uint8_t>(heading(gen_ds_far(pt(LM_CAP_ENEMY_POINTS, 0)), gen_ds_far(pt(LM_CAP_ENEMY_POINTS, 1))) >> 8);
   for (int i = 0; i < n; ++i) {
     const uint16_t f = mm_flight(1, i);
     gen_set_waypoints(f, {gen_at_alt(pt(LM_CAP_ENEMY_POINTS, i), a), gen_at_alt(base, a)});
     set_orders(f, 0, TK_FLIGHT, 0, PATROL_ENEMY_GEN_BYTE);
-    ds_wr8(pat_at(f, FS_HEADING), enemy_heading);
+    ds_wr8(gen_at(f, FS_HEADING), enemy_heading);
   }
   frame_close(mode, static_cast<int8_t>(service), enemy_svc, PATROL_ACL_ENEMY);
 }
@@ -151,7 +148,7 @@ void mission_fswp(int16_t service, int16_t mode) {
   const int16_t n = static_cast<int16_t>(rng_pick_weighted(LM_FSWP_FLIGHT_WEIGHTS, FSWP_FLIGHT_CHOICES) + 1);
   for (int i = 0; i < n; ++i) add_enemy_flight(enemy_svc, 0);
   pick_base(1, -1, 0, b1);
-  if (ds_rd32(pat_at(b1, MWP_X)) == 0xFFFFFFFFu) pick_ground_target(0, enemy_svc, b0, b1);
+  if (ds_rd32(gen_at(b1, MWP_X)) == 0xFFFFFFFFu) pick_ground_target(0, enemy_svc, b0, b1);
   int legs = rng_below(2) + 3;
 
   const int32_t a = ac_cruise_alt(type_of(player));
@@ -160,7 +157,7 @@ void mission_fswp(int16_t service, int16_t mode) {
   const auto band = static_cast<uint16_t>(ac_alt_band(enemy_type));
   // The band's ceiling; a band past the table reads on into the shell's
   // data as the program does.
-  if (rd_i32(static_cast<uint16_t>(LM_BAND_ALTITUDES + 8 * band + 4)) < a) e = ac_cruise_alt(enemy_type);
+  if (gen_i32(static_cast<uint16_t>(LM_BAND_ALTITUDES + 8 * band + 4)) < a) e = ac_cruise_alt(enemy_type);
 
   const int32_t range = ac_range(type_of(player));
   const int32_t rc = range < FSWP_RANGE_CAP ? range : FSWP_RANGE_CAP;
@@ -168,8 +165,8 @@ void mission_fswp(int16_t service, int16_t mode) {
   const GenWaypoint four[4] = {gen_own(b0), gen_at_alt(r1, a), gen_at_alt(b1, a), gen_at_alt(b0, PATROL_HOME_ALT)};
   const GenWaypoint three[3] = {gen_own(b0), gen_at_alt(b1, a), gen_at_alt(b0, PATROL_HOME_ALT)};
   if (legs == 4) {
-    project(pat_ds_far(b1), FSWP_APPROACH_BEARING, d, r1);
-    ds_wr32(pat_at(r1, MWP_ALT), static_cast<uint32_t>(a));
+    project(gen_ds_far(b1), FSWP_APPROACH_BEARING, d, r1);
+    ds_wr32(gen_at(r1, MWP_ALT), static_cast<uint32_t>(a));
   }
   const GenWaypoint* route = legs == 4 ? four : three;
   int32_t total = route_length(route, legs);
@@ -179,7 +176,7 @@ void mission_fswp(int16_t service, int16_t mode) {
     total = route_length(route, legs);
   }
   if (total > mul32(range, PATROL_RANGE_UNIT))
-    ds_wr8(pat_at(player, FS_LOADOUT), static_cast<uint8_t>(ord_pick(MT_SWEEP, static_cast<int8_t>(type_of(player)), 1, 0)));
+    ds_wr8(gen_at(player, FS_LOADOUT), static_cast<uint8_t>(ord_pick(MT_SWEEP, static_cast<int8_t>(type_of(player)), 1, 0)));
 
   // The enemy points: the enemy base, then midpoints between it and a
   // later point of the route.
@@ -202,18 +199,18 @@ void mission_fswp(int16_t service, int16_t mode) {
   const bool no_place = guard < 0;
   if (no_place) {
     guard_kind = TK_SHIP_GROUP;
-    guard = static_cast<int16_t>(ds_rd16(pat_at(player, FS_BASE)));
+    guard = static_cast<int16_t>(ds_rd16(gen_at(player, FS_BASE)));
   }
   for (int i = 0; i < n; ++i) {
     const uint16_t f = mm_flight(1, i);
     if (no_place) {
-      ds_wr8(pat_at(f, FS_BASE_SHIP), 1);
-      ds_wr16(pat_at(f, FS_BASE), static_cast<uint16_t>(guard));
+      ds_wr8(gen_at(f, FS_BASE_SHIP), 1);
+      ds_wr16(gen_at(f, FS_BASE), static_cast<uint16_t>(guard));
     }
     gen_set_waypoints(f, {gen_at_alt(points[i], e)});
-    ds_wr8(pat_at(f, FS_HEADING), static_cast<uint8_t>(heading(pat_ds_far(points[i]), pat_ds_far(b0)) >> 8));
+    ds_wr8(gen_at(f, FS_HEADING), static_cast<uint8_t>(heading(gen_ds_far(points[i]), gen_ds_far(b0)) >> 8));
     set_orders(f, 0, guard_kind, guard, PATROL_ENEMY_GEN_BYTE);
-    ds_wr8(pat_at(f, FS_LOADOUT), FSWP_ENEMY_LOADOUT);
+    ds_wr8(gen_at(f, FS_LOADOUT), FSWP_ENEMY_LOADOUT);
   }
   frame_close(mode, static_cast<int8_t>(service), enemy_svc, PATROL_ACL_ENEMY);
 }
@@ -222,38 +219,38 @@ void mission_scrm(int16_t service, int16_t mode) {
   gen_frame_open(MT_SCRAMBLE, service, mode);
   const int8_t enemy_svc = enemy_service(static_cast<int8_t>(service));
   const uint16_t player = mm_flight(0, 0);
-  ds_wr8(pat_at(player, FS_SERVICE), static_cast<uint8_t>(service));
+  ds_wr8(gen_at(player, FS_SERVICE), static_cast<uint8_t>(service));
   add_flight(static_cast<int8_t>(service), 0, 0);
   pick_base(0, -1, -1, LM_SCRM_PLAYER_BASE);
   const int16_t raids = rng_below(100) <= SCRM_ONE_RAID_MAX ? 1 : 2;
   for (int i = 0; i < raids; ++i) add_enemy_flight(enemy_svc, 1);
   ds_wr8(mm_header(MH_VARIANT), static_cast<uint8_t>(rng_below(PATROL_GEOMETRIES)));
   pick_base(1, -1, -1, LM_SCRM_ENEMY_BASE);
-  uint16_t h = heading(pat_ds_far(LM_SCRM_PLAYER_BASE), pat_ds_far(LM_SCRM_ENEMY_BASE));
+  uint16_t h = heading(gen_ds_far(LM_SCRM_PLAYER_BASE), gen_ds_far(LM_SCRM_ENEMY_BASE));
 
   // The player defends the own base: a place, or the carrier's ship group.
   gen_set_waypoints(player, {gen_own(LM_SCRM_PLAYER_BASE)});
-  const uint8_t defend_kind = ds_rd8(pat_at(player, FS_BASE_SHIP)) == 0 ? TK_PLACE : TK_SHIP_GROUP;
-  const auto defend = static_cast<int16_t>(ds_rd16(pat_at(player, FS_BASE)));
+  const uint8_t defend_kind = ds_rd8(gen_at(player, FS_BASE_SHIP)) == 0 ? TK_PLACE : TK_SHIP_GROUP;
+  const auto defend = static_cast<int16_t>(ds_rd16(gen_at(player, FS_BASE)));
   set_orders(player, SCRM_PLAYER_ORDERS, defend_kind, defend, 0);
 
   // Each raid starts further out, on the far side of the base from the
   // raid before it.
-  const bool heavy_first = ds_rd8(pat_at(mm_flight(1, 0), FS_CLASS)) == SCRM_CLASS3;
+  const bool heavy_first = ds_rd8(gen_at(mm_flight(1, 0), FS_CLASS)) == SCRM_CLASS3;
   int32_t run = SCRM_RAID_STEP;
   for (int i = 0; i < raids; ++i) {
     const uint16_t f = mm_flight(1, i);
-    const uint8_t cls = ds_rd8(pat_at(f, FS_CLASS));
+    const uint8_t cls = ds_rd8(gen_at(f, FS_CLASS));
     const int32_t alt = cls == SCRM_CLASS3 ? SCRM_CLASS3_ALT
-                                           : rd_i32(static_cast<uint16_t>(LM_CLASS_ALTITUDES + 4 * cls));
-    project(pat_ds_far(LM_SCRM_PLAYER_BASE), h, heavy_first ? add32(run, SCRM_CLASS3_EXTRA) : run, LM_SCRM_ENEMY_START);
-    h = heading(pat_ds_far(LM_SCRM_ENEMY_START), pat_ds_far(LM_SCRM_PLAYER_BASE));
-    ds_wr8(pat_at(f, FS_HEADING), static_cast<uint8_t>(h >> 8));
+                                           : gen_i32(static_cast<uint16_t>(LM_CLASS_ALTITUDES + 4 * cls));
+    project(gen_ds_far(LM_SCRM_PLAYER_BASE), h, heavy_first ? add32(run, SCRM_CLASS3_EXTRA) : run, LM_SCRM_ENEMY_START);
+    h = heading(gen_ds_far(LM_SCRM_ENEMY_START), gen_ds_far(LM_SCRM_PLAYER_BASE));
+    ds_wr8(gen_at(f, FS_HEADING), static_cast<uint8_t>(h >> 8));
     gen_set_waypoints(f, {gen_at_alt(LM_SCRM_ENEMY_START, alt), gen_at_alt(LM_SCRM_PLAYER_BASE, alt),
                       gen_at_alt(LM_SCRM_ENEMY_BASE, PATROL_HOME_ALT)});
     set_orders(f, SCRM_RAID_ORDERS, defend_kind, defend, 0);
     const auto low_type = static_cast<int8_t>(type_of(f));
-    ds_wr8(pat_at(f, FS_LOADOUT), static_cast<uint8_t>(ord_pick(ds_rd8(mm_header(MH_TYPE)), low_type, 0, 1)));
+    ds_wr8(gen_at(f, FS_LOADOUT), static_cast<uint8_t>(ord_pick(ds_rd8(mm_header(MH_TYPE)), low_type, 0, 1)));
     run = add32(run, SCRM_RAID_STEP);
   }
   frame_close(mode, static_cast<int8_t>(service), enemy_svc, SCRM_ACL_ENEMY);

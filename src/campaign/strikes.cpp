@@ -25,16 +25,13 @@
 
 namespace {
 
-uint16_t sk_at(uint16_t base, uint16_t field) { return static_cast<uint16_t>(base + field); }
-far_ptr sk_ds_far(uint16_t off) { return make_far(cur_dgroup, off); }
-int16_t sk_rd_i16(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
 
 // A zeroed 12-byte position on the data-segment stack.
 uint16_t stack_pos() { return memzero(stk_alloc(MWP_BYTES), MWP_BYTES); }
-uint8_t heading_byte(uint16_t from, uint16_t to) { return static_cast<uint8_t>(heading(sk_ds_far(from), sk_ds_far(to)) >> 8); }
+uint8_t heading_byte(uint16_t from, uint16_t to) { return static_cast<uint8_t>(heading(gen_ds_far(from), gen_ds_far(to)) >> 8); }
 
-int8_t flight_class(uint16_t flight) { return static_cast<int8_t>(ds_rd8(sk_at(flight, FS_CLASS))); }
-int16_t flight_type(uint16_t flight) { return sk_rd_i16(sk_at(flight, FS_TYPE)); }
+int8_t flight_class(uint16_t flight) { return static_cast<int8_t>(ds_rd8(gen_at(flight, FS_CLASS))); }
+int16_t flight_type(uint16_t flight) { return gen_i16(gen_at(flight, FS_TYPE)); }
 
 // The class altitude of a flight's class. The class byte is a signed
 // index: a flight without class (-1) reads the four bytes before the
@@ -53,8 +50,8 @@ int32_t band_ceiling(int16_t type) {
 int8_t strike_frame(int16_t service, int16_t mode, uint8_t type) {
   gen_frame_open(type, service, mode);
   const int8_t enemy = enemy_service(static_cast<int8_t>(service));
-  ds_wr8(sk_at(mm_flight(0, 0), FS_SERVICE), static_cast<uint8_t>(service));
-  ds_wr8(sk_at(mm_flight(1, 0), FS_SERVICE), static_cast<uint8_t>(enemy));
+  ds_wr8(gen_at(mm_flight(0, 0), FS_SERVICE), static_cast<uint8_t>(service));
+  ds_wr8(gen_at(mm_flight(1, 0), FS_SERVICE), static_cast<uint8_t>(enemy));
   return enemy;
 }
 void close_tables() {
@@ -67,7 +64,7 @@ void close_tables() {
 // fighters and its base B1. Returns whether it exists.
 bool patrol_decision(int8_t enemy, uint16_t b1) {
   if (rng_below(STRIKE_DRAW) < STRIKE_PATROL_FROM) return false;
-  ds_wr16(sk_at(mm_flight(1, 0), FS_SQUADRON), 0xFFFF);
+  ds_wr16(gen_at(mm_flight(1, 0), FS_SQUADRON), 0xFFFF);
   add_flight(enemy, 1, 0);
   pick_base(1, -1, -1, b1);
   return true;
@@ -78,7 +75,7 @@ bool escort_decision(uint16_t chances) {
   const int8_t c = flight_class(mm_flight(0, 0));
   if (c < 0) return false;
   const int16_t e = rng_below(STRIKE_DRAW);
-  return e <= sk_rd_i16(c == 0 ? chances : sk_at(chances, 2));
+  return e <= gen_i16(c == 0 ? chances : gen_at(chances, 2));
 }
 
 // The strike's target: the last place or ship group, the one the
@@ -93,10 +90,10 @@ struct Target {
   int16_t index;
 };
 Target strike_target(uint8_t kind, uint16_t count_at) {
-  const int16_t count = sk_rd_i16(count_at);
+  const int16_t count = gen_i16(count_at);
   if (count > 0) return {kind, static_cast<int16_t>(count - 1)};
   const uint16_t player = mm_flight(0, 0);
-  return {ds_rd8(sk_at(player, FS_BASE_SHIP)) == 0 ? TK_PLACE : TK_SHIP_GROUP, sk_rd_i16(sk_at(player, FS_BASE))};
+  return {ds_rd8(gen_at(player, FS_BASE_SHIP)) == 0 ? TK_PLACE : TK_SHIP_GROUP, gen_i16(gen_at(player, FS_BASE))};
 }
 
 // The player's flight: base, target at the strike altitude, base at
@@ -104,9 +101,9 @@ Target strike_target(uint8_t kind, uint16_t count_at) {
 void lay_player(uint16_t b0, uint16_t t, int32_t a, uint8_t heading_b, Target target) {
   const uint16_t f = mm_flight(0, 0);
   gen_set_waypoints(f, {gen_own(b0), gen_at_alt(t, a), gen_at_alt(b0, STRIKE_BASE_ALT)});
-  ds_wr8(sk_at(f, FS_HEADING), heading_b);
-  ds_wr8(sk_at(f, FS_ORDERS), STRIKE_ORDERS);
-  ds_wr8(sk_at(f, FS_GEN_BYTE), 0);
+  ds_wr8(gen_at(f, FS_HEADING), heading_b);
+  ds_wr8(gen_at(f, FS_ORDERS), STRIKE_ORDERS);
+  ds_wr8(gen_at(f, FS_GEN_BYTE), 0);
   gen_set_target(f, target.kind, target.index);
 }
 
@@ -120,14 +117,14 @@ void lay_patrol(uint16_t b0, uint16_t t, uint16_t from, int32_t alt, Target targ
   const uint16_t m = stack_pos(), q3 = stack_pos();
   gen_copy_pos(m, lmid(b0, t));
   gen_copy_pos(q3, lmid(t, m));
-  const uint16_t q = dist(sk_ds_far(from), sk_ds_far(q3)) < STRIKE_PATROL_NEAR ? m : q3;
+  const uint16_t q = dist(gen_ds_far(from), gen_ds_far(q3)) < STRIKE_PATROL_NEAR ? m : q3;
   const int16_t type = flight_type(f);
   if (band_ceiling(type) < alt) alt = ac_cruise_alt(type);
   gen_set_waypoints(f, {gen_at_alt(q, alt)});
-  ds_wr8(sk_at(f, FS_HEADING), heading_byte(t, b0));
-  ds_wr8(sk_at(f, FS_ORDERS), STRIKE_PATROL_ORDERS);
-  ds_wr8(sk_at(f, FS_LOADOUT), STRIKE_PATROL_LOADOUT);
-  ds_wr8(sk_at(f, FS_GEN_BYTE), STRIKE_PATROL_GEN_BYTE);
+  ds_wr8(gen_at(f, FS_HEADING), heading_byte(t, b0));
+  ds_wr8(gen_at(f, FS_ORDERS), STRIKE_PATROL_ORDERS);
+  ds_wr8(gen_at(f, FS_LOADOUT), STRIKE_PATROL_LOADOUT);
+  ds_wr8(gen_at(f, FS_GEN_BYTE), STRIKE_PATROL_GEN_BYTE);
   gen_set_target(f, target.kind, target.index);
 }
 
@@ -135,12 +132,12 @@ void lay_patrol(uint16_t b0, uint16_t t, uint16_t from, int32_t alt, Target targ
 // protects the player's flight.
 void add_escort(int8_t service, uint16_t b0, uint16_t t, int32_t a, uint8_t heading_b) {
   const uint16_t f = mm_flight(2, 0);
-  ds_wr16(sk_at(f, FS_SQUADRON), 0xFFFF);
+  ds_wr16(gen_at(f, FS_SQUADRON), 0xFFFF);
   add_flight(service, 2, 0);
   gen_set_waypoints(f, {gen_at_alt(b0, STRIKE_BASE_ALT), gen_at_alt(t, a), gen_at_alt(b0, STRIKE_BASE_ALT)});
-  ds_wr8(sk_at(f, FS_HEADING), heading_b);
-  ds_wr8(sk_at(f, FS_ORDERS), STRIKE_ESCORT_ORDERS);
-  ds_wr8(sk_at(f, FS_GEN_BYTE), 0);
+  ds_wr8(gen_at(f, FS_HEADING), heading_b);
+  ds_wr8(gen_at(f, FS_ORDERS), STRIKE_ESCORT_ORDERS);
+  ds_wr8(gen_at(f, FS_GEN_BYTE), 0);
   gen_set_target(f, TK_FLIGHT, 0);
 }
 

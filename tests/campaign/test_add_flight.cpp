@@ -17,14 +17,15 @@
 #include "core/mem.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_campaign.h"
+#include "kit/kit_lm_probe.h"
 #include "kit/kit_lm_quick_missions.h"
 
 namespace test_campaign_add_flight {
 
 namespace {
 
-std::vector<std::pair<int32_t, int32_t>> draws;
-void record_draw(int32_t bound, int32_t result) { draws.emplace_back(bound, result); }
+using kit::lmp::draws;
+using kit::lmp::record_draw;
 
 uint16_t at(uint16_t base, int i) { return static_cast<uint16_t>(base + i); }
 uint8_t fb(int side, int slot, int field) { return ds_rd8(at(mm_flight(side, slot), field)); }

@@ -31,6 +31,7 @@
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_dogfights.h"
 #include "kit/kit_lm_model_counts.h"
+#include "kit/kit_lm_probe.h"
 #include "kit/kit_lm_quick_missions.h"
 #include "kit/kit_lm_scan_run.h"
 #include "kit/kit_lm_strings.h"
@@ -40,29 +41,12 @@ namespace test_campaign_dogfights {
 
 namespace {
 
-using P3 = std::array<int32_t, 3>;
-using Draws = std::vector<std::pair<int32_t, int32_t>>;
-Draws draws;
-void record_draw(int32_t bound, int32_t result) { draws.emplace_back(bound, result); }
-std::vector<int32_t> bounds(const Draws& d) {
-  std::vector<int32_t> v;
-  for (const auto& x : d) v.push_back(x.first);
-  return v;
-}
+using namespace kit::lmp;
 
 constexpr int16_t HAWK = kit::LMDF_HAWK, KESTREL = kit::LMDF_KESTREL;  // alt bands 3 and 1
 constexpr int16_t ACE_POSTED = kit::LMDF_ACE_POSTED, ACE_GONE = kit::LMDF_ACE_GONE;
 const int8_t A = kit::LMC_SERVICE_A, B = kit::LMC_SERVICE_B;
 
-uint16_t at(uint16_t base, uint16_t field) { return static_cast<uint16_t>(base + field); }
-int16_t i16(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
-P3 pos(uint16_t off) {
-  return {static_cast<int32_t>(ds_rd32(off)), static_cast<int32_t>(ds_rd32(at(off, 4))),
-          static_cast<int32_t>(ds_rd32(at(off, 8)))};
-}
-void set_pos(uint16_t off, const P3& p) {
-  for (int k = 0; k < 3; ++k) ds_wr32(at(off, static_cast<uint16_t>(4 * k)), static_cast<uint32_t>(p[static_cast<size_t>(k)]));
-}
 int32_t band_alt(int band) { return kit::lmdf_band_alt(band); }
 int32_t half_sum(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)) >> 1;
@@ -397,11 +381,7 @@ TEST(DogfightScripts, EveryGeometryPassesTheFlightProgramsScan) {
       SCOPED_TRACE(std::string(set == &duels ? "duel" : "squadrons") + ", geometry " + std::to_string(m.variant));
       const kit::ScanRun r = kit::scan_run(m.script);
       ASSERT_EQ(r.fatal, "");
-      EXPECT_EQ(r.planes, m.want.planes);
-      EXPECT_EQ(r.groups, m.want.groups);
-      EXPECT_EQ(r.ship_groups, m.want.ship_groups);
-      EXPECT_EQ(r.places, m.want.places);
-      EXPECT_EQ(r.waypoints, m.want.waypoints);
+      EXPECT_EQ(r.counts(), m.want);
       EXPECT_GE(r.player_rank, 0) << "the player's aircraft record";
       const auto has = [&r](int code) { return std::find(r.pilot_codes.begin(), r.pilot_codes.end(), code) != r.pilot_codes.end(); };
       EXPECT_TRUE(has(44));

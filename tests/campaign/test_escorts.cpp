@@ -20,22 +20,15 @@
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_kamikaze.h"
+#include "kit/kit_lm_probe.h"
 #include "kit/kit_lm_quick_missions.h"
 
 namespace test_campaign_escorts {
 
 namespace {
 
+using namespace kit::lmp;
 const int8_t A = kit::LMC_SERVICE_A;
-using P3 = std::array<int32_t, 3>;
-uint16_t at(uint16_t base, uint16_t field) { return static_cast<uint16_t>(base + field); }
-P3 pos(uint16_t off) {
-  return {static_cast<int32_t>(ds_rd32(off)), static_cast<int32_t>(ds_rd32(at(off, 4))),
-          static_cast<int32_t>(ds_rd32(at(off, 8)))};
-}
-void set_pos(uint16_t off, const P3& p) {
-  for (uint16_t k = 0; k < 3; ++k) ds_wr32(at(off, static_cast<uint16_t>(4 * k)), static_cast<uint32_t>(p[k]));
-}
 
 class EscortPoints : public ::testing::Test {
  protected:
@@ -82,20 +75,10 @@ TEST_F(EscortPoints, OffsetByHalfWhatAQuarterOfTheReachLeavesBeyondTheMidpoint) 
 }
 
 
-int16_t i16(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
-P3 waypoint(uint16_t flight, int i) {
-  return pos(at(ds_rd16(at(flight, FS_WP_PTR)), static_cast<uint16_t>(i * MWP_BYTES)));
-}
-P3 with_alt(P3 p, int32_t alt) {
-  p[2] = alt;
-  return p;
-}
 int32_t half_sum(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)) >> 1;
 }
 P3 mid(const P3& a, const P3& b) { return {half_sum(a[0], b[0]), half_sum(a[1], b[1]), half_sum(a[2], b[2])}; }
-std::vector<std::pair<int32_t, int32_t>> draws;
-void record_draw(int32_t bound, int32_t result) { draws.emplace_back(bound, result); }
 
 // Quick escorts of service A on the generator world. Service A's bombers
 // attack ships on the kit's day, so the target is a convoy.
@@ -110,14 +93,7 @@ class EscortMission : public ::testing::Test {
     lm_mission_free_3164();
     wd_close();
   }
-  void generate(uint16_t seed_word) {
-    lm_mission_free_3164();
-    ds_wr16(LM_SEED_WORD, seed_word);
-    draws.clear();
-    sd_rng_trace = record_draw;
-    mission_build(MT_ESCORT, A, MODE_QUICK);
-    sd_rng_trace = nullptr;
-  }
+  static void generate(uint16_t seed_word) { build_traced(MT_ESCORT, A, seed_word); }
   kit::LmGame g;
   kit::MiniCampaign mc;
 };

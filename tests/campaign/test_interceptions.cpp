@@ -33,6 +33,7 @@
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_kamikaze.h"
 #include "kit/kit_lm_model_counts.h"
+#include "kit/kit_lm_probe.h"
 #include "kit/kit_lm_quick_missions.h"
 #include "kit/kit_lm_scan_run.h"
 #include "kit/kit_lm_worldpos.h"
@@ -41,35 +42,9 @@ namespace test_campaign_interceptions {
 
 namespace {
 
-using P3 = std::array<int32_t, 3>;
-using Draws = std::vector<std::pair<int32_t, int32_t>>;
-Draws draws;
-void record_draw(int32_t bound, int32_t result) { draws.emplace_back(bound, result); }
-std::vector<int32_t> bounds(const Draws& d) {
-  std::vector<int32_t> v;
-  for (const auto& x : d) v.push_back(x.first);
-  return v;
-}
+using namespace kit::lmp;
 
 const int8_t A = kit::LMC_SERVICE_A;
-uint16_t at(uint16_t base, uint16_t field) { return static_cast<uint16_t>(base + field); }
-int16_t i16(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
-P3 pos(uint16_t off) {
-  return {static_cast<int32_t>(ds_rd32(off)), static_cast<int32_t>(ds_rd32(at(off, 4))),
-          static_cast<int32_t>(ds_rd32(at(off, 8)))};
-}
-void set_pos(uint16_t off, const P3& p) {
-  for (uint16_t k = 0; k < 3; ++k) ds_wr32(at(off, static_cast<uint16_t>(4 * k)), static_cast<uint32_t>(p[k]));
-}
-far_ptr ds_far(uint16_t off) { return make_far(cur_dgroup, off); }
-// The i-th waypoint of a flight.
-P3 waypoint(uint16_t flight, int i) {
-  return pos(at(ds_rd16(at(flight, FS_WP_PTR)), static_cast<uint16_t>(i * MWP_BYTES)));
-}
-P3 with_alt(P3 p, int32_t alt) {
-  p[2] = alt;
-  return p;
-}
 int32_t class_alt(uint16_t flight) { return kit::LMK_CLASS_ALT + 1000 * ds_rd8(at(flight, FS_CLASS)); }
 
 // The kit's aircraft fly 300 miles, 750 with the extension: the reach of
@@ -377,14 +352,7 @@ class InterceptMission : public ::testing::TestWithParam<bool> {
     lm_mission_free_3164();
     wd_close();
   }
-  void generate(int8_t service, uint16_t seed_word) {
-    lm_mission_free_3164();
-    ds_wr16(LM_SEED_WORD, seed_word);
-    draws.clear();
-    sd_rng_trace = record_draw;
-    mission_build(MT_INTERCEPT, service, MODE_QUICK);
-    sd_rng_trace = nullptr;
-  }
+  static void generate(int8_t service, uint16_t seed_word) { build_traced(MT_INTERCEPT, service, seed_word); }
   kit::LmGame g;
   kit::MiniCampaign mc;
 };
@@ -501,14 +469,6 @@ TEST(InterceptKamikazeChoice, ServiceZeroAfterItsDayDrawsTheRaid) {
   kit::MiniCampaign mc;
   kit::lmk_add_world(mc, kit::lmk_kamikaze_types());
   kit::lmk_install_world(g, mc, MT_INTERCEPT);
-  const auto build = [](int8_t service, uint16_t seed) {
-    lm_mission_free_3164();
-    ds_wr16(LM_SEED_WORD, seed);
-    draws.clear();
-    sd_rng_trace = record_draw;
-    mission_build(MT_INTERCEPT, service, MODE_QUICK);
-    sd_rng_trace = nullptr;
-  };
   // The bounds up to the player's loadout: the quick record, time of day,
   // weather, enemy service, the ace, three or four skills, the loadout.
   const auto player_draws = [] { return static_cast<size_t>(5 + (draws[4].second <= 66 ? 3 : 4) + 1); };
@@ -526,7 +486,7 @@ TEST(InterceptKamikazeChoice, ServiceZeroAfterItsDayDrawsTheRaid) {
     int raids = 0, interceptions = 0;
     for (uint16_t seed = 1; seed <= 24; ++seed) {
       SCOPED_TRACE(testing::Message() << "day " << c.day << " service " << int{c.service} << " seed " << seed);
-      build(c.service, seed);
+      build_traced(MT_INTERCEPT, c.service, seed);
       ASSERT_EQ(ds_rd16(mm_header(MH_DAY)), c.day);
       const size_t k = player_draws();
       ASSERT_GT(draws.size(), k);
@@ -555,6 +515,25 @@ TEST(InterceptKamikazeChoice, ServiceZeroAfterItsDayDrawsTheRaid) {
   }
   lm_mission_free_3164();
   wd_close();
+}
+
+// A kamikaze raid of any service, set up the way mission_intr calls it
+// (without its draw or the day rule), the tables left open.
+void kamikaze_raid(int8_t service) {
+  mission_reset();
+  ds_wr8(mm_header(MH_TYPE), MT_INTERCEPT);
+  mission_setup(service);
+  wldfgen_open();
+  missinf_open();
+  flight_open();
+  const int8_t enemy = enemy_service(service);
+  ds_wr8(mm_flight(0, 0), static_cast<uint8_t>(service));
+  ds_wr8(mm_flight(1, 0), static_cast<uint8_t>(enemy));
+  ds_wr8(mm_flight(2, 0), static_cast<uint8_t>(enemy));
+  ds_wr8(LM_INTR_ENEMY, static_cast<uint8_t>(enemy));
+  add_flight(service, 0, 0);
+  pick_base(0, -1, -1, LM_INTR_PLAYER_BASE);
+  mission_kamikaze(service);
 }
 
 // Escorts and interceptions of both services, and a kamikaze raid, built
@@ -593,20 +572,7 @@ TEST(EscortScripts, EveryTypePassesTheFlightProgramsScan) {
       // step and the player seated.
       ds_wr16(LM_ACE_TAKEN, memzero(xmalloc(8), 8));
       ds_wr16(LM_SEED_WORD, 4);
-      mission_reset();
-      ds_wr8(mm_header(MH_TYPE), MT_INTERCEPT);
-      mission_setup(A);
-      wldfgen_open();
-      missinf_open();
-      flight_open();
-      const int8_t enemy = enemy_service(A);
-      ds_wr8(mm_flight(0, 0), static_cast<uint8_t>(A));
-      ds_wr8(mm_flight(1, 0), static_cast<uint8_t>(enemy));
-      ds_wr8(mm_flight(2, 0), static_cast<uint8_t>(enemy));
-      ds_wr8(LM_INTR_ENEMY, static_cast<uint8_t>(enemy));
-      add_flight(A, 0, 0);
-      pick_base(0, -1, -1, LM_INTR_PLAYER_BASE);
-      mission_kamikaze(A);
+      kamikaze_raid(A);
       const uint16_t player = mm_flight(0, 0), raiders = mm_flight(2, 0);
       ds_wr8(at(player, FS_ORDERS), 5);
       ds_wr8(at(raiders, FS_GEN_BYTE), 1);
@@ -627,11 +593,7 @@ TEST(EscortScripts, EveryTypePassesTheFlightProgramsScan) {
     SCOPED_TRACE(m.what);
     const kit::ScanRun r = kit::scan_run(m.script);
     ASSERT_EQ(r.fatal, "");
-    EXPECT_EQ(r.planes, m.want.planes);
-    EXPECT_EQ(r.groups, m.want.groups);
-    EXPECT_EQ(r.ship_groups, m.want.ship_groups);
-    EXPECT_EQ(r.places, m.want.places);
-    EXPECT_EQ(r.waypoints, m.want.waypoints);
+    EXPECT_EQ(r.counts(), m.want);
     EXPECT_GE(r.player_rank, 0) << "the player's aircraft record";
     EXPECT_NE(std::find(r.pilot_codes.begin(), r.pilot_codes.end(), 44), r.pilot_codes.end());
   }
@@ -678,19 +640,7 @@ TEST_P(GeneratorTermination, EverySeedEndsInsideTheCounts) {
         ds_wr16(LM_SEED_WORD, seed);
         if (type == MT_KAMIKAZE) {
           ds_wr16(LM_ACE_TAKEN, memzero(xmalloc(8), 8));
-          mission_reset();
-          ds_wr8(mm_header(MH_TYPE), MT_INTERCEPT);
-          mission_setup(s);
-          wldfgen_open();
-          missinf_open();
-          flight_open();
-          const int8_t enemy = enemy_service(s);
-          ds_wr8(mm_flight(0, 0), static_cast<uint8_t>(s));
-          ds_wr8(mm_flight(2, 0), static_cast<uint8_t>(enemy));
-          ds_wr8(LM_INTR_ENEMY, static_cast<uint8_t>(enemy));
-          add_flight(s, 0, 0);
-          pick_base(0, -1, -1, LM_INTR_PLAYER_BASE);
-          mission_kamikaze(s);
+          kamikaze_raid(s);
           flight_close();
           missinf_close();
           wldfgen_close();

@@ -18,14 +18,15 @@
 #include "core/mem.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_campaign.h"
+#include "kit/kit_lm_probe.h"
 #include "kit/kit_lm_quick_missions.h"
 
 namespace test_campaign_mission_setup {
 
 namespace {
 
-std::vector<std::pair<int32_t, int32_t>> draws;
-void record_draw(int32_t bound, int32_t result) { draws.emplace_back(bound, result); }
+using kit::lmp::draws;
+using kit::lmp::record_draw;
 
 // The result of the first draw below `bound`, -1 when there was none.
 int32_t first_draw(int32_t bound) {

@@ -30,7 +30,9 @@
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_bases.h"
 #include "kit/kit_lm_campaign.h"
+#include "kit/kit_lm_model_counts.h"
 #include "kit/kit_lm_patrols.h"
+#include "kit/kit_lm_probe.h"
 #include "kit/kit_lm_quick_missions.h"
 #include "kit/kit_lm_scan_run.h"
 #include "kit/kit_lm_targets.h"
@@ -40,10 +42,7 @@ namespace test_campaign_patrols {
 
 namespace {
 
-using P3 = std::array<int32_t, 3>;
-using Draws = std::vector<std::pair<int32_t, int32_t>>;
-Draws draws;
-void record_draw(int32_t bound, int32_t result) { draws.emplace_back(bound, result); }
+using namespace kit::lmp;
 
 const int8_t A = kit::LMC_SERVICE_A, B = kit::LMC_SERVICE_B;
 // The quick world's aircraft: range 300, extension 450; the cruise
@@ -59,19 +58,6 @@ constexpr int32_t FSWP_D4 = 1029990;
 // (The reach radius of range 300 is 300 x 40 / 100 x 21,128 = 2,535,360.)
 constexpr std::array<int32_t, 4> CLASS_ALT = kit::LMPT_CLASS_ALT;
 
-uint16_t at(uint16_t base, uint16_t field) { return static_cast<uint16_t>(base + field); }
-int16_t i16(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
-P3 pos(uint16_t off) {
-  return {static_cast<int32_t>(ds_rd32(off)), static_cast<int32_t>(ds_rd32(at(off, 4))),
-          static_cast<int32_t>(ds_rd32(at(off, 8)))};
-}
-void set_pos(uint16_t off, const P3& p) {
-  for (uint16_t k = 0; k < 3; ++k) ds_wr32(at(off, static_cast<uint16_t>(4 * k)), static_cast<uint32_t>(p[k]));
-}
-P3 with_alt(P3 p, int32_t alt) {
-  p[2] = alt;
-  return p;
-}
 int32_t half(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)) >> 1; }
 P3 mid(const P3& a, const P3& b) { return {half(a[0], b[0]), half(a[1], b[1]), half(a[2], b[2])}; }
 bool same_xy(const P3& a, const P3& b) { return a[0] == b[0] && a[1] == b[1]; }
@@ -740,14 +726,14 @@ TEST(PatrolScripts, EachTypesScriptPassesTheScan) {
   struct Written {
     int16_t type;
     kit::Bytes script;
-    int groups;
+    kit::ModelCounts want;
   };
   std::vector<Written> all;
   for (int16_t type : {MT_PATROL, MT_SWEEP, MT_SCRAMBLE})
     for (int8_t service : {A, B}) {
       PatrolWorld w(type);
       w.generate(type, service, 11);
-      all.push_back({type, kit::run_script_writer(w.g), count(0) + count(1) + count(2) + i16(LM_SHIP_GROUP_COUNT)});
+      all.push_back({type, kit::run_script_writer(w.g), kit::lm_model_counts()});
     }
   {
     PatrolWorld w(MT_SWEEP, true);
@@ -756,14 +742,14 @@ TEST(PatrolScripts, EachTypesScriptPassesTheScan) {
     kit::lmpt_search_carriers(w.g, {kit::lmb_object(81, far_x, 0, kit::LMB_CARRIER_KIND, 0, B),
                                     kit::lmb_object(83, far_x, 0, kit::LMB_CARRIER_KIND, 1, A)});
     w.generate(MT_SWEEP, B, 11);
-    all.push_back({MT_SWEEP, kit::run_script_writer(w.g), count(0) + count(1) + count(2) + i16(LM_SHIP_GROUP_COUNT)});
+    all.push_back({MT_SWEEP, kit::run_script_writer(w.g), kit::lm_model_counts()});
   }
   for (const Written& s : all) {
     SCOPED_TRACE(s.type);
     ASSERT_FALSE(s.script.empty());
     const kit::ScanRun r = kit::scan_run(s.script);
     EXPECT_EQ(r.fatal, "");
-    EXPECT_EQ(r.groups, s.groups);
+    EXPECT_EQ(r.counts(), s.want);
   }
 }
 

@@ -22,6 +22,7 @@
 #include "kit/kit_lm_aircraft.h"
 #include "kit/kit_lm_bases.h"
 #include "kit/kit_lm_campaign.h"
+#include "kit/kit_lm_probe.h"
 #include "kit/kit_lm_squads.h"
 #include "kit/kit_lm_stations.h"
 #include "kit/kit_lm_worldpos.h"
@@ -31,25 +32,13 @@ namespace test_campaign_pick_base {
 
 namespace {
 
-using P3 = std::array<int32_t, 3>;
-using Draws = std::vector<std::pair<int32_t, int32_t>>;
-Draws draws;
-void record_draw(int32_t bound, int32_t result) { draws.emplace_back(bound, result); }
+using namespace kit::lmp;
 
 constexpr uint16_t DAY = 150;  // after every dated entry of the kit's files
 constexpr int16_t FIELD = 0, FLATTOP = 1;  // module 0's land station and carrier
 constexpr int16_t HAWK = 0, KESTREL = 1;   // aircraft 0 and 1 of module 0
 const int8_t A = kit::LMC_SERVICE_A, B = kit::LMC_SERVICE_B;  // sides 1 and 0
 
-uint16_t at(uint16_t base, uint16_t field) { return static_cast<uint16_t>(base + field); }
-int16_t i16(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
-P3 pos(uint16_t off) {
-  return {static_cast<int32_t>(ds_rd32(off)), static_cast<int32_t>(ds_rd32(at(off, 4))),
-          static_cast<int32_t>(ds_rd32(at(off, 8)))};
-}
-void set_pos(uint16_t off, const P3& p) {
-  for (int k = 0; k < 3; ++k) ds_wr32(at(off, static_cast<uint16_t>(4 * k)), static_cast<uint32_t>(p[static_cast<size_t>(k)]));
-}
 
 class PickBase : public ::testing::Test {
  protected:

@@ -24,6 +24,7 @@
 #include "kit/kit_lm_aircraft.h"
 #include "kit/kit_lm_bases.h"
 #include "kit/kit_lm_campaign.h"
+#include "kit/kit_lm_probe.h"
 #include "kit/kit_lm_quick_missions.h"
 #include "kit/kit_lm_ships.h"
 #include "kit/kit_lm_stations.h"
@@ -34,10 +35,7 @@ namespace test_campaign_pick_convoy {
 
 namespace {
 
-using P3 = std::array<int32_t, 3>;
-using Draws = std::vector<std::pair<int32_t, int32_t>>;
-Draws draws;
-void record_draw(int32_t bound, int32_t result) { draws.emplace_back(bound, result); }
+using namespace kit::lmp;
 
 constexpr int16_t HAWK = 0;  // range 300, extension 450; loadout 8 carries a drop tank
 const int8_t A = kit::LMC_SERVICE_A, B = kit::LMC_SERVICE_B;  // sides 1 and 0
@@ -45,15 +43,6 @@ const int8_t A = kit::LMC_SERVICE_A, B = kit::LMC_SERVICE_B;  // sides 1 and 0
 constexpr int32_t PLAIN = 120 * 21128;
 constexpr uint8_t LONG_RANGE_LOADOUT = 8, OLD_LOADOUT = 0x77;
 
-uint16_t at(uint16_t base, uint16_t field) { return static_cast<uint16_t>(base + field); }
-int16_t i16(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
-P3 pos(uint16_t off) {
-  return {static_cast<int32_t>(ds_rd32(off)), static_cast<int32_t>(ds_rd32(at(off, 4))),
-          static_cast<int32_t>(ds_rd32(at(off, 8)))};
-}
-void set_pos(uint16_t off, const P3& p) {
-  for (int k = 0; k < 3; ++k) ds_wr32(at(off, static_cast<uint16_t>(4 * k)), static_cast<uint32_t>(p[static_cast<size_t>(k)]));
-}
 
 class PickConvoy : public ::testing::Test {
  protected:

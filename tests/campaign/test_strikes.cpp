@@ -28,6 +28,7 @@
 #include "kit/kit_lm_aircraft.h"
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_model_counts.h"
+#include "kit/kit_lm_probe.h"
 #include "kit/kit_lm_quick_missions.h"
 #include "kit/kit_lm_scan_run.h"
 #include "kit/kit_lm_strikes.h"
@@ -37,15 +38,7 @@ namespace test_campaign_strikes {
 
 namespace {
 
-using P3 = std::array<int32_t, 3>;
-using Draws = std::vector<std::pair<int32_t, int32_t>>;
-Draws draws;
-void record_draw(int32_t bound, int32_t result) { draws.emplace_back(bound, result); }
-std::vector<int32_t> bounds(const Draws& d, size_t from = 0, size_t to = SIZE_MAX) {
-  std::vector<int32_t> v;
-  for (size_t i = from; i < d.size() && i < to; ++i) v.push_back(d[i].first);
-  return v;
-}
+using namespace kit::lmp;
 
 const int8_t A = kit::LMC_SERVICE_A, B = kit::LMC_SERVICE_B;
 constexpr auto& CLASS_ALT = kit::LMST_CLASS_ALT;
@@ -55,16 +48,6 @@ constexpr int32_t CRUISE = 10000;
 constexpr auto& ANTI_CHANCES = kit::LMST_ANTI_CHANCES;
 constexpr auto& GRND_CHANCES = kit::LMST_GRND_CHANCES;
 
-uint16_t at(uint16_t base, uint16_t field) { return static_cast<uint16_t>(base + field); }
-int16_t i16(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
-P3 pos(uint16_t off) {
-  return {static_cast<int32_t>(ds_rd32(off)), static_cast<int32_t>(ds_rd32(at(off, 4))),
-          static_cast<int32_t>(ds_rd32(at(off, 8)))};
-}
-P3 with_alt(P3 p, int32_t alt) {
-  p[2] = alt;
-  return p;
-}
 int32_t half_sum(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)) >> 1;
 }
@@ -529,11 +512,7 @@ TEST(StrikeScripts, BothTypesWithPatrolAndEscortPassTheFlightProgramsScan) {
     }
     const kit::ScanRun r = kit::scan_run(m.script);
     ASSERT_EQ(r.fatal, "");
-    EXPECT_EQ(r.planes, m.want.planes);
-    EXPECT_EQ(r.groups, m.want.groups);
-    EXPECT_EQ(r.ship_groups, m.want.ship_groups);
-    EXPECT_EQ(r.places, m.want.places);
-    EXPECT_EQ(r.waypoints, m.want.waypoints);
+    EXPECT_EQ(r.counts(), m.want);
     EXPECT_GE(r.player_rank, 0) << "the player's aircraft record";
   }
 }

@@ -30,4 +30,9 @@ ModelCounts lm_model_counts() {
   return m;
 }
 
+std::ostream& operator<<(std::ostream& o, const ModelCounts& c) {
+  return o << "planes " << c.planes << ", groups " << c.groups << ", ship groups " << c.ship_groups << ", places "
+           << c.places << ", waypoints " << c.waypoints;
+}
+
 }  // namespace kit

@@ -13,6 +13,7 @@
 
 #include "kit/kit_bytes.h"
 #include "kit/kit_lm.h"
+#include "kit/kit_lm_model_counts.h"
 
 namespace kit {
 
@@ -33,6 +34,8 @@ struct ScanRun {
   uint16_t planes = 0, groups = 0, ship_groups = 0, places = 0, waypoints = 0, type_slots = 0;
   int player_rank = -1;
   std::vector<int> pilot_codes;
+  // The counts a generated model is compared with.
+  ModelCounts counts() const { return {planes, groups, ship_groups, places, waypoints}; }
 };
 // Runs the script through the flight program's checks and scenario scan
 // in a game of its own; call it when no shell game is alive.
