@@ -69,6 +69,8 @@ uint8_t ac_b0b(int16_t id);
 uint16_t ac_date(int16_t id);
 int32_t ac_range(int16_t id);
 int32_t ac_range_ext(int16_t id);
+// World units in a mile: the unit of the aircraft ranges.
+inline constexpr int32_t AC_RANGE_UNIT = 21128;
 int32_t ac_cruise_alt(int16_t id);
 
 void acl_build(int8_t service, uint8_t mask, int16_t slot, uint8_t droptank);

@@ -24,7 +24,6 @@
 
 namespace {
 
-
 void add_i32(uint16_t off, int32_t d) { ds_wr32(off, ds_rd32(off) + static_cast<uint32_t>(d)); }
 
 struct Slots {
@@ -72,7 +71,6 @@ void duel_geometry(const Slots& s, int32_t head_on_offset) {
   ds_wr16(gen_at(player, FS_TARGET), 1);
   ds_wr16(gen_at(enemy, FS_TARGET), 0);
 }
-
 
 }  // namespace
 

@@ -23,9 +23,7 @@
 
 namespace {
 
-constexpr int32_t ESCT_MILE = 21128;  // world units in a mile: the unit of the aircraft ranges
 constexpr uint16_t ESCT_BAND_BYTES = 8, ESCT_BAND_CEILING = 4;
-
 
 }  // namespace
 
@@ -45,9 +43,9 @@ void escort_points(uint16_t a, uint16_t c) {
   // player's reach goes beyond it.
   const uint16_t player = mm_flight(0, 0);
   const auto type = gen_i16(gen_at(player, FS_TYPE));
-  int32_t reach = mul32(ac_range(type), ESCT_MILE);
+  int32_t reach = mul32(ac_range(type), AC_RANGE_UNIT);
   if (static_cast<int8_t>(ds_rd8(gen_at(player, FS_LOADOUT))) > ESCT_LOADOUT_EXTENDED)
-    reach = add32(reach, mul32(ac_range_ext(type), ESCT_MILE));
+    reach = add32(reach, mul32(ac_range_ext(type), AC_RANGE_UNIT));
   const int64_t to_mid = dist(gen_ds_far(LM_ESCT_PLAYER_BASE), gen_ds_far(a));
   const int32_t quarter = reach >> 2;
   int32_t offset = 0;

@@ -8,11 +8,6 @@
 #include "campaign/world_gen.h"
 #include "core/mem.h"
 
-namespace {
-
-
-}  // namespace
-
 void gen_frame_open(uint8_t type, int16_t service, int16_t mode) {
   mission_reset();
   ds_wr8(mm_header(MH_MODE), static_cast<uint8_t>(mode));

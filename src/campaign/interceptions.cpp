@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int32_t INTR_MILE = 21128;  // world units in a mile: the unit of the aircraft ranges
 
 int8_t intr_enemy() { return static_cast<int8_t>(ds_rd8(LM_INTR_ENEMY)); }
 
@@ -88,8 +87,8 @@ int64_t intercept_point(uint16_t p) {
   // where the midpoint rounds down); the 800,000 rule then moves it out.
   const auto type = gen_i16(gen_at(mm_flight(0, 0), FS_TYPE));
   gen_copy_pos(p, lmid(LM_INTR_BOMBER_BASE, LM_INTR_TARGET));
-  const int32_t range = mul32(ac_range(type), INTR_MILE);
-  const int32_t range_ext = mul32(add32(ac_range(type), ac_range_ext(type)), INTR_MILE);
+  const int32_t range = mul32(ac_range(type), AC_RANGE_UNIT);
+  const int32_t range_ext = mul32(add32(ac_range(type), ac_range_ext(type)), AC_RANGE_UNIT);
   const int64_t reach = range > range_ext ? range : range_ext;
   int64_t trip = round_trip(p);
   while (trip > reach) {
@@ -132,7 +131,7 @@ void intercept_bombers(int16_t service) {
   const uint16_t p = stk_alloc(MWP_BYTES);
   const auto type = gen_i16(gen_at(player, FS_TYPE));
   const int64_t trip = intercept_point(p);
-  if (trip > mul32(ac_range(type), INTR_MILE) && static_cast<int8_t>(ds_rd8(gen_at(player, FS_LOADOUT))) <= INTR_LOADOUT_LONG_MAX)
+  if (trip > mul32(ac_range(type), AC_RANGE_UNIT) && static_cast<int8_t>(ds_rd8(gen_at(player, FS_LOADOUT))) <= INTR_LOADOUT_LONG_MAX)
     ds_wr8(gen_at(player, FS_LOADOUT), static_cast<uint8_t>(ord_pick(MT_INTERCEPT, static_cast<int8_t>(type), 1, 0)));
 
   const int32_t alt = esc_class_altitude(ds_rd8(gen_at(bombers, FS_CLASS)), "intercept_bombers");

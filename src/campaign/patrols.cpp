@@ -87,7 +87,7 @@ void mission_cap(int16_t service, int16_t mode) {
 
   // The patrol square's half diagonal from the player's range.
   const int32_t r = ac_range(type_of(player));
-  int32_t d = idiv32(sub32(mul32(PATROL_RANGE_UNIT, r), idiv32(mul32(CAP_RANGE_CUT, r), 100)), CAP_SIZE_DIVISOR);
+  int32_t d = idiv32(sub32(mul32(AC_RANGE_UNIT, r), idiv32(mul32(CAP_RANGE_CUT, r), 100)), CAP_SIZE_DIVISOR);
   d = sub32(d, sar32(d, 2));
   const int32_t bx = gen_i32(gen_at(base, MWP_X)), by = gen_i32(gen_at(base, MWP_Y));
   const int32_t corners[4][2] = {
@@ -161,7 +161,7 @@ void mission_fswp(int16_t service, int16_t mode) {
 
   const int32_t range = ac_range(type_of(player));
   const int32_t rc = range < FSWP_RANGE_CAP ? range : FSWP_RANGE_CAP;
-  const int32_t d = idiv32(sub32(mul32(PATROL_RANGE_UNIT, rc), idiv32(mul32(FSWP_RANGE_CUT, rc), 100)), legs);
+  const int32_t d = idiv32(sub32(mul32(AC_RANGE_UNIT, rc), idiv32(mul32(FSWP_RANGE_CUT, rc), 100)), legs);
   const GenWaypoint four[4] = {gen_own(b0), gen_at_alt(r1, a), gen_at_alt(b1, a), gen_at_alt(b0, PATROL_HOME_ALT)};
   const GenWaypoint three[3] = {gen_own(b0), gen_at_alt(b1, a), gen_at_alt(b0, PATROL_HOME_ALT)};
   if (legs == 4) {
@@ -170,12 +170,12 @@ void mission_fswp(int16_t service, int16_t mode) {
   }
   const GenWaypoint* route = legs == 4 ? four : three;
   int32_t total = route_length(route, legs);
-  if (total > mul32(add32(range, ac_range_ext(type_of(player))), PATROL_RANGE_UNIT)) {
+  if (total > mul32(add32(range, ac_range_ext(type_of(player))), AC_RANGE_UNIT)) {
     legs = 3;
     route = three;
     total = route_length(route, legs);
   }
-  if (total > mul32(range, PATROL_RANGE_UNIT))
+  if (total > mul32(range, AC_RANGE_UNIT))
     ds_wr8(gen_at(player, FS_LOADOUT), static_cast<uint8_t>(ord_pick(MT_SWEEP, static_cast<int8_t>(type_of(player)), 1, 0)));
 
   // The enemy points: the enemy base, then midpoints between it and a

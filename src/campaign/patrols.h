@@ -21,8 +21,6 @@ static_assert(LM_SCRM_ENEMY_START + PATROL_POINT_BYTES == 0x68DA, "the scramble'
 inline constexpr uint16_t LM_FSWP_FLIGHT_WEIGHTS = 0x22DC;
 inline constexpr int16_t FSWP_FLIGHT_CHOICES = 3;
 
-// World units per unit of the aircraft table's ranges.
-inline constexpr int32_t PATROL_RANGE_UNIT = 21128;
 // The patrol's size: (21,128 r - 528,200 r / 100) / 7, less a quarter.
 inline constexpr int32_t CAP_RANGE_CUT = 528200, CAP_SIZE_DIVISOR = 7;
 // Corners at or beyond the edge are pulled in.

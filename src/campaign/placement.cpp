@@ -44,7 +44,7 @@ void load_area_file(uint16_t base, int16_t area) {
 // range x 40 / 100 x 21128, in 32-bit integer steps.
 int32_t base_radius(int32_t range) {
   const auto a = static_cast<int32_t>(static_cast<uint32_t>(range) * static_cast<uint32_t>(PB_RADIUS_PERCENT));
-  return static_cast<int32_t>(static_cast<uint32_t>(a / 100) * static_cast<uint32_t>(PB_RADIUS_UNIT));
+  return static_cast<int32_t>(static_cast<uint32_t>(a / 100) * static_cast<uint32_t>(AC_RANGE_UNIT));
 }
 
 struct Reach {

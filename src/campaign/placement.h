@@ -22,7 +22,7 @@ inline constexpr uint16_t PB_ESCORT_MAX = 6;
 // The assertion line of the escort file that does not open.
 inline constexpr uint16_t PB_ESCORT_MISSING_LINE = 1555;
 // Reach radii: range x 40 / 100 x 21128 world units.
-inline constexpr int32_t PB_RADIUS_PERCENT = 40, PB_RADIUS_UNIT = 21128;
+inline constexpr int32_t PB_RADIUS_PERCENT = 40;
 // A carrier base's ship group: its formation, and the escorts of a
 // player's carrier.
 inline constexpr uint8_t PB_CARRIER_FORMATION = 24;

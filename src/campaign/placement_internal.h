@@ -24,7 +24,7 @@ struct PlReach {
 
 inline int32_t pl_radius(int32_t range, int32_t percent) {
   const auto a = static_cast<int32_t>(static_cast<uint32_t>(range) * static_cast<uint32_t>(percent));
-  return static_cast<int32_t>(static_cast<uint32_t>(a / 100) * static_cast<uint32_t>(PB_RADIUS_UNIT));
+  return static_cast<int32_t>(static_cast<uint32_t>(a / 100) * static_cast<uint32_t>(AC_RANGE_UNIT));
 }
 
 inline PlReach pl_reach(int16_t aircraft, int32_t percent) {

@@ -25,7 +25,6 @@
 
 namespace {
 
-
 // A zeroed 12-byte position on the data-segment stack.
 uint16_t stack_pos() { return memzero(stk_alloc(MWP_BYTES), MWP_BYTES); }
 uint8_t heading_byte(uint16_t from, uint16_t to) { return static_cast<uint8_t>(heading(gen_ds_far(from), gen_ds_far(to)) >> 8); }

@@ -74,7 +74,6 @@ TEST_F(EscortPoints, OffsetByHalfWhatAQuarterOfTheReachLeavesBeyondTheMidpoint) 
   }
 }
 
-
 int32_t half_sum(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)) >> 1;
 }

@@ -260,7 +260,6 @@ TEST_F(KamikazeRaid, ShortFileCountsAsMissing) {
   expect_no_file_draw();
 }
 
-
 // A land-based player: the raid set-up runs in full beneath the kamikaze
 // raid (a second side-2 flight: the bomber raid's route goes to it), the
 // kamikaze layout replaces the lists it gave, every escort flies the

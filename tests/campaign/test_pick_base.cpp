@@ -39,7 +39,6 @@ constexpr int16_t FIELD = 0, FLATTOP = 1;  // module 0's land station and carrie
 constexpr int16_t HAWK = 0, KESTREL = 1;   // aircraft 0 and 1 of module 0
 const int8_t A = kit::LMC_SERVICE_A, B = kit::LMC_SERVICE_B;  // sides 1 and 0
 
-
 class PickBase : public ::testing::Test {
  protected:
   void SetUp() override {

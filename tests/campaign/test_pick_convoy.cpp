@@ -43,18 +43,10 @@ const int8_t A = kit::LMC_SERVICE_A, B = kit::LMC_SERVICE_B;  // sides 1 and 0
 constexpr int32_t PLAIN = 120 * 21128;
 constexpr uint8_t LONG_RANGE_LOADOUT = 8, OLD_LOADOUT = 0x77;
 
-
 class PickConvoy : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit::add_stations(mc);
-    kit::add_aircraft(mc);
-    kit::add_targets(mc);
-    mc.install(g);
-    module_set_active(0);
-    station_open();
-    air_open();
-    ord_open();
+    kit::lmt_open_world(g, mc);
     day = kit::lmc_day({6, 1, 42});
     out = g.str(std::string(12, 'o'));
     from = g.str(std::string(12, 'f'));
@@ -64,12 +56,9 @@ class PickConvoy : public ::testing::Test {
   }
   void TearDown() override {
     sd_rng_trace = nullptr;
-    wd_close();
     ship_close();
     convoy_close();
-    ord_close();
-    air_close();
-    station_close();
+    kit::lmt_close_world();
   }
   // An empty mission of type 8 in the kit's area with side 0's flight 0
   // (service A, a Hawk) and one ship group already in use.
@@ -235,7 +224,6 @@ TEST_F(PickConvoy, ASideWithoutConvoyChoicesFindsNothing) {
   EXPECT_EQ(i16(LM_SHIP_GROUP_COUNT), 2);
   EXPECT_EQ(ds_rd16(at(mm_ship_group(1), SG_OBJECT)), kit::LMT_A_CONVOY1);
 }
-
 
 // Both placements on the generator world of the quick-mission kit with the
 // targets kit, for both services and seeds 0-1023: each ends with what it

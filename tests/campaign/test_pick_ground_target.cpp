@@ -52,14 +52,7 @@ int class_of(int32_t r0, const std::vector<int>& cum) {
 class PickGroundTarget : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit::add_stations(mc);
-    kit::add_aircraft(mc);
-    kit::add_targets(mc);
-    mc.install(g);
-    module_set_active(0);
-    station_open();
-    air_open();
-    ord_open();
+    kit::lmt_open_world(g, mc);
     missinf_open();
     day = kit::lmc_day({6, 1, 42});  // ground weights {10, 20, 30, 40}
     out = g.str(std::string(12, 'o'));
@@ -70,11 +63,8 @@ class PickGroundTarget : public ::testing::Test {
   }
   void TearDown() override {
     sd_rng_trace = nullptr;
-    wd_close();
     missinf_close();
-    ord_close();
-    air_close();
-    station_close();
+    kit::lmt_close_world();
   }
   // An empty mission of type 9 in the kit's area with side 0's flight 0:
   // service A, a Hawk of the class given.

@@ -5,11 +5,16 @@
 #include <algorithm>
 #include <utility>
 
+#include "campaign/aircraft.h"
 #include "campaign/placement.h"
+#include "campaign/record_table.h"
+#include "campaign/stations.h"
 #include "campaign/world_positions.h"
 #include "core/mem.h"
 #include "kit/kit_bytes.h"
+#include "kit/kit_lm_aircraft.h"
 #include "kit/kit_lm_bases.h"
+#include "kit/kit_lm_stations.h"
 
 namespace kit {
 
@@ -118,6 +123,24 @@ void add_targets(MiniCampaign& mc, bool beyond_reach) {
     plant_lm_ship_file_names();
     plant_lm_target_file_names();
   });
+}
+
+void lmt_open_world(LmGame& g, MiniCampaign& mc) {
+  add_stations(mc);
+  add_aircraft(mc);
+  add_targets(mc);
+  mc.install(g);
+  module_set_active(0);
+  station_open();
+  air_open();
+  ord_open();
+}
+
+void lmt_close_world() {
+  wd_close();
+  ord_close();
+  air_close();
+  station_close();
 }
 
 }  // namespace kit

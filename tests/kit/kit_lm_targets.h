@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/kit_lm.h"
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_ships.h"
 #include "kit/kit_lm_worldpos.h"
@@ -59,5 +60,11 @@ std::vector<ShipAreaEntry> lmt_ship_areas();
 // Adds both files (shifted beyond reach on request), the ship kit's files
 // with the extended ship areas, and the names to the mini campaign.
 void add_targets(MiniCampaign& mc, bool beyond_reach = false);
+
+// The placement tests' world: the stations, aircraft and targets kits
+// added and installed, module 0 active, the station, aircraft and ordnance
+// tables open; lmt_close_world closes them (and the world positions).
+void lmt_open_world(LmGame& g, MiniCampaign& mc);
+void lmt_close_world();
 
 }  // namespace kit
