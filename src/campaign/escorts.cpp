@@ -27,12 +27,6 @@ constexpr uint16_t ESCT_BAND_BYTES = 8, ESCT_BAND_CEILING = 4;
 
 }  // namespace
 
-int32_t esc_class_altitude(uint8_t cls, const char* routine) {
-  // Four classes have an altitude; "none" (255) has no entry to read.
-  if (cls > 3) host_fatal("%s: aircraft class %u has no class altitude", routine, cls);
-  return gen_i32(static_cast<uint16_t>(LM_CLASS_ALTITUDES + 4 * cls));
-}
-
 void mission_esct_stub() {}
 
 void escort_points(uint16_t a, uint16_t c) {
@@ -92,7 +86,7 @@ void mission_esct(int16_t service, int16_t mode) {
   const uint16_t a_pt = stk_alloc(MWP_BYTES), c_pt = stk_alloc(MWP_BYTES);
   escort_points(a_pt, c_pt);
 
-  const int32_t a_alt = esc_class_altitude(ds_rd8(gen_at(bombers, FS_CLASS)), "mission_esct");
+  const int32_t a_alt = gen_class_altitude(static_cast<int8_t>(ds_rd8(gen_at(bombers, FS_CLASS))));
   const auto enemy_type = gen_i16(gen_at(enemy1, FS_TYPE));
   // The band's ceiling is read as the program reads it: a band past the
   // five records reads the words that follow them in the data segment.

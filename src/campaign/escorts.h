@@ -63,10 +63,6 @@ void mission_kamikaze(int16_t service);
 // Exists with an empty body; nothing calls it.
 void mission_esct_stub();
 
-// The class altitude of an aircraft class 0-3 (a class outside them stops
-// the shell naming the routine).
-int32_t esc_class_altitude(uint8_t cls, const char* routine);
-
 
 // The interception point P of the bomber raid, written to p (a near
 // 12-byte record), from the slots of the player's base, the bombers' base

@@ -1,10 +1,11 @@
 #include "campaign/generator_frame.h"
 
+#include "campaign/flight_types.h"
+#include "campaign/generator_tables.h"
 #include "campaign/mission_build.h"
 #include "campaign/mission_info.h"
 #include "campaign/mission_model.h"
 #include "campaign/shell_util.h"
-#include "campaign/flight_types.h"
 #include "campaign/world_gen.h"
 #include "core/mem.h"
 
@@ -42,4 +43,8 @@ void gen_set_waypoints(uint16_t flight, std::initializer_list<GenWaypoint> wps) 
 void gen_set_target(uint16_t flight, uint8_t kind, int16_t index) {
   ds_wr8(gen_at(flight, FS_TARGET_KIND), kind);
   ds_wr16(gen_at(flight, FS_TARGET), static_cast<uint16_t>(index));
+}
+
+int32_t gen_class_altitude(int8_t cls) {
+  return gen_i32(static_cast<uint16_t>(LM_CLASS_ALTITUDES + 4 * static_cast<uint16_t>(int16_t{cls})));
 }

@@ -39,3 +39,8 @@ void gen_set_waypoints(uint16_t flight, std::initializer_list<GenWaypoint> wps);
 void gen_set_target(uint16_t flight, uint8_t kind, int16_t index);
 // A 12-byte position copied.
 void gen_copy_pos(uint16_t dst, uint16_t src);
+// The class altitude of a flight's aircraft class 0-3 (the i32 table of
+// the shell's data). The class byte is a signed index, as everywhere in
+// the generator: a flight without class (-1) reads the four bytes before
+// the table, inside the data segment, as the shell does.
+int32_t gen_class_altitude(int8_t cls);

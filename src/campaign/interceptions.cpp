@@ -61,7 +61,7 @@ void escorts_layout(uint16_t first, uint16_t second, uint8_t gen_byte, bool kami
   for (int16_t i = static_cast<int16_t>(n - 1); i >= 0; --i) {
     if (i >= MM_SLOTS) continue;
     const uint16_t f = mm_flight(1, i);
-    const int32_t alt = kamikaze ? KAMI_ESCORT_ALT : esc_class_altitude(ds_rd8(gen_at(f, FS_CLASS)), "intercept_bombers");
+    const int32_t alt = kamikaze ? KAMI_ESCORT_ALT : gen_class_altitude(static_cast<int8_t>(ds_rd8(gen_at(f, FS_CLASS))));
     const GenWaypoint wps[] = {{first, false, alt}, {second, false, alt}, {LM_INTR_BOMBER_BASE, false, GEN_HOME_ALT}};
     gen_set_waypoints(f, wps, 3);
     ds_wr8(gen_at(f, FS_ORDERS), INTR_ORDERS_ESCORTS);
@@ -134,7 +134,7 @@ void intercept_bombers(int16_t service) {
   if (trip > mul32(ac_range(type), AC_RANGE_UNIT) && static_cast<int8_t>(ds_rd8(gen_at(player, FS_LOADOUT))) <= INTR_LOADOUT_LONG_MAX)
     ds_wr8(gen_at(player, FS_LOADOUT), static_cast<uint8_t>(ord_pick(MT_INTERCEPT, static_cast<int8_t>(type), 1, 0)));
 
-  const int32_t alt = esc_class_altitude(ds_rd8(gen_at(bombers, FS_CLASS)), "intercept_bombers");
+  const int32_t alt = gen_class_altitude(static_cast<int8_t>(ds_rd8(gen_at(bombers, FS_CLASS))));
   const GenWaypoint player_wps[] = {{LM_INTR_PLAYER_BASE, true, 0},
                                     {p, false, add32(alt, INTR_ABOVE)},
                                     {LM_INTR_PLAYER_BASE, false, GEN_HOME_ALT}};
@@ -146,7 +146,7 @@ void intercept_bombers(int16_t service) {
   // (a script the flight program refuses), while the raiders' own list is
   // replaced by the kamikaze layout anyway.
   const uint16_t raid = mm_flight(2, appended);
-  const int32_t raid_alt = esc_class_altitude(ds_rd8(gen_at(raid, FS_CLASS)), "intercept_bombers");
+  const int32_t raid_alt = gen_class_altitude(static_cast<int8_t>(ds_rd8(gen_at(raid, FS_CLASS))));
   const GenWaypoint bomber_wps[] = {
       {p, false, raid_alt}, {LM_INTR_TARGET, false, raid_alt}, {LM_INTR_BOMBER_BASE, false, GEN_HOME_ALT}};
   gen_set_waypoints(raid, bomber_wps, 3);
@@ -195,7 +195,7 @@ void mission_kamikaze(int16_t service) {
   project(gen_ds_far(LM_INTR_TARGET), heading(gen_ds_far(LM_INTR_TARGET), gen_ds_far(LM_INTR_BOMBER_BASE)), KAMI_APPROACH_DIST, k);
 
   // The kamikaze layout replaces every list the raid set-up gave.
-  const int32_t alt = esc_class_altitude(ds_rd8(gen_at(raiders, FS_CLASS)), "mission_kamikaze");
+  const int32_t alt = gen_class_altitude(static_cast<int8_t>(ds_rd8(gen_at(raiders, FS_CLASS))));
   const GenWaypoint player_wps[] = {{LM_INTR_PLAYER_BASE, true, 0},
                                     {k, false, add32(alt, INTR_ABOVE)},
                                     {LM_INTR_PLAYER_BASE, false, GEN_HOME_ALT}};

@@ -241,8 +241,7 @@ void mission_scrm(int16_t service, int16_t mode) {
   for (int i = 0; i < raids; ++i) {
     const uint16_t f = mm_flight(1, i);
     const uint8_t cls = ds_rd8(gen_at(f, FS_CLASS));
-    const int32_t alt = cls == SCRM_CLASS3 ? SCRM_CLASS3_ALT
-                                           : gen_i32(static_cast<uint16_t>(LM_CLASS_ALTITUDES + 4 * cls));
+    const int32_t alt = cls == SCRM_CLASS3 ? SCRM_CLASS3_ALT : gen_class_altitude(static_cast<int8_t>(cls));
     project(gen_ds_far(LM_SCRM_PLAYER_BASE), h, heavy_first ? add32(run, SCRM_CLASS3_EXTRA) : run, LM_SCRM_ENEMY_START);
     h = heading(gen_ds_far(LM_SCRM_ENEMY_START), gen_ds_far(LM_SCRM_PLAYER_BASE));
     ds_wr8(gen_at(f, FS_HEADING), static_cast<uint8_t>(h >> 8));

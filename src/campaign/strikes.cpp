@@ -32,12 +32,6 @@ uint8_t heading_byte(uint16_t from, uint16_t to) { return static_cast<uint8_t>(h
 int8_t flight_class(uint16_t flight) { return static_cast<int8_t>(ds_rd8(gen_at(flight, FS_CLASS))); }
 int16_t flight_type(uint16_t flight) { return gen_i16(gen_at(flight, FS_TYPE)); }
 
-// The class altitude of a flight's class. The class byte is a signed
-// index: a flight without class (-1) reads the four bytes before the
-// table, as the shell always has; they lie inside the data segment.
-int32_t class_altitude(int8_t c) {
-  return static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(LM_CLASS_ALTITUDES + 4 * static_cast<uint16_t>(int16_t{c}))));
-}
 // The band ceiling of an aircraft type: the second word of its band's
 // altitude-band record.
 int32_t band_ceiling(int16_t type) {
@@ -157,7 +151,7 @@ void mission_anti(int16_t service, int16_t mode) {
   ds_wr8(mm_header(MH_WEATHER), static_cast<uint8_t>(rng_below(STRIKE_WEATHERS)));
   const int8_t c = flight_class(player);
   pick_convoy(0, service, enemy, c, b0, t);
-  const int32_t a = class_altitude(c);
+  const int32_t a = gen_class_altitude(c);
   const Target target = strike_target(TK_SHIP_GROUP, LM_SHIP_GROUP_COUNT);
   const uint8_t h = heading_byte(b0, b1);
   lay_player(b0, t, a, h, target);
@@ -181,7 +175,7 @@ void mission_grnd(int16_t service, int16_t mode) {
   pick_ground_target(0, enemy, b0, t);
   int16_t j = rng_below(GRND_PATROL_STEPS);
   if (j > GRND_PATROL_STEP_MAX) j = static_cast<int16_t>(j - GRND_PATROL_STEPS);
-  const int32_t a = class_altitude(flight_class(player));
+  const int32_t a = gen_class_altitude(flight_class(player));
   const auto patrol_alt = static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(GRND_PATROL_STEP * j));
   const Target target = strike_target(TK_PLACE, LM_PLACE_COUNT);
   const uint8_t h = heading_byte(b0, t);
