@@ -373,7 +373,7 @@ uint16_t view_update(uint16_t rec_in) {
   // 5. Set-up of a new view (deferred while the free pan goes on).
   if (wanted >= 0) vws_wr(VW_PAN, 0);
   const int16_t next = wanted >= 0 ? wanted : cur;
-  const bool setup = (wanted >= 0 && wanted != cur) || target != ds_rd16(KV_VIEW_TARGET) ||
+  const bool setup = (wanted >= 0 && wanted != cur) || (!vws_inside(next) && target != ds_rd16(KV_VIEW_TARGET)) ||
                      next == VIEW_FREE || next == VIEW_EVENT || (vws_rd(VW_RESETUP) != 0 && vws_rd(VW_PAN) == 0);
   if (setup && next <= VIEW_EVENT) {
     const bool ran = ds_rd32(VW_CAM_FN) != 0;
