@@ -3,11 +3,16 @@
 // a small synthetic world.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/mem.h"
+#include "dos/volume.h"
 #include "flight/flight_camera.h"
+#include "flight/sim_runtime.h"
 #include "flight/vcr_views.h"
 #include "flight/views.h"
 #include "kit/kit_seam.h"
@@ -16,6 +21,7 @@
 #include "sim/flight_calls.h"
 #include "sim/object_rec.h"
 #include "sim/ordnance.h"
+#include "world/orient.h"
 #include "world/render_view.h"
 
 namespace test_flight_views {
@@ -355,6 +361,63 @@ TEST_F(Views, AnOutsideTargetThatLeavesTheWorldFallsBackToThePlayer) {
   update(0);  // ... which has left the world
   EXPECT_EQ(target(), player_);
   EXPECT_EQ(view(), 22);
+}
+
+TEST_F(Views, OrbitCamerasPlaceTheCameraBehindTheObject) {
+  wr(at(player_, OBJ_PITCH), 2000);
+  wr(at(player_, OBJ_HEADING), 1000);
+  update(38);  // view 7: follows pitch and heading; preset pitch -1000, heading 8000
+  update(0);
+  EXPECT_EQ(rd(VW_ORBIT_DIST), 400);  // the preset's 900 replaced by the object's minimum
+  EXPECT_EQ(rd(at(VW_ORBIT_PRESETS, OPRE_BYTES * 7u + OPRE_DIST)), 400);
+  EXPECT_EQ(rd(VW_CAM_PITCH), 1000);
+  EXPECT_EQ(rd(VW_CAM_HEADING), 9000);
+  EXPECT_EQ(rd(VW_CAM_ROLL), 0);
+  // Expected: the object's position moved back by the distance.
+  const uint16_t want = f_.plant(std::vector<uint8_t>(12, 0));
+  for (uint16_t k = 0; k < 12; ++k) ds_wr8(at(want, k), ds_rd8(at(player_, OBJ_POS + k)));
+  dir_scaled(want, VW_CAM_ANGLES, -400);
+  for (uint16_t k = 0; k < 12; k += 4) EXPECT_EQ(ds_rd32(at(VW_CAM_POS, k)), ds_rd32(at(want, k))) << k;
+  // The orbit was stored in the object's record.
+  EXPECT_EQ(rd(at(w_.orbit_rec(player_), VIEW_DISTANCE)), 400);
+  EXPECT_EQ(rd(at(w_.orbit_rec(player_), VIEW_HEADING)), 8000);
+  // View 8 keeps the preset's fixed pitch.
+  update(34);
+  EXPECT_EQ(rd(VW_CAM_PITCH), -1000);
+  EXPECT_EQ(rd(VW_CAM_HEADING), 9000);
+}
+
+TEST_F(Views, EventViewUsesItsFirstRecordOnceAndGlides) {
+  update(36);
+  const kit::ViewTables t;
+  EXPECT_EQ(view(), 25);
+  EXPECT_EQ(rd(VW_ORBIT_DIST), t.event_first.dist);
+  EXPECT_EQ(rd(VW_FIRST_EVENT), 0);
+  // Not snapped: the servos still move toward their targets.
+  EXPECT_NE(rd(at(VW_SERVO_PITCH, SERVO_VALUE)), rd(at(VW_SERVO_PITCH, SERVO_TARGET)));
+  update(0);
+  EXPECT_EQ(rd(VW_ORBIT_DIST), t.event_after.dist);
+  EXPECT_EQ(rd(at(VW_SERVO_DIST, SERVO_SPEED)), t.event_after.speed[3]);
+}
+
+TEST(ViewsFile, PresetsFromAndToAnOpenFile) {
+  kit::SynthFlight f;
+  std::vector<char> bytes(60);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 3 + 1);
+  std::ofstream(f.dir().path() / "VIEWS.DAT", std::ios::binary).write(bytes.data(), 60);
+  uint16_t h = my_fopen(f.str("VIEWS.DAT"), f.str("rb"));
+  ASSERT_NE(h, 0);
+  EXPECT_EQ(views_save(h), 6);  // reads, as named
+  my_fclose(h);
+  for (uint16_t i = 0; i < 60; ++i) EXPECT_EQ(ds_rd8(at(KV_VIEW_PRESETS, i)), static_cast<uint8_t>(bytes[i])) << i;
+  ds_wr8(KV_VIEW_PRESETS, 0x5A);
+  bytes[0] = 0x5A;
+  h = my_fopen(f.str("OUT.DAT"), f.str("wb"));
+  ASSERT_NE(h, 0);
+  EXPECT_EQ(views_load(h), 6);  // writes
+  my_fclose(h);
+  std::ifstream in(f.dir().path() / "OUT.DAT", std::ios::binary);
+  EXPECT_EQ(std::vector<char>(std::istreambuf_iterator<char>(in), {}), bytes);
 }
 
 TEST(ViewsNext, NextObjectAndItsFallbacks) {
