@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -12,9 +13,12 @@
 #include "core/mem.h"
 #include "dos/volume.h"
 #include "flight/flight_camera.h"
+#include "flight/flight_loop.h"
+#include "flight/time_base.h"
 #include "flight/sim_runtime.h"
 #include "flight/vcr_views.h"
 #include "flight/views.h"
+#include "kit/kit_flight_loop.h"
 #include "kit/kit_seam.h"
 #include "kit/kit_synth.h"
 #include "kit/kit_views.h"
@@ -418,6 +422,57 @@ TEST(ViewsFile, PresetsFromAndToAnOpenFile) {
   my_fclose(h);
   std::ifstream in(f.dir().path() / "OUT.DAT", std::ios::binary);
   EXPECT_EQ(std::vector<char>(std::istreambuf_iterator<char>(in), {}), bytes);
+}
+
+// End to end: the flight loop runs frame after frame on the synthetic
+// world, its view input planting a script of view records; the views and
+// the full redraws they ask for follow the script.
+TEST(ViewsInTheLoop, ViewRecordsDriveTheViewsFrameByFrame) {
+  kit::SynthFlight f;
+  kit::ViewWorld w(f);
+  const uint16_t player = w.add({});
+  w.add({.kind = KIND_SHIP, .type = 3, .pilot = 0, .shape = 2, .pos = {20000, 0, 0}});
+  w.lists();
+  kit::LoopRig rig(f);
+  ds_wr16(KV_PLAYER_PLANE, player);
+  rig.rec().pass("view_input_pending");
+  rig.rec().pass("view_update");
+  views_init();
+  struct In {
+    int16_t cmd, mode, x;
+  };
+  // Frames: nothing, view 8, nothing, look pressed and released (back to
+  // the cockpit), nothing, view 7, next object (the player, then the
+  // ship), the free camera.
+  const std::vector<In> script = {{0, 0, 0}, {34, 0, 0}, {0, 0, 0}, {0, 2, 0}, {0, 0, 0}, {0, 0, 0},
+                                  {38, 0, 0}, {39, 0, 0}, {39, 0, 0}, {40, 0, 0}, {0, 0, 0}};
+  int frame = 0;
+  rig.on_poll = [&](int n, uint16_t) {
+    frame = n;
+    if (n == static_cast<int>(script.size()) + 1) ds_wr8(KV_END_STATE, 1);
+  };
+  rig.rec().on("view_input", [&] {
+    const auto rec = static_cast<uint16_t>(rig.rec().last_args().at(0));
+    const In& in = script.at(static_cast<size_t>(frame - 1));
+    wr(at(rec, 0), in.cmd);
+    wr(at(rec, 2), in.mode);
+    wr(at(rec, 4), in.x);
+    wr(at(rec, 6), 0);
+  });
+  std::vector<std::pair<int, int>> seen;  // view and redraw pages at each frame's drawing
+  std::vector<uint16_t> targets;
+  rig.rec().on("kv_draw_frame", [&] {
+    seen.emplace_back(view_get(), rd(KV_REDRAW_COUNT));
+    targets.push_back(ds_rd16(KV_VIEW_TARGET));
+  });
+  rig.run();
+  ASSERT_EQ(seen.size(), script.size());
+  const std::vector<std::pair<int, int>> want = {{8, 2}, {8, 1}, {8, 0}, {0, 2}, {0, 1}, {7, 2},
+                                                 {22, 2}, {7, 2}, {24, 2}, {24, 2}};
+  const std::vector<std::pair<int, int>> after_first(seen.begin() + 1, seen.end());
+  EXPECT_EQ(after_first, want);
+  EXPECT_EQ(targets.at(7), player);
+  EXPECT_EQ(targets.at(8), w.objects[1]);
 }
 
 TEST(ViewsNext, NextObjectAndItsFallbacks) {
