@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "core/mem.h"
+#include "dos/far_heap.h"
 #include "dos/flight_input.h"
+#include "dos/kv_memory.h"
 #include "dos/kbd.h"
 #include "flight/dialog_engine.h"
 #include "flight/input_devices.h"
@@ -324,6 +326,12 @@ TEST_F(DialogRedrawTest, PointerBufferFollowsItsFrame) {
   EXPECT_EQ(ds_rd32(KV_PTR_SAVE_BUF), 0u);
   EXPECT_EQ(ds_rd16(KV_PTR_FRAME), 0);
   EXPECT_EQ(mouse_hide_over(), 0);
+  // Without DOS memory for the buffer: no sprite, result 0.
+  for (uint32_t left = mem_far_new(DOS_ALLOC_QUERY, 0); left != 0; left = mem_far_new(DOS_ALLOC_QUERY, 0))
+    if (mem_far_new(left, 0) == 0) break;
+  EXPECT_EQ(pointer_buf_alloc(frame_), 0);
+  EXPECT_EQ(ds_rd32(KV_PTR_SAVE_BUF), 0u);
+  EXPECT_EQ(ds_rd16(KV_PTR_FRAME), 0);
 }
 
 // ---- The modal poll ------------------------------------------------------------
