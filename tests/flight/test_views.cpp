@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codeptr.h"
 #include "core/mem.h"
 #include "dos/volume.h"
 #include "flight/flight_camera.h"
@@ -103,6 +104,21 @@ TEST_F(Views, SetUpReportsANewViewAndCameraMotion) {
   EXPECT_EQ(view_outside_target(), player_);
   EXPECT_EQ(flight_calls().view_outside_target(), player_);
   EXPECT_EQ(update(0), 0);  // snapped: the camera stays put
+  // Each view's camera routine, a registered far code pointer.
+  struct FnCase {
+    int16_t cmd;
+    uint32_t fn;
+  };
+  for (const FnCase& c : {FnCase{38, VW_FN_ORBIT_REL}, FnCase{34, VW_FN_ORBIT_ABS}, FnCase{11, VW_FN_ORBIT_ABS},
+                          FnCase{36, VW_FN_ORBIT_ABS}, FnCase{25, VW_FN_TRAIL}, FnCase{40, VW_FN_FREECAM}}) {
+    update(c.cmd);
+    EXPECT_EQ(ds_rd32(VW_CAM_FN), codeptr_far(c.fn)) << c.cmd;
+    EXPECT_TRUE(codeptr_known(ds_rd32(VW_CAM_FN))) << c.cmd;
+  }
+  update(30);  // a cockpit view rides the cockpit's eye again
+  EXPECT_EQ(ds_rd32(VW_CAM_FN), codeptr_far(VW_FN_ATTACH));
+  EXPECT_EQ(ds_rd16(at(w_.main_view, VIEW_EYE)), KV_CAMERA_REC);
+  update(34);
   update(37);
   EXPECT_EQ(ds_rd16(at(w_.main_view, VIEW_EYE)), KV_CAMERA_REC);  // attached as before
   EXPECT_EQ(view_outside_target(), 0);
