@@ -14,5 +14,5 @@ void no_message(far_ptr, int16_t, far_ptr) {}
 
 }  // namespace
 
-shell_calls_t shell_calls_default = {no_text,        no_message,     guns_jammed,
-                                     wcam_note_weapon, kill_credit,    target_credit};
+shell_calls_t shell_calls_default = {no_text,          no_message,  guns_jammed,
+                                     wcam_note_weapon, kill_credit, target_credit};
