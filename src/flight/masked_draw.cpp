@@ -234,17 +234,20 @@ void masked_span_fill(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
         }
       }
     } else {
-      // Shallow lines: runs of columns from the left end, one per row; an
-      // upper end on the left lays them out from the top row down, each
-      // starting where the previous one ended, an upper end on the right
-      // from the bottom row up, each starting a column after it.
+      // Shallow lines: runs of columns found from the line's left end, one
+      // per row, each starting at the column where the previous one ended.
+      // An upper end on the left lays them out from it rightwards; an upper
+      // end on the right takes their mirror image from it leftwards, so
+      // that both follow the line from the upper row down.
       const bool left_up = ux <= ox;
-      const int32_t lx = std::min(ux, ox);
-      int32_t err = 2 * dy - dx, start = lx, k = 0;
-      for (int32_t c = lx; c < lx + dx && k < dy; ++c) {
+      int32_t err = 2 * dy - dx, start = 0, k = 0;
+      for (int32_t c = 0; c < dx && k < dy; ++c) {
         if (err >= 0) {
-          l.row(left_up ? k : dy - 1 - k, start, c);
-          start = left_up ? c : c + 1;
+          if (left_up)
+            l.row(k, ux + start, ux + c);
+          else
+            l.row(k, ux - c, ux - start);
+          start = c;
           ++k;
           err += 2 * (dy - dx);
         } else {
