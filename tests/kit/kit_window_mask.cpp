@@ -1,21 +1,7 @@
+// The window mask kit's plain parts: writer, reader, model, comparison.
 #include "kit/kit_window_mask.h"
 
 #include <sstream>
-#include <stdexcept>
-
-#include "core/codeptr.h"
-#include "core/layout.h"
-#include "core/prog.h"
-#include "dos/far_heap.h"
-#include "dos/res_name.h"
-#include "enhanced/enhanced.h"
-#include "flight/window_mask.h"
-#include "gfx/gfx_driver.h"
-#include "gfx/gfx_sprite.h"
-#include "gfx/vga_drv.h"
-#include "kit/kit_bitmap.h"
-#include "kit/kit_dev.h"
-#include "kit/kit_gfx.h"
 
 namespace kit {
 
@@ -31,10 +17,6 @@ void kwm_push_poly(Bytes& b, const MaskPoly& p) {
 }
 
 constexpr int KWM_W = 320, KWM_H = 200;
-
-uint32_t kwm_index(uint16_t seg, int x, int y) {
-  return (uint32_t{seg} - 0xA000u) * 64u + static_cast<uint32_t>(KWM_W * y + x);
-}
 
 }  // namespace
 
@@ -82,79 +64,39 @@ bool mask_in_window(const MaskSpec& m, int x, int y) {
 
 bool mask_visible(const MaskSpec& m, int x, int y) { return mask_in_band(m, y) || mask_in_window(m, x, y); }
 
-// ---- The program --------------------------------------------------------------
-
-MaskGame::MaskGame(uint32_t arena) {
-  GfxSpec spec;
-  spec.enhanced = true;
-  g_ = std::make_unique<BitmapGame>(spec);
-  ds_wr16(KV_DATA_FLAT, 1);
-  g_->gfx.prog().put_str(KV_EXT_SEPARATOR, ".");
-  g_->gfx.prog().put_str(KV_MASK_KIND, "MSK");
-  g_->gfx.prog().put_str(KV_MASK_OPEN_MODE, "rb");
-  set_clip(0, 0, KWM_W - 1, KWM_H - 1);
-  set_blk16(DRV_PAGE_WRITE, VID_PAGE_BACK);
-  set_blk16(DRV_PAGE_READ, VID_PAGE_BG);
-  // Rotated sprites through the bitmap library's own routine.
-  register_shared_for(*prog_layout, prog_current_id(), F_gfx_sprite_rotated, codeptr_thunk<gfx_sprite_rotated>);
-  ds_wr32(layout_var(G_rot_fn), codeptr_far_shared(F_gfx_sprite_rotated));
-  ds_wr16(KV_MASK_DEPTH, 0);
-  for (uint16_t off = KV_MASK_SAVED_SCN; off < KV_MASK_END; off = static_cast<uint16_t>(off + 2)) ds_wr16(off, 0);
-  edge_arena_init(arena);
-}
-
-GfxGame& MaskGame::gfx() { return g_->gfx; }
-
-MaskGame::~MaskGame() {
-  enh_vclass = 0;
-}
-
-void MaskGame::put_file(const std::string& name, const Bytes& b) { g_->gfx.game().put_file(name, b); }
-
-uint16_t MaskGame::str(const std::string& s) { return g_->gfx.str(s); }
-
-void MaskGame::load(const std::string& name, const MaskSpec& m) {
-  put_file(name + ".MSK", mask_file(m));
-  edge_load(str(name));
-}
-
-far_ptr MaskGame::plant_list(const MaskPoly& p) {
-  const Bytes b = span_list_bytes(p);
-  const far_ptr at = dos_alloc(static_cast<uint32_t>(b.size()) + 16, 0, 0);
-  if (at == 0) throw std::runtime_error("MaskGame::plant_list: no DOS memory");
-  for (size_t i = 0; i < b.size(); ++i) far_wr8(far_add(at, static_cast<uint32_t>(i)), b[i]);
-  return at;
-}
-
-PageShot MaskGame::shot(uint16_t seg) {
-  PageShot s;
-  s.pixels.resize(KWM_W * KWM_H);
-  s.tags.resize(KWM_W * KWM_H);
-  for (int y = 0; y < KWM_H; ++y)
-    for (int x = 0; x < KWM_W; ++x) {
-      const uint32_t i = kwm_index(seg, x, y);
-      s.pixels[static_cast<size_t>(KWM_W * y + x)] = vga_vram()[i];
-      s.tags[static_cast<size_t>(KWM_W * y + x)] = enh_vtag ? enh_vtag[i] : 0;
+std::optional<MaskSpec> mask_parse(const Bytes& b) {
+  size_t at = 0;
+  auto word = [&](int& v) {
+    if (at + 2 > b.size()) return false;
+    v = static_cast<int16_t>(b[at] | b[at + 1] << 8);
+    at += 2;
+    return true;
+  };
+  auto on_screen = [](int row) { return row >= 0 && row <= 199; };
+  MaskSpec m;
+  int n = 0;
+  if (!word(n) || n < 0) return std::nullopt;
+  for (int i = 0; i < n; ++i) {
+    int first = 0, last = 0;
+    if (!word(first) || !word(last) || !on_screen(first) || !on_screen(last)) return std::nullopt;
+    m.bands.emplace_back(first, last);
+  }
+  for (std::vector<MaskPoly>* polys : {&m.windows, &m.overlays}) {
+    if (!word(n) || n < 0) return std::nullopt;
+    for (int i = 0; i < n; ++i) {
+      MaskPoly p;
+      int rows = 0;
+      if (!word(p.first) || !word(rows) || rows < 0) return std::nullopt;
+      if (!on_screen(p.first) || p.first + rows - 1 > 199) return std::nullopt;
+      for (int k = 0; k < rows; ++k) {
+        int x1 = 0, x2 = 0;
+        if (!word(x1) || !word(x2)) return std::nullopt;
+        p.rows.emplace_back(x1, x2);
+      }
+      polys->push_back(p);
     }
-  return s;
-}
-
-void MaskGame::put_shot(uint16_t seg, const PageShot& s) {
-  for (int y = 0; y < KWM_H; ++y)
-    for (int x = 0; x < KWM_W; ++x) {
-      const uint32_t i = kwm_index(seg, x, y);
-      vga_vram()[i] = s.pixels[static_cast<size_t>(KWM_W * y + x)];
-      if (enh_vtag) enh_vtag[i] = s.tags[static_cast<size_t>(KWM_W * y + x)];
-    }
-}
-
-void MaskGame::fill(uint16_t seg, uint8_t c, uint8_t t) {
-  for (int y = 0; y < KWM_H; ++y)
-    for (int x = 0; x < KWM_W; ++x) {
-      const uint32_t i = kwm_index(seg, x, y);
-      vga_vram()[i] = c;
-      if (enh_vtag) enh_vtag[i] = t;
-    }
+  }
+  return m;
 }
 
 std::string mask_diff(const MaskSpec& m, const PageShot& before, const PageShot& drawn, const PageShot& got) {

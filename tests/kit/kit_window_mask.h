@@ -3,13 +3,15 @@
 // window model (a pixel is visible when its row lies in an open band or the
 // pixel lies in a window polygon's span for its row). MaskGame is the
 // graphics program with the mask's texts planted, a tag buffer, and page
-// snapshots for comparing a masked draw with the same draw unmasked. The
-// writer and the model are free of the test framework: the fuzz target and
-// the benchmark use them too.
+// snapshots for comparing a masked draw with the same draw unmasked
+// (kit_window_mask_game.cpp). The writer, the reader and the model
+// (kit_window_mask.cpp) are free of the test framework and the game: the
+// fuzz target uses them too.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +46,10 @@ uint32_t mask_need(const MaskSpec& m);
 bool mask_in_band(const MaskSpec& m, int y);
 bool mask_in_window(const MaskSpec& m, int x, int y);
 bool mask_visible(const MaskSpec& m, int x, int y);
+// The reader's side, written apart from the game's loader: the mask of a
+// file that holds its counts and lists in full with every row on screen,
+// else nothing.
+std::optional<MaskSpec> mask_parse(const Bytes& b);
 // A span list as words in a byte image (first, count, pairs).
 Bytes span_list_bytes(const MaskPoly& p);
 
