@@ -86,8 +86,8 @@ void edge_mark();
 void edge_release();
 // Marks the arena and loads the mask file of that near name (res_name with
 // the mask kind). A file that does not open, is short, names rows outside
-// 0-199 or does not fit the arena stops the game with a report naming the
-// file; nothing is written then.
+// 0-199, holds a negative x in a span or does not fit the arena stops the
+// game with a report naming the file; nothing is written then.
 void edge_load(uint16_t name);
 // Back to the mark: drops the view's mask, keeps the private span buffer.
 void edge_unload();

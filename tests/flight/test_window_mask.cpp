@@ -160,6 +160,7 @@ TEST_F(WindowMask, BadMaskFilesAreRefusedNamingTheFile) {
       {{0, 0, 1, 0, 5, 0, 0xFE, 0xFF}, "negative polygon row count"},
       {kit::mask_file(off_screen), "a polygon's rows lie outside rows 0-199"},
       {cut, "short: a polygon has fewer spans than its row count"},
+      {kit::mask_file({{}, {}, {MaskPoly{5, {{0, 10}, {30, -2}}}}}), "a polygon's span has a negative x"},
       {{0, 0, 0, 0}, "short: no polygon count"},
   };
   for (const auto& c : cases) {

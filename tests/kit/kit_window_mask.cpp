@@ -90,7 +90,7 @@ std::optional<MaskSpec> mask_parse(const Bytes& b) {
       if (!on_screen(p.first) || p.first + rows - 1 > 199) return std::nullopt;
       for (int k = 0; k < rows; ++k) {
         int x1 = 0, x2 = 0;
-        if (!word(x1) || !word(x2)) return std::nullopt;
+        if (!word(x1) || !word(x2) || x1 < 0 || x2 < 0) return std::nullopt;
         p.rows.emplace_back(x1, x2);
       }
       polys->push_back(p);

@@ -47,8 +47,8 @@ bool mask_in_band(const MaskSpec& m, int y);
 bool mask_in_window(const MaskSpec& m, int x, int y);
 bool mask_visible(const MaskSpec& m, int x, int y);
 // The reader's side, written apart from the game's loader: the mask of a
-// file that holds its counts and lists in full with every row on screen,
-// else nothing.
+// file that holds its counts and lists in full with every row on screen
+// and no negative x, else nothing.
 std::optional<MaskSpec> mask_parse(const Bytes& b);
 // A span list as words in a byte image (first, count, pairs).
 Bytes span_list_bytes(const MaskPoly& p);
