@@ -14,6 +14,8 @@
 #include "core/layout.h"
 #include "core/mem.h"
 #include "enhanced/enhanced.h"
+#include "flight/frame_draw.h"
+#include "flight/sim_step.h"
 #include "flight/window_mask.h"
 #include "gfx/clip_hooks.h"
 #include "gfx/gfx_driver.h"
@@ -22,6 +24,7 @@
 #include "kit/kit.h"
 #include "kit/kit_dev.h"
 #include "kit/kit_gfx.h"
+#include "kit/kit_seam.h"
 #include "kit/kit_window_mask.h"
 
 namespace test_flight_window_mask {
@@ -451,6 +454,48 @@ TEST_F(WindowMask, OverlaysCopyTheCockpitPictureBack) {
   EXPECT_EQ(all.pixels[320 * 150 + 100], 77);
   EXPECT_EQ(all.pixels[320 * 159 + 140], 77);
   EXPECT_EQ(all.pixels[320 * 160 + 140], BG);
+}
+
+// One drawn frame end to end: in a cockpit view the frame drawing turns
+// the mask on around the scene, so the scene (a full-screen polygon and a
+// rotated sprite) shows only through bands and windows and the
+// cockpit picture keeps its pixels and tags elsewhere; in an outside view
+// the whole scene is drawn.
+TEST_F(WindowMask, FrameDrawingMasksTheSceneInCockpitViews) {
+  const MaskSpec m = cockpit_mask();
+  g.load("V0", m);
+  const uint16_t f = frame(60, 40);
+  MaskPoly screen{0, std::vector<std::pair<int, int>>(200, {0, 319})};
+  const far_ptr all = g.plant_list(screen);
+  auto scene = [&] {
+    kit::set_blk8(DRV_FILL_COL, 9);
+    gfx_poly_spans(all);
+    gfx_sprite_rotated_ind(f, 150, 60, 0x2000, 60, 40, 30, 20);
+  };
+  ds_wr32(KV_STEP_COUNT, 1);
+  for (const int16_t view : {int16_t{0}, int16_t{3}, int16_t{5}}) {
+    SCOPED_TRACE(testing::Message() << "view " << view);
+    kit::MaskGame::fill(BACK, BG, BG_TAG);
+    const kit::PageShot cockpit = kit::MaskGame::shot(BACK);
+    enh_vclass = DRAW_TAG;
+    scene();
+    const kit::PageShot whole = kit::MaskGame::shot(BACK);
+    kit::MaskGame::put_shot(BACK, cockpit);
+    kit::SeamRecorder rec;
+    rec.pass("mask_on");
+    rec.pass("mask_off");
+    rec.result("view_get", view);
+    rec.on("render_scene", scene);
+    EXPECT_EQ(kv_draw_frame(2, 0), 1);
+    enh_vclass = 0;
+    const kit::PageShot got = kit::MaskGame::shot(BACK);
+    if (view <= 3) {
+      EXPECT_EQ(kit::mask_diff(m, cockpit, whole, got), "");
+    } else {
+      EXPECT_TRUE(got.pixels == whole.pixels && got.tags == whole.tags);
+    }
+    EXPECT_EQ(ds_rd16(KV_MASK_DEPTH), 0);
+  }
 }
 
 }  // namespace
