@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "core/mem.h"
+#include "dos/file_load.h"
 
 // ---- The arena (KV data-segment offsets) --------------------------------------
 inline constexpr uint16_t KV_MASK_ARENA = 0x142E;      // far: the arena block
@@ -48,7 +49,7 @@ static_assert(KV_MASK_OUT + 4 == KV_MASK_END);
 
 // The mask files' kind (extension and folder) and open mode.
 inline constexpr uint16_t KV_MASK_KIND = 0x05F6;
-inline constexpr uint16_t KV_MASK_OPEN_MODE = 0x05EB;
+inline constexpr uint16_t KV_MASK_OPEN_MODE = KV_READ_MODE;
 
 // The private span buffer: the first block of the arena.
 inline constexpr uint16_t MASK_SPAN_BUF_BYTES = 832;
