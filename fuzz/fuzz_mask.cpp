@@ -124,7 +124,9 @@ int16_t ranged(uint16_t w, int lo, int span) { return static_cast<int16_t>(lo + 
 
 void draw(FuzzReader& r, uint16_t frame, far_ptr list_buf) {
   const uint8_t kind = r.byte() % 5;
-  if (std::getenv("FUZZ_MASK_TRACE")) std::fprintf(stderr, "op %d\n", kind);
+  // FUZZ_MASK_TRACE in the environment lists the operations of a finding.
+  static const bool trace = std::getenv("FUZZ_MASK_TRACE") != nullptr;
+  if (trace) std::fprintf(stderr, "op %d\n", kind);
   const uint16_t a = r.word(), b = r.word(), c = r.word(), d = r.word();
   switch (kind) {
     case 0: {  // a span list inside the screen (x 0-319; x1 > x2 an empty row)

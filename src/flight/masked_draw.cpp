@@ -281,10 +281,12 @@ void masked_vec4(uint16_t frame, int16_t x, int16_t y, uint16_t flags) {
 }
 
 void masked_vec3(uint16_t frame, int16_t x, int16_t y, int16_t angle, int16_t w, int16_t h, int16_t px, int16_t py) {
-  if (md_depth() <= 0 || w == 0 || h == 0) {
-    if (md_depth() <= 0) md_call_saved(KV_MASK_SAVED_ROT, frame, x, y, angle, w, h, px, py);
+  if (md_depth() <= 0) {
+    md_call_saved(KV_MASK_SAVED_ROT, frame, x, y, angle, w, h, px, py);
     return;
   }
+  // A sprite of no width or height has no rectangle, and draws nothing.
+  if (w == 0 || h == 0) return;
   const StackMark mark;
   rot_rect_setup(frame, x, y, angle, w, h, px, py, stk_alloc(8));
   int32_t bx1 = INT32_MAX, by1 = INT32_MAX, bx2 = INT32_MIN, by2 = INT32_MIN;
