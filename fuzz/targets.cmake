@@ -139,3 +139,5 @@ vrnh_fuzz_target(mask src/flight/window_mask.cpp src/flight/mask_edges.cpp src/f
                  src/gfx/gfx_sprite.cpp src/gfx/gfx_sprite_rot.cpp src/gfx/vga_drv.cpp src/gfx/vga_drv_span.cpp
                  src/gfx/vga_drv_blit.cpp src/dos/far_heap.cpp src/core/mem.cpp src/core/layout.cpp
                  tests/kit/kit_gfx_data.cpp tests/kit/kit_chunk.cpp tests/kit/kit_window_mask.cpp)
+vrnh_fuzz_target(dialog_files src/flight/dialog_engine.cpp src/flight/dialog_focus.cpp src/flight/dialog_boxes.cpp
+                 src/flight/dialog_pointer.cpp src/dos/far_heap.cpp src/core/mem.cpp src/core/layout.cpp)
