@@ -267,6 +267,12 @@ TEST_F(WindowMask, OnlyTheOutermostPairSwapsTheVectors) {
   mask_on();
   EXPECT_EQ(ds_rd16(KV_MASK_DEPTH), 0);
   EXPECT_EQ(ds_rd32(jump_slot(27)), slot27);
+  // Unmasked, a masked routine is the routine it stands in for.
+  ds_wr32(KV_MASK_SAVED_27, kit::probe_far(2));
+  ds_wr32(KV_MASK_SAVED_22, kit::probe_far(3));
+  span_through_windows(make_far(0x1234, 0x10));
+  pixel_rows(5, 250, 7);
+  EXPECT_EQ(kit::probe_take(), (std::vector<kit::ProbeCall>{{2, {0x10, 0x1234}}, {3, {5, 250, 7}}}));
 }
 
 // ---- Drawing through the mask ----------------------------------------------------------
