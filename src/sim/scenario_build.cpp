@@ -12,7 +12,7 @@
 #include "sim/ai_outside.h"
 #include "sim/brain_class.h"
 #include "sim/brain_exec.h"
-#include "sim/cockpit_stand_ins.h"
+#include "sim/cockpit_calls.h"
 #include "sim/fields.h"
 #include "sim/fm_state.h"
 #include "sim/formation_fly.h"

@@ -13,7 +13,7 @@
 #include "dos/rtl_conv.h"
 #include "sim/attack_data.h"
 #include "sim/bxl.h"
-#include "sim/cockpit_stand_ins.h"
+#include "sim/cockpit_calls.h"
 #include "sim/damage_load.h"
 #include "sim/fields.h"
 #include "sim/guns_load.h"
