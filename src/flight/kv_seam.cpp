@@ -43,6 +43,7 @@
 #include "flight/vcr_trace.h"
 #include "flight/vcr_world.h"
 #include "flight/view_input.h"
+#include "flight/window_mask.h"
 #include "gfx/gfx_driver.h"
 #include "gfx/gfx_prim.h"
 #include "gfx/pages.h"
