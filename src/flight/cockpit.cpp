@@ -69,3 +69,5 @@ void cockpit_force_rebuild() {
 }
 
 void cockpit_leave_stub() {}
+
+const cockpit_calls_t cockpit_calls_default = {cockpit_load, cockpit_unload, lso_load, lso_free, cockpit_leave};

@@ -9,9 +9,10 @@
 
 #include <cstdint>
 
+#include "core/mem.h"
 #include "flight/sim_runtime.h"  // the cockpit_state fields that the reset sets
 #include "gfx/pal_fx.h"          // the cockpit palettes
-#include "sim/cockpit_calls.h"   // cockpit_load, cockpit_unload, cockpit_leave, lso_load, lso_free
+#include "sim/cockpit_calls.h"   // the table the mission world reaches the cockpit through
 
 // ---- cockpit_state and its neighbours (flight program data segment) ------------
 inline constexpr uint16_t KV_CP_NAME = 0x3ECC;           // NUL-terminated, up to cockpit_state
@@ -104,6 +105,12 @@ int16_t cockpit_view_window(uint16_t rect);
 void cockpit_force_rebuild();
 
 // ---- Loading and drawing ------------------------------------------------------------
+// Loads the cockpit of the near-copied far name (0: none) with a mission.
+void cockpit_load(far_ptr name);
+// Frees what cockpit_load took.
+void cockpit_unload();
+// Leaves the view whose cockpit is built (mission world freed).
+void cockpit_leave();
 void cockpit_leave_stub();
 void cockpit_frame_bg(int16_t mode);
 void cockpit_frame_fg(int16_t mode);
@@ -111,6 +118,8 @@ void cockpit_view_background(int16_t view);
 void engine_puffs();
 
 // ---- The landing signal officer's box -----------------------------------------------
+void lso_load();
+void lso_free();
 void lso_reset();
 void lso_erase();
 void lso_draw();

@@ -646,7 +646,7 @@ void scenario_build() {
 }
 
 void scenario_free() {
-  cockpit_leave();
+  cockpit_calls().cockpit_leave();
   ship_pool_destroy();
   plane_pool_destroy();
   ds_wr16(KV_PLANE_LIST, 0);

@@ -14,10 +14,18 @@
 #include "kit/kit_printf.h"
 #include "kit/kit_stdio.h"
 #include "kit/kit_bytes.h"
+#include "sim/cockpit_calls.h"
 
 namespace kit {
 
 namespace {
+
+// The mission world of these fixtures has no cockpit: its loading and
+// leaving do nothing (the cockpit's tests put the real routines back).
+void synth_no_cockpit_name(far_ptr) {}
+void synth_no_cockpit() {}
+const cockpit_calls_t synth_no_cockpit_calls = {synth_no_cockpit_name, synth_no_cockpit, synth_no_cockpit,
+                                                synth_no_cockpit, synth_no_cockpit};
 
 // Fixed data-segment offsets of the flight program that the kit plants
 // (the system's constants are not used, so that a wrong one shows).
@@ -102,6 +110,7 @@ SynthFlight::SynthFlight(const FlightSpec& setup) : id_(setup.id) {
   if (synthetic_var_off(synth_flight_spec(setup.id).layout, LAYOUT_VAR_COUNT - 1) >= setup.heap_at)
     throw std::logic_error("synthetic flight program: the variables reach the heap");
   rtl_ = std::make_unique<RtlGame>(synth_flight_spec(setup.id));
+  cockpit_calls() = synth_no_cockpit_calls;
   prog().limit_planting(setup.heap_at);
   heap_reset(setup.heap_at);
   plant_free_streams();
@@ -117,7 +126,7 @@ SynthFlight::SynthFlight(const FlightSpec& setup) : id_(setup.id) {
   }
 }
 
-SynthFlight::~SynthFlight() = default;
+SynthFlight::~SynthFlight() { cockpit_calls_reset(); }
 
 Stop SynthFlight::run(const std::function<void()>& f) {
   Stop s;

@@ -4,7 +4,8 @@
 // 3D, maths and simulation code, so that DOS allocations never land on
 // them; a layout with the real offsets of the shared variables that this
 // code names and every other variable at 8000h or above; the run-time
-// library (console, near heap), the mission arena and the frame step; the
+// library (console, near heap), the mission arena and the frame step; no
+// cockpit (the mission world's cockpit calls do nothing); the
 // image tables planted through overridable planters; builders of the
 // mission script's aircraft and ship records; and a canary check of the
 // data segment.
