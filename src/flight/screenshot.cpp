@@ -5,6 +5,7 @@
 // file behind and the message line says so.
 #include "flight/screenshot.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/host/host.h"
@@ -208,8 +209,12 @@ uint16_t screenshot_name() {
       shot_say(SHOT_MSG_FULL);
       return 0;
     }
-    name = lead + std::to_string(number) + tail;
-    if (name.size() >= SHOT_NAME_BYTES) name.resize(SHOT_NAME_BYTES - 1);
+    // The number and the text after it stay whole: a name that would not
+    // fit the buffer with its NUL gives up characters of the aircraft part.
+    const std::string digits = std::to_string(number);
+    const size_t room = SHOT_NAME_BYTES - 1 - std::min<size_t>(digits.size() + tail.size(), SHOT_NAME_BYTES - 1);
+    name = lead.substr(0, room) + digits + tail;
+    name.resize(std::min<size_t>(name.size(), SHOT_NAME_BYTES - 1));
     if (!shot_file_exists(name)) break;
   }
   ds_wr16(KV_SHOT_NUMBER, static_cast<uint16_t>(number + 1));

@@ -64,5 +64,7 @@ bool iff_body(uint16_t stream);
 void iff_write(uint16_t name);
 // The next screenshot's name in KV_SHOT_NAME: the aircraft's name and the
 // 3-byte text cut to 4 characters, the running number (skipping numbers
-// whose file exists) and the 5-byte text. 0 when the numbers are used up.
+// whose file exists) and the 5-byte text, the first part shortened when
+// the whole would not fit the buffer with its NUL. 0 when the numbers are
+// used up (above 9999).
 uint16_t screenshot_name();

@@ -161,7 +161,7 @@ void SynthFlight::set_ship_type(uint8_t type, int16_t shape, uint8_t slot) {
 
 void SynthFlight::set_aircraft_slots(int16_t n) { ds_wr16(AIRCRAFT_SLOTS, static_cast<uint16_t>(n)); }
 
-void SynthFlight::set_aircraft_guns_jam(uint8_t slot, uint8_t value) {
+uint16_t SynthFlight::aircraft_rec(uint8_t slot) {
   if (slot >= MAX_SYNTH_SLOTS) throw std::out_of_range("synthetic flight program: aircraft slot");
   if (aircraft_recs_ == 0) {
     // The pointer table and one record per slot.
@@ -170,8 +170,11 @@ void SynthFlight::set_aircraft_guns_jam(uint8_t slot, uint8_t value) {
     for (uint16_t i = 0; i < MAX_SYNTH_SLOTS; ++i)
       ds_wr16(static_cast<uint16_t>(aircraft_recs_ + 2 * i), plant(std::vector<uint8_t>(AIRCRAFT_REC_BYTES, 0)));
   }
-  const uint16_t rec = ds_rd16(static_cast<uint16_t>(aircraft_recs_ + 2 * slot));
-  ds_wr8(static_cast<uint16_t>(rec + AIRCRAFT_GUNS_JAM_AT), value);
+  return ds_rd16(static_cast<uint16_t>(aircraft_recs_ + 2 * slot));
+}
+
+void SynthFlight::set_aircraft_guns_jam(uint8_t slot, uint8_t value) {
+  ds_wr8(static_cast<uint16_t>(aircraft_rec(slot) + AIRCRAFT_GUNS_JAM_AT), value);
 }
 
 std::vector<uint8_t> aircraft_record(const AircraftRec& r) {

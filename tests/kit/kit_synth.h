@@ -117,6 +117,8 @@ class SynthFlight {
   void set_ship_type(uint8_t type, int16_t shape, uint8_t slot);
   void set_aircraft_slots(int16_t n);
   void set_aircraft_guns_jam(uint8_t slot, uint8_t value);
+  // The (zeroed, 132-byte) record of an aircraft slot, made on first use.
+  uint16_t aircraft_rec(uint8_t slot);
 
   SynthFlight(const SynthFlight&) = delete;
   SynthFlight& operator=(const SynthFlight&) = delete;
