@@ -20,6 +20,7 @@
 #include "flight/flight_camera.h"
 #include "flight/flight_loop.h"
 #include "flight/frame_draw.h"
+#include "flight/gauges.h"
 #include "flight/input_devices.h"
 #include "flight/input_poll.h"
 #include "flight/mission_goals.h"
