@@ -23,6 +23,7 @@
 #include "kit/kit_player_plane.h"
 #include "kit/kit_sliders.h"
 #include "sim/fm_state.h"
+#include "sim/fmd_rec.h"
 #include "sim/object_rec.h"
 #include "sim/plane_fly.h"
 #include "world/fixed_math.h"
@@ -184,6 +185,306 @@ TEST(GaugeLayout, BadLayoutsStopNamingTheFileBeforeAnyWrite) {
   g.put_file("COCK.GAU", good);
   EXPECT_EQ(g.run([&] { gauge_layout_load(g.str("COCK")); }).fatal,
             "gauge layout: the bitmap set GAUGES.GAU does not load");
+}
+
+// ---- Drawing ----------------------------------------------------------------------
+
+// A loaded layout on pages painted plain: background 7, back 9.
+struct GaugePanel : ::testing::Test {
+  kit::GaugeGame g;
+  kit::VgaModel m;
+  uint16_t back = 0, bg = 0;
+  void load(const kit::GaugeLayout& l, int frames = 4) {
+    g.put_layout("COCK", l, frames);
+    ASSERT_EQ(g.run([&] { gauge_layout_load(g.str("COCK")); }).fatal, "");
+    back = kit::blk16(DRV_PAGE_BACK);
+    bg = kit::blk16(DRV_PAGE_BG);
+    kit::paint_page(m, bg, [](int, int) -> uint8_t { return 7; });
+    paint_back();
+  }
+  void paint_back() { kit::paint_page(m, back, [](int, int) -> uint8_t { return 9; }); }
+  uint8_t px(int x, int y) const { return kit::page_pixels(back)[static_cast<size_t>(y * 320 + x)]; }
+  std::vector<uint8_t> page() const { return kit::page_pixels(back); }
+  std::vector<int16_t> rect(int i, int page_no) const {
+    const kit::GaugeRecord r = kit::gauge_record(i);
+    return {r.rect[page_no][0], r.rect[page_no][1], r.rect[page_no][2], r.rect[page_no][3]};
+  }
+};
+
+// The far end of a needle from (x, y).
+std::pair<int, int> needle_end(int x, int y, int16_t len, uint16_t angle) {
+  return {x + mul_sin(len, angle), y + mul_cos(len, angle)};
+}
+
+kit::GaugeLayout one_gauge(uint16_t id, int16_t scale = 10) {
+  kit::GaugeLayout l;
+  l.gauges = {{.id = id, .face = "FACE", .frame = 0, .x = 100, .y = 150, .dx = 5, .dy = 6, .scale = scale}};
+  return l;
+}
+
+TEST_F(GaugePanel, NeedleRedrawsPerPageOnlyOnChange) {
+  load(one_gauge(1));
+  wr(live(GV_SPEED), 1800);  // position 64: right
+  gauges_draw(0);
+  const auto [ex, ey] = needle_end(105, 156, 10, 0x4000);
+  EXPECT_EQ(px(105, 156), GAUGE_COLOUR);
+  EXPECT_EQ(px(ex, ey), GAUGE_COLOUR);
+  EXPECT_EQ(rect(0, 0), (std::vector<int16_t>{105, 156, static_cast<int16_t>(ex), static_cast<int16_t>(ey)}));
+  EXPECT_EQ(rd(drawn(0, GV_SPEED)), 1800);
+  EXPECT_EQ(rd(KV_GAUGE_PARITY), 1);
+  EXPECT_EQ(rd(drawn(1, GV_SPEED)), 0);
+  gauges_draw(0);  // page 1 catches up
+  EXPECT_EQ(rd(drawn(1, GV_SPEED)), 1800);
+  EXPECT_EQ(rect(0, 1), rect(0, 0));
+  EXPECT_EQ(rd(KV_GAUGE_PARITY), 0);
+
+  // Unchanged on both pages: nothing drawn.
+  paint_back();
+  const std::vector<uint8_t> plain = page();
+  gauges_draw(0);
+  gauges_draw(0);
+  EXPECT_EQ(page(), plain);
+
+  // A new value erases the old needle from the background and draws anew.
+  wr(live(GV_SPEED), 5400);  // position 192: left
+  kit::paint_page(m, back, [&](int x, int y) -> uint8_t { return x >= 104 && x <= 116 && y >= 155 && y <= 157 ? 250 : 9; });
+  gauges_draw(0);
+  const auto [lx, ly] = needle_end(105, 156, 10, 0xC000);
+  EXPECT_EQ(px(ex, ey), 7);
+  EXPECT_EQ(px(lx, ly), GAUGE_COLOUR);
+  EXPECT_EQ(px(200, 100), 9);
+
+  // Negative airspeed shows as 0; a speed of 7200 points where 0 does.
+  for (const int v : {-5, 7200}) {
+    wr(live(GV_SPEED), v);
+    gauges_draw(1);
+    const auto [ux, uy] = needle_end(105, 156, 10, 0x8000);
+    EXPECT_EQ(px(ux, uy), GAUGE_COLOUR) << v;
+  }
+  EXPECT_EQ(rd(drawn(1, GV_SPEED)), 0);  // -5 stored as 0
+  EXPECT_EQ(rd(drawn(0, GV_SPEED)), 7200);
+}
+
+TEST_F(GaugePanel, RedrawAllDirtyViewAndFrozen) {
+  load(one_gauge(5));
+  wr(live(GV_RPM1), 512);
+  gauges_draw(0);
+  gauges_draw(0);
+  auto drawn_now = [&] {
+    paint_back();
+    const std::vector<uint8_t> plain = page();
+    gauges_draw(0);
+    return page() != plain;
+  };
+  EXPECT_FALSE(drawn_now());
+  // Redraw-all and dirty draw unchanged values; dirty is cleared.
+  paint_back();
+  gauges_draw(1);
+  EXPECT_EQ(px(105, 156), GAUGE_COLOUR);
+  gauges_dirty();
+  EXPECT_TRUE(drawn_now());
+  EXPECT_EQ(ds_rd8(KV_GAUGE_DIRTY), 0);
+  // Outside view 0 nothing happens, not even the parity.
+  kit::gauge_view = 2;
+  wr(live(GV_RPM1), 100);
+  const int16_t parity = rd(KV_GAUGE_PARITY);
+  EXPECT_FALSE(drawn_now());
+  EXPECT_EQ(rd(KV_GAUGE_PARITY), parity);
+  kit::gauge_view = 0;
+
+  // Frozen: page 1 is brought to page 0's values, then nothing changes.
+  if (parity != 0) gauges_draw(0);
+  ASSERT_EQ(rd(KV_GAUGE_PARITY), 0);
+  wr(live(GV_RPM1), 300);
+  gauges_draw(0);  // page 0 draws 300
+  gauges_freeze();
+  wr(live(GV_RPM1), 900);
+  gauges_draw(0);  // page 1: 300 from page 0
+  EXPECT_EQ(rd(drawn(1, GV_RPM1)), 300);
+  EXPECT_FALSE(drawn_now());
+  EXPECT_FALSE(drawn_now());
+  EXPECT_EQ(rd(drawn(0, GV_RPM1)), 300);
+}
+
+TEST_F(GaugePanel, SpriteGaugesShowTheirFrameAndKeepOtherBits) {
+  kit::GaugeLayout l;
+  for (uint16_t id = 12; id <= 19; ++id)
+    l.gauges.push_back({.id = id, .face = "F", .frame = 0, .x = static_cast<int16_t>(10 * (id - 12)), .y = 20});
+  l.gauges.push_back({.id = 12, .face = "F", .frame = 9, .x = 150, .y = 20});  // beyond the set of 4
+  load(l);
+  struct Case {
+    uint8_t lamps, levers;
+    int frames[8];  // ids 12..19
+  };
+  const Case cases[] = {
+      {0x00, 0x00, {0, 0, 0, 0, 0, 1, 0, 0}},
+      {0x1F, 0x0F, {1, 1, 1, 1, 1, 0, 0, 1}},
+      {0x05, 0x02, {1, 0, 1, 0, 0, 1, 1, 0}},
+      {0x12, 0x05, {0, 1, 0, 0, 1, 0, 2, 0}},
+  };
+  for (const Case& c : cases) {
+    ds_wr8(live(GV_LAMPS), static_cast<uint8_t>(c.lamps | 0xE0));
+    ds_wr8(live(GV_LEVERS), static_cast<uint8_t>(c.levers | 0xF0));
+    paint_back();
+    gauges_draw(1);
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(px(10 * k, 20), c.frames[k] + 1) << int{c.lamps} << " id " << 12 + k;
+    EXPECT_EQ(px(150, 20), 9);
+    // Only the drawers' own bits are taken into the page's bytes.
+    const int page_no = rd(KV_GAUGE_PARITY) == 0 ? 1 : 0;
+    EXPECT_EQ(ds_rd8(drawn(page_no, GV_LAMPS)) & 0x1F, c.lamps);
+    EXPECT_EQ(ds_rd8(drawn(page_no, GV_LAMPS)) & 0xE0, 0);
+    EXPECT_EQ(ds_rd8(drawn(page_no, GV_LEVERS)), c.levers);
+  }
+}
+
+TEST_F(GaugePanel, NumbersAndTheirRectangles) {
+  kit::GaugeLayout l;
+  l.gauges = {{.id = 9, .face = "R", .x = 20, .y = 30, .dx = 50, .dy = 50},
+              {.id = 7, .face = "A", .x = 60, .y = 30, .dx = 2, .dy = 3},
+              {.id = 0, .face = "L", .x = 150, .y = 100, .dx = 4, .dy = 5, .scale = 12}};
+  load(l);
+  wr(KV_GAUGE_FONT, 0);
+  wr(live(GV_ROCKETS), 123);  // cut to 2 characters: "12"
+  wr(live(GV_AMMO1), 4567);
+  ds_wr8(live(GV_LAMPS), GV_LAMP_AMMO1);
+  ds_wr32(live(GV_ALT), 4250);
+  gauges_draw(0);
+  const std::vector<uint8_t> got = page();
+  // Rockets: no offsets; ammunition from (X, Y).
+  EXPECT_EQ(rect(0, 0), (std::vector<int16_t>{21, 32, 26, 38}));
+  EXPECT_EQ(rect(1, 0), (std::vector<int16_t>{76, 34, 91, 38}));
+  EXPECT_EQ(px(62, 33), 2);  // ammunition lamp frame 1
+  EXPECT_EQ(ds_rd8(drawn(0, GV_LAMPS)), GV_LAMP_AMMO1);
+  // The altimeter: fine = 250 x 64 / 100 = 160, coarse = 4250 x 64 / 1000 = 272.
+  const auto [fx, fy] = needle_end(154, 105, 12, static_cast<uint16_t>(-(160 * 256) - 0x8000));
+  const auto [cx, cy] = needle_end(154, 105, 6, static_cast<uint16_t>(-(272 * 256) - 0x8000));
+  EXPECT_EQ(got[static_cast<size_t>(fy * 320 + fx)], GAUGE_COLOUR);
+  EXPECT_EQ(got[static_cast<size_t>(cy * 320 + cx)], GAUGE_COLOUR);
+  EXPECT_EQ(rect(2, 0), (std::vector<int16_t>{static_cast<int16_t>(std::min({150, fx, cx})), static_cast<int16_t>(std::min({105, fy, cy})),
+                                              static_cast<int16_t>(std::max({160, fx, cx})), static_cast<int16_t>(std::max({113, fy, cy}))}));
+
+  // The texts as the driver draws them on a plain page.
+  paint_back();
+  gfx_font_select(0);
+  kit::set_blk8(DRV_TEXT_FG, GAUGE_COLOUR);
+  kit::set_blk8(DRV_TEXT_FLAGS, 1);
+  pages_bg_to_back();
+  gfx_text(g.str("12"), 23, 32);
+  gfx_text(g.str("4567"), 74, 33);
+  gfx_text(g.str("1"), 150, 109);
+  const std::vector<uint8_t> want = page();
+  auto same_box = [&](int x1, int y1, int x2, int y2) {
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x)
+        if (got[static_cast<size_t>(y * 320 + x)] != want[static_cast<size_t>(y * 320 + x)]) return false;
+    return true;
+  };
+  EXPECT_TRUE(same_box(23, 32, 38, 39));
+  EXPECT_TRUE(same_box(74, 33, 105, 40));
+}
+
+// ---- The live values ----------------------------------------------------------------
+
+struct GaugeUpdate : ::testing::Test {
+  kit::SynthFlight f;
+  kit::PlayerPlane pp{f, {.gear_height = 30}};
+  uint16_t body = 0;
+  GaugeUpdate() {
+    const std::vector<uint8_t> fmd = kit::fmd_bytes(kit::fmd_types()[0]);
+    for (size_t i = 0; i < fmd.size(); ++i) ds_wr8(static_cast<uint16_t>(pp.fmd + i), fmd[i]);
+    wr(static_cast<uint16_t>(pp.fmd + FMD_GEAR_HEIGHT), 30);
+    kit::plant_alt_limits();
+    body = f.plant(std::vector<uint8_t>(64));
+    wr(static_cast<uint16_t>(pp.plane + PLANE_FM + FM_SHAPE), body);
+    ds_wr32(static_cast<uint16_t>(body + BODY_ALT), 5000);
+    ds_wr32(static_cast<uint16_t>(pp.plane + OBJ_ALT), 5000);
+    wr(static_cast<uint16_t>(pp.plane + 148), 900);
+    wr(static_cast<uint16_t>(pp.plane + OBJ_ROLL), -1234);
+    wr(static_cast<uint16_t>(pp.plane + OBJ_HEADING), 0x9876);
+    wr(static_cast<uint16_t>(pp.plane + PLANE_YAW_IN), -200);
+    wr(static_cast<uint16_t>(pp.plane + PLANE_THROTTLE), 200);
+    wr(static_cast<uint16_t>(pp.plane + 164), 1024);
+    wr(static_cast<uint16_t>(pp.plane + 166), 512);
+    wr(static_cast<uint16_t>(pp.plane + 156), 700);
+  }
+  uint16_t fm() const { return static_cast<uint16_t>(pp.plane + PLANE_FM); }
+  int16_t servo(uint16_t s, uint16_t field) const { return rd(static_cast<uint16_t>(s + field)); }
+};
+
+TEST_F(GaugeUpdate, LiveValuesFromThePlayersPlane) {
+  ds_wr8(live(GV_LAMPS), 0xEF);
+  ds_wr8(live(GV_LEVERS), 0xA0);
+  ds_wr8(static_cast<uint16_t>(pp.plane + 170), 0x02);
+  ds_wr8(static_cast<uint16_t>(pp.plane + PLANE_CONFIG), 0x07);  // flaps 3, dive brake, gear up
+  gauges_reset();
+  EXPECT_EQ(ds_rd8(live(GV_LAMPS)), 0x00);  // bit 4 kept (clear here)
+  gauges_update();
+  EXPECT_EQ(static_cast<int32_t>(ds_rd32(live(GV_ALT))), 5000 - 30);
+  EXPECT_EQ(rd(live(GV_SPEED)), 900);
+  EXPECT_EQ(rd(live(GV_ROLL)), -1234);
+  EXPECT_EQ(ds_rd16(live(GV_HEADING)), 0x9876);
+  EXPECT_EQ(rd(live(GV_RUDDER)), -200);
+  EXPECT_EQ(ds_rd8(live(GV_LAMPS)), GV_LAMP_GEAR_WARN);
+  EXPECT_EQ(ds_rd8(live(GV_LEVERS)), 0xA0 | 0x01 | 0x06 | 0x08);
+  ds_wr8(static_cast<uint16_t>(pp.plane + 170), 0x04);
+  ds_wr8(static_cast<uint16_t>(pp.plane + PLANE_CONFIG), 0x11);  // flaps 1, gear down
+  ds_wr8(live(GV_LAMPS), 0xFF);
+  gauges_update();
+  EXPECT_EQ(ds_rd8(live(GV_LAMPS)), 0xEF);
+  EXPECT_EQ(ds_rd8(live(GV_LEVERS)), 0xA0 | 0x02);
+  gauges_reset();
+  EXPECT_EQ(ds_rd8(live(GV_LAMPS)), 0x00);
+}
+
+TEST_F(GaugeUpdate, FirstUpdateSnapsAndTheSecondEngineNeedsGaugeSix) {
+  gauges_reset();
+  EXPECT_EQ(servo(KV_GAUGE_SERVO1, SERVO_SPEED), 512);
+  EXPECT_EQ(servo(KV_GAUGE_SERVO3, SERVO_SPEED), 256);
+  EXPECT_EQ(ds_rd8(static_cast<uint16_t>(KV_GAUGE_SERVO2 + SERVO_SHIFT)), 2);
+  const int16_t s = lerp_map(900, 0, fm_cruise_speed_here(fm()), 0, 4096);
+  const int16_t e = static_cast<int16_t>(200 * 16 * 1024 >> 10);
+  const int16_t target = gauge_engine_target(s, e);
+  std::vector<uint8_t> servo2(GAUGE_SERVO_BYTES);
+  for (uint16_t i = 0; i < GAUGE_SERVO_BYTES; ++i) servo2[i] = ds_rd8(static_cast<uint16_t>(KV_GAUGE_SERVO2 + i));
+  wr(live(GV_RPM2), 77);
+  gauges_update();
+  EXPECT_EQ(servo(KV_GAUGE_SERVO1, SERVO_TARGET), target);
+  EXPECT_LE(std::abs(target - servo(KV_GAUGE_SERVO1, SERVO_VALUE)), GAUGE_SNAP_CLOSE);
+  EXPECT_EQ(rd(live(GV_RPM1)), std::clamp<int16_t>(static_cast<int16_t>(servo(KV_GAUGE_SERVO1, SERVO_VALUE) >> 2), 0, 1024));
+  EXPECT_LE(std::abs(700 - rd(live(GV_VSI))), GAUGE_SNAP_CLOSE);
+  EXPECT_EQ(rd(live(GV_VSI)), servo(KV_GAUGE_SERVO3, SERVO_VALUE));
+  EXPECT_EQ(ds_rd8(KV_GAUGE_FIRST), 0);
+  // No gauge 6: servo 2 never stepped, its value left alone.
+  for (uint16_t i = 0; i < GAUGE_SERVO_BYTES; ++i) EXPECT_EQ(ds_rd8(static_cast<uint16_t>(KV_GAUGE_SERVO2 + i)), servo2[i]);
+  EXPECT_EQ(rd(live(GV_RPM2)), 77);
+  // With gauge 6 it follows engine power 2; after the first update one
+  // step per update.
+  ds_wr8(live(GV_IDS), 0x40);
+  gauges_update();
+  EXPECT_EQ(servo(KV_GAUGE_SERVO2, SERVO_TARGET), gauge_engine_target(s, static_cast<int16_t>(200 * 16 * 512 >> 10)));
+  EXPECT_NE(rd(live(GV_RPM2)), 77);
+  // The engine sound reads the same words.
+  EXPECT_EQ(rd(KV_ENGINE_POWER1), rd(live(GV_RPM1)));
+  EXPECT_EQ(rd(KV_ENGINE_POWER2), rd(live(GV_RPM2)));
+}
+
+TEST_F(GaugeUpdate, FirstUpdateEndsForExtremeTargets) {
+  struct Case {
+    int16_t dt, vspeed, throttle;
+  };
+  for (const Case c : {Case{64, 32767, 256}, Case{64, -32768, 0}, Case{450, 32767, 256}, Case{450, -32768, -256},
+                       Case{256, 0, 2047}}) {
+    wr(KV_DT, c.dt);
+    wr(static_cast<uint16_t>(pp.plane + 156), c.vspeed);
+    wr(static_cast<uint16_t>(pp.plane + PLANE_THROTTLE), c.throttle);
+    gauges_reset();
+    gauges_update();
+    EXPECT_LE(std::abs(int32_t{c.vspeed} - rd(live(GV_VSI))), GAUGE_SNAP_CLOSE) << c.dt << " " << c.vspeed;
+    const int16_t t = servo(KV_GAUGE_SERVO1, SERVO_TARGET);
+    EXPECT_LE(std::abs(int32_t{t} - servo(KV_GAUGE_SERVO1, SERVO_VALUE)), GAUGE_SNAP_CLOSE) << c.dt;
+    const int16_t rpm = rd(live(GV_RPM1));
+    EXPECT_TRUE(rpm >= 0 && rpm <= 1024) << rpm;
+  }
 }
 
 }  // namespace
