@@ -42,6 +42,7 @@
 #include "flight/vcr_trace.h"
 #include "flight/vcr_world.h"
 #include "flight/view_input.h"
+#include "flight/views.h"
 #include "gfx/gfx_driver.h"
 #include "gfx/gfx_prim.h"
 #include "gfx/pages.h"
