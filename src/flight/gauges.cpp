@@ -35,12 +35,25 @@ int16_t gu_rd(uint16_t at) { return static_cast<int16_t>(ds_rd16(at)); }
 void gu_wr(uint16_t at, int16_t v) { ds_wr16(at, static_cast<uint16_t>(v)); }
 
 // One engine-speed or vertical-speed servo toward its target: once, or on
-// the first update until within GAUGE_SNAP_CLOSE of it.
+// the first update until within GAUGE_SNAP_CLOSE of it. A frame step that
+// cannot bring it there (0 or negative, or so long that the servo
+// overshoots back and forth) would repeat forever: the repeat also ends
+// once GAUGE_SNAP_PATIENCE steps in a row came no closer.
 int16_t gu_servo_follow(uint16_t servo, int16_t target) {
   gu_wr(static_cast<uint16_t>(servo + SERVO_TARGET), target);
-  const bool snap = ds_rd8(KV_GAUGE_FIRST) != 0;
   int16_t out = servo_step(servo);
-  while (snap && std::abs(int32_t{target} - out) > GAUGE_SNAP_CLOSE) out = servo_step(servo);
+  if (ds_rd8(KV_GAUGE_FIRST) == 0) return out;
+  int32_t best = std::abs(int32_t{target} - out);
+  for (int stale = 0; best > GAUGE_SNAP_CLOSE && stale < GAUGE_SNAP_PATIENCE;) {
+    out = servo_step(servo);
+    const int32_t d = std::abs(int32_t{target} - out);
+    if (d < best) {
+      best = d;
+      stale = 0;
+    } else {
+      ++stale;
+    }
+  }
   return out;
 }
 

@@ -110,6 +110,8 @@ inline constexpr int16_t GAUGE_SERVO_VSI_SPEED = 256;
 inline constexpr uint8_t GAUGE_SERVO_SHIFT = 2;
 // The first update steps a servo until it is this close to its target.
 inline constexpr int16_t GAUGE_SNAP_CLOSE = 20;
+// ... or until this many steps in a row came no closer.
+inline constexpr int GAUGE_SNAP_PATIENCE = 64;
 
 // ---- Interfaces ----------------------------------------------------------------------
 // Page parity 0, the servos initialised, first-update 1, frozen and dirty 0,

@@ -485,6 +485,15 @@ TEST_F(GaugeUpdate, FirstUpdateEndsForExtremeTargets) {
     const int16_t rpm = rd(live(GV_RPM1));
     EXPECT_TRUE(rpm >= 0 && rpm <= 1024) << rpm;
   }
+  // A frame step that cannot close in (none, backwards, or one that
+  // overshoots back and forth) still ends the first update.
+  for (const int16_t dt : {int16_t{0}, int16_t{-256}, int16_t{4096}, int16_t{32767}}) {
+    wr(KV_DT, dt);
+    wr(static_cast<uint16_t>(pp.plane + 156), 12000);
+    gauges_reset();
+    gauges_update();
+    EXPECT_EQ(ds_rd8(KV_GAUGE_FIRST), 0) << dt;
+  }
 }
 
 }  // namespace
