@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -381,6 +382,35 @@ TEST_F(GaugePanel, NumbersAndTheirRectangles) {
   };
   EXPECT_TRUE(same_box(23, 32, 38, 39));
   EXPECT_TRUE(same_box(74, 33, 105, 40));
+}
+
+TEST_F(GaugePanel, PanelTilesAndFacesAtLoad) {
+  kit::GaugeLayout l;
+  l.tile_row = 190;
+  l.gauges = {{.id = 3, .face = "BANK", .x = 40, .y = 20}, {.id = 4, .face = "CARD", .x = 300, .y = 196}};
+  load(l);
+  g.put_file("TILES.GAU", kit::slider_set_file(1, 8, 5));  // colour 1
+  g.put_file("BANK.GAU", kit::slider_set_file(2, 4, 3));   // frame 0 colour 1
+  g.put_file("CARD.GAU", kit::slider_set_file(1, 30, 9));
+  write_back();
+  kv_clip_full();  // as the cockpit's load sets it
+  ASSERT_EQ(g.run([] { panel_tiles(); }).fatal, "");
+  const std::vector<uint8_t> tiles = page();
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; x += 7) ASSERT_EQ(tiles[static_cast<size_t>(y * 320 + x)], y >= 190 ? 1 : 9) << x << "," << y;
+  paint_back();
+  ASSERT_EQ(g.run([] { gauge_faces(); }).fatal, "");
+  EXPECT_EQ(px(40, 20), 1);
+  EXPECT_EQ(px(42, 22), 1);
+  EXPECT_EQ(px(44, 23), 9);
+  EXPECT_EQ(px(319, 199), 1);  // clipped at the screen's edges
+  // Tiles start below the screen: nothing; a face that does not load stops.
+  paint_back();
+  wr(KV_GAUGE_TILE_ROW, 206);
+  ASSERT_EQ(g.run([] { panel_tiles(); }).fatal, "");
+  EXPECT_EQ(px(0, 199), 9);
+  std::filesystem::remove(g.f().dir().path() / "CARD.GAU");
+  EXPECT_EQ(g.run([] { gauge_faces(); }).fatal, "gauge_faces: the bitmap set CARD.GAU does not load");
 }
 
 // ---- The live values ----------------------------------------------------------------
