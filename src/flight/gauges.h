@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/mem.h"
+#include "sim/plane_fly.h"
 
 // ---- gauge_panel, from DS:3F3Ah -------------------------------------------------
 inline constexpr uint16_t KV_GAUGE_TILE_NAME = 0x3F3A;  // 14 bytes: panel tile bitmap name
@@ -64,7 +65,7 @@ inline constexpr uint8_t GV_LAMP_LOW_FUEL = 0x80;
 // The engine speeds as the engine sound reads them.
 inline constexpr uint16_t KV_GAUGE_RPM1 = KV_GAUGE_LIVE + GV_RPM1;
 inline constexpr uint16_t KV_GAUGE_RPM2 = KV_GAUGE_LIVE + GV_RPM2;
-static_assert(KV_GAUGE_RPM1 == 0x3FDE && KV_GAUGE_RPM2 == 0x3FE0);
+static_assert(KV_GAUGE_RPM1 == KV_ENGINE_POWER1 && KV_GAUGE_RPM2 == KV_ENGINE_POWER2);
 
 // ---- A gauge record in memory (44 bytes) -------------------------------------------
 inline constexpr uint16_t GREC_ID = 0;       // u16: index into gauge_fns
@@ -109,6 +110,8 @@ inline constexpr int16_t GAUGE_SERVO_VSI_SPEED = 256;
 inline constexpr uint8_t GAUGE_SERVO_SHIFT = 2;
 // The first update steps a servo until it is this close to its target.
 inline constexpr int16_t GAUGE_SNAP_CLOSE = 20;
+// ... or until this many steps in a row came no closer.
+inline constexpr int GAUGE_SNAP_PATIENCE = 64;
 
 // ---- Interfaces ----------------------------------------------------------------------
 // Page parity 0, the servos initialised, first-update 1, frozen and dirty 0,

@@ -15,6 +15,7 @@ int16_t addon1_word() { return static_cast<int16_t>(ds_rd16(KV_ADDON1_USED)); }
 
 int16_t (*g_addon1_default)() = addon1_word;
 int32_t (*g_vcr_frame_default)() = no_vcr_frame;
+uint16_t (*g_target_default)() = no_target;
 
 flight_calls_t g_calls = {no_radio, no_radio, no_end, no_warn_init, no_warn_tick, no_target, no_vcr_frame, addon1_word};
 
@@ -23,7 +24,7 @@ flight_calls_t g_calls = {no_radio, no_radio, no_end, no_warn_init, no_warn_tick
 flight_calls_t& flight_calls() { return g_calls; }
 
 void flight_calls_reset() {
-  g_calls = {no_radio, no_radio, no_end, no_warn_init, no_warn_tick, no_target, g_vcr_frame_default, g_addon1_default};
+  g_calls = {no_radio, no_radio, no_end, no_warn_init, no_warn_tick, g_target_default, g_vcr_frame_default, g_addon1_default};
 }
 
 void flight_calls_default_addon1(int16_t (*fn)()) {
@@ -34,4 +35,9 @@ void flight_calls_default_addon1(int16_t (*fn)()) {
 void flight_calls_default_vcr_frame(int32_t (*fn)()) {
   if (g_calls.vcr_frame == g_vcr_frame_default) g_calls.vcr_frame = fn;
   g_vcr_frame_default = fn;
+}
+
+void flight_calls_default_view_outside_target(uint16_t (*fn)()) {
+  if (g_calls.view_outside_target == g_target_default) g_calls.view_outside_target = fn;
+  g_target_default = fn;
 }

@@ -43,3 +43,6 @@ void flight_calls_default_addon1(int16_t (*fn)());
 // The recorder's frame number of the flight program becomes the default
 // in the same way (until then it stops as not ported).
 void flight_calls_default_vcr_frame(int32_t (*fn)());
+// The shell's outside-view target becomes the default in the same way
+// (until then nothing is watched).
+void flight_calls_default_view_outside_target(uint16_t (*fn)());
