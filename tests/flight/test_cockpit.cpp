@@ -1,0 +1,180 @@
+// The cockpit's screen geometry (panel top, clip to the view, window
+// limits, each view's 3D window), the landing signal officer's box leaving
+// both pages, the exhaust animation's phases and a missing panel script.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/mem.h"
+#include "dos/rtl_stdlib.h"
+#include "flight/cockpit.h"
+#include "gfx/gfx_driver.h"
+#include "kit/kit.h"
+#include "kit/kit_cockpit.h"
+#include "kit/kit_pages.h"
+
+namespace test_flight_cockpit {
+
+namespace {
+
+using namespace kit;
+
+constexpr uint16_t BACK = 0xA400, BG = 0xA800;
+
+struct Cockpit : ::testing::Test {
+  CockpitGame g;
+  void clip(uint8_t on, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    drv_wr8(DRV_CLIP_ON, on);
+    drv_wr16(DRV_CLIP_X1, static_cast<uint16_t>(x1));
+    drv_wr16(DRV_CLIP_Y1, static_cast<uint16_t>(y1));
+    drv_wr16(DRV_CLIP_X2, static_cast<uint16_t>(x2));
+    drv_wr16(DRV_CLIP_Y2, static_cast<uint16_t>(y2));
+  }
+  std::vector<int16_t> clip_now() {
+    return {drv_rd8(DRV_CLIP_ON), drv_rdi16(DRV_CLIP_X1), drv_rdi16(DRV_CLIP_Y1), drv_rdi16(DRV_CLIP_X2),
+            drv_rdi16(DRV_CLIP_Y2)};
+  }
+  int16_t rdi(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
+};
+
+TEST_F(Cockpit, PanelTopAndClipToTheView) {
+  // With the player panel shown, every drawing stops at row 120.
+  EXPECT_EQ(set_panel_top(120), 199);
+  EXPECT_EQ(fullscreen_view(), 0);
+  EXPECT_EQ(rdi(KV_VIEW_BOTTOM), 120);
+  clip(0, 50, 60, 70, 80);
+  EXPECT_EQ(clip_to_view(), 120);
+  EXPECT_EQ(clip_now(), (std::vector<int16_t>{1, 0, 0, 319, 120}));
+  clip(1, 10, 20, 100, 150);
+  EXPECT_EQ(clip_to_view(), 120);
+  EXPECT_EQ(clip_now(), (std::vector<int16_t>{1, 10, 20, 100, 120}));
+  // Panel hidden: the clip rectangle is left alone.
+  EXPECT_EQ(set_panel_top(199), 199);
+  EXPECT_EQ(fullscreen_view(), 1);
+  clip(0, 5, 6, 7, 8);
+  EXPECT_EQ(clip_to_view(), 8);
+  EXPECT_EQ(clip_now(), (std::vector<int16_t>{0, 5, 6, 7, 8}));
+}
+
+TEST_F(Cockpit, LimitWindowCutsAtTheBottomLine) {
+  set_panel_top(120);
+  struct Case {
+    int16_t top, height, want;
+  };
+  const Case cases[] = {{0, 200, 121}, {0, 121, 121}, {0, 100, 100}, {100, 50, 21}, {120, 5, 1}};
+  const uint16_t win = g.f().plant(std::vector<uint8_t>(20, 0));
+  for (const Case& c : cases) {
+    ds_wr16(static_cast<uint16_t>(win + 12), static_cast<uint16_t>(c.top));
+    ds_wr16(static_cast<uint16_t>(win + 16), static_cast<uint16_t>(c.height));
+    limit_window(win);
+    EXPECT_EQ(rdi(static_cast<uint16_t>(win + 16)), c.want) << c.top << " + " << c.height;
+  }
+}
+
+TEST_F(Cockpit, ViewWindowFromTheAircraftRecord) {
+  const CockpitSpec spec;
+  const uint16_t rect = g.f().plant(std::vector<uint8_t>(8, 0xEE));
+  for (int16_t v : std::vector<int16_t>{0, 1, 2, 3, 4, 9, -1}) {
+    g.set_view(v);
+    const int16_t centre = cockpit_view_window(rect);
+    const bool inside = v >= 0 && v <= 3;
+    EXPECT_EQ(centre, inside ? spec.centre[v] : 100) << v;
+    EXPECT_EQ(rdi(rect), 0);
+    EXPECT_EQ(rdi(static_cast<uint16_t>(rect + 2)), 0);
+    EXPECT_EQ(rdi(static_cast<uint16_t>(rect + 4)), 320);
+    EXPECT_EQ(rdi(static_cast<uint16_t>(rect + 6)), inside ? spec.window_h[v] : 200) << v;
+  }
+}
+
+TEST_F(Cockpit, TheSignalBoxLeavesBothPagesWithinTwoFrames) {
+  lso_reset();
+  EXPECT_EQ(rdi(static_cast<uint16_t>(KV_LSO_STATE + LSO_SIGNAL)), -1);
+  paint_page(g.model, BG, [](int x, int y) { return static_cast<uint8_t>(x + y); });
+  paint_page(g.model, BACK, [](int, int) { return uint8_t{9}; });
+  ds_wr16(static_cast<uint16_t>(KV_LSO_STATE + LSO_SIGNAL), 3);
+  lso_draw();
+  EXPECT_EQ(ds_rd8(static_cast<uint16_t>(KV_LSO_STATE + LSO_PAGES)), 2);
+  lso_erase();  // the signal is still on: nothing
+  EXPECT_EQ(page_pixels(BACK)[static_cast<size_t>(20 * 320 + 240)], 9);
+  ds_wr16(static_cast<uint16_t>(KV_LSO_STATE + LSO_SIGNAL), 0xFFFF);
+  for (int frame = 0; frame < 3; ++frame) {
+    paint_page(g.model, BACK, [](int, int) { return uint8_t{9}; });
+    lso_erase();
+    const std::vector<uint8_t> back = page_pixels(BACK);
+    const bool erased = frame < 2;
+    for (auto [x, y] : {std::pair{230, 10}, {309, 71}, {270, 40}})
+      EXPECT_EQ(back[static_cast<size_t>(y * 320 + x)], erased ? static_cast<uint8_t>(x + y) : 9) << frame;
+    EXPECT_EQ(back[static_cast<size_t>(9 * 320 + 230)], 9);   // above the box
+    EXPECT_EQ(back[static_cast<size_t>(72 * 320 + 230)], 9);  // below it
+    EXPECT_EQ(back[static_cast<size_t>(10 * 320 + 226)], 9);  // left of it (the copy goes by 4-pixel columns)
+  }
+  EXPECT_EQ(ds_rd8(static_cast<uint16_t>(KV_LSO_STATE + LSO_PAGES)), 0);
+  // In cockpit views other than 0 the box is not shown.
+  ds_wr16(static_cast<uint16_t>(KV_LSO_STATE + LSO_SIGNAL), 2);
+  ds_wr8(KV_COCKPIT_VIEW_FLAG, 1);
+  g.set_view(2);
+  lso_draw();
+  EXPECT_EQ(ds_rd8(static_cast<uint16_t>(KV_LSO_STATE + LSO_PAGES)), 0);
+}
+
+// Exhaust tables of four entries whose frame lists hold no records: the
+// phase and frame number show how the animation moves on.
+struct Exhaust : Cockpit {
+  Exhaust() {
+    const int16_t lengths[4] = {2, 1, 3, 1};
+    for (uint16_t t : {KV_EXHAUST_VIEW0, KV_EXHAUST_SIDE})
+      for (uint16_t e = 0; e < 4; ++e) {
+        const uint16_t list = g.f().plant(std::vector<uint8_t>(4 * 4, 0));
+        ds_wr16(static_cast<uint16_t>(t + 4 * e), static_cast<uint16_t>(lengths[e]));
+        ds_wr16(static_cast<uint16_t>(t + 4 * e + 2), list);
+      }
+    ds_wr16(KV_CP_BUILT_VIEW, 2);
+    ds_wr8(KV_CP_EXHAUST_RESTART, 1);
+  }
+  std::pair<int16_t, int16_t> step() {
+    engine_puffs();
+    return {rdi(KV_CP_PHASE), rdi(KV_CP_FRAME)};
+  }
+};
+
+TEST_F(Exhaust, StateThreeSkipsPhaseZeroAndRepeatsPhaseTwoForever) {
+  rtl_srand(1234);
+  ds_wr16(KV_CP_EXHAUST_STATE, 3);
+  const std::vector<std::pair<int16_t, int16_t>> want = {{0, 1}, {0, 2}, {1, 1}, {2, 1}, {2, 2}, {2, 3},
+                                                         {2, 1}, {2, 2}, {2, 3}, {2, 1}};
+  std::vector<std::pair<int16_t, int16_t>> got;
+  for (size_t i = 0; i < want.size(); ++i) got.push_back(step());
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(rdi(KV_CP_PHASE0_REPEATS), 0);
+  EXPECT_EQ(rdi(KV_CP_PHASE2_REPEATS), -1);
+}
+
+TEST_F(Exhaust, StateZeroRepeatsPhaseZeroAndNoPuffsWhereBarred) {
+  ds_wr16(KV_CP_EXHAUST_STATE, 0);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(step().first, 0);
+  EXPECT_EQ(rdi(KV_CP_PHASE0_REPEATS), -1);
+  // Views 2-3 with flag bit 1, and any view of a cockpit named like the
+  // first name: nothing moves.
+  const int16_t frame = rdi(KV_CP_FRAME);
+  ds_wr8(static_cast<uint16_t>(g.aircraft + AC_EXHAUST), 2);
+  step();
+  ds_wr8(static_cast<uint16_t>(g.aircraft + AC_EXHAUST), 0);
+  ds_wr8(KV_CP_NAME_FLAGS, 1);
+  step();
+  EXPECT_EQ(rdi(KV_CP_FRAME), frame);
+}
+
+TEST_F(Cockpit, AMissingPanelScriptStopsNamingTheCockpitAndLine) {
+  g.f().prog().put_str(KV_PANEL_KIND, "TTM");
+  const far_ptr name = make_far(cur_dgroup, g.str("CORSAIRX"));
+  EXPECT_EQ(fatal_message([&] { cockpit_load(name); }),
+            "cockpit: assertion at line 168, CORSAIRX (the module name is not ported)");
+  // The name is kept within its field, before cockpit_state.
+  EXPECT_EQ(g.f().prog().str_at(KV_CP_NAME), "CORSAIRX");
+  EXPECT_EQ(rdi(KV_CP_BUILT_VIEW), 0);
+}
+
+}  // namespace
+
+}  // namespace test_flight_cockpit
