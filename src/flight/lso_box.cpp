@@ -16,7 +16,7 @@ namespace {
 uint16_t lso_at(uint16_t field) { return static_cast<uint16_t>(KV_LSO_STATE + field); }
 
 // Frame i of the set, or 0 when the set has no such frame.
-uint16_t lso_frame(uint16_t set, int16_t i) {
+uint16_t lso_set_frame(uint16_t set, int16_t i) {
   if (set == 0 || i < 0 || i >= kv_bmp_count(set)) return 0;
   return ds_rd16(static_cast<uint16_t>(set + 2 * i));
 }
@@ -55,14 +55,14 @@ void lso_draw() {
   if (ds_rd8(KV_COCKPIT_VIEW_FLAG) != 0 && kv_seam().view_get() != 0) return;
   const uint16_t set = ds_rd16(KV_LSO_SET);
   if (set != 0) {
-    if (const uint16_t box = lso_frame(set, 0)) bmp_draw_ems_flip(box, LSO_X, LSO_Y, 0);
+    if (const uint16_t box = lso_set_frame(set, 0)) bmp_draw_ems_flip(box, LSO_X, LSO_Y, 0);
     int16_t index = static_cast<int16_t>(signal + 1);
     uint16_t flags = 0;
     if (signal == 4) index = 5;
     if (signal == 7) index = 5, flags = 2;
     if (signal == 1) index = 2, flags = 2;
     // A signal beyond the set's frames draws no figure.
-    if (const uint16_t figure = lso_frame(set, index)) {
+    if (const uint16_t figure = lso_set_frame(set, index)) {
       const auto w = static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(figure + FRAME_W)));
       const auto h = static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(figure + FRAME_H)));
       bmp_draw_ems_flip(figure, static_cast<int16_t>(LSO_FIGURE_X - w / 2),
