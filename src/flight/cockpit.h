@@ -115,6 +115,12 @@ void cockpit_leave_stub();
 void cockpit_frame_bg(int16_t mode);
 void cockpit_frame_fg(int16_t mode);
 void cockpit_view_background(int16_t view);
+// The view cache file without EMS: it is used only when it is whole
+// (192008 bytes) and begins with the cockpit's name; it is written to a
+// temporary that then takes its place, so a cut write leaves no cache
+// that seems whole. A cache that cannot be written is traced and removed.
+bool view_cache_valid();
+void view_cache_write();
 void engine_puffs();
 
 // ---- The landing signal officer's box -----------------------------------------------

@@ -103,9 +103,10 @@ void cpf_ems_cache() {
   }
 }
 
-// The view cache file holds this cockpit only when it is whole and begins
-// with its name.
-bool cpf_cache_holds(const std::string& name) {
+}  // namespace
+
+bool view_cache_valid() {
+  const std::string name = cpf_near_str(KV_CP_NAME, KV_CP_NAME_BYTES);
   const StackMark mark;
   const uint16_t fp = rtl_fopen(KV_VIEW_CACHE_NAME, KV_VIEW_CACHE_READ);
   if (fp == 0) return false;
@@ -117,6 +118,8 @@ bool cpf_cache_holds(const std::string& name) {
   return got && whole && cpf_ieq(cpf_near_str(buf, VIEW_CACHE_NAME_BYTES), name.substr(0, VIEW_CACHE_NAME_BYTES));
 }
 
+namespace {
+
 // The temporary the cache is written to before it takes the cache's place.
 std::string cpf_cache_temp() {
   std::string n = cpf_near_str(KV_VIEW_CACHE_NAME, 64);
@@ -125,7 +128,10 @@ std::string cpf_cache_temp() {
   return n + ".$$$";
 }
 
-void cpf_cache_write(const std::string& name) {
+}  // namespace
+
+void view_cache_write() {
+  const std::string name = cpf_near_str(KV_CP_NAME, KV_CP_NAME_BYTES);
   const StackMark mark;
   const uint16_t temp = cpf_stack_str(cpf_cache_temp());
   const uint16_t fp = rtl_fopen(temp, KV_VIEW_CACHE_WRITE);
@@ -151,6 +157,8 @@ void cpf_cache_write(const std::string& name) {
   host_tracef("cockpit: the view cache file %s could not be written", cpf_near_str(KV_VIEW_CACHE_NAME, 64).c_str());
   if (fp != 0) rtl_unlink(temp);
 }
+
+namespace {
 
 // Leaves the built view: its mask and its leaving scene.
 void cpf_leave_view(bool rebuild, bool forced) {
@@ -337,8 +345,8 @@ void cockpit_load(far_ptr name) {
       gfx_get_rect(lib_ems_map(h, 0), 0, 0, drv_rdi16(DRV_SCR_W), drv_rdi16(DRV_SCR_H));
       lib_ems_restore_map(h);
     }
-  } else if (!cpf_cache_holds(n)) {
-    cpf_cache_write(n);
+  } else if (!view_cache_valid()) {
+    view_cache_write();
   }
 }
 

@@ -175,6 +175,46 @@ TEST_F(Cockpit, AMissingPanelScriptStopsNamingTheCockpitAndLine) {
   EXPECT_EQ(rdi(KV_CP_BUILT_VIEW), 0);
 }
 
+// The view cache file without EMS (the panel script draws nothing here:
+// the pictures are what the background page holds).
+struct ViewCache : Cockpit {
+  ViewCache() {
+    g.f().prog().put_str(KV_CP_NAME, "HELLCAT");
+    g.f().prog().put_str(KV_VIEW_CACHE_NAME, "VIEWS.DAT");
+    g.f().prog().put_str(KV_VIEW_CACHE_READ, "rb");
+    g.f().prog().put_str(KV_VIEW_CACHE_READ2, "rb");
+    g.f().prog().put_str(KV_VIEW_CACHE_WRITE, "wb");
+    paint_page(g.model, BG, [](int x, int y) { return static_cast<uint8_t>(x * 5 + y); });
+  }
+};
+
+TEST_F(ViewCache, WrittenWholeThenUsedAsItIs) {
+  EXPECT_FALSE(view_cache_valid());
+  view_cache_write();
+  std::string file = g.file("VIEWS.DAT");
+  ASSERT_EQ(file.size(), 192008u);
+  EXPECT_EQ(file.substr(0, 8), std::string("HELLCAT\0", 8));
+  const std::vector<uint8_t> bg = page_pixels(BG);
+  for (int k = 0; k < 3; ++k)
+    EXPECT_EQ(file.substr(8 + 64000 * static_cast<size_t>(k), 64000), std::string(bg.begin(), bg.end())) << k;
+  EXPECT_FALSE(g.has_file("VIEWS.$$$"));
+  EXPECT_TRUE(view_cache_valid());
+  // Case does not matter; another cockpit or a cut file is rebuilt.
+  g.f().prog().put_str(KV_CP_NAME, "hellcat");
+  EXPECT_TRUE(view_cache_valid());
+  g.f().prog().put_str(KV_CP_NAME, "WILDCAT");
+  EXPECT_FALSE(view_cache_valid());
+  g.f().prog().put_str(KV_CP_NAME, "HELLCAT");
+  g.put_file("VIEWS.DAT", file.substr(0, 8 + 64000));
+  EXPECT_FALSE(view_cache_valid());
+  // View 2 comes back from the file onto the write page.
+  file.replace(8 + 64000, 64000, std::string(64000, '\x33'));
+  g.put_file("VIEWS.DAT", file);
+  drv_wr16(DRV_PAGE_WRITE, BACK);
+  cockpit_view_background(2);
+  EXPECT_EQ(page_pixels(BACK), std::vector<uint8_t>(64000, 0x33));
+}
+
 }  // namespace
 
 }  // namespace test_flight_cockpit
