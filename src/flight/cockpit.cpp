@@ -10,6 +10,7 @@
 #include "gfx/pages.h"
 #include "sim/object_rec.h"
 #include "sim/plane_fly.h"
+#include "world/frame_links.h"
 #include "world/sky_draw.h"
 
 namespace {
@@ -17,6 +18,16 @@ namespace {
 int16_t cpg_rdi(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
 void cpg_wr(uint16_t off, int v) { ds_wr16(off, static_cast<uint16_t>(v)); }
 
+}  // namespace
+
+namespace {
+// The frame rendering reaches the window limit and the full-screen flag
+// through its table.
+[[maybe_unused]] const int cockpit_links_registered = [] {
+  frame_shell.limit_window = limit_window;
+  frame_shell.fullscreen_view = fullscreen_view;
+  return 1;
+}();
 }  // namespace
 
 int16_t set_panel_top(int16_t row) {
