@@ -9,6 +9,7 @@
 #include "core/mem.h"
 #include "dos/rtl_stdlib.h"
 #include "flight/cockpit.h"
+#include "flight/gauges.h"
 #include "gfx/gfx_driver.h"
 #include "kit/kit.h"
 #include "kit/kit_cockpit.h"
@@ -173,6 +174,43 @@ TEST_F(Cockpit, AMissingPanelScriptStopsNamingTheCockpitAndLine) {
   // The name is kept within its field, before cockpit_state.
   EXPECT_EQ(g.f().prog().str_at(KV_CP_NAME), "CORSAIRX");
   EXPECT_EQ(rdi(KV_CP_BUILT_VIEW), 0);
+}
+
+TEST_F(Cockpit, DamageOverlayStepsUpToSevenAndFreezesTheGauges) {
+  // Outside the cockpit views nothing is drawn, but the step counts on.
+  g.set_view(5);
+  ds_wr16(KV_CP_BUILT_VIEW, 5);
+  ds_wr8(KV_CP_COCKPIT_DAMAGE, 1);
+  std::vector<int16_t> steps;
+  for (int i = 0; i < 9; ++i) {
+    cockpit_frame_fg(0);
+    steps.push_back(rdi(KV_CP_OVERLAY_STEP));
+  }
+  EXPECT_EQ(steps, (std::vector<int16_t>{1, 2, 3, 4, 5, 6, 7, 7, 7}));
+  EXPECT_EQ(ds_rd8(KV_GAUGE_FROZEN), 1);
+}
+
+TEST_F(Cockpit, RebuildCountdownOutsideTheCockpit) {
+  // The forced rebuild takes the view on the frame after it is asked for,
+  // then the countdown runs out and the forced flag goes.
+  g.set_view(6);
+  ds_wr16(KV_CP_BUILT_VIEW, -1);
+  cockpit_force_rebuild();
+  cockpit_frame_bg(0);
+  EXPECT_EQ(rdi(KV_CP_BUILT_VIEW), 6);
+  EXPECT_EQ(rdi(KV_CP_REBUILD_COUNT), 1);
+  cockpit_frame_bg(0);
+  EXPECT_EQ(rdi(KV_CP_REBUILD_COUNT), 0);
+  EXPECT_EQ(ds_rd8(KV_CP_FORCED_REBUILD), 1);
+  cockpit_frame_bg(0);
+  EXPECT_EQ(ds_rd8(KV_CP_FORCED_REBUILD), 0);
+  // Mode 2 checks the view every frame.
+  g.set_view(7);
+  cockpit_frame_bg(2);
+  EXPECT_EQ(rdi(KV_CP_BUILT_VIEW), 7);
+  g.set_view(8);
+  cockpit_frame_bg(0);
+  EXPECT_EQ(rdi(KV_CP_BUILT_VIEW), 7);
 }
 
 // The view cache file without EMS (the panel script draws nothing here:
