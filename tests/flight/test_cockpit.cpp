@@ -213,6 +213,36 @@ TEST_F(Cockpit, RebuildCountdownOutsideTheCockpit) {
   EXPECT_EQ(rdi(KV_CP_BUILT_VIEW), 7);
 }
 
+// A synthetic cockpit loaded whole: the panel picture of view 0 on the
+// spare page (scene 4), views 1-3 in the cache file (scenes 10, 45, 33),
+// and a second load that does not rewrite the cache.
+TEST_F(Cockpit, LoadsASyntheticCockpitAndKeepsItsViewCache) {
+  g.put_cockpit("HELLCAT");
+  const Stop stop = g.run([&] { cockpit_load(make_far(cur_dgroup, g.str("HELLCAT"))); });
+  ASSERT_EQ(stop.fatal, "");
+  const std::vector<uint8_t> spare = page_pixels(0xAC00);
+  const auto at = [](const std::vector<uint8_t>& px, CockpitGame::Rect r) {
+    return px[static_cast<size_t>((r.y + 1) * 320 + r.x + 1)];
+  };
+  EXPECT_EQ(at(spare, CockpitGame::scene_rect(4)), 4);
+  EXPECT_EQ(at(spare, CockpitGame::scene_rect(1)), 0);  // scene 1 runs before the spare page is chosen
+  const std::string cache = g.file("VIEWS.DAT");
+  ASSERT_EQ(cache.size(), 192008u);
+  const std::vector<uint8_t> view1(cache.begin() + 8, cache.begin() + 8 + 64000);
+  EXPECT_EQ(at(view1, CockpitGame::scene_rect(10)), 10);
+  const std::vector<uint8_t> view3(cache.begin() + 128008, cache.end());
+  EXPECT_EQ(at(view3, CockpitGame::scene_rect(33)), 33);
+  g.run([] { cockpit_unload(); });
+  // The second load reads the cache and leaves it as it is.
+  std::string marked = cache;
+  marked[100] = 'M';
+  g.put_file("VIEWS.DAT", marked);
+  const Stop again = g.run([&] { cockpit_load(make_far(cur_dgroup, g.str("HELLCAT"))); });
+  ASSERT_EQ(again.fatal, "");
+  EXPECT_EQ(g.file("VIEWS.DAT"), marked);
+  g.run([] { cockpit_unload(); });
+}
+
 // The view cache file without EMS (the panel script draws nothing here:
 // the pictures are what the background page holds).
 struct ViewCache : Cockpit {

@@ -8,7 +8,10 @@
 #include "core/mem.h"
 #include "gfx/gfx_driver.h"
 #include "kit/kit_chunk_prog.h"
+#include "kit/kit_gauges.h"
 #include "kit/kit_gfx.h"
+#include "kit/kit_sliders.h"
+#include "kit/kit_ttm.h"
 #include "sim/cockpit_calls.h"
 
 namespace kit {
@@ -20,6 +23,10 @@ namespace {
 constexpr uint16_t CKT_PLAYER_PLANE = 0x3B09;
 constexpr uint8_t CKT_TYPE = 5, CKT_SLOT = 2;
 constexpr uint16_t CKT_PLANE_BYTES = 200, CKT_FMD_BYTES = 160;
+constexpr uint16_t CKT_DATA_FLAT = 0x06F8, CKT_EXT_SEPARATOR = 0x3723, CKT_PANEL_KIND = 0x05F2,
+                   CKT_GAUGE_KIND = 0x05FA, CKT_GAUGE_MODE = 0x0308, CKT_CACHE_NAME = 0x0F38,
+                   CKT_CACHE_READ = 0x0F85, CKT_CACHE_READ2 = 0x0F8B, CKT_CACHE_WRITE = 0x0F88, CKT_EMS_LEVEL = 0x0539;
+constexpr int CKT_SCENES = 88;
 
 }  // namespace
 
@@ -47,8 +54,44 @@ CockpitGame::CockpitGame(const CockpitSpec& spec) {
   ds_wr8(static_cast<uint16_t>(plane + 25), CKT_TYPE);
   ds_wr16(static_cast<uint16_t>(plane + 102), fmd);
   ds_wr16(CKT_PLAYER_PLANE, plane);
+  ttm_ = std::make_unique<TtmVars>(flight_->prog(), PROG_KV);
   seam_ = std::make_unique<SeamRecorder>();
   set_view(spec.view);
+}
+
+CockpitGame::Rect CockpitGame::scene_rect(int scene) {
+  return {static_cast<int16_t>((scene % 10) * 32), static_cast<int16_t>((scene / 10) * 22), 30, 20};
+}
+
+void CockpitGame::put_cockpit(const std::string& name) {
+  SynthProgram& p = flight_->prog();
+  ds_wr16(CKT_DATA_FLAT, 1);
+  p.put_str(CKT_EXT_SEPARATOR, ".");
+  p.put_str(CKT_PANEL_KIND, "TTM");
+  p.put_str(CKT_GAUGE_KIND, "GAU");
+  p.put_str(CKT_GAUGE_MODE, "rb");
+  p.put_str(CKT_CACHE_NAME, "VIEWS.DAT");
+  p.put_str(CKT_CACHE_READ, "rb");
+  p.put_str(CKT_CACHE_READ2, "rb");
+  p.put_str(CKT_CACHE_WRITE, "wb");
+  ds_wr8(CKT_EMS_LEVEL, 0);
+  TtmScript s;
+  for (int n = 0; n < CKT_SCENES; ++n) {
+    const Rect r = scene_rect(n);
+    s.op(0x2002, {static_cast<uint16_t>(n), static_cast<uint16_t>(n)})
+        .op(0xA104, {static_cast<uint16_t>(r.x), static_cast<uint16_t>(r.y), static_cast<uint16_t>(r.w),
+                     static_cast<uint16_t>(r.h)})
+        .end_frame();
+  }
+  const Bytes script = ttm_file(s);
+  put_file(name + ".TTM", std::string(script.begin(), script.end()));
+  GaugeLayout layout;
+  layout.tile_row = 250;  // below the screen: no tiles drawn
+  const Bytes lay = gauge_layout_file(layout);
+  put_file(name + ".GAU", std::string(lay.begin(), lay.end()));
+  const Bytes set = slider_set_file(1, 4, 4);
+  put_file(layout.set + ".GAU", std::string(set.begin(), set.end()));
+  put_file(layout.tiles + ".GAU", std::string(set.begin(), set.end()));
 }
 
 CockpitGame::~CockpitGame() {

@@ -20,6 +20,7 @@ namespace kit {
 
 class ChunkVars;
 class GfxDriverVars;
+class TtmVars;
 
 struct CockpitSpec {
   std::string aircraft = "HELLCAT";
@@ -42,6 +43,15 @@ class CockpitGame {
   std::string file(const std::string& name) const;
   bool has_file(const std::string& name) const;
   void put_file(const std::string& name, const std::string& bytes) const;
+  // A synthetic cockpit "<name>" in the flat data folder: its panel script
+  // (scene n fills the rectangle scene_rect(n) with colour n), a gauge
+  // layout without gauges, its tile and gauge sprite sets, the kinds, the
+  // open modes and the view cache's names planted, EMS level 0.
+  void put_cockpit(const std::string& name);
+  struct Rect {
+    int16_t x, y, w, h;
+  };
+  static Rect scene_rect(int scene);
 
   uint16_t plane = 0, aircraft = 0, fmd = 0;
   VgaModel model;
@@ -53,6 +63,7 @@ class CockpitGame {
   std::unique_ptr<SynthFlight> flight_;
   std::unique_ptr<ChunkVars> chunks_;
   std::unique_ptr<GfxDriverVars> drv_;
+  std::unique_ptr<TtmVars> ttm_;
   std::unique_ptr<SeamRecorder> seam_;
 };
 
