@@ -476,6 +476,18 @@ TEST_F(GaugePanel, PanelTilesAndFacesAtLoad) {
   EXPECT_EQ(g.run([] { gauge_faces(); }).fatal, "gauge_faces: the bitmap set CARD.GAU does not load");
 }
 
+TEST_F(GaugePanel, FreedGaugesDrawNothing) {
+  load(one_gauge(1));
+  wr(live(GV_SPEED), 1800);
+  gauges_free();
+  EXPECT_EQ(ds_rd16(KV_GAUGE_SET), 0);
+  EXPECT_EQ(ds_rd32(KV_GAUGE_RECS), 0u);
+  const std::vector<uint8_t> plain = page();
+  gauges_draw(1);
+  EXPECT_EQ(page(), plain);
+  gauges_free();  // a second free finds nothing to free
+}
+
 // ---- The live values ----------------------------------------------------------------
 
 struct GaugeUpdate : ::testing::Test {
