@@ -45,7 +45,11 @@ void vga_wait_vretrace_active() {}
 
 uint16_t drv_rec() { return layout_var(G_drv_text_fg); }
 uint16_t drv_image_seg() { return gfxstub::image_seg; }
+// A target whose code under test swaps the jump table's entries defines
+// GFXSTUB_OWN_DRV_ENTRY and resolves the slots through the table itself.
+#ifndef GFXSTUB_OWN_DRV_ENTRY
 codeptr_fn drv_entry(int n) { return gfxstub::slots[n]; }
+#endif
 void codeptr_register_shared(int, codeptr_fn) {}
 int prog_current_id() { return gfxstub::prog_id; }
 

@@ -71,19 +71,10 @@ const char* gauge_layout_fault(const std::vector<uint8_t>& file) {
   return nullptr;
 }
 
-void gauge_layout_load(uint16_t name) {
-  const uint16_t path = res_name(name, KV_GAUGE_KIND);
-  const std::string shown = dos_path_copy(path);
-  const uint16_t h = my_fopen(path, KV_GAUGE_LAYOUT_MODE);
-  if (h == 0) host_fatal("gauge layout %s: the file does not open", shown.c_str());
-  // No sound layout is longer than its largest count allows.
-  const std::vector<uint8_t> file = file_read_bytes(h, GLF_HEADER_BYTES + uint32_t{GLF_REC_BYTES} * 0x7FFF);
-  my_fclose(h);
-  if (const char* fault = gauge_layout_fault(file)) host_fatal("gauge layout %s: %s", shown.c_str(), fault);
-
+bool gauge_layout_take(const std::vector<uint8_t>& file) {
   const auto n = static_cast<int16_t>(gl_le16(file, GLF_COUNT));
   const far_ptr recs = n == 0 ? far_ptr{0} : mem_far_new(uint32_t{GREC_BYTES} * static_cast<uint32_t>(n), 0);
-  if (n != 0 && recs == 0) host_fatal("gauge layout %s: no DOS memory for %d gauge records", shown.c_str(), n);
+  if (n != 0 && recs == 0) return false;
   for (uint16_t i = 0; i < GAUGE_NAME_BYTES; ++i) ds_wr8(static_cast<uint16_t>(KV_GAUGE_TILE_NAME + i), file[GLF_TILE_NAME + i]);
   ds_wr16(KV_GAUGE_TILE_ROW, gl_le16(file, GLF_TILE_ROW));
   ds_wr16(KV_GAUGE_COUNT, static_cast<uint16_t>(n));
@@ -107,6 +98,20 @@ void gauge_layout_load(uint16_t name) {
     for (uint32_t i = 0; i < 2u + GAUGE_NAME_BYTES; ++i) lin_wr8(dst + i, file[src + i]);
     for (uint32_t i = 0; i < 12; ++i) lin_wr8(dst + GREC_FRAME + i, file[src + 2 + GAUGE_NAME_BYTES + i]);
   }
+  return true;
+}
+
+void gauge_layout_load(uint16_t name) {
+  const uint16_t path = res_name(name, KV_GAUGE_KIND);
+  const std::string shown = dos_path_copy(path);
+  const uint16_t h = my_fopen(path, KV_GAUGE_LAYOUT_MODE);
+  if (h == 0) host_fatal("gauge layout %s: the file does not open", shown.c_str());
+  // No sound layout is longer than its largest count allows.
+  const std::vector<uint8_t> file = file_read_bytes(h, GLF_HEADER_BYTES + uint32_t{GLF_REC_BYTES} * 0x7FFF);
+  my_fclose(h);
+  if (const char* fault = gauge_layout_fault(file)) host_fatal("gauge layout %s: %s", shown.c_str(), fault);
+
+  if (!gauge_layout_take(file)) host_fatal("gauge layout %s: no DOS memory for its gauge records", shown.c_str());
   const StackMark mark;
   const uint16_t set_name = stk_alloc(GAUGE_NAME_BYTES);
   for (uint16_t i = 0; i < GAUGE_NAME_BYTES; ++i) ds_wr8(static_cast<uint16_t>(set_name + i), file[GLF_SET_NAME + i]);

@@ -138,6 +138,10 @@ void gauges_free();
 void gauge_layout_load(uint16_t name);
 // Why the layout bytes are refused, or nullptr when they are sound.
 const char* gauge_layout_fault(const std::vector<uint8_t>& file);
+// Sound layout bytes into the panel record, the record block, the id set
+// and the cleared blocks (not the sprite set); false, with nothing
+// written, when the record block cannot be allocated.
+bool gauge_layout_take(const std::vector<uint8_t>& file);
 
 // The panel tiles and the gauge faces, drawn on the write page at load.
 void panel_tiles();

@@ -14,9 +14,7 @@ uint16_t me_word(far_ptr list, uint32_t at) {
 void me_put(far_ptr list, uint32_t at, uint16_t v) {
   fp_wr16(far_seg(list), static_cast<uint16_t>(far_off(list) + at), v);
 }
-far_ptr me_at(far_ptr list, int32_t bytes) {
-  return make_far(far_seg(list), static_cast<uint16_t>(far_off(list) + static_cast<uint16_t>(bytes)));
-}
+far_ptr me_at(far_ptr list, int32_t bytes) { return far_add(list, static_cast<uint32_t>(bytes)); }
 
 }  // namespace
 

@@ -234,17 +234,20 @@ void masked_span_fill(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
         }
       }
     } else {
-      // Shallow lines: runs of columns from the left end, one per row; an
-      // upper end on the left lays them out from the top row down, each
-      // starting where the previous one ended, an upper end on the right
-      // from the bottom row up, each starting a column after it.
+      // Shallow lines: runs of columns found from the line's left end, one
+      // per row, each starting at the column where the previous one ended.
+      // An upper end on the left lays them out from it rightwards; an upper
+      // end on the right takes their mirror image from it leftwards, so
+      // that both follow the line from the upper row down.
       const bool left_up = ux <= ox;
-      const int32_t lx = std::min(ux, ox);
-      int32_t err = 2 * dy - dx, start = lx, k = 0;
-      for (int32_t c = lx; c < lx + dx && k < dy; ++c) {
+      int32_t err = 2 * dy - dx, start = 0, k = 0;
+      for (int32_t c = 0; c < dx && k < dy; ++c) {
         if (err >= 0) {
-          l.row(left_up ? k : dy - 1 - k, start, c);
-          start = left_up ? c : c + 1;
+          if (left_up)
+            l.row(k, ux + start, ux + c);
+          else
+            l.row(k, ux - c, ux - start);
+          start = c;
           ++k;
           err += 2 * (dy - dx);
         } else {
@@ -278,10 +281,12 @@ void masked_vec4(uint16_t frame, int16_t x, int16_t y, uint16_t flags) {
 }
 
 void masked_vec3(uint16_t frame, int16_t x, int16_t y, int16_t angle, int16_t w, int16_t h, int16_t px, int16_t py) {
-  if (md_depth() <= 0 || w == 0 || h == 0) {
-    if (md_depth() <= 0) md_call_saved(KV_MASK_SAVED_ROT, frame, x, y, angle, w, h, px, py);
+  if (md_depth() <= 0) {
+    md_call_saved(KV_MASK_SAVED_ROT, frame, x, y, angle, w, h, px, py);
     return;
   }
+  // A sprite of no width or height has no rectangle, and draws nothing.
+  if (w == 0 || h == 0) return;
   const StackMark mark;
   rot_rect_setup(frame, x, y, angle, w, h, px, py, stk_alloc(8));
   int32_t bx1 = INT32_MAX, by1 = INT32_MAX, bx2 = INT32_MIN, by2 = INT32_MIN;

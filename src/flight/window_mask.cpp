@@ -1,8 +1,8 @@
 // The cockpit window mask's arena and the loading of a view's mask file.
 // The file is read whole and checked before anything is allocated, so a
-// short file, a count that runs past its end, rows off the screen or a mask
-// larger than the arena's room stop the game with a report naming the file
-// instead of writing through a null allocation.
+// short file, a count that runs past its end, rows off the screen, a
+// negative x or a mask larger than the arena's room stop the game with a
+// report naming the file instead of writing through a null allocation.
 #include "flight/window_mask.h"
 
 #include <string>
@@ -64,6 +64,13 @@ void wm_scan_lists(const std::vector<uint8_t>& b, size_t& at, bool bounds, wm_sc
       s.fault = "short: a polygon has fewer spans than its row count";
       return;
     }
+    // The intersection compares x as unsigned and the clip hooks as signed:
+    // a negative x would make the two disagree about what is inside.
+    for (int32_t k = 0; k < 2 * rows; ++k)
+      if (wm_word(b, at + 2 * static_cast<size_t>(k)) < 0) {
+        s.fault = "a polygon's span has a negative x";
+        return;
+      }
     at += 4 * static_cast<size_t>(rows);
   }
 }

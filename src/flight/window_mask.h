@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "core/mem.h"
+#include "dos/file_load.h"
 
 // ---- The arena (KV data-segment offsets) --------------------------------------
 inline constexpr uint16_t KV_MASK_ARENA = 0x142E;      // far: the arena block
@@ -48,7 +49,7 @@ static_assert(KV_MASK_OUT + 4 == KV_MASK_END);
 
 // The mask files' kind (extension and folder) and open mode.
 inline constexpr uint16_t KV_MASK_KIND = 0x05F6;
-inline constexpr uint16_t KV_MASK_OPEN_MODE = 0x05EB;
+inline constexpr uint16_t KV_MASK_OPEN_MODE = KV_READ_MODE;
 
 // The private span buffer: the first block of the arena.
 inline constexpr uint16_t MASK_SPAN_BUF_BYTES = 832;
@@ -86,8 +87,8 @@ void edge_mark();
 void edge_release();
 // Marks the arena and loads the mask file of that near name (res_name with
 // the mask kind). A file that does not open, is short, names rows outside
-// 0-199 or does not fit the arena stops the game with a report naming the
-// file; nothing is written then.
+// 0-199, holds a negative x in a span or does not fit the arena stops the
+// game with a report naming the file; nothing is written then.
 void edge_load(uint16_t name);
 // Back to the mark: drops the view's mask, keeps the private span buffer.
 void edge_unload();

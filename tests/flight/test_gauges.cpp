@@ -384,6 +384,69 @@ TEST_F(GaugePanel, NumbersAndTheirRectangles) {
   EXPECT_TRUE(same_box(74, 33, 105, 40));
 }
 
+TEST_F(GaugePanel, EveryShapedDrawerStoresItsRectangle) {
+  kit::GaugeLayout l;
+  l.gauges = {{.id = 2, .face = "V", .x = 40, .y = 40, .dx = 2, .dy = 3, .scale = 9},
+              {.id = 3, .face = "B", .x = 100, .y = 40, .dx = 1, .dy = 1, .scale = 8},
+              {.id = 4, .face = "C", .x = 160, .y = 40, .dx = 2, .dy = 2, .scale = 20},
+              {.id = 10, .face = "F", .x = 40, .y = 120, .dx = 0, .dy = 0, .scale = 7},
+              {.id = 11, .face = "K", .x = 200, .y = 120, .dx = 3, .dy = 0, .scale = 40}};
+  load(l);
+  wr(live(GV_VSI), -300);
+  wr(live(GV_ROLL), 0x1000);
+  ds_wr16(live(GV_HEADING), 0xFF00);  // card offset 0
+  wr(live(GV_FUEL1), 2000);  // kept to 1023
+  wr(live(GV_FUEL2), -4);    // kept to 0
+  ds_wr8(live(GV_LAMPS), GV_LAMP_LOW_FUEL);
+  wr(live(GV_RUDDER), -128);
+  kit::set_clip(3, 4, 300, 190);
+  gauges_draw(0);
+  auto box = [](std::initializer_list<std::pair<int, int>> pts) {
+    int x1 = 9999, y1 = 9999, x2 = -9999, y2 = -9999;
+    for (const auto& [x, y] : pts) {
+      x1 = std::min(x1, x);
+      y1 = std::min(y1, y);
+      x2 = std::max(x2, x);
+      y2 = std::max(y2, y);
+    }
+    return std::vector<int16_t>{static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
+                                static_cast<int16_t>(y2)};
+  };
+  // Vertical speed: a needle from (X, Y) at its angle.
+  const auto ve = needle_end(42, 43, 9, gauge_vsi_angle(-300));
+  EXPECT_EQ(rect(0, 0), box({{42, 43}, ve}));
+  EXPECT_EQ(px(ve.first, ve.second), GAUGE_COLOUR);
+  // Bank: the line through (X + 7, Y + 2), then frame 0 over it at (X, Y).
+  const int16_t bs = mul_sin(8, 0x5000), bc = mul_cos(8, 0x5000);
+  EXPECT_EQ(rect(1, 0), box({{108 + bs, 41 + bc + 2}, {108 - bs, 41 - bc + 2}}));
+  EXPECT_EQ(px(101, 41), 1);
+  // Compass: the card window, the card at X + t - 3, the clip put back.
+  EXPECT_EQ(rect(2, 0), (std::vector<int16_t>{161, 40, 201, 48}));
+  EXPECT_EQ(kit::gauge_clip_calls, 1);
+  EXPECT_EQ((std::vector<int>{kit::blk8(DRV_CLIP_ON), kit::blk16(DRV_CLIP_X1), kit::blk16(DRV_CLIP_Y1), kit::blk16(DRV_CLIP_X2),
+                              kit::blk16(DRV_CLIP_Y2)}),
+            (std::vector<int>{1, 3, 4, 300, 190}));
+  EXPECT_EQ(px(161, 42), 1);  // the card from x 159, clipped to the window from 161
+  EXPECT_EQ(px(160, 42), 9);
+  // Fuel: the lamp frame and two needles.
+  const auto f1 = needle_end(39, 116, 7, gauge_fuel_angle1(1023));
+  const auto f2 = needle_end(67, 116, 7, gauge_fuel_angle2(0));
+  EXPECT_EQ(rect(3, 0), box({{39, 116}, f1, {67, 116}, f2}));
+  EXPECT_EQ(rd(drawn(0, GV_FUEL1)), 1023);
+  EXPECT_EQ(rd(drawn(0, GV_FUEL2)), 0);
+  EXPECT_EQ(px(44, 121), 2);  // frame 1: the low-fuel lamp
+  // Gauge 11: frame 0 (8 x 4) moved by -128 x 40 >> 8 = -20.
+  EXPECT_EQ(rect(4, 0), (std::vector<int16_t>{183, 120, 190, 123}));
+  EXPECT_EQ(px(183, 120), 1);
+  // The low-fuel lamp alone redraws the fuel gauge.
+  gauges_draw(0);
+  paint_back();
+  ds_wr8(live(GV_LAMPS), 0);
+  gauges_draw(0);
+  EXPECT_EQ(px(44, 121), 1);
+  EXPECT_EQ(px(101, 41), 9);
+}
+
 TEST_F(GaugePanel, PanelTilesAndFacesAtLoad) {
   kit::GaugeLayout l;
   l.tile_row = 190;
@@ -411,6 +474,18 @@ TEST_F(GaugePanel, PanelTilesAndFacesAtLoad) {
   EXPECT_EQ(px(0, 199), 9);
   std::filesystem::remove(g.f().dir().path() / "CARD.GAU");
   EXPECT_EQ(g.run([] { gauge_faces(); }).fatal, "gauge_faces: the bitmap set CARD.GAU does not load");
+}
+
+TEST_F(GaugePanel, FreedGaugesDrawNothing) {
+  load(one_gauge(1));
+  wr(live(GV_SPEED), 1800);
+  gauges_free();
+  EXPECT_EQ(ds_rd16(KV_GAUGE_SET), 0);
+  EXPECT_EQ(ds_rd32(KV_GAUGE_RECS), 0u);
+  const std::vector<uint8_t> plain = page();
+  gauges_draw(1);
+  EXPECT_EQ(page(), plain);
+  gauges_free();  // a second free finds nothing to free
 }
 
 // ---- The live values ----------------------------------------------------------------

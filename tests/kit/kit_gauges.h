@@ -56,8 +56,9 @@ class GaugeGame {
   void put_file(const std::string& name, const Bytes& bytes) const;
   Stop run(const std::function<void()>& fn) { return flight_->run(fn); }
   // The layout file "name" (kind folder flat) with a one-size sprite set
-  // file of `frames` frames of w x h named after the layout's set.
-  void put_layout(const std::string& name, const GaugeLayout& layout, int frames = 4, int w = 6, int h = 4) const;
+  // file of `frames` frames of w x h (w a multiple of 4), frame k's pixels
+  // all k + 1, named after the layout's set.
+  void put_layout(const std::string& name, const GaugeLayout& layout, int frames = 4, int w = 8, int h = 4) const;
 
   GaugeGame(const GaugeGame&) = delete;
   GaugeGame& operator=(const GaugeGame&) = delete;
