@@ -12,7 +12,10 @@
 #include "kit/kit_gfx.h"
 #include "kit/kit_sliders.h"
 #include "kit/kit_ttm.h"
+#include "flight/kv_seam.h"
 #include "sim/cockpit_calls.h"
+#include "world/frame_links.h"
+#include "world/sky_draw.h"
 
 namespace kit {
 
@@ -28,6 +31,11 @@ constexpr uint16_t CKT_DATA_FLAT = 0x06F8, CKT_EXT_SEPARATOR = 0x3723, CKT_PANEL
                    CKT_CACHE_READ = 0x0F85, CKT_CACHE_READ2 = 0x0F8B, CKT_CACHE_WRITE = 0x0F88, CKT_EMS_LEVEL = 0x0539;
 constexpr int CKT_SCENES = 88;
 
+// The frame rendering's view number is the one view_get answers.
+int16_t ckt_view_get() { return kv_seam().view_get(); }
+frame_shell_hooks ckt_kept_shell;
+view_window_hooks ckt_kept_window;
+
 }  // namespace
 
 CockpitGame::CockpitGame(const CockpitSpec& spec) {
@@ -40,6 +48,10 @@ CockpitGame::CockpitGame(const CockpitSpec& spec) {
   if (gfx_init(ADAPTER_VGA) != ADAPTER_VGA) throw std::runtime_error("CockpitGame: gfx_init failed");
   model.mode13 = true;
   cockpit_calls_reset();
+  ckt_kept_shell = frame_shell;
+  ckt_kept_window = view_window;
+  frame_shell.view_get = ckt_view_get;
+  view_window = {nullptr, nullptr};  // the cockpit's own window routines
   flight_->set_aircraft_type(CKT_TYPE, 0, CKT_SLOT);
   aircraft = flight_->aircraft_rec(CKT_SLOT);
   for (size_t i = 0; i < spec.aircraft.size() && i < 15; ++i)
@@ -95,6 +107,8 @@ void CockpitGame::put_cockpit(const std::string& name) {
 }
 
 CockpitGame::~CockpitGame() {
+  frame_shell = ckt_kept_shell;
+  view_window = ckt_kept_window;
   seam_.reset();
   gfx_driver_reset();
 }

@@ -3,7 +3,8 @@
 // headless host (gfx_init (8), 320 x 200), the real cockpit calls in place,
 // a player plane whose aircraft record carries the name, the window
 // heights and centre rows of views 0-3 and the exhaust flags, and the
-// view's answer through the seam recorder.
+// view's answer through the seam recorder (the frame rendering's view
+// number too), the cockpit's own view window routines in place.
 #pragma once
 
 #include <cstdint>
