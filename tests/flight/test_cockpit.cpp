@@ -243,6 +243,69 @@ TEST_F(Cockpit, LoadsASyntheticCockpitAndKeepsItsViewCache) {
   g.run([] { cockpit_unload(); });
 }
 
+// The frames of a loaded synthetic cockpit, read from the pages: each
+// scene leaves its own rectangle.
+struct CockpitFrames : Cockpit {
+  CockpitFrames() {
+    g.put_cockpit("HELLCAT");
+    const Stop stop = g.run([&] { cockpit_load(make_far(cur_dgroup, g.str("HELLCAT"))); });
+    EXPECT_EQ(stop.fatal, "");
+    ds_wr16(KV_CP_BUILT_VIEW, -1);
+    set_panel_top(199);
+  }
+  ~CockpitFrames() override { g.run([] { cockpit_unload(); }); }
+  static bool has(const std::vector<uint8_t>& px, int scene) {
+    const CockpitGame::Rect r = CockpitGame::scene_rect(scene);
+    return px[static_cast<size_t>((r.y + 1) * 320 + r.x + 1)] == scene;
+  }
+};
+
+TEST_F(CockpitFrames, ViewZeroRebuildsThenCopiesAndDrawsItsScenes) {
+  g.set_view(0);
+  paint_page(g.model, BACK, [](int, int) { return uint8_t{0}; });
+  const Stop stop = g.run([] { cockpit_frame_bg(2); });
+  ASSERT_EQ(stop.fatal, "");
+  EXPECT_EQ(rdi(KV_CP_BUILT_VIEW), 0);
+  const std::vector<uint8_t> bg = page_pixels(BG);
+  EXPECT_TRUE(has(bg, 4));  // the panel picture from the spare page
+  EXPECT_TRUE(has(bg, 5));
+  EXPECT_EQ(page_pixels(BACK), bg);  // the window copy: the whole screen, no player panel
+  ds_wr16(KV_CP_SMOKE, 2);
+  g.run([] { cockpit_frame_fg(0); });
+  const std::vector<uint8_t> back = page_pixels(BACK);
+  for (int scene : {6, 24, 25}) EXPECT_TRUE(has(back, scene)) << scene;
+  for (int scene : {26, 7, 86}) EXPECT_FALSE(has(back, scene)) << scene;
+}
+
+TEST_F(CockpitFrames, APlayerPanelStopsTheCockpitAtRow120) {
+  g.set_view(0);
+  set_panel_top(120);
+  paint_page(g.model, BACK, [](int, int) { return uint8_t{250}; });
+  ASSERT_EQ(g.run([] { cockpit_frame_bg(2); }).fatal, "");
+  const std::vector<uint8_t> back = page_pixels(BACK), bg = page_pixels(BG);
+  for (int y : {0, 60, 120}) EXPECT_EQ(back[static_cast<size_t>(y * 320 + 5)], bg[static_cast<size_t>(y * 320 + 5)]);
+  for (int y : {121, 150, 199}) EXPECT_EQ(back[static_cast<size_t>(y * 320 + 5)], 250) << y;
+}
+
+TEST_F(CockpitFrames, ViewTwoComesFromTheCacheWithItsScene) {
+  g.set_view(2);
+  g.run([] { cockpit_frame_bg(2); });
+  EXPECT_EQ(rdi(KV_CP_BUILT_VIEW), 2);
+  const std::vector<uint8_t> bg = page_pixels(BG);
+  EXPECT_TRUE(has(bg, 45));  // the cached picture of view 2
+  EXPECT_TRUE(has(bg, 46));
+  ds_wr8(KV_CP_ENGINE_DAMAGE, 1);
+  ds_wr16(KV_CP_SMOKE, 1);
+  g.run([] { cockpit_frame_fg(0); });
+  const std::vector<uint8_t> back = page_pixels(BACK);
+  for (int scene : {66, 60, 49, 51, 47}) EXPECT_TRUE(has(back, scene)) << scene;
+  // On to view 3: its cached picture and its scene.
+  g.set_view(3);
+  ASSERT_EQ(g.run([] { cockpit_frame_bg(2); }).fatal, "");
+  EXPECT_EQ(rdi(KV_CP_BUILT_VIEW), 3);
+  EXPECT_TRUE(has(page_pixels(BG), 34));
+}
+
 // The view cache file without EMS (the panel script draws nothing here:
 // the pictures are what the background page holds).
 struct ViewCache : Cockpit {

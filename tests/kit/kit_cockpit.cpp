@@ -12,6 +12,7 @@
 #include "kit/kit_gfx.h"
 #include "kit/kit_sliders.h"
 #include "kit/kit_ttm.h"
+#include "kit/kit_window_mask.h"
 #include "flight/kv_seam.h"
 #include "sim/cockpit_calls.h"
 #include "world/frame_links.h"
@@ -30,6 +31,7 @@ constexpr uint16_t CKT_DATA_FLAT = 0x06F8, CKT_EXT_SEPARATOR = 0x3723, CKT_PANEL
                    CKT_GAUGE_KIND = 0x05FA, CKT_GAUGE_MODE = 0x0308, CKT_CACHE_NAME = 0x0F38,
                    CKT_CACHE_READ = 0x0F85, CKT_CACHE_READ2 = 0x0F8B, CKT_CACHE_WRITE = 0x0F88, CKT_EMS_LEVEL = 0x0539;
 constexpr int CKT_SCENES = 88;
+constexpr uint16_t CKT_READ_MODE = 0x05EB, CKT_MASK_KIND = 0x05F6, CKT_MASK_PATTERNS = 0x0F4D;  // 11 patterns 4 bytes apart
 
 // The frame rendering's view number is the one view_get answers.
 int16_t ckt_view_get() { return kv_seam().view_get(); }
@@ -104,6 +106,15 @@ void CockpitGame::put_cockpit(const std::string& name) {
   const Bytes set = slider_set_file(1, 4, 4);
   put_file(layout.set + ".GAU", std::string(set.begin(), set.end()));
   put_file(layout.tiles + ".GAU", std::string(set.begin(), set.end()));
+  // Window masks of one band over the whole screen: "<name><tag>.MSK" per view.
+  p.put_str(CKT_MASK_KIND, "MSK");
+  p.put_str(CKT_READ_MODE, "rb");
+  const char* tags = "0123X0DX123";
+  for (uint16_t i = 0; i < 11; ++i) p.put_str(static_cast<uint16_t>(CKT_MASK_PATTERNS + 4 * i), std::string("%s") + tags[i]);
+  MaskSpec open;
+  open.bands = {{0, 199}};
+  const Bytes empty = mask_file(open);
+  for (const char* t : {"0", "1", "2", "3"}) put_file(name + t + ".MSK", std::string(empty.begin(), empty.end()));
 }
 
 CockpitGame::~CockpitGame() {
