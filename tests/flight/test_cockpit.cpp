@@ -171,9 +171,13 @@ TEST_F(Cockpit, AMissingPanelScriptStopsNamingTheCockpitAndLine) {
   const far_ptr name = make_far(cur_dgroup, g.str("CORSAIRX"));
   EXPECT_EQ(fatal_message([&] { cockpit_load(name); }),
             "cockpit: assertion at line 168, CORSAIRX (the module name is not ported)");
-  // The name is kept within its field, before cockpit_state.
   EXPECT_EQ(g.f().prog().str_at(KV_CP_NAME), "CORSAIRX");
-  EXPECT_EQ(rdi(KV_CP_BUILT_VIEW), 0);
+  // A longer name is cut within its field, before cockpit_state.
+  ds_wr16(KV_CP_BUILT_VIEW, 0x1234);
+  const far_ptr long_name = make_far(cur_dgroup, g.str("AVERYLONGCOCKPIT"));
+  fatal_message([&] { cockpit_load(long_name); });
+  EXPECT_EQ(g.f().prog().str_at(KV_CP_NAME), "AVERYLONG");
+  EXPECT_EQ(ds_rd16(KV_CP_BUILT_VIEW), 0x1234);
 }
 
 TEST_F(Cockpit, DamageOverlayStepsUpToSevenAndFreezesTheGauges) {
