@@ -141,3 +141,8 @@ vrnh_fuzz_target(mask src/flight/window_mask.cpp src/flight/mask_edges.cpp src/f
                  tests/kit/kit_gfx_data.cpp tests/kit/kit_chunk.cpp tests/kit/kit_window_mask.cpp)
 vrnh_fuzz_target(dialog_files src/flight/dialog_engine.cpp src/flight/dialog_focus.cpp src/flight/dialog_boxes.cpp
                  src/flight/dialog_pointer.cpp src/dos/far_heap.cpp src/core/mem.cpp src/core/layout.cpp)
+vrnh_fuzz_target(gauge_layout src/flight/gauges.cpp src/flight/gauge_drawers.cpp src/flight/gauge_layout.cpp
+                 src/gfx/gfx_prim.cpp src/gfx/gfx_text.cpp src/gfx/vga_drv.cpp src/gfx/vga_drv_span.cpp
+                 src/gfx/vga_drv_blit.cpp src/world/fixed_math.cpp src/dos/rtl_printf.cpp src/dos/kv_memory.cpp
+                 src/dos/far_heap.cpp src/core/mem.cpp src/core/layout.cpp tests/kit/kit_gfx_data.cpp
+                 tests/kit/kit_chunk.cpp)

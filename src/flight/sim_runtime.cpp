@@ -17,7 +17,7 @@
 #include "dos/volume.h"
 #include "flight/kv_seam.h"
 #include "flight/sliders.h"
-#include "sim/cockpit_stand_ins.h"
+#include "sim/cockpit_calls.h"
 #include "sim/game_rng.h"
 #include "sim/fields.h"
 

@@ -19,7 +19,8 @@ inline constexpr uint16_t KV_REALISM_AI = 0x42D2;    // u8: realism block byte +
 inline constexpr uint16_t KV_REALISM_FM = 0x42D3;    // u8: realism block byte +11
 inline constexpr uint16_t KV_TOUCH_ARM = 0x3F26;     // i16: steps before the touchdown sound is armed
 inline constexpr uint16_t KV_ON_GROUND = 0x3F28;     // u8: on-ground latch
-inline constexpr uint16_t KV_ENGINE_POWER1 = 0x3FDE; // i16: the player's engine power figures
+inline constexpr uint16_t KV_ENGINE_POWER1 = 0x3FDE; // i16: the gauges' live engine speeds, 0-1024, that
+                                                     // the gauge update of each step writes
 inline constexpr uint16_t KV_ENGINE_POWER2 = 0x3FE0;
 inline constexpr uint16_t KV_VIEW_MODE = 0x19F2;     // i16: nonzero mutes the nearby engine
 inline constexpr uint16_t KV_PILOT_INDEX = 0x55CE;   // u16: pilot_profile pointers by pilot slot

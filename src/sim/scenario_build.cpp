@@ -12,7 +12,7 @@
 #include "sim/ai_outside.h"
 #include "sim/brain_class.h"
 #include "sim/brain_exec.h"
-#include "sim/cockpit_stand_ins.h"
+#include "sim/cockpit_calls.h"
 #include "sim/fields.h"
 #include "sim/fm_state.h"
 #include "sim/formation_fly.h"
@@ -646,7 +646,7 @@ void scenario_build() {
 }
 
 void scenario_free() {
-  cockpit_leave();
+  cockpit_calls().cockpit_leave();
   ship_pool_destroy();
   plane_pool_destroy();
   ds_wr16(KV_PLANE_LIST, 0);

@@ -13,7 +13,7 @@
 #include "dos/rtl_conv.h"
 #include "sim/attack_data.h"
 #include "sim/bxl.h"
-#include "sim/cockpit_stand_ins.h"
+#include "sim/cockpit_calls.h"
 #include "sim/damage_load.h"
 #include "sim/fields.h"
 #include "sim/guns_load.h"
@@ -133,8 +133,8 @@ void scenario_scan(far_ptr script, uint16_t length) {
   // 5. Aircraft type names.
   ds_wr16(KV_AIRCRAFT_NAMES, res_load_set(KV_AIRCRAFT_NAME_SET, mask, AIRCRAFT_TYPES, AIRCRAFT_SET_VARIANT));
   // 6. Cockpit and landing-signal officer.
-  cockpit_load(player < 0 ? 0 : type_name(KV_AIRCRAFT_NAMES, player));
-  lso_load();
+  cockpit_calls().cockpit_load(player < 0 ? 0 : type_name(KV_AIRCRAFT_NAMES, player));
+  cockpit_calls().lso_load();
   // 7. The area.
   const uint16_t area_shapes = res_name(KV_AREA_NAME, KV_KIND_SHAPES);
   if (ts_load_table_h(SLOT_AREA, area_shapes, pool) == 0)
@@ -182,10 +182,10 @@ void scenario_unload() {
   ts_free_table(SLOT_AREA);
   misctbl_free();
   ship_free_all();
-  cockpit_unload();
+  cockpit_calls().cockpit_unload();
   aircraft_free_all();
   pilots_free();
-  lso_free();
+  cockpit_calls().lso_free();
 }
 
 void scenario_module_init() {

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "core/codeptr.h"
-#include "core/host/host.h"
 #include "core/mem.h"
 #include "core/prog.h"
 #include "core/wrap.h"
@@ -18,16 +17,6 @@
 #include "world/vec_math.h"
 
 view_window_hooks view_window = {nullptr, nullptr};
-
-int16_t cockpit_view_window(uint16_t rect) {
-  if (!view_window.cockpit_view_window) host_fatal("cockpit_view_window is not ported");
-  return view_window.cockpit_view_window(rect);
-}
-
-int16_t clip_to_view() {
-  if (!view_window.clip_to_view) host_fatal("clip_to_view is not ported");
-  return view_window.clip_to_view();
-}
 
 namespace {
 

@@ -20,9 +20,9 @@ inline constexpr int16_t SKY_GLARE_FULL = 0x3000;
 inline constexpr int16_t SKY_GLARE_MAX = 0x4000;
 inline constexpr int16_t SKY_GLARE_REACH = 80;
 
-// The flight program's view window routines (its cockpit module), reached
-// through this table that the shell fills. Until it is filled, a call
-// stops the game as not ported.
+// The flight program's view window routines live with its cockpit
+// (flight/cockpit.cpp). A test that draws the world without a cockpit
+// fills this table: while an entry is set, the routine answers through it.
 struct view_window_hooks {
   // Fills the 8-byte rectangle (x, y, width, height) at the near offset
   // with the current view's 3D window; returns its centre line.

@@ -14,10 +14,18 @@
 #include "kit/kit_printf.h"
 #include "kit/kit_stdio.h"
 #include "kit/kit_bytes.h"
+#include "sim/cockpit_calls.h"
 
 namespace kit {
 
 namespace {
+
+// The mission world of these fixtures has no cockpit: its loading and
+// leaving do nothing (the cockpit's tests put the real routines back).
+void synth_no_cockpit_name(far_ptr) {}
+void synth_no_cockpit() {}
+const cockpit_calls_t synth_no_cockpit_calls = {synth_no_cockpit_name, synth_no_cockpit, synth_no_cockpit,
+                                                synth_no_cockpit, synth_no_cockpit};
 
 // Fixed data-segment offsets of the flight program that the kit plants
 // (the system's constants are not used, so that a wrong one shows).
@@ -102,6 +110,7 @@ SynthFlight::SynthFlight(const FlightSpec& setup) : id_(setup.id) {
   if (synthetic_var_off(synth_flight_spec(setup.id).layout, LAYOUT_VAR_COUNT - 1) >= setup.heap_at)
     throw std::logic_error("synthetic flight program: the variables reach the heap");
   rtl_ = std::make_unique<RtlGame>(synth_flight_spec(setup.id));
+  cockpit_calls() = synth_no_cockpit_calls;
   prog().limit_planting(setup.heap_at);
   heap_reset(setup.heap_at);
   plant_free_streams();
@@ -117,7 +126,7 @@ SynthFlight::SynthFlight(const FlightSpec& setup) : id_(setup.id) {
   }
 }
 
-SynthFlight::~SynthFlight() = default;
+SynthFlight::~SynthFlight() { cockpit_calls_reset(); }
 
 Stop SynthFlight::run(const std::function<void()>& f) {
   Stop s;
@@ -152,7 +161,7 @@ void SynthFlight::set_ship_type(uint8_t type, int16_t shape, uint8_t slot) {
 
 void SynthFlight::set_aircraft_slots(int16_t n) { ds_wr16(AIRCRAFT_SLOTS, static_cast<uint16_t>(n)); }
 
-void SynthFlight::set_aircraft_guns_jam(uint8_t slot, uint8_t value) {
+uint16_t SynthFlight::aircraft_rec(uint8_t slot) {
   if (slot >= MAX_SYNTH_SLOTS) throw std::out_of_range("synthetic flight program: aircraft slot");
   if (aircraft_recs_ == 0) {
     // The pointer table and one record per slot.
@@ -161,8 +170,11 @@ void SynthFlight::set_aircraft_guns_jam(uint8_t slot, uint8_t value) {
     for (uint16_t i = 0; i < MAX_SYNTH_SLOTS; ++i)
       ds_wr16(static_cast<uint16_t>(aircraft_recs_ + 2 * i), plant(std::vector<uint8_t>(AIRCRAFT_REC_BYTES, 0)));
   }
-  const uint16_t rec = ds_rd16(static_cast<uint16_t>(aircraft_recs_ + 2 * slot));
-  ds_wr8(static_cast<uint16_t>(rec + AIRCRAFT_GUNS_JAM_AT), value);
+  return ds_rd16(static_cast<uint16_t>(aircraft_recs_ + 2 * slot));
+}
+
+void SynthFlight::set_aircraft_guns_jam(uint8_t slot, uint8_t value) {
+  ds_wr8(static_cast<uint16_t>(aircraft_rec(slot) + AIRCRAFT_GUNS_JAM_AT), value);
 }
 
 std::vector<uint8_t> aircraft_record(const AircraftRec& r) {

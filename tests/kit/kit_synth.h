@@ -4,7 +4,8 @@
 // 3D, maths and simulation code, so that DOS allocations never land on
 // them; a layout with the real offsets of the shared variables that this
 // code names and every other variable at 8000h or above; the run-time
-// library (console, near heap), the mission arena and the frame step; the
+// library (console, near heap), the mission arena and the frame step; no
+// cockpit (the mission world's cockpit calls do nothing); the
 // image tables planted through overridable planters; builders of the
 // mission script's aircraft and ship records; and a canary check of the
 // data segment.
@@ -116,6 +117,8 @@ class SynthFlight {
   void set_ship_type(uint8_t type, int16_t shape, uint8_t slot);
   void set_aircraft_slots(int16_t n);
   void set_aircraft_guns_jam(uint8_t slot, uint8_t value);
+  // The (zeroed, 132-byte) record of an aircraft slot, made on first use.
+  uint16_t aircraft_rec(uint8_t slot);
 
   SynthFlight(const SynthFlight&) = delete;
   SynthFlight& operator=(const SynthFlight&) = delete;

@@ -80,16 +80,11 @@ TEST_F(SkyDraw, SunAheadIsADiscAtTheWindowCentre) {
   EXPECT_EQ(pixel(150 + 12, 95), 0);
 }
 
-TEST_F(SkyDraw, ReachedThroughItsFarPointerAndStopsWithoutTheViewWindow) {
+TEST_F(SkyDraw, ReachedThroughItsFarPointer) {
   // The sky fill calls it through the flight program's code pointer.
   codeptr_call(codeptr_far(KV_DRAW_CELESTIAL));
   EXPECT_TRUE(on_screen(KV_SKY_SUN));
   EXPECT_EQ(pixel(160, 100), SKY_SUN_COLOUR);
-  // Until the shell fills the view-window routines, they stop the game.
-  const view_window_hooks kept = view_window;
-  view_window = {nullptr, nullptr};
-  EXPECT_EQ(kit::fatal_message([] { draw_celestial(); }), "cockpit_view_window is not ported");
-  view_window = kept;
 }
 
 TEST_F(SkyDraw, SunBehindOrBeyondTheWindowIsNotDrawn) {

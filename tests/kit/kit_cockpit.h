@@ -1,0 +1,71 @@
+// Kit for the flight program's cockpit and screenshot: the flight world
+// (SynthFlight) with the chunk variables and the graphics driver on a
+// headless host (gfx_init (8), 320 x 200), the real cockpit calls in place,
+// a player plane whose aircraft record carries the name, the window
+// heights and centre rows of views 0-3 and the exhaust flags, and the
+// view's answer through the seam recorder (the frame rendering's view
+// number too), the cockpit's own view window routines in place.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "kit/kit_pages.h"
+#include "kit/kit_seam.h"
+#include "kit/kit_synth.h"
+#include "kit/kit_vga.h"
+
+namespace kit {
+
+class ChunkVars;
+class GfxDriverVars;
+class TtmVars;
+
+struct CockpitSpec {
+  std::string aircraft = "HELLCAT";
+  int16_t window_h[4] = {121, 180, 190, 170};
+  int16_t centre[4] = {60, 90, 95, 85};
+  uint8_t exhaust_flags = 0;
+  int16_t view = 0;  // what view_get answers
+};
+
+class CockpitGame {
+ public:
+  explicit CockpitGame(const CockpitSpec& spec = {});
+  ~CockpitGame();
+  SynthFlight& f() { return *flight_; }
+  SeamRecorder& seam() { return *seam_; }
+  Stop run(const std::function<void()>& fn) { return flight_->run(fn); }
+  void set_view(int16_t v) { seam_->result("view_get", v); }
+  uint16_t str(const std::string& s) { return flight_->str(s); }
+  // Files of the game folder (the current directory of the flight program).
+  std::string file(const std::string& name) const;
+  bool has_file(const std::string& name) const;
+  void put_file(const std::string& name, const std::string& bytes) const;
+  // A synthetic cockpit "<name>" in the flat data folder: its panel script
+  // (scene n fills the rectangle scene_rect(n) with colour n), a gauge
+  // layout without gauges, its tile and gauge sprite sets, the kinds, the
+  // open modes and the view cache's names planted, EMS level 0.
+  void put_cockpit(const std::string& name);
+  struct Rect {
+    int16_t x, y, w, h;
+  };
+  static Rect scene_rect(int scene);
+
+  uint16_t plane = 0, aircraft = 0, fmd = 0;
+  VgaModel model;
+
+  CockpitGame(const CockpitGame&) = delete;
+  CockpitGame& operator=(const CockpitGame&) = delete;
+
+ private:
+  std::unique_ptr<SynthFlight> flight_;
+  std::unique_ptr<ChunkVars> chunks_;
+  std::unique_ptr<GfxDriverVars> drv_;
+  std::unique_ptr<TtmVars> ttm_;
+  std::unique_ptr<SeamRecorder> seam_;
+};
+
+}  // namespace kit
