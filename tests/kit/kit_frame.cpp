@@ -51,6 +51,15 @@ int16_t fake_frame_view_window(uint16_t rect) {
 int16_t fake_frame_clip_to_view() { return 199; }
 uint16_t fake_outside_target() { return g_outside_target; }
 
+// The game's own entries of the frame's shell table, kept while the fakes
+// stand in for them.
+frame_shell_hooks kf_game_shell;
+bool kf_shell_held = false;
+void give_back_frame_shell() {
+  if (kf_shell_held) frame_shell = kf_game_shell;
+  kf_shell_held = false;
+}
+
 constexpr uint16_t FRAME_PLANE_BYTES = 264;
 constexpr uint16_t DOT_COLOUR = 77;
 constexpr uint16_t AIRCRAFT_DOT_WORD = 129;
@@ -94,6 +103,9 @@ void frame_devices() {
   g_fullscreen = 0;
   g_outside_target = 0;
   g_limit_calls = 0;
+  // The game's own entries are kept and put back when the frame is done.
+  if (!kf_shell_held) kf_game_shell = frame_shell;
+  kf_shell_held = true;
   frame_shell = {fake_limit_window, fake_fullscreen, fake_view_get, fake_outside_target};
 }
 
@@ -150,7 +162,7 @@ void arm_frame_drawing(SynthFlight& fl) {
 }
 
 void disarm_frame_drawing() {
-  frame_shell = {};
+  give_back_frame_shell();
   view_window = {nullptr, nullptr};
   gfx_driver_reset();
 }
@@ -159,7 +171,7 @@ std::vector<uint8_t> FrameGame::page() const { return page_pixels(blk16(DRV_PAGE
 
 FrameGame::~FrameGame() {
   fx_pool_free();
-  frame_shell = {};
+  give_back_frame_shell();
   view_window = {nullptr, nullptr};
   enh_pass = 0;
   gfx_driver_reset();
