@@ -157,9 +157,10 @@ void msg_box(uint16_t slot) {
   drv_wr8(DRV_TEXT_FLAGS, 1);
 
   if (text2 != 0 || rows != 0) {
-    const msgs_rect r = msgs_cur_rect();
-    const auto x = static_cast<int16_t>(r.x + MSG_TEXT_INSET);
-    auto y = static_cast<int16_t>(r.y + 1);
+    // At the box's x + 4 (the 316-pixel lines end at its right edge), from
+    // the shrunk rectangle's top + 1.
+    const auto x = static_cast<int16_t>(box.x + MSG_TEXT_INSET);
+    auto y = static_cast<int16_t>(msgs_cur_rect().y + 1);
     if (text2 != 0) {
       // The second text (the speaker) takes the box's first row, with ":".
       const uint16_t name = msgs_near_copy(text2, MSG_RING_BYTES);
