@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "flight/dialog_item.h"
+
 // pointer_rec
 inline constexpr uint16_t PTR_X = 0;       // i16
 inline constexpr uint16_t PTR_Y = 2;       // i16
@@ -28,10 +30,8 @@ inline constexpr uint16_t KV_MAP_PTR_STEPS = 0x4EDE;
 inline constexpr uint16_t KV_MAP_PTR_FX = 0x4EE6;
 inline constexpr uint16_t KV_MAP_PTR_FY = 0x4EE2;
 inline constexpr uint16_t KV_MAP_PTR_SLOT = 0x4ED8;
-// The dialog engine's item under the pointer (far, 0 none) and the current
-// dialog's item array (far).
-inline constexpr uint16_t KV_HOVER_ITEM = 0x3BD3;
-inline constexpr uint16_t KV_DLG_ITEM_PTR = 0x00D6;
+// The dialog engine's item under the pointer (KV_HOVER_ITEM) and the
+// current dialog's item array (KV_DLG_ITEM_PTR) are in dialog_item.h.
 // Fields of a dialog item that the slider drive reads.
 inline constexpr uint16_t DLG_ITEM_X = 0, DLG_ITEM_W = 4, DLG_ITEM_FLAGS = 13;
 inline constexpr uint8_t DLG_ITEM_SLIDER = 0x04;
