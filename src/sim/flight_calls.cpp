@@ -17,6 +17,7 @@ int16_t (*g_addon1_default)() = addon1_word;
 int32_t (*g_vcr_frame_default)() = no_vcr_frame;
 void (*g_warn_init_default)(uint16_t, int16_t, int16_t, int16_t) = no_warn_init;
 void (*g_warn_tick_default)(uint16_t) = no_warn_tick;
+void (*g_end_request_default)(uint8_t) = no_end;
 
 flight_calls_t g_calls = {no_radio, no_radio, no_end, no_warn_init, no_warn_tick, no_target, no_vcr_frame, addon1_word};
 
@@ -28,6 +29,7 @@ void flight_calls_reset() {
   g_calls = {no_radio, no_radio, no_end, no_warn_init, no_warn_tick, no_target, g_vcr_frame_default, g_addon1_default};
   g_calls.warn_init = g_warn_init_default;
   g_calls.warn_tick = g_warn_tick_default;
+  g_calls.end_request = g_end_request_default;
 }
 
 void flight_calls_default_addon1(int16_t (*fn)()) {
@@ -45,4 +47,9 @@ void flight_calls_default_warn(void (*init)(uint16_t, int16_t, int16_t, int16_t)
   if (g_calls.warn_tick == g_warn_tick_default) g_calls.warn_tick = tick;
   g_warn_init_default = init;
   g_warn_tick_default = tick;
+}
+
+void flight_calls_default_end_request(void (*fn)(uint8_t)) {
+  if (g_calls.end_request == g_end_request_default) g_calls.end_request = fn;
+  g_end_request_default = fn;
 }

@@ -46,3 +46,6 @@ void flight_calls_default_vcr_frame(int32_t (*fn)());
 // The flight program's repeating warnings become the defaults in the same
 // way (until then they do nothing).
 void flight_calls_default_warn(void (*init)(uint16_t, int16_t, int16_t, int16_t), void (*tick)(uint16_t));
+// The flight program's end request becomes the default in the same way
+// (until then a request does nothing).
+void flight_calls_default_end_request(void (*fn)(uint8_t));
