@@ -159,6 +159,15 @@ std::vector<uint8_t> DialogKitGame::back_page() const {
   return out;
 }
 
+void plant_slider_look(int16_t i, const SliderLook& s) {
+  // The record's layout: 32 bytes per slider from 073Ch.
+  const auto rec = static_cast<uint16_t>(0x073C + 32 * i);
+  const std::pair<uint16_t, int16_t> words[] = {{0, s.command}, {2, s.label}, {4, s.track}, {6, s.second}, {8, s.knob}};
+  for (const auto& [at, v] : words) ds_wr16(static_cast<uint16_t>(rec + at), static_cast<uint16_t>(v));
+  const int8_t bytes[] = {s.label_y, s.track_x, s.track_y, s.second_x, s.second_y, s.knob_y, s.travel_x, s.margin};
+  for (uint16_t k = 0; k < 8; ++k) ds_wr8(static_cast<uint16_t>(rec + 10 + k), static_cast<uint8_t>(bytes[k]));
+}
+
 // ---- The pixel model ------------------------------------------------------------------
 
 PixelModel::PixelModel() : px(DP_W * DP_H) {

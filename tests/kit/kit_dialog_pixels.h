@@ -74,6 +74,15 @@ class DialogKitGame {
   uint16_t item_ = 0;
 };
 
+// The drawing fields of slider i's record (the value fields are
+// kit::plant_slider's): command, label, frames and offsets.
+struct SliderLook {
+  int16_t command = 0, label = -1, track = 1, second = 2, knob = 3;
+  int8_t label_y = 0, track_x = 0, track_y = 0, second_x = 0, second_y = 0, knob_y = 0;
+  int8_t travel_x = 0, margin = 0;
+};
+void plant_slider_look(int16_t i, const SliderLook& s);
+
 // ---- The pixel model ------------------------------------------------------------
 
 inline constexpr int DONT_CARE = -1;
