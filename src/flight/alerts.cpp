@@ -43,19 +43,19 @@ int16_t alert_box_width(int16_t l, int16_t fw, int16_t min_chars) {
   return l + 11 < fw * min_chars ? alert_i16(fw * min_chars) : alert_i16(l + 12);
 }
 
-void alert_item(far_ptr item, int16_t x, int16_t y, int16_t w, int16_t h, uint32_t callback, uint8_t mask,
+void alert_item(far_ptr item, int16_t x, int16_t y, int16_t w, int16_t h, far_ptr callback, uint8_t mask,
                 uint8_t flags, uint16_t param) {
   far_wr16(far_add(item, ITEM_X), static_cast<uint16_t>(x));
   far_wr16(far_add(item, ITEM_Y), static_cast<uint16_t>(y));
   far_wr16(far_add(item, ITEM_W), static_cast<uint16_t>(w));
   far_wr16(far_add(item, ITEM_H), static_cast<uint16_t>(h));
-  far_wr32(far_add(item, ITEM_CALLBACK), codeptr_far(callback));
+  far_wr32(far_add(item, ITEM_CALLBACK), callback);
   far_wr8(far_add(item, ITEM_MASK), mask);
   far_wr8(far_add(item, ITEM_FLAGS), flags);
   far_wr16(far_add(item, ITEM_PARAM), param);
 }
 
-far_ptr alert_item_at(int i) { return far_add(codeptr_far(ALERT_ITEMS), static_cast<uint32_t>(i * ITEM_SIZE)); }
+far_ptr alert_item_at(int i) { return far_add(ALERT_ITEMS, static_cast<uint32_t>(i * ITEM_SIZE)); }
 
 // Polls the current dialog until one of its answers: 1-5 as they are, Esc
 // as 0.
@@ -164,7 +164,7 @@ int16_t alert_ids(far_ptr text_ids, far_ptr button_ids) {
   const uint16_t buttons = stk_alloc(ALERT_BUTTON_LIST_BYTES);
   id_list(texts, text_ids, list_room(ALERT_TEXT_LIST_BYTES));
   id_list(buttons, button_ids, list_room(ALERT_BUTTON_LIST_BYTES));
-  dlg_activate(codeptr_far(ALERT_ITEMS), alert_build(texts, buttons, KV_ALERT_CODES));
+  dlg_activate(ALERT_ITEMS, alert_build(texts, buttons, KV_ALERT_CODES));
   kv_seam().dlg_force_redraw();
   return alert_run();
 }

@@ -12,16 +12,18 @@
 
 // ---- The alert's item array and text state -----------------------------------
 // The alert's 8 items (frame, text box, six buttons) in the program's far
-// data (file-relative far address).
-inline constexpr uint32_t ALERT_ITEMS = 0x3ABF'0016;
+// data (its run-time far address, linear 3AC06h).
+inline constexpr far_ptr ALERT_ITEMS = make_far(0x3ABF, 0x0016);
 inline constexpr int16_t ALERT_ITEM_COUNT = 8;
 inline constexpr int16_t ALERT_MAX_BUTTONS = 6;
-// The far code pointers the layout stores (file-relative): the frame's
-// callback and the entry stubs of quit_box_draw and alert_btn_press.
-inline constexpr uint32_t ALERT_FRAME_CALLBACK = 0x3E6D'009D;
-inline constexpr uint32_t ALERT_TEXT_STUB = 0x3F6A'002A;
-inline constexpr uint32_t ALERT_BUTTON_STUB = 0x3F6A'0025;
-// Where quit_box_draw and alert_btn_press are registered.
+// The far code pointers the layout stores, as the program stores them (run
+// time values in its entry-stub segments, which the code-pointer registry
+// follows): the frame's callback and the stubs of quit_box_draw and
+// alert_btn_press.
+inline constexpr far_ptr ALERT_FRAME_CALLBACK = make_far(0x3E6D, 0x009D);
+inline constexpr far_ptr ALERT_TEXT_STUB = make_far(0x3F6A, 0x002A);
+inline constexpr far_ptr ALERT_BUTTON_STUB = make_far(0x3F6A, 0x0025);
+// Where quit_box_draw and alert_btn_press are registered (file-relative).
 inline constexpr uint32_t QUIT_BOX_DRAW_ADDR = 0x5A01'005D;
 inline constexpr uint32_t ALERT_BTN_PRESS_ADDR = 0x5A01'0037;
 // The frame item's parameter word.

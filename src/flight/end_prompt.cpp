@@ -2,7 +2,6 @@
 // the danger tests that choose the end prompt's warning, and the end
 // prompt itself, an alert whose texts, buttons and codes follow the
 // flight's situation and whose answers the flight loop acts on.
-#include "core/codeptr.h"
 #include "core/mem.h"
 #include "flight/alerts.h"
 #include "flight/dialog_engine.h"
@@ -99,7 +98,7 @@ int16_t end_danger(uint16_t plane) {
 }
 
 int16_t end_alert(uint16_t texts, uint16_t buttons, uint16_t codes) {
-  dlg_activate(codeptr_far(ALERT_ITEMS), alert_build(texts, buttons, codes));
+  dlg_activate(ALERT_ITEMS, alert_build(texts, buttons, codes));
   kv_seam().dlg_force_redraw();
   return endp_run();
 }

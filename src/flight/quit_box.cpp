@@ -68,6 +68,9 @@ far_ptr quit_box(uint16_t texts) {
   if (handle == 0) return 0;
   if (pixels) far_wr16(qbox_field(handle, QBOX_SAVED), 1);
   QboxClip clip;
+  // Only a box that saves the pixels makes the front page the read page;
+  // without, the engraving of its lines reads whichever page is current,
+  // as the program does.
   if (pixels) {
     read_front();
     gfx_get_rect(qbox_field(handle, QBOX_HEADER), x, y, w, h);
