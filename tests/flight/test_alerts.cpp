@@ -384,6 +384,17 @@ TEST_F(QuitBoxTest, OverAnAlertKeepsTheAlertsLines) {
   EXPECT_EQ("", page_diff(front(), before_));
 }
 
+TEST_F(QuitBoxTest, LinesWiderThanTheScreen) {
+  // A box wider than the screen starts left of it; it draws and closes
+  // within the page.
+  const far_ptr h = quit_box(text_list({std::string(150, 'W')}));
+  ASSERT_NE(h, 0u);
+  EXPECT_LT(static_cast<int16_t>(far_rd16(far_add(h, 2))), 0);
+  quit_box_close(h);
+  EXPECT_EQ("", page_diff(front(), before_));
+  expect_state_kept();
+}
+
 }  // namespace
 
 }  // namespace test_flight_alerts
