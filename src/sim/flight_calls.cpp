@@ -15,6 +15,8 @@ int16_t addon1_word() { return static_cast<int16_t>(ds_rd16(KV_ADDON1_USED)); }
 
 int16_t (*g_addon1_default)() = addon1_word;
 int32_t (*g_vcr_frame_default)() = no_vcr_frame;
+void (*g_warn_init_default)(uint16_t, int16_t, int16_t, int16_t) = no_warn_init;
+void (*g_warn_tick_default)(uint16_t) = no_warn_tick;
 
 flight_calls_t g_calls = {no_radio, no_radio, no_end, no_warn_init, no_warn_tick, no_target, no_vcr_frame, addon1_word};
 
@@ -24,6 +26,8 @@ flight_calls_t& flight_calls() { return g_calls; }
 
 void flight_calls_reset() {
   g_calls = {no_radio, no_radio, no_end, no_warn_init, no_warn_tick, no_target, g_vcr_frame_default, g_addon1_default};
+  g_calls.warn_init = g_warn_init_default;
+  g_calls.warn_tick = g_warn_tick_default;
 }
 
 void flight_calls_default_addon1(int16_t (*fn)()) {
@@ -34,4 +38,11 @@ void flight_calls_default_addon1(int16_t (*fn)()) {
 void flight_calls_default_vcr_frame(int32_t (*fn)()) {
   if (g_calls.vcr_frame == g_vcr_frame_default) g_calls.vcr_frame = fn;
   g_vcr_frame_default = fn;
+}
+
+void flight_calls_default_warn(void (*init)(uint16_t, int16_t, int16_t, int16_t), void (*tick)(uint16_t)) {
+  if (g_calls.warn_init == g_warn_init_default) g_calls.warn_init = init;
+  if (g_calls.warn_tick == g_warn_tick_default) g_calls.warn_tick = tick;
+  g_warn_init_default = init;
+  g_warn_tick_default = tick;
 }

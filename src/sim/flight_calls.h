@@ -43,3 +43,6 @@ void flight_calls_default_addon1(int16_t (*fn)());
 // The recorder's frame number of the flight program becomes the default
 // in the same way (until then it stops as not ported).
 void flight_calls_default_vcr_frame(int32_t (*fn)());
+// The flight program's repeating warnings become the defaults in the same
+// way (until then they do nothing).
+void flight_calls_default_warn(void (*init)(uint16_t, int16_t, int16_t, int16_t), void (*tick)(uint16_t));
