@@ -110,7 +110,6 @@ void frame_panel() {
   kit_font(KV_FONT_WINDOW);
   const int tx = kv_text_center_x(title, r.x, r.w);
   const int e = tx + gfx_text_width(title);
-  const uint16_t cap = kit_frame(KIT_CAP_WINDOW);
   const int E = kit_frame_h(KIT_CAP_WINDOW), cw = kit_frame_w(KIT_CAP_WINDOW);
 
   kv_tile_fill(r.x, kit_at(y, E), r.w, kit_at(h - 5, -E));
@@ -148,8 +147,8 @@ void frame_panel() {
   drv_wr8(DRV_TEXT_FG, FR_TITLE_C);
   gfx_text(title, kit_at(tx), kit_at(y, 6));
 
-  gfx_sprite_flip(cap, kit_at(tx - cw - 2), r.y, SPRITE_HFLIP);
-  gfx_sprite_flip(cap, kit_at(e + 1), r.y, 0);
+  kit_sprite(KIT_CAP_WINDOW, tx - cw - 2, r.y, SPRITE_HFLIP);
+  kit_sprite(KIT_CAP_WINDOW, e + 1, r.y);
 
   frame_edges(static_cast<int16_t>(E));
   drv_wr16(DRV_PAGE_READ, read_page);
@@ -165,10 +164,9 @@ int16_t item_draw_dispatch() {
   const kit_rect r = kit_cur_rect();
   kv_tile_fill(r.x, r.y, r.w, r.h);
   frame_lines_item();
-  const uint16_t rivet = kit_frame(KIT_RIVET);
   for (int ry = r.y + 5; ry < r.y + r.h - 5; ry += FR_RIVET_STEP) {
-    gfx_sprite(rivet, kit_at(r.x, 4), kit_at(ry));
-    gfx_sprite(rivet, kit_at(r.x, r.w - 6), kit_at(ry));
+    kit_sprite(KIT_RIVET, r.x + 4, ry);
+    kit_sprite(KIT_RIVET, r.x + r.w - 6, ry);
   }
   return 0;
 }
@@ -181,13 +179,13 @@ void textbox_draw(int16_t flag, uint16_t text) {
   drv_wr8(DRV_CLIP_ON, 0);
   kv_tile_fill(b.x, b.y, b.w, b.h);
   frame_lines_item();
-  gfx_sprite_flip(kit_frame(KIT_CORNER_OUTER), 0, 0, 0);
-  gfx_sprite_flip(kit_frame(KIT_CORNER_OUTER), FR_BAR_CORNER_R, 0, SPRITE_HFLIP);
-  gfx_sprite_flip(kit_frame(KIT_CORNER_INNER), FR_BAR_INNER_L, 0, 0);
-  gfx_sprite_flip(kit_frame(KIT_CORNER_INNER), FR_BAR_INNER_R, 0, SPRITE_HFLIP);
-  const uint16_t cap = kit_frame(flag ? KIT_CAP_TITLE_ALT : KIT_CAP_TITLE);
-  gfx_sprite_flip(cap, FR_BAR_CAP_L, 0, SPRITE_HFLIP);
-  gfx_sprite_flip(cap, FR_BAR_CAP_R, 0, 0);
+  kit_sprite(KIT_CORNER_OUTER, 0, 0);
+  kit_sprite(KIT_CORNER_OUTER, FR_BAR_CORNER_R, 0, SPRITE_HFLIP);
+  kit_sprite(KIT_CORNER_INNER, FR_BAR_INNER_L, 0);
+  kit_sprite(KIT_CORNER_INNER, FR_BAR_INNER_R, 0, SPRITE_HFLIP);
+  const int16_t cap = flag ? KIT_CAP_TITLE_ALT : KIT_CAP_TITLE;
+  kit_sprite(cap, FR_BAR_CAP_L, 0, SPRITE_HFLIP);
+  kit_sprite(cap, FR_BAR_CAP_R, 0);
   kit_font(KV_FONT_LARGE);
   const int tx = kv_text_center_x(text, b.x, b.w);
   kv_text_emboss(text, kit_at(tx), kit_at(b.y, FR_BAR_TEXT_DY), FR_TITLE_A, FR_TITLE_C, FR_TITLE_B);

@@ -119,15 +119,14 @@ void kv_tile_fill(int16_t x, int16_t y, int16_t w, int16_t h) {
   drv_wr16(DRV_CLIP_X2, static_cast<uint16_t>(x2));
   drv_wr16(DRV_CLIP_Y1, static_cast<uint16_t>(y1));
   drv_wr16(DRV_CLIP_Y2, static_cast<uint16_t>(y2));
-  if (h >= 1) {
-    const uint16_t tile = kit_frame(KIT_TILE);
+  if (h >= 1 && kit_frame(KIT_TILE) != 0) {
     const int step = kit_frame_w(KIT_TILE) - DK_TILE_OVERLAP;
     int start = x;
     for (int ty = y1; ty <= y2; ty += DK_TILE_ROW_DY) {
       if (start >= x1) start -= step;
       // A tile narrower than its overlap would never advance: one tile.
       for (int tx = start; tx <= x2; tx += step) {
-        gfx_sprite(tile, kit_at(tx), kit_at(ty));
+        kit_sprite(KIT_TILE, tx, ty);
         if (step <= 0) break;
       }
       start += DK_TILE_ROW_DX;
@@ -137,8 +136,7 @@ void kv_tile_fill(int16_t x, int16_t y, int16_t w, int16_t h) {
 }
 
 void item_frame_bitmap(int16_t x, int16_t y, int16_t n) {
-  const uint16_t rivet = kit_frame(KIT_RIVET);
-  for (int k = 0; k < n; ++k) gfx_sprite(rivet, x, kit_at(y, DK_RIVET_STEP * k));
+  for (int k = 0; k < n; ++k) kit_sprite(KIT_RIVET, x, y + DK_RIVET_STEP * k);
 }
 
 void kv_rect_shrink(int16_t n) {

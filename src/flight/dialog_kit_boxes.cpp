@@ -179,9 +179,8 @@ int16_t fill_item() {
 
 int16_t textbox_init() {
   const kit_rect r = kit_cur_rect();
-  const uint16_t ornament = kit_frame(KIT_ORNAMENT);
-  gfx_sprite_flip(ornament, 0, kit_at(r.y, BX_ORNAMENT_DY), 0);
-  gfx_sprite_flip(ornament, BX_ORNAMENT_RIGHT, kit_at(r.y, BX_ORNAMENT_DY), SPRITE_HFLIP);
+  kit_sprite(KIT_ORNAMENT, 0, r.y + BX_ORNAMENT_DY);
+  kit_sprite(KIT_ORNAMENT, BX_ORNAMENT_RIGHT, r.y + BX_ORNAMENT_DY, SPRITE_HFLIP);
   return 0;
 }
 
@@ -209,11 +208,10 @@ int16_t dlg_title_shadow() {
 int16_t window_frame_title() {
   const kit_rect r = kit_cur_rect();
   bevel_box();
-  const uint16_t rivet = kit_frame(KIT_RIVET);
-  gfx_sprite(rivet, kit_at(r.x, 2), kit_at(r.y, 2));
-  gfx_sprite(rivet, kit_at(r.x, 2), kit_at(r.y, r.h - 6));
-  gfx_sprite(rivet, kit_at(r.x, r.w - 5), kit_at(r.y, 2));
-  gfx_sprite(rivet, kit_at(r.x, r.w - 5), kit_at(r.y, r.h - 6));
+  kit_sprite(KIT_RIVET, r.x + 2, r.y + 2);
+  kit_sprite(KIT_RIVET, r.x + 2, r.y + r.h - 6);
+  kit_sprite(KIT_RIVET, r.x + r.w - 5, r.y + 2);
+  kit_sprite(KIT_RIVET, r.x + r.w - 5, r.y + r.h - 6);
   kit_font(KV_FONT_BUTTON);
   text_title(kit_label(), BX_TITLE_A, BX_TITLE_B, BX_TITLE_C);
   return 0;

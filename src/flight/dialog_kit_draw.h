@@ -10,6 +10,7 @@
 #include "flight/dialog_kit.h"
 #include "gfx/gfx_driver.h"
 #include "gfx/gfx_prim.h"
+#include "gfx/gfx_sprite.h"
 #include "gfx/gfx_text.h"
 #include "gfx/vga_drv.h"
 
@@ -62,9 +63,32 @@ inline bool kit_pressed() { return (kit_state() & (ITEM_S_PRESSED | ITEM_S_HELD)
 // The font whose slot number the word holds becomes the current font.
 inline void kit_font(uint16_t word) { gfx_font_select(static_cast<int16_t>(ds_rd16(word))); }
 
-// Frame n of the kit set (a near bitmap_frame header), its width and height.
+// Frame n of the kit set (a near bitmap_frame header), its width and
+// height; 0 (and sizes 0) when the set is not loaded or its list ends
+// before frame n.
 inline uint16_t kit_frame(int16_t n) {
-  return ds_rd16(static_cast<uint16_t>(ds_rd16(KV_KIT_SET) + 2 * static_cast<uint16_t>(n)));
+  const uint16_t set = ds_rd16(KV_KIT_SET);
+  if (set == 0 || n < 0) return 0;
+  for (int16_t k = 0;; ++k) {
+    const uint16_t frame = ds_rd16(static_cast<uint16_t>(set + 2 * static_cast<uint16_t>(k)));
+    if (frame == 0 || k == n) return frame;
+  }
 }
-inline int16_t kit_frame_w(int16_t n) { return static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(kit_frame(n) + BMF_W))); }
-inline int16_t kit_frame_h(int16_t n) { return static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(kit_frame(n) + BMF_H))); }
+inline int16_t kit_frame_w(int16_t n) {
+  const uint16_t f = kit_frame(n);
+  return f ? static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(f + BMF_W))) : int16_t{0};
+}
+inline int16_t kit_frame_h(int16_t n) {
+  const uint16_t f = kit_frame(n);
+  return f ? static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(f + BMF_H))) : int16_t{0};
+}
+// Frame n of the kit set drawn with colour 0 transparent and the flip
+// flags; nothing for a frame the set lacks.
+inline void kit_sprite(int16_t n, int x, int y, uint16_t flip = 0) {
+  const uint16_t f = kit_frame(n);
+  if (f == 0) return;
+  if (flip != 0)
+    gfx_sprite_flip(f, kit_at(x), kit_at(y), flip);
+  else
+    gfx_sprite(f, kit_at(x), kit_at(y));
+}

@@ -31,7 +31,7 @@ inline constexpr uint16_t KV_MAP_PTR_FX = 0x4EE6;
 inline constexpr uint16_t KV_MAP_PTR_FY = 0x4EE2;
 inline constexpr uint16_t KV_MAP_PTR_SLOT = 0x4ED8;
 // The dialog engine's item under the pointer (KV_HOVER_ITEM) and the
-// current dialog's item array (KV_DLG_ITEM_PTR) are the engine's variables.
+// current dialog's item array (KV_DLG_ITEM_PTR) are the engine's.
 // Fields of a dialog item that the slider drive reads.
 inline constexpr uint16_t DLG_ITEM_X = 0, DLG_ITEM_W = 4, DLG_ITEM_FLAGS = 13;
 inline constexpr uint8_t DLG_ITEM_SLIDER = 0x04;

@@ -15,16 +15,6 @@
 
 namespace {
 
-// The size in bytes of a live pool entry (the pool record's entry size).
-uint32_t strp_entry_bytes(uint16_t id) {
-  const int pool = id >> 8;
-  const int entry = id & 0xFF;
-  if (pool < 0 || pool >= POOL_COUNT || entry < 1 || entry > POOL_ENTRIES) return 0;
-  const auto rec = static_cast<uint16_t>(KV_POOLS + pool * POOL_REC_BYTES);
-  if ((ds_rd32(static_cast<uint16_t>(rec + POOL_BITS)) & (1u << (entry - 1))) == 0) return 0;
-  return ds_rd16(static_cast<uint16_t>(rec + POOL_ENTRY_SIZE + 2 * entry));
-}
-
 uint16_t strp_rd16(far_ptr base, uint32_t at) {
   return fp_rd16(far_seg(base), static_cast<uint16_t>(far_off(base) + at));
 }
@@ -59,7 +49,7 @@ void str_pool_load() {
   const uint32_t got = kv_fread_far_4bb7(base, n, 1, h);
   // The entry's room past the file's bytes (its 16-byte rounding) is
   // cleared, so that a text running to the pool's end closes there.
-  const uint32_t room = strp_entry_bytes(id);
+  const uint32_t room = pool_entry_size(id);
   for (uint32_t i = n; i < room; ++i) fp_wr8(far_seg(base), static_cast<uint16_t>(far_off(base) + i), 0);
   pool_unmap(id);
   if (got != n) assert_fail0(codeptr_far(STR_POOL_MODULE), STR_POOL_LINE_SHORT);
@@ -68,7 +58,7 @@ void str_pool_load() {
 
 far_ptr str(int16_t group, int16_t index) {
   const uint16_t id = ds_rd16(KV_STR_POOL_HANDLE);
-  const uint32_t n = strp_entry_bytes(id);
+  const uint32_t n = pool_entry_size(id);
   const far_ptr base = n != 0 ? pool_map_save(id) : 0;
   if (base == 0) host_fatal("str: the string pool is not loaded");
   const int32_t at = strp_text_offset(base, n, group, index);

@@ -1,7 +1,9 @@
 // The shared toolkit routines and the per-program table of their cells.
 #include "gfx/ui_toolkit.h"
 
+#include "core/codeptr.h"
 #include "core/host/host.h"
+#include "core/layout.h"
 #include "core/mem.h"
 #include "core/prog.h"
 #include "gfx/gfx_driver.h"
@@ -92,3 +94,16 @@ void text_engrave(uint16_t text, uint8_t c1, uint8_t c2, uint8_t c3, int16_t x, 
     px = static_cast<int16_t>(px + glyph_edge(ch, px, y) + extra);
   }
 }
+
+namespace {
+
+// Where the programs' layout tables know these routines' addresses, the
+// far pointers their data keep lead here.
+[[maybe_unused]] const bool ui_toolkit_codeptrs = [] {
+  codeptr_register_shared(F_rect_save, codeptr_thunk<rect_save>);
+  codeptr_register_shared(F_rect_grow, codeptr_thunk<rect_grow>);
+  codeptr_register_shared(F_text_engrave, codeptr_thunk<text_engrave>);
+  return true;
+}();
+
+}  // namespace

@@ -15,7 +15,9 @@
 #include "flight/dialog_kit.h"
 #include "gfx/gfx_driver.h"
 #include "gfx/gfx_text.h"
+#include "gfx/pal_fx.h"
 #include "gfx/ui_toolkit.h"
+#include "dos/kv_memory.h"
 #include "kit/kit_dialog_pixels.h"
 #include "kit/kit_seam.h"
 
@@ -521,6 +523,74 @@ TEST(DialogKit, PatchBufferLifeAndTheCallbackTable) {
         CB_BUTTON_UP_A, CB_BUTTON_DOWN_A, CB_FRAMED_PANEL, CB_WINDOW_FRAME_TITLE, CB_ITEM_DRAW_DISPATCH,
         CB_BUTTON_UP_C, CB_BUTTON_DOWN_C, CB_TOGGLE_PRESS, CB_BUTTON_BITMAP, CB_DLG_FRAME})
     EXPECT_NE(codeptr_lookup_near(static_cast<uint16_t>(at >> 16), static_cast<uint16_t>(at)), nullptr) << std::hex << at;
+}
+
+TEST(DialogKit, ScreenFillsRivetRunsAndFarTexts) {
+  kit::DialogKitGame g;
+  struct Case {
+    void (*fill)();
+    int colour;
+  };
+  for (const Case c : {Case{fill_rect, 0}, Case{fill_rect2, 184}}) {
+    g.reset_page();
+    drv_wr16(DRV_PAGE_WRITE, drv_rd16(DRV_PAGE_FRONT));
+    drv_wr8(DRV_CLIP_ON, 1);
+    c.fill();
+    PixelModel m;
+    m.fill(c.colour, 0, 0, 320, 200);
+    EXPECT_EQ(m.diff(g.back_page()), "") << c.colour;
+    EXPECT_EQ(drv_rd16(DRV_PAGE_WRITE), drv_rd16(DRV_PAGE_BACK));
+    EXPECT_EQ(drv_rd8(DRV_CLIP_ON), 0);
+  }
+  g.reset_page();
+  item_frame_bitmap(10, 10, 0);
+  item_frame_bitmap(10, 10, -2);
+  EXPECT_EQ(PixelModel().diff(g.back_page()), "");
+  item_frame_bitmap(10, 10, 3);
+  PixelModel m;
+  for (int k = 0; k < 3; ++k) model_rivets(m, g, 10, 10 + 7 * k);
+  EXPECT_EQ(m.diff(g.back_page()), "");
+  // A far text outside the data segment, through the near string ring.
+  gfx_font_select(static_cast<int16_t>(ds_rd16(KV_FONT_ALERT)));
+  const far_ptr far_text = mem_far_new(16, 0);
+  const char text[] = "FAR TEXT";
+  for (uint32_t k = 0; k < sizeof text; ++k) far_wr8(far_add(far_text, k), static_cast<uint8_t>(text[k]));
+  EXPECT_EQ(far_text_width(far_text), kit::model_text_width(g.font(1), "FAR TEXT"));
+  g.reset_page();
+  drv_wr8(DRV_TEXT_FLAGS, 1);
+  drv_wr8(DRV_TEXT_FG, 150);
+  far_text_draw(far_text, 20, 30);
+  PixelModel t;
+  t.text(g.font(1), "FAR TEXT", 20, 30, 150);
+  EXPECT_EQ(t.diff(g.back_page()), "");
+  EXPECT_EQ(pal_fx_svc.item_center, &item_center);
+}
+
+TEST(DialogKit, ShortKitSetDrawsWhatItHas) {
+  kit::DialogKitGame g;
+  // A set of frames 0-6 only: no tile, rivet, corner pieces or ornament.
+  std::vector<kit::FrameSpec> frames(g.kit_frames().begin(), g.kit_frames().begin() + 7);
+  ds_wr16(KV_KIT_SET, kit::make_set(frames));
+  g.set_item(item_at(R, g.str("RADIO")));
+  call_cb(CB_WINDOW_FRAME_TITLE);
+  PixelModel m;
+  kit::model_bevel_box(m, R);
+  m.engrave(g.font(0), "RADIO", 193, 177, 192, kit::model_center_x(g.font(0), "RADIO", R.x, R.w), R.y + 4);
+  EXPECT_EQ(m.diff(g.back_page()), "");
+  g.reset_page();
+  call_cb(CB_FILL_ITEM);
+  call_cb(CB_TEXTBOX_INIT);
+  EXPECT_EQ(PixelModel().diff(g.back_page()), "");
+  EXPECT_EQ(drv_rd8(DRV_CLIP_ON), 0);
+  // No set at all.
+  ds_wr16(KV_KIT_SET, 0);
+  g.reset_page();
+  call_cb(CB_ITEM_DRAW_DISPATCH);
+  PixelModel lines;
+  lines.clip = true;
+  lines.cx1 = R.x, lines.cx2 = R.x + R.w, lines.cy1 = R.y, lines.cy2 = R.y + R.h;
+  kit::model_frame_lines(lines, R.x, R.y, R.x + R.w, R.y, R.x, R.y + R.h, R.x + R.w, R.y + R.h);
+  EXPECT_EQ(lines.diff(g.back_page()), "");
 }
 
 }  // namespace

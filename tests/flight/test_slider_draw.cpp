@@ -11,6 +11,7 @@
 #include "gfx/gfx_driver.h"
 #include "kit/kit_dialog_pixels.h"
 #include "kit/kit_sliders.h"
+#include "kit/kit_str_pool.h"
 
 namespace test_flight_slider_draw {
 
@@ -150,6 +151,39 @@ TEST(SliderDraw, BitmapsFrameAndMissingFrames) {
   g.set_item(it);
   EXPECT_EQ(slider_draw(0), 0);
   EXPECT_EQ(kit::PixelModel().diff(g.back_page()), "");
+}
+
+TEST(SliderDraw, FrameLabelFromTheStringPool) {
+  kit::MsgGame g;
+  g.load_pool({{"ZERO", "TIME SCALE"}});
+  // The alert font word names the message font; a slider set of two frames.
+  ds_wr16(0x3F2E, static_cast<uint16_t>(kit::SP_MSG_FONT_SLOT));
+  kit::FrameSpec track{8, 2, kit::Bytes(16, 77)};
+  kit::FrameSpec knob{4, 3, kit::Bytes(12, 66)};
+  ds_wr16(kit::DK_KV_SLIDER_SET, kit::make_set({track, knob}));
+  kit::plant_slider(0, {.lo = 0, .hi = 10, .range = 10, .target = 0, .drawn = 0});
+  kit::plant_slider_look(0, {.label = 1, .track = 0, .second = -1, .knob = 1, .label_y = 2, .track_y = 15});
+  const uint16_t at = g.f().plant(std::vector<uint8_t>(22, 0));
+  kit::FontSpec font;
+  font.w = kit::SP_FONT_W, font.h = kit::SP_FONT_H, font.first = kit::SP_FONT_FIRST, font.count = kit::SP_FONT_COUNT;
+  for (int c = 0; c < font.count; ++c) {
+    kit::Bytes rows;
+    for (int r = 0; r < font.h; ++r) rows.push_back(kit::sp_glyph_row(static_cast<uint8_t>(font.first + c), r));
+    font.glyphs.push_back(rows);
+  }
+  for (const int16_t label : {int16_t{1}, int16_t{-1}}) {
+    kit::plant_slider_look(0, {.label = label, .track = 0, .second = -1, .knob = 1, .label_y = 2, .track_y = 15});
+    kit::dialog_page_reset();
+    kit::KitItem it;
+    it.x = 100, it.y = 50, it.w = 100, it.h = 30;
+    kit::set_kit_item(at, it);
+    slider_frame(slider_rec(0));
+    kit::PixelModel m;
+    if (label == 1)
+      m.engrave(font, "TIME SCALE", 193, 177, 192, kit::model_center_x(font, "TIME SCALE", 100, 100), 52);
+    m.sprite(track, 100, 65);
+    EXPECT_EQ(m.diff(kit::dialog_back_page()), "") << label;
+  }
 }
 
 }  // namespace

@@ -71,6 +71,9 @@ int dp_glyph_index(const FontSpec& f, char ch) {
   return g >= 0 && g < f.count ? g : -1;
 }
 
+// A glyph's width: its own in a proportional font, the font's in a fixed one.
+int dp_glyph_w(const FontSpec& f, int g) { return f.widths.empty() ? f.w : f.widths[static_cast<size_t>(g)]; }
+
 }  // namespace
 
 // ---- The game ---------------------------------------------------------------------
@@ -116,8 +119,9 @@ DialogKitGame::DialogKitGame() : parts_(std::make_unique<Parts>()) {
 
 DialogKitGame::~DialogKitGame() { gfx_driver_reset(); }
 
-uint16_t DialogKitGame::set_item(const KitItem& it) {
-  const uint16_t at = item_;
+uint16_t DialogKitGame::set_item(const KitItem& it) { return set_kit_item(item_, it); }
+
+uint16_t set_kit_item(uint16_t at, const KitItem& it) {
   const uint16_t words[] = {static_cast<uint16_t>(it.x), static_cast<uint16_t>(it.y), static_cast<uint16_t>(it.w),
                             static_cast<uint16_t>(it.h)};
   for (uint16_t k = 0; k < 4; ++k) ds_wr16(static_cast<uint16_t>(at + 2 * k), words[k]);
@@ -138,7 +142,11 @@ uint16_t DialogKitGame::set_item(const KitItem& it) {
 
 uint8_t DialogKitGame::pattern(int x, int y) { return static_cast<uint8_t>(1 + (x * 3 + y * 5) % 97); }
 
-void DialogKitGame::reset_page() {
+void DialogKitGame::reset_page() { dialog_page_reset(); }
+
+std::vector<uint8_t> DialogKitGame::back_page() const { return dialog_back_page(); }
+
+void dialog_page_reset() {
   const uint16_t back = drv_rd16(DRV_PAGE_BACK);
   drv_wr16(DRV_PAGE_READ, back);
   drv_wr16(DRV_PAGE_WRITE, back);
@@ -147,10 +155,10 @@ void DialogKitGame::reset_page() {
   drv_wr8(DRV_TEXT_FLAGS, 0);
   drv_wr8(DRV_TEXT_BG, 0);
   for (int y = 0; y < DP_H; ++y)
-    for (int x = 0; x < DP_W; ++x) dp_vram(back, x, y) = pattern(x, y);
+    for (int x = 0; x < DP_W; ++x) dp_vram(back, x, y) = DialogKitGame::pattern(x, y);
 }
 
-std::vector<uint8_t> DialogKitGame::back_page() const {
+std::vector<uint8_t> dialog_back_page() {
   const uint16_t back = drv_rd16(DRV_PAGE_BACK);
   std::vector<uint8_t> out;
   out.reserve(DP_W * DP_H);
@@ -210,7 +218,7 @@ int PixelModel::text(const FontSpec& f, const std::string& s, int x, int y, int 
   for (char ch : s) {
     const int g = dp_glyph_index(f, ch);
     if (g < 0) continue;
-    const int w = f.widths[static_cast<size_t>(g)];
+    const int w = dp_glyph_w(f, g);
     for (int r = 0; r < f.h; ++r)
       for (int j = 0; j < w; ++j)
         if (dp_glyph_bit(f, g, r, j)) {
@@ -228,7 +236,7 @@ void PixelModel::engrave(const FontSpec& f, const std::string& s, int c1, int c2
   for (char ch : s) {
     const int g = dp_glyph_index(f, ch);
     if (g < 0) continue;
-    const int w = f.widths[static_cast<size_t>(g)];
+    const int w = dp_glyph_w(f, g);
     for (int r = 0; r < f.h; ++r)
       for (int j = 0; j < w; ++j) {
         const bool on = dp_glyph_bit(f, g, r, j) || (bold && j > 0 && dp_glyph_bit(f, g, r, j - 1));
@@ -264,7 +272,7 @@ int model_text_width(const FontSpec& f, const std::string& s) {
   int w = 0;
   for (char ch : s) {
     const int g = dp_glyph_index(f, ch);
-    if (g >= 0) w += f.widths[static_cast<size_t>(g)];
+    if (g >= 0) w += dp_glyph_w(f, g);
   }
   return w;
 }

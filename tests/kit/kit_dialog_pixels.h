@@ -40,6 +40,14 @@ struct KitItem {
   uint16_t state = 0;
 };
 
+// Makes the item record at `at` (22 bytes of the data segment) the current
+// item: its fields, cur_item, cur_rect and cur_state. Returns `at`.
+uint16_t set_kit_item(uint16_t at, const KitItem& it);
+// Every page the back page, clipping and fill off, text flags 0, and the
+// back page painted with DialogKitGame::pattern; the back page's pixels.
+void dialog_page_reset();
+std::vector<uint8_t> dialog_back_page();
+
 class DialogKitGame {
  public:
   DialogKitGame();

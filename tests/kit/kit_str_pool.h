@@ -37,8 +37,10 @@ inline constexpr int SP_FONT_W = 6, SP_FONT_H = 7;
 inline constexpr uint8_t SP_FONT_FIRST = 0x20, SP_FONT_COUNT = 0x60;
 // Row r of character c's glyph, bit 7 the leftmost pixel.
 uint8_t sp_glyph_row(uint8_t c, int r);
-// Plants the font in slot s of the driver block.
-void plant_sp_font(SynthProgram& p, int s);
+// The glyph bytes, character after character, row after row.
+Bytes sp_font_glyphs();
+// Makes slot s of the driver block the font, its glyphs at the near offset.
+void plant_sp_font(int s, uint16_t glyphs_at);
 
 // ---- The game ------------------------------------------------------------------------
 
