@@ -135,3 +135,5 @@ vrnh_fuzz_target(world_positions src/campaign/world_positions.cpp src/campaign/f
                  src/core/layout.cpp tests/kit/kit_chunk.cpp tests/kit/kit_lm_worldpos_files.cpp)
 vrnh_fuzz_target(ready_mission src/campaign/ready_missions.cpp src/campaign/ready_model.cpp src/core/mem.cpp
                  tests/kit/kit_script.cpp tests/kit/kit_lm_ready.cpp)
+vrnh_fuzz_target(dialog_files src/flight/dialog_engine.cpp src/flight/dialog_focus.cpp src/flight/dialog_boxes.cpp
+                 src/flight/dialog_pointer.cpp src/dos/far_heap.cpp src/core/mem.cpp src/core/layout.cpp)

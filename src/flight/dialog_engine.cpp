@@ -8,7 +8,6 @@
 #include "core/host/host.h"
 #include "core/mem.h"
 #include "dos/flight_input.h"
-#include "dos/res_bitmap.h"
 #include "flight/dialog_engine_internal.h"
 #include "flight/input_records.h"
 #include "flight/kv_seam.h"

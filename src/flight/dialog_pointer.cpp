@@ -4,7 +4,6 @@
 // write page, put it back).
 #include "core/mem.h"
 #include "dos/kv_memory.h"
-#include "dos/res_bitmap.h"
 #include "flight/dialog_engine.h"
 #include "flight/dialog_engine_internal.h"
 #include "gfx/gfx_driver.h"

@@ -11,10 +11,14 @@
 #include <vector>
 
 #include "core/mem.h"
+#include "dos/far_heap.h"
 #include "dos/flight_input.h"
+#include "dos/kv_memory.h"
+#include "dos/kbd.h"
 #include "flight/dialog_engine.h"
 #include "flight/input_devices.h"
 #include "flight/input_records.h"
+#include "flight/quit_prompt.h"
 #include "flight/time_base.h"
 #include "gfx/pages.h"
 #include "kit/kit_dialogs.h"
@@ -322,6 +326,12 @@ TEST_F(DialogRedrawTest, PointerBufferFollowsItsFrame) {
   EXPECT_EQ(ds_rd32(KV_PTR_SAVE_BUF), 0u);
   EXPECT_EQ(ds_rd16(KV_PTR_FRAME), 0);
   EXPECT_EQ(mouse_hide_over(), 0);
+  // Without DOS memory for the buffer: no sprite, result 0.
+  for (uint32_t left = mem_far_new(DOS_ALLOC_QUERY, 0); left != 0; left = mem_far_new(DOS_ALLOC_QUERY, 0))
+    if (mem_far_new(left, 0) == 0) break;
+  EXPECT_EQ(pointer_buf_alloc(frame_), 0);
+  EXPECT_EQ(ds_rd32(KV_PTR_SAVE_BUF), 0u);
+  EXPECT_EQ(ds_rd16(KV_PTR_FRAME), 0);
 }
 
 // ---- The modal poll ------------------------------------------------------------
@@ -369,6 +379,30 @@ TEST_F(DialogRedrawTest, ForcedRedrawPollDrawsEveryItemAndANavigationKeyClicks) 
   EXPECT_EQ(rd(KV_DLG_KEY_SCAN), 0x51);
   EXPECT_EQ(ds_rd8(KV_DLG_REDRAW_REQ), 0);
   EXPECT_EQ("", page_diff(kit::page_pixels(FRONT), back_model()));
+}
+
+TEST_F(DialogRedrawTest, AQuitRequestRedrawsBehindAsksAndWipesTheDialogBackIn) {
+  const far_ptr items = frame_and_button();
+  dlg_activate(items, 2);
+  ds_wr8(KV_QUIT_REQUEST, 1);
+  kit::RawIn no;
+  no.scan = 0x31;  // N: back to the dialog
+  raws_ = {no};
+  log_.clear();
+  rec_.clear();
+  EXPECT_EQ(dlg_poll(), 0);
+  std::vector<std::string> names;
+  for (const std::string& l : rec_.log()) names.push_back(l.substr(0, l.find(' ')));
+  EXPECT_EQ(names, (std::vector<std::string>{"vcr_refresh_screen", "wipe_in", "gfx_state_save", "vcr_sound_idle",
+                                             "quit_box", "input_poll", "quit_box_close", "gfx_state_restore",
+                                             "vcr_sound_frame", "input_poll", "wipe_in", "vcr_sound_frame"}));
+  EXPECT_EQ(rec_.of("vcr_refresh_screen"), (std::vector<std::string>{"vcr_refresh_screen 0"}));
+  EXPECT_EQ(rec_.of("wipe_in"), (std::vector<std::string>{"wipe_in 2", "wipe_in 2"}));
+  // The dialog was redrawn whole.
+  EXPECT_EQ(log_.states_of(0), (std::vector<uint16_t>{0x41}));
+  EXPECT_EQ(ds_rd8(KV_DLG_WIPE), 0);
+  EXPECT_EQ(ds_rd8(KV_DLG_REDRAW_REQ), 0);
+  EXPECT_EQ(rd(KV_QUIT_PROMPT_BLOCKED), 0);
 }
 
 // ---- Waits outside dialogs --------------------------------------------------------

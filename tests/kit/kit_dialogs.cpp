@@ -19,6 +19,9 @@ namespace {
 constexpr uint16_t KD_CUR_RECT_H = 0x3BC3, KD_CUR_RECT_W = 0x3BC5, KD_CUR_RECT_Y = 0x3BC7, KD_CUR_RECT_X = 0x3BC9;
 constexpr uint16_t KD_CUR_STATE = 0x3BCB, KD_CUR_INDEX = 0x3BCD, KD_CUR_ITEM = 0x3BCF;
 constexpr uint16_t KD_PARAM = 14;
+// The box loader's texts (KV data segment) and module name.
+constexpr uint16_t KD_READ_MODE = 0x05EB, KD_EXT_SEPARATOR = 0x3723, KD_LINK_EXT = 0x0C74;
+constexpr uint32_t KD_BOX_MODULE_AT = 0x3B6E'0000;
 // Where the logging callback lives in the synthetic program's code.
 constexpr uint32_t KD_LOG_AT = 0x7D31'0010;
 
@@ -144,6 +147,13 @@ DialogGame::DialogGame() {
   drv_ = std::make_unique<GfxDriverVars>(
       [this](const std::vector<uint8_t>& room) { return flight_->prog().plant(room.data(), room.size()); });
   if (gfx_init(ADAPTER_VGA) != ADAPTER_VGA) throw std::runtime_error("DialogGame: gfx_init failed");
+  flight_->prog().put_str(KD_READ_MODE, "rb");
+  flight_->prog().put_str(KD_EXT_SEPARATOR, ".");
+  flight_->prog().put_str(KD_LINK_EXT, DLG_LINK_EXT);
+  const uint32_t module = far_lin(codeptr_far(KD_BOX_MODULE_AT));
+  const std::string name = DLG_BOX_MODULE;
+  for (size_t k = 0; k <= name.size(); ++k)
+    lin_wr8(static_cast<uint32_t>(module + k), k < name.size() ? static_cast<uint8_t>(name[k]) : 0);
 }
 
 DialogGame::~DialogGame() { gfx_driver_reset(); }

@@ -86,6 +86,12 @@ std::array<int16_t, 4> dlg_rect(far_ptr items, int index);
 Bytes dlg_box_file(const std::vector<std::array<int16_t, 4>>& rects);
 Bytes dlg_link_file(const std::vector<std::array<uint8_t, 4>>& links);
 
+// What DialogGame plants for the box loader: the read mode text, the
+// name-extension separator, the link files' extension and the module name
+// of the box loader's assertion report.
+inline constexpr const char* DLG_LINK_EXT = "LNK";
+inline constexpr const char* DLG_BOX_MODULE = "DLGBOX";
+
 class DialogGame {
  public:
   DialogGame();
