@@ -16,6 +16,7 @@
 #include "flight/advice.h"
 #include "flight/controls_map.h"
 #include "flight/data_files.h"
+#include "flight/dialog_kit.h"
 #include "flight/director.h"
 #include "flight/flight_camera.h"
 #include "flight/flight_loop.h"
