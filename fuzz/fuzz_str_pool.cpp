@@ -22,6 +22,7 @@
 #include "core/layout.h"
 #include "core/mem.h"
 #include "dos/ems_pool.h"
+#include "dos/kv_memory.h"
 #include "dos/error_exits.h"
 #include "dos/res_bitmap.h"
 #include "dos/res_name.h"
@@ -30,8 +31,10 @@
 #include "flight/messages.h"
 #include "flight/str_pool.h"
 #include "gfx/gfx_driver.h"
+#include "gfx/gfx_sprite.h"
 #include "gfx/gfx_text.h"
 #include "gfx/pages.h"
+#include "gfx/pal_fx.h"
 #include "gfx_stubs.h"
 #include "kit/kit_gfx_data.h"
 #include "kit/kit_str_pool.h"
@@ -116,6 +119,14 @@ void gfx_copy_rect(int16_t, int16_t, int16_t, int16_t) { not_here("no box is res
 void write_back() { not_here("msg_draw is not fuzzed"); }
 void pages_bg_to_back() { not_here("msg_unbox is not fuzzed"); }
 void pages_front_to_back() { not_here("msg_draw is not fuzzed"); }
+// The rest of the dialog kit (linked for its rectangle routines) is never
+// reached.
+uint16_t gfx_rect_size(int16_t, int16_t) { not_here("dialog kit"); }
+void gfx_sprite(uint16_t, int16_t, int16_t) { not_here("dialog kit"); }
+void gfx_sprite_flip(uint16_t, int16_t, int16_t, uint16_t) { not_here("dialog kit"); }
+far_ptr mem_far_new(uint32_t, uint16_t) { not_here("dialog kit"); }
+void mem_far_delete(far_ptr) { not_here("dialog kit"); }
+pal_fx_services pal_fx_svc{};
 
 namespace {
 
