@@ -50,7 +50,6 @@ constexpr uint16_t POOL_ID = 0x0101;
 constexpr uint16_t GFX_AT = 0x4000;
 constexpr uint16_t GLYPHS_AT = 0x5000;
 constexpr uint16_t TEXT_AT = 0x6000;
-constexpr uint16_t TEXT_BYTES = 512;
 constexpr uint16_t FONT_SLOT = 3;
 
 uint16_t g_pool_size = 0;  // the entry's rounded 16-bit size
