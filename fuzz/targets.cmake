@@ -137,3 +137,7 @@ vrnh_fuzz_target(ready_mission src/campaign/ready_missions.cpp src/campaign/read
                  tests/kit/kit_script.cpp tests/kit/kit_lm_ready.cpp)
 vrnh_fuzz_target(dialog_files src/flight/dialog_engine.cpp src/flight/dialog_focus.cpp src/flight/dialog_boxes.cpp
                  src/flight/dialog_pointer.cpp src/dos/far_heap.cpp src/core/mem.cpp src/core/layout.cpp)
+vrnh_fuzz_target(str_pool src/flight/str_pool.cpp src/flight/messages.cpp src/flight/dialog_kit.cpp src/gfx/ui_toolkit.cpp src/gfx/gfx_text.cpp src/gfx/gfx_prim.cpp
+                 src/gfx/vga_drv.cpp src/gfx/vga_drv_span.cpp src/gfx/vga_drv_blit.cpp src/dos/far_heap.cpp
+                 src/core/mem.cpp src/core/layout.cpp tests/kit/kit_gfx_data.cpp tests/kit/kit_chunk.cpp
+                 tests/kit/kit_str_pool.cpp)

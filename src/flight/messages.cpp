@@ -7,12 +7,14 @@
 #include "core/codeptr.h"
 #include "core/mem.h"
 #include "flight/dialog_item.h"
+#include "flight/dialog_kit.h"
 #include "flight/kv_seam.h"
 #include "flight/str_pool.h"
 #include "gfx/gfx_driver.h"
 #include "gfx/gfx_prim.h"
 #include "gfx/gfx_text.h"
 #include "gfx/pages.h"
+#include "gfx/ui_toolkit.h"
 #include "world/flight_services.h"
 
 namespace {
@@ -40,21 +42,6 @@ msgs_rect msgs_cur_rect() {
   return {static_cast<int16_t>(ds_rd16(KV_CUR_RECT_X)), static_cast<int16_t>(ds_rd16(KV_CUR_RECT_Y)),
           static_cast<int16_t>(ds_rd16(KV_CUR_RECT_W)), static_cast<int16_t>(ds_rd16(KV_CUR_RECT_H))};
 }
-// The toolkit's save slot of the current rectangle (saved around a box's
-// drawing, as the dialog kit does).
-void msgs_rect_save() {
-  ds_wr16(KV_SAVED_RECT_X, ds_rd16(KV_CUR_RECT_X));
-  ds_wr16(KV_SAVED_RECT_Y, ds_rd16(KV_CUR_RECT_Y));
-  ds_wr16(KV_SAVED_RECT_W, ds_rd16(KV_CUR_RECT_W));
-  ds_wr16(KV_SAVED_RECT_H, ds_rd16(KV_CUR_RECT_H));
-}
-void msgs_rect_restore() {
-  ds_wr16(KV_CUR_RECT_X, ds_rd16(KV_SAVED_RECT_X));
-  ds_wr16(KV_CUR_RECT_Y, ds_rd16(KV_SAVED_RECT_Y));
-  ds_wr16(KV_CUR_RECT_W, ds_rd16(KV_SAVED_RECT_W));
-  ds_wr16(KV_CUR_RECT_H, ds_rd16(KV_SAVED_RECT_H));
-}
-
 msgs_rect msgs_box_rect(uint16_t slot) {
   return {msgs_rd(slot, MSG_X), msgs_rd(slot, MSG_Y), msgs_rd(slot, MSG_W), msgs_rd(slot, MSG_H)};
 }
@@ -137,7 +124,7 @@ void msg_box(uint16_t slot) {
   drv_wr8(DRV_TEXT_FG, bottom ? MSG_FG_BOTTOM : prio == MSG_TOP_MAX_PRIO ? MSG_FG_PRIO3 : MSG_FG_OTHER);
 
   msgs_set_cur_rect(box);
-  msgs_rect_save();
+  rect_save();
   const auto right = static_cast<int16_t>(box.x + box.w - 1);
   const auto low = static_cast<int16_t>(box.y + box.h - 1);
   drv_wr8(DRV_DRAW_COL, MSG_EDGE_TOP);
@@ -147,9 +134,8 @@ void msg_box(uint16_t slot) {
   drv_wr8(DRV_DRAW_COL, MSG_EDGE_SIDE);
   gfx_line(box.x, box.y, box.x, low);
   gfx_line(right, box.y, right, low);
-  const msgs_rect in{static_cast<int16_t>(box.x + 1), static_cast<int16_t>(box.y + 1), static_cast<int16_t>(box.w - 2),
-                     static_cast<int16_t>(box.h - 2)};
-  msgs_set_cur_rect(in);
+  kv_rect_shrink(1);
+  const msgs_rect in = msgs_cur_rect();
   drv_wr8(DRV_FILL_ON, 1);
   drv_wr8(DRV_FILL_COL, MSG_FILL);
   drv_wr8(DRV_DRAW_COL, MSG_FILL);
@@ -181,7 +167,7 @@ void msg_box(uint16_t slot) {
       ++line;
     }
   }
-  msgs_rect_restore();
+  kv_rect_restore();
 }
 
 int16_t msg_unbox(uint16_t slot) {

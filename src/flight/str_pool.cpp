@@ -44,12 +44,14 @@ void str_pool_load() {
   const uint16_t n = ds_rd16(count);
   const uint16_t id = kv_pool_alloc_1d32(STR_POOL_EMS_POOL, n);
   ds_wr16(KV_STR_POOL_HANDLE, id);
-  const far_ptr base = pool_map_save(id);
+  // An entry refused, or one whose 16-bit rounded size wrapped below the
+  // count, cannot take the file.
+  const uint32_t room = pool_entry_size(id);
+  const far_ptr base = room >= n ? pool_map_save(id) : 0;
   if (base == 0) host_fatal("the string pool of %u bytes does not fit in memory", n);
   const uint32_t got = kv_fread_far_4bb7(base, n, 1, h);
   // The entry's room past the file's bytes (its 16-byte rounding) is
   // cleared, so that a text running to the pool's end closes there.
-  const uint32_t room = pool_entry_size(id);
   for (uint32_t i = n; i < room; ++i) fp_wr8(far_seg(base), static_cast<uint16_t>(far_off(base) + i), 0);
   pool_unmap(id);
   if (got != n) assert_fail0(codeptr_far(STR_POOL_MODULE), STR_POOL_LINE_SHORT);
@@ -59,7 +61,7 @@ void str_pool_load() {
 far_ptr str(int16_t group, int16_t index) {
   const uint16_t id = ds_rd16(KV_STR_POOL_HANDLE);
   const uint32_t n = pool_entry_size(id);
-  const far_ptr base = n != 0 ? pool_map_save(id) : 0;
+  const far_ptr base = pool_map_save(id);
   if (base == 0) host_fatal("str: the string pool is not loaded");
   const int32_t at = strp_text_offset(base, n, group, index);
   if (at < 0) host_tracef("[str] text %d of group %d lies outside the string pool\n", index, group);

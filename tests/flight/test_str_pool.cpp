@@ -95,6 +95,11 @@ TEST(StrPool, LoadStopsOnAMissingOrShortFile) {
     const kit::Stop s = g.f().run([] { str_pool_load(); });
     EXPECT_EQ(s.console, std::string(c.line) + kit::SYNTH_ASSERT_DEFAULT + "\n") << c.what;
   }
+  // A count whose entry size wraps in 16 bits gets no room at all.
+  kit::MsgGame g;
+  g.put_file(kit::str_pool_file(kit::Bytes(0xFFF8, 0)));
+  const kit::Stop s = g.f().run([] { str_pool_load(); });
+  EXPECT_EQ(s.fatal, "the string pool of 65528 bytes does not fit in memory");
 }
 
 // The lines a wrap leaves (the text cut at its 0 bytes) and its count.
