@@ -1,8 +1,8 @@
 // What the simulation calls of the flight program's shell for radio calls,
 // the end of the flight, repeating warnings, the outside view, the
 // recorder's frame and the add-on module. The flight program registers
-// the routines it has built (repeating warnings, the recorder's frame, the
-// add-on flag); until then the defaults do nothing (the outside view
+// the routines it has built (the end request, repeating warnings, the
+// recorder's frame, the add-on flag); until then the defaults do nothing (the outside view
 // watches nothing), the recorder's frame stops the game as not ported and
 // the add-on word is read where the flight program keeps it. The simulation reaches them through one table,
 // which tests replace with recorders and flight_calls_reset puts back.
