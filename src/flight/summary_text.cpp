@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "core/mem.h"
-#include "dos/error_exits.h"
 #include "dos/rtl_printf.h"
 #include "flight/alerts.h"
 #include "flight/kv_seam.h"
@@ -91,8 +90,12 @@ void summary_text(uint16_t out, uint16_t rec) {
       case 0x20: text(8); break;
       case 0x30: text(9); break;
       case 0x40: text(13); break;
-      case 0x50: text(10), s.add_char(' '), text(11); break;
-      case 0x60: text(10), s.add_char(' '), text(12); break;
+      case 0x50:
+      case 0x60:
+        text(10);
+        s.add_char(' ');
+        text(cause == 0x50 ? 11 : 12);
+        break;
       default: break;
     }
   } else if (kind == 1) {
