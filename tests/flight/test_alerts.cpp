@@ -199,10 +199,13 @@ TEST_F(AlertModalTest, ScriptedPressAndReleaseOnButtonTwoEndToEnd) {
     id_list(buttons, make_far(cur_dgroup, button_ids_), 10);
     alert_build(texts, buttons, 0x0C12);
   }
+  const int16_t labels_before[] = {item_word(2, 14), item_word(3, 14), item_word(4, 14)};
   click_items({2, 3});  // button 1 (code 7, ignored), then button 2
   const uint16_t sp = dg_sp;
   EXPECT_EQ(run(), 4);
   EXPECT_EQ(dg_sp, sp);
+  // Each button's label word is its button-list entry again after drawing.
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(item_word(k + 2, 14), labels_before[k]) << k;
   EXPECT_EQ(rec_.of("vcr_refresh_screen"), std::vector<std::string>{"vcr_refresh_screen 1"});
   EXPECT_EQ(rec_.of("wipe_in"), (std::vector<std::string>{"wipe_in 2", "wipe_in 2"}));
   EXPECT_EQ(rec_.of("dlg_force_redraw").size(), 2u);
