@@ -84,7 +84,9 @@ int16_t dlg_title_shadow();
 int16_t clear_26c3();
 int16_t hline();
 // Push buttons: 1 and sound 15 when the state has 10h (released inside),
-// else 0; the sunken look follows the pressed bits 04h and 08h.
+// else 0. button_style_a, button_style_b, toggle_press and button_bitmap
+// look sunken while the state has 04h (pressed) or 08h (held); the others
+// always look as named.
 int16_t button_style_a();
 int16_t button_style_b();
 int16_t button_up_a();
@@ -147,11 +149,15 @@ void groove_box(int16_t flag);
 void inset_box();
 // The face of a push button: flag 1 raised, 0 sunken.
 void button_draw(int16_t flag);
-// A small bevelled square: flag 1 sunken look's colours 198/201/199, 0 the
-// other way.
+// A small bevelled square over cur_rect: flag 1 gives top 198, bottom 201
+// and face 199 (the pressed radio look), flag 0 top 201, bottom 198 and
+// face 200; the sides are 200.
 void arrow_button(int16_t flag);
 void radio_button();
 void check_button();
+// The push button of the groove-with-bottom style following the pressed
+// bits; a nonzero flag adds an outer frame 2 pixels around cur_rect. 1 and
+// sound 15 on a click, as the callbacks.
 int16_t button_press(int16_t flag);
 // A diamond inscribed in cur_rect, filled with colour, edges from the start
 // corner; one edge from corner n to n + 1; the label; the two looks.

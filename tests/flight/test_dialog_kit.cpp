@@ -11,13 +11,13 @@
 #include "core/codeptr.h"
 #include "core/mem.h"
 #include "core/prog.h"
+#include "dos/kv_memory.h"
 #include "flight/dialog_item.h"
 #include "flight/dialog_kit.h"
 #include "gfx/gfx_driver.h"
 #include "gfx/gfx_text.h"
 #include "gfx/pal_fx.h"
 #include "gfx/ui_toolkit.h"
-#include "dos/kv_memory.h"
 #include "kit/kit_dialog_pixels.h"
 #include "kit/kit_seam.h"
 
@@ -591,6 +591,54 @@ TEST(DialogKit, ShortKitSetDrawsWhatItHas) {
   lines.cx1 = R.x, lines.cx2 = R.x + R.w, lines.cy1 = R.y, lines.cy2 = R.y + R.h;
   kit::model_frame_lines(lines, R.x, R.y, R.x + R.w, R.y, R.x, R.y + R.h, R.x + R.w, R.y + R.h);
   EXPECT_EQ(lines.diff(g.back_page()), "");
+}
+
+TEST(DialogKit, EdgePassAndBevelRuns) {
+  kit::DialogKitGame g;
+  gfx_font_select(static_cast<int16_t>(ds_rd16(KV_FONT_BUTTON)));
+  // The edge pass recolours the glyph pixels (with bold also a clear one
+  // right after a set one, inside the glyph's width) that are not cell A's
+  // colour to cell B's; bold advances one more pixel per character.
+  // Transparent: clear pixels stay.
+  const int keep = kit::DialogKitGame::pattern(10, 10);
+  for (const bool bold : {false, true}) {
+    g.reset_page();
+    ds_wr16(0x0658, static_cast<uint16_t>(keep));
+    ds_wr16(0x0656, 160);
+    drv_wr8(DRV_TEXT_FLAGS, bold ? 3 : 1);
+    text_shadow(g.str("AB"), 10, 10);
+    PixelModel m;
+    const kit::FontSpec& f = g.font(0);
+    int x = 10;
+    for (const char ch : std::string("AB")) {
+      const auto gi = static_cast<size_t>(ch - f.first);
+      const int w = f.widths[gi];
+      for (int r = 0; r < f.h; ++r) {
+        auto bit = [&](int col) { return (f.glyphs[gi][static_cast<size_t>(r)] & (0x80 >> col)) != 0; };
+        for (int j = 0; j < w; ++j) {
+          const bool on = bit(j) || (bold && j > 0 && bit(j - 1));
+          if (on && m.at(x + j, 10 + r) != keep) m.put(x + j, 10 + r, 160);
+        }
+      }
+      x += w + (bold ? 1 : 0);
+    }
+    EXPECT_EQ(m.diff(g.back_page()), "") << bold;
+  }
+  EXPECT_EQ(text_edge_pass(static_cast<uint8_t>(200), 0, 0), 0);
+  // A bevel run: an edge pixel per row at b (moving by step), the line
+  // beside it away from a in the colour read past its end; none where b
+  // equals a.
+  g.reset_page();
+  frame_corners(50, 52, 100, 4, -1, 194);
+  PixelModel m;
+  for (int i = 0; i < 4; ++i) {
+    const int b = 52 - i, row = 100 + i;
+    if (b == 50) continue;
+    const int dir = b > 50 ? 1 : -1;
+    m.put(b, row, 194);
+    m.line(m.at(b + 9 * dir, row), b + dir, row, b + 8 * dir, row);
+  }
+  EXPECT_EQ(m.diff(g.back_page()), "");
 }
 
 }  // namespace
