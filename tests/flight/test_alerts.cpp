@@ -130,11 +130,14 @@ TEST_F(AlertTest, LayoutOfTheItems) {
       {"narrow texts and buttons", {"A"}, {"B"}},
       {"wide texts, seven buttons", {"TOP LINE", wide, "X"}, {"1", "2", "3", "4", "5", "6", "7"}},
       {"a wide button", {"A", "BB"}, {"OK", wide}},
+      // An empty button list lays out the frame and text box alone (such an
+      // alert has nothing to focus; callers always give a button).
+      {"no buttons", {"A"}, {}},
   };
   for (const LayoutCase& c : cases) {
     const uint16_t texts = text_list(c.texts), buttons = text_list(c.buttons);
-    std::vector<uint16_t> code_words;
-    for (size_t k = 0; k < c.buttons.size(); ++k) code_words.push_back(static_cast<uint16_t>(100 + k));
+    std::vector<uint16_t> code_words = {0};
+    for (size_t k = 0; k < c.buttons.size(); ++k) code_words.insert(code_words.end() - 1, static_cast<uint16_t>(100 + k));
     const uint16_t codes = words(code_words);
     const int nb = std::min<int>(static_cast<int>(c.buttons.size()), 6);
     EXPECT_EQ(alert_build(texts, buttons, codes), nb + 2) << c.what;
