@@ -121,6 +121,11 @@ far_ptr pool_map_save(uint16_t id) {
   return entry_ptr(far_seg(lib_ems_map(handle_of(pool_of(id)), 0)), id);
 }
 
+uint16_t pool_entry_size(uint16_t id) {
+  if (!valid_id(id) || (ep_rd32(pool_of(id), POOL_BITS) & (1u << (ep_entry_of(id) - 1))) == 0) return 0;
+  return ds_rd16(entry_size_off(pool_of(id), ep_entry_of(id)));
+}
+
 void pool_unmap(uint16_t id) {
   if (!valid_id(id)) return;
   lib_ems_restore_map(handle_of(pool_of(id)));

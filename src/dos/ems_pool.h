@@ -61,6 +61,9 @@ far_ptr pool_map(uint16_t id);
 // mapping; pool_unmap puts it back. The mapped-pool word stays.
 far_ptr pool_map_save(uint16_t id);
 void pool_unmap(uint16_t id);
+// The size in bytes of a live entry (its 16-byte rounding included); 0 for
+// an id outside the pools or an entry that does not live.
+uint16_t pool_entry_size(uint16_t id);
 // Copies n bytes at a far address into a host buffer: a range inside the
 // page frame from the id's pool on the board (at the address's offset in
 // the frame; 0 without a handle), a range ending beyond POOL_PEEK_LIMIT

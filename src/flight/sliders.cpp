@@ -1,6 +1,8 @@
 // The sliders' records, their rounding map and their start-up.
 #include "flight/sliders.h"
 
+#include <algorithm>
+
 #include "core/codeptr.h"
 #include "core/mem.h"
 #include "core/wrap.h"
@@ -61,10 +63,18 @@ int16_t slider_lo(int16_t i) { return slid_field(i, SLIDER_LO); }
 int16_t slider_hi(int16_t i) { return slid_field(i, SLIDER_HI); }
 
 void slider_alloc(int16_t i) {
-  const uint16_t frame0 = ds_rd16(ds_rd16(KV_SLIDER_BITMAP_SET));
-  const auto w = static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(frame0 + BMF_W)));
-  const auto h = static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(frame0 + BMF_H)));
-  const far_ptr buf = mem_far_new(gfx_rect_size(w, h), 0);
+  // The knob frame is the record's choice, not always frame 0: the buffer
+  // takes the largest frame of the set.
+  const uint16_t set = ds_rd16(KV_SLIDER_BITMAP_SET);
+  uint16_t bytes = 0;
+  for (uint16_t k = 0;; ++k) {
+    const uint16_t frame = ds_rd16(static_cast<uint16_t>(set + 2 * k));
+    if (frame == 0 || k == 0x7FFF) break;
+    const auto w = static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(frame + BMF_W)));
+    const auto h = static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(frame + BMF_H)));
+    if (w > 0 && h > 0) bytes = std::max(bytes, gfx_rect_size(w, h));
+  }
+  const far_ptr buf = mem_far_new(bytes, 0);
   if (buf == 0) assert_fail0(codeptr_far(SLIDERS_MODULE), SLIDERS_LINE_ALLOC);
   ds_wr32(static_cast<uint16_t>(slider_rec(i) + SLIDER_BUF), buf);
 }

@@ -37,7 +37,7 @@ inline constexpr uint16_t SLIDER_REC_SIZE = 32;
 static_assert(SLIDER_BUF + 4 == SLIDER_REC_SIZE);
 
 // u16: near pointer to the slider bitmap set; the knob buffers are sized
-// for its frame 0.
+// for its largest frame.
 inline constexpr uint16_t KV_SLIDER_BITMAP_SET = 0x44F6;
 
 // Slider 0 (time scale) after loading: lo 80, hi 20.
@@ -74,9 +74,36 @@ int16_t slider_lo(int16_t i);
 int16_t slider_hi(int16_t i);
 
 // The knob buffer of slider i: far DOS memory of the driver's size for
-// frame 0's width x height; none stops with the report of line 91.
+// the largest width x height among the set's frames, so that any knob
+// frame a record names fits; none stops with the report of line 91.
 void slider_alloc(int16_t i);
 // Loads the slider bitmap set from the near file name (plane form; none
 // stops with the report of line 99), allocates the four knob buffers and
 // gives slider 0 lo 80 and hi 20.
 void sliders_load(uint16_t name);
+
+// ---- The sliders as dialog items ---------------------------------------------
+
+// Item flags of a slider item: the knob stands at the target and nothing
+// moves it; a drag moves the knob only to the right of the target.
+inline constexpr uint8_t SLIDER_ITEM_FIXED = 0x40;
+inline constexpr uint8_t SLIDER_ITEM_FROM_TARGET = 0x10;
+
+// Frame n of the slider bitmap set; 0 for a negative index or one past the
+// set's end.
+uint16_t slider_set_frame(int16_t n);
+// Frame 7 of the slider bitmap set.
+uint16_t slider_bitmaps();
+// The label (first string-pool group, engraved 193, 177, 192 with font
+// KV 3F2Eh, centred in cur_rect at y + its offset) and the track and second
+// frames of the slider record at rec.
+void slider_frame(uint16_t rec);
+// Moves the knob of the slider record at rec by the current item's flags,
+// its state and the pointer, puts back the back-page pixels under its last
+// place (unless a full redraw), saves those under the new place and draws
+// it; the item's parameter word becomes the knob's x. 1 when the knob was
+// released in the item (the target is then the new position), else 0.
+int16_t slider_knob(uint16_t rec);
+// The item callback body of slider i: its frame on a full redraw, then
+// the knob; a release sets dlg_result to the slider's command.
+int16_t slider_draw(int16_t i);

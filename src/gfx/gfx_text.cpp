@@ -206,6 +206,21 @@ void gfx_text_far(far_ptr s, int16_t x, int16_t y) {
 
 void gfx_text(uint16_t s, int16_t x, int16_t y) { gfx_text_far(make_far(cur_dgroup, s), x, y); }
 
+bool gfx_glyph(uint8_t c, gfx_glyph_rec& out) {
+  const font_slot f = slot_get(0);
+  if (f.glyphs == 0 || !in_font(f, c)) return false;
+  const auto g = static_cast<uint32_t>(c - f.first);
+  const int W = advance(f, g), H = f.h;
+  const bool bytes = f.kind & FONT_KIND_BYTES;
+  const int row_bytes = bytes ? W : (W + 7) / 8;
+  out.bits = f.ofs ? far_add(f.glyphs, far_rd16(far_add(f.ofs, 2 * g)))
+                   : far_add(f.glyphs, g * static_cast<uint32_t>(H * row_bytes));
+  out.w = static_cast<int16_t>(W);
+  out.h = static_cast<int16_t>(H);
+  out.bytes = bytes;
+  return true;
+}
+
 namespace {
 
 [[maybe_unused]] const bool gfx_text_codeptrs = [] {

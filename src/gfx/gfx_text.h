@@ -27,3 +27,13 @@ int16_t gfx_char_metrics(uint8_t c, uint16_t wout, uint16_t hout);
 void gfx_text_far(far_ptr s, int16_t x, int16_t y);
 void gfx_text(uint16_t s, int16_t x, int16_t y);
 int16_t gfx_char_slow(uint8_t c, int16_t x, int16_t y);
+
+// The current font's glyph of character c: its bitmap (rows of (w + 7) / 8
+// bytes, most significant bit first, or of w bytes in a byte-per-pixel
+// font), width and height; false for a character outside the font.
+struct gfx_glyph_rec {
+  far_ptr bits;
+  int16_t w, h;
+  bool bytes;
+};
+bool gfx_glyph(uint8_t c, gfx_glyph_rec& g);

@@ -16,6 +16,9 @@ int16_t addon1_word() { return static_cast<int16_t>(ds_rd16(KV_ADDON1_USED)); }
 int16_t (*g_addon1_default)() = addon1_word;
 int32_t (*g_vcr_frame_default)() = no_vcr_frame;
 uint16_t (*g_target_default)() = no_target;
+void (*g_warn_init_default)(uint16_t, int16_t, int16_t, int16_t) = no_warn_init;
+void (*g_warn_tick_default)(uint16_t) = no_warn_tick;
+void (*g_end_request_default)(uint8_t) = no_end;
 
 flight_calls_t g_calls = {no_radio, no_radio, no_end, no_warn_init, no_warn_tick, no_target, no_vcr_frame, addon1_word};
 
@@ -24,7 +27,8 @@ flight_calls_t g_calls = {no_radio, no_radio, no_end, no_warn_init, no_warn_tick
 flight_calls_t& flight_calls() { return g_calls; }
 
 void flight_calls_reset() {
-  g_calls = {no_radio, no_radio, no_end, no_warn_init, no_warn_tick, g_target_default, g_vcr_frame_default, g_addon1_default};
+  g_calls = {no_radio,           no_radio,         g_end_request_default, g_warn_init_default, g_warn_tick_default,
+             g_target_default,   g_vcr_frame_default, g_addon1_default};
 }
 
 void flight_calls_default_addon1(int16_t (*fn)()) {
@@ -40,4 +44,16 @@ void flight_calls_default_vcr_frame(int32_t (*fn)()) {
 void flight_calls_default_view_outside_target(uint16_t (*fn)()) {
   if (g_calls.view_outside_target == g_target_default) g_calls.view_outside_target = fn;
   g_target_default = fn;
+}
+
+void flight_calls_default_warn(void (*init)(uint16_t, int16_t, int16_t, int16_t), void (*tick)(uint16_t)) {
+  if (g_calls.warn_init == g_warn_init_default) g_calls.warn_init = init;
+  if (g_calls.warn_tick == g_warn_tick_default) g_calls.warn_tick = tick;
+  g_warn_init_default = init;
+  g_warn_tick_default = tick;
+}
+
+void flight_calls_default_end_request(void (*fn)(uint8_t)) {
+  if (g_calls.end_request == g_end_request_default) g_calls.end_request = fn;
+  g_end_request_default = fn;
 }

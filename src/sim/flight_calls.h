@@ -1,12 +1,13 @@
 // What the simulation calls of the flight program's shell for radio calls,
 // the end of the flight, repeating warnings, the outside view, the
-// recorder's frame and the add-on module. The shell registers the
-// outside view's target, the recorder's frame and the add-on flag as the
-// defaults; the other routines are not built yet and do nothing (until the
-// registration the outside view watches nothing, the recorder's frame
-// stops the game as not ported and the add-on word is read where the
-// flight program keeps it). The simulation reaches them through one table,
-// which tests replace with recorders and flight_calls_reset puts back.
+// recorder's frame and the add-on module. The flight program registers
+// the routines it has built (the end request, repeating warnings, the
+// outside view's target, the recorder's frame, the add-on flag); until then
+// the defaults do nothing (the outside view watches nothing), the
+// recorder's frame stops the game as not ported and the add-on word is read
+// where the flight program keeps it. The simulation reaches them through
+// one table, which tests replace with recorders and flight_calls_reset
+// puts back.
 #pragma once
 
 #include <cstdint>
@@ -48,3 +49,9 @@ void flight_calls_default_vcr_frame(int32_t (*fn)());
 // The shell's outside-view target becomes the default in the same way
 // (until then nothing is watched).
 void flight_calls_default_view_outside_target(uint16_t (*fn)());
+// The flight program's repeating warnings become the defaults in the same
+// way (until then they do nothing).
+void flight_calls_default_warn(void (*init)(uint16_t, int16_t, int16_t, int16_t), void (*tick)(uint16_t));
+// The flight program's end request becomes the default in the same way
+// (until then a request does nothing).
+void flight_calls_default_end_request(void (*fn)(uint8_t));

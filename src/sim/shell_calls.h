@@ -1,8 +1,9 @@
 // What the simulation calls of the flight program's shell for cockpit
-// messages, scoring and the weapon camera. The shell's routines are not
-// built yet: the defaults (src/flight/shell_stand_ins.cpp) do nothing and
-// find no text. The simulation reaches them through one table, which
-// tests replace with recorders and shell_calls_reset puts back.
+// messages, scoring and the weapon camera. The defaults
+// (src/flight/shell_stand_ins.cpp) are the shell's routines; the weapon
+// camera's note does nothing until it is built. The simulation reaches
+// them through one table, which tests replace with recorders and
+// shell_calls_reset puts back.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,98 @@
+// Kit: string-pool files, the block font and the pixel model of a message
+// box (plain parts: the fuzz target and the benchmark use them too).
+#include "kit/kit_str_pool.h"
+
+#include "core/layout.h"
+#include "core/mem.h"
+#include "gfx/gfx_driver.h"
+
+namespace kit {
+
+namespace {
+
+void spk_put16(Bytes& b, size_t at, uint16_t v) {
+  b[at] = static_cast<uint8_t>(v);
+  b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+}  // namespace
+
+Bytes str_pool_bytes(const std::vector<std::vector<std::string>>& groups) {
+  size_t tables = 2 * groups.size();
+  for (const auto& g : groups) tables += 2 * g.size();
+  size_t texts = 0;
+  for (const auto& g : groups)
+    for (const auto& t : g) texts += t.size() + 1;
+  Bytes b(tables + texts, 0);
+  size_t table_at = 2 * groups.size();
+  size_t text_at = tables;
+  for (size_t gi = 0; gi < groups.size(); ++gi) {
+    spk_put16(b, 2 * gi, static_cast<uint16_t>(table_at / 2));
+    for (const auto& t : groups[gi]) {
+      spk_put16(b, table_at, static_cast<uint16_t>(text_at));
+      table_at += 2;
+      for (char c : t) b[text_at++] = static_cast<uint8_t>(c);
+      b[text_at++] = 0;
+    }
+  }
+  return b;
+}
+
+Bytes str_pool_file(const Bytes& pool, int count) {
+  Bytes b(2, 0);
+  spk_put16(b, 0, static_cast<uint16_t>(count < 0 ? pool.size() : static_cast<size_t>(count)));
+  b.insert(b.end(), pool.begin(), pool.end());
+  return b;
+}
+
+uint8_t sp_glyph_row(uint8_t c, int r) {
+  if (c == ' ') return 0;
+  if (r == 0) return 0xFC;
+  return static_cast<uint8_t>(((c * (r + 2) + r) & 0x3F) << 2);
+}
+
+Bytes sp_font_glyphs() {
+  Bytes glyphs;
+  for (int c = SP_FONT_FIRST; c < SP_FONT_FIRST + SP_FONT_COUNT; ++c)
+    for (int r = 0; r < SP_FONT_H; ++r) glyphs.push_back(sp_glyph_row(static_cast<uint8_t>(c), r));
+  return glyphs;
+}
+
+void plant_sp_font(int s, uint16_t glyphs_at) {
+  const auto u = static_cast<uint16_t>(s);
+  ds_wr8(static_cast<uint16_t>(layout_var(G_font_kind) + u), 0);
+  ds_wr8(static_cast<uint16_t>(layout_var(G_font_uline) + u), 0);
+  drv_wr8(static_cast<uint16_t>(DRV_FONT_W + u), SP_FONT_W);
+  drv_wr8(static_cast<uint16_t>(DRV_FONT_H + u), SP_FONT_H);
+  drv_wr8(static_cast<uint16_t>(DRV_FONT_FIRST + u), SP_FONT_FIRST);
+  drv_wr8(static_cast<uint16_t>(DRV_FONT_COUNT + u), SP_FONT_COUNT);
+  ds_wr32(static_cast<uint16_t>(layout_var(G_font_glyphs) + 4 * u), make_far(cur_dgroup, glyphs_at));
+  ds_wr32(static_cast<uint16_t>(layout_var(G_font_ofs) + 4 * u), 0);
+  ds_wr32(static_cast<uint16_t>(layout_var(G_font_wid) + 4 * u), 0);
+}
+
+void model_msg_box(std::vector<uint8_t>& pic, int y, int h, uint8_t fg, const std::vector<std::string>& lines) {
+  auto put = [&pic](int x, int yy, uint8_t c) {
+    if (x >= 0 && x < 320 && yy >= 0 && yy < 200) pic[static_cast<size_t>(yy * 320 + x)] = c;
+  };
+  for (int yy = y; yy < y + h; ++yy)
+    for (int x = 0; x < 320; ++x) {
+      uint8_t c = 200;
+      if (yy == y) c = 198;
+      if (yy == y + h - 1) c = 201;
+      if (x == 0 || x == 319) c = 199;
+      put(x, yy, c);
+    }
+  for (size_t k = 0; k < lines.size(); ++k) {
+    int x = 4;
+    const int top = y + 2 + static_cast<int>(k) * SP_FONT_H;
+    for (char ch : lines[k]) {
+      for (int r = 0; r < SP_FONT_H; ++r)
+        for (int b = 0; b < SP_FONT_W; ++b)
+          if (sp_glyph_row(static_cast<uint8_t>(ch), r) & (0x80 >> b)) put(x + b, top + r, fg);
+      x += SP_FONT_W;
+    }
+  }
+}
+
+}  // namespace kit
