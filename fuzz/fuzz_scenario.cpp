@@ -42,6 +42,7 @@
 #include "kit/kit_script.h"
 #include "sim/brain_class.h"
 #include "sim/bxl.h"
+#include "sim/cockpit_calls.h"
 #include "sim/damage_load.h"
 #include "sim/fm_state.h"
 #include "sim/formations.h"
@@ -74,6 +75,9 @@ struct Stopped : std::runtime_error {
 };
 
 }  // namespace
+
+// The scan loads no cockpit here: the cockpit's routines do nothing.
+const cockpit_calls_t cockpit_calls_default = {[](far_ptr) {}, [] {}, [] {}, [] {}, [] {}};
 
 // host_fatal is wrapped for this target (-Wl,--wrap with its C++ symbol):
 // the related-flight stop ends the build; any other stop is a finding.

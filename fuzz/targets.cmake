@@ -80,7 +80,7 @@ vrnh_fuzz_target(area src/world/area_file.cpp src/world/flt_classes.cpp src/worl
 vrnh_fuzz_target(scenario src/sim/script_check.cpp src/sim/script_reader.cpp src/sim/scan_walk.cpp
                  src/sim/scenario_build.cpp src/sim/objects.cpp src/sim/brain_class.cpp src/sim/brain_state.cpp
                  src/sim/game_rng.cpp src/sim/guns_load.cpp src/sim/damage_load.cpp src/sim/bxl.cpp
-                 src/sim/weather.cpp src/sim/cockpit_stand_ins.cpp src/sim/brain_registry.cpp src/sim/type_data_file.cpp
+                 src/sim/weather.cpp src/sim/cockpit_calls.cpp src/sim/brain_registry.cpp src/sim/type_data_file.cpp
                  src/world/elem_pool.cpp src/world/orient.cpp
                  src/world/fixed_math.cpp src/world/matrix.cpp src/world/vec_math.cpp src/flight/frame_time.cpp
                  src/dos/kv_memory.cpp src/dos/lib_calls.cpp src/dos/near_heap.cpp src/dos/far_heap.cpp
