@@ -72,7 +72,6 @@ struct Case {
 
 struct CockpitGolden : ::testing::TestWithParam<bool> {
   CockpitGame g;
-  far_ptr screen = 0;
   CockpitGolden() {
     g.put_cockpit("HELLCAT");
     for (int v : {0, 2, 3}) {
@@ -83,13 +82,15 @@ struct CockpitGolden : ::testing::TestWithParam<bool> {
     drv_wr16(DRV_PAGE_WRITE, BACK);
     const Stop stop = g.run([&] { cockpit_load(make_far(cur_dgroup, g.str("HELLCAT"))); });
     EXPECT_EQ(stop.fatal, "");
-    const Bytes list = span_list_bytes(MaskPoly{0, std::vector<std::pair<int, int>>(200, {0, 319})});
-    screen = make_far(cur_dgroup, g.f().plant(list));
+    ds_wr16(KV_CP_BUILT_VIEW, 0xFFFF);  // as the flight's start leaves it: no view built
   }
   ~CockpitGolden() override { g.run([] { cockpit_unload(); }); }
 
-  // One frame in the order the frame drawing runs it.
-  std::vector<uint8_t> frame(int16_t view) {
+  // One frame in the order the frame drawing runs it; the scene fills the
+  // renderer's window, cut at the view bottom line.
+  std::vector<uint8_t> frame(int16_t view, int bottom) {
+    const Bytes list = span_list_bytes(MaskPoly{0, std::vector<std::pair<int, int>>(static_cast<size_t>(bottom + 1), {0, 319})});
+    const far_ptr screen = make_far(cur_dgroup, g.f().plant(list));
     g.set_view(view);
     paint_page(g.model, BACK, [](int, int) { return UNTOUCHED; });
     const Stop stop = g.run([&] {
@@ -127,10 +128,10 @@ TEST_P(CockpitGolden, TheBackPageIsTheModelsPicture) {
   // View 0: the panel picture (scene 4 on the spare page) and scene 5; the
   // side views' pictures come from the view cache, built one after the
   // other on the same page (10, then 45, then 33), with their own scene.
+  // Each view is left (its mask unloaded) when the next one is built.
   const Case cases[] = {{0, {4, 5}, {6}}, {2, {10, 45, 46}, {49, 51, 47}}, {3, {10, 45, 33, 34}, {37, 39, 35}}};
   for (const Case& c : cases) {
-    ds_wr16(KV_CP_BUILT_VIEW, 0xFFFF);
-    const std::vector<uint8_t> got = frame(c.view), want = expected(c, bottom);
+    const std::vector<uint8_t> got = frame(c.view, bottom), want = expected(c, bottom);
     size_t diff = 0, first = 0;
     for (size_t i = 0; i < got.size(); ++i)
       if (got[i] != want[i] && diff++ == 0) first = i;
