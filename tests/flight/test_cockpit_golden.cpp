@@ -1,6 +1,7 @@
 // Whole cockpit frames of the synthetic cockpit: the background rebuild
 // and window copy, a full-screen fill as the 3D scene drawn through the
-// view's window mask, the glass overlay and the moving parts. The back
+// view's window mask, the glass overlay, the moving parts and a gauge's
+// needle. The back
 // page must equal the picture built here from the panel script's
 // rectangles, the kit's window model and the overlay spans alone; a
 // mismatch saves both pictures as PNGs.
@@ -15,13 +16,16 @@
 #include "core/mem.h"
 #include "dos/rtl_stdlib.h"
 #include "flight/cockpit.h"
+#include "flight/gauges.h"
 #include "flight/window_mask.h"
 #include "gfx/gfx_driver.h"
 #include "kit/kit.h"
 #include "kit/kit_cockpit.h"
 #include "kit/kit_ems.h"
+#include "kit/kit_gauges.h"
 #include "kit/kit_gfx.h"
 #include "kit/kit_pages.h"
+#include "kit/kit_sliders.h"
 #include "kit/kit_window_mask.h"
 
 namespace test_flight_cockpit_golden {
@@ -31,7 +35,11 @@ namespace {
 using namespace kit;
 
 constexpr uint16_t BACK = 0xA400, BG = 0xA800, SPARE = 0xAC00;
-constexpr uint8_t UNTOUCHED = 250, SCENE_FILL = 9;
+constexpr uint8_t UNTOUCHED = 251, SCENE_FILL = 9, NEEDLE = 250;
+// The airspeed gauge of view 0's panel: its needle from (X + DX, Y) of
+// length SCALE, at 1800 pointing right along the gap between scene rows.
+constexpr int16_t NEEDLE_X = 130, NEEDLE_DX = 2, NEEDLE_Y = 21, NEEDLE_LEN = 12;
+constexpr int16_t NEEDLE_SPEED = 1800;
 
 // The masks of views 0, 2 and 3: two bands (the scene rows of the moving
 // parts lie in the second), a window of changing width and an overlay.
@@ -78,11 +86,21 @@ struct CockpitGolden : ::testing::TestWithParam<bool> {
       const Bytes b = mask_file(golden_mask(v));
       g.put_file("HELLCAT" + std::to_string(v) + ".MSK", std::string(b.begin(), b.end()));
     }
+    // One airspeed gauge whose face frame lies beyond the set (no face).
+    GaugeLayout layout;
+    layout.tile_row = 250;
+    layout.gauges = {{.id = 1, .face = "FACE", .frame = 9, .x = NEEDLE_X, .y = NEEDLE_Y, .dx = NEEDLE_DX, .dy = 0,
+                      .scale = NEEDLE_LEN}};
+    const Bytes lay = gauge_layout_file(layout);
+    g.put_file("HELLCAT.GAU", std::string(lay.begin(), lay.end()));
+    const Bytes face = slider_set_file(1, 4, 4);
+    g.put_file("FACE.GAU", std::string(face.begin(), face.end()));
     for (uint16_t seg : {BACK, BG, SPARE}) paint_page(g.model, seg, [](int, int) { return uint8_t{0}; });
     drv_wr16(DRV_PAGE_WRITE, BACK);
     const Stop stop = g.run([&] { cockpit_load(make_far(cur_dgroup, g.str("HELLCAT"))); });
     EXPECT_EQ(stop.fatal, "");
     ds_wr16(KV_CP_BUILT_VIEW, 0xFFFF);  // as the flight's start leaves it: no view built
+    ds_wr16(static_cast<uint16_t>(KV_GAUGE_LIVE + GV_SPEED), static_cast<uint16_t>(NEEDLE_SPEED));
   }
   ~CockpitGolden() override { g.run([] { cockpit_unload(); }); }
 
@@ -109,6 +127,9 @@ struct CockpitGolden : ::testing::TestWithParam<bool> {
     const MaskSpec m = golden_mask(c.view);
     std::vector<uint8_t> bg(64000, 0);
     golden_rects(bg, c.background, 199);
+    if (c.view == 0)  // the gauge's face: the face set's frame 0 (4 x 4 of colour 1) on the panel
+      for (int y = NEEDLE_Y; y < NEEDLE_Y + 4; ++y)
+        for (int x = NEEDLE_X; x < NEEDLE_X + 4; ++x) bg[static_cast<size_t>(y * 320 + x)] = 1;
     std::vector<uint8_t> px(64000, UNTOUCHED);
     for (int y = 0; y <= bottom; ++y)
       for (int x = 0; x < 320; ++x) {
@@ -117,6 +138,15 @@ struct CockpitGolden : ::testing::TestWithParam<bool> {
         if (golden_in_overlay(m, x, y)) px[i] = bg[i];
       }
     golden_rects(px, c.moving, bottom);
+    if (c.view == 0) {
+      // The first draw on a page erases the record's rectangle as the
+      // layout left it, (0, 0)-(0, 0) and a pixel around it: the 2 x 2
+      // corner, widened to whole 4-pixel columns, comes from the panel.
+      for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) px[static_cast<size_t>(y * 320 + x)] = bg[static_cast<size_t>(y * 320 + x)];
+      for (int x = NEEDLE_X + NEEDLE_DX; x <= NEEDLE_X + NEEDLE_DX + NEEDLE_LEN; ++x)
+        px[static_cast<size_t>(NEEDLE_Y * 320 + x)] = NEEDLE;
+    }
     return px;
   }
 };
