@@ -42,23 +42,29 @@ constexpr int16_t NEEDLE_X = 130, NEEDLE_DX = 2, NEEDLE_Y = 21, NEEDLE_LEN = 12;
 constexpr int16_t NEEDLE_SPEED = 1800;
 
 // The masks of views 0, 2 and 3: two bands (the scene rows of the moving
-// parts lie in the second), a window of changing width and an overlay.
+// parts lie in the second), a window of changing width and two overlays.
 MaskSpec golden_mask(int view) {
   MaskSpec m;
   m.bands = {{0, 21}, {66, 129}};
   MaskPoly w{140 + view, {}};
   for (int k = 0; k < 40; ++k) w.rows.emplace_back(40 + view * 3 + k % 7, 100 + k);
   m.windows = {w};
-  m.overlays = {MaskPoly{182, std::vector<std::pair<int, int>>(8, {200 + view, 260})}};
+  // Overlays over the scene: one in the window, one in the second band.
+  m.overlays = {MaskPoly{150, std::vector<std::pair<int, int>>(8, {60 + view, 90})},
+                MaskPoly{100, std::vector<std::pair<int, int>>(6, {200 + view, 260})}};
   return m;
 }
 
-// The script's rectangle of each scene filled with its number.
-void golden_rects(std::vector<uint8_t>& px, const std::vector<int>& scenes, int bottom) {
+// The script's rectangle of each scene filled with its number (only where
+// the mask lets it through, when one is given).
+void golden_rects(std::vector<uint8_t>& px, const std::vector<int>& scenes, int bottom,
+                  const MaskSpec* through = nullptr) {
   for (int n : scenes) {
     const CockpitGame::Rect r = CockpitGame::scene_rect(n);
     for (int y = r.y; y < r.y + r.h && y <= bottom; ++y)
-      for (int x = r.x; x < r.x + r.w; ++x) px[static_cast<size_t>(y * 320 + x)] = static_cast<uint8_t>(n);
+      for (int x = r.x; x < r.x + r.w; ++x)
+        if (through == nullptr || mask_visible(*through, x, y))
+          px[static_cast<size_t>(y * 320 + x)] = static_cast<uint8_t>(n);
   }
 }
 
@@ -75,7 +81,8 @@ bool golden_in_overlay(const MaskSpec& m, int x, int y) {
 struct Case {
   int16_t view;
   std::vector<int> background;  // scenes on the view's background picture
-  std::vector<int> moving;      // scenes drawn after the 3D scene
+  std::vector<int> masked;      // moving parts drawn through the mask after the 3D scene
+  std::vector<int> glass;       // scenes drawn over the glass overlay
 };
 
 struct CockpitGolden : ::testing::TestWithParam<bool> {
@@ -135,9 +142,12 @@ struct CockpitGolden : ::testing::TestWithParam<bool> {
       for (int x = 0; x < 320; ++x) {
         const size_t i = static_cast<size_t>(y * 320 + x);
         px[i] = mask_visible(m, x, y) ? SCENE_FILL : bg[i];
-        if (golden_in_overlay(m, x, y)) px[i] = bg[i];
       }
-    golden_rects(px, c.moving, bottom);
+    golden_rects(px, c.masked, bottom, &m);
+    for (int y = 0; y <= bottom; ++y)
+      for (int x = 0; x < 320; ++x)
+        if (golden_in_overlay(m, x, y)) px[static_cast<size_t>(y * 320 + x)] = bg[static_cast<size_t>(y * 320 + x)];
+    golden_rects(px, c.glass, bottom);
     if (c.view == 0) {
       // The first draw on a page erases the record's rectangle as the
       // layout left it, (0, 0)-(0, 0) and a pixel around it: the 2 x 2
@@ -159,7 +169,7 @@ TEST_P(CockpitGolden, TheBackPageIsTheModelsPicture) {
   // side views' pictures come from the view cache, built one after the
   // other on the same page (10, then 45, then 33), with their own scene.
   // Each view is left (its mask unloaded) when the next one is built.
-  const Case cases[] = {{0, {4, 5}, {6}}, {2, {10, 45, 46}, {49, 51, 47}}, {3, {10, 45, 33, 34}, {37, 39, 35}}};
+  const Case cases[] = {{0, {4, 5}, {}, {6}}, {2, {10, 45, 46}, {49, 51, 47}, {}}, {3, {10, 45, 33, 34}, {37, 39, 35}, {}}};
   for (const Case& c : cases) {
     const std::vector<uint8_t> got = frame(c.view, bottom), want = expected(c, bottom);
     size_t diff = 0, first = 0;
