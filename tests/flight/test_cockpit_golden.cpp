@@ -281,6 +281,7 @@ TEST_F(CockpitScenes, ViewOnesExtraVariantAndItsStoreDropMarker) {
   for (int i = 0; i < 3; ++i)
     for (int s : run([] { cockpit_frame_bg(0); })) all.push_back(s);
   EXPECT_EQ(all, (std::vector<int>{21, 20, 11}));
+  EXPECT_EQ(run([] { cockpit_leave(); }), std::vector<int>{21});
 }
 
 TEST_F(CockpitScenes, DamageOverlaysComeOnePerFrame) {
