@@ -93,7 +93,8 @@ struct CockpitGolden : ::testing::TestWithParam<bool> {
       const Bytes b = mask_file(golden_mask(v));
       g.put_file("HELLCAT" + std::to_string(v) + ".MSK", std::string(b.begin(), b.end()));
     }
-    // One airspeed gauge whose face frame lies beyond the set (no face).
+    // One airspeed gauge: its face (the face set's frame 0) goes on view
+    // 0's panel; the needle draws no sprite, so its frame number is unused.
     GaugeLayout layout;
     layout.tile_row = 250;
     layout.gauges = {{.id = 1, .face = "FACE", .frame = 9, .x = NEEDLE_X, .y = NEEDLE_Y, .dx = NEEDLE_DX, .dy = 0,
@@ -114,7 +115,8 @@ struct CockpitGolden : ::testing::TestWithParam<bool> {
   // One frame in the order the frame drawing runs it; the scene fills the
   // renderer's window, cut at the view bottom line.
   std::vector<uint8_t> frame(int16_t view, int bottom) {
-    const Bytes list = span_list_bytes(MaskPoly{0, std::vector<std::pair<int, int>>(static_cast<size_t>(bottom + 1), {0, 319})});
+    const std::vector<std::pair<int, int>> rows(static_cast<size_t>(bottom + 1), {0, 319});
+    const Bytes list = span_list_bytes(MaskPoly{0, rows});
     const far_ptr screen = make_far(cur_dgroup, g.f().plant(list));
     g.set_view(view);
     paint_page(g.model, BACK, [](int, int) { return UNTOUCHED; });
@@ -169,7 +171,8 @@ TEST_P(CockpitGolden, TheBackPageIsTheModelsPicture) {
   // side views' pictures come from the view cache, built one after the
   // other on the same page (10, then 45, then 33), with their own scene.
   // Each view is left (its mask unloaded) when the next one is built.
-  const Case cases[] = {{0, {4, 5}, {}, {6}}, {2, {10, 45, 46}, {49, 51, 47}, {}}, {3, {10, 45, 33, 34}, {37, 39, 35}, {}}};
+  const Case cases[] = {
+      {0, {4, 5}, {}, {6}}, {2, {10, 45, 46}, {49, 51, 47}, {}}, {3, {10, 45, 33, 34}, {37, 39, 35}, {}}};
   for (const Case& c : cases) {
     const std::vector<uint8_t> got = frame(c.view, bottom), want = expected(c, bottom);
     size_t diff = 0, first = 0;
@@ -195,7 +198,9 @@ struct CockpitScenes : ::testing::Test {
   CockpitScenes() {
     g.put_cockpit("HELLCAT");
     const Bytes open = mask_file(MaskSpec{{{0, 199}}, {}, {}});
-    for (const char* tag : {"X", "D"}) g.put_file(std::string("HELLCAT") + tag + ".MSK", std::string(open.begin(), open.end()));
+    // View 1's extra variant and its store-drop picture have masks too.
+    for (const char* tag : {"X", "D"})
+      g.put_file(std::string("HELLCAT") + tag + ".MSK", std::string(open.begin(), open.end()));
     set_panel_top(199);
     g.log_scenes(true);
   }
