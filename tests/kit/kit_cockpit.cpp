@@ -5,9 +5,12 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/codeptr.h"
+#include "core/layout.h"
 #include "core/mem.h"
 #include "gfx/gfx_driver.h"
 #include "kit/kit_chunk_prog.h"
+#include "kit/kit_dev.h"
 #include "kit/kit_gauges.h"
 #include "kit/kit_gfx.h"
 #include "kit/kit_sliders.h"
@@ -31,6 +34,7 @@ constexpr uint16_t CKT_DATA_FLAT = 0x06F8, CKT_EXT_SEPARATOR = 0x3723, CKT_PANEL
                    CKT_GAUGE_KIND = 0x05FA, CKT_GAUGE_MODE = 0x0308, CKT_CACHE_NAME = 0x0F38,
                    CKT_CACHE_READ = 0x0F85, CKT_CACHE_READ2 = 0x0F8B, CKT_CACHE_WRITE = 0x0F88, CKT_EMS_LEVEL = 0x0539;
 constexpr int CKT_SCENES = 88;
+constexpr int CKT_FILL_SLOT = 27, CKT_LOG_PROBE = PROBES - 1;
 constexpr uint16_t CKT_READ_MODE = 0x05EB, CKT_MASK_KIND = 0x05F6, CKT_MASK_PATTERNS = 0x0F4D;  // 11 patterns 4 bytes apart
 
 // The frame rendering's view number is the one view_get answers.
@@ -71,6 +75,31 @@ CockpitGame::CockpitGame(const CockpitSpec& spec) {
   ttm_ = std::make_unique<TtmVars>(flight_->prog(), PROG_KV);
   seam_ = std::make_unique<SeamRecorder>();
   set_view(spec.view);
+}
+
+void CockpitGame::log_scenes(bool on) {
+  const auto slot = static_cast<uint16_t>(layout_var(G_drv_jump_table) + 4 * CKT_FILL_SLOT);
+  if (on == logging_) return;
+  logging_ = on;
+  if (!on) {
+    ds_wr32(slot, slot27_);
+    probe_action(CKT_LOG_PROBE, nullptr);
+    return;
+  }
+  slot27_ = ds_rd32(slot);
+  probe_action(CKT_LOG_PROBE, [this] {
+    const std::vector<uint16_t>& a = probe_calls().back().args;
+    const int colour = drv_rd8(DRV_FILL_COL);
+    if (scenes_.empty() || scenes_.back() != colour) scenes_.push_back(colour);
+    codeptr_call(slot27_, a.at(0), a.at(1));
+  });
+  ds_wr32(slot, probe_far(CKT_LOG_PROBE));
+}
+
+std::vector<int> CockpitGame::take_scenes() {
+  std::vector<int> out;
+  out.swap(scenes_);
+  return out;
 }
 
 CockpitGame::Rect CockpitGame::scene_rect(int scene) {
@@ -118,6 +147,7 @@ void CockpitGame::put_cockpit(const std::string& name) {
 }
 
 CockpitGame::~CockpitGame() {
+  log_scenes(false);
   frame_shell = ckt_kept_shell;
   view_window = ckt_kept_window;
   seam_.reset();

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kit/kit_pages.h"
 #include "kit/kit_seam.h"
@@ -53,6 +54,14 @@ class CockpitGame {
     int16_t x, y, w, h;
   };
   static Rect scene_rect(int scene);
+  // The scene log: while on, driver slot 27 (where the panel script's
+  // rectangle fills go, through the window mask when it is on) notes the
+  // fill colour (the scene's number) and then draws as before. A scene
+  // whose rectangle is clipped away or hidden by the mask is not noted;
+  // calls of one colour in a row are one entry. take_scenes() returns the
+  // entries so far and forgets them.
+  void log_scenes(bool on);
+  std::vector<int> take_scenes();
 
   uint16_t plane = 0, aircraft = 0, fmd = 0;
   VgaModel model;
@@ -66,6 +75,9 @@ class CockpitGame {
   std::unique_ptr<GfxDriverVars> drv_;
   std::unique_ptr<TtmVars> ttm_;
   std::unique_ptr<SeamRecorder> seam_;
+  far_ptr slot27_ = 0;
+  bool logging_ = false;
+  std::vector<int> scenes_;
 };
 
 }  // namespace kit

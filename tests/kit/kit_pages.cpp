@@ -83,7 +83,11 @@ uint32_t page_checksum(const std::vector<uint8_t>& pixels) {
 std::string dump_page_png(const std::string& name, const std::vector<uint8_t>& pixels) {
   const char* env = std::getenv("VRNH_DUMP_PNG");
   if (env == nullptr || *env == 0) return "";
-  const std::filesystem::path dir = env;
+  return save_page_png(env, name, pixels);
+}
+
+std::string save_page_png(const std::string& folder, const std::string& name, const std::vector<uint8_t>& pixels) {
+  const std::filesystem::path dir = folder;
   std::filesystem::create_directories(dir);
   std::vector<uint32_t> frame;
   for (const uint8_t c : pixels)

@@ -36,6 +36,9 @@ uint32_t page_checksum(const std::vector<uint8_t>& pixels);
 // as a fixed synthetic RGB, 0 black) and returns the path; else writes
 // nothing and returns "".
 std::string dump_page_png(const std::string& name, const std::vector<uint8_t>& pixels);
+// The same picture written to <folder>/<name>.png whatever the environment
+// (the folder is made); returns the path.
+std::string save_page_png(const std::string& folder, const std::string& name, const std::vector<uint8_t>& pixels);
 // A pixel of test picture p (0-3) that differs between the pictures and
 // from row to row.
 inline uint8_t row_marker(int x, int y, int picture) { return static_cast<uint8_t>(picture * 64 + (y * 7 + x) % 61 + 1); }
