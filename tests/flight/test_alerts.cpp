@@ -22,11 +22,14 @@
 #include "kit/kit_layout.h"
 #include "kit/kit_pages.h"
 #include "kit/kit_seam.h"
+#include "kit/kit_vga.h"
 #include "kit/kit_view_input.h"
 
 namespace test_flight_alerts {
 
 namespace {
+
+using kit::page_diff;
 
 // The registry addresses the alert's stubs lead to in these tests: the
 // frame to the kit's framed panel, the text box and buttons to the alert's
@@ -36,17 +39,6 @@ constexpr far_ptr ITEMS_AT = make_far(0x3ABF, 0x0016);  // run time (linear 3AC0
 constexpr far_ptr FRAME_STUB = make_far(0x3E6D, 0x009D), TEXT_STUB = make_far(0x3F6A, 0x002A),
                   BUTTON_STUB = make_far(0x3F6A, 0x0025);
 constexpr int ALERT_FONT = 1;  // the kit game's font word 3F2Eh
-
-// "" when the pages are equal, else the first differing pixel and how many differ.
-std::string page_diff(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want) {
-  int n = 0;
-  std::string first;
-  for (size_t i = 0; i < got.size() && i < want.size(); ++i)
-    if (got[i] != want[i] && n++ == 0)
-      first = std::to_string(i % 320) + "," + std::to_string(i / 320) + " is " + std::to_string(got[i]) + " not " +
-              std::to_string(want[i]);
-  return n == 0 ? "" : first + " (" + std::to_string(n) + " differ)";
-}
 
 int16_t rd(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
 far_ptr item_at(int i) { return far_add(ITEMS_AT, static_cast<uint32_t>(22 * i)); }

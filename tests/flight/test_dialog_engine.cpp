@@ -25,6 +25,7 @@
 #include "kit/kit_gfx.h"
 #include "kit/kit_pages.h"
 #include "kit/kit_seam.h"
+#include "kit/kit_vga.h"
 #include "kit/kit_view_input.h"
 
 namespace test_flight_dialog_engine {
@@ -32,23 +33,13 @@ namespace test_flight_dialog_engine {
 namespace {
 
 using kit::DlgItemSpec;
+using kit::page_diff;
 
 constexpr uint16_t FRONT = 0xA000, BACK = 0xA400;
 
 int16_t rd(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
 void wr(uint16_t off, int16_t v) { ds_wr16(off, static_cast<uint16_t>(v)); }
 uint8_t ran(int i) { return ds_rd8(static_cast<uint16_t>(KV_ITEM_RAN + i)); }
-
-// "" when the pages are equal, else the first differing pixel and how many differ.
-std::string page_diff(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want) {
-  int n = 0;
-  std::string first;
-  for (size_t i = 0; i < got.size() && i < want.size(); ++i)
-    if (got[i] != want[i] && n++ == 0)
-      first = std::to_string(i % 320) + "," + std::to_string(i / 320) + " is " + std::to_string(got[i]) + " not " +
-              std::to_string(want[i]);
-  return n == 0 ? "" : first + " (" + std::to_string(n) + " differ)";
-}
 
 struct Poll {
   int16_t x, y, button;

@@ -125,16 +125,6 @@ std::vector<uint32_t> rgb_of(const Pic& p) {
   return out;
 }
 
-std::string page_diff(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want) {
-  int bad = 0;
-  std::string first;
-  for (size_t i = 0; i < want.size(); ++i)
-    if (got[i] != want[i] && bad++ == 0)
-      first = "first at (" + std::to_string(i % 320) + "," + std::to_string(i / 320) + "): " +
-              std::to_string(got[i]) + " for " + std::to_string(want[i]);
-  return bad == 0 ? "" : std::to_string(bad) + " pixels differ, " + first;
-}
-
 TEST(TtmScene, ThreeFramesShowTheRulesPicturesAndTheScriptsPalette) {
   TtmGame g;  // the intro
   clip_off();

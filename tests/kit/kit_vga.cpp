@@ -66,6 +66,19 @@ std::string frame_diff(const std::vector<uint32_t>& got, const std::vector<uint3
   return b;
 }
 
+std::string page_diff(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want, int width) {
+  if (got.size() != want.size())
+    return "sizes differ: " + std::to_string(got.size()) + " != " + std::to_string(want.size());
+  size_t n = 0, first = 0;
+  for (size_t i = 0; i < got.size(); ++i)
+    if (got[i] != want[i] && n++ == 0) first = i;
+  if (n == 0) return "";
+  char b[128];
+  std::snprintf(b, sizeof b, "%zu pixels differ, first (%zu,%zu): %u != %u", n, first % static_cast<size_t>(width),
+                first / static_cast<size_t>(width), unsigned{got[first]}, unsigned{want[first]});
+  return b;
+}
+
 namespace {
 std::vector<uint8_t> rgb_bytes(const std::vector<uint32_t>& frame) {
   std::vector<uint8_t> out;

@@ -62,6 +62,8 @@ uint32_t vga_rgb(uint8_t r6, uint8_t g6, uint8_t b6);
 // "" when the frames are equal, else the count of differing pixels and the
 // first one ("3 pixels differ, first (10,2): 00FF8200 != 00000000").
 std::string frame_diff(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want, int width = 320);
+// The same for two pages of 8-bit colour indices.
+std::string page_diff(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want, int width = 320);
 
 // Golden pictures: 320 x 200 frames kept as PNG files beside the tests.
 // golden_write stores a frame; golden_diff compares a frame with the file
