@@ -11,13 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "campaign/aces.h"
-#include "campaign/aircraft.h"
 #include "campaign/missions_test.h"
-#include "campaign/squadrons.h"
-#include "campaign/stations.h"
-#include "dos/shell_services.h"
-#include "dos/volume.h"
 #include "kit/kit.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_campaign.h"
@@ -34,13 +28,7 @@ void BM_MissionsSelfTestMatrix(benchmark::State& state) {
   mc.install(g);
   kit::missions_test_prepare(g, mc);
   kit::put_lmmt_ready_files(g);
-  vol_init(0, 0, 0);
-  shell_data_load();
-  station_open();
-  ord_open();
-  squad_open();
-  ace_open();
-  air_open();
+  missions_prepare();
   const kit::TempDir out;
   setenv("VRNH_SEEDS", "8", 1);
   int status = 0;

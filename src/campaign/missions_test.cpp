@@ -241,6 +241,16 @@ int run_missions(const std::string& folder) {
   return 0;
 }
 
+void missions_prepare() {
+  vol_init(0, 0, 0);
+  shell_data_load();
+  station_open();
+  ord_open();
+  squad_open();
+  ace_open();
+  air_open();
+}
+
 int shell_data_dev_test() {
   const char* t = std::getenv("VRNH_TEST");
   if (t == nullptr || std::string(t) != "missions") return -1;
@@ -257,13 +267,7 @@ int shell_data_dev_test() {
   const std::string script = mt_ds_string(LM_SCRIPT_NAME);
   const std::optional<std::string> kept = read_game_file(script);
 
-  vol_init(0, 0, 0);
-  shell_data_load();
-  station_open();
-  ord_open();
-  squad_open();
-  ace_open();
-  air_open();
+  missions_prepare();
 
   const int status = run_missions(folder);
 

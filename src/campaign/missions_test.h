@@ -27,6 +27,9 @@ inline constexpr char MISSIONS_MSG_NOT_LM[] = "VRNH_TEST=missions: runs only in 
 // -1 when VRNH_TEST is not "missions"; otherwise ends the program with
 // run_missions's status (1 outside the mission shell).
 int shell_data_dev_test();
+// The test's preparation: the volumes, the shell's data and the tables
+// the generator reads.
+void missions_prepare();
 // 0 on success, 1 on the first failure.
 int run_missions(const std::string& folder);
 // The generator's trace hook while the test runs: one line per bounded

@@ -14,26 +14,21 @@
 #include <utility>
 #include <vector>
 
-#include "campaign/aces.h"
-#include "campaign/aircraft.h"
 #include "campaign/mission_build.h"
 #include "campaign/mission_model.h"
 #include "campaign/missions_test.h"
 #include "campaign/missions_test_seam.h"
 #include "campaign/shell_rng.h"
-#include "campaign/squadrons.h"
-#include "campaign/stations.h"
 #include "core/mem.h"
 #include "core/prog.h"
 #include "dos/dev_test_entries.h"
 #include "dos/platform.h"
-#include "dos/shell_services.h"
-#include "dos/volume.h"
 #include "kit/kit.h"
 #include "kit/kit_dev_test.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_missions_test.h"
+#include "kit/kit_lm_probe.h"
 #include "kit/kit_lm_roster.h"
 #include "kit/kit_lm_ready.h"
 #include "kit/kit_lm_scan_run.h"
@@ -91,8 +86,8 @@ Result run_self_test(const fs::path& out_folder, const char* seeds = "2") {
 std::string gen_name(int s, int t, int v) { return "gen_s" + std::to_string(s) + "_t" + std::to_string(t) + "_v" + std::to_string(v) + ".dat"; }
 std::string rng_name(int s, int t, int v) { return "rng_s" + std::to_string(s) + "_t" + std::to_string(t) + "_v" + std::to_string(v) + ".txt"; }
 
-std::vector<std::pair<int32_t, int32_t>> g_draws;
-void record_draw(int32_t bound, int32_t result) { g_draws.emplace_back(bound, result); }
+using kit::lmp::draws;
+using kit::lmp::record_draw;
 
 struct Mission {
   int s;
@@ -116,25 +111,19 @@ std::vector<std::pair<std::string, std::string>> direct_missions() {
   Rig rig;
   kit::setenv_for_test("VRNH_TEST", nullptr);
   // The self-test's preparation.
-  vol_init(0, 0, 0);
-  shell_data_load();
-  station_open();
-  ord_open();
-  squad_open();
-  ace_open();
-  air_open();
+  missions_prepare();
   std::vector<std::pair<std::string, std::string>> out;
   for (const Mission& m : matrix()) {
     if (m.type == 0) lm_rng_seed(static_cast<uint16_t>(m.s));
     ds_wr16(LM_SEED_WORD, static_cast<uint16_t>(m.s));
-    g_draws.clear();
+    draws.clear();
     sd_rng_trace = record_draw;
     mission_build(m.type, m.variant, 0);
     const kit::Bytes script = kit::run_script_writer(rig.g);
     sd_rng_trace = nullptr;
     lm_mission_free_3164();
     std::string lines;
-    for (const auto& [bound, value] : g_draws) {
+    for (const auto& [bound, value] : draws) {
       char line[64];
       std::snprintf(line, sizeof line, "below(%d) = %ld\n", static_cast<int>(bound), static_cast<long>(value));
       lines += line;

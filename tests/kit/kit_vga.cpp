@@ -53,30 +53,35 @@ std::vector<uint8_t> vga_expected_tags(const VgaModel& m) {
   return shown<uint8_t>(m, [&](int plane, uint32_t a) { return m.tag(plane, a); });
 }
 
-std::string frame_diff(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want, int width) {
+namespace {
+
+// The count of differing pixels and the first one, its values as 32-bit
+// colours in hexadecimal or as colour indices.
+template <class Pixel>
+std::string pixels_diff(const std::vector<Pixel>& got, const std::vector<Pixel>& want, int width, bool hex) {
   if (got.size() != want.size())
     return "sizes differ: " + std::to_string(got.size()) + " != " + std::to_string(want.size());
   size_t n = 0, first = 0;
   for (size_t i = 0; i < got.size(); ++i)
     if (got[i] != want[i] && n++ == 0) first = i;
   if (n == 0) return "";
-  char b[128];
-  std::snprintf(b, sizeof b, "%zu pixels differ, first (%zu,%zu): %08X != %08X", n, first % static_cast<size_t>(width),
-                first / static_cast<size_t>(width), got[first], want[first]);
-  return b;
+  char values[48];
+  if (hex)
+    std::snprintf(values, sizeof values, "%08X != %08X", unsigned{got[first]}, unsigned{want[first]});
+  else
+    std::snprintf(values, sizeof values, "%u != %u", unsigned{got[first]}, unsigned{want[first]});
+  return std::to_string(n) + " pixels differ, first (" + std::to_string(first % static_cast<size_t>(width)) + "," +
+         std::to_string(first / static_cast<size_t>(width)) + "): " + values;
+}
+
+}  // namespace
+
+std::string frame_diff(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want, int width) {
+  return pixels_diff(got, want, width, true);
 }
 
 std::string page_diff(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want, int width) {
-  if (got.size() != want.size())
-    return "sizes differ: " + std::to_string(got.size()) + " != " + std::to_string(want.size());
-  size_t n = 0, first = 0;
-  for (size_t i = 0; i < got.size(); ++i)
-    if (got[i] != want[i] && n++ == 0) first = i;
-  if (n == 0) return "";
-  char b[128];
-  std::snprintf(b, sizeof b, "%zu pixels differ, first (%zu,%zu): %u != %u", n, first % static_cast<size_t>(width),
-                first / static_cast<size_t>(width), unsigned{got[first]}, unsigned{want[first]});
-  return b;
+  return pixels_diff(got, want, width, false);
 }
 
 namespace {
