@@ -74,17 +74,17 @@ TEST_F(Cockpit, LimitWindowCutsAtTheBottomLine) {
 }
 
 TEST_F(Cockpit, ViewWindowFromTheAircraftRecord) {
-  const CockpitSpec spec;
+  const CockpitSpec cockpit;
   const uint16_t rect = g.f().plant(std::vector<uint8_t>(8, 0xEE));
   for (int16_t v : std::vector<int16_t>{0, 1, 2, 3, 4, 9, -1}) {
     g.set_view(v);
     const int16_t centre = cockpit_view_window(rect);
     const bool inside = v >= 0 && v <= 3;
-    EXPECT_EQ(centre, inside ? spec.centre[v] : 100) << v;
+    EXPECT_EQ(centre, inside ? cockpit.centre[v] : 100) << v;
     EXPECT_EQ(rdi(rect), 0);
     EXPECT_EQ(rdi(static_cast<uint16_t>(rect + 2)), 0);
     EXPECT_EQ(rdi(static_cast<uint16_t>(rect + 4)), 320);
-    EXPECT_EQ(rdi(static_cast<uint16_t>(rect + 6)), inside ? spec.window_h[v] : 200) << v;
+    EXPECT_EQ(rdi(static_cast<uint16_t>(rect + 6)), inside ? cockpit.window_h[v] : 200) << v;
   }
 }
 

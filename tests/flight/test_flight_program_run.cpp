@@ -63,16 +63,16 @@ TEST(FlightProgramRun, ModeOneRunsStartUpOneRecordedFlightAndShutDown) {
 
   kit::Bytes handoff(13, 0);
   handoff[1] = 1;  // launch mode 1
-  kit::KvMainSpec spec;
-  spec.real_flight = true;
-  spec.sim_in = handoff;
-  spec.before = [] {
+  kit::KvMainSpec setup;
+  setup.real_flight = true;
+  setup.sim_in = handoff;
+  setup.before = [] {
     kit::plant_sim_runtime_image();
     kit::plant_vcr_image();
     kit::plant_vcr_actions({0, 1, 2, 3, 4});
     kit::plant_far_jump(0x3ED3, 0x0061, codeptr_far(0x4E0D'03E4));
   };
-  kit::KvMain m(spec);
+  kit::KvMain m(setup);
   m.put_file(kit::VCR_SIMIN_FILE, handoff);
   kit::Bytes script(300);
   for (size_t i = 0; i < script.size(); ++i) script[i] = static_cast<uint8_t>(i * 7);

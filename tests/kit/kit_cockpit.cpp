@@ -44,7 +44,7 @@ view_window_hooks ckt_kept_window;
 
 }  // namespace
 
-CockpitGame::CockpitGame(const CockpitSpec& spec) {
+CockpitGame::CockpitGame(const CockpitSpec& setup) {
   FlightSpec fs;
   fs.heap_at = SYNTH_BUSY_HEAP_AT;  // room for the driver's arrays and the records
   flight_ = std::make_unique<SynthFlight>(fs);
@@ -60,13 +60,13 @@ CockpitGame::CockpitGame(const CockpitSpec& spec) {
   view_window = {nullptr, nullptr};  // the cockpit's own window routines
   flight_->set_aircraft_type(CKT_TYPE, 0, CKT_SLOT);
   aircraft = flight_->aircraft_rec(CKT_SLOT);
-  for (size_t i = 0; i < spec.aircraft.size() && i < 15; ++i)
-    ds_wr8(static_cast<uint16_t>(aircraft + 10 + i), static_cast<uint8_t>(spec.aircraft[i]));
+  for (size_t i = 0; i < setup.aircraft.size() && i < 15; ++i)
+    ds_wr8(static_cast<uint16_t>(aircraft + 10 + i), static_cast<uint8_t>(setup.aircraft[i]));
   for (uint16_t v = 0; v < 4; ++v) {
-    ds_wr16(static_cast<uint16_t>(aircraft + 40 + 2 * v), static_cast<uint16_t>(spec.window_h[v]));
-    ds_wr16(static_cast<uint16_t>(aircraft + 48 + 2 * v), static_cast<uint16_t>(spec.centre[v]));
+    ds_wr16(static_cast<uint16_t>(aircraft + 40 + 2 * v), static_cast<uint16_t>(setup.window_h[v]));
+    ds_wr16(static_cast<uint16_t>(aircraft + 48 + 2 * v), static_cast<uint16_t>(setup.centre[v]));
   }
-  ds_wr8(static_cast<uint16_t>(aircraft + 83), spec.exhaust_flags);
+  ds_wr8(static_cast<uint16_t>(aircraft + 83), setup.exhaust_flags);
   plane = flight_->plant(std::vector<uint8_t>(CKT_PLANE_BYTES, 0));
   fmd = flight_->plant(std::vector<uint8_t>(CKT_FMD_BYTES, 0));
   ds_wr8(static_cast<uint16_t>(plane + 25), CKT_TYPE);
@@ -74,7 +74,7 @@ CockpitGame::CockpitGame(const CockpitSpec& spec) {
   ds_wr16(CKT_PLAYER_PLANE, plane);
   ttm_ = std::make_unique<TtmVars>(flight_->prog(), PROG_KV);
   seam_ = std::make_unique<SeamRecorder>();
-  set_view(spec.view);
+  set_view(setup.view);
 }
 
 void CockpitGame::log_scenes(bool on) {

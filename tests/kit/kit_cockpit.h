@@ -34,7 +34,7 @@ struct CockpitSpec {
 
 class CockpitGame {
  public:
-  explicit CockpitGame(const CockpitSpec& spec = {});
+  explicit CockpitGame(const CockpitSpec& setup = {});
   ~CockpitGame();
   SynthFlight& f() { return *flight_; }
   SeamRecorder& seam() { return *seam_; }
