@@ -41,7 +41,7 @@ void slider_at(int frame) { ds_wr16(static_cast<uint16_t>(kit::VP_SLIDER3_AT + 2
 TEST(VcrQueue, KeepsOrderAcrossTheWrapAndDropsWhenFull) {
   PanelRig r(1, 4);
   const uint16_t q = kit::VP_QUEUE_AT;
-  const uint16_t ev = r.play.flight.plant(std::vector<uint8_t>(6, 0));
+  const uint16_t ev = r.flight().plant(std::vector<uint8_t>(6, 0));
   auto push = [&](int16_t item) {
     ds_wr16(ev, static_cast<uint16_t>(item));
     return q_push(q, ev);
@@ -111,7 +111,7 @@ TEST(VcrModes, PlayRunsToTheEndAndPlayAtTheEndReturnsToIt) {
   r.rec().clear();
   r.script({{0, I_FLY_ON}, {0, I_EJECT}});
   EXPECT_EQ(vcr_mode_end(), LEAVE);
-  EXPECT_EQ(r.play.calls({"alert_modal", "tape_save_changes", "play_close"}).size(), 3u);
+  EXPECT_EQ(r.calls({"alert_modal", "tape_save_changes", "play_close"}).size(), 3u);
   EXPECT_EQ(r.rec().find("panel_end_label"), -1);  // the seam's stand-in is not used: the label is set here
   EXPECT_EQ(far_rd16(far_add(panel_item(I_FLY_ON), 14)), 99);
 }
@@ -140,7 +140,7 @@ TEST(VcrModes, EventsOfThePlayMode) {
     r.script(c.events);
     EXPECT_EQ(vcr_mode_play(1), c.want);
     EXPECT_LE(r.played(), 4u);
-    EXPECT_EQ(r.play.calls({"tape_save_changes", "play_close", "tape_menu"}), c.calls);
+    EXPECT_EQ(r.calls({"tape_save_changes", "play_close", "tape_menu"}), c.calls);
   }
 }
 
@@ -175,14 +175,14 @@ TEST(VcrModes, FullScreenPlaysUntilEscapeThenShowsThePanel) {
   EXPECT_EQ(r.draws(), 5);  // the frame of the escape is not drawn
   EXPECT_EQ(ds_rd8(kit::VP_SHOWN_AT), 1);
   EXPECT_EQ(ds_rd8(kit::VP_POLL_ON_AT), 1);
-  EXPECT_EQ(r.play.calls({"copy_screen"}).size(), 1u);
+  EXPECT_EQ(r.calls({"copy_screen"}).size(), 1u);
   // Still: nothing plays; escape leaves to paused.
   vcr_fullscreen(0);
   polls = 0;
   r.rec().clear();
   EXPECT_EQ(vcr_mode_fullscreen(), PAUSED);
   EXPECT_EQ(r.played(), 6u);
-  EXPECT_EQ(r.play.calls({"copy_screen"}).size(), 0u);
+  EXPECT_EQ(r.calls({"copy_screen"}).size(), 0u);
 }
 
 TEST(VcrModes, FastForwardDrawsEveryThirteenthFrameAndTheStepsMatchPlay) {
@@ -218,7 +218,7 @@ TEST(VcrModes, FastForwardEvents) {
   r.script({{7, I_PLAY}});
   EXPECT_EQ(vcr_mode_ff_blank(), PLAY);
   EXPECT_EQ(r.draws(), 0);
-  EXPECT_EQ(r.play.calls({"banner_w"}), Strings{"banner_w 2698"});
+  EXPECT_EQ(r.calls({"banner_w"}), Strings{"banner_w 2698"});
 }
 
 TEST(VcrModes, SeekingPlaysUndrawnToTheTargetAndBackwardDoesNothing) {
@@ -258,7 +258,7 @@ TEST(VcrModes, SeekingPlaysUndrawnToTheTargetAndBackwardDoesNothing) {
   EXPECT_EQ(vcr_mode_seek(), PAUSED);
   EXPECT_EQ(r.played(), 25u);
   EXPECT_EQ(r.draws(), 0);
-  EXPECT_EQ(r.play.calls({"banner_w"}), Strings{"banner_w 2703"});
+  EXPECT_EQ(r.calls({"banner_w"}), Strings{"banner_w 2703"});
   // d = 23, d / 40 = 0: c = (23 - steps) x 20 / 23 for steps 0..22, each
   // change drawn once.
   std::vector<int> want;
@@ -305,7 +305,7 @@ TEST(VcrUi, RunsModesUntilTheLeaveOrFlyOn) {
   f.texts({});
   f.script({{0, I_FLY_ON}});
   EXPECT_EQ(vcr_ui(PAUSED), 1);
-  EXPECT_EQ(f.play.calls({"view_input_pending"}), Strings{"view_input_pending 2336"});
+  EXPECT_EQ(f.calls({"view_input_pending"}), Strings{"view_input_pending 2336"});
 }
 
 }  // namespace test_flight_vcr_ui

@@ -14,6 +14,7 @@ namespace {
 
 constexpr uint16_t VPK_ITEM_SIZE = 22;
 constexpr int VPK_ITEMS = 37;
+constexpr uint16_t VPK_REDRAW_PAGES_AT = 0x4090, VPK_SESSION_MODE_AT = 0x4E20, VPK_TAPE_NAME_AT = 0x4E04;
 constexpr uint16_t VPK_CLOCK_TEMPLATE_AT = 0x0AC2, VPK_CLOCK_MODES_AT = 0x0ADC;
 
 far_ptr vpk_item(int item) {
@@ -33,7 +34,12 @@ std::vector<TapeRec> vpk_tape(int frames) {
 
 }  // namespace
 
-PanelRig::PanelRig(int frames, uint8_t capacity, uint32_t header_frames) : play(vpk_tape(frames)) {
+PanelRig::PanelRig(int frames, uint8_t capacity, uint32_t header_frames)
+    : game_(std::make_unique<DialogGame>()), feed_(rec_, vpk_tape(frames)) {
+  // As the player's world: redraw pages 2, the player's session mode.
+  ds_wr16(VPK_REDRAW_PAGES_AT, 2);
+  ds_wr8(VPK_SESSION_MODE_AT, 2);
+  put_text(VPK_TAPE_NAME_AT, PLAY_TAPE_NAME);
   if (const char* f = std::getenv("VRNH_VCR_FAST")) {
     had_fast_ = true;
     fast_before_ = f;
@@ -100,8 +106,8 @@ void PanelRig::script(std::vector<PanelEvent> events) {
 
 void PanelRig::texts(const std::vector<std::pair<int, std::string>>& id_texts) {
   std::vector<std::pair<int, uint16_t>> at;
-  for (const auto& [id, t] : id_texts) at.emplace_back(id, play.flight.str(t));
-  const uint16_t unknown = play.flight.str("?");
+  for (const auto& [id, t] : id_texts) at.emplace_back(id, flight().str(t));
+  const uint16_t unknown = flight().str("?");
   rec().on("str", [this, at, unknown] {
     const int id = static_cast<int>(rec().last_args().at(1));
     uint16_t where = unknown;
@@ -112,8 +118,18 @@ void PanelRig::texts(const std::vector<std::pair<int, std::string>>& id_texts) {
 }
 
 uint32_t PanelRig::played() const { return ds_rd32(VP_PLAYED_AT); }
-int PanelRig::draws() const { return static_cast<int>(play.calls({"kv_draw_frame"}).size()); }
-int PanelRig::steps() const { return static_cast<int>(play.calls({"sim_step"}).size()); }
+int PanelRig::draws() const { return static_cast<int>(calls({"kv_draw_frame"}).size()); }
+int PanelRig::steps() const { return static_cast<int>(calls({"sim_step"}).size()); }
+
+std::vector<std::string> PanelRig::calls(const std::vector<std::string>& names) const {
+  std::vector<std::string> out;
+  for (const std::string& line : rec_.log()) {
+    const std::string first = line.substr(0, line.find(' '));
+    for (const std::string& n : names)
+      if (n == first) out.push_back(line);
+  }
+  return out;
+}
 
 uint16_t PanelRig::style(int item) { return far_rd16(far_add(vpk_item(item), 16)); }
 uint8_t PanelRig::mask(int item) { return far_rd8(far_add(vpk_item(item), 12)); }

@@ -1,5 +1,6 @@
-// Kit for the tape player's modes and panel: a synthetic tape of n frames
-// fed through the playback (the step faked by the seam recorder), the
+// Kit for the tape player's modes and panel: on the dialogs' game (its
+// graphics driver started), a synthetic tape of n frames fed through the
+// playback (the step faked by the seam recorder), the
 // panel's 37 items, its item lists, event queue, clock template and seek
 // slider planted, pacing unpaced (VRNH_VCR_FAST), and scripted panel
 // events: one is queued at each quit_check once the frame it names was
@@ -12,6 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include <memory>
+
+#include "kit/kit_dialogs.h"
 #include "kit/kit_vcr_play.h"
 
 namespace kit {
@@ -46,8 +50,10 @@ class PanelRig {
   PanelRig(const PanelRig&) = delete;
   PanelRig& operator=(const PanelRig&) = delete;
 
-  PlayRig play;
-  SeamRecorder& rec() { return play.rec; }
+  SynthFlight& flight() { return game_->f(); }
+  SeamRecorder& rec() { return rec_; }
+  // The seam log with only the named routines.
+  std::vector<std::string> calls(const std::vector<std::string>& names) const;
   void script(std::vector<PanelEvent> events);
   // String-pool texts of group 0 (the seam's str answers them; others "?").
   void texts(const std::vector<std::pair<int, std::string>>& id_texts);
@@ -65,6 +71,10 @@ class PanelRig {
   static void put_text(uint16_t at, const std::string& s);
 
  private:
+  std::unique_ptr<DialogGame> game_;  // the running program, its graphics driver started
+  SeamRecorder rec_;
+  TapeCapture put_{rec_};
+  TapeFeed feed_;
   std::vector<PanelEvent> events_;
   size_t next_ = 0;
   std::string fast_before_;
