@@ -144,6 +144,30 @@ TEST(VcrModes, EventsOfThePlayMode) {
   }
 }
 
+TEST(VcrModes, RewindAsksFirstAndOnlyAfterAPlayedFrame) {
+  struct Case {
+    bool played;
+    int16_t answer;
+    Strings calls;
+  };
+  const Case cases[] = {
+      {false, 2, {}},
+      {true, 0, {"tape_save_changes"}},
+      {true, 2, {"tape_save_changes", "vcr_rewind 0"}},
+      {true, 3, {"tape_save_changes", "vcr_rewind 1"}},
+  };
+  for (const Case& c : cases) {
+    Primed r(20);
+    if (c.played) vcr_mode_play(0);
+    r.rec().clear();
+    r.rec().result("tape_save_changes", c.answer);
+    r.rec().result("vcr_rewind", 4);
+    r.script({{0, I_REWIND}, {0, I_PLAY}});
+    EXPECT_EQ(vcr_mode_paused(), c.calls.size() == 2 ? PAUSED : PLAY);
+    EXPECT_EQ(r.calls({"tape_save_changes", "vcr_rewind"}), c.calls);
+  }
+}
+
 TEST(VcrModes, EscapeGoesFullScreenOnlyWithoutATrackingView) {
   for (bool tracking : {false, true}) {
     Primed r(20);
