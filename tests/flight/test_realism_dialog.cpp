@@ -24,6 +24,7 @@
 #include "kit/kit_pages.h"
 #include "kit/kit_realism.h"
 #include "kit/kit_seam.h"
+#include "kit/kit_str_pool.h"
 #include "kit/kit_view_input.h"
 
 namespace test_flight_realism_dialog {
@@ -348,15 +349,38 @@ TEST_F(RealismDialogTest, StateFramesAndRivetColumns) {
   EXPECT_EQ("", m.diff(g_.back_page()));
 }
 
+// The caption: a framed panel and the string-pool text 79 engraved in the
+// gauge font, centred at y + 3.
+TEST(RealismPanel, CaptionFromTheStringPool) {
+  kit::MsgGame g;
+  std::vector<std::string> group0(80, "X");
+  group0[79] = "REALISM";
+  g.load_pool({group0});
+  const uint16_t at = g.f().plant(std::vector<uint8_t>(22, 0));
+  kit::KitItem it;
+  it.x = 40, it.y = 30, it.w = 120, it.h = 16, it.state = 0x40;
+  kit::dialog_page_reset();
+  kit::set_kit_item(at, it);
+  realism_cb_panel();
+  kit::PixelModel m;
+  kit::model_framed_panel(m, {40, 30, 120, 16});
+  const kit::FontSpec font = kit::sp_font_spec();
+  m.engrave(font, "REALISM", 193, 177, 192, kit::model_center_x(font, "REALISM", 40, 120), 33);
+  EXPECT_EQ("", m.diff(kit::dialog_back_page()));
+}
+
 // ---- The modal run ------------------------------------------------------------------
 
 // The dialog run with the engine: input polls from a seam recorder that
 // advance a fake clock by 100 ms, the test's changes at a chosen poll,
-// and Esc at another.
+// and Esc at another. The caption panel draws a string-pool text, which
+// this game has not loaded: its item has no callback here (the panel has
+// its own test on the message game).
 class RealismRunTest : public RealismDialogTest {
  protected:
   void SetUp() override {
     RealismDialogTest::SetUp();
+    kit::plant_realism_items(layout());
     kit::plant_view_input_data();
     rec_.pass("kv_realism_percent");
     rec_.on("input_poll", [this] {
@@ -372,6 +396,11 @@ class RealismRunTest : public RealismDialogTest {
     vcr_switches_reset();
   }
   void TearDown() override { vcr_switches_reset(); }
+  static std::vector<kit::DlgItemSpec> layout() {
+    auto items = kit::realism_layout();
+    items[1].callback = false;
+    return items;
+  }
 
   kit::FakeClock clock_;
   std::function<void()> change_;
@@ -425,8 +454,9 @@ TEST_F(RealismRunTest, ResultAndAfterEffectsOfTheChanges) {
 
 // A poll answering 15 asks for a full redraw at the next poll.
 TEST_F(RealismRunTest, ResultFifteenRedrawsTheWholeDialog) {
-  auto items = kit::realism_layout();
-  items[1].callback_ptr = 0;  // the kit's logging callback
+  auto items = layout();
+  items[1].callback = true;  // the kit's logging callback
+  items[1].callback_ptr = 0;
   items[1].mask = 0x43;
   kit::DialogLog log;  // before the items: they take its callback
   kit::plant_realism_items(items);
