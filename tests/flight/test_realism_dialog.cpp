@@ -152,10 +152,12 @@ TEST_F(RealismDialogTest, ToggleDrawsFixedOptionsInTheAlternateColours) {
       {"not fixed", false, false, [] { return button_press(0); }},
   };
   const int button = kit::rl_button_of(4);
+  const uint16_t label = g_.str("FUEL");
   for (const Row& r : rows) {
     for (const uint16_t state : {uint16_t{0x40}, uint16_t{0x09}}) {
       auto items = kit::realism_layout();
       items[static_cast<size_t>(button)].extra = static_cast<uint16_t>(4 | (r.plain ? 0x8000 : 0));
+      items[static_cast<size_t>(button)].param = static_cast<int16_t>(label);  // the looks differ in its colours
       kit::plant_realism_items(items);
       kit::plant_realism({.block = ALL_ON, .credited = {}, .fixed = r.fixed ? with({}, 4, 1) : RlOpts{}, .locked = {},
                           .weights = WEIGHTS, .grace = 0});
