@@ -146,10 +146,11 @@ void realism_label_cb_body() {
 }
 
 void realism_labels() {
-  far_wr16(far_add(rd_item(REALISM_ITEM_LABEL_FM), ITEM_PARAM), u16(static_cast<uint32_t>(
-                                                                    add16(REALISM_STR_FM, rd_option(REALISM_GRADED2)))));
-  far_wr16(far_add(rd_item(REALISM_ITEM_LABEL_COMBAT), ITEM_PARAM),
-           u16(static_cast<uint32_t>(add16(REALISM_STR_COMBAT, rd_option(REALISM_GRADED1)))));
+  const auto label = [](int16_t item, int16_t first, uint16_t option) {
+    far_wr16(far_add(rd_item(item), ITEM_PARAM), u16(static_cast<uint32_t>(add16(first, rd_option(option)))));
+  };
+  label(REALISM_ITEM_LABEL_FM, REALISM_STR_FM, REALISM_GRADED2);
+  label(REALISM_ITEM_LABEL_COMBAT, REALISM_STR_COMBAT, REALISM_GRADED1);
   for (int16_t i = REALISM_ITEM_LABEL_COMBAT; i <= REALISM_ITEM_SUMMARY; ++i) rd_mark(i);
 }
 

@@ -118,7 +118,8 @@ TEST_F(RealismTest, PercentOverTheMissionsLife) {
       {"kind 0: fuel off and locked counts as on", 0, false, false, 100},
   };
   for (const Row& r : rows) {
-    kit::plant_realism({.block = ALL_ON, .credited = {}, .fixed = {}, .locked = {}, .weights = WEIGHTS, .kind = r.kind});
+    kit::plant_realism(
+        {.block = ALL_ON, .credited = {}, .fixed = {}, .locked = {}, .weights = WEIGHTS, .kind = r.kind});
     realism_init();
     auto off_and_on = [] {
       set_option(3, 0);

@@ -76,7 +76,8 @@ void make_current(int i, uint16_t state) {
 void only_inside(kit::PixelModel& m, Rect r) {
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x)
-      if (x < r.x || x >= r.x + r.w || y < r.y || y >= r.y + r.h) m.px[static_cast<size_t>(y * 320 + x)] = kit::DONT_CARE;
+      if (x < r.x || x >= r.x + r.w || y < r.y || y >= r.y + r.h)
+        m.px[static_cast<size_t>(y * 320 + x)] = kit::DONT_CARE;
 }
 
 class RealismDialogTest : public ::testing::Test {
@@ -166,6 +167,12 @@ TEST_F(RealismDialogTest, ToggleDrawsFixedOptionsInTheAlternateColours) {
       const std::vector<uint8_t> want = g_.back_page();
       g_.reset_page();
       run(button, state, &realism_toggle);
+      EXPECT_TRUE(g_.back_page() == want) << r.what << " state " << state;
+      // The uncalled preset-like button draws the same and answers the
+      // released-inside bit.
+      g_.reset_page();
+      make_current(button, state);
+      EXPECT_EQ(realism_preset_cb(kit::rl_item_word(button, EXTRA)), 0);
       EXPECT_TRUE(g_.back_page() == want) << r.what << " state " << state;
     }
   }
@@ -433,7 +440,8 @@ TEST_F(RealismRunTest, ResultAndAfterEffectsOfTheChanges) {
     rec_.clear();
     polls_ = 0;
     change_ = [&] {
-      for (uint16_t i = 0; i < 16; ++i) ds_wr8(static_cast<uint16_t>(kit::RL_BLOCK_AT + i), static_cast<uint8_t>(r.after[i]));
+      for (uint16_t i = 0; i < 16; ++i)
+        ds_wr8(static_cast<uint16_t>(kit::RL_BLOCK_AT + i), static_cast<uint8_t>(r.after[i]));
     };
     const uint16_t sp = dg_sp;
     EXPECT_EQ(realism_dialog_in_flight(), r.result) << r.what;
@@ -508,6 +516,33 @@ TEST_F(RealismRunTest, ScriptedPointerEndToEnd) {
     only_inside(m, r);
     EXPECT_EQ("", m.diff(front)) << option;
   }
+}
+
+TEST_F(RealismDialogTest, CallbacksAreRegisteredAtTheirAddresses) {
+  struct Row {
+    uint32_t at;
+    codeptr_fn fn;
+  } rows[] = {
+      {kit::RL_CB_PRESET, codeptr_thunk<realism_preset>},
+      {kit::RL_CB_TOGGLE, codeptr_thunk<realism_toggle>},
+      {kit::RL_CB_CYCLE_FM, codeptr_thunk<realism_cycle_fm>},
+      {kit::RL_CB_CYCLE_COMBAT, codeptr_thunk<realism_cycle_combat>},
+      {kit::RL_CB_ACCEPT, codeptr_thunk<realism_accept>},
+      {kit::RL_CB_RESTORE, codeptr_thunk<realism_restore>},
+      {kit::RL_CB_FRAME, codeptr_thunk<realism_cb_frame>},
+      {kit::RL_CB_TITLE, codeptr_thunk<realism_title>},
+      {kit::RL_CB_PANEL, codeptr_thunk<realism_cb_panel>},
+      {kit::RL_CB_A, codeptr_thunk<realism_cb_a>},
+      {kit::RL_CB_B, codeptr_thunk<realism_cb_b>},
+      {kit::RL_CB_C, codeptr_thunk<realism_cb_c>},
+      {kit::RL_CB_BAR, codeptr_thunk<realism_bar>},
+      {kit::RL_CB_D, codeptr_thunk<realism_cb_d>},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(codeptr_lookup_near(static_cast<uint16_t>(r.at >> 16), static_cast<uint16_t>(r.at)), r.fn)
+        << std::hex << r.at;
+  make_current(kit::rl_button_of(4), RELEASED);
+  EXPECT_EQ(realism_preset_cb(4), 0x10);
 }
 
 TEST_F(RealismDialogTest, DlgInitLoadsTheItemsFromTheirBoxFile) {

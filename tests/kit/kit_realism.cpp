@@ -66,7 +66,8 @@ std::vector<DlgItemSpec> realism_layout() {
 
 void plant_realism_items(const std::vector<DlgItemSpec>& items) {
   const far_ptr block = dlg_items(items);
-  for (uint32_t k = 0; k < items.size() * DLG_ITEM_BYTES; ++k) lin_wr8(far_lin(RL_ITEMS_AT) + k, lin_rd8(far_lin(block) + k));
+  for (uint32_t k = 0; k < items.size() * DLG_ITEM_BYTES; ++k)
+    lin_wr8(far_lin(RL_ITEMS_AT) + k, lin_rd8(far_lin(block) + k));
   mem_far_delete(block);
 }
 
