@@ -39,6 +39,7 @@
 #include "flight/screenshot.h"
 #include "flight/sim_runtime.h"
 #include "flight/sim_step.h"
+#include "flight/vcr_ui.h"
 #include "flight/sliders.h"
 #include "flight/str_pool.h"
 #include "flight/tape_files.h"
