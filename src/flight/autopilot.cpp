@@ -5,7 +5,6 @@
 
 #include "core/mem.h"
 #include "flight/kv_seam.h"
-#include "flight/str_pool.h"
 #include "sim/fields.h"
 #include "sim/flight_tasks.h"
 #include "sim/object_rec.h"
@@ -114,10 +113,10 @@ void autopilot_msg(int16_t reason, int16_t engaged) {
   StackMark mark;
   const uint16_t buf = stk_alloc(AP_MSG_BYTES);
   ds_wr8(buf, 0);
-  uint16_t len = ap_append(buf, 0, AP_MSG_BYTES, str(AP_STR_GROUP, static_cast<int16_t>(AP_STR_DISENGAGED + reason)));
+  uint16_t len = ap_append(buf, 0, AP_MSG_BYTES, kv_seam().str(AP_STR_GROUP, static_cast<int16_t>(AP_STR_DISENGAGED + reason)));
   if (reason != AP_DUEL) {
     len = ap_append(buf, len, AP_MSG_BYTES, ds_text(KV_AP_TEXT_SEPARATOR));
-    ap_append(buf, len, AP_MSG_BYTES, str(AP_STR_GROUP, engaged ? AP_STR_DISENGAGED : AP_STR_REFUSED));
+    ap_append(buf, len, AP_MSG_BYTES, kv_seam().str(AP_STR_GROUP, engaged ? AP_STR_DISENGAGED : AP_STR_REFUSED));
   }
   ap_show(ds_text(buf));
 }
@@ -154,7 +153,7 @@ void waypoint_text(int16_t n) {
 
 void autopilot_announce() {
   if (kv_seam().map_target() != 0) {
-    ap_show(str(AP_STR_GROUP, AP_STR_TO_MAP));
+    ap_show(kv_seam().str(AP_STR_GROUP, AP_STR_TO_MAP));
     return;
   }
   waypoint_text(2);

@@ -8,7 +8,6 @@
 #include "core/mem.h"
 #include "flight/autopilot.h"
 #include "flight/kv_seam.h"
-#include "flight/str_pool.h"
 #include "sim/fields.h"
 #include "sim/object_rec.h"
 #include "world/fixed_math.h"
@@ -302,7 +301,7 @@ void autopilot_jump() {
     autopilot_msg(reason, 1);
   } else if (ds_rd8(KV_SKIP_TO_MAP) != 0) {
     k.map_set_target(0);
-    k.msg_show(str(AP_STR_GROUP, AP_STR_ARRIVED), 1, 0);
+    k.msg_show(kv_seam().str(AP_STR_GROUP, AP_STR_ARRIVED), 1, 0);
   } else {
     waypoint_text(0);
     k.wp_cursor_advance(apj_cursor(my_flight), 1);
