@@ -49,7 +49,7 @@ int32_t Y(uint16_t obj) { return static_cast<int32_t>(ds_rd32(static_cast<uint16
 // the simulation's answers set to a quiet flight: no map target, unlimited
 // range, nothing in trouble, a waypoint far north, follow-the-waypoints
 // tasks, formation slots 500 behind.
-struct Ap : ::testing::Test {
+struct Autopilot : ::testing::Test {
   kit::SynthFlight f{kit::FlightSpec{.heap_at = kit::SYNTH_BUSY_HEAP_AT}};
   kit::GoalWorld w{f, kit::GoalRoom{.flights = 12, .places = 2, .planes = 64, .ships = 8, .members = 64}};
   kit::SeamRecorder rec;
@@ -61,7 +61,7 @@ struct Ap : ::testing::Test {
   std::vector<std::string> shown;
   std::map<int, std::string> texts;
 
-  Ap() {
+  Autopilot() {
     ds_wr8(0x477C, 2);
     ds_wr8(0x42CE, 0);
     ds_wr16(0x3F22, 70);
@@ -105,7 +105,7 @@ struct Ap : ::testing::Test {
 
 // ---- autopilot_check -------------------------------------------------------------
 
-TEST_F(Ap, CheckReasonsFirstMatchWins) {
+TEST_F(Autopilot, CheckReasonsFirstMatchWins) {
   struct Case {
     const char* what;
     uint8_t type;
@@ -148,14 +148,14 @@ TEST_F(Ap, CheckReasonsFirstMatchWins) {
   }
 }
 
-TEST_F(Ap, MessagesJoinReasonSeparatorAndSuffix) {
+TEST_F(Autopilot, MessagesJoinReasonSeparatorAndSuffix) {
   autopilot_msg(1, 1);
   autopilot_msg(4, 1);
   autopilot_msg(5, 0);
   EXPECT_EQ(shown, (std::vector<std::string>{"T1.41", "T1.44:T1.40", "T1.45:T1.39"}));
 }
 
-TEST_F(Ap, AnnounceShowsTheThirdFieldOrTheMapText) {
+TEST_F(Autopilot, AnnounceShowsTheThirdFieldOrTheMapText) {
   player();
   const std::vector<uint8_t> msg = {'a', '|', 'b', '|', 'c', 'c', '|', 'd', 0};
   rec.result("waypoint_message", make_far(cur_dgroup, f.plant(msg)));
@@ -193,7 +193,7 @@ bool ref_crossing(double cx, double cy, double r, double ax, double ay, double b
   return false;
 }
 
-TEST_F(Ap, SegmentCircleMatchesADoubleModel) {
+TEST_F(Autopilot, SegmentCircleMatchesADoubleModel) {
   struct Case {
     int32_t ax, ay, bx, by, cx, cy, r;
   };
@@ -225,7 +225,7 @@ TEST_F(Ap, SegmentCircleMatchesADoubleModel) {
   }
 }
 
-TEST_F(Ap, BisectRadiusStopsWithinFourOrAfterThirteenMidpoints) {
+TEST_F(Autopilot, BisectRadiusStopsWithinFourOrAfterThirteenMidpoints) {
   const uint16_t ctr = lvec(f, 0, 0, 0), a = lvec(f, 0, 0, 0), b = lvec(f, 0, 100000, 0), out = lvec(f, 0, 0, 0);
   bisect_radius(out, ctr, 37500, a, b);  // exactly a midpoint's distance: the first midpoint on 50000, ...
   EXPECT_NEAR(static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(out + 4))), 37500, 4);
@@ -240,7 +240,7 @@ TEST_F(Ap, BisectRadiusStopsWithinFourOrAfterThirteenMidpoints) {
 
 // ---- engage_scan ----------------------------------------------------------------------------
 
-TEST_F(Ap, EngageScanStopsFlightsAndSparesUnstoppables) {
+TEST_F(Autopilot, EngageScanStopsFlightsAndSparesUnstoppables) {
   struct Case {
     uint8_t first28, second28;
     bool first_stopped, second_stopped;
@@ -274,7 +274,7 @@ TEST_F(Ap, EngageScanStopsFlightsAndSparesUnstoppables) {
 
 // ---- burn_fuel -------------------------------------------------------------------------------
 
-TEST_F(Ap, BurnFuelTakesTheSecondTankFirstAndNeverBelowZero) {
+TEST_F(Autopilot, BurnFuelTakesTheSecondTankFirstAndNeverBelowZero) {
   player();
   const uint16_t other = plane(mine, 0, 0, 0);
   const uint16_t model = f.plant(std::vector<uint8_t>(16, 0));
@@ -312,7 +312,7 @@ TEST_F(Ap, BurnFuelTakesTheSecondTankFirstAndNeverBelowZero) {
 
 // ---- Movers -------------------------------------------------------------------------------------
 
-TEST_F(Ap, JumpAirFlightByTask) {
+TEST_F(Autopilot, JumpAirFlightByTask) {
   player();
   const uint16_t wing = plane(mine, 0, 900, -900);
   lists();
@@ -354,7 +354,7 @@ TEST_F(Ap, JumpAirFlightByTask) {
   EXPECT_TRUE(rec.of("flight_next_task").empty());
 }
 
-TEST_F(Ap, FinishPositionsLevelsPlanesThatMovedMoreThan500) {
+TEST_F(Autopilot, FinishPositionsLevelsPlanesThatMovedMoreThan500) {
   player();
   const uint16_t still = plane(mine, 0, 100, 0);
   lists();
@@ -372,9 +372,39 @@ TEST_F(Ap, FinishPositionsLevelsPlanesThatMovedMoreThan500) {
   EXPECT_EQ(rec.of("skip_hook").size(), 1u);
 }
 
+TEST_F(Autopilot, LimitTimeKeepsTheShortestStep) {
+  const uint16_t frames = f.plant({0, 0}), dist = f.plant({0, 0, 0, 0});
+  auto fr = [&] { return static_cast<int16_t>(ds_rd16(frames)); };
+  auto di = [&] { return static_cast<int32_t>(ds_rd32(dist)); };
+  EXPECT_EQ(limit_time(frames, dist, 5000000, 100), 1);  // saturated, nothing set yet
+  EXPECT_EQ(fr(), 0x7FFF);
+  EXPECT_EQ(di(), 100 * 0x7FFF);
+  EXPECT_EQ(limit_time(frames, dist, 25000, 100), 1);
+  EXPECT_EQ(fr(), 250);
+  EXPECT_EQ(di(), 25000);
+  EXPECT_EQ(limit_time(frames, dist, 5000000, 100), 0);  // saturated once set: ignored
+  EXPECT_EQ(limit_time(frames, dist, 30000, 100), 0);
+  EXPECT_EQ(limit_time(frames, dist, 24999, 100), 1);
+  EXPECT_EQ(fr(), 249);
+}
+
+TEST_F(Autopilot, TheStepsLowerBounds) {
+  player();
+  lists();
+  rec.result("map_target", lvec(f, 0, 20300, 5000));  // 300 past the radius: 800 of distance
+  autopilot_jump();
+  EXPECT_EQ(rec.of("sky_advance").front(), "sky_advance 8");
+  rec.clear();
+  shown.clear();
+  rec.result("map_target", lvec(f, 0, 500000, 5000));
+  rec.result("range_left", 45000);  // 5000 above the reserve: 10000 of distance
+  autopilot_jump();
+  EXPECT_EQ(rec.of("sky_advance").front(), "sky_advance 100");
+}
+
 // ---- Whole skips ------------------------------------------------------------------------------
 
-TEST_F(Ap, DestinationInsideTheRadiusRunsNoStepYetRegroupsAndArrives) {
+TEST_F(Autopilot, DestinationInsideTheRadiusRunsNoStepYetRegroupsAndArrives) {
   player(0, 390000);
   const uint16_t wing = plane(mine, 0, 30000, 380000);
   lists();
@@ -390,7 +420,7 @@ TEST_F(Ap, DestinationInsideTheRadiusRunsNoStepYetRegroupsAndArrives) {
   EXPECT_EQ(ds_rd8(0x3F04), 0);
 }
 
-TEST_F(Ap, SkipToTheMapTargetMovesFlightsAndClearsTheTarget) {
+TEST_F(Autopilot, SkipToTheMapTargetMovesFlightsAndClearsTheTarget) {
   player();
   const uint16_t wing = plane(mine, 0, 0, -500);
   const uint16_t foe = plane(theirs, 1, 500000, 0);
@@ -411,7 +441,7 @@ TEST_F(Ap, SkipToTheMapTargetMovesFlightsAndClearsTheTarget) {
   EXPECT_EQ(ds_rd8(static_cast<uint16_t>(me + OBJ_FLAGS28)), 0);
 }
 
-TEST_F(Ap, AnEnemyOnThePathInterruptsWithReason5) {
+TEST_F(Autopilot, AnEnemyOnThePathInterruptsWithReason5) {
   player();
   const uint16_t foe = plane(theirs, 1, 0, 200000);
   lists();
@@ -426,14 +456,29 @@ TEST_F(Ap, AnEnemyOnThePathInterruptsWithReason5) {
   EXPECT_TRUE(rec.of("wp_cursor_advance").empty());
 }
 
-TEST_F(Ap, ShipsOfThePlayersClusterAreNeverTheContact) {
+TEST_F(Autopilot, AContactWithin40000OfTheDestinationStillArrives) {
+  player();
+  plane(theirs, 1, 0, 145000);
+  lists();
+  kit::answer_by_args(rec, "flight_next_task", [this](const std::vector<int64_t>& a) -> int64_t {
+    return a[0] == me ? 3 : 7;
+  });
+  const uint16_t target = lvec(f, 0, 150000, 5000);
+  rec.result("map_target", target);
+  autopilot_jump();
+  EXPECT_LT(Y(me), 150000 - 20000);  // stopped short of the arrival radius
+  EXPECT_EQ(shown, (std::vector<std::string>{"T1.50"}));
+  EXPECT_EQ(rec.of("map_set_target").size(), 1u);
+}
+
+TEST_F(Autopilot, ShipsOfThePlayersClusterAreNeverTheContact) {
   player();
   const uint16_t group = w.flight({.kind = 1, .side = 1});
   // Beside the path (never within the engage distance of it) but within
   // the approach radius: the first within 35000 of the player, the second
   // only within 35000 of the first.
-  const uint16_t near_ship = w.ship(group, {.side = 1, .x = 25000, .y = 5000});
-  const uint16_t chained = w.ship(group, {.side = 1, .x = 25000, .y = 38000});
+  const uint16_t near_ship = w.ship(group, {.side = 1, .x = 23500, .y = 5000});
+  const uint16_t chained = w.ship(group, {.side = 1, .x = 23500, .y = 38000});
   ds_wr16(static_cast<uint16_t>(group + FLT_LEAD), near_ship);
   lists();
   rec.result("wp_cursor_pos", 0);  // the ships stay; the player's waypoint is the map target
@@ -441,6 +486,11 @@ TEST_F(Ap, ShipsOfThePlayersClusterAreNeverTheContact) {
   rec.result("map_target", target);
   const uint16_t hit = lvec(f, 0, 0, 0);
   EXPECT_EQ(approach_hit(hit, me, target, 26000, 1), near_ship);  // unmarked, it would be the contact
+  mark_cluster(static_cast<uint16_t>(me + OBJ_POS), ds_rd16(0x4759), 2, 41, 35000);
+  for (uint16_t s : {near_ship, chained}) {
+    EXPECT_EQ(ds_rd8(static_cast<uint16_t>(s + OBJ_FLAGS31)), AP31_CLUSTER);  // the work mark is gone
+    ds_wr8(static_cast<uint16_t>(s + OBJ_FLAGS31), 0);
+  }
   autopilot_jump();
   EXPECT_EQ(shown, (std::vector<std::string>{"T1.50"}));
   EXPECT_EQ(ds_rd8(static_cast<uint16_t>(chained + OBJ_FLAGS31)) & AP31_CLUSTER, 0);  // cleared after
@@ -448,7 +498,7 @@ TEST_F(Ap, ShipsOfThePlayersClusterAreNeverTheContact) {
 
 // A flight whose task does not move it would repeat the same pass for
 // ever: the skip ends there as interrupted.
-TEST_F(Ap, APassThatMovesNothingEndsTheSkip) {
+TEST_F(Autopilot, APassThatMovesNothingEndsTheSkip) {
   player();
   lists();
   rec.result("flight_next_task", 7);
@@ -458,7 +508,7 @@ TEST_F(Ap, APassThatMovesNothingEndsTheSkip) {
   EXPECT_EQ(ds_rd16(0x3F02), 0);
 }
 
-TEST_F(Ap, MorePlanesThanTheOldBufferHeldAreSettledRight) {
+TEST_F(Autopilot, MorePlanesThanTheOldBufferHeldAreSettledRight) {
   player();
   std::vector<uint16_t> parked;
   const uint16_t held = w.flight({.side = 0, .flags59 = 0x02});
@@ -473,7 +523,7 @@ TEST_F(Ap, MorePlanesThanTheOldBufferHeldAreSettledRight) {
   EXPECT_EQ(ds_rd16(static_cast<uint16_t>(me + OBJ_PITCH)), 0);
 }
 
-TEST_F(Ap, EscortIsPlacedBesideThePlayersFlight) {
+TEST_F(Autopilot, EscortIsPlacedBesideThePlayersFlight) {
   player();
   const uint16_t escorts = w.flight({.task = 6, .side = 0});
   kit::GoalWorld::targets(escorts, 0, {mine});
