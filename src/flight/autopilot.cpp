@@ -52,19 +52,19 @@ void ap_show(far_ptr text) { kv_seam().msg_show(text, 1, 0); }
 // ---- Helpers shared by the autopilot's files ---------------------------------------
 namespace autopilot_detail {
 
-int16_t members(uint16_t flight) { return flight == 0 ? int16_t{0} : rd(flight, FLT_MEMBER_COUNT); }
-uint16_t member(uint16_t flight, int16_t i) { return rdu(rdu(flight, FLT_MEMBERS), 2u * static_cast<uint16_t>(i)); }
-uint16_t leader_of(uint16_t flight) { return flight == 0 ? uint16_t{0} : first_alive_of(flight); }
-bool bit(uint16_t obj, uint16_t byte, uint8_t mask) { return (ds_rd8(at(obj, byte)) & mask) != 0; }
-void set_bit(uint16_t obj, uint16_t byte, uint8_t mask, bool on) {
+int16_t ap_members(uint16_t flight) { return flight == 0 ? int16_t{0} : rd(flight, FLT_MEMBER_COUNT); }
+uint16_t ap_member(uint16_t flight, int16_t i) { return rdu(rdu(flight, FLT_MEMBERS), 2u * static_cast<uint16_t>(i)); }
+uint16_t ap_leader_of(uint16_t flight) { return flight == 0 ? uint16_t{0} : first_alive_of(flight); }
+bool ap_bit(uint16_t obj, uint16_t byte, uint8_t mask) { return (ds_rd8(at(obj, byte)) & mask) != 0; }
+void ap_set_bit(uint16_t obj, uint16_t byte, uint8_t mask, bool on) {
   const uint8_t v = ds_rd8(at(obj, byte));
   ds_wr8(at(obj, byte), static_cast<uint8_t>(on ? (v | mask) : (v & ~mask)));
 }
-bool obj_stopped(uint16_t obj) {
+bool ap_obj_stopped(uint16_t obj) {
   const uint16_t fl = rdu(obj, OBJ_FLIGHT);
-  return bit(obj, OBJ_FLAGS28, AP28_STOPPED) || (fl != 0 && bit(fl, FLT_FLAGS58, APF58_STOPPED));
+  return ap_bit(obj, OBJ_FLAGS28, AP28_STOPPED) || (fl != 0 && ap_bit(fl, FLT_FLAGS58, APF58_STOPPED));
 }
-void level(uint16_t obj, uint16_t heading) {
+void ap_level(uint16_t obj, uint16_t heading) {
   wr(obj, OBJ_PITCH, 0);
   wr(obj, OBJ_ROLL, 0);
   wr(obj, OBJ_HEADING, heading);
@@ -72,7 +72,7 @@ void level(uint16_t obj, uint16_t heading) {
   const uint16_t block = rdu(obj, OBJ_ORIENT);
   if (block != 0) ds_wr8(at(block, 38), 0);
 }
-void copy_lvec(uint16_t dst, uint16_t src) {
+void ap_copy_lvec(uint16_t dst, uint16_t src) {
   for (uint16_t i = 0; i < 12; i += 4) ds_wr32(at(dst, i), ds_rd32(at(src, i)));
 }
 
@@ -162,7 +162,7 @@ void autopilot_announce() {
 // ---- Escort danger ---------------------------------------------------------------------
 
 int16_t charge_in_danger(uint16_t plane) {
-  if (kv_seam().plane_gone(plane) != 0 || bit(plane, OBJ_FLAGS29, AP29_DONE)) return 0;
+  if (kv_seam().plane_gone(plane) != 0 || ap_bit(plane, OBJ_FLAGS29, AP29_DONE)) return 0;
   if (kv_seam().near_targets(plane, AP_CHARGE_TARGETS) != 0) return 1;
   StackMark mark;
   const auto n = static_cast<uint16_t>(rd(KV_PLANE_COUNT));
@@ -178,9 +178,9 @@ int16_t charge_in_danger(uint16_t plane) {
 void mark_charges() {
   const uint16_t fl = ap_player_flight();
   const uint16_t charges = fl == 0 ? uint16_t{0} : rdu(fl, FLT_COVER);
-  for (int16_t i = 0; i < members(charges); ++i) {
-    const uint16_t c = member(charges, i);
-    if (charge_in_danger(c)) set_bit(c, OBJ_FLAGS31, AP31_CHARGE, true);
+  for (int16_t i = 0; i < ap_members(charges); ++i) {
+    const uint16_t c = ap_member(charges, i);
+    if (charge_in_danger(c)) ap_set_bit(c, OBJ_FLAGS31, AP31_CHARGE, true);
   }
 }
 
@@ -190,21 +190,21 @@ int16_t friends_in_danger() {
   mark_charges();
   const uint16_t charges = rdu(fl, FLT_COVER);
   bool any = false;
-  for (int16_t i = 0; i < members(charges); ++i) {
-    const uint16_t c = member(charges, i);
-    if (bit(c, OBJ_FLAGS31, AP31_CHARGE)) any = true;
-    set_bit(c, OBJ_FLAGS31, AP31_CHARGE, false);
+  for (int16_t i = 0; i < ap_members(charges); ++i) {
+    const uint16_t c = ap_member(charges, i);
+    if (ap_bit(c, OBJ_FLAGS31, AP31_CHARGE)) any = true;
+    ap_set_bit(c, OBJ_FLAGS31, AP31_CHARGE, false);
   }
   int16_t answer = 0;
   if (any) {
     StackMark mark;
     const uint16_t dist = stk_alloc(4);
-    nearest(dist, at(ap_player(), OBJ_POS), rdu(charges, FLT_MEMBERS), members(charges));
+    nearest(dist, at(ap_player(), OBJ_POS), rdu(charges, FLT_MEMBERS), ap_members(charges));
     answer = rd32(dist) <= AP_ESCORT_NEAR ? int16_t{1} : int16_t{0};
   }
   const int16_t n = rd(KV_PLANE_COUNT);
   for (int16_t i = 0; i < n; ++i)
-    set_bit(rdu(ds_rd16(KV_PLANE_LIST), 2u * static_cast<uint16_t>(i)), OBJ_FLAGS31, AP31_CHARGE, false);
+    ap_set_bit(rdu(ds_rd16(KV_PLANE_LIST), 2u * static_cast<uint16_t>(i)), OBJ_FLAGS31, AP31_CHARGE, false);
   return answer;
 }
 
@@ -213,7 +213,7 @@ int16_t dest_is_target(uint16_t point) {
   const uint8_t t = ds_rd8(KV_AP_MISSION_TYPE);
   if (t == 6) {
     const uint16_t fl = ap_player_flight();
-    obj = fl == 0 ? uint16_t{0} : leader_of(rdu(fl, FLT_COVER));
+    obj = fl == 0 ? uint16_t{0} : ap_leader_of(rdu(fl, FLT_COVER));
     if (obj == 0) {
       kv_seam().module_flags(1);
       return 0;
@@ -225,10 +225,10 @@ int16_t dest_is_target(uint16_t point) {
   }
   StackMark mark;
   const uint16_t saved = stk_alloc(12);
-  copy_lvec(saved, at(obj, OBJ_POS));
-  copy_lvec(at(obj, OBJ_POS), point);
+  ap_copy_lvec(saved, at(obj, OBJ_POS));
+  ap_copy_lvec(at(obj, OBJ_POS), point);
   wr32(obj, OBJ_ALT, 0);
   const int16_t near = kv_seam().near_targets(obj, AP_TARGET_TEST);
-  copy_lvec(at(obj, OBJ_POS), saved);
+  ap_copy_lvec(at(obj, OBJ_POS), saved);
   return near != 0 ? int16_t{1} : int16_t{0};
 }

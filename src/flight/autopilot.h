@@ -137,12 +137,12 @@ void finish_positions(uint16_t buffer);
 
 // ---- Shared helpers of the autopilot's files ---------------------------------------------
 namespace autopilot_detail {
-uint16_t leader_of(uint16_t flight);  // the first member that is not down, 0 none
-uint16_t member(uint16_t flight, int16_t i);
-int16_t members(uint16_t flight);
-bool bit(uint16_t obj, uint16_t byte, uint8_t mask);
-void set_bit(uint16_t obj, uint16_t byte, uint8_t mask, bool on);
-bool obj_stopped(uint16_t obj);
-void level(uint16_t obj, uint16_t heading);
-void copy_lvec(uint16_t dst, uint16_t src);
+uint16_t ap_leader_of(uint16_t flight);  // the first member that is not down, 0 none
+uint16_t ap_member(uint16_t flight, int16_t i);
+int16_t ap_members(uint16_t flight);
+bool ap_bit(uint16_t obj, uint16_t byte, uint8_t mask);
+void ap_set_bit(uint16_t obj, uint16_t byte, uint8_t mask, bool on);
+bool ap_obj_stopped(uint16_t obj);
+void ap_level(uint16_t obj, uint16_t heading);
+void ap_copy_lvec(uint16_t dst, uint16_t src);
 }  // namespace autopilot_detail

@@ -45,7 +45,7 @@ uint8_t apg_side(uint16_t obj) { return ds_rd8(at(obj, OBJ_SIDE)); }
 int32_t advance_point(uint16_t out, uint16_t a, uint16_t b, int32_t d) {
   const int32_t len = apg_dist(a, b);
   if (d >= len || len <= 0) {
-    copy_lvec(out, b);
+    ap_copy_lvec(out, b);
     return 0;
   }
   for (uint16_t i = 0; i < 12; i += 4) {
@@ -60,13 +60,13 @@ uint16_t bisect_radius(uint16_t out, uint16_t centre, int32_t radius, uint16_t a
   StackMark mark;
   const uint16_t inner = stk_alloc(12), outer = stk_alloc(12);
   const bool a_inner = apg_dist(a, centre) <= apg_dist(b, centre);
-  copy_lvec(inner, a_inner ? a : b);
-  copy_lvec(outer, a_inner ? b : a);
+  ap_copy_lvec(inner, a_inner ? a : b);
+  ap_copy_lvec(outer, a_inner ? b : a);
   for (int n = 0; n < APG_BISECT_MIDPOINTS; ++n) {
-    copy_lvec(out, lmid(inner, outer));
+    ap_copy_lvec(out, lmid(inner, outer));
     const int32_t d = apg_dist(out, centre);
     if (std::abs(d - radius) <= APG_BISECT_TOLERANCE) break;
-    copy_lvec(d > radius ? outer : inner, out);
+    ap_copy_lvec(d > radius ? outer : inner, out);
   }
   return out;
 }
@@ -95,7 +95,7 @@ uint16_t segment_circle(uint16_t out, uint16_t centre, int32_t radius, uint16_t 
     return bisect_radius(out, centre, radius, a, foot);
   }
   if (da < radius && db < radius) {
-    copy_lvec(out, da > db ? a : b);
+    ap_copy_lvec(out, da > db ? a : b);
     return out;
   }
   return bisect_radius(out, centre, radius, a, b);
@@ -111,9 +111,9 @@ uint16_t approach_hit(uint16_t out, uint16_t plane, uint16_t end, int32_t radius
   int32_t best = 0;
   for (int16_t i = 0; i < n; ++i) {
     const uint16_t obj = apg_obj(i);
-    if (bit(obj, OBJ_FLAGS31, AP31_CLUSTER)) continue;
+    if (ap_bit(obj, OBJ_FLAGS31, AP31_CLUSTER)) continue;
     const uint16_t fl = rdu(obj, OBJ_FLIGHT);
-    const bool held = fl != 0 && bit(fl, FLT_FLAGS59, FLT59_HELD);
+    const bool held = fl != 0 && ap_bit(fl, FLT_FLAGS59, FLT59_HELD);
     int32_t r = radius;
     if (apg_side(obj) != apg_side(plane)) {
       if (kv_seam().plane_gone(obj) != 0) continue;
@@ -133,21 +133,21 @@ uint16_t approach_hit(uint16_t out, uint16_t plane, uint16_t end, int32_t radius
     if (found == 0 || d < best) {
       found = obj;
       best = d;
-      if (end != 0 && out != 0) copy_lvec(out, point);
+      if (end != 0 && out != 0) ap_copy_lvec(out, point);
     }
   }
   return found;
 }
 
 void stop_flight(uint16_t plane) {
-  set_bit(plane, OBJ_FLAGS28, AP28_STOPPED, true);
+  ap_set_bit(plane, OBJ_FLAGS28, AP28_STOPPED, true);
   const uint16_t fl = rdu(plane, OBJ_FLIGHT);
   if (fl == 0) return;
-  set_bit(fl, FLT_FLAGS58, APF58_STOPPED, true);
+  ap_set_bit(fl, FLT_FLAGS58, APF58_STOPPED, true);
   const int16_t n = std::min<int16_t>(rd(fl, FLT_RELATED_COUNT), APG_RELATED_ROOM);
   for (int16_t i = 0; i < n; ++i) {
     const uint16_t r = rdu(fl, FLT_RELATED + 2u * static_cast<uint16_t>(i));
-    if (r != 0) set_bit(r, FLT_FLAGS58, APF58_STOPPED, true);
+    if (r != 0) ap_set_bit(r, FLT_FLAGS58, APF58_STOPPED, true);
   }
 }
 
@@ -158,16 +158,16 @@ int32_t engage_scan(int32_t d) {
     const uint16_t x = apg_obj(i);
     for (int16_t j = static_cast<int16_t>(i + 1); j < n; ++j) {
       const uint16_t y = apg_obj(j);
-      if (apg_side(x) == apg_side(y) || (obj_stopped(x) && obj_stopped(y))) continue;
+      if (apg_side(x) == apg_side(y) || (ap_obj_stopped(x) && ap_obj_stopped(y))) continue;
       const int32_t r = apg_dist(at(x, OBJ_POS), at(y, OBJ_POS));
       if (r >= d) {
         result = std::min(result, r);
-      } else if (bit(x, OBJ_FLAGS28, AP28_UNSTOPPABLE)) {
+      } else if (ap_bit(x, OBJ_FLAGS28, AP28_UNSTOPPABLE)) {
         result = std::min(result, r);
-        if (!bit(y, OBJ_FLAGS28, AP28_UNSTOPPABLE)) stop_flight(y);
+        if (!ap_bit(y, OBJ_FLAGS28, AP28_UNSTOPPABLE)) stop_flight(y);
       } else {
         stop_flight(x);
-        if (bit(y, OBJ_FLAGS28, AP28_UNSTOPPABLE))
+        if (ap_bit(y, OBJ_FLAGS28, AP28_UNSTOPPABLE))
           result = std::min(result, r);
         else
           stop_flight(y);
@@ -199,24 +199,24 @@ void mark_cluster(uint16_t position, uint16_t list, int16_t count, int16_t bit_n
   const auto mask = static_cast<uint8_t>(1u << (bit_no % 8));
   auto obj = [&](int16_t i) { return rdu(list, 2u * static_cast<uint16_t>(i)); };
   for (int16_t i = 0; i < count; ++i)
-    if (apg_dist(at(obj(i), OBJ_POS), position) <= distance) set_bit(obj(i), byte, mask, true);
+    if (apg_dist(at(obj(i), OBJ_POS), position) <= distance) ap_set_bit(obj(i), byte, mask, true);
   // Chains: every unmarked object within the distance of a marked one,
   // until nothing changes; the work mark keeps the objects already spread.
   for (bool changed = true; changed;) {
     changed = false;
     for (int16_t i = 0; i < count; ++i) {
       const uint16_t m = obj(i);
-      if (!bit(m, byte, mask) || bit(m, OBJ_FLAGS31, AP31_WORK)) continue;
-      set_bit(m, OBJ_FLAGS31, AP31_WORK, true);
+      if (!ap_bit(m, byte, mask) || ap_bit(m, OBJ_FLAGS31, AP31_WORK)) continue;
+      ap_set_bit(m, OBJ_FLAGS31, AP31_WORK, true);
       for (int16_t j = 0; j < count; ++j) {
         const uint16_t o = obj(j);
-        if (bit(o, byte, mask) || apg_dist(at(o, OBJ_POS), at(m, OBJ_POS)) > distance) continue;
-        set_bit(o, byte, mask, true);
+        if (ap_bit(o, byte, mask) || apg_dist(at(o, OBJ_POS), at(m, OBJ_POS)) > distance) continue;
+        ap_set_bit(o, byte, mask, true);
         changed = true;
       }
     }
   }
-  for (int16_t i = 0; i < count; ++i) set_bit(obj(i), OBJ_FLAGS31, AP31_WORK, false);
+  for (int16_t i = 0; i < count; ++i) ap_set_bit(obj(i), OBJ_FLAGS31, AP31_WORK, false);
 }
 
 uint16_t kv_nearest_enemy_496a(uint16_t plane, uint16_t out) {
@@ -225,7 +225,7 @@ uint16_t kv_nearest_enemy_496a(uint16_t plane, uint16_t out) {
   int32_t best = AP_NONE_NEAR;
   for (int16_t i = 0; i < n; ++i) {
     const uint16_t obj = apg_obj(i);
-    if (apg_side(obj) == apg_side(plane) || bit(obj, OBJ_FLAGS31, AP31_CLUSTER) || kv_seam().plane_gone(obj) != 0)
+    if (apg_side(obj) == apg_side(plane) || ap_bit(obj, OBJ_FLAGS31, AP31_CLUSTER) || kv_seam().plane_gone(obj) != 0)
       continue;
     const int32_t d = apg_dist(at(plane, OBJ_POS), at(obj, OBJ_POS));
     if (d < best) {

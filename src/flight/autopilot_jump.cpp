@@ -43,22 +43,22 @@ uint16_t apj_player() { return ds_rd16(KV_PLAYER_PLANE); }
 uint16_t apj_player_flight() { return ds_rd16(KV_PLAYER_FLIGHT); }
 int32_t apj_dist(uint16_t a, uint16_t b) { return static_cast<int32_t>(ldist2(a, b)); }
 uint16_t apj_cursor(uint16_t flight) { return at(flight, FLT_WP_INDEX); }
-bool apj_flight_stopped(uint16_t flight) { return bit(flight, FLT_FLAGS58, APF58_STOPPED); }
+bool apj_flight_stopped(uint16_t flight) { return ap_bit(flight, FLT_FLAGS58, APF58_STOPPED); }
 
 // Puts each member but the leader on its formation point: stragglers fly
 // there, the others are set down there level with the leader's heading.
 void apj_place_members(uint16_t flight, uint16_t lead) {
   StackMark mark;
   const uint16_t point = stk_alloc(12);
-  for (int16_t i = 0; i < members(flight); ++i) {
-    const uint16_t m = member(flight, i);
+  for (int16_t i = 0; i < ap_members(flight); ++i) {
+    const uint16_t m = ap_member(flight, i);
     if (m == lead || kv_seam().plane_gone(m) != 0) continue;
     kv_seam().formation_point(point, lead, kv_seam().my_formation_offset(m));
-    if (bit(m, OBJ_FLAGS29, AP29_STRAGGLER)) {
+    if (ap_bit(m, OBJ_FLAGS29, AP29_STRAGGLER)) {
       fly_toward(m, point, at(lead, OBJ_ANGLES));
     } else {
       place_object(m, point);
-      level(m, rdu(lead, OBJ_HEADING));
+      ap_level(m, rdu(lead, OBJ_HEADING));
     }
   }
 }
@@ -83,8 +83,8 @@ void apj_offset(uint16_t at_, const int16_t (&v)[3]) {
 }  // namespace
 
 void jump_air_flight(uint16_t flight) {
-  const uint16_t f = leader_of(flight);
-  if (f == 0 || bit(f, OBJ_FLAGS28, AP28_STOPPED) || apj_flight_stopped(flight) || bit(f, OBJ_FLAGS31, AP31_CHARGE))
+  const uint16_t f = ap_leader_of(flight);
+  if (f == 0 || ap_bit(f, OBJ_FLAGS28, AP28_STOPPED) || apj_flight_stopped(flight) || ap_bit(f, OBJ_FLAGS31, AP31_CHARGE))
     return;
   int16_t task;
   if (flight == apj_player_flight()) {
@@ -122,7 +122,7 @@ void jump_air_flight(uint16_t flight) {
       follow_leader(f, flight, rdu(flight, FLT_ESCORTED), APJ_FOLLOW_ESCORTED);
       break;
     case APJ_PARK:
-      for (int16_t i = 0; i < members(flight); ++i) kv_seam().park_on_carrier(member(flight, i), i);
+      for (int16_t i = 0; i < ap_members(flight); ++i) kv_seam().park_on_carrier(ap_member(flight, i), i);
       kv_seam().waypoint_advance(f);
       return;
     default:
@@ -142,16 +142,16 @@ void jump_ship_group(uint16_t flight) {
   StackMark mark;
   const uint16_t offset = stk_alloc(12);
   const uint16_t block = rdu(lead, OBJ_ORIENT);
-  for (int16_t i = 0; i < members(flight); ++i) {
-    const uint16_t s = member(flight, i);
+  for (int16_t i = 0; i < ap_members(flight); ++i) {
+    const uint16_t s = ap_member(flight, i);
     if (s == lead || kv_seam().plane_gone(s) != 0) continue;
     if (block != 0)
       lrotate(at(s, SHIP_FORM_X), obj_matrix(block), offset);
     else
-      copy_lvec(offset, at(s, SHIP_FORM_X));
+      ap_copy_lvec(offset, at(s, SHIP_FORM_X));
     for (uint16_t c = 0; c < 12; c += 4) wr32(offset, c, rd32(offset, c) + rd32(lead, OBJ_POS + c));
     place_object(s, offset);
-    level(s, rdu(lead, OBJ_HEADING));
+    ap_level(s, rdu(lead, OBJ_HEADING));
   }
 }
 
@@ -163,7 +163,7 @@ void jump_flights(int16_t phase, int16_t frames) {
   const int16_t n = rd(KV_FLIGHT_COUNT);
   for (int16_t i = 0; i < n; ++i) {
     const uint16_t fl = rdu(ds_rd16(KV_FLIGHT_ORDER), 2u * static_cast<uint16_t>(i));
-    if (fl == 0 || bit(fl, FLT_FLAGS59, FLT59_HELD) || apj_flight_stopped(fl)) continue;
+    if (fl == 0 || ap_bit(fl, FLT_FLAGS59, FLT59_HELD) || apj_flight_stopped(fl)) continue;
     const bool mine = ds_rd8(at(fl, FLT_SIDE)) == my_side;
     if ((phase == 1 && !mine) || (phase == 2 && mine)) continue;
     if (ds_rd8(at(fl, FLT_KIND)) == KIND_SHIP)
@@ -189,8 +189,8 @@ void autopilot_jump() {
   if (ds_rd8(at(my_flight, FLT_TASK)) == APJ_TASK_ESCORT && !to_map) {
     const uint16_t charges = rdu(my_flight, FLT_COVER);
     far_escort = true;
-    for (int16_t i = 0; i < members(charges); ++i)
-      if (apj_dist(at(me, OBJ_POS), at(member(charges, i), OBJ_POS)) <= APJ_ESCORT_FAR) far_escort = false;
+    for (int16_t i = 0; i < ap_members(charges); ++i)
+      if (apj_dist(at(me, OBJ_POS), at(ap_member(charges, i), OBJ_POS)) <= APJ_ESCORT_FAR) far_escort = false;
   }
 
   // 3. The charges in danger, the destination, the arrival radius and the
@@ -203,11 +203,11 @@ void autopilot_jump() {
   uint16_t d_at = destination();
   auto refresh = [&] {
     d_at = destination();
-    if (d_at != 0) copy_lvec(dest, d_at);
+    if (d_at != 0) ap_copy_lvec(dest, d_at);
   };
-  if (d_at != 0) copy_lvec(dest, d_at);
+  if (d_at != 0) ap_copy_lvec(dest, d_at);
   const int32_t arrive = d_at != 0 && dest_is_target(dest) ? APJ_ARRIVE_TARGET : APJ_ARRIVE;
-  const uint16_t lead = leader_of(my_flight);
+  const uint16_t lead = ap_leader_of(my_flight);
   const uint16_t v = lead != 0 ? lead : me;
   const uint16_t vp = at(v, OBJ_POS);
 
@@ -237,7 +237,7 @@ void autopilot_jump() {
     if (static_cast<int32_t>(ldist3(vp, dest)) > o)
       bisect_radius(e, vp, o, vp, dest);
     else
-      copy_lvec(e, dest);
+      ap_copy_lvec(e, dest);
     const uint16_t obj = approach_hit(hit, v, e, APJ_APPROACH, 1);
     if (obj != 0 && limit_time(frames_at, distance_at, apj_dist(vp, hit), s)) contact = obj;
     // A pass that does not move the reference plane would repeat for ever.
@@ -267,9 +267,9 @@ void autopilot_jump() {
 
   // 7. Marks cleared, positions settled.
   for (int16_t i = 0; i < rd(KV_PLANE_COUNT); ++i)
-    set_bit(rdu(ds_rd16(KV_PLANE_LIST), 2u * static_cast<uint16_t>(i)), OBJ_FLAGS31, AP31_CHARGE, false);
+    ap_set_bit(rdu(ds_rd16(KV_PLANE_LIST), 2u * static_cast<uint16_t>(i)), OBJ_FLAGS31, AP31_CHARGE, false);
   for (int16_t i = 0; i < rd(KV_SHIP_COUNT); ++i)
-    set_bit(rdu(ds_rd16(layout_var(G_ship_list)), 2u * static_cast<uint16_t>(i)), OBJ_FLAGS31, AP31_CLUSTER, false);
+    ap_set_bit(rdu(ds_rd16(layout_var(G_ship_list)), 2u * static_cast<uint16_t>(i)), OBJ_FLAGS31, AP31_CLUSTER, false);
   finish_positions(buffer);
   k.midair_grace_set(APJ_GRACE);
 
@@ -279,7 +279,7 @@ void autopilot_jump() {
     const uint16_t f = rdu(ds_rd16(KV_AP_FLIGHT_LIST2), 2u * static_cast<uint16_t>(i));
     if (f == 0 || ds_rd8(at(f, FLT_TASK)) != APJ_TASK_ESCORT) continue;
     const uint16_t g = rdu(f, FLT_COVER);
-    const uint16_t l = leader_of(f), m = g == 0 ? uint16_t{0} : leader_of(g);
+    const uint16_t l = ap_leader_of(f), m = g == 0 ? uint16_t{0} : ap_leader_of(g);
     if (l == 0 || m == 0 || apj_dist(at(l, OBJ_POS), at(m, OBJ_POS)) > APJ_ESCORT_PAIR) continue;
     if (g == my_flight) {
       apj_offset(offset, APJ_ESCORT_OFFSET);

@@ -56,8 +56,8 @@ void burn_fuel(uint16_t plane, int32_t distance) {
 
 void place_object(uint16_t obj, uint16_t point) {
   if (ds_rd8(at(obj, OBJ_KIND)) == KIND_PLANE) burn_fuel(obj, app_dist(at(obj, OBJ_POS), point));
-  copy_lvec(at(obj, OBJ_PREV_POS), at(obj, OBJ_POS));
-  copy_lvec(at(obj, OBJ_POS), point);
+  ap_copy_lvec(at(obj, OBJ_PREV_POS), at(obj, OBJ_POS));
+  ap_copy_lvec(at(obj, OBJ_POS), point);
 }
 
 void fly_toward(uint16_t plane, uint16_t point, uint16_t angles) {
@@ -72,11 +72,11 @@ void fly_toward(uint16_t plane, uint16_t point, uint16_t angles) {
     }
   }
   place_object(plane, point);
-  if (angles != 0) level(plane, rdu(angles, 4));
+  if (angles != 0) ap_level(plane, rdu(angles, 4));
 }
 
 void follow_leader(uint16_t plane, uint16_t flight, uint16_t covered, int32_t distance) {
-  const uint16_t lead = leader_of(covered);
+  const uint16_t lead = ap_leader_of(covered);
   if (lead == 0) return;
   StackMark mark;
   const uint16_t offset = stk_alloc(6), target = stk_alloc(12);
@@ -86,7 +86,7 @@ void follow_leader(uint16_t plane, uint16_t flight, uint16_t covered, int32_t di
   if (app_dist(at(plane, OBJ_POS), at(lead, OBJ_PREV_POS)) <= distance ||
       app_dist(at(plane, OBJ_POS), at(lead, OBJ_POS)) <= distance) {
     place_object(plane, target);
-    level(plane, rdu(plane, OBJ_HEADING));
+    ap_level(plane, rdu(plane, OBJ_HEADING));
   } else {
     fly_toward(plane, target, at(lead, OBJ_ANGLES));
   }
@@ -96,7 +96,7 @@ void ship_advance(uint16_t ship, uint16_t point, uint16_t heading) {
   const uint8_t slot = ds_rd8(at(APP_SHIP_SLOTS, ds_rd8(at(ship, OBJ_TYPE))));
   const uint16_t rec = rdu(ds_rd16(APP_SHIP_RECS), 2u * slot);
   const int32_t step = app_step(rd(rec, APP_SHIP_STEP));
-  level(ship, heading);
+  ap_level(ship, heading);
   if (app_dist(at(ship, OBJ_POS), point) > step) {
     StackMark mark;
     const uint16_t to = stk_alloc(12);
@@ -109,12 +109,12 @@ void ship_advance(uint16_t ship, uint16_t point, uint16_t heading) {
 }
 
 void regroup_members(uint16_t flight, int16_t near_only) {
-  const uint16_t lead = leader_of(flight);
+  const uint16_t lead = ap_leader_of(flight);
   if (lead == 0) return;
   StackMark mark;
   const uint16_t point = stk_alloc(12);
-  for (int16_t i = 0; i < members(flight); ++i) {
-    const uint16_t m = member(flight, i);
+  for (int16_t i = 0; i < ap_members(flight); ++i) {
+    const uint16_t m = ap_member(flight, i);
     if (m == lead || kv_seam().plane_gone(m) != 0) continue;
     if (near_only && lnear(at(m, OBJ_POS), at(lead, OBJ_POS), APP_REGROUP_NEAR) == 0) continue;
     place_object(m, kv_seam().formation_point(point, lead, kv_seam().my_formation_offset(m)));
@@ -125,7 +125,7 @@ void regroup(uint16_t flight) { regroup_members(flight, 0); }
 void regroup_player_flight() { regroup_members(ds_rd16(KV_PLAYER_FLIGHT), 1); }
 
 void place_relative(uint16_t a, uint16_t b, uint16_t offset) {
-  const uint16_t la = leader_of(a), lb = leader_of(b);
+  const uint16_t la = ap_leader_of(a), lb = ap_leader_of(b);
   if (la == 0 || lb == 0) return;
   StackMark mark;
   const uint16_t point = stk_alloc(12);
@@ -143,28 +143,28 @@ void save_positions(uint16_t buffer) {
   for (int16_t i = 0; i < n; ++i) {
     const uint16_t p = rdu(ds_rd16(KV_PLANE_LIST), 2u * static_cast<uint16_t>(i));
     const uint16_t e = at(buffer, APB_SIZE * static_cast<uint32_t>(i));
-    copy_lvec(at(e, APB_POS), at(p, OBJ_POS));
+    ap_copy_lvec(at(e, APB_POS), at(p, OBJ_POS));
     wr(e, APB_POWER1, rd(p, AP_PLANE_POWER1));
     wr(e, APB_POWER2, rd(p, AP_PLANE_POWER2));
-    set_bit(p, AP_PLANE_FLAGS86, AP86_SKIPPING, true);
+    ap_set_bit(p, AP_PLANE_FLAGS86, AP86_SKIPPING, true);
   }
   const int16_t nf = rd(KV_AP_FLIGHT_LIST2_COUNT);
   for (int16_t f = 0; f < nf; ++f) {
     const uint16_t fl = rdu(ds_rd16(KV_AP_FLIGHT_LIST2), 2u * static_cast<uint16_t>(f));
     if (fl == 0) continue;
-    const uint16_t lead = leader_of(fl);
+    const uint16_t lead = ap_leader_of(fl);
     bool taking_off = false;
-    for (int16_t i = 0; i < members(fl); ++i) {
-      const uint16_t m = member(fl, i);
+    for (int16_t i = 0; i < ap_members(fl); ++i) {
+      const uint16_t m = ap_member(fl, i);
       const bool apart = lead != 0 && m != lead && m != app_player() &&
                          (rd32(m, OBJ_X) != rd32(lead, OBJ_X) || rd32(m, OBJ_Y) != rd32(lead, OBJ_Y) ||
                           rd32(m, OBJ_ALT) != rd32(lead, OBJ_ALT));
-      set_bit(m, OBJ_FLAGS29, AP29_STRAGGLER, apart);
+      ap_set_bit(m, OBJ_FLAGS29, AP29_STRAGGLER, apart);
       if (app_brain_state(m) == KV_AP_STATE_CV_TAKEOFF) taking_off = true;
     }
     if (ds_rd8(at(fl, FLT_BASE_KIND)) == 0 || !taking_off) continue;
-    for (int16_t i = 0; i < members(fl); ++i) {
-      const uint16_t m = member(fl, i);
+    for (int16_t i = 0; i < ap_members(fl); ++i) {
+      const uint16_t m = ap_member(fl, i);
       const uint16_t st = app_brain_state(m);
       if ((st != KV_AP_STATE_CV_TAKEOFF && st != KV_AP_STATE_PARKED) || m == app_player() ||
           kv_seam().plane_gone(m) != 0)
@@ -181,13 +181,13 @@ void finish_positions(uint16_t buffer) {
     const uint16_t p = rdu(ds_rd16(KV_PLANE_LIST), 2u * static_cast<uint16_t>(i));
     const uint16_t old = at(buffer, APB_SIZE * static_cast<uint32_t>(i));
     if (app_dist(old, at(p, OBJ_POS)) > APP_MOVED) {
-      level(p, bearing_between(at(p, OBJ_POS), old));
+      ap_level(p, bearing_between(at(p, OBJ_POS), old));
       kv_seam().fm_reinit(p, rd(p, PLANE_THROTTLE));
     }
-    set_bit(p, AP_PLANE_FLAGS86, AP86_SKIPPING, false);
+    ap_set_bit(p, AP_PLANE_FLAGS86, AP86_SKIPPING, false);
     if (rd32(p, OBJ_ALT) > APP_AIRBORNE && ds_rd8(at(rdu(p, OBJ_BLOCK), 1)) != 0) {
-      set_bit(p, OBJ_FLAGS29, AP29_AFTER_SKIP, true);
-      set_bit(p, PLANE_CONFIG, AP186_BIT4, false);
+      ap_set_bit(p, OBJ_FLAGS29, AP29_AFTER_SKIP, true);
+      ap_set_bit(p, PLANE_CONFIG, AP186_BIT4, false);
     }
   }
   ds_wr8(KV_AP_SKY_FLAGS, static_cast<uint8_t>(ds_rd8(KV_AP_SKY_FLAGS) & ~0x08));
@@ -195,8 +195,8 @@ void finish_positions(uint16_t buffer) {
   kv_seam().skip_hook();
   const int16_t nf = rd(KV_FLIGHT_COUNT);
   for (int16_t f = 0; f < nf; ++f)
-    set_bit(rdu(ds_rd16(KV_FLIGHT_ORDER), 2u * static_cast<uint16_t>(f)), FLT_FLAGS58, APF58_STOPPED, false);
+    ap_set_bit(rdu(ds_rd16(KV_FLIGHT_ORDER), 2u * static_cast<uint16_t>(f)), FLT_FLAGS58, APF58_STOPPED, false);
   const int16_t no = static_cast<int16_t>(rd(KV_OBJECT_COUNT) + rd(KV_SHIP_GROUP_COUNT));
   for (int16_t i = 0; i < no; ++i)
-    set_bit(rdu(ds_rd16(KV_OBJECT_LIST), 2u * static_cast<uint16_t>(i)), OBJ_FLAGS28, AP28_STOPPED, false);
+    ap_set_bit(rdu(ds_rd16(KV_OBJECT_LIST), 2u * static_cast<uint16_t>(i)), OBJ_FLAGS28, AP28_STOPPED, false);
 }
