@@ -148,6 +148,75 @@ TEST_F(Autopilot, CheckReasonsFirstMatchWins) {
   }
 }
 
+// An escort refuses while a charge is in danger and the player is near
+// the charges; the marks never outlive the question.
+TEST_F(Autopilot, FriendsInDangerWhileEscortingNearTheCharges) {
+  player();
+  ds_wr8(static_cast<uint16_t>(mine + FLT_TASK), 6);
+  const uint16_t charges = w.flight({.side = 0});
+  kit::GoalWorld::targets(mine, 0, {charges});
+  const uint16_t charge = plane(charges, 0, 0, 25000);
+  lists();
+  kit::answer_for(rec, "near_targets", {});
+  EXPECT_EQ(friends_in_danger(), 0);  // nothing threatens it
+  kit::answer_for(rec, "near_targets", {charge});
+  EXPECT_EQ(friends_in_danger(), 1);
+  EXPECT_EQ(autopilot_check(), AP_FRIENDS);
+  EXPECT_EQ(ds_rd8(static_cast<uint16_t>(charge + OBJ_FLAGS31)), 0);
+  ds_wr32(static_cast<uint16_t>(charge + OBJ_Y), 30001);
+  EXPECT_EQ(friends_in_danger(), 0);  // the player is too far to help
+  ds_wr32(static_cast<uint16_t>(charge + OBJ_Y), 25000);
+  ds_wr8(static_cast<uint16_t>(charge + OBJ_FLAGS29), AP29_DONE);
+  EXPECT_EQ(friends_in_danger(), 0);  // its objective is done
+}
+
+// The destination counts as a target (arrival radius 50000) in missions
+// of types 6, 8 and 9 when near_targets finds one round it; the object
+// asked is put back.
+TEST_F(Autopilot, DestIsTargetMovesTheAskedObjectAndPutsItBack) {
+  player(7, 8, 9000);
+  lists();
+  const uint16_t point = lvec(f, 100, 200, 300);
+  std::vector<int32_t> seen;
+  rec.on("near_targets", [&] { seen = {X(me), Y(me), static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(me + OBJ_ALT)))}; });
+  rec.result("near_targets", 1);
+  ds_wr8(0x477C, 8);
+  EXPECT_EQ(dest_is_target(point), 1);
+  EXPECT_EQ(seen, (std::vector<int32_t>{100, 200, 0}));
+  EXPECT_EQ(X(me), 7);
+  EXPECT_EQ(static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(me + OBJ_ALT))), 9000);
+  ds_wr8(0x477C, 2);
+  EXPECT_EQ(dest_is_target(point), 0);
+  ds_wr8(0x477C, 6);  // an escort mission without a charge
+  EXPECT_EQ(dest_is_target(point), 0);
+  EXPECT_EQ(rec.of("module_flags"), (std::vector<std::string>{"module_flags 1"}));
+}
+
+TEST_F(Autopilot, SavePositionsMarksStragglersAndLiftsCarrierTakeOffs) {
+  player();
+  const uint16_t deck = w.flight({.side = 0});
+  kit::GoalWorld::home(deck, 1, 0);
+  const uint16_t lead = plane(deck, 0, 500, 500, 0);
+  const uint16_t rolling = plane(deck, 0, 500, 500, 0);
+  const uint16_t parked = plane(deck, 0, 600, 500, 0);
+  const uint16_t wing = plane(mine, 0, 0, 0);  // exactly at the leader
+  lists();
+  ds_wr16(static_cast<uint16_t>(rolling + OBJ_BRAIN), 0x03CC);
+  ds_wr16(static_cast<uint16_t>(parked + OBJ_BRAIN), 0x03F4);
+  const uint16_t buffer = f.plant(std::vector<uint8_t>(5 * APB_SIZE, 0));
+  save_positions(buffer);
+  EXPECT_EQ(ds_rd8(static_cast<uint16_t>(parked + OBJ_FLAGS29)) & AP29_STRAGGLER, AP29_STRAGGLER);
+  EXPECT_EQ(ds_rd8(static_cast<uint16_t>(rolling + OBJ_FLAGS29)) & AP29_STRAGGLER, 0);
+  EXPECT_EQ(ds_rd8(static_cast<uint16_t>(wing + OBJ_FLAGS29)) & AP29_STRAGGLER, 0);
+  EXPECT_EQ(ds_rd8(static_cast<uint16_t>(lead + OBJ_FLAGS29)) & AP29_STRAGGLER, 0);
+  for (uint16_t p : {rolling, parked}) EXPECT_EQ(ds_rd32(static_cast<uint16_t>(p + OBJ_ALT)), 10000u);
+  EXPECT_EQ(ds_rd32(static_cast<uint16_t>(lead + OBJ_ALT)), 0u);
+  EXPECT_EQ(rec.of("ai_leave_combat"), (std::vector<std::string>{"ai_leave_combat " + std::to_string(rolling),
+                                                                  "ai_leave_combat " + std::to_string(parked)}));
+  EXPECT_EQ(ds_rd8(static_cast<uint16_t>(me + AP_PLANE_FLAGS86)) & AP86_SKIPPING, AP86_SKIPPING);
+  EXPECT_EQ(static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(buffer + 3 * APB_SIZE + 4))), 500);  // parked's y
+}
+
 TEST_F(Autopilot, MessagesJoinReasonSeparatorAndSuffix) {
   autopilot_msg(1, 1);
   autopilot_msg(4, 1);
@@ -407,6 +476,7 @@ TEST_F(Autopilot, TheStepsLowerBounds) {
 TEST_F(Autopilot, DestinationInsideTheRadiusRunsNoStepYetRegroupsAndArrives) {
   player(0, 390000);
   const uint16_t wing = plane(mine, 0, 30000, 380000);
+  const uint16_t far_wing = plane(mine, 0, 70000, 390000);  // beyond 60000: left where it is
   lists();
   const std::vector<uint8_t> msg = {'h', 'e', 'r', 'e', '|', 'x', 0};
   rec.result("waypoint_message", make_far(cur_dgroup, f.plant(msg)));
@@ -414,6 +484,7 @@ TEST_F(Autopilot, DestinationInsideTheRadiusRunsNoStepYetRegroupsAndArrives) {
   EXPECT_TRUE(rec.of("sky_advance").empty());
   EXPECT_TRUE(rec.of("flight_next_task").empty());
   EXPECT_EQ(Y(wing), 390000 - 500);  // near member regrouped
+  EXPECT_EQ(X(far_wing), 70000);
   EXPECT_EQ(shown, (std::vector<std::string>{"here"}));
   EXPECT_EQ(rec.of("wp_cursor_advance").size(), 1u);
   EXPECT_EQ(ds_rd16(0x3F02), 0);
