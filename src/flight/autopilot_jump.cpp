@@ -223,7 +223,7 @@ void autopilot_jump() {
   uint16_t contact = 0;
   for (;;) {
     if (d_at == 0) break;
-    const int16_t s = std::max<int16_t>(rd(my_flight, FLT_SLOW_DIST), 0) == 0 ? int16_t{1} : rd(my_flight, FLT_SLOW_DIST);
+    const int16_t s = rd(my_flight, FLT_SLOW_DIST) > 0 ? rd(my_flight, FLT_SLOW_DIST) : int16_t{1};
     wr(frames_at, 0);
     wr32(distance_at, 0);
     limit_time(frames_at, distance_at, std::max(engage_scan(t) - t, APJ_STEP_MIN), s);

@@ -8,6 +8,7 @@
 #include "core/mem.h"
 #include "flight/autopilot.h"
 #include "flight/kv_seam.h"
+#include "flight/sim_step.h"
 #include "sim/damage_load.h"
 #include "sim/fields.h"
 #include "sim/object_rec.h"
@@ -191,7 +192,7 @@ void finish_positions(uint16_t buffer) {
     }
   }
   ds_wr8(KV_AP_SKY_FLAGS, static_cast<uint8_t>(ds_rd8(KV_AP_SKY_FLAGS) & ~0x08));
-  ds_wr16(0x06B5, 0);  // the gear's motion
+  ds_wr16(KV_GEAR_MOTION, 0);
   kv_seam().skip_hook();
   const int16_t nf = rd(KV_FLIGHT_COUNT);
   for (int16_t f = 0; f < nf; ++f)

@@ -423,6 +423,77 @@ TEST_F(Autopilot, JumpAirFlightByTask) {
   EXPECT_TRUE(rec.of("flight_next_task").empty());
 }
 
+// Other flights: task 0 follows the covered flight's leader (its slot from
+// the flight's formation table), task 5 the escorted flight's, task 1
+// flies home; each closes the step's distance or, within reach, goes onto
+// its point.
+TEST_F(Autopilot, JumpAirFlightFollowsCoversEscortsAndGoesHome) {
+  player();
+  const uint16_t others = w.flight({.side = 0});
+  kit::GoalWorld::speed(others, 100);
+  kit::GoalWorld::targets(others, 0, {mine});
+  ds_wr16(static_cast<uint16_t>(others + FLT_ESCORTED), mine);
+  std::vector<uint8_t> table(46, 0);
+  table[40] = 0xE8;  // entry +40: svec (1000, 0, 0)
+  table[41] = 0x03;
+  ds_wr16(static_cast<uint16_t>(others + 82), f.plant(table));
+  ds_wr16(static_cast<uint16_t>(others + 84), cur_dgroup);
+  const uint16_t e = plane(others, 0, 0, 50000);
+  lists();
+  ds_wr16(0x3F02, 10);  // 10 frames x 100 = 1000
+  for (int task : {0, 5}) {
+    SCOPED_TRACE(task);
+    rec.result("flight_next_task", task);
+    ds_wr32(static_cast<uint16_t>(e + OBJ_X), 0);
+    ds_wr32(static_cast<uint16_t>(e + OBJ_Y), 50000);
+    jump_air_flight(others);
+    // 1000 along (1000, -50000), whose distance is 50375.
+    EXPECT_EQ(X(e), 19);
+    EXPECT_EQ(Y(e), 50000 - 992);
+    ds_wr32(static_cast<uint16_t>(e + OBJ_Y), 14000);  // within reach of the leader
+    ds_wr16(static_cast<uint16_t>(e + OBJ_HEADING), 0x1234);
+    ds_wr16(static_cast<uint16_t>(e + OBJ_PITCH), 55);
+    jump_air_flight(others);
+    EXPECT_EQ(X(e), 1000);
+    EXPECT_EQ(Y(e), 0);
+    EXPECT_EQ(ds_rd16(static_cast<uint16_t>(e + OBJ_HEADING)), 0x1234);
+    EXPECT_EQ(ds_rd16(static_cast<uint16_t>(e + OBJ_PITCH)), 0);
+  }
+  rec.result("flight_next_task", 1);
+  rec.result("flight_home", lvec(f, 1500, 400, 0));
+  ds_wr16(static_cast<uint16_t>(e + OBJ_PITCH), 55);
+  jump_air_flight(others);
+  EXPECT_EQ(X(e), 1500);
+  EXPECT_EQ(Y(e), 400);
+  EXPECT_EQ(ds_rd16(static_cast<uint16_t>(e + OBJ_PITCH)), 55);  // no angles: kept
+  EXPECT_EQ(rec.of("waypoint_advance").size(), 5u);
+}
+
+// A ship group: the lead closes its step along its route and takes the
+// heading; the others keep their formation offsets round it.
+TEST_F(Autopilot, JumpShipGroupMovesTheLeadAndKeepsTheFormation) {
+  const uint16_t group = w.flight({.kind = 1, .side = 1});
+  const uint16_t lead = w.ship(group, {.side = 1, .x = 0, .y = 0});
+  const uint16_t other = w.ship(group, {.side = 1, .x = 9, .y = 9});
+  kit::GoalWorld::orient(f, lead);
+  ds_wr16(static_cast<uint16_t>(group + FLT_LEAD), lead);
+  ds_wr32(static_cast<uint16_t>(other + SHIP_FORM_X), 500);
+  ds_wr32(static_cast<uint16_t>(other + SHIP_FORM_Y), static_cast<uint32_t>(-300));
+  w.ship_type(0, 0, 0, 0);
+  ds_wr16(static_cast<uint16_t>(w.ship_rec(0) + 74), 20);
+  ds_wr16(static_cast<uint16_t>(lead + OBJ_HEADING), 0x2000);
+  lists();
+  ds_wr16(0x3F02, 10);
+  jump_ship_group(group);
+  EXPECT_EQ(X(lead), 0);
+  EXPECT_EQ(Y(lead), 200);
+  EXPECT_EQ(ds_rd16(static_cast<uint16_t>(lead + OBJ_HEADING)), 0);
+  EXPECT_EQ(X(other), 500);
+  EXPECT_EQ(Y(other), 200 - 300);
+  EXPECT_EQ(rec.of("ship_waypoint_advance"),
+            (std::vector<std::string>{"ship_waypoint_advance " + std::to_string(lead) + " " + std::to_string(group + 22)}));
+}
+
 TEST_F(Autopilot, FinishPositionsLevelsPlanesThatMovedMoreThan500) {
   player();
   const uint16_t still = plane(mine, 0, 100, 0);
@@ -607,6 +678,27 @@ TEST_F(Autopilot, EscortIsPlacedBesideThePlayersFlight) {
   EXPECT_EQ(X(esc), 4000);
   EXPECT_EQ(Y(esc), -6000);
   EXPECT_EQ(static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(esc + OBJ_ALT))), 6000);
+}
+
+// The player escorting: the charge goes beside the player's leader only
+// when the player's next task was to follow and the escort was near.
+TEST_F(Autopilot, ThePlayersChargeIsPlacedBesideOnlyAfterAFollowTask) {
+  player();
+  ds_wr8(static_cast<uint16_t>(mine + FLT_TASK), 6);
+  const uint16_t charges = w.flight({.side = 0});
+  kit::GoalWorld::targets(mine, 0, {charges});
+  const uint16_t charge = plane(charges, 0, 20000, 0);
+  lists();
+  const uint16_t target = lvec(f, 0, 10000, 5000);
+  rec.result("wp_cursor_pos", target);  // already inside: no step, no follow task
+  autopilot_jump();
+  EXPECT_EQ(X(charge), 20000);
+  rec.result("wp_cursor_pos", lvec(f, 0, 30000, 5000));
+  rec.result("flight_next_task", 0);
+  autopilot_jump();
+  EXPECT_EQ(ds_rd8(0x3EFF), 1);
+  EXPECT_EQ(X(charge), X(me) - 4000);
+  EXPECT_EQ(Y(charge), Y(me) + 6000);
 }
 
 }  // namespace
