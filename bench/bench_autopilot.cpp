@@ -73,6 +73,7 @@ void BM_AutopilotJump48Planes20Ships(benchmark::State& state) {
   for (auto _ : state) {
     autopilot_jump();
     state.PauseTiming();
+    state.counters["passes"] = static_cast<double>(rec.of("sky_advance").size());
     rec.clear();
     for (uint32_t i = 0; i < saved.size(); ++i) ds_wr8(static_cast<uint16_t>(i), saved[i]);
     state.ResumeTiming();
