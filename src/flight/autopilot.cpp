@@ -147,7 +147,7 @@ void waypoint_text(int16_t n) {
   const uint16_t start = field(copy, n);
   if (start == 0) return;
   const uint16_t end = field(start, 1);
-  if (end != 0) ds_wr8(at(end, static_cast<uint32_t>(-1)), 0);  // the "|" becomes the terminator
+  if (end != 0) ds_wr8(static_cast<uint16_t>(end - 1), 0);  // the "|" becomes the terminator
   ap_show(ds_text(start));
 }
 
