@@ -15,6 +15,7 @@
 #include "enhanced/enhanced.h"
 #include "kit/kit.h"
 #include "kit/kit_enh.h"
+#include "kit/kit_maths.h"
 
 namespace kit {
 
@@ -59,6 +60,7 @@ void enh_capture_machine(int prog, bool view_on) {
   vga_init();
   enh_start(view_on);
   prog_test_set_current(prog);
+  plant_cos_table(prog);
   dg_sp = KEC_STACK_TOP;
   g_heap = KHW_HEAP;
   enh_drawing({});

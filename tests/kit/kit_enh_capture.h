@@ -16,7 +16,8 @@ namespace kit {
 
 // A fresh machine (memory, EMS board, VGA card) with the program entered
 // (PROG_KV or PROG_LM, on its real layout table), the enhanced view started
-// as kit::enh_start(on) does, the data-segment stack at FFF0h, the
+// as kit::enh_start(on) does, the program's cosine table planted, the
+// data-segment stack at FFF0h, the
 // snapshot ring empty and the drawing variables of enh_drawing() set.
 void enh_capture_machine(int prog, bool view_on = true);
 
