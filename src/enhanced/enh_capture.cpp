@@ -121,7 +121,7 @@ void mat_transposed(const double m[9], double out[9]) {
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) out[3 * c + r] = m[3 * r + c];
 }
-void mat_apply(const double m[9], const double v[3], double out[3]) {
+[[gnu::always_inline]] inline void mat_apply(const double m[9], const double v[3], double out[3]) {
   for (int r = 0; r < 3; ++r) out[r] = m[3 * r] * v[0] + m[3 * r + 1] * v[1] + m[3 * r + 2] * v[2];
 }
 
@@ -181,11 +181,14 @@ void enh_grow_storage(void** data, uint32_t* capacity, uint64_t need, std::size_
 }
 
 bool enh_far_readable(uint16_t seg, uint16_t off, uint32_t n) {
-  for (uint32_t i = 0; i < n; ++i) {
-    const uint32_t lin = seg_lin(seg, static_cast<uint16_t>(off + i));
-    if (lin >= VGA_WINDOW_LO && lin <= VGA_WINDOW_HI) return false;
+  if (n == 0) return true;
+  if (uint32_t{off} + n <= 0x10000) {
+    const uint32_t lin = seg_lin(seg, off);
+    return lin + n <= VGA_WINDOW_LO || lin > VGA_WINDOW_HI;
   }
-  return true;
+  // The offset wraps inside the segment: both pieces.
+  const auto first = static_cast<uint32_t>(0x10000 - off);
+  return enh_far_readable(seg, off, first) && enh_far_readable(seg, 0, n - first);
 }
 
 void enh_test_fail_growth_after(int n) { g_fail_growth_after = n; }
