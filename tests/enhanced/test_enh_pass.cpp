@@ -221,6 +221,30 @@ TEST(EnhPassDeath, FailedEmsJournalCopyInsideThePass) {
               "^fatal: out of memory \\(EMS journal\\)\n$");
 }
 
+// Debug builds stop a host pump inside the pass: its ticks and input would
+// be lost with the pass's machine state.
+TEST(EnhPassDeath, NoPumpInsideThePass) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "a debug check";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        kit::die_after(10);
+        kit::HeadlessHost host;
+        kit::enh_capture_machine(PROG_KV);
+        host_test_set_fatal_sink(nullptr);
+        host_test_set_exit_sink(nullptr);
+        kit::enh_drive_scene([] {
+          enh_scene_begin();
+          enh_scene_end();
+          if (enh_pass) host_pump();
+        });
+      },
+      ::testing::ExitedWithCode(3), "fatal: host_pump during the enhanced view's second pass\n$");
+#endif
+}
+
 // ---- A whole frame of the renderer with the real hooks ---------------------------
 
 kit::SceneWorld pass_world() {
