@@ -119,8 +119,9 @@ void radio_menu_draw(int16_t mode) {
   const int16_t line_h = rmenu_font_height(KV_RADIO_MSG_FONT);
   const auto text_y = static_cast<int16_t>(b.y + title_h + 2 * RMENU_TITLE_DY + RMENU_INSET / 2);
   if (ds_rd8(KV_RADIO_MENU_DRAWN) != 0 && mode != 2) {
+    // The bevelled frame covers its rectangle's right column and bottom row too.
     pages_front_to_back();
-    gfx_copy_rect(b.x, b.y, b.w, b.h);
+    gfx_copy_rect(b.x, b.y, add16(b.w, 1), add16(b.h, 1));
   } else {
     write_back();
     // The frame draws the current item's label as its title: an empty item.

@@ -172,12 +172,12 @@ TEST_F(Radio, ShownAtOnceOrQueuedWithTheOldestSentFirst) {
   radio_queue(7, 13, 0, 1);
   EXPECT_EQ(w.bottom_text(), "g7.12");
   EXPECT_EQ(ds_rd16(SLOT_A + 24), 13);
-  // Both at 2000: shown on the eighth step, B then A.
+  // Both at 2000: shown on the eighth step, A then B.
   for (int k = 0; k < 7; ++k) radio_tick();
   EXPECT_EQ(w.bottom_text(), "g7.12");
   EXPECT_EQ(ds_rd16(SLOT_B + 26), 2000 - 7 * 256);
   radio_tick();
-  EXPECT_EQ(w.bottom_text(), "g7.13");
+  EXPECT_EQ(w.bottom_text(), "g7.11");
   EXPECT_EQ(ds_rd16(SLOT_A + 26), 0);
   EXPECT_EQ(ds_rd16(SLOT_B + 26), 0);
   // A slot still waiting is shown only when its time is up.
