@@ -5,6 +5,8 @@
 // the placeholder record and of its text, so callers may release theirs.
 #include "flight/radio.h"
 
+#include <initializer_list>
+
 #include "core/wrap.h"
 #include "flight/messages.h"
 #include "flight/str_pool.h"

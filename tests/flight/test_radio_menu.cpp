@@ -1,7 +1,7 @@
 // The radio menu's box: its lines (title by addressee, labelled items with
 // their target texts, the last line), its geometry, the seven-item bound,
 // the function keys that select and close it, and drawing it with the
-// selection highlighted.
+// selection highlighted; and the whole road through the step's table.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "core/mem.h"
+#include "flight/kv_seam.h"
 #include "flight/radio.h"
 #include "flight/radio_menu.h"
 #include "kit/kit_pages.h"
 #include "kit/kit_radio.h"
 #include "kit/kit_seam.h"
 #include "kit/kit_str_pool.h"
+#include "sim/flight_calls.h"
 
 namespace test_flight_radio_menu {
 
@@ -52,6 +54,8 @@ struct Menu : ::testing::Test {
   }
   std::string line(int i) const { return w.near_text(static_cast<uint16_t>(ITEMS + 62 * i)); }
 };
+
+std::string line_of(const kit::RadioWorld& w, int i) { return w.near_text(static_cast<uint16_t>(ITEMS + 62 * i)); }
 
 TEST_F(Menu, LinesAndGeometry) {
   radio_menu_build(3, list({46, 73, 64}));
@@ -159,6 +163,55 @@ TEST_F(Menu, DrawnBoxAndHighlightedSelection) {
   kit::SeamRecorder seam;
   radio_menu_draw(0);
   EXPECT_EQ(ds_rd8(DRAWN), 1);
+}
+
+
+// From the pool file on, through the flight program's table as the step
+// calls it: a wingman's call queued by the simulation and shown after its
+// delay; the radio key opens the contact page, F1 asks for a contact
+// report, the next key closes the menu with full redraws, and the answer
+// follows in the bottom box.
+TEST(RadioRun, CallsMenuAndAnswerThroughTheStepsTable) {
+  kit::RadioWorld w{{{{7, 84}, "~wBandits at ~n o'clock!"}, {{7, 69}, "Ahead"}, {{5, 9}, "Nothing seen"}}};
+  kit::SeamRecorder seam;
+  seam.pass_built();
+  seam.fake("vcr_redraw_all");
+  seam.fake("redraw_all");
+  kv_seam_t& k = kv_seam();
+  const uint16_t player = w.plane({});
+  const uint16_t mate = w.plane({.x = 1000, .partner = player});
+  w.flight({player, mate}, 0);
+  w.player(player);
+  w.f().prog().put_str(LABEL, "F?:");
+  w.f().prog().put_str(WIDTH_TEXT, "Radio");
+  set(static_cast<uint16_t>(TITLE_IDS + 4), 60);
+  w.f().prog().put_str(0x192B, ": ");  // after the speaker
+
+  const uint16_t rec = w.record();
+  ds_wr16(rec, static_cast<uint16_t>(-16384));
+  ds_wr16(static_cast<uint16_t>(rec + 22), mate);
+  flight_calls().radio_queue7(84, rec, 1);
+  for (int frame = 0; frame < 7; ++frame) k.radio_tick();
+  EXPECT_EQ(w.bottom_text(), "");
+  k.radio_tick();
+  EXPECT_EQ(w.bottom_text(), "g7.35: Bandits at g4.3 o'clock!");
+
+  const uint16_t items = w.f().plant(std::vector<uint8_t>(16, 0));
+  k.orders_reset();
+  const int16_t n = k.orders_items(items, 8);
+  ASSERT_EQ(n, 4);
+  k.radio_menu_build(n, items);
+  EXPECT_EQ(w.near_text(TITLE), "g7.60");
+  EXPECT_EQ(line_of(w, 0), "F1:Ahead");
+  EXPECT_EQ(line_of(w, 4), "g7.45");
+  k.radio_menu_draw(2);
+  EXPECT_EQ(k.radio_menu_key(24), 0);
+  EXPECT_EQ(k.order_send(ds_rd16(items), 0), 1);
+  EXPECT_EQ(k.radio_menu_key(0), -2);
+  EXPECT_EQ(ds_rd8(SHOWN), 0);
+  EXPECT_EQ(seam.of("vcr_redraw_all").size(), 1u);
+  for (int frame = 0; frame < 8; ++frame) k.radio_tick();
+  EXPECT_EQ(w.bottom_text(), "Nothing seen");
 }
 
 }  // namespace
