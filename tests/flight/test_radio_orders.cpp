@@ -84,6 +84,19 @@ TEST_F(Orders, MatesCountOnlyWithinRange) {
   EXPECT_EQ(items(), std::vector<int>{});
   ds_wr32(static_cast<uint16_t>(far_mate + 4), 79999);
   EXPECT_EQ(items(), (std::vector<int>{69, 70, 71, 72}));
+  // Flying from a carrier within reach, in the air: the carrier call, and
+  // the addressee raised to at least -1.
+  const uint16_t carrier = w.ship(1, 0, 0, 0, 0, 30000);
+  const uint16_t fl = ds_rd16(static_cast<uint16_t>(lone + 52));
+  ds_wr8(static_cast<uint16_t>(fl + 3), 1);
+  ds_wr16(static_cast<uint16_t>(fl + 4), carrier);
+  ds_wr32(static_cast<uint16_t>(lone + 12), 1000);
+  ds_wr32(static_cast<uint16_t>(far_mate + 4), 80000);
+  orders_reset();
+  EXPECT_EQ(items(), std::vector<int>{73});
+  EXPECT_EQ(word(WHO), -1);
+  set(PAGE, 1);
+  EXPECT_EQ(items(), std::vector<int>{});
 }
 
 TEST_F(Orders, AddresseeLevelAndContactPage) {
@@ -149,6 +162,45 @@ TEST_F(Orders, OrdersByAddressee) {
   const uint16_t foe = w.plane({.side = 0, .x = 20000});
   w.spot(P, foe);
   EXPECT_EQ(items(), (std::vector<int>{52, 57, 61, 49}));
+}
+
+TEST_F(Orders, BombersAndTheTorpedoOrders) {
+  enemy(0, 20000);
+  const uint16_t ship = w.ship(2, 4, 0, 1, 0, 30000);
+  w.class_order({4});
+  // B carries a torpedo; the flight attacks ships (task 3) with that ship
+  // first; engaged (+59 bit 0) with a bomber among the mates.
+  ds_wr8(static_cast<uint16_t>(B + 27), 0x40);
+  ds_wr8(static_cast<uint16_t>(B + 241), 1);
+  ds_wr8(static_cast<uint16_t>(flight + 2), 3);
+  ds_wr8(static_cast<uint16_t>(flight + 67), 2);
+  ds_wr8(static_cast<uint16_t>(flight + 14), 1);
+  ds_wr16(static_cast<uint16_t>(flight + 16), ship);
+  ds_wr8(static_cast<uint16_t>(flight + 59), 0x01);
+  struct Case {
+    int16_t who;
+    uint8_t ship30;
+    std::vector<int> want;
+  } cases[] = {
+      {1, 0x00, {64, 66, 67, 68}},  // the others carry bombs: every ship, code 66, both torpedo orders
+      {1, 0x40, {64, 66, 68}},
+      {1, 0xC0, {64, 66}},
+      {2, 0x00, {64, 66}},          // all: no further order with a bomber
+      {0, 0x00, {51, 54, 55, 59, 61, 49}},  // the partner A is no bomber: the orders
+  };
+  for (const Case& c : cases) {
+    orders_reset();
+    set(WHO, c.who);
+    ds_wr8(static_cast<uint16_t>(ship + 30), c.ship30);
+    EXPECT_EQ(items(), c.want) << c.who << " " << int{c.ship30};
+  }
+  // A bomber among the partner's mates while not leading: nothing to order.
+  ds_wr8(static_cast<uint16_t>(A + 27), 0x40);
+  ds_wr8(static_cast<uint16_t>(P + 26), 0x40);
+  orders_reset();
+  set(WHO, 0);
+  EXPECT_EQ(items(), std::vector<int>{});
+  EXPECT_EQ(word(WHO), 0);
 }
 
 TEST_F(Orders, TargetEntriesByClassPlaceAndShip) {
