@@ -16,6 +16,7 @@
 #include "kit/kit_radio.h"
 #include "kit/kit_seam.h"
 #include "kit/kit_str_pool.h"
+#include "kit/kit_vga.h"
 #include "sim/flight_calls.h"
 
 namespace test_flight_radio_menu {
@@ -156,13 +157,25 @@ TEST_F(Menu, DrawnBoxAndHighlightedSelection) {
   int before_bar = 0;
   for (uint8_t p : plain) before_bar += p == 190 ? 1 : 0;
   EXPECT_EQ(before_bar, 0);
-  // Drawn and unselected: the box is carried over from the front page.
+  // Drawn and unselected: the box with its frame's extra column and row is
+  // carried over from the front page, and nothing else.
   set(SEL, -2);
   radio_menu_draw(2);
   EXPECT_EQ(ds_rd8(DRAWN), 1);
-  kit::SeamRecorder seam;
+  kit::VgaModel model;
+  kit::paint_page(model, 0xA000, [](int px, int py) { return kit::row_marker(px, py, 0); });
+  kit::paint_page(model, BACK, [](int px, int py) { return kit::row_marker(px, py, 1); });
   radio_menu_draw(0);
   EXPECT_EQ(ds_rd8(DRAWN), 1);
+  const std::vector<uint8_t> kept = kit::page_pixels(BACK);
+  int wrong = 0;
+  // The page copy moves whole groups of four columns.
+  for (int yy = 0; yy < 200; ++yy)
+    for (int xx = 0; xx < 320; ++xx) {
+      const bool inside = xx >= (x & ~3) && xx <= ((x + wd) | 3) && yy >= y && yy <= y + h;
+      wrong += kept[static_cast<size_t>(yy * 320 + xx)] != kit::row_marker(xx, yy, inside ? 0 : 1) ? 1 : 0;
+    }
+  EXPECT_EQ(wrong, 0);
 }
 
 
