@@ -34,6 +34,7 @@
 #include "flight/quit_prompt.h"
 #include "flight/radio.h"
 #include "flight/radio_menu.h"
+#include "flight/realism.h"
 #include "flight/realism_percent.h"
 #include "flight/result_record.h"
 #include "flight/score_credit.h"
