@@ -33,6 +33,8 @@
 #include "flight/messages.h"
 #include "flight/mission_outcome.h"
 #include "flight/quit_prompt.h"
+#include "flight/radio.h"
+#include "flight/radio_menu.h"
 #include "flight/realism.h"
 #include "flight/realism_percent.h"
 #include "flight/result_record.h"
