@@ -20,6 +20,7 @@
 #include "flight/alerts.h"
 #include "flight/data_files.h"
 #include "flight/dialog_engine.h"
+#include "flight/kv_seam.h"
 #include "flight/str_pool.h"
 #include "flight/tape_format.h"
 
@@ -195,7 +196,6 @@ void explain_tape(uint16_t name) {
   StackMark mark;
   const uint16_t buf = stk_alloc(MODULE_BLOCK_SIZE);
   const uint16_t texts = stk_alloc(ALERT_TEXT_LIST_BYTES);
-  const uint16_t buttons = stk_alloc(ALERT_BUTTON_LIST_BYTES);
   uint16_t flags = 0;
   const int16_t version = tape_head_read(buf, name, &flags);
   int16_t n = 0;
@@ -203,7 +203,7 @@ void explain_tape(uint16_t name) {
     if (n < ALERT_MAX_LINES) ds_wr32(tl_at(texts, size_t(n++) * 4), text);
   };
   if (version == static_cast<int16_t>(TAPE_VERSION) && (flags & TH_FINISHED) != 0) {
-    for (int16_t id = EXPLAIN_MODULES_FIRST; id <= EXPLAIN_MODULES_LAST; ++id) add(str(0, id));
+    for (int16_t id = EXPLAIN_MODULES_FIRST; id <= EXPLAIN_MODULES_LAST; ++id) add(kv_seam().str(0, id));
     const uint8_t missing = static_cast<uint8_t>(ds_rd8(tl_at(buf, MB_MASK)) & ~modules_mask());
     for (uint16_t k = 0; k < 8 && k < MB_ENTRIES; ++k) {
       if ((missing >> k & 1) == 0) continue;
@@ -212,15 +212,22 @@ void explain_tape(uint16_t name) {
       add(make_far(cur_dgroup, desc));
     }
   } else {
-    for (int16_t id = EXPLAIN_OTHER_FIRST; id <= EXPLAIN_OTHER_LAST; ++id) add(str(0, id));
+    for (int16_t id = EXPLAIN_OTHER_FIRST; id <= EXPLAIN_OTHER_LAST; ++id) add(kv_seam().str(0, id));
   }
   ds_wr32(tl_at(texts, size_t(n) * 4), 0);
-  str_list(buttons, KV_EXPLAIN_BUTTONS, list_room(ALERT_BUTTON_LIST_BYTES));
+  kv_seam().alert_lines(texts, KV_EXPLAIN_BUTTONS);
+}
+
+int16_t alert_lines(uint16_t texts, uint16_t button_ids) {
+  StackMark mark;
+  const uint16_t buttons = stk_alloc(ALERT_BUTTON_LIST_BYTES);
+  str_list(buttons, button_ids, list_room(ALERT_BUTTON_LIST_BYTES));
   dlg_activate(ALERT_ITEMS, alert_build(texts, buttons, KV_ALERT_CODES));
   dlg_force_redraw();
   for (;;) {
-    const int16_t r = dlg_poll();
-    if ((r >= 1 && r <= 5) || r == DLG_ESC_RESULT) break;
+    const int16_t r = kv_seam().dlg_poll();
+    if (r >= 1 && r <= 5) return r;
+    if (r == DLG_ESC_RESULT) return 0;
   }
 }
 

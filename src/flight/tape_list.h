@@ -159,6 +159,10 @@ int16_t tape_head_read(uint16_t buf, uint16_t name, uint16_t* flags);
 int16_t validate_tape_list();
 // Why the tape of the near name cannot be played, in an alert.
 void explain_tape(uint16_t name);
+// An alert of the near text list (far texts closed by 0) with the
+// string-pool buttons of the near id list (closed by -1), until closed:
+// 1-5 from the button's code, 0 on Esc.
+int16_t alert_lines(uint16_t texts, uint16_t button_ids);
 int16_t is_marked(uint16_t entry);
 void unmarked_name(uint16_t dest, uint16_t entry);
 int16_t reserved_dos_name(uint16_t name);

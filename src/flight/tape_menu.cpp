@@ -94,16 +94,9 @@ void tm_tell_alert(const std::string& text) {
   vcr_tell(text);
   StackMark mark;
   const uint16_t texts = stk_alloc(8);
-  const uint16_t buttons = stk_alloc(ALERT_BUTTON_LIST_BYTES);
   ds_wr32(texts, make_far(cur_dgroup, lit(text.c_str())));
   ds_wr32(tm_at(texts, 4), 0);
-  str_list(buttons, KV_EXPLAIN_BUTTONS, list_room(ALERT_BUTTON_LIST_BYTES));
-  dlg_activate(ALERT_ITEMS, alert_build(texts, buttons, KV_ALERT_CODES));
-  dlg_force_redraw();
-  for (;;) {
-    const int16_t r = dlg_poll();
-    if ((r >= 1 && r <= 5) || r == DLG_ESC_RESULT) break;
-  }
+  kv_seam().alert_lines(texts, KV_EXPLAIN_BUTTONS);
 }
 
 const bool tm_registered = [] {
@@ -272,7 +265,7 @@ int16_t list_edit_poll() {
 void list_clear_cb() { fill_c1(); }
 
 void text_ids(uint16_t dest, int16_t group, int16_t first, int16_t count) {
-  for (int16_t i = 0; i < count; ++i) ds_wr32(tm_at(dest, i * 4), str(group, static_cast<int16_t>(first + i)));
+  for (int16_t i = 0; i < count; ++i) ds_wr32(tm_at(dest, i * 4), kv_seam().str(group, static_cast<int16_t>(first + i)));
   ds_wr32(tm_at(dest, count * 4), 0);
 }
 
@@ -292,7 +285,7 @@ uint16_t tape_pick(int16_t title_id, int16_t prompt_id) {
   list_open(title_id, prompt_id, n);
   uint16_t result = 0;
   for (;;) {
-    const int16_t r = dlg_poll();
+    const int16_t r = kv_seam().dlg_poll();
     if (r == LIST_CANCEL || r == DLG_ESC_RESULT) break;
     if (r != LIST_OK) continue;
     const bool marked = ds_rd8(KV_EDIT_TEXT) == TLE_MARK;
@@ -320,7 +313,7 @@ uint16_t tape_ask_name() {
   list_open(ASK_NAME_TITLE, ASK_NAME_PROMPT, list_files_all(KV_TAPE_PATTERN));
   uint16_t result = 0;
   for (;;) {
-    const int16_t r = dlg_poll();
+    const int16_t r = kv_seam().dlg_poll();
     if (r == LIST_CANCEL || r == DLG_ESC_RESULT) break;
     if (r != LIST_OK) continue;
     const uint16_t text = ds_rd8(KV_EDIT_TEXT) == TLE_MARK ? KV_EDIT_TEXT + 1 : KV_EDIT_TEXT;
@@ -451,7 +444,7 @@ int16_t tape_menu_delete() {
   StackMark mark;
   const uint16_t file = stk_alloc(TAPE_NAME_SLOT_BYTES);
   for (;;) {
-    const int16_t r = dlg_poll();
+    const int16_t r = kv_seam().dlg_poll();
     if (r == LIST_CANCEL || r == DLG_ESC_RESULT) return 0;
     if (r != LIST_OK) continue;
     if (!tm_edit_file_name(file) || !tm_tape_exists(file)) {
@@ -480,7 +473,7 @@ int16_t tape_menu() {
   tm_activate_menu();
   int16_t result = 0;
   for (bool open = true; open;) {
-    switch (dlg_poll()) {
+    switch (kv_seam().dlg_poll()) {
       case MENU_LOAD:
         result = tape_menu_load();
         open = result == 0;
