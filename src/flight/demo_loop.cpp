@@ -10,6 +10,7 @@
 
 #include "core/codeptr.h"
 #include "core/host/host.h"
+#include "core/layout.h"
 #include "dos/dos_file.h"
 #include "dos/error_exits.h"
 #include "dos/kv_main.h"
@@ -34,8 +35,10 @@ void dl_fade() {
   ds_wr8(KV_DEMO_FADED, 1);
   if (is_debug() != 0 || ds_rd8(KV_DAC_FLAG) == 0) return;
   kv_seam().wipe_black();
-  copy_front_to_back();
-  copy_back_to_front();
+  // The front page (the screen) copied to the back page.
+  kv_seam().read_front();
+  kv_seam().write_back();
+  kv_seam().copy_screen();
   const far_ptr pal = ds_rd32(KV_RESTORE_PALETTE);
   if (pal != 0) kv_seam().pal_set(pal);
 }
@@ -65,7 +68,7 @@ int16_t demo_title() {
   kv_seam().wipe_black();
   if (pal != 0) kv_seam().pal_set(pal);
   kv_seam().wipe_in(DEMO_WIPE_DELAY);
-  ds_wr16(KV_TIMER_COUNTDOWN, DEMO_TITLE_TICKS);
+  ds_wr16(layout_var(G_timer_countdown), DEMO_TITLE_TICKS);
   int16_t ran_out = 1;
   while (countdown_get() != 0) {
     if (kv_seam().key_or_click() != 0) {

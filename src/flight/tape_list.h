@@ -222,7 +222,6 @@ inline constexpr uint16_t KV_DEMO_FADED = 0x0A0C;      // u8: the one-time fade 
 inline constexpr uint16_t KV_SCREEN_KIND = 0x0606;     // string
 inline constexpr uint16_t KV_RESTORE_PALETTE = 0x408A; // far: the palette after the fade
 inline constexpr uint16_t KV_DAC_FLAG = 0x26DF;        // u8: drv_dac_flag
-inline constexpr uint16_t KV_TIMER_COUNTDOWN = 0x31E5; // u16: timer_countdown
 inline constexpr uint16_t DEMO_TITLE_TICKS = 472;
 inline constexpr uint32_t DEMO_MODULE = 0x3ADC'0000;
 inline constexpr uint16_t DEMO_LINE_TITLE = 134;

@@ -270,8 +270,9 @@ void text_ids(uint16_t dest, int16_t group, int16_t first, int16_t count) {
 }
 
 void tape_menu_backdrop() {
-  copy_front_to_back();
-  copy_back_to_front();
+  kv_seam().read_front();
+  kv_seam().write_back();
+  kv_seam().copy_screen();
 }
 
 void findfile_init() {}

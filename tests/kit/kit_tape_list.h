@@ -46,6 +46,9 @@ struct TapeFile {
 // The file's bytes for the kind.
 std::string tape_of_kind(const TapeFile& t);
 
+// Plants the texts above (and the editor's maximum) into a tape game.
+void plant_tape_list_texts(TapeGame& g, int16_t edit_max = 10);
+
 class TapeListGame : public TapeGame {
  public:
   explicit TapeListGame(int16_t edit_max = 10);
