@@ -116,31 +116,16 @@ void demo_loop() {
   list_files_all(KV_DEMO_PATTERN);
   const int16_t n = validate_tape_list();
   if (n <= 0) return;
-  {
-    const uint16_t in = list_file_open(KV_TAPE_LIST_NAME, KV_READ_MODE);
-    const uint16_t out = in == 0 ? 0 : list_file_open(KV_DEMO_LIST_NAME, KV_TAPE_LIST_WMODE);
-    if (in == 0 || out == 0) assert_fail0(dl_far(DEMO_MODULE), DEMO_LINE_OPEN);
-    int16_t copied = 0;
-    StackMark mark;
-    const uint16_t e = stk_alloc(TLE_SIZE);
-    while (my_fread(e, TLE_SIZE, 1, in) == 1) {
-      if (is_marked(e) != 0) continue;
-      my_fwrite(e, TLE_SIZE, 1, out);
-      ++copied;
-    }
-    my_fclose(in);
-    my_fclose(out);
-    if (copied != n) assert_fail0(dl_far(DEMO_MODULE), DEMO_LINE_COUNT);
-  }
+  const int16_t copied = demo_list_copy();
+  if (copied < 0) assert_fail0(dl_far(DEMO_MODULE), DEMO_LINE_OPEN);
+  if (copied != n) assert_fail0(dl_far(DEMO_MODULE), DEMO_LINE_COUNT);
   int16_t i = demo_start_index(n);
   for (;;) {
     StackMark mark;
     const uint16_t e = stk_alloc(TLE_SIZE + 1);
-    const uint16_t h = list_file_open(KV_DEMO_LIST_NAME, KV_READ_MODE);
-    if (h == 0) assert_fail0(dl_far(DEMO_MODULE), DEMO_LINE_REOPEN);
-    const bool whole = my_fseek(h, int32_t{i} * TLE_SIZE, 0) == 0 && my_fread(e, TLE_SIZE, 1, h) == 1;
-    my_fclose(h);
-    if (!whole) break;  // the list changed under the loop
+    const int16_t got = demo_list_read(i, e);
+    if (got < 0) assert_fail0(dl_far(DEMO_MODULE), DEMO_LINE_REOPEN);
+    if (got == 0) break;  // the list changed under the loop
     ds_wr8(static_cast<uint16_t>(e + TLE_NAME_BYTES - 1), 0);
     const uint16_t name = make_filename(e, KV_TAPE_EXT);
     const uint16_t tape = stk_alloc(TAPE_NAME_SLOT_BYTES);

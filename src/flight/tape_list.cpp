@@ -17,11 +17,6 @@
 #include "dos/rtl_stdio.h"
 #include "dos/rtl_string.h"
 #include "dos/volume.h"
-#include "flight/alerts.h"
-#include "flight/data_files.h"
-#include "flight/dialog_engine.h"
-#include "flight/kv_seam.h"
-#include "flight/str_pool.h"
 #include "flight/tape_format.h"
 
 namespace {
@@ -192,45 +187,6 @@ int16_t validate_tape_list() {
   return count;
 }
 
-void explain_tape(uint16_t name) {
-  StackMark mark;
-  const uint16_t buf = stk_alloc(MODULE_BLOCK_SIZE);
-  const uint16_t texts = stk_alloc(ALERT_TEXT_LIST_BYTES);
-  uint16_t flags = 0;
-  const int16_t version = tape_head_read(buf, name, &flags);
-  int16_t n = 0;
-  auto add = [&](far_ptr text) {
-    if (n < ALERT_MAX_LINES) ds_wr32(tl_at(texts, size_t(n++) * 4), text);
-  };
-  if (version == static_cast<int16_t>(TAPE_VERSION) && (flags & TH_FINISHED) != 0) {
-    for (int16_t id = EXPLAIN_MODULES_FIRST; id <= EXPLAIN_MODULES_LAST; ++id) add(kv_seam().str(0, id));
-    const uint8_t missing = static_cast<uint8_t>(ds_rd8(tl_at(buf, MB_MASK)) & ~modules_mask());
-    for (uint16_t k = 0; k < 8 && k < MB_ENTRIES; ++k) {
-      if ((missing >> k & 1) == 0) continue;
-      const uint16_t desc = tl_at(buf, k * MB_ENTRY_BYTES);
-      ds_wr8(tl_at(desc, MB_ENTRY_BYTES - 1), 0);  // a foreign description stays in its 40 bytes
-      add(make_far(cur_dgroup, desc));
-    }
-  } else {
-    for (int16_t id = EXPLAIN_OTHER_FIRST; id <= EXPLAIN_OTHER_LAST; ++id) add(kv_seam().str(0, id));
-  }
-  ds_wr32(tl_at(texts, size_t(n) * 4), 0);
-  kv_seam().alert_lines(texts, KV_EXPLAIN_BUTTONS);
-}
-
-int16_t alert_lines(uint16_t texts, uint16_t button_ids) {
-  StackMark mark;
-  const uint16_t buttons = stk_alloc(ALERT_BUTTON_LIST_BYTES);
-  str_list(buttons, button_ids, list_room(ALERT_BUTTON_LIST_BYTES));
-  dlg_activate(ALERT_ITEMS, alert_build(texts, buttons, KV_ALERT_CODES));
-  dlg_force_redraw();
-  for (;;) {
-    const int16_t r = kv_seam().dlg_poll();
-    if (r >= 1 && r <= 5) return r;
-    if (r == DLG_ESC_RESULT) return 0;
-  }
-}
-
 int16_t is_marked(uint16_t entry) { return ds_rd8(entry) == TLE_MARK ? 1 : 0; }
 
 void unmarked_name(uint16_t dest, uint16_t entry) {
@@ -249,6 +205,35 @@ int16_t reserved_dos_name(uint16_t name) {
   for (uint16_t r : KV_RESERVED_NUMBERED)
     if (rtl_strnicmp(name, r, 3) == 0 && digit) return 1;
   return 0;
+}
+
+int16_t demo_list_copy() {
+  const uint16_t in = list_file_open(KV_TAPE_LIST_NAME, KV_READ_MODE);
+  const uint16_t out = in == 0 ? 0 : list_file_open(KV_DEMO_LIST_NAME, KV_TAPE_LIST_WMODE);
+  if (in == 0 || out == 0) {
+    if (in != 0) my_fclose(in);
+    return -1;
+  }
+  int16_t copied = 0;
+  StackMark mark;
+  const uint16_t e = stk_alloc(TLE_SIZE);
+  while (my_fread(e, TLE_SIZE, 1, in) == 1) {
+    if (is_marked(e) != 0) continue;
+    my_fwrite(e, TLE_SIZE, 1, out);
+    ++copied;
+  }
+  my_fclose(in);
+  my_fclose(out);
+  return copied;
+}
+
+int16_t demo_list_read(int16_t index, uint16_t dest) {
+  if (index < 0) return 0;
+  const uint16_t h = list_file_open(KV_DEMO_LIST_NAME, KV_READ_MODE);
+  if (h == 0) return -1;
+  const bool whole = my_fseek(h, int32_t{index} * TLE_SIZE, 0) == 0 && my_fread(dest, TLE_SIZE, 1, h) == 1;
+  my_fclose(h);
+  return whole ? 1 : 0;
 }
 
 int16_t tape_rename(uint16_t from, uint16_t to) {

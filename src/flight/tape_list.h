@@ -157,7 +157,8 @@ int16_t tape_head_read(uint16_t buf, uint16_t name, uint16_t* flags);
 // Marks every entry that is not a finished tape of version 18; the count
 // of those that are.
 int16_t validate_tape_list();
-// Why the tape of the near name cannot be played, in an alert.
+// Why the tape of the near name cannot be played, in an alert
+// (tape_explain.cpp).
 void explain_tape(uint16_t name);
 // An alert of the near text list (far texts closed by 0) with the
 // string-pool buttons of the near id list (closed by -1), until closed:
@@ -173,6 +174,13 @@ int16_t tape_unlink(uint16_t name);
 uint16_t list_file_open(uint16_t name, uint16_t mode);
 // Entry index into the 32 bytes at dest from the list file; 1 when whole.
 int16_t list_read_entry(int16_t index, uint16_t dest);
+
+// The demo list file from the tape list's unmarked entries: the count
+// copied, -1 when either file does not open.
+int16_t demo_list_copy();
+// Entry index of the demo list file into dest: 1, 0 when the file has no
+// whole entry there, -1 when it does not open.
+int16_t demo_list_read(int16_t index, uint16_t dest);
 
 // ---- The name editor (tape_names.cpp) ----------------------------------------------
 int16_t is_name_char(int16_t ch);
