@@ -14,6 +14,7 @@
 #include "dos/dos_file.h"
 #include "dos/error_exits.h"
 #include "dos/kv_main.h"
+#include "dos/res_font.h"
 #include "dos/res_name.h"
 #include "dos/volume.h"
 #include "flight/kv_seam.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/mem.h"
+#include "flight/tape_format.h"
 #include "flight/tape_list.h"
 #include "kit/kit_tape_list.h"
 

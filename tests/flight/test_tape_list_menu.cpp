@@ -15,7 +15,11 @@
 #include "flight/vcr_frame.h"
 #include "flight/vcr_session.h"
 #include "flight/dialog_engine.h"
+#include "flight/data_files.h"
+#include "flight/dialog_item.h"
 #include "flight/director.h"
+#include "dos/kv_shell_services.h"
+#include "dos/res_set.h"
 #include "flight/tape_format.h"
 #include "flight/tape_list.h"
 #include "flight/vcr_play.h"
@@ -93,6 +97,103 @@ TEST(TapePick, MarkedExplainsMissingIsNamedAndAGoodTapeIsTheAnswer) {
   EXPECT_EQ(r.seen[4], "NRLD");
   EXPECT_EQ(r.rec.of("sx_stop_all").size(), 1u);
   EXPECT_EQ(r.g.list_entries().size(), 3u);
+}
+
+// A tape of version 18 whose add-on modules are not all installed names
+// the missing ones after texts 193 to 197.
+TEST(ExplainTape, MissingModulesAreNamed) {
+  Rig r;
+  kit::Tape t;
+  t.records = {kit::rec_end()};
+  t.modules.replace(0, 5, "MOD-1");
+  t.modules.replace(40, 5, "MOD-2");
+  t.modules.replace(80, 40, std::string(40, 'X'));  // no closing 0 in its 40 bytes
+  t.modules[360] = 0x07;
+  r.g.write("NEEDS.TAP", kit::tape_file(t));
+  ds_wr8(KV_MODULES_MASK, 0x02);
+  explain_tape(r.g.name("NEEDS.TAP"));
+  EXPECT_EQ(r.alert_texts, Strings{"T193|T194|T195|T196|T197|MOD-1|" + std::string(39, 'X')});
+  EXPECT_EQ(r.rec.last_args()[1], KV_EXPLAIN_BUTTONS);
+}
+
+// The list's state for 15 entries: 12 rows, first entries up to 3, the
+// edit text the selected entry's; the arrows move the row, then scroll.
+TEST(ListDialog, StateAndArrows) {
+  Rig r;
+  std::vector<kit::TapeFile> tapes;
+  for (int i = 0; i < 15; ++i) tapes.push_back({"N" + std::to_string(10 + i) + ".TAP"});
+  r.g.folder(tapes);
+  list_init(list_files_all(KV_TAPE_PATTERN));
+  EXPECT_EQ(ds_rd16(KV_LIST_COUNT), 15);
+  EXPECT_EQ(ds_rd16(KV_LIST_TOP_MAX), 3);
+  EXPECT_EQ(ds_rd16(KV_LIST_ROWS), 12);
+  const Strings entries = r.g.list_entries();
+  auto stem = [&](int i) { return entries[static_cast<size_t>(i)].substr(0, entries[static_cast<size_t>(i)].find('.')); };
+  EXPECT_EQ(r.g.edit_text(), stem(0));
+  auto arrow = [&](int item, uint16_t state) {
+    ds_wr16(KV_CUR_INDEX, static_cast<uint16_t>(item));
+    ds_wr16(KV_CUR_STATE, state);
+    list_scroll_arrows();
+  };
+  for (int i = 0; i < 13; ++i) arrow(LIST_ITEM_DOWN, ITEM_S_PRESSED);
+  EXPECT_EQ(ds_rd16(KV_LIST_ROW), 11);
+  EXPECT_EQ(ds_rd16(KV_LIST_FIRST), 2);
+  EXPECT_EQ(r.g.edit_text(), stem(13));
+  for (int i = 0; i < 5; ++i) arrow(LIST_ITEM_DOWN, ITEM_S_PRESSED);
+  EXPECT_EQ(ds_rd16(KV_LIST_FIRST), 3);  // no further than the last entry
+  EXPECT_EQ(r.g.edit_text(), stem(14));
+  // Held, the arrow repeats once its timer has run out (without the timer
+  // routine, at once); neither pressed nor held, it does nothing.
+  timeout_expire(KV_SLOT_REPEAT);
+  arrow(LIST_ITEM_UP, ITEM_S_HELD);
+  EXPECT_EQ(ds_rd16(KV_LIST_ROW), 10);
+  arrow(LIST_ITEM_UP, ITEM_S_IN);
+  EXPECT_EQ(ds_rd16(KV_LIST_ROW), 10);
+  // The row under the pointer, clamped to the visible rows.
+  ds_wr16(KV_CUR_RECT_Y, 40);
+  for (const auto& [y, row] : std::vector<std::pair<int, int>>{{42, 0}, {47, 0}, {48, 1}, {42 + 6 * 11, 11}, {199, 11}, {10, 0}}) {
+    ds_wr16(KV_DLG_PTR_Y, static_cast<uint16_t>(y));
+    EXPECT_EQ(list_row_at_mouse(0, LIST_ROW_PIXELS), row) << y;
+  }
+}
+
+TEST(TapeMenuLoad, TheLoadedTapeAlertsAnotherIsSwitchedTo) {
+  Rig r;
+  r.g.folder({{"PLAYED.TAP"}, {"OTHER.TAP"}});
+  r.loaded("PLAYED.TAP");
+  r.rec.result("tape_check", 0);
+  ds_wr8(KV_DIRECTOR_RERECORD, 0);
+  r.polls = {{"PLAYED", LIST_OK}, {"OTHER", LIST_OK}};
+  EXPECT_EQ(tape_menu_load(), 1);
+  EXPECT_EQ(r.rec.of("alert_modal"), Strings{"alert_modal " + std::to_string(codeptr_far(0x3B5B'0000)) + " " +
+                                             std::to_string(codeptr_far(0x3B57'0000))});
+  EXPECT_EQ(r.rec.of("play_close").size(), 1u);  // closed: nothing was kept
+  EXPECT_EQ(ds_text(KV_VCR_TAPE_NAME), "OTHER.TAP");
+  r.polls = {{"-", LIST_CANCEL}};
+  r.next = 0;
+  EXPECT_EQ(tape_menu_load(), 0);
+}
+
+TEST(TapeMenuSave, SavesUnderANewNameOrKeepsBothWhenTheReplaceFails) {
+  for (const bool tmp_there : {true, false}) {
+    Rig r;
+    r.g.write("PLAYED.TAP", "old tape");
+    if (tmp_there) r.g.write(kit::TAPE_TMP_NAME, "edited tape");
+    r.loaded("PLAYED.TAP");
+    ds_wr8(KV_DIRECTOR_92D, 1);
+    ds_wr8(KV_TAPE_EDITED, 1);
+    r.polls = {{"NEWNAME", LIST_OK}};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(tape_menu_save(), tmp_there ? 1 : 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r.g.file("PLAYED.TAP"), "old tape");
+    EXPECT_EQ(r.g.exists("NEWNAME.TAP"), tmp_there);
+    EXPECT_EQ(r.g.file("NEWNAME.TAP"), tmp_there ? "edited tape" : "");
+    EXPECT_EQ(ds_text(KV_VCR_TAPE_NAME), tmp_there ? "NEWNAME.TAP" : "PLAYED.TAP");
+    EXPECT_EQ(r.alert_texts.size(), tmp_there ? 0u : 1u);
+    // The player reads the saved tape, or the played one again.
+    EXPECT_EQ(r.rec.of("play_open").size(), 1u);
+  }
 }
 
 TEST(TapePick, CancelAnswersZero) {
