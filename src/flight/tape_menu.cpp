@@ -29,7 +29,6 @@
 #include "flight/vcr_views.h"
 #include "gfx/gfx_prim.h"
 #include "gfx/gfx_text.h"
-#include "gfx/pages.h"
 
 namespace {
 
@@ -495,7 +494,7 @@ int16_t tape_menu() {
     }
     if (open) tm_activate_menu();
   }
-  copy_back_to_front();
+  kv_seam().copy_back_to_front();
   kv_seam().wipe_in(DLG_WIPE_DELAY);
   modal_leave();
   return result;

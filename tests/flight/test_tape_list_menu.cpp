@@ -196,6 +196,32 @@ TEST(TapeMenuSave, SavesUnderANewNameOrKeepsBothWhenTheReplaceFails) {
   }
 }
 
+// The menu stays open over refused saves, an empty delete list and a
+// cancelled load, and leaves with 0; a load that switches leaves with 1.
+TEST(TapeMenu, EntriesAndLeaving) {
+  Rig r;
+  r.g.folder({{"PLAYED.TAP"}, {"OTHER.TAP"}});
+  r.loaded("PLAYED.TAP");
+  r.rec.result("tape_check", 0);
+  ds_wr8(KV_DIRECTOR_92D, 0);
+  ds_wr8(KV_DIRECTOR_RERECORD, 0);
+  r.polls = {{"-", MENU_SAVE}, {"-", MENU_LOAD}, {"-", LIST_CANCEL}, {"-", 0}, {"-", MENU_LEAVE}};
+  EXPECT_EQ(tape_menu(), 0);
+  EXPECT_EQ(r.next, 5u);
+  EXPECT_EQ(r.rec.of("alert_modal").size(), 1u);  // not in director mode
+  EXPECT_EQ(r.rec.of("copy_back_to_front").size(), 1u);
+  const auto copied_at = static_cast<size_t>(r.rec.find("copy_back_to_front"));
+  ASSERT_LT(copied_at + 1, r.rec.log().size());
+  EXPECT_EQ(r.rec.log()[copied_at + 1], "wipe_in 2");
+  r.polls = {{"-", MENU_LOAD}, {"OTHER", LIST_OK}};
+  r.next = 0;
+  EXPECT_EQ(tape_menu(), 1);
+  EXPECT_EQ(ds_text(KV_VCR_TAPE_NAME), "OTHER.TAP");
+  r.polls = {{"-", 9}};  // Esc leaves
+  r.next = 0;
+  EXPECT_EQ(tape_menu(), 0);
+}
+
 TEST(TapePick, CancelAnswersZero) {
   Rig r;
   r.polls = {{"-", LIST_CANCEL}};
