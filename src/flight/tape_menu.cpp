@@ -161,7 +161,10 @@ void list_init(int16_t count) {
   tm_wr(KV_LIST_TOP_MAX, top_max);
   tm_wr(KV_LIST_ROWS, static_cast<int16_t>(count - top_max));
   timeout_start(KV_SLOT_BLINK, LIST_TIMER_TICKS);
-  list_set_edit(lit(""));
+  {
+    StackMark mark;
+    list_set_edit(lit(""));
+  }
   if (count > 0 && tm_rd(KV_LIST_ROW) < tm_rd(KV_LIST_ROWS)) list_read_selected();
   dlg_force_redraw();
 }
@@ -169,10 +172,7 @@ void list_init(int16_t count) {
 void list_reinit() { list_init(tm_rd(KV_LIST_COUNT)); }
 
 void list_open(int16_t title_id, int16_t prompt_id, int16_t count) {
-  {
-    StackMark mark;
-    list_init(count);
-  }
+  list_init(count);
   far_wr16(far_add(tm_item(LIST_DIALOG, LIST_ITEM_TITLE), ITEM_PARAM), static_cast<uint16_t>(title_id));
   far_wr16(far_add(tm_item(LIST_DIALOG, LIST_ITEM_PROMPT), ITEM_PARAM), static_cast<uint16_t>(prompt_id));
   tm_activate_list();
