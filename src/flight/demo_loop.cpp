@@ -72,13 +72,13 @@ int16_t demo_title() {
   ds_wr16(layout_var(G_timer_countdown), DEMO_TITLE_TICKS);
   int16_t ran_out = 1;
   while (countdown_get() != 0) {
-    if (kv_seam().key_or_click() != 0) {
+    if (kv_seam().flight_key_or_click() != 0) {
       ran_out = 0;
       break;
     }
     host_pump();
   }
-  if (ran_out != 0 && kv_seam().key_or_click() != 0) ran_out = 0;
+  if (ran_out != 0 && kv_seam().flight_key_or_click() != 0) ran_out = 0;
   if (pal != 0) pal_free(pal);
   return ran_out;
 }
@@ -98,7 +98,7 @@ int16_t demo_play(uint16_t name) {
     kv_seam().quit_check();
     const int16_t ended = vcr_play_frame(ds_rd8(KV_VIEWS_EDITED), 0, 0, ds_rd8(KV_RERECORD));
     vcr_draw();
-    if (kv_seam().key_or_click() != 0) {
+    if (kv_seam().flight_key_or_click() != 0) {
       interrupted = true;
       break;
     }

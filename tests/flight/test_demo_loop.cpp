@@ -62,7 +62,7 @@ struct DemoRig {
       in_title = false;
       played.push_back(dl_near_text(static_cast<uint16_t>(rec.last_args()[0])));
     });
-    rec.on("key_or_click", [this] {
+    rec.on("flight_key_or_click", [this] {
       bool key = false;
       if (in_title) {
         key = titles == key_at_title;
@@ -71,7 +71,7 @@ struct DemoRig {
       } else {
         key = ++frames == key_at_frame;
       }
-      rec.result("key_or_click", key ? 1 : 0);
+      rec.result("flight_key_or_click", key ? 1 : 0);
     });
   }
   // The playable tapes in the list file's order.
