@@ -13,6 +13,7 @@
 #include "core/mem.h"
 #include "dos/file_load.h"     // KV_READ_MODE
 #include "flight/sim_runtime.h"  // KV_PALETTE_KIND
+#include "flight/vcr_ui.h"       // KV_MODAL_DEPTH
 
 // ---- tape_list_entry (32 bytes) ----------------------------------------------
 inline constexpr uint16_t TLE_NAME = 0;   // 28 bytes: the name before its '.', NUL-padded
@@ -71,7 +72,6 @@ inline constexpr uint16_t KV_CHOSEN_TAPE = 0x4E86;     // string: tape_pick's an
 inline constexpr uint16_t KV_SAVE_NAME = 0x4ED2;       // string: tape_ask_name's answer
 inline constexpr uint16_t KV_SAVE_NAME_COPY = 0x4EBC;  // string: its copy
 inline constexpr uint16_t TAPE_NAME_SLOT_BYTES = 22;   // room of each name slot
-inline constexpr uint16_t KV_MODAL_DEPTH = 0x0AB8;     // u8: modal dialogs over the panel
 // Timer slots (timeout records): the cursor blink and the arrows' repeat.
 inline constexpr uint16_t KV_SLOT_BLINK = 0x015A;
 inline constexpr uint16_t KV_SLOT_REPEAT = 0x0154;
