@@ -328,7 +328,7 @@ TEST(TapeSaveChanges, AFailedReplaceKeepsBothAndSaysSo) {
   EXPECT_NE(err.find(r.alert_texts[0]), std::string::npos);
 }
 
-TEST(TapeMenuSave, RefusedWithoutDirectorOrEditAndAFailedReplaceReopensThePlayedTape) {
+TEST(TapeMenuSave, RefusedWithoutDirectorModeOrAnEdit) {
   Rig r;
   r.loaded("PLAYED.TAP");
   ds_wr8(KV_DIRECTOR_92D, 0);
