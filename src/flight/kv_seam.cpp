@@ -46,6 +46,7 @@
 #include "flight/sliders.h"
 #include "flight/str_pool.h"
 #include "flight/tape_files.h"
+#include "flight/tape_list.h"
 #include "flight/tape_reader.h"
 #include "flight/tape_writer.h"
 #include "flight/time_base.h"
