@@ -112,6 +112,35 @@ TEST_F(PrefsTest, ClickedTogglesKeepValueAndLabelTogether) {
   kit::vi_set_mouse_present(false);
 }
 
+TEST_F(PrefsTest, ButtonCallbacksReportTheirCommandsLabelsDrawOnce) {
+  g_.plant_items({{4, 2}});
+  g_.rec().pass("str");
+  const auto set_cb = [](int i, uint32_t at, uint8_t mask, uint8_t flags) {
+    far_wr32(far_add(kit::prefs_item(i), ITEM_CALLBACK), codeptr_far(at));
+    far_wr8(far_add(kit::prefs_item(i), ITEM_MASK), mask);
+    far_wr8(far_add(kit::prefs_item(i), ITEM_FLAGS), static_cast<uint8_t>(flags | 0x02));
+  };
+  const std::pair<int, uint32_t> buttons[] = {
+      {2, 0x6B4D'02C2}, {3, 0x6B4D'04E2}, {5, 0x6B4D'04FB}, {7, 0x6B4D'0514}, {9, 0x6B4D'052D}};
+  for (const auto& [i, at] : buttons) set_cb(i, at, 0x74, 0);
+  set_cb(13, 0x6B4D'0174, 0x43, 0x80);  // a toggle's label
+  set_cb(4, 0x6B4D'01E2, 0x43, 0x80);   // a device setting
+  prefs_init();
+  dlg_activate(make_far(0x3B74, 0x0015), 25);
+  const int16_t want[] = {9, 18, 19, 20, 21};
+  for (size_t k = 0; k < 5; ++k) EXPECT_EQ(click(buttons[k].first), want[k]) << buttons[k].first;
+  // The labels draw at the next dispatch and narrow their masks to draw.
+  EXPECT_EQ(kit::prefs_item_byte(13, ITEM_MASK), 0x40);
+  toggle(12, 13, 13);
+  EXPECT_EQ(kit::prefs_item_byte(13, ITEM_MASK), 0x43);
+  dlg_hit_dispatch(0, 0, 0, 0);
+  EXPECT_EQ(kit::prefs_item_byte(13, ITEM_MASK), 0x40);
+  EXPECT_EQ(kit::prefs_item_byte(4, ITEM_MASK), 0x40);
+  // Their ids stay (the engine lends the text only during the call).
+  EXPECT_EQ(kit::prefs_item_word(13, ITEM_PARAM), 14);
+  EXPECT_EQ(kit::prefs_item_word(4, ITEM_PARAM), 26);
+}
+
 TEST_F(PrefsTest, KeyboardTogglesKeepTheLabelsRight) {
   g_.plant_items({{12, 1}, {14, 0}, {16, 1}});
   prefs_init();
