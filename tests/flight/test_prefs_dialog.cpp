@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/codeptr.h"
+#include "core/host/host.h"
 #include "core/layout.h"
 #include "core/mem.h"
 #include "flight/dialog_engine.h"
@@ -139,6 +140,32 @@ TEST_F(PrefsTest, ButtonCallbacksReportTheirCommandsLabelsDrawOnce) {
   // Their ids stay (the engine lends the text only during the call).
   EXPECT_EQ(kit::prefs_item_word(13, ITEM_PARAM), 14);
   EXPECT_EQ(kit::prefs_item_word(4, ITEM_PARAM), 26);
+}
+
+TEST_F(PrefsTest, PointerClicksThroughTheModalPollEndToEnd) {
+  // Sound and ground off; the real toggles and the done button, clicked by
+  // the scripted pointer through the dialog's own polls.
+  g_.plant_items({{16, 0}, {22, 0}});
+  far_wr32(far_add(kit::prefs_item(2), ITEM_CALLBACK), codeptr_far(0x6B4D'02C2));
+  far_wr8(far_add(kit::prefs_item(2), ITEM_MASK), 0x74);
+  prefs_init();
+  g_.restart(std::vector<PrefsStep>(400, PrefsStep::idle()));
+  const double t0 = static_cast<double>(host_ns()) / 1e9;
+  std::string script;
+  const int items[] = {16, 22, 2};
+  for (int k = 0; k < 3; ++k)
+    script += std::to_string(t0 + 0.5 + k) + ":" + std::to_string(centre_x(items[k])) + "," +
+              std::to_string(centre_y(items[k])) + ",0.2;";
+  kit::setenv_for_test("VRNH_MOUSE", script.c_str());
+  EXPECT_EQ(prefs_dialog(), 0);
+  EXPECT_FALSE(g_.overran());
+  EXPECT_EQ(lin_rd16(0x3B8C5), 1);  // sound, as the preference files save it
+  EXPECT_EQ(lin_rd16(0x3B949), 1);  // ground
+  EXPECT_EQ(kit::prefs_item_word(17, ITEM_PARAM), 10);
+  EXPECT_EQ(kit::prefs_item_word(23, ITEM_PARAM), 17);
+  // The ground's command applies the world detail and draws the picture.
+  EXPECT_EQ(g_.rec().of("world_detail_apply").size(), 1u);
+  EXPECT_EQ(g_.rec().of("sx_play"), std::vector<std::string>(3, "sx_play 15 0 0 0"));
 }
 
 TEST_F(PrefsTest, KeyboardTogglesKeepTheLabelsRight) {

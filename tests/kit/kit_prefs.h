@@ -66,6 +66,7 @@ class PrefsGame {
   // Every step was taken and no poll came after the last one (such polls
   // get Esc).
   bool done() const { return steps_.empty() && !overrun_; }
+  bool overran() const { return overrun_; }
   SeamRecorder& rec() { return rec_; }
   const std::vector<PrefsMenu>& menus() const { return menus_; }
   const std::vector<std::vector<std::string>>& boxes() const { return boxes_; }
