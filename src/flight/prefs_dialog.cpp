@@ -42,13 +42,12 @@ bool pd_joystick_present() { return ds_rd8(layout_var(G_joy_present)) != 0; }
 // The flight picture as the dialog draws it behind itself.
 void pd_draw_frame() { kv_seam().kv_draw_frame(static_cast<int16_t>(ds_rd16(KV_REDRAW_PAGES)), 0); }
 
-// A label of the dialogs' title look (font and colour of dlg_title_text)
-// at (x, y).
-void pd_title_look_text(uint16_t text, int16_t x, int16_t y) {
+// The dialogs' title look (font and colour of dlg_title_text) for the
+// labels drawn next.
+void pd_title_look() {
   kit_font(ds_rd16(KV_TITLE_LARGE) != 0 ? KV_FONT_LARGE : KV_FONT_ALERT);
   drv_wr8(DRV_TEXT_FLAGS, static_cast<uint8_t>(drv_rd8(DRV_TEXT_FLAGS) | TEXT_NO_BG));
   drv_wr8(DRV_TEXT_FG, ds_rd8(KV_TITLE_COLOUR));
-  gfx_text(text, x, y);
 }
 
 // The device settings' conflicts: the setting and choice refused while the
@@ -284,7 +283,8 @@ int16_t prefs_cb_labels() {
   const uint16_t label = kit_label();
   if (label == 0) return 0;
   const kit_rect r = kit_cur_rect();
-  pd_title_look_text(label, kv_text_center_x(label, r.x, r.w), kit_at(r.y, PD_LABEL_Y));
+  pd_title_look();
+  gfx_text(label, kv_text_center_x(label, r.x, r.w), kit_at(r.y, PD_LABEL_Y));
   return 0;
 }
 
@@ -293,9 +293,10 @@ int16_t prefs_cb_devices() {
   far_wr8(far_add(kit_item(), ITEM_MASK), PREFS_MASK_DRAW);
   const kit_rect r = kit_cur_rect();
   const uint16_t label = kit_label();
-  if (label != 0) pd_title_look_text(label, kit_at(r.x, PD_DEVICE_X), kit_at(r.y, PD_DEVICE_LABEL_Y));
+  pd_title_look();
+  if (label != 0) gfx_text(label, kit_at(r.x, PD_DEVICE_X), kit_at(r.y, PD_DEVICE_LABEL_Y));
   const far_ptr caption = str0(STR_DEVICE_CAPTION);
-  if (caption != 0) pd_title_look_text(far_off(caption), kit_at(r.x, PD_DEVICE_X), kit_at(r.y, PD_DEVICE_CAPTION_Y));
+  if (caption != 0) gfx_text(far_off(caption), kit_at(r.x, PD_DEVICE_X), kit_at(r.y, PD_DEVICE_CAPTION_Y));
   return 0;
 }
 

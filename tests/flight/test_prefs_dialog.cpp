@@ -19,6 +19,7 @@
 #include "flight/prefs_dialog.h"
 #include "flight/vcr_trace.h"
 #include "kit/kit.h"
+#include "kit/kit_dialog_pixels.h"
 #include "kit/kit_dialogs.h"
 #include "kit/kit_layout.h"
 #include "kit/kit_prefs.h"
@@ -331,6 +332,37 @@ TEST_F(PrefsTest, DeviceMenuChoiceSetsLabelAndApplies) {
   EXPECT_EQ(device_select(29, 3, 6), -1);
   EXPECT_TRUE(g_.done());
   EXPECT_EQ(kit::prefs_item_word(6, ITEM_PARAM), 32);
+}
+
+// The label callbacks' pictures, from the drawing rules: an inset box and
+// the label centred at y + 4 in the title look, the mask narrowed to draw;
+// prefs_cb_b's label engraved at the item's corner.
+TEST(PrefsDrawing, LabelsAndEngravedText) {
+  kit::DialogKitGame g;
+  const kit::ModelRect r{30, 40, 100, 20};
+  const uint16_t label = g.str("ON");
+  kit::KitItem it;
+  it.x = static_cast<int16_t>(r.x);
+  it.y = static_cast<int16_t>(r.y);
+  it.w = static_cast<int16_t>(r.w);
+  it.h = static_cast<int16_t>(r.h);
+  it.param = label;
+  it.mask = 0x43;
+  ds_wr8(0x0646, 205);
+  ds_wr16(0x0648, 0);
+  const uint16_t at = g.set_item(it);
+  codeptr_call(codeptr_far(0x6B4D'0174));
+  EXPECT_EQ(ds_rd8(static_cast<uint16_t>(at + ITEM_MASK)), 0x40);
+  kit::PixelModel m;
+  kit::model_inset_box(m, r);
+  m.text(g.font(1), "ON", kit::model_center_x(g.font(1), "ON", r.x, r.w), r.y + 4, 205);
+  EXPECT_EQ(m.diff(g.back_page()), "");
+  g.reset_page();
+  g.set_item(it);
+  codeptr_call(codeptr_far(0x6B4D'02D6));
+  kit::PixelModel e;
+  e.engrave(g.font(1), "ON", 193, 177, 192, r.x, r.y);
+  EXPECT_EQ(e.diff(g.back_page()), "");
 }
 
 }  // namespace
