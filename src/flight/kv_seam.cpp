@@ -34,6 +34,7 @@
 #include "flight/mission_outcome.h"
 #include "flight/prefs_dialog.h"
 #include "flight/quit_prompt.h"
+#include "flight/realism.h"
 #include "flight/realism_percent.h"
 #include "flight/result_record.h"
 #include "flight/score_credit.h"
