@@ -17,6 +17,7 @@
 #include "flight/dialog_item.h"
 #include "flight/input_devices.h"
 #include "flight/prefs_dialog.h"
+#include "flight/sliders.h"
 #include "flight/vcr_trace.h"
 #include "kit/kit.h"
 #include "kit/kit_dialog_pixels.h"
@@ -24,6 +25,7 @@
 #include "kit/kit_layout.h"
 #include "kit/kit_prefs.h"
 #include "kit/kit_seam.h"
+#include "kit/kit_sliders.h"
 #include "kit/kit_str_pool.h"
 #include "kit/kit_view_input.h"
 
@@ -363,6 +365,28 @@ TEST(PrefsDrawing, LabelsAndEngravedText) {
   kit::PixelModel e;
   e.engrave(g.font(1), "ON", 193, 177, 192, r.x, r.y);
   EXPECT_EQ(e.diff(g.back_page()), "");
+}
+
+// The three slider items draw sliders 0, 2 and 1: a release reports that
+// slider's command.
+TEST(PrefsDrawing, SliderItemsAndTheirSliders) {
+  kit::DialogKitGame g;
+  const int16_t commands[] = {5, 6, 8};
+  for (int16_t i = 0; i < 3; ++i) {
+    kit::plant_slider(i, {.lo = 0, .hi = 100, .range = 96, .target = 0, .drawn = 0});
+    kit::plant_slider_look(i, {.command = commands[i], .knob = 3, .knob_y = 3, .travel_x = 10, .margin = 6});
+    slider_alloc(i);
+  }
+  const std::pair<uint32_t, int16_t> items[] = {{0x6B4D'0295, 5}, {0x6B4D'02A4, 8}, {0x6B4D'02B3, 6}};
+  for (const auto& [at, want] : items) {
+    kit::KitItem it;
+    it.x = 40, it.y = 100, it.w = 120, it.h = 20, it.state = ITEM_S_RELEASED | ITEM_S_IN;
+    g.set_item(it);
+    ds_wr16(KV_DLG_PTR_X, 80);
+    ds_wr16(KV_DLG_RESULT, 0);
+    codeptr_call(codeptr_far(at));
+    EXPECT_EQ(static_cast<int16_t>(ds_rd16(KV_DLG_RESULT)), want) << std::hex << at;
+  }
 }
 
 }  // namespace
