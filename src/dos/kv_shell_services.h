@@ -16,7 +16,9 @@ inline constexpr uint16_t KV_MOUSE_ON = 0x0B1E;      // u16: the mouse is on
 // far data; word +16 of some items holds a setting for the whole flight
 // program, which the preference files load and save.
 inline constexpr uint32_t LIN_PREFS_ITEMS = 0x3B755;
-inline constexpr uint32_t prefs_setting_lin(int item) { return LIN_PREFS_ITEMS + 22u * static_cast<uint32_t>(item) + 16u; }
+inline constexpr uint32_t prefs_setting_lin(int item) {
+  return LIN_PREFS_ITEMS + 22u * static_cast<uint32_t>(item) + 16u;
+}
 inline constexpr uint32_t LIN_PREFS_DEVICE1 = prefs_setting_lin(4);   // i16: first device (stick) 0-4
 inline constexpr uint32_t LIN_PREFS_DEVICE2 = prefs_setting_lin(6);   // i16: second device 0-2
 inline constexpr uint32_t LIN_PREFS_DEVICE3 = prefs_setting_lin(8);   // i16: third device (throttle) 0-3

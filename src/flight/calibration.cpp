@@ -152,8 +152,9 @@ void kv_calibrate(int16_t text, int16_t steps, int16_t mode, int16_t axes) {
         kv_seam().joy_read(0, cal_at(first, 2 * s), cal_at(second, 2 * s));
         return;
       }
-      if ((axes & CAL_AXIS_FIRST) != 0) cal_wr(first, s, static_cast<int16_t>(kv_seam().joy_axis_raw(CAL_PORT_AXIS_A)));
-      if ((axes & CAL_AXIS_SECOND) != 0) cal_wr(second, s, static_cast<int16_t>(kv_seam().joy_axis_raw(CAL_PORT_AXIS_B)));
+      const auto raw = [](uint16_t n) { return static_cast<int16_t>(kv_seam().joy_axis_raw(n)); };
+      if ((axes & CAL_AXIS_FIRST) != 0) cal_wr(first, s, raw(CAL_PORT_AXIS_A));
+      if ((axes & CAL_AXIS_SECOND) != 0) cal_wr(second, s, raw(CAL_PORT_AXIS_B));
     }, &corners);
     if (centre < 0) return;
     // Esc (or a quit) ends the sequence; the stick's, after its first step,

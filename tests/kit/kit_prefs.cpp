@@ -72,7 +72,9 @@ PrefsGame::PrefsGame() {
   };
   rec_.pass("dlg_force_redraw");
   rec_.result("quit_box", PREFS_BOX);
-  rec_.on("quit_box", [this] { boxes_.push_back(kp_texts(static_cast<uint16_t>(seam_last_arg(rec_, "quit_box", 0)), 8)); });
+  rec_.on("quit_box", [this] {
+    boxes_.push_back(kp_texts(static_cast<uint16_t>(seam_last_arg(rec_, "quit_box", 0)), 8));
+  });
   rec_.on("input_poll", [this] { on_poll(); });
   FakeClock::set(0);
 }
