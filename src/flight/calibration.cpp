@@ -140,6 +140,7 @@ void kv_calibrate(int16_t text, int16_t steps, int16_t mode, int16_t axes) {
     cal_wr(second, s, 0);
   }
   kv_dlg_redraw_all_606e();
+  // Each axis holds three samples: no sequence takes more steps.
   steps = std::min<int16_t>(steps, CALIB_SAMPLES);
   int16_t corners = 0;
   bool given_up = false;  // the stick's sequence left after its first step
