@@ -12,10 +12,10 @@ namespace test_flight_kv_seam {
 TEST(KvSeam, AStandInStopsNamingItsRoutine) {
   kit::catch_fatal_and_exit();
   try {
-    kv_seam().autopilot_init();
+    kv_seam().vcr_sound_idle();
     FAIL() << "no stop";
   } catch (const kit::Fatal& f) {
-    EXPECT_STREQ(f.what(), "autopilot_init is not ported");
+    EXPECT_STREQ(f.what(), "vcr_sound_idle is not ported");
   }
 }
 
@@ -29,10 +29,10 @@ TEST(KvSeam, RecorderLogsAnswersAndPassesThrough) {
     EXPECT_EQ(kv_seam().gfx_init(3, 128, 0xFFFF), 1);
     EXPECT_EQ(kv_seam().kv_fonts_load(), 0);
     EXPECT_EQ(kv_seam().sx_enable(-1), -7);
-    rec.pass("autopilot_init");
-    EXPECT_THROW(kv_seam().autopilot_init(), kit::Fatal);
+    rec.pass("vcr_sound_idle");
+    EXPECT_THROW(kv_seam().vcr_sound_idle(), kit::Fatal);
     EXPECT_EQ(rec.log(), (std::vector<std::string>{"gfx_rect 0 -1 320 200", "gfx_init 3 128 65535", "kv_fonts_load",
-                                                    "sx_enable -1", "autopilot_init"}));
+                                                    "sx_enable -1", "vcr_sound_idle"}));
     EXPECT_EQ(rec.find("gfx_init"), 1);
     EXPECT_EQ(rec.of("sx_enable").size(), 1u);
   }
