@@ -35,6 +35,8 @@
 #include "flight/mission_outcome.h"
 #include "flight/prefs_dialog.h"
 #include "flight/quit_prompt.h"
+#include "flight/radio.h"
+#include "flight/radio_menu.h"
 #include "flight/realism.h"
 #include "flight/realism_percent.h"
 #include "flight/result_record.h"

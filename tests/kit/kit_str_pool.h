@@ -52,6 +52,7 @@ inline constexpr int16_t SP_MSG_FONT_SLOT = 3;
 
 struct MsgGameSpec {
   int16_t msg_time = 512;  // the display time of every message
+  uint16_t heap_at = SYNTH_HEAP_AT;  // the synthetic program's planting room ends here
 };
 
 // TypesGame with the EMS board and the pools, the graphics driver started
