@@ -3,19 +3,48 @@
 // order with their arguments, answers as told and can run the real routine.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "flight/kv_seam.h"
 #include "kit/kit.h"
 #include "kit/kit_seam.h"
 
 namespace test_flight_kv_seam {
 
+namespace {
+
+// A routine of the table called with zero arguments.
+template <class R, class... Ts>
+void ks_call_zero(R (*fn)(Ts...)) {
+  fn(Ts{}...);
+}
+
+// The routines still stand-ins, in the list's order (closed by a null
+// name), each called through the table.
+struct ks_stand_in {
+  const char* name;
+  void (*call)();
+};
+const ks_stand_in KS_STAND_INS[] = {
+#define KV_SEAM(name, R, P, A)
+#define KV_SEAM_TODO(name, R, P, A) {#name, [] { ks_call_zero(kv_seam().name); }},
+#include "flight/kv_seam.def"
+#undef KV_SEAM
+#undef KV_SEAM_TODO
+    {nullptr, nullptr}};
+
+}  // namespace
+
 TEST(KvSeam, AStandInStopsNamingItsRoutine) {
+  const ks_stand_in& s = KS_STAND_INS[0];
+  if (s.name == nullptr) GTEST_SKIP() << "every routine is built";
   kit::catch_fatal_and_exit();
   try {
-    kv_seam().vcr_sound_idle();
+    s.call();
     FAIL() << "no stop";
   } catch (const kit::Fatal& f) {
-    EXPECT_STREQ(f.what(), "vcr_sound_idle is not ported");
+    EXPECT_EQ(std::string(f.what()), std::string(s.name) + " is not ported");
   }
 }
 
@@ -29,10 +58,14 @@ TEST(KvSeam, RecorderLogsAnswersAndPassesThrough) {
     EXPECT_EQ(kv_seam().gfx_init(3, 128, 0xFFFF), 1);
     EXPECT_EQ(kv_seam().kv_fonts_load(), 0);
     EXPECT_EQ(kv_seam().sx_enable(-1), -7);
-    rec.pass("vcr_sound_idle");
-    EXPECT_THROW(kv_seam().vcr_sound_idle(), kit::Fatal);
     EXPECT_EQ(rec.log(), (std::vector<std::string>{"gfx_rect 0 -1 320 200", "gfx_init 3 128 65535", "kv_fonts_load",
-                                                    "sx_enable -1", "vcr_sound_idle"}));
+                                                    "sx_enable -1"}));
+    // Passing a stand-in through runs it: it stops.
+    if (const ks_stand_in& s = KS_STAND_INS[0]; s.name != nullptr) {
+      rec.pass(s.name);
+      EXPECT_THROW(s.call(), kit::Fatal);
+      EXPECT_EQ(rec.find(s.name), 4);
+    }
     EXPECT_EQ(rec.find("gfx_init"), 1);
     EXPECT_EQ(rec.of("sx_enable").size(), 1u);
   }
