@@ -222,7 +222,11 @@ void tl_wrap(uint16_t text, uint16_t px, uint16_t py) {
   }
 }
 
-void tl_format(far_ptr text, int8_t count, far_ptr callback) {
+namespace {
+
+// tl_format's body; returns the height the text took (a started line
+// counts as a line).
+int16_t tl_format_body(far_ptr text, int8_t count, far_ptr callback) {
   StackMark mark;
   const int16_t x = tl_rd(KV_CUR_RECT_X), y = tl_rd(KV_CUR_RECT_Y);
   const tl_pen pen = tl_pen_at(x, y);
@@ -240,6 +244,20 @@ void tl_format(far_ptr text, int8_t count, far_ptr callback) {
     }
     p = tl_collect(p, callback, tl_format_escape, nullptr, pen.x, pen.y);
   }
+  if (tl_rd(pen.x) != x) tl_new_line(pen.x, pen.y);
+  return static_cast<int16_t>(tl_rd(pen.y) - y);
+}
+
+}  // namespace
+
+void tl_format(far_ptr text, int8_t count, far_ptr callback) { tl_format_body(text, count, callback); }
+
+int16_t tl_format_height(far_ptr text, int8_t count, far_ptr callback) {
+  const uint8_t draw = ds_rd8(KV_TL_DRAW);
+  ds_wr8(KV_TL_DRAW, 0);
+  const int16_t h = tl_format_body(text, count, callback);
+  ds_wr8(KV_TL_DRAW, draw);
+  return h;
 }
 
 far_ptr tl_align(far_ptr out, far_ptr text, int8_t count, far_ptr callback) {

@@ -61,6 +61,9 @@ void tl_wrap(uint16_t text, uint16_t px, uint16_t py);
 // Lays out count segments of a '|' text (its first field skipped) inside
 // cur_rect; callback(c) -> far text for each "%c" (0: none).
 void tl_format(far_ptr text, int8_t count, far_ptr callback);
+// The height tl_format would take with the same state and cur_rect,
+// measured without drawing (a started line counts as a line).
+int16_t tl_format_height(far_ptr text, int8_t count, far_ptr callback);
 // count NUL-separated strings copied into one, blank-separated, each "%c"
 // replaced by callback(c)'s far text; returns out.
 far_ptr tl_align(far_ptr out, far_ptr text, int8_t count, far_ptr callback);
