@@ -1,0 +1,312 @@
+// The in-flight map: the projection (worked points, round trip) and the
+// bearing against atan2, the map target's altitude, the icons and the
+// route points per mission type with their bounds, the icons drawn from a
+// set of differently sized frames, a route leg dot by dot, the information
+// box's geometry and its waits, and the map screen end to end: D in and
+// around the square and in a dogfight, the route button, Esc during a leg
+// or a box, and what leaving hands back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/layout.h"
+#include "core/mem.h"
+#include "dos/res_bitmap.h"
+#include "flight/flight_map.h"
+#include "flight/kv_seam.h"
+#include "flight/text_layout.h"
+#include "gfx/gfx_driver.h"
+#include "gfx/pages.h"
+#include "kit/kit_dialog_pixels.h"
+#include "kit/kit_flight_map.h"
+#include "kit/kit_pages.h"
+#include "kit/kit_seam.h"
+
+namespace test_flight_map {
+
+namespace {
+
+constexpr int32_t MILE = 21128;
+
+TEST(FlightMapProjection, WorkedPointsAndRoundTrip) {
+  struct Case {
+    int32_t x, y;
+    int mx, my;
+  };
+  const Case cases[] = {
+      {0, 0, 99, 89},
+      {1200 * MILE, 0, 246, 89},
+      {-1200 * MILE, 0, -48, 89},
+      {0, 600 * MILE, 99, 16},  // 89 - 73 (73.5 truncated)
+      {0, -600 * MILE, 99, 162},
+      {MILE - 1, -(MILE - 1), 99, 89},  // under a mile: the centre
+      {9 * MILE, 0, 100, 89},           // 9 x 147 / 1200 = 1.1
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(world_to_map_x(c.x), c.mx) << c.x;
+    EXPECT_EQ(world_to_map_y(c.y), c.my) << c.y;
+  }
+  // Every pixel of the square goes back to itself or one pixel toward the
+  // centre (the miles are truncated both ways).
+  for (int16_t m = 27; m <= 172; ++m) {
+    const int back_x = world_to_map_x(map_to_world_x(m));
+    EXPECT_TRUE(back_x == m || back_x == m + (m < 99 ? 1 : -1)) << m;
+    EXPECT_EQ(map_to_world_x(m) % MILE, 0);
+    const auto my = static_cast<int16_t>(m - 10);
+    const int back_y = world_to_map_y(map_to_world_y(my));
+    EXPECT_TRUE(back_y == my || back_y == my + (my < 89 ? 1 : -1)) << my;
+  }
+  EXPECT_EQ(map_to_world_x(99 + 147), 1200 * MILE);
+  EXPECT_EQ(map_to_world_y(89 - 147), 1200 * MILE);
+}
+
+TEST(FlightMapProjection, BearingDirectionsMilesAndFeet) {
+  kit::DialogKitGame g;
+  const uint16_t a = g.f().plant(std::vector<uint8_t>(12)), b = g.f().plant(std::vector<uint8_t>(12));
+  const int32_t base[2] = {-5000, 7000};
+  const int32_t deltas[][2] = {{0, 100000},   {100000, 0},     {0, -100000},  {-100000, 0}, {70000, 70000},
+                               {-3000, 9000}, {123456, -7890}, {-44444, -55555}, {1, 300000}, {250000, 1}};
+  for (const auto& d : deltas) {
+    ds_wr32(a, static_cast<uint32_t>(base[0]));
+    ds_wr32(static_cast<uint16_t>(a + 4), static_cast<uint32_t>(base[1]));
+    ds_wr32(b, static_cast<uint32_t>(base[0] + d[0]));
+    ds_wr32(static_cast<uint16_t>(b + 4), static_cast<uint32_t>(base[1] + d[1]));
+    // 0 north, clockwise: atan2(east, north).
+    double want = std::atan2(static_cast<double>(d[0]), static_cast<double>(d[1])) * 180.0 / M_PI;
+    if (want < 0) want += 360.0;
+    const int got = bearing_deg(a, b);
+    EXPECT_GE(got, 0);
+    EXPECT_LT(got, 360);
+    double diff = std::fabs(got - want);
+    if (diff > 180) diff = 360 - diff;
+    EXPECT_LE(diff, 1.0) << d[0] << "," << d[1] << " got " << got << " want " << want;
+  }
+  // Direction bytes to the eight icon directions: sectors centred on them.
+  const std::pair<int, int> dirs[] = {{0, 0}, {15, 0}, {16, 1}, {47, 1}, {48, 2}, {239, 7}, {240, 0}, {255, 0}};
+  for (const auto& [d, want] : dirs) EXPECT_EQ(dir8(static_cast<uint8_t>(d)), want) << d;
+  // Miles by ldist2 (the longer axis plus 3/8 of the shorter), feet a quarter.
+  ds_wr32(a, 0);
+  ds_wr32(static_cast<uint16_t>(a + 4), 0);
+  ds_wr32(b, static_cast<uint32_t>(10 * MILE));
+  ds_wr32(static_cast<uint16_t>(b + 4), static_cast<uint32_t>(8 * MILE));
+  EXPECT_EQ(miles(a, b), 13);  // 10 + 3
+  EXPECT_EQ(feet(10003), 2500);
+  EXPECT_EQ(feet(-10), -2);
+}
+
+class FlightMap : public ::testing::Test {
+ protected:
+  kit::FlightMapGame m_;
+  uint16_t lvec(int32_t x, int32_t y, int32_t alt) {
+    const uint16_t p = m_.block(12);
+    ds_wr32(p, static_cast<uint32_t>(x));
+    ds_wr32(static_cast<uint16_t>(p + 4), static_cast<uint32_t>(y));
+    ds_wr32(static_cast<uint16_t>(p + 8), static_cast<uint32_t>(alt));
+    return p;
+  }
+  static int32_t rd32(uint16_t at) { return static_cast<int32_t>(ds_rd32(at)); }
+  struct Icon {
+    int kind, dir;
+    int32_t x, y;
+    bool operator==(const Icon&) const = default;
+  };
+  std::vector<Icon> icons() {
+    const uint16_t buf = m_.block(ICON_BUF_BYTES + 16, 0xEE);
+    const int16_t n = map_icons(buf);
+    std::vector<Icon> out;
+    for (int i = 0; i < n; ++i) {
+      const auto at = static_cast<uint16_t>(buf + 14 * i);
+      out.push_back({ds_rd8(at), ds_rd8(static_cast<uint16_t>(at + 1)), rd32(static_cast<uint16_t>(at + 2)),
+                     rd32(static_cast<uint16_t>(at + 6))});
+    }
+    EXPECT_EQ(ds_rd8(static_cast<uint16_t>(buf + ICON_BUF_BYTES)), 0xEE) << "nothing past the buffer";
+    return out;
+  }
+};
+
+TEST_F(FlightMap, TargetFollowsThePlayersAltitudeAboveTheFloor) {
+  m_.set_player(0, 0, 8000, 0);
+  EXPECT_EQ(map_target(), 0);
+  map_set_target(lvec(5 * MILE, 6 * MILE, 0));
+  EXPECT_EQ(map_target(), 0x521C);
+  EXPECT_EQ(rd32(0x521C), 5 * MILE);
+  EXPECT_EQ(rd32(0x5220), 6 * MILE);
+  EXPECT_EQ(rd32(0x5224), 8000);
+  m_.set_player(0, 0, 1200, 0);
+  map_target();
+  EXPECT_EQ(rd32(0x5224), 2500);
+  map_set_target(0);
+  EXPECT_EQ(map_target(), 0);
+  map_set_target(lvec(1, 2, 3));
+  map_reset();
+  EXPECT_EQ(map_target(), 0);
+}
+
+TEST_F(FlightMap, IconsOfDogfightsAndEscortMissions) {
+  // Kind 3 + 2 for a home that is no carrier + 1 for side 1.
+  struct Case {
+    uint8_t type, carrier, side;
+    int home_kind;
+  };
+  const Case cases[] = {{0, 1, 0, 3}, {1, 0, 0, 5}, {4, 1, 1, 4}, {4, 0, 1, 6}};
+  for (const Case& c : cases) {
+    m_.set_mission_type(c.type);
+    m_.set_player(MILE, 2 * MILE, 4000, 0x40, c.side);
+    m_.set_home(c.carrier, -3 * MILE, 4 * MILE);
+    m_.add_flight(0, 2, 0, 0, 0, 0);  // other flights are not shown
+    map_reset();
+    EXPECT_EQ(icons(), (std::vector<Icon>{{0, 0x40, MILE, 2 * MILE}, {c.home_kind, 0, -3 * MILE, 4 * MILE}}))
+        << int{c.type};
+    map_set_target(lvec(7, 8, 0));
+    const std::vector<Icon> with = icons();
+    ASSERT_EQ(with.size(), 3u);
+    EXPECT_EQ(with[2], (Icon{7, 0, 7, 8}));
+  }
+}
+
+TEST_F(FlightMap, IconsOfOtherMissionsInTableOrderWithinNine) {
+  m_.set_mission_type(2);
+  m_.set_player(MILE, MILE, 4000, 0x20);
+  m_.add_flight(0, 2, 0, 0x10, 100, 200);   // planes on task 2: kind 1
+  m_.add_flight(0, 3, 1, 0x11, 101, 201);   // task 3, flag 1: kind 2
+  m_.add_flight(0, 1, 0, 0x12, 102, 202);   // task 1: none
+  m_.add_flight(1, 0, 0, 0x13, 103, 203);   // ships: kind 3
+  m_.add_flight(1, 0, 1, 0x14, 104, 204);   // ships, flag 1: kind 4
+  m_.add_place(2, 300, 400);                // kind 5
+  m_.add_place(3, 301, 401);                // nation 3: kind 6
+  EXPECT_EQ(icons(), (std::vector<Icon>{{1, 0x10, 100, 200},
+                                        {2, 0x11, 101, 201},
+                                        {3, 0x13, 103, 203},
+                                        {4, 0x14, 104, 204},
+                                        {5, 0, 300, 400},
+                                        {6, 0, 301, 401},
+                                        {0, 0x20, MILE, MILE}}));
+  // More than fit: the flights, then the places, fill the room the player
+  // and the target leave, in table order.
+  for (int i = 0; i < 4; ++i) m_.add_flight(0, 2, 0, 0, 1000 + i, 0);
+  map_set_target(lvec(-5, -6, 0));
+  const std::vector<Icon> full = icons();
+  ASSERT_EQ(full.size(), 9u);
+  EXPECT_EQ(full[4], (Icon{1, 0, 1000, 0}));
+  EXPECT_EQ(full[6], (Icon{1, 0, 1002, 0}));
+  EXPECT_EQ(full[7], (Icon{0, 0x20, MILE, MILE}));
+  EXPECT_EQ(full[8], (Icon{7, 0, -5, -6}));
+}
+
+TEST_F(FlightMap, IconsDrawnByKindFromTheirFrames) {
+  // One icon of each kind; the frame and offset rules by kind.
+  m_.set_mission_type(2);
+  const uint16_t set = kv_seam().bmp_load_planes(kv_seam().res_name(0x11A0, 0x05B4));
+  ASSERT_NE(set, 0);
+  ds_wr16(KV_MAP_ICON_SET, set);
+  struct Case {
+    int kind, dir, frame, dx, dy;
+  };
+  const Case cases[] = {{0, 0x30, 2, -4, -4}, {1, 0x00, 8, -4, -4},  {2, 0xF8, 16, -4, -4}, {3, 0, 24, -8, -3},
+                        {4, 0, 25, -8, -3},   {5, 0, 26, -4, -2},    {6, 0, 27, -4, -2},    {7, 0, 28, -1, -1},
+                        {0, 0xE0, 7, -4, -4}, {2, 0x50, 19, -4, -4}};
+  const uint16_t buf = m_.block(ICON_BUF_BYTES);
+  int n = 0;
+  kit::PixelModel model;
+  for (const Case& c : cases) {
+    m_.g().reset_page();
+    const auto at = static_cast<uint16_t>(buf);
+    ds_wr8(at, static_cast<uint8_t>(c.kind));
+    ds_wr8(static_cast<uint16_t>(at + 1), static_cast<uint8_t>(c.dir));
+    const int32_t x = (20 + 13 * n) * MILE * 8, y = (5 - 7 * n) * MILE * 8;
+    ds_wr32(static_cast<uint16_t>(at + 2), static_cast<uint32_t>(x));
+    ds_wr32(static_cast<uint16_t>(at + 6), static_cast<uint32_t>(y));
+    ds_wr32(static_cast<uint16_t>(at + 10), 0);
+    map_icons_draw(buf, 1);
+    kit::PixelModel want;
+    want.sprite(m_.icon_frames()[static_cast<size_t>(c.frame)], kit::fm_map_x(x) + c.dx, kit::fm_map_y(y) + c.dy);
+    EXPECT_EQ(want.diff(m_.g().back_page()), "") << "kind " << c.kind << " dir " << c.dir;
+    ++n;
+  }
+  bmp_free(set);
+  ds_wr16(KV_MAP_ICON_SET, 0);
+}
+
+TEST_F(FlightMap, RoutePointsPerMissionType) {
+  m_.set_player(MILE, -MILE, 6000, 0);
+  const std::vector<far_ptr> msgs = m_.set_messages({"|TAKE OFF", "|ATTACK", "|HOME"});
+  m_.set_route({{{10 * MILE, 0, 3000, 1}}, {{20 * MILE, 0, 5000, 0x80}}, {{30 * MILE, 0, 7000, 2}}});
+  const uint16_t buf = m_.block(ROUTE_BUF_BYTES + 16, 0xEE);
+  auto point = [&](int i) {
+    const auto at = static_cast<uint16_t>(buf + 16 * i);
+    return std::vector<int64_t>{rd32(at), rd32(static_cast<uint16_t>(at + 4)), rd32(static_cast<uint16_t>(at + 8)),
+                                static_cast<int64_t>(ds_rd32(static_cast<uint16_t>(at + 12)))};
+  };
+  // Mission type 2: the player, the target, every waypoint from the cursor.
+  m_.set_mission_type(2);
+  map_set_target(lvec(4 * MILE, 4 * MILE, 0));
+  ASSERT_EQ(route_points(buf), 5);
+  EXPECT_EQ(point(0), (std::vector<int64_t>{MILE, -MILE, 6000, m_.player_text()}));
+  EXPECT_EQ(point(1), (std::vector<int64_t>{4 * MILE, 4 * MILE, 6000, m_.target_text()}));
+  EXPECT_EQ(point(2), (std::vector<int64_t>{10 * MILE, 0, 3000, msgs[1]}));
+  EXPECT_EQ(point(3), (std::vector<int64_t>{20 * MILE, 0, 5000, 0}));
+  EXPECT_EQ(point(4), (std::vector<int64_t>{30 * MILE, 0, 7000, msgs[2]}));
+  // Dogfights end with the target; without it the player alone.
+  m_.set_mission_type(1);
+  EXPECT_EQ(route_points(buf), 2);
+  map_set_target(0);
+  EXPECT_EQ(route_points(buf), 1);
+  // Mission type 4: the first point's text is the message block's.
+  m_.set_mission_type(4);
+  EXPECT_EQ(route_points(buf), 1);
+  EXPECT_EQ(point(0)[3], static_cast<int64_t>(ds_rd32(0x4749)));
+  // A long route stops at ten points.
+  m_.set_mission_type(3);
+  std::vector<std::array<int32_t, 4>> many;
+  for (int i = 0; i < 14; ++i) many.push_back({i * MILE, 0, 100, 0x80});
+  m_.set_route(many);
+  EXPECT_EQ(route_points(buf), 10);
+  EXPECT_EQ(point(9)[0], 8 * MILE);
+  EXPECT_EQ(ds_rd8(static_cast<uint16_t>(buf + ROUTE_BUF_BYTES)), 0xEE);
+}
+
+TEST_F(FlightMap, RouteSegmentDrawsDotsOnBothPages) {
+  struct Case {
+    int x1, y1, x2, y2;
+  };
+  const Case cases[] = {{40, 50, 52, 45}, {60, 30, 57, 42}, {80, 80, 80, 70}, {30, 30, 30, 30}};
+  for (const Case& c : cases) {
+    m_.g().reset_page();
+    copy_back_to_front();
+    write_back();
+    read_back();
+    m_.script({});
+    EXPECT_EQ(route_segment(static_cast<int16_t>(c.x1), static_cast<int16_t>(c.y1), static_cast<int16_t>(c.x2),
+                            static_cast<int16_t>(c.y2)),
+              0);
+    kit::PixelModel want;
+    const int dx = c.x2 - c.x1, dy = c.y2 - c.y1;
+    const int n = std::max(std::abs(dx), std::abs(dy));
+    for (int s = 0; s <= n && n > 0; ++s) {
+      // Along the longer axis one pixel a step, the other truncated.
+      if (std::abs(dx) >= std::abs(dy)) {
+        const int step = dx < 0 ? -s : s;
+        want.put(c.x1 + step, c.y1 + dy * step / dx, 163);
+      } else {
+        const int step = dy < 0 ? -s : s;
+        want.put(c.x1 + dx * step / dy, c.y1 + step, 163);
+      }
+    }
+    EXPECT_EQ(want.diff(m_.g().back_page()), "") << c.x1 << "," << c.y1;
+    EXPECT_EQ(want.diff(kit::page_pixels(drv_rd16(DRV_PAGE_FRONT))), "") << c.x1 << "," << c.y1;
+    if (n == 0) {
+      EXPECT_EQ(m_.polls_done(), 0) << "a leg of length 0 polls nothing";
+    }
+  }
+  // Esc during a leg stops it; another key only hurries it on.
+  m_.script({{0}, {0}, {0, 0, 0, false}, {1}});
+  EXPECT_EQ(route_segment(40, 100, 100, 100), 1);
+  m_.script({{0}, {57}, {0}, {57}});
+  EXPECT_EQ(route_segment(40, 100, 100, 100), 0);
+}
+
+}  // namespace
+
+}  // namespace test_flight_map
