@@ -154,8 +154,10 @@ int16_t fltmap_cb_b() {
     button_down_a();
   else
     button_up_a();
-  if (state & ITEM_S_RELEASED) return static_cast<int16_t>(far_rd16(far_add(ds_rd32(KV_CUR_ITEM), ITEM_EXTRA)));
-  return 0;
+  if ((state & ITEM_S_RELEASED) == 0) return 0;
+  const uint16_t command = far_rd16(far_add(ds_rd32(KV_CUR_ITEM), ITEM_EXTRA));
+  ds_wr16(KV_DLG_RESULT, command);
+  return static_cast<int16_t>(command);
 }
 
 int16_t input_abort() {

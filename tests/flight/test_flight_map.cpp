@@ -307,6 +307,194 @@ TEST_F(FlightMap, RouteSegmentDrawsDotsOnBothPages) {
   EXPECT_EQ(route_segment(40, 100, 100, 100), 0);
 }
 
+
+TEST_F(FlightMap, InfoBoxGeometryLinesAndErase) {
+  gfx_font_select(static_cast<int16_t>(ds_rd16(kit::DK_KV_FONT_WORDS[1])));
+  const kit::FontSpec& font = m_.g().font(1);
+  const uint16_t prev = m_.block(16), cur = m_.block(16);
+  auto put = [&](uint16_t at, int32_t x, int32_t y, int32_t alt, far_ptr text) {
+    ds_wr32(at, static_cast<uint32_t>(x));
+    ds_wr32(static_cast<uint16_t>(at + 4), static_cast<uint32_t>(y));
+    ds_wr32(static_cast<uint16_t>(at + 8), static_cast<uint32_t>(alt));
+    ds_wr32(static_cast<uint16_t>(at + 12), text);
+  };
+  struct Case {
+    const char* what;
+    int32_t dx, dy, alt;
+    std::string text;  // "" none
+    bool with_prev;
+    int text_lines;
+    std::vector<std::string> lines;  // the engraved lines, bearing left out ("")
+  };
+  const std::string long_text = "|" + std::string("WORD ") + "WORD WORD WORD WORD WORD WORD WORD WORD WORD WORD WORD "
+                                "WORD WORD WORD WORD WORD WORD WORD WORD WORD WORD WORD WORD WORD WORD WORD WORD WORD "
+                                "WORD WORD WORD WORD WORD WORD WORD WORD WORD WORD WORD WORD WORD WORD WORD WORD WORD";
+  const Case cases[] = {
+      {"first point, one line", 0, 0, 0, "|YOUR PLANE", false, 1, {}},
+      {"a leg without text", 3 * MILE, 4 * MILE, 50000, "", true, 0, {"ALT 12,500", "", "DIST 5 MILES"}},
+      {"one mile, low", MILE, 0, 2000, "", true, 0, {"ALT 500", "", "DIST 1 MILE"}},
+      {"moved up to end by row 197", 0, 2 * MILE, 4000, long_text, true, -1, {"ALT 1,000", "", "DIST 2 MILES"}},
+  };
+  for (const Case& c : cases) {
+    m_.g().reset_page();
+    copy_back_to_bg();
+    write_back();
+    read_back();
+    const far_ptr text = c.text.empty() ? 0 : make_far(cur_dgroup, m_.f().str(c.text));
+    put(prev, 0, 0, 0, 0);
+    put(cur, c.dx, c.dy, c.alt, text);
+    int text_h = c.text_lines * 7;
+    if (c.text_lines < 0) {
+      // Measured as the layout lays it out: words of "WORD " in 102 pixels.
+      const int per_line = (102 + 1) / kit::model_text_width(font, "WORD ");
+      text_h = 7 * ((47 + per_line - 1) / per_line);
+    }
+    const int h = 10 + text_h + (c.with_prev ? 27 : 0);
+    const int y = 98 + h > 197 ? 197 - h : 98;
+    std::vector<uint8_t> shown;
+    m_.on_poll = [&] {
+      if (shown.empty()) shown = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
+    };
+    m_.script({});
+    EXPECT_EQ(route_info_box(c.with_prev ? prev : 0, cur), 0) << c.what;
+    m_.on_poll = nullptr;
+    kit::PixelModel want;
+    kit::model_framed_panel(want, {184, y, 112, h});
+    // The text's rows and the engraving's row below them.
+    for (int yy = y + 5; yy < y + 5 + text_h + (text_h ? 1 : 0); ++yy)
+      for (int xx = 189; xx < 184 + 107; ++xx) want.put(xx, yy, kit::DONT_CARE);
+    const int16_t bearing = bearing_deg(prev, cur);
+    const int line_y = y + 5 + (text_h ? text_h + 5 : 0);
+    for (size_t k = 0; k < c.lines.size(); ++k) {
+      const std::string line = c.lines[k].empty() ? "BRG " + std::to_string(bearing) : c.lines[k];
+      want.engrave(font, line, 199, 179, 192, 189, line_y + 7 * static_cast<int>(k));
+    }
+    EXPECT_EQ(want.diff(shown), "") << c.what;
+    if (c.text_lines < 0) {
+      EXPECT_EQ(y + h, 197) << c.what;
+    }
+    // Erased from the background page: the back page is the pattern again.
+    EXPECT_EQ(kit::PixelModel().diff(m_.g().back_page()), "") << c.what;
+  }
+}
+
+TEST_F(FlightMap, InfoBoxWaitsEndByKeyOrEsc) {
+  const uint16_t cur = m_.block(16);
+  ds_wr32(static_cast<uint16_t>(cur + 12), 0);
+  struct Case {
+    const char* what;
+    std::vector<kit::MapPoll> polls;
+    int16_t result;
+  };
+  const Case cases[] = {
+      {"the countdown runs out", {}, 0},
+      {"a key at once ends the wait", {{57}}, 0},
+      {"Esc at once only ends the wait", {{1}}, 0},
+      {"Esc while it waits aborts", {{0}, {1}}, 1},
+      {"a button while it waits ends it", {{0}, {0, 0, 0, true}}, 0},
+  };
+  for (const Case& c : cases) {
+    m_.script(c.polls);
+    EXPECT_EQ(route_info_box(0, cur), c.result) << c.what;
+  }
+}
+
+TEST_F(FlightMap, RouteStopsAtTheFirstAbort) {
+  m_.set_mission_type(2);
+  m_.set_player(0, 0, 4000, 0);
+  m_.set_route({{{40 * MILE, 0, 3000, 0x80}}, {{80 * MILE, 0, 3000, 0x80}}});
+  // Box 0: a key at once; leg 1: a dot and Esc.
+  m_.script({{57}, {0}, {0}, {0}, {1}});
+  EXPECT_EQ(map_route(), 1);
+  EXPECT_EQ(m_.polls_done(), 5);
+  // Untouched, the whole route plays and ends with 0.
+  m_.script({});
+  EXPECT_EQ(map_route(), 0);
+}
+
+// The map screen: the fixture's dialog, the player at the centre on a
+// mission of type 2.
+class FlightMapScreen : public FlightMap {
+ protected:
+  void SetUp() override {
+    m_.set_mission_type(2);
+    m_.set_player(0, 0, 3000, 0);
+    m_.after_script.scan = 1;  // Esc leaves
+    m_.g().reset_page();
+  }
+};
+
+TEST_F(FlightMapScreen, DKeySetsClearsOrKeepsTheTarget) {
+  struct Case {
+    const char* what;
+    uint8_t type;
+    bool before;
+    int16_t x, y;
+    bool after;
+  };
+  const Case cases[] = {
+      {"on the grid", 2, false, 120, 60, true},
+      {"a dogfight sets nothing", 1, false, 120, 60, false},
+      {"the other dogfight", 0, false, 120, 60, false},
+      {"left of the square clears", 2, true, 20, 60, false},
+      {"right of the square clears", 2, true, 180, 60, false},
+      {"above the square keeps", 2, true, 120, 10, true},
+      {"below the square keeps", 2, true, 120, 170, true},
+  };
+  const uint16_t before_at = m_.block(12);
+  ds_wr32(before_at, 0x1111);
+  ds_wr32(static_cast<uint16_t>(before_at + 4), 0x2222);
+  for (const Case& c : cases) {
+    m_.set_mission_type(c.type);
+    map_set_target(c.before ? before_at : 0);
+    m_.script({{0}, {32, c.x, c.y}, {0}});
+    fltmap();
+    ASSERT_EQ(map_target() != 0, c.after) << c.what;
+    if (c.after && !c.before) {
+      EXPECT_EQ(static_cast<int32_t>(ds_rd32(0x521C)), map_to_world_x(c.x)) << c.what;
+      EXPECT_EQ(static_cast<int32_t>(ds_rd32(0x5220)), map_to_world_y(c.y)) << c.what;
+    }
+    if (c.after && c.before) {
+      EXPECT_EQ(ds_rd32(0x521C), 0x1111u) << c.what;
+    }
+  }
+  // Backspace and Delete clear.
+  for (uint8_t key : {uint8_t{14}, uint8_t{83}}) {
+    map_set_target(before_at);
+    m_.script({{0}, {key}, {0}});
+    fltmap();
+    EXPECT_EQ(map_target(), 0) << int{key};
+  }
+}
+
+TEST_F(FlightMapScreen, RouteButtonPlaysTheRouteAndLeavingHandsBack) {
+  // The target 40 miles east, set by D; then the route button.
+  const int16_t bx = 180 + 5 + 29, by = 10 + 40 + 7;
+  const int16_t tx = static_cast<int16_t>(99 + 40 * 147 / 1200 + 1), ty = 89;
+  ds_wr8(0x0B80, 1);
+  m_.script({{0}, {32, tx, ty}, {0}, {0, bx, by, false}, {0, bx, by, true}, {0, bx, by, false}});
+  m_.rec().clear();
+  fltmap();
+  ASSERT_NE(map_target(), 0);
+  // The leg from the player (99, 89) to the target was dotted on the front page.
+  const std::vector<uint8_t> front = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
+  const int target_x = world_to_map_x(static_cast<int32_t>(ds_rd32(0x521C)));
+  ASSERT_GT(target_x, 100);
+  for (int x = 99; x <= target_x; ++x) EXPECT_EQ(front[static_cast<size_t>(89 * 320 + x)], 163) << x;
+  // Leaving: icon set and palette freed, base palette, redraws, cockpit
+  // rebuild, palette effects, quit key unblocked, the pending byte cleared.
+  EXPECT_EQ(ds_rd16(KV_MAP_ICON_SET), 0);
+  const std::vector<std::string> sets = m_.rec().of("pal_set");
+  ASSERT_EQ(sets.size(), 2u);
+  EXPECT_EQ(sets[1], "pal_set " + std::to_string(0x1234'5678));
+  EXPECT_GE(m_.rec().find("redraw_all"), 0);
+  EXPECT_GT(m_.rec().find("palfx_frame"), m_.rec().find("redraw_all"));
+  EXPECT_EQ(ds_rd8(0x4090), 2);
+  EXPECT_EQ(ds_rd8(0x0B80), 0);
+  EXPECT_EQ(m_.rec().of("wipe_black").size(), 2u);
+  EXPECT_EQ(far_rd16(far_add(MAP_ITEMS, 22 * 2 + 14)), 0x5B44);
+}
+
 }  // namespace
 
 }  // namespace test_flight_map

@@ -167,7 +167,8 @@ FlightMapGame::FlightMapGame() : game_(std::make_unique<DialogKitGame>()) {
   vi_run_timer(true);
   rec_->on("input_poll", [this] {
     const auto raw = static_cast<uint16_t>(seam_last_arg(*rec_, "input_poll", 0));
-    MapPoll p;
+    if (on_poll) on_poll();
+    MapPoll p = after_script;
     if (next_ < polls_.size()) p = polls_[next_++];
     RawIn r;
     r.scan = p.scan;

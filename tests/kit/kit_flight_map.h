@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +100,10 @@ class FlightMapGame {
   void script(const std::vector<MapPoll>& polls) { polls_ = polls, next_ = 0; }
   int polls_done() const { return static_cast<int>(next_); }
   int countdown_step = 400;
+  // What every poll after the script gives (Esc ends a map screen), and
+  // code run at every poll before its input is written.
+  MapPoll after_script;
+  std::function<void()> on_poll;
 
   FlightMapGame(const FlightMapGame&) = delete;
   FlightMapGame& operator=(const FlightMapGame&) = delete;
