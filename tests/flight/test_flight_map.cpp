@@ -472,7 +472,10 @@ TEST_F(FlightMapScreen, RouteButtonPlaysTheRouteAndLeavingHandsBack) {
   const int16_t bx = 180 + 5 + 29, by = 10 + 40 + 7;
   const int16_t tx = static_cast<int16_t>(99 + 40 * 147 / 1200 + 1), ty = 89;
   ds_wr8(0x0B80, 1);
-  m_.script({{0}, {32, tx, ty}, {0}, {0, bx, by, false}, {0, bx, by, true}, {0, bx, by, false}});
+  // Enough quiet polls for the route to play through, then Esc.
+  std::vector<kit::MapPoll> polls = {{0}, {32, tx, ty}, {0}, {0, bx, by, false}, {0, bx, by, true}, {0, bx, by, false}};
+  polls.resize(polls.size() + 80);
+  m_.script(polls);
   m_.rec().clear();
   fltmap();
   ASSERT_NE(map_target(), 0);

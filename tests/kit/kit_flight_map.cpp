@@ -168,8 +168,11 @@ FlightMapGame::FlightMapGame() : game_(std::make_unique<DialogKitGame>()) {
   rec_->on("input_poll", [this] {
     const auto raw = static_cast<uint16_t>(seam_last_arg(*rec_, "input_poll", 0));
     if (on_poll) on_poll();
-    MapPoll p = after_script;
-    if (next_ < polls_.size()) p = polls_[next_++];
+    MapPoll p;
+    if (next_ < polls_.size())
+      p = polls_[next_++];
+    else if (after_toggle_++ % 2 == 0)
+      p = after_script;
     RawIn r;
     r.scan = p.scan;
     r.flags35 = p.button ? RAW35_BUTTON0 : 0;

@@ -97,11 +97,12 @@ class FlightMapGame {
   // ---- Input ----
   // The polls in order; after the script every poll gives nothing. Each
   // poll counts the countdown down by `countdown_step` (the timer runs).
-  void script(const std::vector<MapPoll>& polls) { polls_ = polls, next_ = 0; }
+  void script(const std::vector<MapPoll>& polls) { polls_ = polls, next_ = 0, after_toggle_ = 0; }
   int polls_done() const { return static_cast<int>(next_); }
   int countdown_step = 400;
-  // What every poll after the script gives (Esc ends a map screen), and
-  // code run at every poll before its input is written.
+  // What every other poll after the script gives (a key tapped again and
+  // again: Esc ends a map screen), and code run at every poll before its
+  // input is written.
   MapPoll after_script;
   std::function<void()> on_poll;
 
@@ -121,6 +122,7 @@ class FlightMapGame {
   far_ptr text174_ = 0, text175_ = 0;
   std::vector<MapPoll> polls_;
   size_t next_ = 0;
+  unsigned after_toggle_ = 0;
 };
 
 // The pixel a world position lands on by the projection's rule.
