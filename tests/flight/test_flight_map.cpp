@@ -16,13 +16,19 @@
 #include "dos/res_bitmap.h"
 #include "flight/flight_map.h"
 #include "flight/kv_seam.h"
+#include "flight/quit_prompt.h"
+#include "flight/sim_runtime.h"
 #include "flight/text_layout.h"
 #include "gfx/gfx_driver.h"
+#include "gfx/gfx_text.h"
 #include "gfx/pages.h"
+#include "world/palfx.h"
 #include "kit/kit_dialog_pixels.h"
 #include "kit/kit_flight_map.h"
 #include "kit/kit_pages.h"
 #include "kit/kit_seam.h"
+
+namespace test_flight_flight_map {
 
 namespace test_flight_map {
 
@@ -477,7 +483,12 @@ TEST_F(FlightMapScreen, RouteButtonPlaysTheRouteAndLeavingHandsBack) {
   polls.resize(polls.size() + 80);
   m_.script(polls);
   m_.rec().clear();
+  ds_wr8(KV_CP_FORCED_REBUILD, 0);
+  ds_wr16(PFX_LAST_DARKNESS, 3);
+  int blocked_polls = 0;
+  m_.on_poll = [&] { blocked_polls += ds_rd16(KV_QUIT_PROMPT_BLOCKED) == 1 ? 1 : 0; };
   fltmap();
+  m_.on_poll = nullptr;
   ASSERT_NE(map_target(), 0);
   // The leg from the player (99, 89) to the target was dotted on the front page.
   const std::vector<uint8_t> front = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
@@ -495,9 +506,27 @@ TEST_F(FlightMapScreen, RouteButtonPlaysTheRouteAndLeavingHandsBack) {
   EXPECT_EQ(ds_rd8(0x4090), 2);
   EXPECT_EQ(ds_rd8(0x0B80), 0);
   EXPECT_EQ(m_.rec().of("wipe_black").size(), 2u);
+  EXPECT_EQ(blocked_polls, m_.polls_done() + 1) << "the quit key is blocked while the map is up";
+  EXPECT_EQ(ds_rd16(KV_QUIT_PROMPT_BLOCKED), 0);
+  EXPECT_EQ(ds_rd8(KV_CP_FORCED_REBUILD), 1);
+  EXPECT_EQ(ds_rd16(PFX_LAST_DARKNESS), 0xFFFF);
   EXPECT_EQ(far_rd16(far_add(MAP_ITEMS, 22 * 2 + 14)), 0x5B44);
+}
+
+TEST_F(FlightMapScreen, EscDuringALegLeavesTheMap) {
+  map_set_target(0);
+  m_.set_route({{{40 * MILE, 0, 3000, 0x80}}});
+  const int16_t bx = 180 + 5 + 29, by = 10 + 40 + 7;
+  // The route button; box 0 ended by a key; two dots; Esc. One more poll
+  // follows the abort, then the map is left.
+  m_.after_script.scan = 0;
+  m_.script({{0}, {0, bx, by, false}, {0, bx, by, true}, {0, bx, by, false}, {0}, {57}, {0}, {0}, {0}, {1}, {0}});
+  fltmap();
+  EXPECT_EQ(m_.polls_done(), 11);
 }
 
 }  // namespace
 
 }  // namespace test_flight_map
+
+}  // namespace test_flight_flight_map

@@ -34,11 +34,11 @@ constexpr int FMK_MAX_FLIGHTS = 16, FMK_MAX_PLACES = 16;
 // Raw input fields.
 constexpr uint16_t FMK_RAW_SCAN = 27, FMK_DIALOG_PTR_X = 0x0B22, FMK_DIALOG_PTR_Y = 0x0B24;
 
-void put_text(uint16_t at, const std::string& s) {
+void fmk_put_text(uint16_t at, const std::string& s) {
   for (size_t i = 0; i <= s.size(); ++i) ds_wr8(static_cast<uint16_t>(at + i), i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
 }
 
-void put_lvec(uint16_t at, int32_t x, int32_t y, int32_t alt) {
+void fmk_put_lvec(uint16_t at, int32_t x, int32_t y, int32_t alt) {
   ds_wr32(at, static_cast<uint32_t>(x));
   ds_wr32(static_cast<uint16_t>(at + 4), static_cast<uint32_t>(y));
   ds_wr32(static_cast<uint16_t>(at + 8), static_cast<uint32_t>(alt));
@@ -89,20 +89,20 @@ void FlightMapGame::write_file(const std::string& name, const std::vector<uint8_
 FlightMapGame::FlightMapGame() : game_(std::make_unique<DialogKitGame>()) {
   // Names and formats.
   ds_wr16(FMK_DATA_FLAT, 1);
-  put_text(FMK_EXT_SEPARATOR, ".");
-  put_text(FMK_NAME, FM_MAP_NAME);
-  put_text(FMK_PAL_KIND, "PAL");
-  put_text(FMK_BMP_KIND, "BMP");
-  put_text(FMK_PIC_KIND, "SCR");
-  put_text(FMK_THOUSANDS, FM_THOUSANDS_FMT);
-  put_text(FMK_ALT, FM_ALT_FMT);
-  put_text(FMK_BEARING, FM_BEARING_FMT);
-  put_text(FMK_DIST, FM_DIST_FMT);
-  put_text(FMK_DIST_TEXT, FM_DIST_TEXT);
-  put_text(FMK_MILE_ONE, "");
-  put_text(FMK_MILE_MANY, FM_MILES_TEXT);
-  put_text(FMK_AREA_FMT, FM_AREA_FMT);
-  put_text(FMK_LABEL, FM_LABEL);
+  fmk_put_text(FMK_EXT_SEPARATOR, ".");
+  fmk_put_text(FMK_NAME, FM_MAP_NAME);
+  fmk_put_text(FMK_PAL_KIND, "PAL");
+  fmk_put_text(FMK_BMP_KIND, "BMP");
+  fmk_put_text(FMK_PIC_KIND, "SCR");
+  fmk_put_text(FMK_THOUSANDS, FM_THOUSANDS_FMT);
+  fmk_put_text(FMK_ALT, FM_ALT_FMT);
+  fmk_put_text(FMK_BEARING, FM_BEARING_FMT);
+  fmk_put_text(FMK_DIST, FM_DIST_FMT);
+  fmk_put_text(FMK_DIST_TEXT, FM_DIST_TEXT);
+  fmk_put_text(FMK_MILE_ONE, "");
+  fmk_put_text(FMK_MILE_MANY, FM_MILES_TEXT);
+  fmk_put_text(FMK_AREA_FMT, FM_AREA_FMT);
+  fmk_put_text(FMK_LABEL, FM_LABEL);
   ds_wr8(FMK_AREA, AREA);
   ds_wr16(static_cast<uint16_t>(layout_var(G_pal_size_tab) + 2 * 8), 768);
 
@@ -192,14 +192,14 @@ FlightMapGame::~FlightMapGame() { vi_run_timer(false); }
 void FlightMapGame::set_mission_type(uint8_t type) { ds_wr8(FMK_MISSION_TYPE, type); }
 
 void FlightMapGame::set_player(int32_t x, int32_t y, int32_t alt, uint8_t dir, uint8_t side) {
-  put_lvec(static_cast<uint16_t>(player_ + 4), x, y, alt);
+  fmk_put_lvec(static_cast<uint16_t>(player_ + 4), x, y, alt);
   ds_wr8(static_cast<uint16_t>(player_ + 38), side);
   ds_wr8(static_cast<uint16_t>(flights_ + 28), dir);
 }
 
 void FlightMapGame::set_home(uint8_t carrier, int32_t x, int32_t y) {
   ds_wr8(static_cast<uint16_t>(flights_ + 3), carrier);
-  put_lvec(static_cast<uint16_t>(home_ + 4), x, y, 0);
+  fmk_put_lvec(static_cast<uint16_t>(home_ + 4), x, y, 0);
 }
 
 uint16_t FlightMapGame::add_flight(uint8_t kind, uint8_t task, uint8_t flag, uint8_t dir, int32_t x, int32_t y) {
@@ -210,7 +210,7 @@ uint16_t FlightMapGame::add_flight(uint8_t kind, uint8_t task, uint8_t flag, uin
   ds_wr8(static_cast<uint16_t>(fl + 28), dir);
   ds_wr8(static_cast<uint16_t>(fl + 66), flag);
   const uint16_t member = block(16);
-  put_lvec(static_cast<uint16_t>(member + 4), x, y, 1000);
+  fmk_put_lvec(static_cast<uint16_t>(member + 4), x, y, 1000);
   const uint16_t list = block(4);
   ds_wr16(list, member);
   ds_wr16(static_cast<uint16_t>(fl + 8), list);
@@ -226,7 +226,7 @@ void FlightMapGame::add_place(uint8_t nation, int32_t x, int32_t y) {
   const int index = FMK_MAX_PLACES - 1 - i;
   ds_wr16(static_cast<uint16_t>(p + 24), static_cast<uint16_t>(index));
   ds_wr8(static_cast<uint16_t>(p + 29), nation);
-  put_lvec(static_cast<uint16_t>(far_off(world_pos_) + FMK_WPOS_BYTES * index + 4), x, y, 0);
+  fmk_put_lvec(static_cast<uint16_t>(far_off(world_pos_) + FMK_WPOS_BYTES * index + 4), x, y, 0);
   ds_wr16(FMK_PLACE_COUNT, static_cast<uint16_t>(nplaces_));
 }
 
@@ -239,7 +239,7 @@ void FlightMapGame::set_route(const std::vector<std::array<int32_t, 4>>& points)
   for (uint16_t i = 0; i < n; ++i) {
     const uint16_t wp = block(14);
     ds_wr8(static_cast<uint16_t>(wp + 1), static_cast<uint8_t>(points[i][3]));
-    put_lvec(static_cast<uint16_t>(wp + 2), points[i][0], points[i][1], points[i][2]);
+    fmk_put_lvec(static_cast<uint16_t>(wp + 2), points[i][0], points[i][1], points[i][2]);
     ds_wr16(static_cast<uint16_t>(list + 2 * i), wp);
   }
   ds_wr16(static_cast<uint16_t>(flights_ + 22), 0);
