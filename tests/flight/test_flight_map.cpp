@@ -405,6 +405,14 @@ TEST_F(FlightMap, InfoBoxWaitsEndByKeyOrEsc) {
   }
 }
 
+TEST_F(FlightMap, InputAbortAnswers) {
+  m_.script({{1}, {57}, {0, 0, 0, true}, {0}});
+  EXPECT_EQ(input_abort(), 2);  // Esc
+  EXPECT_EQ(input_abort(), 1);  // another key
+  EXPECT_EQ(input_abort(), 1);  // a button (byte above 31)
+  EXPECT_EQ(input_abort(), 0);
+}
+
 TEST_F(FlightMap, RouteStopsAtTheFirstAbort) {
   m_.set_mission_type(2);
   m_.set_player(0, 0, 4000, 0);
