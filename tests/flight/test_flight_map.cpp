@@ -235,6 +235,50 @@ TEST_F(FlightMap, IconsDrawnByKindFromTheirFrames) {
   ds_wr16(KV_MAP_ICON_SET, 0);
 }
 
+TEST_F(FlightMap, BackgroundAndIconsGoldenPicture) {
+  // A mission with a flight, a ship group, a place and a target; the picture
+  // against a model built from the kit's files and the drawing rules.
+  m_.set_mission_type(5);
+  m_.set_player(-100 * MILE, 50 * MILE, 3000, 0x80);
+  m_.add_flight(0, 3, 0, 0x20, 200 * MILE, 100 * MILE);
+  m_.add_flight(1, 0, 1, 0x00, -300 * MILE, -200 * MILE);
+  m_.add_place(3, 400 * MILE, -400 * MILE);
+  map_set_target(lvec(100 * MILE, 300 * MILE, 0));
+  m_.g().reset_page();
+  write_back();
+  read_back();
+  fltmap_background();
+  const uint16_t set = kv_seam().bmp_load_planes(kv_seam().res_name(0x11A0, 0x05B4));
+  ASSERT_NE(set, 0);
+  ds_wr16(KV_MAP_ICON_SET, set);
+  const uint16_t buf = m_.block(ICON_BUF_BYTES);
+  map_icons_draw(buf, map_icons(buf));
+  bmp_free(set);
+  ds_wr16(KV_MAP_ICON_SET, 0);
+
+  kit::PixelModel want;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) want.put(x, y, m_.map_picture()[static_cast<size_t>(y * 320 + x)]);
+  want.fill(128, 26, 16, 145, 145);
+  want.outline(130, 26, 16, 145, 145);
+  for (int k = 0; k < 13; ++k) {
+    want.line(130, 26 + 12 * k, 16, 26 + 12 * k, 160);
+    want.line(130, 26, 16 + 12 * k, 170, 16 + 12 * k);
+  }
+  want.sprite(m_.area_frame(), 26, 16);
+  const auto& f = m_.icon_frames();
+  auto at = [](int32_t x, int32_t y, int dx, int dy) { return std::pair{kit::fm_map_x(x) + dx, kit::fm_map_y(y) + dy}; };
+  const std::pair<int, int> flight = at(200 * MILE, 100 * MILE, -4, -4), ships = at(-300 * MILE, -200 * MILE, -8, -3),
+                            place = at(400 * MILE, -400 * MILE, -4, -2), player = at(-100 * MILE, 50 * MILE, -4, -4),
+                            target = at(100 * MILE, 300 * MILE, -1, -1);
+  want.sprite(f[8 + 1], flight.first, flight.second);  // kind 1, direction 20h: 1
+  want.sprite(f[25], ships.first, ships.second);        // kind 4
+  want.sprite(f[27], place.first, place.second);        // kind 6
+  want.sprite(f[4], player.first, player.second);       // kind 0, direction 80h: 4
+  want.sprite(f[28], target.first, target.second);
+  EXPECT_EQ(want.diff(m_.g().back_page()), "");
+}
+
 TEST_F(FlightMap, RoutePointsPerMissionType) {
   m_.set_player(MILE, -MILE, 6000, 0);
   const std::vector<far_ptr> msgs = m_.set_messages({"|TAKE OFF", "|ATTACK", "|HOME"});
