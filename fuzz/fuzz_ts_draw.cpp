@@ -55,6 +55,23 @@
 #include "world/sprite_set.h"
 #include "world/ts_draw.h"
 
+// The enhanced view's hooks as the renderer sees them without a captured
+// scene: no snapshot, the pass flag and the finest-detail answer as set.
+namespace {
+bool g_enh_finest = false;
+}  // namespace
+uint8_t enh_pass = 0;
+int16_t enh_poly(int16_t) { return 0; }
+int16_t enh_poly_fill() { return 0; }
+int16_t enh_poly_done() { return 0; }
+int16_t enh_ts_object(int16_t) { return 0; }
+bool enh_lod_finest() { return g_enh_finest; }
+void enh_render_hooks_set_lod_finest(bool on) { g_enh_finest = on; }
+void enh_render_hooks_reset() {
+  enh_pass = 0;
+  g_enh_finest = false;
+}
+
 namespace {
 
 // Places in the fuzz program's data segment (the layout variables lie

@@ -92,7 +92,7 @@ vrnh_fuzz_target(ts_draw src/world/ts_draw.cpp src/world/part_walk.cpp src/world
                  src/world/shadow.cpp src/world/bm_shape.cpp src/world/r3d_camera.cpp src/world/r3d_place.cpp
                  src/world/r3d_clip.cpp src/world/r3d_internal.cpp src/world/set_light.cpp src/world/shape_check.cpp
                  src/world/fixed_math.cpp src/world/matrix.cpp src/world/vec_math.cpp src/world/trig_for_gfx.cpp
-                 src/enhanced/enh_render_hooks.cpp src/gfx/gfx_prim.cpp src/gfx/gfx_circle.cpp src/gfx/gfx_sprite.cpp
+                 src/gfx/gfx_prim.cpp src/gfx/gfx_circle.cpp src/gfx/gfx_sprite.cpp
                  src/gfx/gfx_sprite_rot.cpp src/gfx/vga_drv.cpp src/gfx/vga_drv_span.cpp src/gfx/vga_drv_blit.cpp
                  src/dos/far_heap.cpp src/core/mem.cpp src/core/layout.cpp tests/kit/kit_gfx_data.cpp
                  tests/kit/kit_chunk.cpp tests/kit/kit_shape_table_file.cpp tests/kit/kit_r3d_shapes.cpp
@@ -150,4 +150,7 @@ vrnh_fuzz_target(str_pool src/flight/str_pool.cpp src/flight/messages.cpp src/fl
                  src/gfx/vga_drv.cpp src/gfx/vga_drv_span.cpp src/gfx/vga_drv_blit.cpp src/dos/far_heap.cpp
                  src/core/mem.cpp src/core/layout.cpp tests/kit/kit_gfx_data.cpp tests/kit/kit_chunk.cpp
                  tests/kit/kit_str_pool.cpp)
+vrnh_fuzz_target(enh_capture src/enhanced/enh_capture.cpp src/enhanced/enh_boxes.cpp src/core/mem.cpp src/core/layout.cpp)
+vrnh_fuzz_target(radio_text src/flight/radio_text.cpp src/core/mem.cpp src/core/layout.cpp)
+vrnh_fuzz_target(tape_list src/flight/tape_list.cpp src/dos/res_name.cpp src/dos/rtl_string.cpp src/core/mem.cpp src/core/layout.cpp)
 vrnh_fuzz_target(text_layout src/flight/text_layout.cpp src/gfx/ui_toolkit.cpp src/gfx/gfx_text.cpp src/gfx/gfx_prim.cpp src/gfx/vga_drv.cpp src/gfx/vga_drv_span.cpp src/gfx/vga_drv_blit.cpp src/dos/far_heap.cpp src/core/mem.cpp src/core/layout.cpp tests/kit/kit_gfx_data.cpp tests/kit/kit_chunk.cpp tests/kit/kit_str_pool.cpp)

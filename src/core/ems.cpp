@@ -318,19 +318,31 @@ uint16_t ems_journal_begin() {
 bool ems_journal_end() {
   if (!j_on) return false;
   j_on = false;
+  // A handle whose storage is the one the journal saw: its journaled pages
+  // and its state can go back.
+  bool unchanged[EMS_HANDLE_COUNT];
   bool same = g_pages_used == j_used;
-  for (int h = 0; same && h < EMS_HANDLE_COUNT; ++h)
-    same = g_rec[h].m.used == j_handles[h].used && g_rec[h].m.storage == j_handles[h].storage;
-  if (!same) {
-    j_n = 0;
-    return false;
+  for (int h = 0; h < EMS_HANDLE_COUNT; ++h) {
+    unchanged[h] = g_rec[h].m.used == j_handles[h].used && g_rec[h].m.storage == j_handles[h].storage;
+    same = same && unchanged[h];
   }
+  // The caller puts the frame windows back as they were, so every page
+  // written meanwhile gets its old contents back and every window its old
+  // page: otherwise the next write back would copy the old window bytes
+  // into whatever page the run mapped last. When allocations changed, the
+  // handles that changed (and the new ones) keep their new state, and a
+  // window whose old page is gone is unmapped.
   for (size_t i = 0; i < j_n; ++i)
-    std::memcpy(page_data(j_pages[i].handle, j_pages[i].page), j_pages[i].copy.get(), EMS_PAGE_BYTES);
+    if (unchanged[j_pages[i].handle])
+      std::memcpy(page_data(j_pages[i].handle, j_pages[i].page), j_pages[i].copy.get(), EMS_PAGE_BYTES);
   j_n = 0;
-  for (int h = 0; h < EMS_HANDLE_COUNT; ++h) g_rec[h].m = j_handles[h];
-  std::copy(j_phys, j_phys + EMS_PHYS_PAGES, g_phys);
-  return true;
+  for (int h = 0; h < EMS_HANDLE_COUNT; ++h)
+    if (unchanged[h]) g_rec[h].m = j_handles[h];
+  for (int p = 0; p < EMS_PHYS_PAGES; ++p) {
+    const phys_map m = j_phys[p];
+    g_phys[p] = m.handle != UNMAPPED && unchanged[m.handle] ? m : phys_map{};
+  }
+  return same;
 }
 
 void ems_test_fail_host_alloc_after(int n) { g_fail_after = n; }

@@ -101,10 +101,12 @@ void ems_sync();
 // Starts a journal; returns the pages in use. While it runs, the first
 // write back over each page keeps that page's previous contents.
 uint16_t ems_journal_begin();
-// Ends it. When pages were allocated, released or resized meanwhile the
-// journal is dropped and the new state stays (false). Otherwise every
-// journaled page gets its old contents back and the handles and mappings
-// are restored (true). The frame windows in `mem` are not touched.
+// Ends it: every journaled page of a handle whose pages were not
+// allocated, released or resized meanwhile gets its old contents back, as
+// do those handles' states, and each window its old mapping when its page
+// belongs to such a handle (else it is unmapped). True when no handle
+// changed; false when some did, whose new state stays (new handles stay
+// allocated). The frame windows in `mem` are not touched.
 bool ems_journal_end();
 
 // ---- Test seams (nothing in the game program calls these) ---------------

@@ -77,6 +77,47 @@ void mode_registers_reset() {
 
 }  // namespace
 
+static_assert(sizeof(vga_reg_state::attr) == VGA_ATTR_REGS && sizeof(vga_reg_state::seq) == VGA_SEQ_REGS);
+static_assert(sizeof(vga_reg_state::gc) == VGA_GC_REGS && sizeof(vga_reg_state::crtc) == VGA_CRTC_REGS);
+
+void vga_regs_save(vga_reg_state* out) {
+  const vga_card& c = g_vga;
+  std::memcpy(out->attr, c.attr, sizeof out->attr);
+  out->attr_index = c.attr_index;
+  out->attr_flipflop = c.attr_flipflop;
+  std::memcpy(out->seq, c.seq, sizeof out->seq);
+  out->seq_index = c.seq_index;
+  std::memcpy(out->gc, c.gc, sizeof out->gc);
+  out->gc_index = c.gc_index;
+  std::memcpy(out->crtc, c.crtc, sizeof out->crtc);
+  out->crtc_index = c.crtc_index;
+  out->dac_windex = c.dac_windex;
+  out->dac_wsub = c.dac_wsub;
+  std::memcpy(out->dac_wbuf, c.dac_wbuf, sizeof out->dac_wbuf);
+  out->dac_rindex = c.dac_rindex;
+  out->dac_rsub = c.dac_rsub;
+  out->dac_state = c.dac_state;
+}
+
+void vga_regs_restore(const vga_reg_state& in) {
+  vga_card& c = g_vga;
+  std::memcpy(c.attr, in.attr, sizeof in.attr);
+  c.attr_index = in.attr_index;
+  c.attr_flipflop = in.attr_flipflop;
+  std::memcpy(c.seq, in.seq, sizeof in.seq);
+  c.seq_index = in.seq_index;
+  std::memcpy(c.gc, in.gc, sizeof in.gc);
+  c.gc_index = in.gc_index;
+  std::memcpy(c.crtc, in.crtc, sizeof in.crtc);
+  c.crtc_index = in.crtc_index;
+  c.dac_windex = in.dac_windex;
+  c.dac_wsub = in.dac_wsub;
+  std::memcpy(c.dac_wbuf, in.dac_wbuf, sizeof in.dac_wbuf);
+  c.dac_rindex = in.dac_rindex;
+  c.dac_rsub = in.dac_rsub;
+  c.dac_state = in.dac_state;
+}
+
 void vga_init() {
   std::memset(&g_vga, 0, sizeof g_vga);
   g_vga.mode = VGA_MODE_TEXT;

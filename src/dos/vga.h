@@ -40,6 +40,20 @@ uint8_t vga_in(uint16_t port);
 void vga_dac_set(uint8_t index, uint8_t r, uint8_t g, uint8_t b);
 void vga_dac_get(uint8_t index, uint8_t* r, uint8_t* g, uint8_t* b);
 
+// The card's register state apart from the video memory and the DAC's
+// colours: attribute controller, sequencer, graphics controller, CRTC and
+// the DAC's index state. Saved and put back around the enhanced view's
+// second pass, which must leave no trace in the machine.
+struct vga_reg_state {
+  uint8_t attr[0x15], attr_index, attr_flipflop;
+  uint8_t seq[5], seq_index;
+  uint8_t gc[9], gc_index;
+  uint8_t crtc[0x19], crtc_index;
+  uint8_t dac_windex, dac_wsub, dac_wbuf[3], dac_rindex, dac_rsub, dac_state;
+};
+void vga_regs_save(vga_reg_state* out);
+void vga_regs_restore(const vga_reg_state& in);
+
 // CRTC start address (registers 0Ch high, 0Dh low) and the segment of the
 // page it shows, A000h + start / 16.
 uint16_t vga_start();

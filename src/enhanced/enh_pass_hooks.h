@@ -1,7 +1,6 @@
 // The enhanced view's second render pass and its far-dot and ground-dot
-// notifications, as the frame rendering calls them. Until the enhanced
-// renderer takes them they are inert: no second pass, no dots of its own.
-// Tests install a fake pass through enh_pass_hooks_set.
+// notifications, as the frame rendering calls them. Tests may install a
+// fake pass through enh_pass_hooks_set.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +16,8 @@ void enh_far_dot(int16_t on);
 // handed the near offset of the dots' colour table); 0 otherwise.
 int16_t enh_ground_dots(uint16_t colours);
 
-// Tests: a fake pass in place of the inert one; null entries put the
-// inert ones back.
+// Tests: a fake pass in place of the real one; null entries put the real
+// ones back.
 struct enh_pass_fake {
   int16_t (*begin)() = nullptr;
   void (*end)() = nullptr;

@@ -1,8 +1,7 @@
 // What the renderer tells the enhanced view, and asks it: the second-pass
 // flag, the polygon, fill and object notifications and the finest-detail
-// question. Until the enhanced renderer takes them they are inert: no
-// second pass, results unused, no finer detail. Tests switch the pass flag
-// and the finest-detail answer.
+// question. The results of the notifications are unused (0). Tests switch
+// the pass flag and may force the finest-detail answer.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +20,6 @@ int16_t enh_ts_object(int16_t scale_shift);
 // True during the second pass with finer detail on: the finest LOD.
 bool enh_lod_finest();
 
-// Tests: the finest-detail answer, and both back to their start.
+// Tests: the finest-detail answer forced on, and both back to their start.
 void enh_render_hooks_set_lod_finest(bool on);
 void enh_render_hooks_reset();

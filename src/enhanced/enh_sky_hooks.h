@@ -1,6 +1,6 @@
 // The enhanced view's hooks in the sky fill: the fill reports its colours,
-// each call of the celestial routine and its end. They do nothing until
-// the enhanced view captures the scene. Main thread only.
+// each call of the celestial routine and its end, for the scene's capture.
+// Main thread only.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The tracer tail of a bullet being drawn, reported to the enhanced view:
 // on 1 with the tail (old minus new position) before the bullet is drawn,
-// on 0 after it. The enhanced view draws no tracers yet: a named no-op.
+// on 0 after it. The object records captured meanwhile carry the tracer.
 #pragma once
 
 #include <cstdint>

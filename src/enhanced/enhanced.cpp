@@ -7,6 +7,7 @@
 // off too, so code that runs without it (the tests of other subsystems) sees
 // the game's own 320x200 picture and no tag buffer.
 #include "enhanced/enhanced.h"
+#include "enhanced/enh_snapshot.h"
 #include "enhanced/ground_dots.h"
 
 #include <cstdio>
@@ -188,4 +189,6 @@ void enh_reset() {
   prof_clear();
   enh_compose_reset();
   enh_keys_reset();
+  enh_capture_reset();
+  enh_pass_reset();
 }

@@ -79,5 +79,7 @@ void enh_keys_reset();
 void enh_compose_reset();
 // Everything of the enhanced view as at process start: settings as before
 // enh_init (view off, 320x200, no tag buffer), wire mode 0, view class 0,
-// the profiling switch unread with its counters empty, and the two above.
+// the profiling switch unread with its counters empty, the two above, the
+// snapshot ring and capture state (their storage kept), no second pass
+// running and the EMS message not yet written.
 void enh_reset();

@@ -25,7 +25,7 @@ far_ptr node_at(far_ptr nodes, int32_t i) {
   return make_far(far_seg(nodes), static_cast<uint16_t>(far_off(nodes) + static_cast<uint32_t>(i) * HN_SIZE));
 }
 int32_t weight(far_ptr n) { return static_cast<int32_t>(far_rd32(n)); }
-int16_t field(far_ptr n, uint16_t f) {
+int16_t hn_field(far_ptr n, uint16_t f) {
   return static_cast<int16_t>(far_rd16(make_far(far_seg(n), static_cast<uint16_t>(far_off(n) + f))));
 }
 void set_field(far_ptr n, uint16_t f, int16_t v) {
@@ -42,7 +42,7 @@ std::vector<node> read_nodes(far_ptr nodes, int32_t n) {
   std::vector<node> v(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) {
     const far_ptr p = node_at(nodes, i);
-    v[static_cast<size_t>(i)] = {weight(p), field(p, HN_PARENT), field(p, HN_SYMBOL), field(p, HN_LENGTH)};
+    v[static_cast<size_t>(i)] = {weight(p), hn_field(p, HN_PARENT), hn_field(p, HN_SYMBOL), hn_field(p, HN_LENGTH)};
   }
   return v;
 }
@@ -60,7 +60,7 @@ void write_nodes(far_ptr nodes, const std::vector<node>& v) {
 // The first leaf of 0..n-1 whose symbol is not below the symbol.
 int16_t search(far_ptr nodes, int16_t n, int16_t symbol) {
   int16_t i = 0;
-  while (i < n && field(node_at(nodes, i), HN_SYMBOL) < symbol) ++i;
+  while (i < n && hn_field(node_at(nodes, i), HN_SYMBOL) < symbol) ++i;
   return i;
 }
 
@@ -102,7 +102,7 @@ int16_t huff_add(uint16_t table, int16_t symbol, int32_t w) {
   const far_ptr nodes = pool_map_save(pool);
   const int16_t at = search(nodes, n, symbol);
   int16_t added = 1;
-  if (at < n && field(node_at(nodes, at), HN_SYMBOL) == symbol) {
+  if (at < n && hn_field(node_at(nodes, at), HN_SYMBOL) == symbol) {
     const far_ptr p = node_at(nodes, at);
     far_wr32(p, static_cast<uint32_t>(weight(p) + w));
   } else if (n >= leaves) {
@@ -209,7 +209,7 @@ int16_t huff_find(uint16_t table, int16_t symbol, uint16_t index_at) {
   const far_ptr nodes = pool_map_save(pool);
   const int16_t n = count_of(table);
   const int16_t at = search(nodes, n, symbol);
-  const bool present = at < n && field(node_at(nodes, at), HN_SYMBOL) == symbol;
+  const bool present = at < n && hn_field(node_at(nodes, at), HN_SYMBOL) == symbol;
   pool_unmap(pool);
   ds_wr16(index_at, static_cast<uint16_t>(at));
   return present ? 1 : 0;
@@ -228,13 +228,13 @@ uint16_t huff_code(uint16_t table, int16_t symbol, uint16_t length_at) {
   const uint16_t pool = pool_of(table);
   const far_ptr nodes = pool_map_save(pool);
   const auto leaf = static_cast<int16_t>(ds_rd16(index_at));
-  const int16_t length = field(node_at(nodes, leaf), HN_LENGTH);
+  const int16_t length = hn_field(node_at(nodes, leaf), HN_LENGTH);
   const int32_t root = 2 * leaves - 2;
   // From the leaf up: the child at depth d gives bit d - 1.
   int32_t child = leaf;
   for (int16_t depth = length; depth > 0 && child != root; --depth) {
-    const int16_t parent = field(node_at(nodes, child), HN_PARENT);
-    if (field(node_at(nodes, parent), HN_RIGHT) == child) {
+    const int16_t parent = hn_field(node_at(nodes, child), HN_PARENT);
+    if (hn_field(node_at(nodes, parent), HN_RIGHT) == child) {
       const auto byte = static_cast<uint16_t>(code + (depth - 1) / 8);
       ds_wr8(byte, static_cast<uint8_t>(ds_rd8(byte) | (1u << ((depth - 1) % 8))));
     }
@@ -248,7 +248,7 @@ uint16_t huff_code(uint16_t table, int16_t symbol, uint16_t length_at) {
 int16_t huff_depth(uint16_t table, int16_t node_index, far_ptr nodes) {
   const int32_t root = 2 * leaves_of(table) - 2;
   int16_t d = 0;
-  for (int32_t k = node_index; k != root && d <= root; k = field(node_at(nodes, k), HN_PARENT)) ++d;
+  for (int32_t k = node_index; k != root && d <= root; k = hn_field(node_at(nodes, k), HN_PARENT)) ++d;
   return d;
 }
 
@@ -262,10 +262,10 @@ void huff_dec_begin(uint16_t table) {
 int16_t huff_dec_bit(int16_t bit) {
   const far_ptr nodes = ds_rd32(KV_HUFF_NODES);
   const far_ptr cur = ds_rd32(KV_HUFF_NODE);
-  const int16_t child = field(cur, bit != 0 ? HN_RIGHT : HN_LEFT);
+  const int16_t child = hn_field(cur, bit != 0 ? HN_RIGHT : HN_LEFT);
   const far_ptr next = node_at(nodes, child);
   if (child < leaves_of(ds_rd16(KV_HUFF_TABLE))) {
-    ds_wr16(KV_HUFF_SYMBOL, static_cast<uint16_t>(field(next, HN_SYMBOL)));
+    ds_wr16(KV_HUFF_SYMBOL, static_cast<uint16_t>(hn_field(next, HN_SYMBOL)));
     return 1;
   }
   ds_wr32(KV_HUFF_NODE, next);
@@ -289,7 +289,7 @@ int16_t huff_save(uint16_t name, uint16_t table) {
   for (int16_t i = 0; i < leaves; ++i) {
     // Mapped per leaf: the file layer may map EMS pages of its own.
     const far_ptr p = node_at(pool_map_save(pool), i);
-    ds_wr16(buf, static_cast<uint16_t>(field(p, HN_SYMBOL)));
+    ds_wr16(buf, static_cast<uint16_t>(hn_field(p, HN_SYMBOL)));
     ds_wr32(static_cast<uint16_t>(buf + 2), static_cast<uint32_t>(weight(p)));
     pool_unmap(pool);
     my_fwrite(buf, 6, 1, h);

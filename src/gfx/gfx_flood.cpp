@@ -42,22 +42,22 @@ struct fill_area {
 }  // namespace
 
 void flood_push(int16_t x, int16_t y) {
-  const far_ptr base = ds_rd32(static_cast<uint16_t>(rec() + FS_BASE));
-  const far_ptr top = ds_rd32(static_cast<uint16_t>(rec() + FS_TOP));
+  const far_ptr base = ds_rd32(static_cast<uint16_t>(rec() + FLOOD_STACK_BASE));
+  const far_ptr top = ds_rd32(static_cast<uint16_t>(rec() + FLOOD_STACK_TOP));
   if (static_cast<uint16_t>(far_off(top) - far_off(base)) >= FLOOD_STACK_BYTES) return;
   fp_wr16(far_seg(top), far_off(top), static_cast<uint16_t>(x));
   fp_wr16(far_seg(top), static_cast<uint16_t>(far_off(top) + 2), static_cast<uint16_t>(y));
-  ds_wr32(static_cast<uint16_t>(rec() + FS_TOP), make_far(far_seg(top), static_cast<uint16_t>(far_off(top) + 4)));
+  ds_wr32(static_cast<uint16_t>(rec() + FLOOD_STACK_TOP), make_far(far_seg(top), static_cast<uint16_t>(far_off(top) + 4)));
 }
 
 bool flood_pop(int16_t& x, int16_t& y) {
-  const far_ptr base = ds_rd32(static_cast<uint16_t>(rec() + FS_BASE));
-  const far_ptr top = ds_rd32(static_cast<uint16_t>(rec() + FS_TOP));
+  const far_ptr base = ds_rd32(static_cast<uint16_t>(rec() + FLOOD_STACK_BASE));
+  const far_ptr top = ds_rd32(static_cast<uint16_t>(rec() + FLOOD_STACK_TOP));
   if (far_off(top) == far_off(base)) return false;
   const auto at = static_cast<uint16_t>(far_off(top) - 4);
   x = static_cast<int16_t>(fp_rd16(far_seg(top), at));
   y = static_cast<int16_t>(fp_rd16(far_seg(top), static_cast<uint16_t>(at + 2)));
-  ds_wr32(static_cast<uint16_t>(rec() + FS_TOP), make_far(far_seg(top), at));
+  ds_wr32(static_cast<uint16_t>(rec() + FLOOD_STACK_TOP), make_far(far_seg(top), at));
   return true;
 }
 
@@ -68,8 +68,8 @@ void gfx_flood(int16_t x, int16_t y, uint8_t c) {
   if (c == s) return;
   const far_ptr stack = dos_alloc(FLOOD_STACK_BYTES, 0, 0);
   if (!stack) return;
-  ds_wr32(static_cast<uint16_t>(rec() + FS_BASE), stack);
-  ds_wr32(static_cast<uint16_t>(rec() + FS_TOP), stack);
+  ds_wr32(static_cast<uint16_t>(rec() + FLOOD_STACK_BASE), stack);
+  ds_wr32(static_cast<uint16_t>(rec() + FLOOD_STACK_TOP), stack);
   flood_push(x, y);
 
   const fill_area a{drv_rdi16(DRV_CLIP_X1), drv_rdi16(DRV_CLIP_X2), drv_rdi16(DRV_CLIP_Y1),

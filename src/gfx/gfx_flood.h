@@ -8,10 +8,10 @@
 #include <cstdint>
 
 // flood_stack, the running program's record of the point stack.
-inline constexpr uint16_t FS_BASE = 0;  // far pointer: the block
-inline constexpr uint16_t FS_TOP = 4;   // far pointer: the next free point
+inline constexpr uint16_t FLOOD_STACK_BASE = 0;  // far pointer: the block
+inline constexpr uint16_t FLOOD_STACK_TOP = 4;   // far pointer: the next free point
 inline constexpr uint16_t FLOOD_STACK_REC_BYTES = 8;
-static_assert(FS_TOP + 4 == FLOOD_STACK_REC_BYTES);
+static_assert(FLOOD_STACK_TOP + 4 == FLOOD_STACK_REC_BYTES);
 
 // The stack block: a point is two words, x then y.
 inline constexpr uint16_t FLOOD_STACK_BYTES = 6000;

@@ -19,6 +19,8 @@ uint16_t (*g_target_default)() = no_target;
 void (*g_warn_init_default)(uint16_t, int16_t, int16_t, int16_t) = no_warn_init;
 void (*g_warn_tick_default)(uint16_t) = no_warn_tick;
 void (*g_end_request_default)(uint8_t) = no_end;
+void (*g_radio7_default)(int16_t, uint16_t, int16_t) = no_radio;
+void (*g_radio5_default)(int16_t, uint16_t, int16_t) = no_radio;
 
 flight_calls_t g_calls = {no_radio, no_radio, no_end, no_warn_init, no_warn_tick, no_target, no_vcr_frame, addon1_word};
 
@@ -27,7 +29,7 @@ flight_calls_t g_calls = {no_radio, no_radio, no_end, no_warn_init, no_warn_tick
 flight_calls_t& flight_calls() { return g_calls; }
 
 void flight_calls_reset() {
-  g_calls = {no_radio,           no_radio,         g_end_request_default, g_warn_init_default, g_warn_tick_default,
+  g_calls = {g_radio7_default,   g_radio5_default, g_end_request_default, g_warn_init_default, g_warn_tick_default,
              g_target_default,   g_vcr_frame_default, g_addon1_default};
 }
 
@@ -56,4 +58,11 @@ void flight_calls_default_warn(void (*init)(uint16_t, int16_t, int16_t, int16_t)
 void flight_calls_default_end_request(void (*fn)(uint8_t)) {
   if (g_calls.end_request == g_end_request_default) g_calls.end_request = fn;
   g_end_request_default = fn;
+}
+
+void flight_calls_default_radio(void (*queue7)(int16_t, uint16_t, int16_t), void (*queue5)(int16_t, uint16_t, int16_t)) {
+  if (g_calls.radio_queue7 == g_radio7_default) g_calls.radio_queue7 = queue7;
+  if (g_calls.radio_queue5 == g_radio5_default) g_calls.radio_queue5 = queue5;
+  g_radio7_default = queue7;
+  g_radio5_default = queue5;
 }

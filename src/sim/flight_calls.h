@@ -55,3 +55,6 @@ void flight_calls_default_warn(void (*init)(uint16_t, int16_t, int16_t, int16_t)
 // The flight program's end request becomes the default in the same way
 // (until then a request does nothing).
 void flight_calls_default_end_request(void (*fn)(uint8_t));
+// The flight program's radio calls become the defaults in the same way
+// (until then they do nothing).
+void flight_calls_default_radio(void (*queue7)(int16_t, uint16_t, int16_t), void (*queue5)(int16_t, uint16_t, int16_t));

@@ -392,18 +392,23 @@ TEST_F(Ems, JournalRollsBackMappedPageWrites) {
   EXPECT_EQ(kit::ems_byte(b, 7), 0xB0);  // window 1 is unmapped again: the page's storage
 }
 
-TEST_F(Ems, JournalIsDroppedWhenPagesChangeHands) {
+// When allocations change, the handles the run left alone still get their
+// pages and mappings back (the caller rolls the frame windows back), the
+// changed ones keep their new state, and a window whose page belonged to a
+// changed handle is unmapped.
+TEST_F(Ems, JournalKeepsOnlyChangedHandlesWhenPagesChangeHands) {
   struct Case {
     const char* what;
     void (*change)(uint16_t h, uint16_t other);
-    bool dropped = true;
+    bool same = false;       // no allocation changed: the result is true
+    bool h_changed = false;  // the written handle itself was resized
   };
   const Case cases[] = {
-      {"nothing but page writes", [](uint16_t, uint16_t) {}, false},
+      {"nothing but page writes", [](uint16_t, uint16_t) {}, true},
       {"allocation", [](uint16_t, uint16_t) { kit::ems_alloc_pages(1); }},
       {"release", [](uint16_t, uint16_t other) { ASSERT_EQ(ems_dealloc(other), 0); }},
-      {"resize", [](uint16_t h, uint16_t) { ASSERT_EQ(ems_realloc(h, 3), 0); }},
-      {"resize to the same size", [](uint16_t h, uint16_t) { ASSERT_EQ(ems_realloc(h, 2), 0); }},
+      {"resize", [](uint16_t h, uint16_t) { ASSERT_EQ(ems_realloc(h, 3), 0); }, false, true},
+      {"resize to the same size", [](uint16_t h, uint16_t) { ASSERT_EQ(ems_realloc(h, 2), 0); }, false, true},
       {"release and an allocation of the same size",
        [](uint16_t, uint16_t other) {
          ASSERT_EQ(ems_dealloc(other), 0);
@@ -419,13 +424,26 @@ TEST_F(Ems, JournalIsDroppedWhenPagesChangeHands) {
     ems_journal_begin();
     kit::ems_fill_window(0, 0x44);
     ASSERT_EQ(map(0, 1, h), 0);  // page 0 is written back and leaves the frame
+    kit::ems_fill_window(0, 0x55);
     c.change(h, other);
-    EXPECT_EQ(ems_journal_end(), !c.dropped);
-    // Dropped, the new state stays: page 0 keeps the write and is not put
-    // back into window 0. Rolled back, page 0 is zero again and window 0
-    // maps it (showing page 1's zeros, which the caller would restore).
-    EXPECT_EQ(kit::ems_byte(h, 0), c.dropped ? 0x44 : 0x00);
+    EXPECT_EQ(ems_journal_end(), c.same);
+    // The caller rolls window 0 back to page 0's old bytes.
+    kit::ems_fill_window(0, 0x00);
+    ems_sync();
+    // Kept, page 0 is zero again and window 0 maps it once more, so the
+    // write back lands there; changed, page 0 keeps the write and window 0
+    // is unmapped: page 1 keeps what the run wrote into it.
+    EXPECT_EQ(kit::ems_byte(h, 0), c.h_changed ? 0x44 : 0x00);
+    EXPECT_EQ(kit::ems_byte(h, EMS_PAGE_BYTES), c.h_changed ? 0x55 : 0x00);
   }
+  // A handle allocated during the run stays allocated.
+  kit::ems_fresh_machine();
+  ems_journal_begin();
+  const uint16_t added = kit::ems_alloc_pages(1);
+  EXPECT_FALSE(ems_journal_end());
+  uint16_t pages = 0;
+  EXPECT_EQ(ems_handle_pages(added, &pages), 0);
+  EXPECT_EQ(pages, 1);
 }
 
 TEST_F(Ems, JournalEndWithoutBeginChangesNothing) {

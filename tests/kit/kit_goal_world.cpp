@@ -279,6 +279,33 @@ std::vector<uint16_t> GoalWorld::members(uint16_t flight) {
   return out;
 }
 
+void GoalWorld::object_lists() {
+  const uint16_t objects = gwk_zeros(f_, 2u * (planes_.size() + ships_.size() + 1));
+  uint16_t i = 0;
+  for (uint16_t p : planes_) ds_wr16(near_at(objects, 2u * i++), p);
+  for (uint16_t s : ships_) ds_wr16(near_at(objects, 2u * i++), s);
+  ds_wr16(0x475D, objects);
+  ds_wr16(0x4772, 0);
+  const uint16_t order = gwk_zeros(f_, 2u * (flights_.size() + 1));
+  const uint16_t second = gwk_zeros(f_, 2u * (flights_.size() + 1));
+  uint16_t n2 = 0;
+  for (size_t k = 0; k < flights_.size(); ++k) {
+    ds_wr16(near_at(order, 2u * k), flights_[k]);
+    if (ds_rd8(near_at(flights_[k], GWK_F_KIND)) == 0) ds_wr16(near_at(second, 2u * n2++), flights_[k]);
+  }
+  ds_wr16(0x4751, order);
+  ds_wr16(0x474F, second);
+  ds_wr16(0x4763, n2);
+}
+
+void GoalWorld::orient(SynthFlight& f, uint16_t obj) {
+  const uint16_t block = gwk_zeros(f, 42);
+  ds_wr16(near_at(block, 40), static_cast<uint16_t>(obj + 16));
+  ds_wr16(near_at(obj, 32), block);
+}
+
+void GoalWorld::speed(uint16_t flight, int16_t per_frame) { ds_wr16(near_at(flight, 48), static_cast<uint16_t>(per_frame)); }
+
 void answer_by_args(SeamRecorder& rec, const std::string& name,
                     std::function<int64_t(const std::vector<int64_t>& args)> fn) {
   rec.on(name, [&rec, name, fn = std::move(fn)] {

@@ -107,6 +107,17 @@ class GoalWorld {
   // list's pointer is 0.
   void side_lists();
 
+  // The autopilot's lists from the world so far: the object list 475Dh
+  // (planes, then ships; 4772h further entries 0), the flight pointer
+  // list 4751h (every flight) and the second list 474Fh (count 4763h, the
+  // plane flights).
+  void object_lists();
+  // An orientation block (42 bytes) on the object, naming its angles.
+  static void orient(SynthFlight& f, uint16_t obj);
+  // Flight fields the skip reads: +48 distance a frame, +22 cursor words
+  // are left to the caller; this sets the speed.
+  static void speed(uint16_t flight, int16_t per_frame);
+
   const std::vector<uint16_t>& planes() const { return planes_; }
   const std::vector<uint16_t>& ships() const { return ships_; }
   const std::vector<uint16_t>& flights() const { return flights_; }

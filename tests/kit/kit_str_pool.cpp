@@ -71,6 +71,17 @@ void plant_sp_font(int s, uint16_t glyphs_at) {
   ds_wr32(static_cast<uint16_t>(layout_var(G_font_wid) + 4 * u), 0);
 }
 
+FontSpec sp_font_spec() {
+  FontSpec font;
+  font.w = SP_FONT_W, font.h = SP_FONT_H, font.first = SP_FONT_FIRST, font.count = SP_FONT_COUNT;
+  for (int c = 0; c < font.count; ++c) {
+    Bytes rows;
+    for (int r = 0; r < font.h; ++r) rows.push_back(sp_glyph_row(static_cast<uint8_t>(font.first + c), r));
+    font.glyphs.push_back(rows);
+  }
+  return font;
+}
+
 void model_msg_box(std::vector<uint8_t>& pic, int y, int h, uint8_t fg, const std::vector<std::string>& lines) {
   auto put = [&pic](int x, int yy, uint8_t c) {
     if (x >= 0 && x < 320 && yy >= 0 && yy < 200) pic[static_cast<size_t>(yy * 320 + x)] = c;

@@ -14,6 +14,7 @@
 #include "core/layout.h"
 #include "kit/kit_bytes.h"
 #include "kit/kit_gfx.h"
+#include "kit/kit_gfx_data.h"
 #include "kit/kit_layout.h"
 #include "kit/kit_types.h"
 #include "kit/kit_vga.h"
@@ -41,6 +42,8 @@ uint8_t sp_glyph_row(uint8_t c, int r);
 Bytes sp_font_glyphs();
 // Makes slot s of the driver block the font, its glyphs at the near offset.
 void plant_sp_font(int s, uint16_t glyphs_at);
+// The block font as the pixel models take it.
+FontSpec sp_font_spec();
 
 // ---- The game ------------------------------------------------------------------------
 
@@ -49,6 +52,7 @@ inline constexpr int16_t SP_MSG_FONT_SLOT = 3;
 
 struct MsgGameSpec {
   int16_t msg_time = 512;  // the display time of every message
+  uint16_t heap_at = SYNTH_HEAP_AT;  // the synthetic program's planting room ends here
 };
 
 // TypesGame with the EMS board and the pools, the graphics driver started

@@ -28,7 +28,7 @@ void spg_far_text(uint32_t file_addr, const std::string& s) {
 
 }  // namespace
 
-MsgGame::MsgGame(const MsgGameSpec& setup) {
+MsgGame::MsgGame(const MsgGameSpec& setup) : TypesGame(FlightSpec{.heap_at = setup.heap_at}) {
   SynthProgram& p = f().prog();
   table_ = std::make_unique<layout_table>(*prog_layout);
   // The EMS library's handle table is longer than the synthetic stride.

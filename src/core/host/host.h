@@ -77,6 +77,10 @@ const char* host_game_dir();
 // One host step: events, scripted input, mouse report, timer ticks,
 // presentation or a short sleep. Called by every wait and poll loop.
 void host_pump();
+// While barred (the enhanced view's second pass, which runs the flight
+// program on a machine state that is thrown away), a host_pump stops the
+// game in debug builds: its ticks and input would be lost with the state.
+void host_pump_bar(bool on);
 
 using host_tick_fn = void (*)();
 using host_kbd_fn = void (*)(uint8_t scan_byte);

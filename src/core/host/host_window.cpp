@@ -364,7 +364,16 @@ void host_set_screen_rect(int x0, int y0, int w, int h) {
 
 // ---- The pump ------------------------------------------------------------------
 
+namespace {
+[[maybe_unused]] bool g_pump_barred = false;
+}  // namespace
+
+void host_pump_bar(bool on) { g_pump_barred = on; }
+
 void host_pump() {
+#ifndef NDEBUG
+  if (g_pump_barred) host_fatal("host_pump during the enhanced view's second pass");
+#endif
   if (g_pump_hook) g_pump_hook();
   host_raise_carried_stop();
   if (g_prof.on < 0) g_prof.on = host_env_flag("VRNH_ENH_PROF") ? 1 : 0;
