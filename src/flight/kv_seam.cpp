@@ -26,6 +26,7 @@
 #include "flight/fate_record.h"
 #include "flight/flight_camera.h"
 #include "flight/flight_loop.h"
+#include "flight/flight_map.h"
 #include "flight/frame_draw.h"
 #include "flight/gauges.h"
 #include "flight/input_devices.h"
