@@ -343,12 +343,7 @@ TEST(PrefsDrawing, LabelsAndEngravedText) {
   kit::DialogKitGame g;
   const kit::ModelRect r{30, 40, 100, 20};
   const uint16_t label = g.str("ON");
-  kit::KitItem it;
-  it.x = static_cast<int16_t>(r.x);
-  it.y = static_cast<int16_t>(r.y);
-  it.w = static_cast<int16_t>(r.w);
-  it.h = static_cast<int16_t>(r.h);
-  it.param = label;
+  kit::KitItem it = kit::item_at(r, label);
   it.mask = 0x43;
   ds_wr8(0x0646, 205);
   ds_wr16(0x0648, 0);
