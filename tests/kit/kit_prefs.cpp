@@ -59,6 +59,18 @@ far_ptr prefs_item(int i) { return far_add(KP_ITEMS, static_cast<uint32_t>(KP_IT
 int16_t prefs_item_word(int i, uint16_t off) { return static_cast<int16_t>(far_rd16(far_add(prefs_item(i), off))); }
 uint8_t prefs_item_byte(int i, uint16_t off) { return far_rd8(far_add(prefs_item(i), off)); }
 
+std::string prefs_click_script(const std::vector<int>& items, double first_s) {
+  std::string script;
+  for (size_t k = 0; k < items.size(); ++k) {
+    const int i = items[k];
+    const int x = prefs_item_word(i, 0) + prefs_item_word(i, 4) / 2;
+    const int y = prefs_item_word(i, 2) + prefs_item_word(i, 6) / 2;
+    script += std::to_string(first_s + static_cast<double>(k)) + ":" + std::to_string(x) + "," + std::to_string(y) +
+              ",0.2;";
+  }
+  return script;
+}
+
 PrefsGame::PrefsGame() {
   std::vector<std::string> g0;
   for (int i = 0; i < 100; ++i) g0.push_back("T" + std::to_string(i));

@@ -54,6 +54,9 @@ inline constexpr int64_t PREFS_BOX = 0x4A000010;
 far_ptr prefs_item(int i);
 int16_t prefs_item_word(int i, uint16_t off);
 uint8_t prefs_item_byte(int i, uint16_t off);
+// A VRNH_MOUSE script clicking the items' centres (item 0 the origin at
+// (0, 0)) in turn: item k pressed at first_s + k s, held 0.2 s.
+std::string prefs_click_script(const std::vector<int>& items, double first_s);
 
 class PrefsGame {
  public:

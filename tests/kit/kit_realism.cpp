@@ -75,6 +75,19 @@ far_ptr rl_item(int i) { return dlg_item_at(RL_ITEMS_AT, i); }
 uint16_t rl_item_word(int i, uint16_t off) { return far_rd16(far_add(rl_item(i), off)); }
 uint8_t rl_item_mask(int i) { return far_rd8(far_add(rl_item(i), 12)); }
 
+std::string rl_click_script(const std::vector<int>& items) {
+  const auto word = [](int i, uint16_t off) { return static_cast<int16_t>(rl_item_word(i, off)); };
+  std::string script;
+  for (size_t k = 0; k < items.size(); ++k) {
+    const int i = items[k];
+    const int ox = i == 0 ? 0 : word(0, 0), oy = i == 0 ? 0 : word(0, 2);
+    const int x = ox + word(i, 0) + word(i, 4) / 2, y = oy + word(i, 2) + word(i, 6) / 2;
+    script += std::to_string(static_cast<double>(k) + 0.5) + ":" + std::to_string(x) + "," + std::to_string(y) +
+              ",0.2;";
+  }
+  return script;
+}
+
 void plant_realism(const RealismState& s) {
   kr_put(RL_BLOCK_AT, s.block);
   kr_put(RL_CREDITED_AT, s.credited);
@@ -89,6 +102,8 @@ void plant_realism(const RealismState& s) {
 void plant_realism_preset(uint16_t row, const RlOpts& values) {
   kr_put(static_cast<uint16_t>(RL_PRESETS_AT + 16 * row), values);
 }
+
+void rl_write(uint16_t at, const RlOpts& values) { kr_put(at, values); }
 
 RlOpts rl_read(uint16_t at) {
   RlOpts v{};

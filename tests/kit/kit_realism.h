@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/mem.h"
@@ -62,6 +63,9 @@ void plant_realism_items(const std::vector<DlgItemSpec>& items);
 far_ptr rl_item(int i);
 uint16_t rl_item_word(int i, uint16_t off);
 uint8_t rl_item_mask(int i);
+// A VRNH_MOUSE script clicking the items' screen centres in turn (item 0
+// absolute, the others from it): item k pressed at 0.5 + k s, held 0.2 s.
+std::string rl_click_script(const std::vector<int>& items);
 
 // The whole state: every field written; grace as given.
 struct RealismState {
@@ -73,5 +77,7 @@ void plant_realism(const RealismState& s);
 // Preset row r's 16 bytes.
 void plant_realism_preset(uint16_t row, const RlOpts& values);
 RlOpts rl_read(uint16_t at);
+// 16 bytes written at a data-segment offset (rl_read's counterpart).
+void rl_write(uint16_t at, const RlOpts& values);
 
 }  // namespace kit
