@@ -8,7 +8,10 @@
 // first members, places with world positions, a route of waypoints). A
 // scripted input poll hands out keys, pointer positions and buttons and
 // counts the timer's countdown down. Offsets are the map's data as its
-// description gives them, not the product's constants.
+// description gives them, not the product's constants. A GoalWorld built
+// afterwards on f() takes the world's tables over (flights, places, the
+// player) with every list the autopilot reads; give such a game more
+// planting room through its FlightSpec (FM_WORLD_HEAP_AT).
 #pragma once
 
 #include <array>
@@ -22,6 +25,7 @@
 #include "kit/kit_dialog_pixels.h"
 #include "kit/kit_gfx.h"
 #include "kit/kit_seam.h"
+#include "kit/kit_synth.h"
 
 namespace kit {
 
@@ -51,9 +55,13 @@ struct MapPoll {
   bool button = false;
 };
 
+// The near heap's break for a map game that also holds a GoalWorld: room
+// for both the goal world's records and the map's own blocks.
+inline constexpr uint16_t FM_WORLD_HEAP_AT = 0xC000;
+
 class FlightMapGame {
  public:
-  FlightMapGame();
+  explicit FlightMapGame(const FlightSpec& spec = {});
   ~FlightMapGame();
   DialogKitGame& g() { return *game_; }
   SynthFlight& f() { return game_->f(); }
