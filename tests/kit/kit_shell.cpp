@@ -117,6 +117,18 @@ ShellSample idle(unsigned ticks) {
   return s;
 }
 
+HotspotSpec hs_spec(int16_t x, int16_t y, int16_t w, int16_t h, far_ptr callback, uint8_t mask, uint8_t flags) {
+  HotspotSpec e;
+  e.x = x;
+  e.y = y;
+  e.w = w;
+  e.h = h;
+  e.callback = callback;
+  e.mask = mask;
+  e.flags = flags;
+  return e;
+}
+
 std::string to_string(const HsCall& c) {
   char b[96];
   std::snprintf(b, sizeof b, "#%d ev %u (%d,%d %dx%d)", c.index, c.event, c.x, c.y, c.w, c.h);

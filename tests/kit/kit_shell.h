@@ -105,6 +105,9 @@ struct HotspotSpec {
   std::array<uint8_t, 4> links{};
 };
 inline constexpr uint16_t HS_ENTRY_BYTES = 22;
+// An entry from its rectangle, callback, mask and flags.
+HotspotSpec hs_spec(int16_t x, int16_t y, int16_t w, int16_t h, far_ptr callback = 0, uint8_t mask = 0,
+                    uint8_t flags = 0);
 
 class ShellRig {
  public:
