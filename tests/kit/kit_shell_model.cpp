@@ -8,6 +8,9 @@
 
 #include "core/mem.h"
 #include "gfx/gfx_driver.h"
+#include "campaign/shell_util.h"
+#include "kit/kit_chunk.h"
+#include "kit/kit_layout.h"
 #include "kit/kit_lm.h"
 #include "dos/far_heap.h"
 #include "dos/res_font.h"
@@ -72,7 +75,11 @@ int16_t ShellLook::load_font(LmGame& g, const FontSpec& f, const std::string& na
   return slot;
 }
 
-ShellLook::ShellLook(LmGame& g) {
+ShellLook::ShellLook(LmGame& g) : layout_(std::make_unique<layout_table>(*prog_layout)) {
+  const uint16_t room = xmalloc(CHUNK_VAR_PLACES_BYTES);
+  for (const auto& [index, off] : chunk_var_places(room)) layout_set_var(*layout_, index, off);
+  use_ = std::make_unique<UseLayout>(layout_.get());
+  plant_pk_methods(layout_var(G_pk_methods));
   for (int i = 0; i < 5; ++i) {
     fonts.push_back(sm_font(i));
     ds_wr16(FONT_WORDS[i], static_cast<uint16_t>(load_font(g, fonts.back(), "SHL" + std::to_string(i) + ".FNT")));
@@ -86,6 +93,8 @@ ShellLook::ShellLook(LmGame& g) {
   ds_wr16(0x5FE4, insignia_set);
   ds_wr32(0x6000, dos_alloc(100, 0, 0));
 }
+
+ShellLook::~ShellLook() = default;
 
 const FontSpec& ShellLook::font(uint16_t word) const {
   for (size_t i = 0; i < 5; ++i)

@@ -13,9 +13,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/layout.h"
 #include "kit/kit_dialog_pixels.h"
 #include "kit/kit_gfx.h"
 #include "kit/kit_gfx_data.h"
@@ -23,6 +25,7 @@
 namespace kit {
 
 class LmGame;
+class UseLayout;
 
 // The shell's look planted into a running shell (a ShellRig's LmGame, the
 // graphics driver started): five fonts loaded from kit font files into
@@ -30,11 +33,16 @@ class LmGame;
 // proportional, each of its own height), the UI parts set at 5FE6h (frames
 // 0-7, each of its own size, widths whole 4-pixel columns as the driver
 // blits them), eight insignia of distinct sizes at 5FE4h and a 10 x 10
-// plate buffer at 6000h.
+// plate buffer at 6000h. The resource library's chunk variables (which the
+// proportional fonts' packed streams need) are placed in a block of the
+// shell's near heap while the look lives: the planting area is too small.
 class ShellLook {
  public:
   static constexpr uint16_t FONT_WORDS[5] = {0x421A, 0x421C, 0x421E, 0x4220, 0x4222};
   explicit ShellLook(LmGame& g);
+  ~ShellLook();
+  ShellLook(const ShellLook&) = delete;
+  ShellLook& operator=(const ShellLook&) = delete;
   // The font whose slot the word holds.
   const FontSpec& font(uint16_t word) const;
   // A further font written as a kit file and loaded: its slot.
@@ -42,6 +50,10 @@ class ShellLook {
   std::vector<FontSpec> fonts;  // in FONT_WORDS order
   std::vector<FrameSpec> parts, insignia;
   uint16_t parts_set = 0, insignia_set = 0;
+
+ private:
+  std::unique_ptr<layout_table> layout_;
+  std::unique_ptr<UseLayout> use_;
 };
 
 struct ShellRect {
