@@ -25,6 +25,7 @@
 #include "gfx/gfx_driver.h"
 #include "gfx/pages.h"
 #include "gfx/pal.h"
+#include "shell/alert.h"
 #include "shell/draw.h"
 
 namespace {
@@ -56,9 +57,6 @@ uint16_t scr_strings_name(int16_t i) { return ds_rd16(static_cast<uint16_t>(scr_
 
 bool is_plain(uint16_t name) { return rtl_strcmp(name, LM_SCR_PLAIN_NAME) == 0; }
 bool is_shared(uint16_t name) { return rtl_strcmp(name, LM_SCR_SHARED_NAME) == 0; }
-
-// TEMP until the hotspot module lands: its pending-palette cell.
-void ui_set_pending_palette(far_ptr pal) { ds_wr32(0x200A, pal); }
 
 far_ptr sentinel() { return codeptr_far(FA_SCREEN_BG_SENTINEL); }
 

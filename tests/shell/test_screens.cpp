@@ -22,6 +22,7 @@
 #include "kit/kit_pages.h"
 #include "kit/kit_screen_table.h"
 #include "kit/kit_shell.h"
+#include "shell/alert.h"
 #include "shell/screen.h"
 
 namespace test_shell_screens {
@@ -221,7 +222,7 @@ TEST_F(Screens, AZeroBackgroundOnlyChangesThePalette) {
   // Deferred: nothing flipped, the palette waits for the next full present.
   EXPECT_EQ(back(), scribbled);
   EXPECT_TRUE(dac_is(4));
-  EXPECT_NE(ds_rd32(0x200A), 0u);
+  EXPECT_NE(ds_rd32(LM_PENDING_PAL), 0u);
 }
 
 TEST_F(Screens, ThePlainScreenIsBlack) {
