@@ -3,6 +3,7 @@
 // and the waits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
