@@ -8,6 +8,7 @@
 
 #include "campaign/string_tables.h"
 #include "core/mem.h"
+#include "dos/far_heap.h"
 #include "gfx/gfx_prim.h"
 #include "gfx/pages.h"
 #include "kit/kit_gfx.h"
@@ -346,8 +347,13 @@ TEST(Hotspots, DrawAllRedrawsEveryEntryAndShowsTheWholePage) {
     write_back();
     gfx_put_pixel(c.x, c.y, static_cast<uint8_t>(n + 10));
   };
+  // A palette waiting for the next full present.
+  const far_ptr pal = dos_alloc(768, 0, 0);
+  for (uint32_t i = 0; i < 768; ++i) far_wr8(far_add(pal, i), static_cast<uint8_t>(i % 64));
+  ui_set_pending_palette(pal);
   cursor_show();
   hs_draw_all();
+  EXPECT_EQ(ds_rd32(0x200A), 0u);
   EXPECT_EQ(rig.events_of(1), (std::vector<uint16_t>{65}));
   EXPECT_EQ(rig.events_of(2), (std::vector<uint16_t>{98}));
   EXPECT_EQ(ds_rd8(0x5FA6 + 2), 0);
