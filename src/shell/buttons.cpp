@@ -10,6 +10,7 @@
 #include "gfx/gfx_driver.h"
 #include "gfx/gfx_prim.h"
 #include "gfx/ui_toolkit.h"
+#include "shell/alert.h"
 #include "shell/draw.h"
 #include "sound/snd_control.h"
 
@@ -22,12 +23,7 @@ constexpr uint32_t FA_DRAW_SMALL_BUTTON_UP = 0x2C111871, FA_DRAW_SMALL_BUTTON_DO
 constexpr uint32_t FA_BTN_CB = 0x2C111A0E;
 constexpr uint32_t FA_DRAW_DIAMOND_UP = 0x2C111B65, FA_DRAW_DIAMOND_DOWN = 0x2C111B8D, FA_DIAMOND_CB = 0x2C111BB5;
 
-// The hotspot state that dispatch leaves for the callback: the event word
-// and the loaded entry.
-constexpr uint16_t BTN_EVENT_WORD = 0x5FDC;     // u16
-constexpr uint16_t BTN_LOADED_ENTRY = 0x5FE0;   // far pointer
-constexpr uint16_t BTN_EVENT_PRESSED = 0x0004 | 0x0008;  // pressed on it, newly or still
-constexpr uint16_t BTN_EVENT_CLICK = 0x0010;             // released on it after a press there
+constexpr uint16_t BTN_EVENT_PRESSED = EV_PRESS | EV_HELD;  // pressed on it, newly or still
 
 // One kind of rectangular button: its font word, groove, and label rows
 // below the rectangle's top when raised and pressed.
@@ -51,7 +47,7 @@ void btn_draw(const btn_kind& k, bool up) {
                static_cast<int16_t>(r.y + (up ? k.label_dy_up : k.label_dy_down)));
 }
 
-uint16_t btn_event() { return ds_rd16(BTN_EVENT_WORD); }
+uint16_t btn_event() { return ds_rd16(LM_HS_EVENT); }
 
 int16_t btn_react(void (*up)(), void (*down)()) {
   const uint16_t ev = btn_event();
@@ -59,7 +55,7 @@ int16_t btn_react(void (*up)(), void (*down)()) {
     down();
   else
     up();
-  if ((ev & BTN_EVENT_CLICK) == 0) return 0;
+  if ((ev & EV_CLICK) == 0) return 0;
   snd_play(SND_BUTTON_CLICK);
   return 1;
 }
@@ -72,8 +68,8 @@ int16_t diamond_x(int k) { return static_cast<int16_t>(ds_rd16(static_cast<uint1
 int16_t diamond_y(int k) { return static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(LM_DIAMOND_YS + 2 * k))); }
 
 int16_t diamond_offset() {
-  const far_ptr entry = ds_rd32(BTN_LOADED_ENTRY);
-  return static_cast<int16_t>(far_rd16(far_add(entry, HS_DIAMOND_SHIFT)) & DIAMOND_SHIFT_MASK);
+  const far_ptr entry = ds_rd32(LM_HS_ENTRY);
+  return static_cast<int16_t>(far_rd16(far_add(entry, HS_WORD)) & DIAMOND_SHIFT_MASK);
 }
 
 }  // namespace

@@ -15,9 +15,8 @@ inline constexpr uint16_t LM_DIAMOND_XS = 0x5FF0;
 inline constexpr int DIAMOND_VERTICES = 4;
 static_assert(LM_DIAMOND_YS + 2 * DIAMOND_VERTICES == LM_DIAMOND_XS);
 
-// The hotspot word a diamond's label takes its extra x offset from (low
-// two bits), and the sound of a click.
-inline constexpr uint16_t HS_DIAMOND_SHIFT = 16;
+// The bits of the hotspot's own word (+16) that shift a diamond's label
+// right, and the sound of a click.
 inline constexpr uint16_t DIAMOND_SHIFT_MASK = 0x0003;
 inline constexpr int16_t SND_BUTTON_CLICK = 24;
 

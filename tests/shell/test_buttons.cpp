@@ -12,6 +12,7 @@
 #include "gfx/gfx_driver.h"
 #include "kit/kit_dialog_pixels.h"
 #include "kit/kit_shell.h"
+#include "kit/kit_shell_buttons.h"
 #include "kit/kit_shell_model.h"
 #include "shell/buttons.h"
 
@@ -26,7 +27,6 @@ using kit::ShellRect;
 constexpr uint16_t RECT_X = 0x5FDA, RECT_Y = 0x5FD8, RECT_W = 0x5FD6, RECT_H = 0x5FD4;
 constexpr uint16_t EVENT = 0x5FDC, LOADED_ENTRY = 0x5FE0;
 constexpr uint16_t FONT_BUTTON = 0x421C, FONT_SMALL = 0x421E;
-constexpr uint8_t C4 = 0xC4, C6 = 0xC6, C7 = 0xC7, C8 = 0xC8, C9 = 0xC9;
 
 struct Buttons : ::testing::Test {
   kit::ShellRig rig;
@@ -56,17 +56,12 @@ struct Buttons : ::testing::Test {
   }
   static ShellModel model() { return ShellModel(kit::dialog_back_page()); }
 
-  // A rectangular button of the rules: groove, face, centred engraved label.
   void paint_button(ShellModel& m, ShellRect r, int single, bool up, uint16_t font_word, const std::string& label,
                     int dy) const {
-    const kit::FontSpec& f = look.font(font_word);
-    m.groove(r, single);
-    kit::model_button_face(m, {r.x, r.y, r.w, r.h}, up ? 1 : 0);
-    m.engrave(f, label, C4, C9, up ? C6 : C7, ShellModel::center_x(f, label, r.x, r.w), r.y + dy);
+    kit::shell_button(m, r, single, up, look.font(font_word), label, dy);
   }
   void paint_diamond(ShellModel& m, ShellRect r, bool up, const std::string& label, int offset) const {
-    kit::model_diamond(m, {r.x, r.y, r.w, r.h}, up ? C7 : C8, up ? 1 : 3);
-    m.engrave(look.font(FONT_BUTTON), label, C4, C9, up ? C7 : C8, r.x + 4 + offset, r.y + 4 + (up ? 0 : 1));
+    kit::shell_diamond(m, r, up, look.font(FONT_BUTTON), label, offset);
   }
 };
 
