@@ -231,8 +231,25 @@ TEST(MenuLoop, AltVShowsTheBoxUntilAKeyAndHidesItsKey) {
   EXPECT_EQ(menu_run(frame_cb(log)), 9);
   EXPECT_GT(shown, 100);
   EXPECT_EQ(box_pixels_changed(before), 0);  // removed again
-  // The key that closed the box never reached the frame callback.
+  // The V key never reached the frame callback.
   EXPECT_EQ(log.scans, (std::vector<int>{0, 0, 0}));
+
+  // A click closes it too, once the button is let go.
+  FrameLog log2;
+  log2.end_at = 2;
+  shown = -1;
+  int still = -1;
+  rig.before_sample = [&](size_t i) {
+    if (i == 3) shown = box_pixels_changed(before);
+    if (i == 4) still = box_pixels_changed(before);
+  };
+  rig.script({kit::idle(), alt_v, kit::key_up(kit::SC_ALT), kit::mouse_at(5, 5, 1), kit::mouse_at(5, 5, 0),
+              kit::idle()});
+  EXPECT_EQ(menu_run(frame_cb(log2)), 9);
+  EXPECT_GT(shown, 100);
+  EXPECT_EQ(still, shown);  // held: the box stays
+  EXPECT_EQ(box_pixels_changed(before), 0);
+  EXPECT_EQ(rig.script_left(), 1u);  // the box ended at the release
 }
 
 TEST(MenuLoop, QuitQuestionNoGoesOnYesExits) {
