@@ -22,6 +22,13 @@
 //    of the shell's stand-ins (through their seam);
 //  - logging callbacks: far code pointers whose calls record the hotspot
 //    state that the callback sees (index, event word, rectangle).
+//
+// For a later screen's test: build the rig, plant the shell's look
+// (`ShellLook` of kit_shell_model.h: five fonts, the UI parts 0-7, the
+// insignia, the plate buffer), a screen table if the screen opens one
+// (kit_screen_table.h), the screen's hotspot table with `hotspot_table`
+// (logging callbacks or the screen's own registered ones), then script the
+// player's input and run the screen; compare pictures with ShellModel.
 #pragma once
 
 #include <array>
