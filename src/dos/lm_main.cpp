@@ -93,10 +93,10 @@ void lm_sys_init() {
   divzero_install();
   kbd_install(0);
   mouse_init_dos3();
-  screens_load();
+  shell_screens_load();
   lm_fonts_load();
   parts_load();
-  scr_init();
+  shell_scr_init();
   pref_apply_all();
   dev_snd_load_resource(make_name(LM_SND_RES_BASE, -1, LM_SND_RES_EXT), 0);
   if (ds_rd8(LM_AFTER_FLIGHT) == 0) dev_snd_play(LM_START_SOUND);
@@ -133,7 +133,7 @@ void lm_shutdown() {
 }
 
 void fly_mission(uint16_t mission) {
-  screen_show(37, 0, 0);
+  shell_screen_show(37, 0, 0);
   please_wait();
   script_write(mission);
   sim_in_build_write();

@@ -66,7 +66,7 @@ void sim_end() {
   g_table.sim_end();
 }
 
-void screens_load() {
+void shell_screens_load() {
   if (!g_table.screens_load) host_fatal("screens_load is not ported");
   g_table.screens_load();
 }
@@ -81,7 +81,7 @@ void parts_load() {
   g_table.parts_load();
 }
 
-void scr_init() {
+void shell_scr_init() {
   if (!g_table.scr_init) host_fatal("scr_init is not ported");
   g_table.scr_init();
 }
@@ -121,7 +121,7 @@ void please_wait() {
   g_table.please_wait();
 }
 
-void screen_show(int16_t number, int16_t a, int16_t b) {
+void shell_screen_show(int16_t number, int16_t a, int16_t b) {
   if (!g_table.screen_show) host_fatal("screen_show is not ported");
   g_table.screen_show(number, a, b);
 }

@@ -8,6 +8,11 @@
 
 void shell_tick() { ds_wr32(LM_SHELL_TICKS, ds_rd32(LM_SHELL_TICKS) + 1); }
 
+void tmr_set(uint16_t timer, uint16_t ticks) {
+  ds_wr32(static_cast<uint16_t>(timer + TMR_START), ds_rd32(LM_SHELL_TICKS));
+  ds_wr16(static_cast<uint16_t>(timer + TMR_LENGTH), ticks);
+}
+
 int16_t tmr_expired(uint16_t timer) {
   if (ds_rd8(layout_var(G_timer_installed)) == 0) return 1;
   const uint32_t start = ds_rd32(static_cast<uint16_t>(timer + TMR_START));

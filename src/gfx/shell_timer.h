@@ -26,6 +26,8 @@ static_assert(TMR_LENGTH + 2 == TMR_BYTES);
 
 // The shell's timer routine: the counter at LM_SHELL_TICKS plus one.
 void shell_tick();
+// Starts a countdown-timer record: start := the shell tick, length := ticks.
+void tmr_set(uint16_t timer, uint16_t ticks);
 // For a countdown-timer record (laid out as the TTM timer record): 1 when
 // the timer routine is not installed, else whether the shell tick minus
 // the start (unsigned, 32 bits) is greater than the length.

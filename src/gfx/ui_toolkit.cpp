@@ -27,8 +27,8 @@ bool uit_glyph_set(const gfx_glyph_rec& g, int i, int j) {
 
 const ui_cells& ui_cells_running() {
   const int id = prog_current_id();
+  if (id == PROG_LM) return ui_lm;
   if (id == PROG_KV) return ui_kv;
-  if (id == PROG_LM) host_fatal("shell_ui draw: the mission shell's toolkit cells are not ported");
   host_fatal("shell_ui draw: toolkit function called from INTRO");
 }
 
@@ -47,6 +47,20 @@ void rect_grow(int16_t n) {
   ds_wr16(c.rect_y, static_cast<uint16_t>(ds_rd16(c.rect_y) - u));
   ds_wr16(c.rect_w, static_cast<uint16_t>(ds_rd16(c.rect_w) + 2 * u));
   ds_wr16(c.rect_h, static_cast<uint16_t>(ds_rd16(c.rect_h) + 2 * u));
+}
+
+void lm_rect_shrink(int16_t n) {
+  const ui_cells& c = ui_cells_running();
+  const auto u = static_cast<uint16_t>(n);
+  ds_wr16(c.rect_x, static_cast<uint16_t>(ds_rd16(c.rect_x) + u));
+  ds_wr16(c.rect_y, static_cast<uint16_t>(ds_rd16(c.rect_y) + u));
+  ds_wr16(c.rect_w, static_cast<uint16_t>(ds_rd16(c.rect_w) - 2 * u));
+  ds_wr16(c.rect_h, static_cast<uint16_t>(ds_rd16(c.rect_h) - 2 * u));
+}
+
+void rect_copy() {
+  const ui_cells& c = ui_cells_running();
+  gfx_copy_rect(uit_rd(c.rect_x), uit_rd(c.rect_y), uit_rd(c.rect_w), uit_rd(c.rect_h));
 }
 
 int16_t glyph_edge(uint8_t ch, int16_t x, int16_t y) {
@@ -102,6 +116,8 @@ namespace {
 [[maybe_unused]] const bool ui_toolkit_codeptrs = [] {
   codeptr_register_shared(F_rect_save, codeptr_thunk<rect_save>);
   codeptr_register_shared(F_rect_grow, codeptr_thunk<rect_grow>);
+  codeptr_register_shared(F_rect_shrink, codeptr_thunk<lm_rect_shrink>);
+  codeptr_register_shared(F_rect_copy, codeptr_thunk<rect_copy>);
   codeptr_register_shared(F_text_engrave, codeptr_thunk<text_engrave>);
   return true;
 }();

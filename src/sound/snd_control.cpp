@@ -10,6 +10,8 @@
 
 namespace {
 
+snd_call_hook_fn g_snd_call_hook = nullptr;
+
 inline constexpr int16_t CLASS_ALL_ON = -4, MUSIC_OFF = -1, EFFECTS_OFF = -2, ALL_OFF = 0;
 
 far_ptr find_rec(int16_t id) {
@@ -72,6 +74,7 @@ void stop_effects() {
 }  // namespace
 
 int16_t snd_play(int16_t id) {
+  if (g_snd_call_hook && g_snd_call_hook("snd_play", id)) return 1;
   const far_ptr r = find_rec(id);
   if (r == 0)
     return 0;
@@ -108,6 +111,7 @@ int16_t snd_play(int16_t id) {
 }
 
 int16_t snd_stop(int16_t selector) {
+  if (g_snd_call_hook && g_snd_call_hook("snd_stop", selector)) return 1;
   if (selector > 0) {
     const far_ptr r = find_rec(selector);
     if (r == 0)
@@ -165,6 +169,7 @@ int16_t snd_unload(int16_t selector) {
 }
 
 int16_t snd_disable(int16_t selector) {
+  if (g_snd_call_hook && g_snd_call_hook("snd_disable", selector)) return 1;
   if (selector > 0)
     return 0;
   if (selector == -2 || selector == 0)
@@ -189,6 +194,7 @@ int16_t snd_disable(int16_t selector) {
 }
 
 int16_t snd_enable(int16_t selector) {
+  if (g_snd_call_hook && g_snd_call_hook("snd_enable", selector)) return 1;
   if (selector > 0)
     return 0;
   const int16_t old = state();
@@ -284,3 +290,5 @@ namespace {
 }();
 
 }  // namespace
+
+void snd_test_set_call_hook(snd_call_hook_fn fn) { g_snd_call_hook = fn; }

@@ -21,3 +21,9 @@ int16_t snd_pitch_bend(int16_t selector, int16_t value, int16_t mode);
 int16_t snd_controller(int16_t selector, int16_t a, int16_t b, int16_t c);
 int16_t snd_master_volume(int16_t value);
 int16_t snd_reverb(int16_t value);
+
+// Test seam: a hook that snd_play, snd_stop, snd_disable and snd_enable
+// report their call to first (routine name, argument); when it returns
+// true the call returns 1 without touching the sound state. Null: none.
+using snd_call_hook_fn = bool (*)(const char* routine, int16_t arg);
+void snd_test_set_call_hook(snd_call_hook_fn fn);

@@ -487,14 +487,11 @@ TEST(DialogKit, ToolkitCellsOfTheFlightProgram) {
 }
 
 TEST(DialogKit, ToolkitFromAnotherProgramStops) {
-  for (const int id : {PROG_INTRO, PROG_LM}) {
-    kit::FlightSpec setup;
-    setup.id = id;
-    kit::SynthFlight f(setup);
-    const kit::Stop s = f.run([] { rect_save(); });
-    EXPECT_EQ(s.fatal, id == PROG_INTRO ? "shell_ui draw: toolkit function called from INTRO"
-                                        : "shell_ui draw: the mission shell's toolkit cells are not ported");
-  }
+  kit::FlightSpec setup;
+  setup.id = PROG_INTRO;
+  kit::SynthFlight f(setup);
+  const kit::Stop s = f.run([] { rect_save(); });
+  EXPECT_EQ(s.fatal, "shell_ui draw: toolkit function called from INTRO");
 }
 
 TEST(DialogKit, PatchBufferLifeAndTheCallbackTable) {

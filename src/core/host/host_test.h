@@ -60,6 +60,8 @@ bool host_test_window_size(int* w, int* h);
 // Reads the window's rendered pixels (ARGB8888, w x h); false when impossible.
 bool host_test_read_window(uint32_t* out, int w, int h);
 uint64_t host_test_ticks_run();
+// The clock time at which tick k (counted as host_test_ticks_run counts) is due.
+uint64_t host_test_tick_due_ns(uint64_t k);
 // The drivers SDL started (null when none) and whether the host runs headless.
 const char* host_test_video_driver();
 const char* host_test_audio_driver();

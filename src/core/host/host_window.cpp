@@ -415,6 +415,7 @@ void host_test_set_exit_sink(host_exit_sink_fn fn) { g_exit_sink = fn; }
 uint64_t host_test_presented() { return g_host.presented; }
 uint64_t host_test_composed() { return g_host.composed; }
 uint64_t host_test_ticks_run() { return g_host.ticks_run; }
+uint64_t host_test_tick_due_ns(uint64_t k) { return g_host.clock_start_ns + tick_offset_ns(k); }
 bool host_test_headless() { return g_host.headless; }
 const char* host_test_video_driver() { return g_host.sdl_started ? SDL_GetCurrentVideoDriver() : nullptr; }
 const char* host_test_audio_driver() { return g_host.sdl_started ? SDL_GetCurrentAudioDriver() : nullptr; }

@@ -1,0 +1,31 @@
+// The table of the shell's routines that later modules bring.
+#include "shell/stand_ins.h"
+
+#include "core/host/host.h"
+
+namespace {
+
+shell_stand_ins g_stand_ins;
+
+}  // namespace
+
+shell_stand_ins shell_stand_ins_set(const shell_stand_ins& table) {
+  const shell_stand_ins old = g_stand_ins;
+  g_stand_ins = table;
+  return old;
+}
+
+void snapshot() {
+  if (!g_stand_ins.snapshot) host_fatal("snapshot is not ported");
+  g_stand_ins.snapshot();
+}
+
+void joy_recheck() {
+  if (!g_stand_ins.joy_recheck) host_fatal("joy_recheck is not ported");
+  g_stand_ins.joy_recheck();
+}
+
+void pref_toggle(int16_t n) {
+  if (!g_stand_ins.pref_toggle) host_fatal("pref_toggle is not ported");
+  g_stand_ins.pref_toggle(n);
+}
