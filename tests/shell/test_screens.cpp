@@ -213,16 +213,23 @@ TEST_F(Screens, ASecondSharedPictureScreenRedrawsTheCacheAndReloadsThePalette) {
   EXPECT_TRUE(dac_is(7));
 }
 
-TEST_F(Screens, AZeroBackgroundOnlyChangesThePalette) {
+TEST_F(Screens, AZeroBackgroundOnlyChangesThePaletteAnotherIsCalled) {
   start();
-  screen_open(SCR_B, sentinel(), 0, 0);
+  // Screen B names no strings: none are loaded, whatever the size.
+  screen_open(SCR_B, sentinel(), 100, 0);
+  EXPECT_EQ(front(), picture(PIC_B));
   scribble_back();
   const std::vector<uint8_t> scribbled = back();
   screen_open(SCR_A, 0, 0, 1);
-  // Deferred: nothing flipped, the palette waits for the next full present.
+  // Deferred: nothing drawn or flipped, the palette waits for the next
+  // full present.
   EXPECT_EQ(back(), scribbled);
   EXPECT_TRUE(dac_is(4));
   EXPECT_NE(ds_rd32(LM_PENDING_PAL), 0u);
+  // Any other background is a routine to call.
+  screen_open(SCR_A, r.callback(3), 0, 0);
+  EXPECT_EQ(r.calls_of(3).size(), 1u);
+  EXPECT_TRUE(dac_is(3));
 }
 
 TEST_F(Screens, ThePlainScreenIsBlack) {
