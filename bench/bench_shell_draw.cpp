@@ -11,6 +11,7 @@
 #include "kit/kit_dialog_pixels.h"
 #include "kit/kit_shell.h"
 #include "kit/kit_shell_model.h"
+#include "shell/alert.h"
 #include "shell/draw.h"
 
 namespace bench_shell_draw {
@@ -41,7 +42,7 @@ void BM_draw_title_plate(benchmark::State& st) {
   Shell s;
   kit::HotspotSpec e;
   e.label_text = "MISSION BRIEFING";
-  ds_wr32(0x5FE0, s.rig.hotspot_table({e}));
+  ds_wr32(LM_HS_ENTRY, s.rig.hotspot_table({e}));
   lm_set_cur_rect({20, 20, 280, 150});
   for (auto _ : st) draw_title_plate();
 }

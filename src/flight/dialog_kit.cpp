@@ -139,11 +139,8 @@ void item_frame_bitmap(int16_t x, int16_t y, int16_t n) {
   for (int k = 0; k < n; ++k) kit_sprite(KIT_RIVET, x, y + DK_RIVET_STEP * k);
 }
 
-void kv_rect_shrink(int16_t n) {
-  kit_rect r = kit_cur_rect();
-  r = {kit_at(r.x, n), kit_at(r.y, n), kit_at(r.w, -2 * n), kit_at(r.h, -2 * n)};
-  kit_set_cur_rect(r);
-}
+// The toolkit's shared shrink on the flight program's cells.
+void kv_rect_shrink(int16_t n) { lm_rect_shrink(n); }
 
 void kv_rect_restore() {
   kit_set_cur_rect({static_cast<int16_t>(ds_rd16(KV_SAVED_RECT_X)), static_cast<int16_t>(ds_rd16(KV_SAVED_RECT_Y)),

@@ -15,12 +15,9 @@
 #include "gfx/pages.h"
 #include "gfx/plate_buf.h"
 #include "gfx/vga_drv.h"
+#include "shell/alert.h"
 
 namespace {
-
-// The loaded hotspot (far pointer) and the label word of a hotspot record.
-constexpr uint16_t DR_LOADED_ENTRY = 0x5FE0;
-constexpr uint16_t DR_HS_LABEL = 14;
 
 // Palette indices of the shell's palettes.
 constexpr uint8_t DR_B1 = 0xB1, DR_B4 = 0xB4, DR_B5 = 0xB5, DR_B8 = 0xB8, DR_BE = 0xBE, DR_BF = 0xBF;
@@ -135,8 +132,8 @@ void lm_clip(int x1, int y1, int x2, int y2) {
 void lm_clip_off() { drv_wr8(DRV_CLIP_ON, 0); }
 
 uint16_t lm_loaded_label() {
-  const far_ptr entry = ds_rd32(DR_LOADED_ENTRY);
-  return entry == 0 ? uint16_t{0} : far_rd16(far_add(entry, DR_HS_LABEL));
+  const far_ptr entry = ds_rd32(LM_HS_ENTRY);
+  return entry == 0 ? uint16_t{0} : far_rd16(far_add(entry, HS_LABEL));
 }
 
 // ---- Rectangle ---------------------------------------------------------------------

@@ -77,6 +77,8 @@ void lm_rect_restore();
 void text_engrave_center(uint16_t text, uint8_t c1, uint8_t c2, uint8_t c3);
 void lm_text_emboss(uint16_t text, int16_t x, int16_t y, uint8_t c1, uint8_t c2, uint8_t c3);
 void text_edge(uint16_t text, int16_t x, int16_t y);
+// d = width - text width (less the length with text flag 02h): x when
+// d <= 0, else x + d / 2 + 1. A null text counts as 0 pixels wide.
 int16_t lm_text_center_x(uint16_t text, int16_t x, int16_t width);
 
 // ---- Boxes and frames ----------------------------------------------------------
@@ -97,6 +99,9 @@ void screen_clear_panel();
 void screen_clear(uint8_t colour);
 
 // ---- Panels, rivets, bars and plates ------------------------------------------
+// Parts frame 1 laid in rows 3 apart inside the clipped rectangle; clipping
+// is off afterwards. No height, no tile or a tile of 2 columns or fewer
+// (which would never advance): nothing drawn.
 void lm_tile_fill(int16_t x, int16_t y, int16_t w, int16_t h);
 void tile_fill_rect();
 void draw_riveted_panel();
@@ -104,8 +109,12 @@ void draw_side_riveted_panel();
 void draw_corner_rivets();
 void draw_rivets(int16_t x, int16_t y, int16_t n);
 void draw_bottom_bar();
+// An insignia outside the insignia set (a service without a side) is left
+// out; the rest of the bar is drawn.
 void draw_title_bar(int16_t insignia, uint16_t text);
 void draw_title_bar_for(int16_t service, uint16_t day, uint16_t text);
+// Nothing without a label. Without a plate buffer (its allocation failed)
+// the tab's texture blocks are left out and the rest is drawn.
 void draw_title_plate();
 void draw_plate_corners(int16_t top);
 void draw_plate_bottom();

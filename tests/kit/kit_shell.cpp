@@ -279,6 +279,7 @@ void ShellRig::pump(unsigned n) {
 
 void ShellRig::on_pump() {
   unsigned ticks = 1;
+  if (before_sample) before_sample(next_);
   if (next_ < script_.size()) {
     const ShellSample& s = script_[next_++];
     for (const auto& [code, down] : s.keys) host_test_push_key(srig_usage_of(code), down, false, 0);

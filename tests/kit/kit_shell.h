@@ -136,6 +136,9 @@ class ShellRig {
   void script(const std::vector<ShellSample>& samples);
   void script_add(const ShellSample& s);
   size_t script_left() const;
+  // Runs at each pump before its sample is applied, with the sample's
+  // index (the script's length past its end).
+  std::function<void(size_t index)> before_sample;
   // Pumps allowed past the end of the script before the test fails.
   void set_overrun(unsigned pumps) { overrun_ = pumps; }
   // Pumps the host n times.

@@ -8,6 +8,7 @@
 
 #include "campaign/string_tables.h"
 #include "core/mem.h"
+#include "dos/far_heap.h"
 #include "gfx/gfx_prim.h"
 #include "gfx/pages.h"
 #include "kit/kit_gfx.h"
@@ -328,6 +329,47 @@ TEST(Hotspots, PresentCopiesOnlyFiredEntries) {
   EXPECT_EQ(front_px(100, 10), 0);
   EXPECT_EQ(ds_rd8(FIRED + 1), 1);
   EXPECT_EQ(ds_rd8(FIRED + 2), 0);
+}
+
+TEST(Hotspots, DrawAllRedrawsEveryEntryAndShowsTheWholePage) {
+  ShellRig rig;
+  // Parts 0-7; the arrow (6) of colour 6, the busy pointer (7) of colour 7.
+  std::vector<kit::FrameSpec> parts;
+  for (int k = 0; k < 8; ++k) parts.push_back(kit::FrameSpec{8 + k, 4 + k, kit::Bytes(static_cast<size_t>((8 + k) * (4 + k)), static_cast<uint8_t>(k))});
+  const uint16_t set = kit::make_set(parts);
+  ds_wr16(0x5FE6, set);
+  const far_ptr t = rig.hotspot_table({frame(), button(rig, 1, 10, 10), button(rig, 2, 100, 10)});
+  far_wr8(far_add(hs_entry(t, 1), 12), 0x40);
+  far_wr8(far_add(hs_entry(t, 2), 12), 0x40);
+  hs_set_table(t, 3);  // the pointer on button 1 (50, 30)
+  ds_wr8(0x5FA6 + 2, 1);  // a press latched on button 2
+  rig.on_call = [](int n, const kit::HsCall& c) {
+    write_back();
+    gfx_put_pixel(c.x, c.y, static_cast<uint8_t>(n + 10));
+  };
+  // A palette waiting for the next full present.
+  const far_ptr pal = dos_alloc(768, 0, 0);
+  for (uint32_t i = 0; i < 768; ++i) far_wr8(far_add(pal, i), static_cast<uint8_t>(i % 64));
+  ui_set_pending_palette(pal);
+  cursor_show();
+  hs_draw_all();
+  EXPECT_EQ(ds_rd32(0x200A), 0u);
+  EXPECT_EQ(rig.events_of(1), (std::vector<uint16_t>{65}));
+  EXPECT_EQ(rig.events_of(2), (std::vector<uint16_t>{98}));
+  EXPECT_EQ(ds_rd8(0x5FA6 + 2), 0);
+  EXPECT_EQ(s16(REDRAW), 1);
+  EXPECT_EQ(ds_rd16(0x2000), kit::frame_of(set, 6));
+  // The whole page is shown: both buttons, and the arrow at the pointer.
+  EXPECT_EQ(front_px(30, 20), 11);
+  EXPECT_EQ(front_px(120, 20), 12);
+  EXPECT_EQ(front_px(50, 30), 6);
+  EXPECT_EQ(back_px(50, 30), 0);
+  // The busy pointer replaces it and the back page goes to the front.
+  ui_busy();
+  EXPECT_EQ(ds_rd16(0x2000), kit::frame_of(set, 7));
+  EXPECT_EQ(front_px(50, 30), 7);
+  EXPECT_EQ(back_px(50, 30), 7);  // ui_busy leaves it on the back page
+  EXPECT_EQ(front_px(55, 40), 7);
 }
 
 }  // namespace test_shell_hotspots

@@ -294,6 +294,12 @@ TEST(ShellDraw, TitleBarRivetColumnsBesideTheText) {
     EXPECT_EQ(m.diff(kit::dialog_back_page()), "") << "d " << d;
     EXPECT_TRUE(same(cur_rect(), caller));
   }
+  // No text: a text 0 pixels wide, centred far from the edge: four columns.
+  kit::dialog_page_reset();
+  ShellModel m = s.model();
+  m.title_bar(s.look.parts, &s.look.insignia[0], f, "", 4);
+  draw_title_bar(0, 0);
+  EXPECT_EQ(m.diff(kit::dialog_back_page()), "");
 }
 
 TEST(ShellDraw, TitleBarOfAServiceChoosesItsInsignia) {
