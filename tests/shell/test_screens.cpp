@@ -135,6 +135,14 @@ TEST_F(Screens, ScreensLoadPointsEveryNameIntoTheStringBlock) {
   EXPECT_EQ(scr_is_parts(SCR_SHARED), 0);
 }
 
+TEST_F(Screens, TheTableFileIsTheLatestModules) {
+  r.lm().modules(0x09, 3);
+  r.dir().write("TAB/SCRTAB3.TAB", as_string(kit::screen_table_file({{"LATEST", ""}})));
+  screens_load();
+  EXPECT_EQ(name_at(ds_rd16(LM_SCR_TABLE), 0, SCR_PIC_NAME), "LATEST");
+  EXPECT_EQ(kit::lm_stop_text([] { scr_is_parts(1); }), "screen 1 is not in the screen table (1 screens)");
+}
+
 TEST_F(Screens, ScrInitLoadsTheFixedPalettesAndOpensScreen10PaletteOnly) {
   scribble_back();
   kit::paint_page(model, drv_rd16(DRV_PAGE_BG), [](int x, int y) { return kit::row_marker(x, y, 3); });
