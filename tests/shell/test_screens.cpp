@@ -135,6 +135,14 @@ TEST_F(Screens, ScreensLoadPointsEveryNameIntoTheStringBlock) {
   EXPECT_EQ(scr_is_parts(SCR_SHARED), 0);
 }
 
+TEST_F(Screens, TheTableFileIsTheLatestModules) {
+  r.lm().modules(0x09, 3);
+  r.dir().write("TAB/SCRTAB3.TAB", as_string(kit::screen_table_file({{"LATEST", ""}})));
+  screens_load();
+  EXPECT_EQ(name_at(ds_rd16(LM_SCR_TABLE), 0, SCR_PIC_NAME), "LATEST");
+  EXPECT_EQ(kit::lm_stop_text([] { scr_is_parts(1); }), "screen 1 is not in the screen table (1 screens)");
+}
+
 TEST_F(Screens, ScrInitLoadsTheFixedPalettesAndOpensScreen10PaletteOnly) {
   scribble_back();
   kit::paint_page(model, drv_rd16(DRV_PAGE_BG), [](int x, int y) { return kit::row_marker(x, y, 3); });
@@ -213,16 +221,23 @@ TEST_F(Screens, ASecondSharedPictureScreenRedrawsTheCacheAndReloadsThePalette) {
   EXPECT_TRUE(dac_is(7));
 }
 
-TEST_F(Screens, AZeroBackgroundOnlyChangesThePalette) {
+TEST_F(Screens, AZeroBackgroundOnlyChangesThePaletteAnotherIsCalled) {
   start();
-  screen_open(SCR_B, sentinel(), 0, 0);
+  // Screen B names no strings: none are loaded, whatever the size.
+  screen_open(SCR_B, sentinel(), 100, 0);
+  EXPECT_EQ(front(), picture(PIC_B));
   scribble_back();
   const std::vector<uint8_t> scribbled = back();
   screen_open(SCR_A, 0, 0, 1);
-  // Deferred: nothing flipped, the palette waits for the next full present.
+  // Deferred: nothing drawn or flipped, the palette waits for the next
+  // full present.
   EXPECT_EQ(back(), scribbled);
   EXPECT_TRUE(dac_is(4));
   EXPECT_NE(ds_rd32(LM_PENDING_PAL), 0u);
+  // Any other background is a routine to call.
+  screen_open(SCR_A, r.callback(3), 0, 0);
+  EXPECT_EQ(r.calls_of(3).size(), 1u);
+  EXPECT_TRUE(dac_is(3));
 }
 
 TEST_F(Screens, ThePlainScreenIsBlack) {
