@@ -3,6 +3,7 @@
 // classes the hooks switch, the ring, the shell's viewer, and the stops.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "core/host/host_test.h"
@@ -215,8 +216,28 @@ TEST_F(EnhCapture, WideVerticesAndVertexCounts) {
   enh_poly_fill();
   EXPECT_EQ(cur().polys.count, 2u);
   EXPECT_EQ(cur().vertices.count, 65u);
-  EXPECT_EQ(cur().vertices.capacity, 256u);
   enh_scene_end();
+}
+
+// The arrays of a snapshot keep their storage from frame to frame, so the
+// rule is checked on arrays of the test's own: an empty one takes 256 or
+// the first power-of-two multiple of 256 that fits, any other doubles until
+// the entries fit, and one with room does not move.
+TEST(EnhGrowth, CapacityByTheRule) {
+  struct Case {
+    uint32_t count, capacity, more, want;
+  };
+  for (const Case c : {Case{0, 0, 1, 256}, Case{0, 0, 256, 256}, Case{0, 0, 257, 512}, Case{0, 0, 1000, 1024},
+                       Case{256, 256, 1, 512}, Case{300, 512, 300, 1024}, Case{100, 300, 250, 600},
+                       Case{10, 512, 5, 512}}) {
+    enh_array<float> a{nullptr, c.count, c.capacity};
+    if (c.capacity != 0) a.data = static_cast<float*>(std::calloc(c.capacity, sizeof(float)));
+    enh_array_reserve(a, c.more);
+    EXPECT_EQ(a.capacity, c.want) << c.count << "+" << c.more << " in " << c.capacity;
+    ASSERT_NE(a.data, nullptr);
+    a.data[c.count + c.more - 1] = 1.0f;  // the last entry is inside the storage
+    std::free(a.data);
+  }
 }
 
 TEST_F(EnhCapture, PlaneSizeMovesAircraftVerticesTowardTheCentre) {

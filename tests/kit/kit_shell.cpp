@@ -143,9 +143,9 @@ struct ShellRig::Impl {
   int buttons = 0;
 };
 
-ShellRig::ShellRig() : ShellRig(Spec{}) {}
+ShellRig::ShellRig() : ShellRig(Setup{}) {}
 
-ShellRig::ShellRig(const Spec& spec) : impl_(std::make_unique<Impl>()) {
+ShellRig::ShellRig(const Setup& setup) : impl_(std::make_unique<Impl>()) {
   if (g_srig) throw std::logic_error("shell rig: one at a time");
   clock_ = std::make_unique<FakeClock>();
   lm_ = std::make_unique<LmGame>();
@@ -185,11 +185,11 @@ ShellRig::ShellRig(const Spec& spec) : impl_(std::make_unique<Impl>()) {
   timer_install(TIMER_RATE);
   timer_add(codeptr_far(SRIG_LM_SHELL_TICK), 1);
   ds_wr8(DS_DOS_MAJOR, 5);
-  if (spec.mouse) {
+  if (setup.mouse) {
     ds_wr8(layout_var(G_mouse_present), 0);
     mouse_init();
   }
-  ds_wr8(SRIG_MOUSE_ON, spec.mouse ? 1 : 0);
+  ds_wr8(SRIG_MOUSE_ON, setup.mouse ? 1 : 0);
   ds_wr8(SRIG_JOY_ON, 0);
 
   g_srig = this;
@@ -200,7 +200,7 @@ ShellRig::ShellRig(const Spec& spec) : impl_(std::make_unique<Impl>()) {
   fakes.pref_toggle = [](int16_t n) { srig_stand_in("pref_toggle " + std::to_string(n)); };
   impl_->saved_stand_ins = shell_stand_ins_set(fakes);
 
-  if (spec.gamepad) {
+  if (setup.gamepad) {
     host_pump();
     pad_ = host_test_attach_gamepad();
     if (pad_ < 0) throw std::runtime_error("shell rig: no virtual gamepad");

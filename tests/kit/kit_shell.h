@@ -118,12 +118,12 @@ HotspotSpec hs_spec(int16_t x, int16_t y, int16_t w, int16_t h, far_ptr callback
 
 class ShellRig {
  public:
-  struct Spec {
+  struct Setup {
     bool gamepad = false;  // a virtual gamepad on the host, calibrated
     bool mouse = true;     // the mouse driver present and in use (mouse_on)
   };
   ShellRig();
-  explicit ShellRig(const Spec& spec);
+  explicit ShellRig(const Setup& setup);
   ~ShellRig();
 
   LmGame& lm() { return *lm_; }

@@ -108,7 +108,7 @@ TEST(MenuLoop, PressStateFromEnterSpaceAndMouse) {
 }
 
 TEST(MenuLoop, JoystickRepeatsEvery45TicksAndAKeyRestartsIt) {
-  ShellRig rig(ShellRig::Spec{.gamepad = true, .mouse = false});
+  ShellRig rig(ShellRig::Setup{.gamepad = true, .mouse = false});
   ShellSample down;
   down.pad_axes = {{1, 32767}};
   std::vector<ShellSample> s = {down};
