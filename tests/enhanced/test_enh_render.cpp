@@ -463,6 +463,62 @@ TEST_F(EnhRender, ThePlanesAreTheSameForAnyBandOrder) {
   }
 }
 
+// ---- Wire lines, debug record, the dots' place ------------------------------------------
+
+TEST_F(EnhRender, WireModeOneOutlinesTheBoxesClippedAtTheNearPlane) {
+  auto box = [](double y_min, double y_max, uint8_t friendly) {
+    kit::SnapBox b;
+    for (int i = 0; i < 8; ++i) b.corner[static_cast<std::size_t>(i)] = {(i & 1) ? 50.0 : -50.0, (i & 2) ? y_max : y_min, (i & 4) ? 50.0 : -50.0};
+    b.friendly = friendly;
+    b.object = 40;  // out of range: the default transform
+    return b;
+  };
+  const auto tags = kit::enh_tags_all();
+  enh_wire = 1;
+  kit::SnapBuilder b;
+  b.box(box(200, 300, 1)).box(box(-100, 100, 0));
+  draw(b.install(), nullptr, 1, tags.data());
+  ASSERT_EQ(enh_rs.nwl, 12u + 8u);  // the second box: four edges behind, four cut
+  const enh_wire_line& first = enh_rs.wl[0];
+  EXPECT_EQ(first.x0, 384);
+  EXPECT_EQ(first.y0, 656);
+  EXPECT_EQ(first.x1, 896);
+  EXPECT_EQ(first.y1, 656);
+  EXPECT_EQ(first.colour, 0x00FF00u);
+  EXPECT_EQ(enh_rs.wl[12].colour, 0xFF0000u);
+  for (uint32_t i = 12; i < enh_rs.nwl; ++i) {
+    // Cut edges end on the near plane (depth 32): 50 units off the axis
+    // lie 400 game pixels out, 1600 output pixels at scale 4.
+    const double far = std::max(std::abs(enh_rs.wl[i].x0 - 640), std::abs(enh_rs.wl[i].x1 - 640));
+    EXPECT_LE(far, 1600 + 1e-9);
+  }
+  EXPECT_EQ(enh_rs.dbg.on, 0);
+
+  enh_wire = 2;
+  draw(b.install(), nullptr, 1, tags.data());
+  EXPECT_EQ(enh_rs.nwl, 0u);
+  EXPECT_EQ(enh_rs.dbg.on, 1);
+  EXPECT_EQ(enh_rs.dbg.scale, 256);
+  EXPECT_EQ(enh_rs.dbg.eye[2], 1000);
+  EXPECT_EQ(enh_rs.dbg.range_radius, enh_dots_range * 1024.0);
+}
+
+TEST_F(EnhRender, TheDotsPlaceInThePrimitiveOrderIsNoted) {
+  struct Case {
+    uint32_t position;
+    uint32_t at;
+  };
+  const Case cases[] = {{0, 0}, {1, 1}, {2, 2}, {9, 2}};
+  const auto tags = kit::enh_tags_all();
+  for (const Case& c : cases) {
+    kit::SnapBuilder b;
+    b.screen_poly({{10, 10}, {50, 10}, {50, 50}}, 256, 1, 3, 3).screen_poly({{60, 10}, {90, 10}, {90, 50}}, 256, 1, 4, 4);
+    b.dots(c.position);
+    draw(b.install(), nullptr, 1, tags.data());
+    EXPECT_EQ(enh_rs.dots_at, c.at) << c.position;
+  }
+}
+
 // ---- Bad data and memory ----------------------------------------------------------------
 
 TEST_F(EnhRender, BadSnapshotsDrawNothingOutsideThePlanes) {
