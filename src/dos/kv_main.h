@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "dos/kv_shell_services.h"
+
 // Texts of the flight program's image.
 inline constexpr uint16_t KV_EMS_TEXT = 0x0541;         // the EMS shortage report
 inline constexpr uint16_t KV_BACKSLASH_TEXT = 0x0576;   // appended to the install folder
@@ -72,7 +74,8 @@ struct control_option_word {
   uint32_t linear;
 };
 inline constexpr control_option_word KV_CONTROL_OPTIONS[] = {
-    {8, 0x3B8C5}, {6, 0x3B86D}, {7, 0x3B899}, {10, 0x3B7BD}, {11, 0x3B7E9}, {12, 0x3B815},
+    {8, LIN_PREFS_SOUND},    {6, LIN_PREFS_JOYSTICK}, {7, LIN_PREFS_MOUSE},
+    {10, LIN_PREFS_DEVICE1}, {11, LIN_PREFS_DEVICE2}, {12, LIN_PREFS_DEVICE3},
 };
 // The two calibration blocks of the control record.
 inline constexpr uint16_t CONTROL_CALIB0 = 13, CONTROL_CALIB1 = 25;

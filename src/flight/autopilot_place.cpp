@@ -61,19 +61,30 @@ void place_object(uint16_t obj, uint16_t point) {
   ap_copy_lvec(at(obj, OBJ_POS), point);
 }
 
+namespace {
+
+// Moves the object one step toward the point, or onto it when the point
+// is within the step (or the step would leave it nearly there); true when
+// it was put on the point.
+bool app_step_toward(uint16_t obj, uint16_t point, int32_t step) {
+  if (app_dist(at(obj, OBJ_POS), point) > step) {
+    StackMark mark;
+    const uint16_t to = stk_alloc(12);
+    if (advance_point(to, at(obj, OBJ_POS), point, step) >= APP_SNAP) {
+      place_object(obj, to);
+      return false;
+    }
+  }
+  place_object(obj, point);
+  return true;
+}
+
+}  // namespace
+
 void fly_toward(uint16_t plane, uint16_t point, uint16_t angles) {
   const uint16_t fl = rdu(plane, OBJ_FLIGHT);
   const int32_t step = app_step(fl == 0 ? 0 : rd(fl, FLT_SLOW_DIST));
-  if (app_dist(at(plane, OBJ_POS), point) > step) {
-    StackMark mark;
-    const uint16_t to = stk_alloc(12);
-    if (advance_point(to, at(plane, OBJ_POS), point, step) >= APP_SNAP) {
-      place_object(plane, to);
-      return;
-    }
-  }
-  place_object(plane, point);
-  if (angles != 0) ap_level(plane, rdu(angles, 4));
+  if (app_step_toward(plane, point, step) && angles != 0) ap_level(plane, rdu(angles, 4));
 }
 
 void follow_leader(uint16_t plane, uint16_t flight, uint16_t covered, int32_t distance) {
@@ -98,15 +109,7 @@ void ship_advance(uint16_t ship, uint16_t point, uint16_t heading) {
   const uint16_t rec = rdu(ds_rd16(APP_SHIP_RECS), 2u * slot);
   const int32_t step = app_step(rd(rec, APP_SHIP_STEP));
   ap_level(ship, heading);
-  if (app_dist(at(ship, OBJ_POS), point) > step) {
-    StackMark mark;
-    const uint16_t to = stk_alloc(12);
-    if (advance_point(to, at(ship, OBJ_POS), point, step) >= APP_SNAP) {
-      place_object(ship, to);
-      return;
-    }
-  }
-  place_object(ship, point);
+  app_step_toward(ship, point, step);
 }
 
 void regroup_members(uint16_t flight, int16_t near_only) {

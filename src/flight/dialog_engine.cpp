@@ -251,8 +251,6 @@ far_ptr dlg_items() { return ds_rd32(KV_DLG_ITEM_PTR); }
 int16_t dlg_count() { return dlg_i16(KV_DLG_ITEM_N); }
 int16_t dlg_item_count() { return dlg_i16(KV_DLG_ITEM_N); }
 void dlg_stub() {}
-void modal_enter() {}
-void modal_leave() {}
 
 int16_t key_or_click() {
   const StackMark mark;

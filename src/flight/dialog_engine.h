@@ -65,7 +65,8 @@ far_ptr dlg_items();
 int16_t dlg_count();
 int16_t dlg_item_count();
 void dlg_stub();
-// Entered and left around the in-flight modal dialogs; nothing to do yet.
+// Entered and left around the modal dialogs over the player panel
+// (tape_menu.cpp).
 void modal_enter();
 void modal_leave();
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "dos/kv_shell_services.h"
 #include "flight/frame_time.h"
 #include "sim/goal_state.h"
 
@@ -26,8 +27,7 @@ inline constexpr uint16_t KV_DETAIL_LERP = 0x3F10;    // lerp_rec: aircraft deta
 // mission's aircraft slots and for its ship slots.
 inline constexpr uint16_t KV_AIRCRAFT_SIZE_CAPS = 0x0222;
 inline constexpr uint16_t KV_SHIP_SIZE_CAPS = 0x0234;
-// The preferences' ground setting, i16 at a linear address of the program.
-inline constexpr uint32_t LIN_PREFS_GROUND = 0x3B949;
+// The preferences' ground setting (LIN_PREFS_GROUND): dos/kv_shell_services.h.
 
 // The frame step's bounds (1/256 of a nominal frame) and the sliders.
 inline constexpr int16_t DT_MIN = 64;

@@ -226,7 +226,8 @@ int16_t vcr_session(int16_t mode) {
       result = fly_on(t);
       break;
     case 4:
-      host_fatal("vcr_session action %u is not ported", action);
+      kv_seam().demo_loop();
+      break;
     default:
       break;
   }

@@ -69,8 +69,8 @@ inline constexpr uint16_t VCR_LINE_SIMIN_WRITE = 87;
 // for action 1, 1 when every flight's flight_loop gave non-zero, else 0;
 // for action 3 and the player paths (0, 2), whether the last flight's
 // flight_loop gave non-zero (0 when the pilot left the player); 0 for
-// action 0 cancelled or its tape refused; 1 for actions above 4. Action 4
-// (the demo loop) stops as not ported.
+// action 0 cancelled or its tape refused; 1 for action 4 (the demo loop)
+// and actions above it.
 int16_t vcr_session(int16_t mode);
 
 // Reads the 13-byte hand-off record into KV_VCR_LAUNCH_REC (file_load: a

@@ -52,6 +52,20 @@ bool vu_pop(uint16_t at, vu_event& e) {
 
 bool vu_no_track() { return ds_rd16(KV_TRACK_VIEW) == 0; }
 
+// The waiting modes' idle: poll the panel, keep the quit key and the host
+// served and the tracking views drawn until the panel queues an event.
+vu_event vu_wait_event(uint16_t at) {
+  kv_seam_t& k = kv_seam();
+  for (;;) {
+    vcr_poll_panel();
+    k.quit_check();
+    host_pump();
+    vu_event e;
+    if (vu_pop(at, e)) return e;
+    vcr_track_views_draw();
+  }
+}
+
 // The tape menu: paused when it loaded another tape, else no change.
 int16_t vu_tape_menu() { return kv_seam().tape_menu() != 0 ? VM_PAUSED : 0; }
 
@@ -199,14 +213,7 @@ int16_t vcr_mode_paused() {
   const StackMark mark;
   const uint16_t ev = stk_alloc(PANEL_EVENT_BYTES);
   for (;;) {
-    vcr_poll_panel();
-    k.quit_check();
-    host_pump();
-    vu_event e;
-    if (!vu_pop(ev, e)) {
-      vcr_track_views_draw();
-      continue;
-    }
+    const vu_event e = vu_wait_event(ev);
     int16_t next = 0;
     switch (e.item) {
       case PI_REWIND:
@@ -236,14 +243,7 @@ int16_t vcr_mode_end() {
   const StackMark mark;
   const uint16_t ev = stk_alloc(PANEL_EVENT_BYTES);
   for (;;) {
-    vcr_poll_panel();
-    k.quit_check();
-    host_pump();
-    vu_event e;
-    if (!vu_pop(ev, e)) {
-      vcr_track_views_draw();
-      continue;
-    }
+    const vu_event e = vu_wait_event(ev);
     int16_t next = 0;
     switch (e.item) {
       case PI_REWIND: next = vcr_rewind_prompt() != 0 ? VM_PAUSED : 0; break;

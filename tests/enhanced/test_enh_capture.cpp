@@ -344,10 +344,10 @@ TEST(EnhCaptureStops, UnknownOrAbsentDrawingVariable) {
   };
   for (const Case& c : cases) {
     kit::enh_capture_machine(PROG_KV);
-    kit::LayoutSpec spec;
-    (c.absent ? spec.absent_vars : spec.unknown_vars).push_back(c.index);
-    spec.var_at = {{G_shadow_mode, 0x2403}};
-    const auto table = kit::make_layout(spec);
+    kit::LayoutSpec wanted;
+    (c.absent ? wanted.absent_vars : wanted.unknown_vars).push_back(c.index);
+    wanted.var_at = {{G_shadow_mode, 0x2403}};
+    const auto table = kit::make_layout(wanted);
     kit::UseLayout use(table.get());
     const std::string got = kit::fatal_message([] {
       enh_scene_begin();

@@ -33,18 +33,6 @@ constexpr ModelRect R{40, 30, 90, 40};
 
 int16_t call_cb(uint32_t at) { return static_cast<int16_t>(codeptr_call(codeptr_far(at))); }
 
-KitItem item_at(ModelRect r, uint16_t param = 0, uint16_t state = 0, uint16_t extra = 0) {
-  KitItem it;
-  it.x = static_cast<int16_t>(r.x);
-  it.y = static_cast<int16_t>(r.y);
-  it.w = static_cast<int16_t>(r.w);
-  it.h = static_cast<int16_t>(r.h);
-  it.param = param;
-  it.state = state;
-  it.extra = extra;
-  return it;
-}
-
 ModelRect cur_rect() {
   return {static_cast<int16_t>(ds_rd16(KV_CUR_RECT_X)), static_cast<int16_t>(ds_rd16(KV_CUR_RECT_Y)),
           static_cast<int16_t>(ds_rd16(KV_CUR_RECT_W)), static_cast<int16_t>(ds_rd16(KV_CUR_RECT_H))};
@@ -104,7 +92,7 @@ TEST(DialogKit, BoxesMatchTheirLineTables) {
   };
   for (const Case& c : cases) {
     g.reset_page();
-    g.set_item(item_at(R, title));
+    g.set_item(kit::item_at(R, title));
     EXPECT_EQ(call_cb(c.at), 0) << c.name;
     PixelModel m;
     c.model(m, g);
@@ -143,7 +131,7 @@ TEST(DialogKit, PushButtonsRaisedAndSunkenWithTheirClick) {
   for (const Case& c : cases) {
     g.reset_page();
     seam.clear();
-    g.set_item(item_at(r, label, c.state));
+    g.set_item(kit::item_at(r, label, c.state));
     const int16_t got = call_cb(c.at);
     PixelModel m;
     kit::model_push_button(m, r, c.groove, c.raised, g.font(c.font), "OK GO", c.dy, c.a, c.b, c.c);
@@ -172,7 +160,7 @@ TEST(DialogKit, RaisedBoxButtonFollowsPressedAndDisabled) {
   };
   for (const Case& c : cases) {
     g.reset_page();
-    g.set_item(item_at(r, label, c.state, c.extra));
+    g.set_item(kit::item_at(r, label, c.state, c.extra));
     EXPECT_EQ(call_cb(CB_BUTTON_STYLE_A), 0);
     PixelModel m;
     kit::model_arrow_button(m, r, c.flag);
@@ -190,7 +178,7 @@ TEST(DialogKit, ButtonPressWithOuterFrameKeepsTheRectangle) {
   for (const uint16_t state : {uint16_t{0}, uint16_t{ITEM_S_HELD | ITEM_S_RELEASED}}) {
     g.reset_page();
     seam.clear();
-    g.set_item(item_at(r, label, state));
+    g.set_item(kit::item_at(r, label, state));
     const int16_t got = button_press(1);
     PixelModel m;
     const int X = r.x - 2, Y = r.y - 2, W = r.w + 4, H = r.h + 4;
@@ -218,7 +206,7 @@ TEST(DialogKit, DiamondButtonReleasedAndPressed) {
   };
   for (const Case c : {Case{0, 2, 199, 1, 0}, Case{ITEM_S_PRESSED, 0x1003, 200, 3, 1}}) {
     g.reset_page();
-    g.set_item(item_at(r, label, c.state, c.extra));
+    g.set_item(kit::item_at(r, label, c.state, c.extra));
     EXPECT_EQ(call_cb(CB_LIB2_CB_C), 0);
     PixelModel m;
     kit::model_diamond(m, r, c.colour, c.start);
@@ -237,7 +225,7 @@ TEST(DialogKit, DiamondButtonReleasedAndPressed) {
 
 TEST(DialogKit, CentringOfWideAndBoldLabels) {
   kit::DialogKitGame g;
-  g.set_item(item_at(R));
+  g.set_item(kit::item_at(R));
   gfx_font_select(static_cast<int16_t>(ds_rd16(KV_FONT_BUTTON)));
   const std::string wide = "A LABEL MUCH WIDER THAN ITS ITEM";
   const uint16_t t = g.str(wide);
@@ -256,7 +244,7 @@ TEST(DialogKit, CentringOfWideAndBoldLabels) {
   for (const bool bold : {false, true}) {
     g.reset_page();
     drv_wr8(DRV_TEXT_FLAGS, bold ? 2 : 0);
-    g.set_item(item_at(small, t));
+    g.set_item(kit::item_at(small, t));
     button_up_c();
     PixelModel m;
     kit::model_groove_box(m, small, 1);
@@ -287,8 +275,8 @@ TEST(DialogKit, TitleTextOfNullAndRealLabels) {
   kit::DialogKitGame g;
   const ModelRect r{20, 20, 120, 18};
   // A null label: the inset box only, and the event mask narrowed to 40h.
-  g.set_item(item_at(r, 0));
-  const uint16_t at = g.set_item(item_at(r, 0));
+  g.set_item(kit::item_at(r, 0));
+  const uint16_t at = g.set_item(kit::item_at(r, 0));
   EXPECT_EQ(call_cb(CB_DLG_TITLE_TEXT), 0);
   EXPECT_EQ(ds_rd8(static_cast<uint16_t>(at + 12)), 0x40);
   PixelModel m0;
@@ -304,7 +292,7 @@ TEST(DialogKit, TitleTextOfNullAndRealLabels) {
     g.reset_page();
     ds_wr8(KV_TITLE_COLOUR, 205);
     ds_wr16(KV_TITLE_LARGE, c.large);
-    g.set_item(item_at(r, label));
+    g.set_item(kit::item_at(r, label));
     call_cb(CB_DLG_TITLE_TEXT);
     PixelModel m;
     kit::model_inset_box(m, r);
@@ -313,7 +301,7 @@ TEST(DialogKit, TitleTextOfNullAndRealLabels) {
   }
   // The shadowed title: engraved, centred at y + 1 in the alert font.
   g.reset_page();
-  g.set_item(item_at(r, label));
+  g.set_item(kit::item_at(r, label));
   call_cb(CB_DLG_TITLE_SHADOW);
   PixelModel m;
   m.engrave(g.font(1), "TITLE", 199, 179, 192, kit::model_center_x(g.font(1), "TITLE", r.x, r.w), r.y + 1);
@@ -323,7 +311,7 @@ TEST(DialogKit, TitleTextOfNullAndRealLabels) {
 TEST(DialogKit, EmbossedTextAndNullTexts) {
   kit::DialogKitGame g;
   const ModelRect r{50, 40, 100, 30};
-  g.set_item(item_at(r));
+  g.set_item(kit::item_at(r));
   gfx_font_select(static_cast<int16_t>(ds_rd16(KV_FONT_ALERT)));
   const uint16_t t = g.str("EMBOSS");
   kv_text_emboss(t, -1, -1, 193, 192, 177);
@@ -348,7 +336,7 @@ TEST(DialogKit, TitleBarWithRivetColumns) {
   };
   for (const Case c : {Case{"MISSION", 1}, Case{"A VERY LONG TITLE OF A SCREEN FOR TESTS", 3}}) {
     g.reset_page();
-    g.set_item(item_at(R));
+    g.set_item(kit::item_at(R));
     textbox_cb(c.c, g.str(c.text));
     PixelModel m;
     const ModelRect b{49, 0, 219, 23};
@@ -449,19 +437,19 @@ void model_frame_panel(PixelModel& m, const kit::DialogKitGame& g, ModelRect r, 
 TEST(DialogKit, WindowFrameMatchesItsSteps) {
   kit::DialogKitGame g;
   const ModelRect r{30, 40, 200, 110};
-  g.set_item(item_at(r, g.str("SETTINGS")));
+  g.set_item(kit::item_at(r, g.str("SETTINGS")));
   frame_panel();
   PixelModel m;
   model_frame_panel(m, g, r, "SETTINGS");
   EXPECT_EQ(m.diff(g.back_page()), "");
   // No title: nothing at all.
   g.reset_page();
-  g.set_item(item_at(r, 0));
+  g.set_item(kit::item_at(r, 0));
   frame_panel();
   EXPECT_EQ(PixelModel().diff(g.back_page()), "");
   // The registered frame callback adds the lower tab below the frame only.
   g.reset_page();
-  g.set_item(item_at(r, g.str("SETTINGS")));
+  g.set_item(kit::item_at(r, g.str("SETTINGS")));
   EXPECT_EQ(call_cb(CB_DLG_FRAME), 0);
   const std::vector<uint8_t> page = g.back_page();
   PixelModel upper;
@@ -474,7 +462,7 @@ TEST(DialogKit, WindowFrameMatchesItsSteps) {
 
 TEST(DialogKit, ToolkitCellsOfTheFlightProgram) {
   kit::DialogKitGame g;
-  g.set_item(item_at({11, 22, 33, 44}));
+  g.set_item(kit::item_at({11, 22, 33, 44}));
   rect_save();
   EXPECT_EQ(ds_rd16(0x3BE0), 11);
   EXPECT_EQ(ds_rd16(0x3BDE), 22);
@@ -571,7 +559,7 @@ TEST(DialogKit, ShortKitSetDrawsWhatItHas) {
   // A set of frames 0-6 only: no tile, rivet, corner pieces or ornament.
   std::vector<kit::FrameSpec> frames(g.kit_frames().begin(), g.kit_frames().begin() + 7);
   ds_wr16(KV_KIT_SET, kit::make_set(frames));
-  g.set_item(item_at(R, g.str("RADIO")));
+  g.set_item(kit::item_at(R, g.str("RADIO")));
   call_cb(CB_WINDOW_FRAME_TITLE);
   PixelModel m;
   kit::model_bevel_box(m, R);

@@ -242,10 +242,10 @@ TEST_F(Session, HandOffReadOnlyForModesZeroAndOne) {
   }
 }
 
-TEST_F(Session, TheDemoLoopStopsAsNotPorted) {
-  kit::catch_fatal_and_exit();
-  const kit::Stop s = g.f().run([&] { vcr_session(4); });
-  EXPECT_EQ(s.fatal, "vcr_session action 4 is not ported");
+TEST_F(Session, TheDemoLoopRunsAfterThePreparation) {
+  EXPECT_EQ(vcr_session(4), 1);
+  EXPECT_EQ(rec.of("demo_loop"), std::vector<std::string>{"demo_loop"});
+  EXPECT_LT(rec.find("list_boxes_load"), rec.find("demo_loop"));
 }
 
 // ---- The player paths: actions 0, 2 and 3 ----------------------------------------

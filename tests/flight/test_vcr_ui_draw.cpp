@@ -26,17 +26,8 @@ void put(uint16_t at, const std::string& s) {
     ds_wr8(static_cast<uint16_t>(at + i), i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
 }
 
-kit::KitItem item_at(ModelRect r, uint16_t param = 0, uint16_t extra = 0) {
-  kit::KitItem it;
-  it.x = static_cast<int16_t>(r.x);
-  it.y = static_cast<int16_t>(r.y);
-  it.w = static_cast<int16_t>(r.w);
-  it.h = static_cast<int16_t>(r.h);
-  it.param = param;
-  it.extra = extra;
-  it.state = 0x40;
-  return it;
-}
+// The panel's items are drawn outside a poll: state "draw" only.
+constexpr uint16_t PANEL_ITEM_STATE = 0x40;
 
 void call(uint32_t cb) { codeptr_call(codeptr_far(cb)); }
 
@@ -50,7 +41,7 @@ TEST(VcrPanelDraw, ClockCharactersAtTheirOffsets) {
   const int offsets[8] = {0, 9, 17, 22, 31, 39, 44, 53};
   for (uint16_t i = 0; i < 8; ++i) ds_wr8(static_cast<uint16_t>(CLOCK_X_AT + i), static_cast<uint8_t>(offsets[i]));
   const ModelRect r{40, 150, 70, 12};
-  g.set_item(item_at(r));
+  g.set_item(kit::item_at(r, 0, PANEL_ITEM_STATE));
   call(CB_TIME);
   PixelModel m;
   const std::string text = "01:23:45";
@@ -71,7 +62,7 @@ TEST(VcrPanelDraw, LampInItsStates) {
   for (const Case c : {Case{0, "P", 143}, Case{1, "F", 207}, Case{2, nullptr, 0}, Case{3, nullptr, 0}}) {
     g.reset_page();
     drv_wr8(DRV_TEXT_FLAGS, 1);
-    g.set_item(item_at(r, 0, c.state));
+    g.set_item(kit::item_at(r, 0, PANEL_ITEM_STATE, c.state));
     call(CB_LAMP);
     PixelModel m;
     kit::model_inset_box(m, r);
@@ -87,7 +78,7 @@ TEST(VcrPanelDraw, BackgroundShadowAndTitle) {
   const ModelRect r{0, 121, 320, 79};
   const uint16_t label = g.str("PLAYER");
   g.reset_page();
-  g.set_item(item_at(r, label));
+  g.set_item(kit::item_at(r, label, PANEL_ITEM_STATE));
   call(CB_FRAME);
   PixelModel m;
   m.fill(184, r.x, r.y, r.w, r.h);
@@ -97,7 +88,7 @@ TEST(VcrPanelDraw, BackgroundShadowAndTitle) {
   put(TITLE_AT, "MYTAPE");
   const ModelRect t{120, 130, 80, 10};
   g.reset_page();
-  g.set_item(item_at(t));
+  g.set_item(kit::item_at(t, 0, PANEL_ITEM_STATE));
   call(CB_TITLE);
   PixelModel mt;
   mt.engrave(g.font(1), "MYTAPE", 193, 177, 192, kit::model_center_x(g.font(1), "MYTAPE", t.x, t.w), t.y + 1);

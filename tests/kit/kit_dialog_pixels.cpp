@@ -121,6 +121,18 @@ DialogKitGame::~DialogKitGame() { gfx_driver_reset(); }
 
 uint16_t DialogKitGame::set_item(const KitItem& it) { return set_kit_item(item_, it); }
 
+KitItem item_at(ModelRect r, uint16_t param, uint16_t state, uint16_t extra) {
+  KitItem it;
+  it.x = static_cast<int16_t>(r.x);
+  it.y = static_cast<int16_t>(r.y);
+  it.w = static_cast<int16_t>(r.w);
+  it.h = static_cast<int16_t>(r.h);
+  it.param = param;
+  it.state = state;
+  it.extra = extra;
+  return it;
+}
+
 uint16_t set_kit_item(uint16_t at, const KitItem& it) {
   const uint16_t words[] = {static_cast<uint16_t>(it.x), static_cast<uint16_t>(it.y), static_cast<uint16_t>(it.w),
                             static_cast<uint16_t>(it.h)};

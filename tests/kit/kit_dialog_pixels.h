@@ -129,6 +129,9 @@ int model_center_x(const FontSpec& f, const std::string& s, int x, int w, bool b
 struct ModelRect {
   int x, y, w, h;
 };
+// A current item over rectangle r with its parameter word, poll state and
+// word +16 (the mask lets every event through).
+KitItem item_at(ModelRect r, uint16_t param = 0, uint16_t state = 0, uint16_t extra = 0);
 void model_bevel_box(PixelModel& m, ModelRect r);
 void model_inset_box(PixelModel& m, ModelRect r);
 void model_groove_box(PixelModel& m, ModelRect r, int flag);

@@ -1,0 +1,501 @@
+// The scrolling list dialog of tape names, the tape menu of the player
+// (load, save, delete, leave), the choice of a tape and of a name to save
+// under, what happens to a re-recorded tape when the pilot leaves it, and
+// the modal level over the player panel. A saved or edited tape takes its
+// place in one replacing rename: when that fails, the old tape and the
+// temporary tape both stay and the pilot is told.
+#include "flight/tape_list.h"
+
+#include <cstdio>
+#include <string>
+
+#include "core/codeptr.h"
+#include "core/prog.h"
+#include "dos/dos_file.h"
+#include "dos/error_exits.h"
+#include "dos/kv_shell_services.h"
+#include "dos/res_name.h"
+#include "dos/rtl_string.h"
+#include "dos/volume.h"
+#include "flight/alerts.h"
+#include "flight/dialog_engine.h"
+#include "flight/dialog_kit.h"
+#include "flight/kv_seam.h"
+#include "flight/str_pool.h"
+#include "flight/tape_files.h"
+#include "flight/tape_format.h"
+#include "flight/vcr_play.h"
+#include "flight/vcr_tape_ops.h"
+#include "flight/vcr_views.h"
+#include "gfx/gfx_prim.h"
+#include "gfx/gfx_text.h"
+
+namespace {
+
+far_ptr tm_far(uint32_t file_addr) { return codeptr_far(file_addr); }
+uint16_t tm_at(uint16_t base, int32_t i) { return static_cast<uint16_t>(base + i); }
+int16_t tm_rd(uint16_t at) { return static_cast<int16_t>(ds_rd16(at)); }
+void tm_wr(uint16_t at, int16_t v) { ds_wr16(at, static_cast<uint16_t>(v)); }
+
+far_ptr tm_item(uint32_t dialog, int16_t i) { return far_add(tm_far(dialog), static_cast<uint32_t>(i * ITEM_SIZE)); }
+
+std::string tm_str(uint16_t off, size_t max = 64) {
+  std::string s;
+  for (size_t i = 0; i < max && ds_rd8(tm_at(off, static_cast<int32_t>(i))) != 0; ++i)
+    s += static_cast<char>(ds_rd8(tm_at(off, static_cast<int32_t>(i))));
+  return s;
+}
+
+void tm_activate_list() {
+  dlg_activate(tm_far(LIST_DIALOG), LIST_DIALOG_ITEMS);
+  dlg_force_redraw();
+}
+
+void tm_activate_menu() {
+  dlg_activate(tm_far(TAPE_MENU_DIALOG), TAPE_MENU_ITEMS);
+  dlg_force_redraw();
+}
+
+// The edit text as a tape file name: without a leading mark, only name
+// characters, plus the tape extension, into dest (a name slot); false for
+// an empty text or one holding anything else.
+bool tm_edit_file_name(uint16_t dest) {
+  uint16_t text = KV_EDIT_TEXT;
+  if (ds_rd8(text) == TLE_MARK) ++text;
+  if (ds_rd8(text) == 0) return false;
+  for (uint16_t p = text; ds_rd8(p) != 0 && p < KV_EDIT_CHANGED; ++p)
+    if (is_name_char(ds_rd8(p)) == 0) return false;
+  const std::string file = tm_str(make_filename(text, KV_TAPE_EXT), TAPE_NAME_SLOT_BYTES);
+  if (file.size() >= TAPE_NAME_SLOT_BYTES) return false;
+  for (size_t i = 0; i <= file.size(); ++i)
+    ds_wr8(tm_at(dest, static_cast<int32_t>(i)), i < file.size() ? static_cast<uint8_t>(file[i]) : 0);
+  return true;
+}
+
+// Whether the tape of the near file name exists (install path + tape
+// directory + name).
+bool tm_tape_exists(uint16_t name) {
+  uint16_t h = 0;
+  {
+    StackMark mark;
+    h = my_fopen(lit((tm_str(KV_INSTALL_DIR, 128) + tm_str(KV_TAPE_DIR) + tm_str(name)).c_str()), KV_READ_MODE);
+  }
+  if (h == 0) return false;
+  my_fclose(h);
+  return true;
+}
+
+bool tm_same_name(uint16_t a, uint16_t b) { return rtl_stricmp(a, b) == 0; }
+
+// An alert of one line of the system's own text, with the explanation's
+// buttons.
+void tm_tell_alert(const std::string& text) {
+  vcr_tell(text);
+  StackMark mark;
+  const uint16_t texts = stk_alloc(8);
+  ds_wr32(texts, make_far(cur_dgroup, lit(text.c_str())));
+  ds_wr32(tm_at(texts, 4), 0);
+  kv_seam().alert_lines(texts, KV_EXPLAIN_BUTTONS);
+}
+
+const bool tm_registered = [] {
+  codeptr_register(PROG_KV, LIST_CB_SCROLL_ADDR, codeptr_thunk<list_cb_scroll>);
+  codeptr_register(PROG_KV, LIST_SCROLL_ARROWS_ADDR, codeptr_thunk<list_scroll_arrows>);
+  codeptr_register(PROG_KV, LIST_DRAW_ROWS_ADDR, codeptr_thunk<list_draw_rows>);
+  codeptr_register(PROG_KV, LIST_DRAW_EDIT_ADDR, codeptr_thunk<list_draw_edit>);
+  codeptr_register(PROG_KV, LIST_EDIT_CB_ADDR, codeptr_thunk<list_edit_cb>);
+  codeptr_register(PROG_KV, LIST_CLEAR_CB_ADDR, codeptr_thunk<list_clear_cb>);
+  return true;
+}();
+
+}  // namespace
+
+// ---- Modal level --------------------------------------------------------------
+void modal_depth(int16_t step) {
+  const int v = ds_rd8(KV_MODAL_DEPTH) + step;
+  ds_wr8(KV_MODAL_DEPTH, static_cast<uint8_t>(v < 0 ? 0 : v));
+}
+
+void modal_enter() {
+  if (ds_rd8(KV_VCR_PANEL_SHOWN) == 0) return;
+  if (ds_rd8(KV_MODAL_DEPTH) == 0) {
+    kv_seam().vcr_panel_region0();
+    kv_seam().vcr_panel_poll_off();
+    dlg_force_redraw();
+  }
+  modal_depth(1);
+}
+
+void modal_leave() {
+  if (ds_rd8(KV_VCR_PANEL_SHOWN) == 0) return;
+  if (ds_rd8(KV_MODAL_DEPTH) == 1) {
+    kv_seam().vcr_panel_region();
+    dlg_activate(tm_far(VCR_PANEL_DIALOG), VCR_PANEL_ITEMS);
+    kv_seam().vcr_panel_poll_on();
+  }
+  modal_depth(-1);
+}
+
+// ---- The list dialog -------------------------------------------------------------
+void list_boxes_load() {
+  kv_seam().box_load(tm_far(LIST_DIALOG), res_name(KV_LIST_BOX_NAME, KV_BOX_KIND), LIST_DIALOG_ITEMS);
+  kv_seam().box_load(tm_far(TAPE_MENU_DIALOG), res_name(KV_MENU_BOX_NAME, KV_BOX_KIND), TAPE_MENU_ITEMS);
+}
+
+void list_read_selected() {
+  tm_wr(KV_LIST_SELECTED, static_cast<int16_t>(tm_rd(KV_LIST_FIRST) + tm_rd(KV_LIST_ROW)));
+  StackMark mark;
+  const uint16_t e = stk_alloc(TLE_SIZE + 1);
+  if (list_read_entry(tm_rd(KV_LIST_SELECTED), e) == 0) return;
+  ds_wr8(tm_at(e, TLE_NAME_BYTES - 1), 0);
+  list_set_edit(e);
+}
+
+void list_init(int16_t count) {
+  if (count < 0) count = 0;
+  tm_wr(KV_LIST_COUNT, count);
+  tm_wr(KV_LIST_FIRST, 0);
+  tm_wr(KV_LIST_SELECTED, 0);
+  tm_wr(KV_LIST_ROW, 0);
+  const int16_t top_max = count > LIST_MAX_ROWS ? static_cast<int16_t>(count - LIST_MAX_ROWS) : 0;
+  tm_wr(KV_LIST_TOP_MAX, top_max);
+  tm_wr(KV_LIST_ROWS, static_cast<int16_t>(count - top_max));
+  timeout_start(KV_SLOT_BLINK, LIST_TIMER_TICKS);
+  {
+    StackMark mark;
+    list_set_edit(lit(""));
+  }
+  if (count > 0 && tm_rd(KV_LIST_ROW) < tm_rd(KV_LIST_ROWS)) list_read_selected();
+  dlg_force_redraw();
+}
+
+void list_reinit() { list_init(tm_rd(KV_LIST_COUNT)); }
+
+void list_open(int16_t title_id, int16_t prompt_id, int16_t count) {
+  list_init(count);
+  far_wr16(far_add(tm_item(LIST_DIALOG, LIST_ITEM_TITLE), ITEM_PARAM), static_cast<uint16_t>(title_id));
+  far_wr16(far_add(tm_item(LIST_DIALOG, LIST_ITEM_PROMPT), ITEM_PARAM), static_cast<uint16_t>(prompt_id));
+  tm_activate_list();
+}
+
+int16_t list_row_at_mouse(int16_t row, int16_t row_height) {
+  if (row_height <= 0) return row;
+  const int16_t y = static_cast<int16_t>(tm_rd(KV_DLG_PTR_Y) - (tm_rd(KV_CUR_RECT_Y) + 2));
+  int16_t r = static_cast<int16_t>(y / row_height);
+  const int16_t rows = tm_rd(KV_LIST_ROWS);
+  if (r >= rows) r = static_cast<int16_t>(rows - 1);
+  if (r < 0) r = 0;
+  return r;
+}
+
+void list_draw_rows() {
+  const uint16_t state = ds_rd16(KV_CUR_STATE);
+  if ((state & (ITEM_S_PRESSED | ITEM_S_HELD)) != 0 && tm_rd(KV_LIST_ROWS) > 0) {
+    const int16_t r = list_row_at_mouse(tm_rd(KV_LIST_ROW), LIST_ROW_PIXELS);
+    if (r != tm_rd(KV_LIST_ROW)) {
+      tm_wr(KV_LIST_ROW, r);
+      StackMark mark;
+      list_read_selected();
+    }
+  }
+  const int16_t x = tm_rd(KV_CUR_RECT_X), y = tm_rd(KV_CUR_RECT_Y), w = tm_rd(KV_CUR_RECT_W);
+  StackMark mark;
+  const uint16_t e = stk_alloc(TLE_SIZE + 1);
+  for (int16_t row = 0; row < tm_rd(KV_LIST_ROWS) && row < LIST_MAX_ROWS; ++row) {
+    if (list_read_entry(static_cast<int16_t>(tm_rd(KV_LIST_FIRST) + row), e) == 0) break;
+    ds_wr8(tm_at(e, TLE_NAME_BYTES - 1), 0);
+    const auto ry = static_cast<int16_t>(y + 2 + row * LIST_ROW_PIXELS);
+    if (row == tm_rd(KV_LIST_ROW)) {
+      item_center(LIST_BAR_COLOUR);
+      gfx_rect(x, ry, w, LIST_ROW_PIXELS);
+    }
+    item_center(LIST_TEXT_COLOUR);
+    gfx_text(e, static_cast<int16_t>(x + LIST_TEXT_X), ry);
+  }
+}
+
+void list_draw_edit() {
+  const int16_t x = tm_rd(KV_CUR_RECT_X), y = tm_rd(KV_CUR_RECT_Y);
+  item_center(LIST_TEXT_COLOUR);
+  gfx_text(KV_EDIT_TEXT, static_cast<int16_t>(x + 2), static_cast<int16_t>(y + 2));
+  ds_wr8(KV_EDIT_CHANGED, 0);
+}
+
+void list_scroll_arrows() {
+  const uint16_t state = ds_rd16(KV_CUR_STATE);
+  if ((state & ITEM_S_PRESSED) != 0) {
+    timeout_start(KV_SLOT_REPEAT, LIST_TIMER_TICKS);
+  } else if ((state & ITEM_S_HELD) == 0 || timeout_expired(KV_SLOT_REPEAT) == 0) {
+    return;
+  }
+  const int16_t row = tm_rd(KV_LIST_ROW), first = tm_rd(KV_LIST_FIRST), rows = tm_rd(KV_LIST_ROWS);
+  int16_t nrow = row, nfirst = first;
+  if (tm_rd(KV_CUR_INDEX) == LIST_ITEM_UP) {
+    if (row > 0) --nrow;
+    else if (first > 0) --nfirst;
+  } else {
+    if (row < rows - 1) ++nrow;
+    else if (first < tm_rd(KV_LIST_TOP_MAX)) ++nfirst;
+  }
+  if (nrow == row && nfirst == first) return;
+  tm_wr(KV_LIST_ROW, nrow);
+  tm_wr(KV_LIST_FIRST, nfirst);
+  StackMark mark;
+  list_read_selected();
+  dlg_force_redraw();
+}
+
+void list_cb_scroll() { list_scroll_arrows(); }
+
+void list_edit_cb() {
+  list_edit_poll();
+  list_draw_edit();
+}
+
+int16_t list_edit_poll() {
+  const int16_t changed = kv_edit_key(tm_rd(KV_DLG_KEY_SCAN), tm_rd(KV_DLG_KEY_CHAR));
+  if (timeout_expired(KV_SLOT_BLINK) != 0) {
+    ds_wr16(KV_LIST_BLINK, ds_rd16(KV_LIST_BLINK) ^ 1u);
+    timeout_start(KV_SLOT_BLINK, LIST_TIMER_TICKS);
+  }
+  return changed;
+}
+
+void list_clear_cb() { fill_c1(); }
+
+void text_ids(uint16_t dest, int16_t group, int16_t first, int16_t count) {
+  for (int16_t i = 0; i < count; ++i) ds_wr32(tm_at(dest, i * 4), kv_seam().str(group, static_cast<int16_t>(first + i)));
+  ds_wr32(tm_at(dest, count * 4), 0);
+}
+
+void tape_menu_backdrop() {
+  kv_seam().read_front();
+  kv_seam().write_back();
+  kv_seam().copy_screen();
+}
+
+void findfile_init() {}
+
+// ---- Choosing and naming tapes ------------------------------------------------------
+uint16_t tape_pick(int16_t title_id, int16_t prompt_id) {
+  modal_enter();
+  kv_seam().sx_stop_all();
+  const int16_t n = list_files_all(KV_TAPE_PATTERN);
+  validate_tape_list();
+  list_open(title_id, prompt_id, n);
+  uint16_t result = 0;
+  for (;;) {
+    const int16_t r = kv_seam().dlg_poll();
+    if (r == LIST_CANCEL || r == DLG_ESC_RESULT) break;
+    if (r != LIST_OK) continue;
+    const bool marked = ds_rd8(KV_EDIT_TEXT) == TLE_MARK;
+    const bool named = tm_edit_file_name(KV_CHOSEN_TAPE);
+    const bool exists = named && tm_tape_exists(KV_CHOSEN_TAPE);
+    if (exists && !marked) {
+      result = KV_CHOSEN_TAPE;
+      break;
+    }
+    if (exists) {
+      explain_tape(KV_CHOSEN_TAPE);
+      tm_activate_list();
+    }
+    list_set_edit(exists ? KV_EDIT_MARKED : KV_EDIT_NO_FILE);
+    dlg_force_redraw();
+  }
+  kv_seam().vcr_refresh_screen(1);
+  kv_seam().wipe_in(DLG_WIPE_DELAY);
+  modal_leave();
+  return result;
+}
+
+uint16_t tape_ask_name() {
+  modal_enter();
+  list_open(ASK_NAME_TITLE, ASK_NAME_PROMPT, list_files_all(KV_TAPE_PATTERN));
+  uint16_t result = 0;
+  for (;;) {
+    const int16_t r = kv_seam().dlg_poll();
+    if (r == LIST_CANCEL || r == DLG_ESC_RESULT) break;
+    if (r != LIST_OK) continue;
+    const uint16_t text = ds_rd8(KV_EDIT_TEXT) == TLE_MARK ? KV_EDIT_TEXT + 1 : KV_EDIT_TEXT;
+    if (reserved_dos_name(text) != 0 || !tm_edit_file_name(KV_SAVE_NAME)) {
+      list_set_edit(KV_EDIT_RESERVED);
+      dlg_force_redraw();
+      continue;
+    }
+    if (tm_tape_exists(KV_SAVE_NAME)) {
+      const int16_t answer = kv_seam().alert_modal(tm_far(ALERT_OVERWRITE), tm_far(ALERT_OVERWRITE_BUTTONS));
+      tm_activate_list();
+      if (answer != 1) continue;
+    }
+    rtl_strcpy(KV_SAVE_NAME_COPY, KV_SAVE_NAME);
+    result = KV_SAVE_NAME;
+    break;
+  }
+  modal_leave();
+  return result;
+}
+
+// ---- Replacing a tape ------------------------------------------------------------------
+int16_t tape_replace(uint16_t name) {
+  uint16_t r = 0;
+  bool done = false;
+  {
+    StackMark mark;
+    const std::string dir = tm_str(KV_INSTALL_DIR, 128) + tm_str(KV_TAPE_DIR);
+    const uint16_t from = lit((dir + tm_str(kv_seam().tape_tmp_name())).c_str());
+    const uint16_t to = lit((dir + tm_str(name)).c_str());
+    done = dos_replace(from, to, &r) != 0;
+  }
+  if (done) return 1;
+  char line[256];
+  std::snprintf(line, sizeof line, TAPE_MSG_REPLACE_FAILED, tm_str(name).c_str(),
+                tm_str(kv_seam().tape_tmp_name()).c_str());
+  tm_tell_alert(line);
+  return 0;
+}
+
+void tape_commit_copy() {
+  const int16_t view = tm_rd(KV_CUR_VIEW);
+  const bool every_frame = view != 0 && view != 24;
+  bool first = true;
+  while (ds_rd32(KV_VCR_PLAY_FRAMES) < ds_rd32(KV_PLAY_HEADER + TH_FRAMES)) {
+    if (every_frame || first) vcr_view(KV_SCRATCH_VIEW);
+    first = false;
+    // A tape whose records end before its header's count ends the copy.
+    if (vcr_play_frame(1, 0, 1, 1) != 0) break;
+  }
+  constexpr uint16_t launch_and_after = 28;
+  for (uint16_t i = 0; i < launch_and_after; ++i)
+    ds_wr8(tm_at(KV_REC_HEADER, TH_LAUNCH_REC + i), ds_rd8(tm_at(KV_PLAY_HEADER, TH_LAUNCH_REC + i)));
+  ds_wr32(KV_REC_HEADER + TH_FRAMES, ds_rd32(KV_PLAY_HEADER + TH_FRAMES));
+  ds_wr32(KV_REC_HEADER + TH_CLOCK, ds_rd32(KV_PLAY_HEADER + TH_CLOCK));
+  if (kv_seam().vcr_finish_recording() == 0) assert_fail0(tm_far(TAPE_COMMIT_MODULE), TAPE_COMMIT_LINE);
+}
+
+int16_t tape_save_changes() {
+  modal_enter();
+  int16_t answer = 2;
+  if (ds_rd8(KV_DIRECTOR_RERECORD) == 0) {
+    answer = 2;
+  } else if (ds_rd8(KV_TAPE_EDITED) == 0) {
+    kv_seam().rec_abort();
+  } else {
+    const int16_t r = kv_seam().alert_modal(tm_far(ALERT_SAVE_CHANGES), tm_far(ALERT_SAVE_CHANGES_BUTTONS));
+    if (r == 1) {
+      tape_commit_copy();
+      kv_seam().play_close();
+      // On failure the played tape and the edited one both stay; the read
+      // tape is closed either way, as after answer 3.
+      answer = tape_replace(KV_VCR_TAPE_NAME) != 0 ? 3 : 2;
+    } else if (r == 2) {
+      kv_seam().rec_abort();
+    } else {
+      answer = 0;
+    }
+  }
+  modal_leave();
+  return answer;
+}
+
+// ---- The tape menu -----------------------------------------------------------------------
+int16_t tape_menu_load() {
+  for (;;) {
+    const uint16_t name = tape_pick(PICK_LOAD_TITLE, PICK_LOAD_PROMPT);
+    if (name == 0) return 0;
+    if (tm_same_name(name, KV_VCR_TAPE_NAME)) {
+      kv_seam().alert_modal(tm_far(ALERT_LOADED_AGAIN), tm_far(ALERT_BUTTONS_OK));
+      continue;
+    }
+    const int16_t answer = tape_save_changes();
+    if (answer == 0) return 0;
+    return vcr_switch(name, answer == 3 ? 0 : 1) != 0 ? 1 : 0;
+  }
+}
+
+int16_t tape_menu_save() {
+  if (ds_rd8(KV_DIRECTOR_92D) == 0) {
+    kv_seam().alert_modal(tm_far(ALERT_NOT_DIRECTOR), tm_far(ALERT_BUTTONS_OK));
+    return 0;
+  }
+  if (ds_rd8(KV_TAPE_EDITED) == 0) {
+    kv_seam().alert_modal(tm_far(ALERT_NOT_EDITED), tm_far(ALERT_BUTTONS_OK));
+    return 0;
+  }
+  const uint16_t name = tape_ask_name();
+  if (name == 0) return 0;
+  tape_commit_copy();
+  kv_seam().play_close();
+  if (tape_replace(name) == 0) {
+    vcr_reopen(KV_VCR_TAPE_NAME);  // the played tape, unchanged
+    return 0;
+  }
+  vcr_set_name(name);
+  vcr_reopen(KV_VCR_TAPE_NAME);
+  return 1;
+}
+
+int16_t tape_menu_delete() {
+  int16_t n = list_other_tapes(KV_TAPE_PATTERN);
+  if (n == 0) {
+    kv_seam().alert_modal(tm_far(ALERT_NOTHING_TO_DELETE), tm_far(ALERT_BUTTONS_OK));
+    return 0;
+  }
+  list_open(DELETE_TITLE, DELETE_PROMPT, n);
+  StackMark mark;
+  const uint16_t file = stk_alloc(TAPE_NAME_SLOT_BYTES);
+  for (;;) {
+    const int16_t r = kv_seam().dlg_poll();
+    if (r == LIST_CANCEL || r == DLG_ESC_RESULT) return 0;
+    if (r != LIST_OK) continue;
+    if (!tm_edit_file_name(file) || !tm_tape_exists(file)) {
+      list_set_edit(KV_EDIT_NO_FILE_DEL);
+    } else if (tm_same_name(file, KV_VCR_TAPE_NAME)) {
+      kv_seam().alert_modal(tm_far(ALERT_DELETE_LOADED), tm_far(ALERT_BUTTONS_OK));
+      tm_activate_list();
+      list_set_edit(KV_EDIT_LOADED);
+    } else {
+      {
+        StackMark inner;
+        tape_unlink(lit((tm_str(KV_TAPE_DIR) + tm_str(file)).c_str()));
+      }
+      n = list_other_tapes(KV_TAPE_PATTERN);
+      if (n == 0) return 0;
+      list_open(DELETE_TITLE, DELETE_PROMPT, n);
+    }
+    dlg_force_redraw();
+  }
+}
+
+int16_t tape_menu() {
+  modal_enter();
+  kv_seam().sx_stop_all();
+  tape_menu_backdrop();
+  tm_activate_menu();
+  int16_t result = 0;
+  for (bool open = true; open;) {
+    switch (kv_seam().dlg_poll()) {
+      case MENU_LOAD:
+        result = tape_menu_load();
+        open = result == 0;
+        break;
+      case MENU_SAVE:
+        result = tape_menu_save();
+        open = result == 0;
+        break;
+      case MENU_DELETE:
+        tape_menu_delete();
+        break;
+      case MENU_LEAVE:
+      case DLG_ESC_RESULT:
+        open = false;
+        break;
+      default:
+        continue;
+    }
+    if (open) tm_activate_menu();
+  }
+  kv_seam().copy_back_to_front();
+  kv_seam().wipe_in(DLG_WIPE_DELAY);
+  modal_leave();
+  return result;
+}

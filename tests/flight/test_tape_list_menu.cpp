@@ -1,0 +1,386 @@
+// The tape dialogs over a temporary tape folder, their modal poll scripted
+// through the seam: choosing a tape (a marked one explains itself, a
+// missing one is named so), naming a tape (reserved names refused, saving
+// over a tape asks first), deleting (never the loaded tape), the answers of
+// tape_save_changes with the edited tape put in place by one replacing
+// rename (a failing one keeps both tapes and says so), and the modal level.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/codeptr.h"
+#include "core/mem.h"
+#include "flight/vcr_frame.h"
+#include "flight/vcr_session.h"
+#include "flight/dialog_engine.h"
+#include "flight/data_files.h"
+#include "flight/dialog_item.h"
+#include "flight/director.h"
+#include "dos/kv_shell_services.h"
+#include "dos/res_set.h"
+#include "flight/tape_format.h"
+#include "flight/tape_list.h"
+#include "flight/vcr_play.h"
+#include "kit/kit_seam.h"
+#include "kit/kit_tape_list.h"
+
+namespace test_flight_tape_list_menu {
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+std::string ds_text(uint16_t off) {
+  std::string s;
+  while (const uint8_t c = ds_rd8(static_cast<uint16_t>(off + s.size()))) s += static_cast<char>(c);
+  return s;
+}
+
+// The game, a seam recorder, and a script of the dialog's polls: each poll
+// puts its text into the edit field ("-" leaves it) and answers its result.
+struct Rig {
+  kit::TapeListGame g;
+  kit::SeamRecorder rec;
+  std::vector<std::pair<std::string, int>> polls;
+  size_t next = 0;
+  Strings alert_texts;  // the lines of each alert_lines call, joined by '|'
+  Strings seen;         // the edit text at each poll, before the script's
+
+  Rig() {
+    rec.result("tape_tmp_name", g.name(kit::TAPE_TMP_NAME));
+    rec.on("dlg_poll", [this] {
+      if (next >= polls.size()) {
+        rec.result("dlg_poll", 9);  // the script is over: Esc
+        return;
+      }
+      seen.push_back(g.edit_text());
+      const auto& [text, result] = polls[next++];
+      if (text != "-") g.set_edit(text);
+      rec.result("dlg_poll", result);
+    });
+    rec.on("str", [this] {
+      const auto id = rec.last_args()[1];
+      rec.result("str", make_far(cur_dgroup, g.name("T" + std::to_string(id))));
+    });
+    rec.on("alert_lines", [this] {
+      const auto texts = static_cast<uint16_t>(rec.last_args()[0]);
+      std::string joined;
+      for (uint16_t at = texts; ds_rd32(at) != 0; at += 4) {
+        std::string line;
+        for (uint32_t p = far_lin(ds_rd32(at)); lin_rd8(p) != 0; ++p) line += static_cast<char>(lin_rd8(p));
+        joined += (joined.empty() ? "" : "|") + line;
+      }
+      alert_texts.push_back(joined);
+    });
+  }
+  void loaded(const std::string& name) { g.f().prog().put_str(KV_VCR_TAPE_NAME, name); }
+};
+
+}  // namespace
+
+TEST(TapePick, MarkedExplainsMissingIsNamedAndAGoodTapeIsTheAnswer) {
+  Rig r;
+  r.g.folder({{"GOOD1.TAP"}, {"OLD.TAP", kit::TapeKind::other_version}, {"HALF.TAP", kit::TapeKind::unfinished}});
+  r.polls = {{"*OLD", LIST_OK}, {"-", 0}, {"*HALF", LIST_OK}, {"NOPE", LIST_OK}, {"GOOD1", LIST_OK}};
+  const uint16_t got = tape_pick(150, 149);
+  ASSERT_EQ(got, KV_CHOSEN_TAPE);
+  EXPECT_EQ(ds_text(got), "GOOD1.TAP");
+  // Both marked tapes were explained (another version and unfinished alike
+  // show texts 190 to 192), the missing one not.
+  EXPECT_EQ(r.alert_texts, (Strings{"T190|T191|T192", "T190|T191|T192"}));
+  // The edit text after a marked tape (AB9h) and after a missing one (ABAh).
+  ASSERT_EQ(r.seen.size(), 5u);
+  EXPECT_EQ(r.seen[1], "MNRLD");
+  EXPECT_EQ(r.seen[3], "MNRLD");
+  EXPECT_EQ(r.seen[4], "NRLD");
+  EXPECT_EQ(r.rec.of("sx_stop_all").size(), 1u);
+  EXPECT_EQ(r.g.list_entries().size(), 3u);
+}
+
+// A tape of version 18 whose add-on modules are not all installed names
+// the missing ones after texts 193 to 197.
+TEST(ExplainTape, MissingModulesAreNamed) {
+  Rig r;
+  kit::Tape t;
+  t.records = {kit::rec_end()};
+  t.modules.replace(0, 5, "MOD-1");
+  t.modules.replace(40, 5, "MOD-2");
+  t.modules.replace(80, 40, std::string(40, 'X'));  // no closing 0 in its 40 bytes
+  t.modules[360] = 0x07;
+  r.g.write("NEEDS.TAP", kit::tape_file(t));
+  ds_wr8(KV_MODULES_MASK, 0x02);
+  explain_tape(r.g.name("NEEDS.TAP"));
+  EXPECT_EQ(r.alert_texts, Strings{"T193|T194|T195|T196|T197|MOD-1|" + std::string(39, 'X')});
+  EXPECT_EQ(r.rec.last_args()[1], KV_EXPLAIN_BUTTONS);
+}
+
+// The list's state for 15 entries: 12 rows, first entries up to 3, the
+// edit text the selected entry's; the arrows move the row, then scroll.
+TEST(ListDialog, StateAndArrows) {
+  Rig r;
+  std::vector<kit::TapeFile> tapes;
+  for (int i = 0; i < 15; ++i) tapes.push_back({"N" + std::to_string(10 + i) + ".TAP"});
+  r.g.folder(tapes);
+  list_init(list_files_all(KV_TAPE_PATTERN));
+  EXPECT_EQ(ds_rd16(KV_LIST_COUNT), 15);
+  EXPECT_EQ(ds_rd16(KV_LIST_TOP_MAX), 3);
+  EXPECT_EQ(ds_rd16(KV_LIST_ROWS), 12);
+  const Strings entries = r.g.list_entries();
+  auto stem = [&](int i) { return entries[static_cast<size_t>(i)].substr(0, entries[static_cast<size_t>(i)].find('.')); };
+  EXPECT_EQ(r.g.edit_text(), stem(0));
+  auto arrow = [&](int item, uint16_t state) {
+    ds_wr16(KV_CUR_INDEX, static_cast<uint16_t>(item));
+    ds_wr16(KV_CUR_STATE, state);
+    list_scroll_arrows();
+  };
+  for (int i = 0; i < 13; ++i) arrow(LIST_ITEM_DOWN, ITEM_S_PRESSED);
+  EXPECT_EQ(ds_rd16(KV_LIST_ROW), 11);
+  EXPECT_EQ(ds_rd16(KV_LIST_FIRST), 2);
+  EXPECT_EQ(r.g.edit_text(), stem(13));
+  for (int i = 0; i < 5; ++i) arrow(LIST_ITEM_DOWN, ITEM_S_PRESSED);
+  EXPECT_EQ(ds_rd16(KV_LIST_FIRST), 3);  // no further than the last entry
+  EXPECT_EQ(r.g.edit_text(), stem(14));
+  // Held, the arrow repeats once its timer has run out (without the timer
+  // routine, at once); neither pressed nor held, it does nothing.
+  timeout_expire(KV_SLOT_REPEAT);
+  arrow(LIST_ITEM_UP, ITEM_S_HELD);
+  EXPECT_EQ(ds_rd16(KV_LIST_ROW), 10);
+  arrow(LIST_ITEM_UP, ITEM_S_IN);
+  EXPECT_EQ(ds_rd16(KV_LIST_ROW), 10);
+  // The row under the pointer, clamped to the visible rows.
+  ds_wr16(KV_CUR_RECT_Y, 40);
+  for (const auto& [y, row] : std::vector<std::pair<int, int>>{{42, 0}, {47, 0}, {48, 1}, {42 + 6 * 11, 11}, {199, 11}, {10, 0}}) {
+    ds_wr16(KV_DLG_PTR_Y, static_cast<uint16_t>(y));
+    EXPECT_EQ(list_row_at_mouse(0, LIST_ROW_PIXELS), row) << y;
+  }
+}
+
+TEST(TapeMenuLoad, TheLoadedTapeAlertsAnotherIsSwitchedTo) {
+  Rig r;
+  r.g.folder({{"PLAYED.TAP"}, {"OTHER.TAP"}});
+  r.loaded("PLAYED.TAP");
+  r.rec.result("tape_check", 0);
+  ds_wr8(KV_DIRECTOR_RERECORD, 0);
+  r.polls = {{"PLAYED", LIST_OK}, {"OTHER", LIST_OK}};
+  EXPECT_EQ(tape_menu_load(), 1);
+  EXPECT_EQ(r.rec.of("alert_modal"), Strings{"alert_modal " + std::to_string(codeptr_far(0x3B5B'0000)) + " " +
+                                             std::to_string(codeptr_far(0x3B57'0000))});
+  EXPECT_EQ(r.rec.of("play_close").size(), 1u);  // closed: nothing was kept
+  EXPECT_EQ(ds_text(KV_VCR_TAPE_NAME), "OTHER.TAP");
+  r.polls = {{"-", LIST_CANCEL}};
+  r.next = 0;
+  EXPECT_EQ(tape_menu_load(), 0);
+}
+
+TEST(TapeMenuSave, SavesUnderANewNameOrKeepsBothWhenTheReplaceFails) {
+  for (const bool tmp_there : {true, false}) {
+    Rig r;
+    r.g.write("PLAYED.TAP", "old tape");
+    if (tmp_there) r.g.write(kit::TAPE_TMP_NAME, "edited tape");
+    r.loaded("PLAYED.TAP");
+    ds_wr8(KV_DIRECTOR_92D, 1);
+    ds_wr8(KV_TAPE_EDITED, 1);
+    r.polls = {{"NEWNAME", LIST_OK}};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(tape_menu_save(), tmp_there ? 1 : 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r.g.file("PLAYED.TAP"), "old tape");
+    EXPECT_EQ(r.g.exists("NEWNAME.TAP"), tmp_there);
+    EXPECT_EQ(r.g.file("NEWNAME.TAP"), tmp_there ? "edited tape" : "");
+    EXPECT_EQ(ds_text(KV_VCR_TAPE_NAME), tmp_there ? "NEWNAME.TAP" : "PLAYED.TAP");
+    EXPECT_EQ(r.alert_texts.size(), tmp_there ? 0u : 1u);
+    // The player reads the saved tape, or the played one again.
+    EXPECT_EQ(r.rec.of("play_open").size(), 1u);
+  }
+}
+
+// The menu stays open over refused saves, an empty delete list and a
+// cancelled load, and leaves with 0; a load that switches leaves with 1.
+TEST(TapeMenu, EntriesAndLeaving) {
+  Rig r;
+  r.g.folder({{"PLAYED.TAP"}, {"OTHER.TAP"}});
+  r.loaded("PLAYED.TAP");
+  r.rec.result("tape_check", 0);
+  ds_wr8(KV_DIRECTOR_92D, 0);
+  ds_wr8(KV_DIRECTOR_RERECORD, 0);
+  r.polls = {{"-", MENU_SAVE}, {"-", MENU_LOAD}, {"-", LIST_CANCEL}, {"-", 0}, {"-", MENU_LEAVE}};
+  EXPECT_EQ(tape_menu(), 0);
+  EXPECT_EQ(r.next, 5u);
+  EXPECT_EQ(r.rec.of("alert_modal").size(), 1u);  // not in director mode
+  EXPECT_EQ(r.rec.of("copy_back_to_front").size(), 1u);
+  const auto copied_at = static_cast<size_t>(r.rec.find("copy_back_to_front"));
+  ASSERT_LT(copied_at + 1, r.rec.log().size());
+  EXPECT_EQ(r.rec.log()[copied_at + 1], "wipe_in 2");
+  r.polls = {{"-", MENU_LOAD}, {"OTHER", LIST_OK}};
+  r.next = 0;
+  EXPECT_EQ(tape_menu(), 1);
+  EXPECT_EQ(ds_text(KV_VCR_TAPE_NAME), "OTHER.TAP");
+  r.polls = {{"-", 9}};  // Esc leaves
+  r.next = 0;
+  EXPECT_EQ(tape_menu(), 0);
+}
+
+TEST(TapePick, CancelAnswersZero) {
+  Rig r;
+  r.polls = {{"-", LIST_CANCEL}};
+  EXPECT_EQ(tape_pick(150, 149), 0);
+  // An empty folder gives an empty list.
+  EXPECT_EQ(r.g.list_entries(), Strings{});
+}
+
+TEST(TapeAskName, ReservedRefusedOverwriteAsksFirst) {
+  Rig r;
+  r.g.folder({{"SAVED.TAP"}});
+  int asked = 0;
+  r.rec.on("alert_modal", [&] { r.rec.result("alert_modal", ++asked == 1 ? 2 : 1); });
+  r.polls = {{"COM1", LIST_OK}, {"", LIST_OK}, {"SAVED", LIST_OK}, {"SAVED", LIST_OK}};
+  const uint16_t got = tape_ask_name();
+  ASSERT_EQ(got, KV_SAVE_NAME);
+  EXPECT_EQ(ds_text(got), "SAVED.TAP");
+  EXPECT_EQ(ds_text(KV_SAVE_NAME_COPY), "SAVED.TAP");
+  // The reserved name and the empty text put ABBh in the field; the first
+  // question was declined (back to the dialog), the second accepted.
+  ASSERT_EQ(r.seen.size(), 4u);
+  EXPECT_EQ(r.seen[1], "RLD");
+  EXPECT_EQ(r.seen[2], "RLD");
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(r.rec.of("alert_modal")[0], "alert_modal " + std::to_string(codeptr_far(0x3B5D'0000)) + " " +
+                                             std::to_string(codeptr_far(0x3B5E'0000)));
+}
+
+TEST(TapeAskName, ANewNameDoesNotAsk) {
+  Rig r;
+  r.polls = {{"COMA", LIST_OK}};
+  EXPECT_EQ(ds_text(tape_ask_name()), "COMA.TAP");
+  EXPECT_EQ(r.rec.of("alert_modal"), Strings{});
+}
+
+TEST(TapeMenuDelete, NeverTheLoadedTapeAndAnEmptyListAlertsAtOnce) {
+  Rig r;
+  r.g.folder({{"ONE.TAP"}, {"TWO.TAP"}, {"PLAYED.TAP"}});
+  r.loaded("PLAYED.TAP");
+  r.polls = {{"PLAYED", LIST_OK}, {"GHOST", LIST_OK}, {"ONE", LIST_OK}, {"TWO", LIST_OK}};
+  EXPECT_EQ(tape_menu_delete(), 0);
+  EXPECT_TRUE(r.g.exists("PLAYED.TAP"));
+  EXPECT_FALSE(r.g.exists("ONE.TAP"));
+  EXPECT_FALSE(r.g.exists("TWO.TAP"));
+  ASSERT_GE(r.seen.size(), 3u);
+  EXPECT_EQ(r.seen[1], "LD");  // the loaded tape: ABCh
+  EXPECT_EQ(r.seen[2], "D");   // no such tape: ABDh
+  EXPECT_EQ(r.rec.of("alert_modal").size(), 1u);  // 3B61:0000 for the loaded tape
+  EXPECT_EQ(r.next, 4u);  // the list became empty: the dialog closed
+  r.polls.clear();
+  r.next = 0;
+  EXPECT_EQ(tape_menu_delete(), 0);
+  EXPECT_EQ(r.rec.of("alert_modal").back(), "alert_modal " + std::to_string(codeptr_far(0x3B5C'0000)) + " " +
+                                                std::to_string(codeptr_far(0x3B57'0000)));
+  EXPECT_EQ(r.next, 0u);
+}
+
+// tape_save_changes: without re-recording 2; re-recording without an edit
+// aborts, 2; with an edit the question decides: 1 keeps it (3), 2 aborts
+// (2), Esc cancels (0).
+TEST(TapeSaveChanges, Answers) {
+  struct Case {
+    uint8_t rerecord, edited;
+    int answer;  // the question's, -1 not asked
+    int16_t want;
+    int aborts;
+  };
+  for (const Case& c : {Case{0, 1, -1, 2, 0}, Case{1, 0, -1, 2, 1}, Case{1, 1, 1, 3, 0}, Case{1, 1, 2, 2, 1},
+                        Case{1, 1, 0, 0, 0}}) {
+    Rig r;
+    r.g.write("PLAYED.TAP", "old tape");
+    r.g.write(kit::TAPE_TMP_NAME, "edited tape");
+    r.loaded("PLAYED.TAP");
+    ds_wr8(KV_DIRECTOR_RERECORD, c.rerecord);
+    ds_wr8(KV_TAPE_EDITED, c.edited);
+    r.rec.result("alert_modal", c.answer);
+    EXPECT_EQ(tape_save_changes(), c.want) << int(c.rerecord) << int(c.edited) << c.answer;
+    EXPECT_EQ(r.rec.of("alert_modal").size(), c.answer < 0 ? 0u : 1u);
+    EXPECT_EQ(static_cast<int>(r.rec.of("rec_abort").size()), c.aborts);
+    const bool kept = c.want == 3;
+    EXPECT_EQ(r.g.file("PLAYED.TAP"), kept ? "edited tape" : "old tape");
+    EXPECT_EQ(r.g.exists(kit::TAPE_TMP_NAME), !kept);
+    EXPECT_EQ(r.rec.of("vcr_finish_recording").size(), kept ? 1u : 0u);
+    EXPECT_EQ(r.rec.of("play_close").size(), kept ? 1u : 0u);
+  }
+}
+
+// The edited tape cannot take the played one's place (here: the temporary
+// tape is gone): both names stay as they were and an alert says so.
+TEST(TapeSaveChanges, AFailedReplaceKeepsBothAndSaysSo) {
+  Rig r;
+  r.g.write("PLAYED.TAP", "old tape");
+  r.loaded("PLAYED.TAP");
+  ds_wr8(KV_DIRECTOR_RERECORD, 1);
+  ds_wr8(KV_TAPE_EDITED, 1);
+  r.rec.result("alert_modal", 1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(tape_save_changes(), 2);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(r.g.file("PLAYED.TAP"), "old tape");
+  ASSERT_EQ(r.alert_texts.size(), 1u);
+  EXPECT_EQ(r.alert_texts[0],
+            "The tape PLAYED.TAP could not be replaced; it is unchanged and the edited recording stays in TMP.TAP.");
+  EXPECT_NE(err.find(r.alert_texts[0]), std::string::npos);
+}
+
+TEST(TapeMenuSave, RefusedWithoutDirectorModeOrAnEdit) {
+  Rig r;
+  r.loaded("PLAYED.TAP");
+  ds_wr8(KV_DIRECTOR_92D, 0);
+  EXPECT_EQ(tape_menu_save(), 0);
+  ds_wr8(KV_DIRECTOR_92D, 1);
+  ds_wr8(KV_TAPE_EDITED, 0);
+  EXPECT_EQ(tape_menu_save(), 0);
+  const auto far_arg = [](uint32_t a) { return std::to_string(codeptr_far(a)); };
+  EXPECT_EQ(r.rec.of("alert_modal"),
+            (Strings{"alert_modal " + far_arg(0x3B5F'0000) + " " + far_arg(0x3B57'0000),
+                     "alert_modal " + far_arg(0x3B60'0000) + " " + far_arg(0x3B57'0000)}));
+  EXPECT_EQ(r.rec.of("tape_ask_name"), Strings{});
+}
+
+TEST(TapeCommitCopy, CopiesTheHeaderAndFinishes) {
+  Rig r;
+  for (uint16_t i = 0; i < 66; ++i) ds_wr8(static_cast<uint16_t>(KV_PLAY_HEADER + i), static_cast<uint8_t>(i + 1));
+  for (uint16_t i = 0; i < 66; ++i) ds_wr8(static_cast<uint16_t>(KV_REC_HEADER + i), 0xEE);
+  ds_wr32(KV_VCR_PLAY_FRAMES, ds_rd32(KV_PLAY_HEADER + TH_FRAMES));  // nothing left to play
+  tape_commit_copy();
+  for (uint16_t i = 0; i < 66; ++i) {
+    const bool copied = (i >= 22 && i < 30) || (i >= 36 && i < 64);
+    EXPECT_EQ(ds_rd8(static_cast<uint16_t>(KV_REC_HEADER + i)), copied ? i + 1 : 0xEE) << i;
+  }
+  EXPECT_EQ(r.rec.of("vcr_finish_recording").size(), 1u);
+  r.rec.result("vcr_finish_recording", 0);
+  const kit::Stop s = r.g.f().run([] { tape_commit_copy(); });
+  EXPECT_NE(s.console.find(std::string(kit::TL_MODULE_COMMIT) + ":353"), std::string::npos) << s.console;
+}
+
+// The modal level acts only while the panel is shown: the panel's region
+// and polling change at the outermost level alone.
+TEST(ModalLevel, OnlyWithThePanelAndAtTheOutermostLevel) {
+  Rig r;
+  ds_wr8(KV_VCR_PANEL_SHOWN, 0);
+  modal_enter();
+  EXPECT_EQ(ds_rd8(KV_MODAL_DEPTH), 0);
+  ds_wr8(KV_VCR_PANEL_SHOWN, 1);
+  modal_enter();
+  modal_enter();
+  EXPECT_EQ(ds_rd8(KV_MODAL_DEPTH), 2);
+  modal_leave();
+  EXPECT_EQ(r.rec.of("vcr_panel_region"), Strings{});
+  modal_leave();
+  EXPECT_EQ(ds_rd8(KV_MODAL_DEPTH), 0);
+  EXPECT_EQ(r.rec.of("vcr_panel_region0").size(), 1u);
+  EXPECT_EQ(r.rec.of("vcr_panel_poll_off").size(), 1u);
+  EXPECT_EQ(r.rec.of("vcr_panel_region").size(), 1u);
+  EXPECT_EQ(r.rec.of("vcr_panel_poll_on").size(), 1u);
+  modal_leave();  // never below 0
+  EXPECT_EQ(ds_rd8(KV_MODAL_DEPTH), 0);
+  ds_wr8(KV_VCR_PANEL_SHOWN, 0);
+}
+
+}  // namespace test_flight_tape_list_menu

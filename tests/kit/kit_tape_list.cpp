@@ -1,0 +1,102 @@
+// Kit: the tape list's game and tape folders (kit_tape_list.h).
+#include "kit/kit_tape_list.h"
+
+#include <stdexcept>
+
+#include "core/mem.h"
+#include "kit/kit_mains_kv.h"
+
+namespace kit {
+
+namespace {
+
+// The image's places (the system's constants are not used, so that a
+// wrong one shows).
+constexpr uint16_t KTL_LIST_NAME_AT = 0x0254, KTL_WMODE_AT = 0x0260, KTL_RWMODE_AT = 0x061C;
+constexpr uint16_t KTL_TAPE_MODE_AT = 0x0619, KTL_READ_MODE_AT = 0x05EB, KTL_PATTERN_AT = 0x0AAC;
+constexpr uint16_t KTL_DEMO_PATTERN_AT = 0x0A12, KTL_DEMO_NAME_AT = 0x0A22, KTL_EXT_AT = 0x060A;
+constexpr uint16_t KTL_EXT_SEP_AT = 0x3723, KTL_CLASS_AT = 0x372F, KTL_DATA_FLAT_AT = 0x06F8;
+constexpr uint16_t KTL_RESERVED_AT[6] = {0x0263, 0x0267, 0x026B, 0x026F, 0x0273, 0x0277};
+constexpr uint16_t KTL_EDIT_MAX_AT = 0x0744, KTL_KEYS_AT = 0x074A, KTL_SILENT_AT = 0x0750;
+constexpr uint16_t KTL_EDIT_AT = 0x4EF0, KTL_EDIT_LEN_AT = 0x0748, KTL_EDIT_CURSOR_AT = 0x0746;
+constexpr uint16_t KTL_EDIT_TEXTS_AT = 0x0AB9;  // five strings one byte apart: only the first bytes differ
+
+}  // namespace
+
+std::string tape_of_kind(const TapeFile& t) {
+  Tape tape;
+  tape.script = "synthetic mission script";
+  for (uint32_t i = 0; i < t.frames; ++i) tape.records.push_back(rec_controls({.frame_len = 4}));
+  tape.records.push_back(rec_end());
+  tape.header.frames = t.frames;
+  if (t.kind == TapeKind::other_version) tape.header.version = 17;
+  if (t.kind == TapeKind::unfinished) tape.header.flags = 0;
+  std::string bytes = tape_file(tape);
+  if (t.kind == TapeKind::truncated) bytes.resize(TAPE_HEADER_BYTES + TAPE_MODULE_BYTES - 1);
+  return bytes;
+}
+
+TapeListGame::TapeListGame(int16_t edit_max) { plant_tape_list_texts(*this, edit_max); }
+
+void plant_tape_list_texts(TapeGame& g, int16_t edit_max) {
+  SynthProgram& p = g.f().prog();
+  p.put_str(KTL_LIST_NAME_AT, TL_LIST_FILE);
+  p.put_str(KTL_WMODE_AT, "wb");
+  p.put_str(KTL_RWMODE_AT, "r+b");
+  p.put_str(KTL_TAPE_MODE_AT, "rb");
+  p.put_str(KTL_READ_MODE_AT, "rb");
+  p.put_str(KTL_PATTERN_AT, TL_PATTERN);
+  p.put_str(KTL_DEMO_PATTERN_AT, TL_PATTERN);
+  p.put_str(KTL_DEMO_NAME_AT, TL_DEMO_FILE);
+  p.put_str(KTL_EXT_AT, TL_TAPE_EXT);
+  p.put_str(KTL_EXT_SEP_AT, ".");
+  ds_wr16(KTL_DATA_FLAT_AT, 1);
+  for (int i = 0; i < 4; ++i) p.put_str(KTL_RESERVED_AT[i], TL_RESERVED[i]);
+  for (int i = 0; i < 2; ++i) p.put_str(KTL_RESERVED_AT[4 + i], TL_RESERVED_NUMBERED[i]);
+  for (int c = 0; c < 256; ++c)
+    ds_wr8(static_cast<uint16_t>(KTL_CLASS_AT + c), c >= '0' && c <= '9' ? 0x02 : 0x00);
+  ds_wr16(KTL_EDIT_MAX_AT, static_cast<uint16_t>(edit_max));
+  for (int i = 0; i < 6; ++i) ds_wr8(static_cast<uint16_t>(KTL_KEYS_AT + i), TL_CONTROL_KEYS[i]);
+  for (int i = 0; i < 10; ++i) ds_wr8(static_cast<uint16_t>(KTL_SILENT_AT + i), TL_SILENT_KEYS[i]);
+  // The edit texts lie one byte apart in the image: the strings overlap,
+  // so each is planted as its first letter followed by the next one's.
+  const char* firsts = "MNRLD";
+  for (int i = 0; i < 5; ++i) ds_wr8(static_cast<uint16_t>(KTL_EDIT_TEXTS_AT + i), static_cast<uint8_t>(firsts[i]));
+  ds_wr8(KTL_EDIT_TEXTS_AT + 5, 0);
+  put_kv_far_text(0x3A56'0000, TL_MODULE_LIST);
+  put_kv_far_text(0x3A7F'0000, TL_MODULE_VERSION);
+  put_kv_far_text(0x3ADC'0000, TL_MODULE_DEMO);
+  put_kv_far_text(0x3AE3'0000, TL_MODULE_COMMIT);
+}
+
+void TapeListGame::folder(const std::vector<TapeFile>& tapes) {
+  for (const TapeFile& t : tapes) write(t.name, tape_of_kind(t));
+}
+
+std::vector<std::string> TapeListGame::list_entries(const std::string& file) {
+  const std::string bytes = this->file(file);
+  if (bytes.size() % 32 != 0) throw std::runtime_error("list file of " + std::to_string(bytes.size()) + " bytes");
+  std::vector<std::string> out;
+  for (size_t at = 0; at < bytes.size(); at += 32) {
+    const std::string name = bytes.substr(at, 28).c_str();
+    const std::string ext = bytes.substr(at + 28, 4).c_str();
+    out.push_back(name + "." + ext);
+  }
+  return out;
+}
+
+std::string TapeListGame::edit_text() {
+  std::string s;
+  for (uint16_t i = 0; i < 11 && ds_rd8(static_cast<uint16_t>(KTL_EDIT_AT + i)) != 0; ++i)
+    s += static_cast<char>(ds_rd8(static_cast<uint16_t>(KTL_EDIT_AT + i)));
+  return s;
+}
+
+void TapeListGame::set_edit(const std::string& text) {
+  for (size_t i = 0; i <= text.size(); ++i)
+    ds_wr8(static_cast<uint16_t>(KTL_EDIT_AT + i), i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
+  ds_wr16(KTL_EDIT_LEN_AT, static_cast<uint16_t>(text.size()));
+  ds_wr16(KTL_EDIT_CURSOR_AT, static_cast<uint16_t>(text.size()));
+}
+
+}  // namespace kit

@@ -1,0 +1,64 @@
+// Kit for the player's tape files: a tape game (kit_tape.h) with the tape
+// list's image texts planted (list file name and modes, patterns, the
+// reserved names, the character class table, the editor's keys and
+// maximum, the replacement edit texts, the demo list's name), and tape
+// folders written by the kit's own tape writer: finished tapes of version
+// 18, tapes of another version, unfinished and truncated ones, and files
+// whose host names are longer than DOS names.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kit/kit_tape.h"
+
+namespace kit {
+
+// The texts planted at the image's places.
+inline constexpr const char* TL_LIST_FILE = "TAPES.LST";
+inline constexpr const char* TL_DEMO_FILE = "DEMO.LST";
+inline constexpr const char* TL_TAPE_EXT = "TAP";
+inline constexpr const char* TL_PATTERN = "*.TAP";
+// Reserved names: four plain ones, two followed by a digit.
+inline constexpr const char* TL_RESERVED[4] = {"CON", "AUX", "PRN", "NUL"};
+inline constexpr const char* TL_RESERVED_NUMBERED[2] = {"COM", "LPT"};
+// Replacement edit texts.
+inline constexpr const char* TL_EDIT_MARKED = "?MARK";
+inline constexpr const char* TL_EDIT_NO_FILE = "?NONE";
+inline constexpr const char* TL_EDIT_RESERVED = "?RSVD";
+// The assertion reports' module names.
+inline constexpr const char* TL_MODULE_LIST = "TLF";
+inline constexpr const char* TL_MODULE_VERSION = "TVR";
+inline constexpr const char* TL_MODULE_DEMO = "DMO";
+inline constexpr const char* TL_MODULE_COMMIT = "TCC";
+// Editor keys: the six control scan codes and ten silent ones.
+inline constexpr uint8_t TL_CONTROL_KEYS[6] = {14, 75, 77, 83, 28, 1};
+inline constexpr uint8_t TL_SILENT_KEYS[10] = {15, 59, 60, 61, 62, 63, 64, 65, 66, 67};
+
+// What a tape file of a folder is.
+enum class TapeKind { playable, other_version, unfinished, truncated };
+struct TapeFile {
+  std::string name;  // the host file name
+  TapeKind kind = TapeKind::playable;
+  uint32_t frames = 3;  // controls records of a playable tape
+};
+// The file's bytes for the kind.
+std::string tape_of_kind(const TapeFile& t);
+
+// Plants the texts above (and the editor's maximum) into a tape game.
+void plant_tape_list_texts(TapeGame& g, int16_t edit_max = 10);
+
+class TapeListGame : public TapeGame {
+ public:
+  explicit TapeListGame(int16_t edit_max = 10);
+  // Writes the tapes into the game folder.
+  void folder(const std::vector<TapeFile>& tapes);
+  // The list file's entries as "NAME.EXT" (a marked one keeps its '*').
+  std::vector<std::string> list_entries(const std::string& file = TL_LIST_FILE);
+  // The edit text.
+  std::string edit_text();
+  void set_edit(const std::string& text);
+};
+
+}  // namespace kit
