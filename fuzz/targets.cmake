@@ -152,3 +152,4 @@ vrnh_fuzz_target(str_pool src/flight/str_pool.cpp src/flight/messages.cpp src/fl
                  tests/kit/kit_str_pool.cpp)
 vrnh_fuzz_target(enh_capture src/enhanced/enh_capture.cpp src/enhanced/enh_boxes.cpp src/core/mem.cpp src/core/layout.cpp)
 vrnh_fuzz_target(radio_text src/flight/radio_text.cpp src/core/mem.cpp src/core/layout.cpp)
+vrnh_fuzz_target(enh_frame src/enhanced/enh_render.cpp src/enhanced/enh_compose.cpp src/enhanced/enh_capture.cpp src/enhanced/enh_boxes.cpp src/core/mem.cpp src/core/layout.cpp)

@@ -31,7 +31,6 @@ namespace {
 constexpr uint32_t RND_NO_DOTS = 0xFFFFFFFFu;
 constexpr int RND_CLIP_VERTS = 2 * ENH_POLY_MAX_VERTS;  // a clipped polygon
 constexpr double RND_MATCH_DIST = 30000.0;
-constexpr double RND_INT_LIMIT = 1e9;
 
 // What every band reads.
 struct rnd_band_args {

@@ -79,6 +79,15 @@ class SnapBuilder {
   double scale_f() const { return f_; }
   double centre_x() const { return cx_; }
   double centre_y() const { return cy_; }
+  double near_d() const { return near_; }
+  const int16_t* clip_rect() const { return clip_; }
+  bool has_sky() const { return sky_; }
+  uint8_t sky_colour() const { return sky_col_; }
+  uint8_t ground_colour() const { return ground_col_; }
+  uint8_t band_count() const { return bands_; }
+  uint8_t band_step() const { return band_step_; }
+  uint16_t band_height() const { return band_h_; }
+  const std::vector<uint8_t>* page_copy() const { return viewer_ ? &page_copy_ : nullptr; }
 
  private:
   Vec3 eye_{0, 0, 1000};
