@@ -1,5 +1,9 @@
 #include "kit/kit_enh_compose.h"
+#include "kit/kit_enh_model.h"
 
+#include <cmath>
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <stdexcept>
 
@@ -72,6 +76,56 @@ std::vector<uint32_t> model_enlarged(const std::vector<uint32_t>& picture, int s
   m.scale = scale;
   m.wide = wide;
   return model_compose(m);
+}
+
+std::vector<uint32_t> enh_model_frame(const SnapBuilder& b, int scale, int aa, bool wide,
+                                      const std::vector<uint32_t>& picture, const std::vector<uint8_t>& tags,
+                                      const std::vector<uint32_t>& palette) {
+  const EnhModelPlanes planes = enh_model_render(b, scale, aa, wide, tags.data());
+  std::vector<uint32_t> colours(planes.index.size());
+  for (size_t i = 0; i < colours.size(); ++i)
+    colours[i] = planes.index[i] < 0 ? 0 : palette.at(static_cast<size_t>(planes.index[i])) & 0xFFFFFF;
+  ModelCompose m;
+  m.picture = picture;
+  m.tags = tags;
+  m.enhanced = model_downsample(colours, planes.sw, planes.sh, aa);
+  m.active = true;
+  m.scale = scale;
+  m.wide = wide;
+  // The render rectangle: the clip in output pixels, the whole width for a
+  // wide view whose clip spans the picture.
+  const int16_t* clip = b.clip_rect();
+  const int w = model_frame_width(scale, wide), h = 200 * scale, off = wide ? 53 : 0;
+  const bool full = wide && clip[0] <= 0 && clip[1] >= 319;
+  m.x0 = full ? 0 : std::max(0, (clip[0] + off) * scale);
+  m.x1 = full ? w : std::min(w, (clip[1] + 1 + off) * scale);
+  m.y0 = std::max(0, clip[2] * scale);
+  m.y1 = std::min(h, (clip[3] + 1) * scale);
+  return model_compose(m);
+}
+
+void enh_scene_polys(SnapBuilder& b, int n, uint32_t seed, uint8_t first) {
+  uint32_t r = seed * 2654435761u + 12345u;
+  auto next = [&r](int range) {
+    r ^= r << 13;
+    r ^= r >> 17;
+    r ^= r << 5;
+    return static_cast<int>(r % static_cast<uint32_t>(range));
+  };
+  // An odd number of 64ths.
+  auto odd64 = [](double v) { return (2.0 * std::floor(v * 32) + 1) / 64; };
+  for (int i = 0; i < n; ++i) {
+    const double cx = 15 + next(290), cy = 12 + next(176);
+    std::vector<std::array<double, 2>> v;
+    const int nv = 3 + i % 2;
+    for (int j = 0; j < nv; ++j) {
+      const double a = j * 6.283185307179586 / nv + next(90) / 100.0;
+      const double rad = 5 + next(28);
+      v.push_back({odd64(cx + rad * std::cos(a)), odd64(cy + rad * std::sin(a))});
+    }
+    const auto c = static_cast<uint8_t>(first + i);
+    b.screen_poly(v, i % 2 ? 512 : 256, 1, c, c);  // powers of two: exact in floats
+  }
 }
 
 }  // namespace kit

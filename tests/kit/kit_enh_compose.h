@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "kit/kit_enh_render.h"
+
 namespace kit {
 
 // Per channel (a(256 - W) + bW + 128) >> 8 with W = v + (v >> 7).
@@ -43,5 +45,19 @@ int model_frame_width(int scale, bool wide);
 
 // The game's picture enlarged, black bars: the frame without enhancement.
 std::vector<uint32_t> model_enlarged(const std::vector<uint32_t>& picture, int scale, bool wide);
+
+// The whole output frame the model expects when the snapshot built by b is
+// composed as captured, without haze, dots or outlines (the rendering
+// half's limits), at this scale, aa and width, over the game's picture with
+// its tags and palette.
+std::vector<uint32_t> enh_model_frame(const SnapBuilder& b, int scale, int aa, bool wide,
+                                      const std::vector<uint32_t>& picture, const std::vector<uint8_t>& tags,
+                                      const std::vector<uint32_t>& palette);
+
+// n filled triangles and quads in front of the default camera (depth 256 or
+// 512, so that the float vertices project back exactly), vertices on
+// 1/64 fractions with odd numerators (never on a sample centre up to 16
+// samples a game pixel), colours from first on, line colour = fill colour.
+void enh_scene_polys(SnapBuilder& b, int n, uint32_t seed, uint8_t first = 20);
 
 }  // namespace kit

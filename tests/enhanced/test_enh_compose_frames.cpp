@@ -1,0 +1,124 @@
+// Whole output frames of the enhanced view against the independent model
+// (the rendering half's planes, resolved and composed by the composition
+// half), pixel for pixel: one quad at several scales and filters, sky bands
+// with many polygons at the defaults, a cockpit mask, the wide view with a
+// full-width and a narrower clip, and a viewer frame over its page copy.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "enhanced/enh_render_state.h"
+#include "enhanced/enhanced.h"
+#include "kit/kit_enh.h"
+#include "kit/kit_enh_compose.h"
+#include "kit/kit_enh_model.h"
+#include "kit/kit_enh_render.h"
+
+namespace test_enhanced_enh_compose_frames {
+
+namespace {
+
+// 256 distinct colours (junk in the alpha byte).
+std::vector<uint32_t> palette() {
+  std::vector<uint32_t> p(256);
+  for (uint32_t i = 0; i < 256; ++i) p[i] = (i * 0x9E3779B1u >> 8 & 0xFFFFFFu) | 0xA5000000u;
+  return p;
+}
+
+// A game picture whose pixels all differ.
+std::vector<uint32_t> picture() {
+  std::vector<uint32_t> p(64000);
+  for (uint32_t i = 0; i < p.size(); ++i) p[i] = (i * 2654435761u >> 7) & 0xFFFFFFu;
+  return p;
+}
+
+class EnhComposeFrames : public ::testing::Test {
+ protected:
+  void TearDown() override { enh_reset(); }
+
+  // Composes the snapshot of b at this scale, aa and width (haze off, bands
+  // in order) and compares the frame with the model's.
+  static void expect_model(const std::string& name, const kit::SnapBuilder& b, int scale, int aa, bool wide,
+                           const std::vector<uint8_t>& tags) {
+    kit::enh_start(true, wide, scale);
+    enh_init(true, scale, aa, wide);
+    enh_init_stage2(3, true, false);
+    enh_set_parallel(kit::enh_parallel_serial);
+    b.install();
+    const std::vector<uint32_t> pic = picture(), pal = palette();
+    int w = 0, h = 0, side = 0, w43 = 0;
+    enh_frame_size(&w, &h, &side, &w43);
+    std::vector<uint32_t> got(static_cast<size_t>(w) * static_cast<size_t>(h));
+    ASSERT_EQ(enh_compose(pic.data(), tags.data(), pal.data(), 0xA000, 1, got.data()), 1);
+    const std::vector<uint32_t> want = kit::enh_model_frame(b, scale, aa, wide, pic, tags, pal);
+    std::string why;
+    EXPECT_TRUE(kit::enh_frames_equal(name, got.data(), want.data(), w, h, &why)) << why;
+  }
+};
+
+TEST_F(EnhComposeFrames, OneQuadAtEachScaleAndAa) {
+  const int cases[][2] = {{1, 1}, {2, 1}, {1, 3}, {4, 2}, {3, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scale " << c[0] << " aa " << c[1]);
+    kit::SnapBuilder b;
+    b.sky(100, 50).screen_poly({{40.015625, 30.515625}, {250.765625, 50.234375}, {200.515625, 170.765625},
+                                {60.140625, 140.234375}},
+                               256, 1, 40, 40);
+    expect_model("enh_frame_quad_" + std::to_string(c[0]) + "_" + std::to_string(c[1]), b, c[0], c[1], false,
+                 kit::enh_tags_all());
+  }
+}
+
+TEST_F(EnhComposeFrames, SkyBandsGroundAndThirtyPolygonsAtTheDefaults) {
+  kit::SnapBuilder b;
+  b.sky(100, 50, 6, 2, 12);
+  kit::enh_scene_polys(b, 30, 1);
+  expect_model("enh_frame_scene30", b, 4, 2, false, kit::enh_tags_all());
+}
+
+TEST_F(EnhComposeFrames, ACockpitMaskShowsTheGamesPixels) {
+  // Kept pixels (the panel, a strut, a row of rivets) and pixels outside
+  // the view (a status line).
+  std::vector<uint8_t> tags = kit::enh_tags_all();
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) {
+      uint8_t& t = tags[static_cast<size_t>(y) * 320 + static_cast<size_t>(x)];
+      if (y >= 140 || (x >= 150 && x < 170) || (y == 40 && x % 7 == 3)) t = 2;
+      if (y >= 190) t = 0;
+    }
+  kit::SnapBuilder b;
+  b.sky(100, 50, 4, 2, 20);
+  kit::enh_scene_polys(b, 12, 2);
+  expect_model("enh_frame_cockpit", b, 2, 2, false, tags);
+}
+
+TEST_F(EnhComposeFrames, AFullWidthWideViewPaintsTheBarsANarrowerOneLeavesThemBlack) {
+  for (bool full : {true, false}) {
+    SCOPED_TRACE(full);
+    kit::SnapBuilder b;
+    b.sky(100, 50, 3, 4, 16);
+    if (!full) b.clip(8, 311, 4, 187);
+    kit::enh_scene_polys(b, 10, 3);
+    // A polygon reaching into both bars.
+    b.screen_poly({{-40.015625, 90.515625}, {360.515625, 80.015625}, {350.234375, 120.765625}}, 256, 1, 77, 77);
+    expect_model(full ? "enh_frame_wide_full" : "enh_frame_wide_narrow", b, 2, 2, true, kit::enh_tags_all());
+  }
+}
+
+TEST_F(EnhComposeFrames, AViewerFrameOverItsPageCopy) {
+  std::vector<uint8_t> copy(64000);
+  for (size_t i = 0; i < copy.size(); ++i) copy[i] = static_cast<uint8_t>(i % 320 / 8 + i / 320 / 10 * 3);
+  kit::SnapBuilder b;
+  b.viewer(copy).clip(40, 279, 20, 179);
+  kit::enh_scene_polys(b, 8, 4, 150);
+  std::vector<uint8_t> tags(64000, 2);
+  for (int y = 20; y <= 179; ++y)
+    for (int x = 40; x <= 279; ++x) tags[static_cast<size_t>(y) * 320 + static_cast<size_t>(x)] = 1;
+  expect_model("enh_frame_viewer", b, 3, 2, false, tags);
+}
+
+}  // namespace
+
+}  // namespace test_enhanced_enh_compose_frames
