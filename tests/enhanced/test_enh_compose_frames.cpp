@@ -2,16 +2,22 @@
 // (the rendering half's planes, resolved and composed by the composition
 // half), pixel for pixel: one quad at several scales and filters, sky bands
 // with many polygons at the defaults, a cockpit mask, the wide view with a
-// full-width and a narrower clip, and a viewer frame over its page copy.
+// full-width and a narrower clip, a viewer frame over its page copy, and a
+// scene captured through the hooks.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core/prog.h"
 #include "enhanced/enh_render_state.h"
+#include "enhanced/enh_scene_hooks.h"
+#include "enhanced/enh_sky_hooks.h"
 #include "enhanced/enhanced.h"
 #include "kit/kit_enh.h"
+#include "kit/kit_enh_capture.h"
 #include "kit/kit_enh_compose.h"
 #include "kit/kit_enh_model.h"
 #include "kit/kit_enh_render.h"
@@ -38,15 +44,17 @@ class EnhComposeFrames : public ::testing::Test {
  protected:
   void TearDown() override { enh_reset(); }
 
-  // Composes the snapshot of b at this scale, aa and width (haze off, bands
-  // in order) and compares the frame with the model's.
-  static void expect_model(const std::string& name, const kit::SnapBuilder& b, int scale, int aa, bool wide,
-                           const std::vector<uint8_t>& tags) {
-    kit::enh_start(true, wide, scale);
+  // The view on at this scale, aa and width, haze off, bands in order.
+  static void start(int scale, int aa, bool wide) {
     enh_init(true, scale, aa, wide);
     enh_init_stage2(3, true, false);
     enh_set_parallel(kit::enh_parallel_serial);
-    b.install();
+  }
+
+  // Composes the newest snapshot of page A000h and compares the frame with
+  // the model's for the snapshot that b describes.
+  static void expect_frame(const std::string& name, const kit::SnapBuilder& b, int scale, int aa, bool wide,
+                           const std::vector<uint8_t>& tags) {
     const std::vector<uint32_t> pic = picture(), pal = palette();
     int w = 0, h = 0, side = 0, w43 = 0;
     enh_frame_size(&w, &h, &side, &w43);
@@ -55,6 +63,15 @@ class EnhComposeFrames : public ::testing::Test {
     const std::vector<uint32_t> want = kit::enh_model_frame(b, scale, aa, wide, pic, tags, pal);
     std::string why;
     EXPECT_TRUE(kit::enh_frames_equal(name, got.data(), want.data(), w, h, &why)) << why;
+  }
+
+  // The snapshot of b installed and composed.
+  static void expect_model(const std::string& name, const kit::SnapBuilder& b, int scale, int aa, bool wide,
+                           const std::vector<uint8_t>& tags) {
+    kit::enh_start(true, wide, scale);
+    start(scale, aa, wide);
+    b.install();
+    expect_frame(name, b, scale, aa, wide, tags);
   }
 };
 
@@ -117,6 +134,52 @@ TEST_F(EnhComposeFrames, AViewerFrameOverItsPageCopy) {
   for (int y = 20; y <= 179; ++y)
     for (int x = 40; x <= 279; ++x) tags[static_cast<size_t>(y) * 320 + static_cast<size_t>(x)] = 1;
   expect_model("enh_frame_viewer", b, 3, 2, false, tags);
+}
+
+// The scene drawn through the capture hooks from the renderer's state block,
+// as the flight program draws it: the same frame as the model's for the
+// snapshot the capture should have made.
+TEST_F(EnhComposeFrames, ASceneCapturedThroughTheHooks) {
+  kit::enh_capture_machine(PROG_KV);
+  start(2, 2, false);
+  kit::EnhStateBlock st;
+  st.eye_matrix(kit::MAT16_IDENTITY, 3);
+  st.projection(256, 160, 100);
+  st.eye(300, -200, 1000);
+  // Camera space (right, forward, up) at 64 x the scale forward: a game
+  // pixel is 64 units across there, so odd units land on odd 64ths.
+  constexpr int16_t FWD = 16384;
+  struct Poly {
+    std::vector<std::array<int16_t, 2>> xz;  // right, up
+    uint8_t colour;
+  };
+  const Poly polys[] = {
+      {{{-6001, 3001}, {5003, 2203}, {4411, -3805}, {-5207, -3001}}, 61},
+      {{{-2001, 4205}, {1503, -1001}, {-3997, -2403}}, 62},
+      {{{1001, 5001}, {7003, 4003}, {6011, -5003}, {2005, -1007}}, 63},
+  };
+  kit::SnapBuilder b;
+  b.eye(300, -200, 1000).sky(33, 44);
+  enh_scene_begin();
+  enh_sky(33, 44);
+  enh_sky_end();
+  uint16_t ref = 0;
+  for (const Poly& p : polys) {
+    kit::enh_drawing({.fill_on = 1, .fill_col = p.colour, .line_col = p.colour});
+    std::vector<uint16_t> refs;
+    kit::SnapPoly sp;
+    sp.fill_col = sp.line_col = p.colour;
+    for (const auto& v : p.xz) {
+      st.vertex16(ref, v[0], FWD, v[1]);
+      refs.push_back(ref);
+      ref = static_cast<uint16_t>(ref + 2);
+      sp.world.push_back({300.0 + v[0], -200.0 + FWD, 1000.0 + v[1]});
+    }
+    kit::enh_draw_poly(st, refs);
+    b.poly(sp);
+  }
+  ASSERT_EQ(enh_scene_end(), 1);
+  expect_frame("enh_frame_captured", b, 2, 2, false, kit::enh_tags_all());
 }
 
 }  // namespace
