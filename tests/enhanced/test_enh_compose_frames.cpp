@@ -3,10 +3,12 @@
 // half), pixel for pixel: one quad at several scales and filters, sky bands
 // with many polygons at the defaults, a cockpit mask, the wide view with a
 // full-width and a narrower clip, a viewer frame over its page copy, and a
-// scene captured through the hooks.
+// scene captured through the hooks; then the by-eye frames of haze and
+// the two wire modes.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "kit/kit_enh_compose.h"
 #include "kit/kit_enh_model.h"
 #include "kit/kit_enh_render.h"
+#include "kit/kit_vga.h"
 
 namespace test_enhanced_enh_compose_frames {
 
@@ -180,6 +183,84 @@ TEST_F(EnhComposeFrames, ASceneCapturedThroughTheHooks) {
   }
   ASSERT_EQ(enh_scene_end(), 1);
   expect_frame("enh_frame_captured", b, 2, 2, false, kit::enh_tags_all());
+}
+
+// ---- By-eye golden frames -------------------------------------------------------------
+// Haze and the wire overlays round in ways no independent model reproduces:
+// these frames were reviewed by eye and stored (golden/README.md says so);
+// VRNH_WRITE_GOLDEN=1 writes them anew for another review.
+
+std::string golden_path(const std::string& name) { return std::string(VRNH_TESTS_DIR) + "/enhanced/golden/" + name; }
+
+// Ground squares, a ridge and a boxed aircraft seen from 1500 up, looking
+// down a little, across a banded sky.
+kit::SnapBuilder eye_scene() {
+  kit::SnapBuilder b;
+  b.eye(0, 0, 1500).camera(25, -8, 4).sky(100, 50, 8, 2, 10);
+  for (int gy = 0; gy < 8; ++gy)
+    for (int gx = -4; gx < 4; ++gx) {
+      kit::SnapPoly p;
+      const double x0 = gx * 2500.0, y0 = 2000 + gy * 2500.0;
+      p.world = {{x0, y0, 0}, {x0 + 2500, y0, 0}, {x0 + 2500, y0 + 2500, 0}, {x0, y0 + 2500, 0}};
+      p.fill_col = p.line_col = static_cast<uint8_t>((gx + gy) % 2 ? 70 : 74);
+      b.poly(p);
+    }
+  kit::SnapPoly ridge;
+  ridge.world = {{-6000, 15000, 0}, {-1000, 16000, 2500}, {4000, 15000, 0}};
+  ridge.fill_col = 80;
+  ridge.line_col = 83;
+  b.poly(ridge);
+  kit::SnapPoly wing;
+  wing.world = {{-300, 4000, 1200}, {300, 4000, 1200}, {0, 4300, 1250}};
+  wing.fill_col = wing.line_col = 20;
+  b.poly(wing);
+  kit::SnapBox box;
+  for (int i = 0; i < 8; ++i)
+    box.corner[static_cast<size_t>(i)] = {i & 1 ? 320.0 : -320.0, i & 2 ? 2850.0 : 2480.0, i & 4 ? -200.0 : -330.0};
+  box.friendly = 1;
+  b.box(box);
+  kit::SnapBox foe = box;
+  for (auto& c : foe.corner) c[0] += 900;
+  foe.friendly = 0;
+  b.box(foe);
+  return b;
+}
+
+// Grey ramp with a blue sky ramp from 100 and greens for the ground.
+std::vector<uint32_t> eye_palette() {
+  std::vector<uint32_t> p(256);
+  for (uint32_t i = 0; i < 256; ++i) p[i] = i * 0x010101u;
+  for (uint32_t i = 0; i < 16; ++i) p[100 + i] = (70 + i * 8) << 16 | (110 + i * 7) << 8 | (190 + i * 4);
+  p[50] = 0x5A6A3A;
+  p[70] = 0x3F7A35;
+  p[74] = 0x6A8F4A;
+  p[80] = 0x8A7860;
+  p[83] = 0x302820;
+  p[20] = 0xE8E8E8;
+  return p;
+}
+
+TEST_F(EnhComposeFrames, ByEyeHazeAndWireModes) {
+  struct Case {
+    const char* file;
+    bool haze;
+    int wire;
+  } cases[] = {{"enh_haze.png", true, 0}, {"enh_wire1.png", false, 1}, {"enh_wire2.png", false, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    kit::enh_start(true, false, 1);
+    start(1, 2, false);
+    enh_init_stage2(1, true, c.haze);
+    enh_wire = c.wire;
+    eye_scene().install();
+    const std::vector<uint32_t> pic = picture(), pal = eye_palette();
+    std::vector<uint32_t> got(64000);
+    ASSERT_EQ(enh_compose(pic.data(), kit::enh_tags_all().data(), pal.data(), 0xA000, 1, got.data()), 1);
+    if (std::getenv("VRNH_WRITE_GOLDEN")) {
+      ASSERT_TRUE(kit::golden_write(golden_path(c.file), got));
+    }
+    EXPECT_EQ(kit::golden_diff(golden_path(c.file), got, c.file), "");
+  }
 }
 
 }  // namespace
