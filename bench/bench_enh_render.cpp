@@ -22,6 +22,7 @@
 #include "enhanced/enh_render_state.h"
 #include "enhanced/enh_snapshot.h"
 #include "enhanced/enhanced.h"
+#include "kit/kit_enh_model.h"
 #include "kit/kit_enh_render.h"
 
 namespace bench_enh_render {

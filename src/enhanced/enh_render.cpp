@@ -198,7 +198,7 @@ uint8_t enh_haze_weight(double w, int x, int y) {
   const double dy = (R.hz_cy - (y + 0.5)) / R.hz_F;
   const double i = std::sqrt(1 + R.hz_col[x] + dy * dy) / w * R.fog_k * 256;
   if (!(i < 2048)) return 255;
-  return R.hz_lut[static_cast<int>(std::lround(i))];
+  return R.hz_lut[static_cast<int>(i + 0.5)];
 }
 
 void enh_haze_span(uint8_t* abuf_row, int x0, int x1, enh_haze_weight_fn weight, void* ctx) {
@@ -268,8 +268,16 @@ void rnd_fill_poly(const double* xs, const double* ys, int n, uint8_t colour, co
         std::memset(R.abuf + row + s, 0, static_cast<std::size_t>(e - s));
         continue;
       }
+      // The haze weight of enh_haze_weight, with the row's terms hoisted.
       const double dw = xb > xa ? (cw[c + 1] - cw[c]) / (xb - xa) : 0;
-      for (int x = s; x < e; ++x) R.abuf[row + static_cast<std::size_t>(x)] = enh_haze_weight(cw[c] + dw * (x + 0.5 - xa), x, y);
+      const double dy = (R.hz_cy - yc) / R.hz_F;
+      const double row_term = 1 + dy * dy, scale256 = R.fog_k * 256;
+      uint8_t* ab = R.abuf + row;
+      for (int x = s; x < e; ++x) {
+        const double w = cw[c] + dw * (x + 0.5 - xa);
+        const double i = std::sqrt(row_term + R.hz_col[x]) / w * scale256;
+        ab[x] = (w > 0 && i < 2048) ? R.hz_lut[static_cast<int>(i + 0.5)] : 255;
+      }
     }
   }
 }
@@ -312,8 +320,8 @@ int rnd_ground_weight(int x, void* ctx) {
   const double rz = c.m6 * xr + c.m7 * c.f + c.m8 * c.z;
   if (!(rz < 0)) return 255;
   const double d = std::sqrt(xr * xr + c.f * c.f + c.z * c.z) * c.alt / -rz;
-  const double v = (1 - std::exp(-d * enh_rs.fog_k)) * 255;
-  return rnd_clampi(std::round(v), 0, 255);
+  const double v = (1 - std::exp(-d * enh_rs.fog_k)) * 255 + 0.5;
+  return rnd_clampi(v, 0, 255);
 }
 
 // Background of one span of sample row y: sky and ground.
@@ -326,9 +334,12 @@ void rnd_sky_span(const enh_snapshot& s, int y, int lo, int hi) {
   const double F = s.scale;
   const double zr = s.centre_y - (y + 0.5) / k;
   const double base = zr * m8 + F * m7;
+  // h is linear along the row: numerator num0 + x dnum over norm.
+  const double num0 = base + (0.5 / k - a.off - s.centre_x) * m6, dnum = m6 / k;
+  const bool flat = norm <= 1e-9;
   auto height = [&](int x) {
     const double num = base + ((x + 0.5) / k - a.off - s.centre_x) * m6;
-    if (norm <= 1e-9) return num < 0 ? -1e30 : 1e30;
+    if (flat) return num < 0 ? -1e30 : 1e30;
     return num / norm;
   };
   const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(R.sw);
@@ -347,11 +358,22 @@ void rnd_sky_span(const enh_snapshot& s, int y, int lo, int hi) {
   uint8_t* ab = R.abuf + row;
   uint8_t* tb = R.tbuf + row;
   const bool bands = s.sky_bands && s.band_count > 0 && s.band_height > 0;
+  // Shade per unit of the numerator.
+  const double shade_k = bands && !flat ? s.band_step / (s.band_height * norm) : 0;
+  const double shade_min = s.band_step / 2.0;
   int x = lo;
   while (x < hi) {
-    const bool ground = height(x) < 0;
-    int e = x + 1;
-    while (e < hi && (height(e) < 0) == ground) ++e;
+    // The sign of h changes at most once along the row: start from where
+    // the numerator crosses zero and settle on the first sample past x
+    // whose side differs.
+    auto is_ground = [&](int i) { return num0 + i * dnum < 0; };
+    const bool ground = is_ground(x);
+    int e = hi;
+    if (dnum != 0) {
+      e = rnd_clampi(std::ceil(-num0 / dnum), x + 1, hi);
+      while (e > x + 1 && is_ground(e - 1) != ground) --e;
+      while (e < hi && is_ground(e) == ground) ++e;
+    }
     if (ground) {
       std::memset(sb + x, s.ground_colour, static_cast<std::size_t>(e - x));
       std::memset(tb + x, R.fog_col, static_cast<std::size_t>(e - x));
@@ -359,12 +381,13 @@ void rnd_sky_span(const enh_snapshot& s, int y, int lo, int hi) {
       enh_haze_span(ab, x, e, rnd_ground_weight, &c);
     } else {
       for (int i = x; i < e; ++i) {
-        const double sh = bands ? std::max(s.band_step / 2.0, height(i) * s.band_step / s.band_height) : 15.0;
+        double sh = 15.0;
+        if (bands) sh = flat ? 15.0 : std::max(shade_min, (num0 + i * dnum) * shade_k);
         if (sh < 15) {
-          const double fl = std::floor(sh);
-          sb[i] = static_cast<uint8_t>(s.sky_colour + static_cast<int>(fl));
+          const int fl = static_cast<int>(sh);  // sh >= 0
+          sb[i] = static_cast<uint8_t>(s.sky_colour + fl);
           tb[i] = static_cast<uint8_t>(sb[i] + 1);
-          ab[i] = static_cast<uint8_t>(rnd_clampi(std::round((sh - fl) * 255), 0, 255));
+          ab[i] = static_cast<uint8_t>(static_cast<int>((sh - fl) * 255 + 0.5));
         } else {
           sb[i] = static_cast<uint8_t>(s.sky_colour + 15);
           ab[i] = 0;

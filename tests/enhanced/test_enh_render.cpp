@@ -12,10 +12,13 @@
 
 #include "core/host/host.h"
 #include "enhanced/enh_render_state.h"
+#include "enhanced/enh_scene_hooks.h"
 #include "enhanced/enh_snapshot.h"
 #include "enhanced/enhanced.h"
 #include "kit/kit.h"
+#include "core/prog.h"
 #include "kit/kit_enh.h"
+#include "kit/kit_enh_capture.h"
 #include "kit/kit_enh_model.h"
 #include "kit/kit_enh_render.h"
 
@@ -501,6 +504,59 @@ TEST_F(EnhRender, APlaneThatCannotBeHadStopsTheGame) {
   enh_test_fail_growth_after(-1);
   draw(s, nullptr, 1, tags.data());
   EXPECT_EQ(enh_rs.nprim, 1u);
+}
+
+}  // namespace test_enhanced_enh_render
+
+namespace test_enhanced_enh_render {
+
+// A scene drawn through the capture hooks from the renderer's state block,
+// re-rendered, against the model of the same polygons placed by hand.
+TEST(EnhRenderCaptured, AHookCapturedSceneMatchesTheModel) {
+  kit::enh_capture_machine(PROG_KV);
+  enh_set_parallel(kit::enh_parallel_serial);
+  kit::EnhStateBlock st;
+  st.eye(0, 0, 1000);
+  st.eye_matrix(kit::MAT16_IDENTITY, 3);
+  st.object_view(kit::MAT16_IDENTITY, 3);
+  st.projection(256, 160, 100);
+  const std::vector<std::vector<std::array<int16_t, 2>>> polys = {
+      {{-120, 80}, {100, 60}, {60, -90}, {-100, -70}},
+      {{-20, 30}, {130, -10}, {10, -95}},
+      {{-150, -20}, {-60, 95}, {-30, 0}, {-90, -60}, {-140, -40}}};
+  kit::SnapBuilder want;
+  enh_scene_begin();
+  for (std::size_t p = 0; p < polys.size(); ++p) {
+    const auto colour = static_cast<uint8_t>(30 + 10 * p);
+    kit::enh_drawing({.fill_on = 1, .fill_col = colour, .line_col = colour});
+    std::vector<uint16_t> refs;
+    std::vector<std::array<double, 2>> screen;
+    for (std::size_t v = 0; v < polys[p].size(); ++v) {
+      const auto ref = static_cast<uint16_t>(2 * v);
+      st.vertex16(ref, polys[p][v][0], 256, polys[p][v][1]);
+      refs.push_back(ref);
+      screen.push_back({160.0 + polys[p][v][0], 100.0 - polys[p][v][1]});
+    }
+    kit::enh_draw_poly(st, refs);
+    want.screen_poly(screen, 256, 1, colour, colour);
+  }
+  enh_scene_end();
+  ASSERT_NE(enh_snap_last_main, nullptr);
+  ASSERT_EQ(enh_snap_last_main->polys.count, 3u);
+  const auto tags = kit::enh_tags_all();
+  int w = 0, h = 0, side = 0, w43 = 0;
+  enh_frame_size(&w, &h, &side, &w43);
+  render(enh_snap_last_main, nullptr, 1, w, h, 0, tags.data());
+  const kit::EnhModelPlanes m = kit::enh_model_render(want, enh_scale, enh_aa, false, tags.data());
+  std::size_t differ = 0, checked = 0;
+  for (std::size_t i = 0; i < m.index.size(); ++i)
+    if (m.index[i] >= 0) {
+      ++checked;
+      if (enh_rs.sbuf[i] != m.index[i]) ++differ;
+    }
+  EXPECT_EQ(differ, 0u);
+  EXPECT_EQ(checked, m.index.size());
+  enh_reset();
 }
 
 }  // namespace test_enhanced_enh_render
