@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "core/host/host.h"
 
@@ -36,26 +37,47 @@ uint32_t mix(uint32_t p, uint32_t q, uint32_t v) {
 
 namespace {
 
-// sample with the thread's cache passed in (one TLS look-up per band).
-inline uint32_t cmp_sample(std::size_t i, const uint32_t* pal, enh_thread_scratch& cache) {
-  const uint32_t b = enh_rs.sbuf[i], e = enh_rs.ibuf[i], a = enh_rs.abuf[i];
-  if (e > 0) {
-    uint32_t c = mix(pal[b], pal[enh_rs.dbuf[i]], e);
-    if (a > 0) c = mix(c, pal[enh_rs.tbuf[i]], a);
-    return c;
+// The planes and palette of one resolve, with a one-entry colour cache per
+// sample row of an output pixel (the rows of a block differ in their haze
+// weights; each row's neighbours mostly agree): held in a local object so
+// that the hot loop keeps the pointers and keys in registers. Key 0 is never
+// a real key (real ones carry bit 24 or 25), so a zeroed cache is empty.
+struct cmp_sampler {
+  const uint8_t *sb, *ib, *db, *ab, *tb;
+  const uint32_t* pal;
+  uint32_t key[4], colour[4];
+
+  uint32_t at(std::size_t i, int slot = 0) {
+    const uint32_t b = sb[i], e = ib[i], a = ab[i];
+    if (e > 0) {
+      uint32_t c = mix(pal[b], pal[db[i]], e);
+      if (a > 0) c = mix(c, pal[tb[i]], a);
+      return c;
+    }
+    const uint32_t t = a ? uint32_t{tb[i]} : 0;
+    const uint32_t k = a == 0 ? (b | 0x2000000u) : (a << 16 | t << 8 | b | 0x1000000u);
+    if (k == key[slot]) return colour[slot];
+    key[slot] = k;
+    colour[slot] = a == 0 ? (pal[b] & 0xFFFFFFu) : mix(pal[b], pal[t], a);
+    return colour[slot];
   }
-  const uint32_t t = a ? uint32_t{enh_rs.tbuf[i]} : 0;
-  const uint32_t key = a == 0 ? (b | 0x2000000u) : (a << 16 | t << 8 | b | 0x1000000u);
-  if (key == cache.cache_key) return cache.cache_colour;
-  const uint32_t c = a == 0 ? (pal[b] & 0xFFFFFFu) : mix(pal[b], pal[t], a);
-  cache.cache_key = key;
-  cache.cache_colour = c;
-  return c;
+};
+
+cmp_sampler cmp_sampler_for(const uint32_t* pal, const enh_thread_scratch& cache) {
+  const enh_render_state& r = enh_rs;
+  return {r.sbuf, r.ibuf, r.dbuf, r.abuf, r.tbuf, pal, {cache.cache_key, 0, 0, 0}, {cache.cache_colour, 0, 0, 0}};
 }
 
 }  // namespace
 
-uint32_t sample(std::size_t index, const uint32_t* palette) { return cmp_sample(index, palette, enh_tls); }
+uint32_t sample(std::size_t index, const uint32_t* palette) {
+  enh_thread_scratch& tls = enh_tls;
+  cmp_sampler sm = cmp_sampler_for(palette, tls);
+  const uint32_t c = sm.at(index);
+  tls.cache_key = sm.key[0];
+  tls.cache_colour = sm.colour[0];
+  return c;
+}
 
 namespace {
 
@@ -64,16 +86,33 @@ namespace {
 // Output pixel (x, y) from its aa x aa samples (per channel, the floor of the
 // average), plane width sw.
 template <int AA>
-inline uint32_t cmp_resolve(int x, int y, std::size_t sw, const uint32_t* pal, enh_thread_scratch& cache) {
+inline uint32_t cmp_resolve(cmp_sampler& sm, int x, int y, std::size_t sw) {
   const std::size_t i0 = static_cast<std::size_t>(y) * AA * sw + static_cast<std::size_t>(x) * AA;
   if constexpr (AA == 1) {
-    return cmp_sample(i0, pal, cache);
+    return sm.at(i0);
   } else {
+    if constexpr (AA == 2 || AA == 4) {
+      // A block of one base colour without blends is that colour: the
+      // average of equal colours, found with one word per plane row.
+      using word = std::conditional_t<AA == 2, uint16_t, uint32_t>;
+      constexpr auto ONES = static_cast<word>(AA == 2 ? 0x0101u : 0x01010101u);
+      word s0, sj, ij, aj;
+      std::memcpy(&s0, sm.sb + i0, sizeof s0);
+      bool flat = s0 == static_cast<word>((s0 & 0xFF) * ONES);
+      for (int j = 0; j < AA && flat; ++j) {
+        const std::size_t row = i0 + static_cast<std::size_t>(j) * sw;
+        std::memcpy(&sj, sm.sb + row, sizeof sj);
+        std::memcpy(&ij, sm.ib + row, sizeof ij);
+        std::memcpy(&aj, sm.ab + row, sizeof aj);
+        flat = sj == s0 && (ij | aj) == 0;
+      }
+      if (flat) return sm.pal[s0 & 0xFF] & 0xFFFFFFu;
+    }
     uint32_t rb = 0, g = 0;
     for (int j = 0; j < AA; ++j) {
       const std::size_t row = i0 + static_cast<std::size_t>(j) * sw;
       for (int i = 0; i < AA; ++i) {
-        const uint32_t c = cmp_sample(row + static_cast<std::size_t>(i), pal, cache);
+        const uint32_t c = sm.at(row + static_cast<std::size_t>(i), j);
         rb += c & 0x00FF00FFu;
         g += c & 0x0000FF00u;
       }
@@ -158,9 +197,11 @@ void cmp_band_rows(const cmp_band_args& a, int y0, int y1) {
   const int s = enh_scale;
   const std::size_t sw = static_cast<std::size_t>(a.width) * AA;
   const bool overlay = enh_rs.dbg.on != 0;  // wire mode 2 at the last render
-  // Each band starts with an empty colour cache (0 is never a real key).
-  enh_thread_scratch& cache = enh_tls;
-  cache.cache_key = 0;
+  // Each band starts with an empty colour cache; this thread's cache is
+  // left as the band ends.
+  enh_thread_scratch& tls = enh_tls;
+  tls.cache_key = 0;
+  cmp_sampler sm = cmp_sampler_for(a.palette, tls);
   for (int y = y0; y < y1; ++y) {
     uint32_t* row = a.out + static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width);
     const int src_row = std::min(y / s, 199);
@@ -168,7 +209,7 @@ void cmp_band_rows(const cmp_band_args& a, int y0, int y1) {
     const uint8_t* tag = a.tags + static_cast<std::size_t>(src_row) * 320;
     const bool inside = a.enhanced && y >= a.ry0 && y < a.ry1;
     auto resolved = [&](int x) {
-      const uint32_t c = cmp_resolve<AA>(x, y, sw, a.palette, cache);
+      const uint32_t c = cmp_resolve<AA>(sm, x, y, sw);
       return overlay ? cmp_overlay(enh_rs.dbg, x, y, c) : c;
     };
     // Side bars: the enhanced picture where the render rectangle reaches them.
@@ -186,6 +227,8 @@ void cmp_band_rows(const cmp_band_args& a, int y0, int y1) {
     }
     bar(a.side + a.width43, a.width);
   }
+  tls.cache_key = sm.key[0];
+  tls.cache_colour = sm.colour[0];
 }
 
 }  // namespace
