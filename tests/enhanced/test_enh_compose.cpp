@@ -353,6 +353,25 @@ TEST_F(EnhComposeTest, AaOneScaleOneKeepsTheGamePictureOutsideTagOne) {
   EXPECT_GT(redrawn_differ, 30000);
 }
 
+TEST_F(EnhComposeTest, TimesGoToTheRenderResolveAndComposeSlots) {
+  kit::FakeClock clock;
+  kit::setenv_for_test("VRNH_ENH_PROF", "1");
+  start(1, 1, false);
+  kit::StderrCapture err;
+  const std::vector<uint32_t> pic = picture(), pal = palette(11);
+  const std::vector<uint8_t> all(64000, 1), none(64000, 0);
+  kit::SnapBuilder().sky(16, 50).install();
+  std::vector<uint32_t> out;
+  ASSERT_EQ(compose(pic, all, pal, 1, out), 1);   // render, resolve, compose
+  ASSERT_EQ(compose(pic, none, pal, 1, out), 1);  // not enhanced: no render
+  EXPECT_EQ(compose(pic, none, pal, 0, out), 0);  // nothing to do: no times
+  kit::FakeClock::advance(2'000'000'000);
+  ASSERT_EQ(compose(pic, all, pal, 1, out), 1);  // the report comes at its render
+  EXPECT_EQ(err.text(),
+            "[enh prof] scene 0.00ms x0 pass 0.00ms x0 copy 0.00ms x0 render 0.00ms x2 "
+            "resolve 0.00ms x2 compose 0.00ms x2\n");
+}
+
 // ---- Interpolation factor -------------------------------------------------------------------
 
 struct FactorCase {
