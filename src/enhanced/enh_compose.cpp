@@ -91,26 +91,27 @@ inline uint32_t cmp_resolve(cmp_sampler& sm, int x, int y, std::size_t sw) {
   if constexpr (AA == 1) {
     return sm.at(i0);
   } else {
-    if constexpr (AA == 2 || AA == 4) {
-      // A block of one base colour without blends is that colour: the
-      // average of equal colours, found with one word per plane row.
-      using word = std::conditional_t<AA == 2, uint16_t, uint32_t>;
-      constexpr auto ONES = static_cast<word>(AA == 2 ? 0x0101u : 0x01010101u);
-      word s0, sj, ij, aj;
-      std::memcpy(&s0, sm.sb + i0, sizeof s0);
-      bool flat = s0 == static_cast<word>((s0 & 0xFF) * ONES);
-      for (int j = 0; j < AA && flat; ++j) {
-        const std::size_t row = i0 + static_cast<std::size_t>(j) * sw;
-        std::memcpy(&sj, sm.sb + row, sizeof sj);
-        std::memcpy(&ij, sm.ib + row, sizeof ij);
-        std::memcpy(&aj, sm.ab + row, sizeof aj);
-        flat = sj == s0 && (ij | aj) == 0;
-      }
-      if (flat) return sm.pal[s0 & 0xFF] & 0xFFFFFFu;
-    }
     uint32_t rb = 0, g = 0;
     for (int j = 0; j < AA; ++j) {
       const std::size_t row = i0 + static_cast<std::size_t>(j) * sw;
+      if constexpr (AA == 2 || AA == 4) {
+        // A row of samples without a dot blend whose base, weight and
+        // target agree is one colour: one look-up, read a word per plane.
+        using word = std::conditional_t<AA == 2, uint16_t, uint32_t>;
+        constexpr auto ONES = static_cast<word>(AA == 2 ? 0x0101u : 0x01010101u);
+        auto uniform = [](word w) { return w == static_cast<word>((w & 0xFFu) * ONES); };
+        word sbw, iw, aw, tw;
+        std::memcpy(&sbw, sm.sb + row, sizeof sbw);
+        std::memcpy(&iw, sm.ib + row, sizeof iw);
+        std::memcpy(&aw, sm.ab + row, sizeof aw);
+        std::memcpy(&tw, sm.tb + row, sizeof tw);
+        if (iw == 0 && uniform(sbw) && uniform(aw) && (aw == 0 || uniform(tw))) {
+          const uint32_t c = sm.at(row, j);
+          rb += (c & 0x00FF00FFu) * AA;
+          g += (c & 0x0000FF00u) * AA;
+          continue;
+        }
+      }
       for (int i = 0; i < AA; ++i) {
         const uint32_t c = sm.at(row + static_cast<std::size_t>(i), j);
         rb += c & 0x00FF00FFu;
