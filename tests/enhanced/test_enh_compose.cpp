@@ -169,6 +169,7 @@ TEST_F(EnhComposeTest, ResolvedPlanesMatchTheModelForEveryFilter) {
     for (size_t i = 0; i < n; ++i)
       colours[i] = kit::model_sample_colour(pal, {planes[0][i], planes[1][i], planes[2][i], planes[3][i],
                                                   planes[4][i]});
+    for (size_t i = 0; i < n; i += 97) ASSERT_EQ(sample(i, pal.data()), colours[i]) << i;
     kit::ModelCompose m;
     m.picture = pic;
     m.tags = tags;
