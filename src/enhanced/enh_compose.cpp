@@ -336,11 +336,7 @@ struct cmp_display_state {
 };
 cmp_display_state cmp_state;
 
-bool cmp_any_redrawn(const uint8_t* tags) {
-  for (int i = 0; i < 64000; ++i)
-    if (tags[i] == 1) return true;
-  return false;
-}
+bool cmp_any_redrawn(const uint8_t* tags) { return std::memchr(tags, 1, 64000) != nullptr; }
 
 double cmp_dist3(const double a[3], const double b[3]) {
   return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
