@@ -4,9 +4,10 @@
 // refreshes 1/60 s apart (20 above 8 samples per game pixel), with full-view tags and with a cockpit mask.
 // Reported per configuration (counters, milliseconds): median and p95 of
 // render set-up (render with the bands left out), the bands, the whole
-// render, the composition call, serial and on 8 threads, a memset of five
-// planes as the roofline, and a checksum of the planes (the same for any
-// thread count). Goals at the defaults: compose within 5 ms median on 8
+// render, the whole composition call (its own render, the resolve and the
+// lines), serial and on 8 threads, a memset of five planes as the
+// roofline, and checksums of the planes and of the output frame (the same
+// for any thread count). Goals at the defaults: compose within 5 ms median on 8
 // threads and 30 ms on one.
 #ifdef VRNH_BENCH_HAS_KIT
 #include <benchmark/benchmark.h>
@@ -22,6 +23,7 @@
 #include "enhanced/enh_render_state.h"
 #include "enhanced/enh_snapshot.h"
 #include "enhanced/enhanced.h"
+#include "kit/kit.h"
 #include "kit/kit_enh_model.h"
 #include "kit/kit_enh_render.h"
 
@@ -121,14 +123,23 @@ void run(benchmark::State& st, int scale, int aa, bool wide, bool haze, bool coc
   std::vector<uint32_t> picture(64000, 0x203040), palette(256), out(static_cast<std::size_t>(w) * h);
   for (int i = 0; i < 256; ++i) palette[static_cast<std::size_t>(i)] = static_cast<uint32_t>(i) * 0x010203u;
   Times tm;
-  uint64_t checksum = 0;
+  uint64_t checksum = 0, out_checksum = 0;
+  kit::FakeClock clock;
   for (auto _ : st) {
     tm = Times{};
+    enh_compose_reset();
     const int refreshes = scale * aa > 8 ? REFRESHES_LARGE : REFRESHES;
     for (int i = 0; i < refreshes; ++i) {
+      // The display's clock: the newer snapshot is first shown at refresh
+      // 0 and reached after 66 ms; every eighth refresh starts over.
+      kit::FakeClock::set(1000000000ull + static_cast<uint64_t>(i % 8) * 16666667ull);
+      if (i % 8 == 0) enh_compose_reset();
       const double t = std::min(1.0, (i % 8) / 60.0 / 0.066);
-      enh_set_parallel(capture_bands);
       auto t0 = std::chrono::steady_clock::now();
+      enh_compose(picture.data(), tags.data(), palette.data(), 0xA000, 1, out.data());
+      tm.compose.push_back(ms_since(t0));
+      enh_set_parallel(capture_bands);
+      t0 = std::chrono::steady_clock::now();
       render(snap, prev, t, w, h, side / scale, tags.data());
       tm.setup.push_back(ms_since(t0));
       t0 = std::chrono::steady_clock::now();
@@ -138,13 +149,12 @@ void run(benchmark::State& st, int scale, int aa, bool wide, bool haze, bool coc
       t0 = std::chrono::steady_clock::now();
       render(snap, prev, t, w, h, side / scale, tags.data());
       tm.render.push_back(ms_since(t0));
-      t0 = std::chrono::steady_clock::now();
-      enh_compose(picture.data(), tags.data(), palette.data(), 0xA000, 1, out.data());
-      tm.compose.push_back(ms_since(t0));
     }
     checksum = 1469598103934665603ull;
     for (const uint8_t* p : {enh_rs.sbuf, enh_rs.abuf, enh_rs.tbuf})
       for (std::size_t i = 0; i < enh_rs.plane_bytes; ++i) checksum = (checksum ^ p[i]) * 1099511628211ull;
+    out_checksum = 1469598103934665603ull;
+    for (uint32_t px : out) out_checksum = (out_checksum ^ px) * 1099511628211ull;
   }
   // Roofline: clearing five planes.
   std::vector<double> roof;
@@ -164,7 +174,8 @@ void run(benchmark::State& st, int scale, int aa, bool wide, bool haze, bool coc
   st.counters["compose_p95_ms"] = pct(tm.compose, 0.95);
   st.counters["memset5_ms"] = pct(roof, 0.5);
   st.counters["prims"] = enh_rs.nprim;
-  st.counters["checksum_lo"] = static_cast<double>(checksum & 0xFFFFFF);
+  st.counters["planes_sum"] = static_cast<double>(checksum & 0xFFFFFF);
+  st.counters["frame_sum"] = static_cast<double>(out_checksum & 0xFFFFFF);
   enh_reset();
   host_test_parallel_reset();
   host_test_set_cpu_count(0);

@@ -780,6 +780,8 @@ void render(const enh_snapshot* snap, const enh_snapshot* prev, double t, int wi
   R.dbg.range_radius = enh_dots_range * 1024.0;
   R.dbg.fade_radius = enh_dots_fade * R.dbg.range_radius / 100;
   // 11. Polygons in captured order.
+  // Outline width: half the samples of a game pixel (integer halving), at
+  // least one.
   const double width_s = std::max(1, k / 2);
   double cam[ENH_POLY_MAX_VERTS][3], clipped[RND_CLIP_VERTS][3];
   double xs[RND_CLIP_VERTS], ys[RND_CLIP_VERTS], ws[RND_CLIP_VERTS];

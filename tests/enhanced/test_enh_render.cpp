@@ -308,6 +308,14 @@ TEST_F(EnhRender, TheHazeTableFollowsTheDistance) {
   EXPECT_EQ(enh_rs.hz_lut[2049], 255);
   EXPECT_EQ(enh_haze_weight(0, 0, 0), 255);
   EXPECT_EQ(enh_haze_weight(-1, 0, 0), 255);
+  // Built once per view distance.
+  enh_rs.hz_lut[5] = 99;
+  draw(b.install(), nullptr, 1, tags.data());
+  EXPECT_EQ(enh_rs.hz_lut[5], 99);
+  enh_init_stage2(4, true, true);
+  draw(b.install(), nullptr, 1, tags.data());
+  EXPECT_EQ(enh_rs.hz_lut[5], 5);  // round((1 - e^(-5/256)) x 255)
+  EXPECT_DOUBLE_EQ(enh_rs.fog_k, 1.0 / (4 * 250000.0));
 }
 
 namespace {
