@@ -193,6 +193,12 @@ bool enh_far_readable(uint16_t seg, uint16_t off, uint32_t n) {
 
 void enh_test_fail_growth_after(int n) { g_fail_growth_after = n; }
 
+bool enh_growth_fails() {
+  const bool failed = g_fail_growth_after == 0;
+  if (g_fail_growth_after > 0) --g_fail_growth_after;
+  return failed;
+}
+
 void enh_capture_reset() {
   for (enh_snapshot& s : enh_snaps) {
     // The arrays and page copies stay allocated, as they do for the run.

@@ -180,6 +180,9 @@ bool enh_lod_forced();
 
 // Test seams: the n-th growth from now fails (0: the next one; -1 never).
 void enh_test_fail_growth_after(int n);
+// Counts one growth of the enhanced view's other storage against that seam:
+// true when it is to fail.
+bool enh_growth_fails();
 // The ring, the counter, the capture state, the pass and the warned flag as
 // at process start (the arrays keep their storage).
 void enh_capture_reset();

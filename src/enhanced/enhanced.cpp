@@ -8,6 +8,7 @@
 // the game's own 320x200 picture and no tag buffer.
 #include "enhanced/enhanced.h"
 #include "enhanced/enh_snapshot.h"
+#include "enhanced/enh_render_state.h"
 #include "enhanced/ground_dots.h"
 
 #include <cstdio>
@@ -188,6 +189,7 @@ void enh_reset() {
   g_prof_time = 0;
   prof_clear();
   enh_compose_reset();
+  enh_render_reset();
   enh_keys_reset();
   enh_capture_reset();
   enh_pass_reset();

@@ -1,0 +1,237 @@
+// Fuzz target: the enhanced view's re-rendering and composition of a frame
+// from an arbitrary pair of snapshots.
+//
+// The input: a settings byte (bit 0 scale 2, else 1; bits 1-2 aa 1-3; bit 3
+// wide; bit 4 haze; bits 5-6 wire mode 0-2; bit 7 force), a byte of t
+// (255: no previous snapshot), a tag pattern byte, then for each of the two
+// snapshots its header (clip, centre, scale, near, eye, matrix as raw
+// doubles, NaN and infinities included; sky, bands, viewer flags) and its
+// polygons, vertices (raw floats), objects and boxes; then palette bytes.
+//
+// After render: the rectangle lies in the planes, every row's spans lie in
+// it (at most 24), every primitive's vertices in the lists; the sanitizers
+// watch every plane write. A frame enh_compose reports written is the same
+// whatever the output held before.
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common.h"
+#include "core/host/host.h"
+#include "core/layout.h"
+#include "core/mem.h"
+#include "core/prog.h"
+#include "enhanced/enh_pass_hooks.h"
+#include "enhanced/enh_render_state.h"
+#include "enhanced/enh_snapshot.h"
+#include "enhanced/enhanced.h"
+
+// ---- What the renderer and the capture need of the rest, for this target ------------
+namespace {
+uint8_t g_tags_vram[ENH_VTAG_BYTES];
+enh_pass_fake g_no_fake;
+}  // namespace
+
+int prog_current_id() { return PROG_KV; }
+uint64_t host_ns() { return 0; }
+void host_audio_lock() {}
+void host_audio_unlock() {}
+void host_pump_bar(bool) {}
+bool enh_enabled() { return true; }
+bool enh_pass_on() { return false; }
+bool enh_lod_on() { return false; }
+bool enh_dots_on() { return false; }
+double enh_plane_scale() { return 1.0; }
+void enh_prof(int, uint64_t) {}
+uint8_t* enh_vtag = g_tags_vram;
+uint8_t enh_vclass = 0;
+int enh_wire = 0;
+int enh_hitbox_size = 100;
+uint8_t enh_pass = 0;
+const enh_pass_fake& enh_pass_fake_now() { return g_no_fake; }
+bool enh_lod_forced() { return false; }
+int enh_scale = 1, enh_aa = 1, enh_view_dist = 3;
+bool enh_wide = false, enh_haze = false;
+int enh_dots_range = 12, enh_dots_fade = 60;
+void enh_frame_size(int* width, int* height, int* side, int* width43) {
+  *width = (enh_wide ? 426 : 320) * enh_scale;
+  *height = 200 * enh_scale;
+  *side = enh_wide ? 53 * enh_scale : 0;
+  *width43 = 320 * enh_scale;
+}
+void host_parallel(int count, host_parallel_fn fn, void* ctx) {
+  for (int i = 0; i < count; ++i) fn(i, ctx);
+}
+
+namespace {
+
+constexpr int FZ_MAX_POLYS = 24;
+constexpr int FZ_MAX_OBJECTS = 6;
+
+double fz_double(FuzzReader& r) {
+  uint64_t bits = r.dword() | uint64_t{r.dword()} << 32;
+  double d;
+  std::memcpy(&d, &bits, sizeof d);
+  return d;
+}
+// Small values most of the time so that pictures appear; raw bits else.
+double fz_value(FuzzReader& r, double scale) {
+  const uint8_t how = r.byte();
+  if (how < 200) return (static_cast<int16_t>(r.word())) * scale / 256.0;
+  return fz_double(r);
+}
+float fz_float(FuzzReader& r) {
+  const uint8_t how = r.byte();
+  if (how < 220) return static_cast<float>(static_cast<int16_t>(r.word())) / 8.0f;
+  const uint32_t bits = r.dword();
+  float f;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
+
+void fz_snapshot(FuzzReader& r, enh_snapshot& s) {
+  s.ready = 1;
+  s.page = 0xA000;
+  s.time = r.dword();
+  for (int16_t& c : s.clip) c = static_cast<int16_t>(r.word() % 700 - 200);
+  s.centre_x = fz_value(r, 160);
+  s.centre_y = fz_value(r, 100);
+  s.scale = fz_value(r, 256);
+  s.near_dist = fz_value(r, 32);
+  for (double& e : s.eye) e = fz_value(r, 1000);
+  const uint8_t mat = r.byte();
+  for (int i = 0; i < 9; ++i) s.eye_matrix[i] = mat < 128 ? (i % 4 == 0 ? 1.0 : 0.0) : fz_value(r, 1);
+  const uint8_t flags = r.byte();
+  s.sky_present = flags & 1;
+  s.sky_bands = (flags >> 1) & 1;
+  s.viewer = (flags >> 2) & 1;
+  if (s.viewer && !s.page_copy) s.page_copy = static_cast<uint8_t*>(std::calloc(ENH_PAGE_BYTES, 1));
+  if (s.page_copy) std::memset(s.page_copy, r.byte(), ENH_PAGE_BYTES);
+  s.dots_present = (flags >> 3) & 1;
+  s.dots_position = r.byte();
+  s.sky_colour = r.byte();
+  s.ground_colour = r.byte();
+  s.band_count = r.byte() % 16;
+  s.band_step = r.byte();
+  s.band_height = r.word();
+  s.polys.count = s.vertices.count = s.objects.count = s.boxes.count = 0;
+  const int nobj = r.byte() % (FZ_MAX_OBJECTS + 1);
+  for (int i = 0; i < nobj; ++i) {
+    enh_array_reserve(s.objects, 1);
+    enh_object_rec& o = s.objects.data[s.objects.count++];
+    o.key = r.byte() % 4;
+    o.occurrence = r.byte() % 2;
+    o.shadow = r.byte() & 1;
+    o.tracer = r.byte() & 1;
+    for (double& v : o.tracer_step) v = fz_value(r, 64);
+    for (double& v : o.position) v = fz_value(r, 1000);
+    const uint8_t rot = r.byte();
+    for (int j = 0; j < 9; ++j) o.r[j] = rot < 128 ? (j % 4 == 0 ? 1.0 : 0.0) : fz_value(r, 1);
+  }
+  const int npoly = r.byte() % (FZ_MAX_POLYS + 1);
+  for (int i = 0; i < npoly; ++i) {
+    enh_array_reserve(s.polys, 1);
+    enh_poly_rec& p = s.polys.data[s.polys.count++];
+    const uint8_t n = r.byte();
+    p.count = static_cast<uint16_t>(n < 240 ? n % 8 : n);  // now and then more than 64
+    p.object = static_cast<int16_t>(static_cast<int8_t>(r.byte()) % 10);
+    p.fill_on = r.byte() & 1;
+    p.fill_col = r.byte();
+    p.line_col = r.byte();
+    p.first_vertex = s.vertices.count;
+    enh_array_reserve(s.vertices, p.count);
+    for (uint16_t v = 0; v < p.count; ++v) {
+      enh_vertex& x = s.vertices.data[s.vertices.count++];
+      x.x = fz_float(r);
+      x.y = fz_float(r) + 256.0f;
+      x.z = fz_float(r);
+    }
+  }
+  const int nbox = r.byte() % 4;
+  for (int i = 0; i < nbox; ++i) {
+    enh_array_reserve(s.boxes, 1);
+    enh_box_rec& b = s.boxes.data[s.boxes.count++];
+    for (auto& c : b.corner)
+      for (float& v : c) v = fz_float(r);
+    b.object = static_cast<int16_t>(static_cast<int8_t>(r.byte()) % 10);
+    b.friendly = r.byte() & 1;
+  }
+}
+
+void fz_check_render() {
+  const enh_render_state& R = enh_rs;
+  if (R.rx0 >= R.rx1 || R.ry0 >= R.ry1) return;
+  fuzz_check(R.rx0 >= 0 && R.rx1 <= R.sw && R.ry0 >= 0 && R.ry1 <= R.sh, "rectangle in the planes");
+  for (int y = 0; y < 200; ++y) {
+    fuzz_check(R.nruns[y] <= ENH_ROW_SPANS, "at most 24 spans");
+    for (int i = 0; i < R.nruns[y]; ++i)
+      fuzz_check(R.runs[y][i][0] >= R.rx0 && R.runs[y][i][0] < R.runs[y][i][1] && R.runs[y][i][1] <= R.rx1,
+                 "span in the rectangle");
+  }
+  for (uint32_t i = 0; i < R.nprim; ++i)
+    fuzz_check(R.prim[i].count >= 1 && R.prim[i].first + static_cast<uint32_t>(R.prim[i].count) <= R.nvert,
+               "primitive in the lists");
+}
+
+}  // namespace
+
+void fuzz_write_seeds(const std::string& dir) {
+  std::string body(600, '\0');
+  for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 37 + 11);
+  fuzz_write_seed(dir, "plain", std::string("\x00\x80\x01", 3), body);
+  fuzz_write_seed(dir, "wide_haze", std::string("\x1B\x40\x02", 3), body);
+  fuzz_write_seed(dir, "wire", std::string("\xA3\xFF\x03", 3), body);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool machine = [] {
+    mem_init_machine();
+    return true;
+  }();
+  (void)machine;
+  if (size < 3) return 0;
+  FuzzReader r{data, size};
+  const uint8_t settings = r.byte();
+  const uint8_t t_byte = r.byte();
+  const uint8_t tag_pattern = r.byte();
+  enh_scale = (settings & 1) ? 2 : 1;
+  enh_aa = (settings >> 1 & 3) % 3 + 1;
+  enh_wide = (settings & 8) != 0;
+  enh_haze = (settings & 16) != 0;
+  enh_wire = (settings >> 5 & 3) % 3;
+  const int force = settings >> 7;
+  enh_set_parallel(nullptr);
+
+  enh_capture_reset();
+  enh_snapshot* prev = &enh_snaps[1];
+  enh_snapshot* snap = &enh_snaps[2];
+  fz_snapshot(r, *prev);
+  fz_snapshot(r, *snap);
+  prev->sequence = 1;
+  snap->sequence = 2;
+  enh_snap_counter = 2;
+  static std::vector<uint8_t> tags(64000);
+  for (std::size_t i = 0; i < tags.size(); ++i)
+    tags[i] = static_cast<uint8_t>(((i % 320) * (tag_pattern | 1) / 64 + (i / 320) * (tag_pattern >> 4)) % 3);
+  uint32_t palette[256];
+  for (uint32_t& p : palette) p = r.dword() & 0xFFFFFF;
+  static std::vector<uint32_t> picture(64000);
+  for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = palette[i & 0xFF];
+
+  int w = 0, h = 0, side = 0, w43 = 0;
+  enh_frame_size(&w, &h, &side, &w43);
+  render(snap, t_byte == 255 ? nullptr : prev, t_byte / 254.0, w, h, side / enh_scale, tags.data());
+  fz_check_render();
+
+  std::vector<uint32_t> out_a(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0x11111111u);
+  std::vector<uint32_t> out_b(out_a.size(), 0x22222222u);
+  enh_compose_reset();
+  const int ra = enh_compose(picture.data(), tags.data(), palette, 0xA000, force, out_a.data());
+  enh_compose_reset();
+  const int rb = enh_compose(picture.data(), tags.data(), palette, 0xA000, force, out_b.data());
+  fuzz_check(ra == rb, "the same answer twice");
+  if (ra == 1) fuzz_check(out_a == out_b, "a returned frame is fully written");
+  return 0;
+}

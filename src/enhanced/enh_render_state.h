@@ -1,0 +1,140 @@
+// The high-resolution renderer's state, private to the enhanced view: the
+// per-sample byte planes that the renderer fills and the composition
+// resolves, the render region, the primitive and wire-line lists, the haze
+// tables, the wire-mode-2 debug record, the per-thread band scratch and the
+// replaceable parallel-for through which both run their bands.
+//
+// The planes hold palette indices and blend weights, never colours, so that
+// a palette change recolours the picture without rendering it again.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/host/host.h"
+#include "enhanced/enh_snapshot.h"
+
+// ---- Lists ------------------------------------------------------------------------
+
+// One primitive of the band drawer: count 1 is a single sample at the
+// vertex, count >= 3 a polygon of count vertices from pu/pv/pa[first].
+struct enh_prim {
+  uint32_t first;
+  int16_t count;
+  uint8_t colour;
+};
+static_assert(sizeof(enh_prim) == 8);
+
+// A hit-box edge of wire mode 1, in output pixels.
+struct enh_wire_line {
+  double x0, y0, x1, y1;
+  uint32_t colour;  // 00RRGGBBh
+};
+static_assert(sizeof(enh_wire_line) == 40);
+
+// What the wire-mode-2 terrain overlay needs of the rendered camera.
+struct enh_debug_rec {
+  uint8_t on;
+  double eye[3];
+  double cam[9];  // camera to world, row-major (columns right, forward, up)
+  double off;     // left side bar, game pixels
+  double cx, cy;
+  double scale;   // projection scale F, game pixels
+  double fade_radius, range_radius;
+};
+
+inline constexpr int ENH_ROW_SPANS = 24;    // spans per game-picture row
+inline constexpr int ENH_ROW_RUNS = 161;    // tag-1 runs collected per row
+inline constexpr int ENH_BAND_ROWS = 32;    // sample rows per band
+inline constexpr int ENH_CROSSINGS = 127;   // polygon edge crossings per sample row
+inline constexpr int ENH_HZ_LUT = 2050;     // entries of the haze table
+
+// ---- The renderer's state ------------------------------------------------------------
+struct enh_render_state {
+  // Samples per game pixel (enh_scale x enh_aa), left bar in game pixels,
+  // plane width and height in samples.
+  int run_sai;
+  int off;
+  int sw, sh;
+  // Planes, each sw x sh bytes, row-major.
+  uint8_t* sbuf;  // base palette index
+  uint8_t* ibuf;  // dot weight (zero-filled when allocated)
+  uint8_t* dbuf;  // dot colour
+  uint8_t* abuf;  // second blend weight (haze, sky shade fraction)
+  uint8_t* tbuf;  // second blend's palette index
+  std::size_t plane_bytes;
+  // Render rectangle in samples, half-open; empty when rx0 >= rx1 or ry0 >= ry1.
+  int rx0, rx1, ry0, ry1;
+  // Per sample row: the redrawn area [rlo, rhi).
+  int* rlo;
+  int* rhi;
+  uint32_t rows_cap;
+  // Per game-picture row: background spans [lo, hi) in samples.
+  int runs[200][ENH_ROW_SPANS][2];
+  uint8_t nruns[200];
+  // Primitives of this frame.
+  enh_prim* prim;
+  uint32_t nprim, prim_cap;
+  double* pu;  // x, samples
+  double* pv;  // y, samples
+  double* pa;  // 1 / depth
+  uint32_t nvert, vert_cap;
+  // Index of the first primitive drawn after the ground dots.
+  uint32_t dots_at;
+  // Per-object transforms: 9 rotation then 3 translation.
+  double* xf;
+  uint32_t xf_cap;
+  // Wire lines of this frame.
+  enh_wire_line* wl;
+  uint32_t nwl, wl_cap;
+  // Haze.
+  uint8_t fog_on;
+  uint8_t fog_col;
+  double fog_k;
+  double hz_lut_k;  // fog_k the table was built for (0: never built)
+  uint8_t hz_lut[ENH_HZ_LUT];
+  double* hz_col;   // per sample column
+  uint32_t hz_col_cap;
+  double hz_cy, hz_F;
+  // Wire mode 2.
+  enh_debug_rec dbg;
+};
+extern enh_render_state enh_rs;
+
+// Per-thread scratch: the band being drawn and the composition's colour cache.
+struct enh_thread_scratch {
+  int band_y0, band_y1;
+  uint32_t cache_key, cache_colour;
+};
+extern thread_local enh_thread_scratch enh_tls;
+
+// ---- Entry points ------------------------------------------------------------------
+
+// Draws snap again into the planes (prev: the snapshot before it, or null;
+// t: 0..1 from prev's pose to snap's, >= 1 draws snap as captured); width x
+// height the output frame, off the left bar in game pixels, tags the 64000
+// tags of the displayed page.
+void render(const enh_snapshot* snap, const enh_snapshot* prev, double t, int width, int height,
+            int off, const uint8_t* tags);
+
+// The haze weight 0..255 of a sample at (x, y) with inverse depth w.
+uint8_t enh_haze_weight(double w, int x, int y);
+
+// The parallel-for that render and the resolve run their bands through:
+// host_parallel unless a test installs another (bands in order, in reverse
+// order); null restores host_parallel.
+using enh_parallel_fn = void (*)(int count, host_parallel_fn fn, void* ctx);
+extern enh_parallel_fn enh_parallel;
+void enh_set_parallel(enh_parallel_fn fn);
+
+// ---- Pieces the tests reach ------------------------------------------------------------
+
+// Fills abuf[x0..x1) of one sample row with the ground haze: the weight
+// evaluated by weight(x, ctx) at the ends of steps of 32 samples (shortened
+// to 8 when the ends differ by more than 3), linear in 8.8 between.
+using enh_haze_weight_fn = int (*)(int x, void* ctx);
+void enh_haze_span(uint8_t* abuf_row, int x0, int x1, enh_haze_weight_fn weight, void* ctx);
+
+// The renderer's state as at process start (storage kept), the parallel-for
+// back to host_parallel.
+void enh_render_reset();
