@@ -219,11 +219,9 @@ void enh_haze_span(uint8_t* abuf_row, int x0, int x1, enh_haze_weight_fn weight,
   }
 }
 
-namespace {
-
 // Even-odd scanline fill of one primitive on sample centres, limited to the
 // band's rows and each row's redrawn area.
-void rnd_fill_poly(const double* xs, const double* ys, int n, uint8_t colour, const double* ws) {
+void fill_poly(const double* xs, const double* ys, int n, uint8_t colour, const double* ws) {
   enh_render_state& R = enh_rs;
   const int by0 = enh_tls.band_y0, by1 = enh_tls.band_y1;
   double ymin = ys[0], ymax = ys[0];
@@ -281,6 +279,8 @@ void rnd_fill_poly(const double* xs, const double* ys, int n, uint8_t colour, co
     }
   }
 }
+
+namespace {
 
 // The ground dots' place in the primitive order: they are not drawn yet.
 void rnd_draw_dots() {}
@@ -451,7 +451,7 @@ void draw_band(int band, void* /*ctx*/) {
       R.abuf[at] = R.fog_on ? enh_haze_weight(ws[0], static_cast<int>(fx), y) : 0;
       continue;
     }
-    rnd_fill_poly(xs, ys, p.count, p.colour, ws);
+    fill_poly(xs, ys, p.count, p.colour, ws);
   }
   if (R.dots_at == R.nprim) rnd_draw_dots();
 }

@@ -117,6 +117,17 @@ extern thread_local enh_thread_scratch enh_tls;
 void render(const enh_snapshot* snap, const enh_snapshot* prev, double t, int width, int height,
             int off, const uint8_t* tags);
 
+// The parallel-for body: band b of 32 sample rows from ry0.
+void draw_band(int band, void* ctx);
+// A primitive into the list (n <= 128 vertices in samples, ws their
+// inverse depths): nothing outside the render rectangle, a single sample at
+// the vertex average when no sample centre can lie inside.
+void prim_fill(const double* xs, const double* ys, int n, uint8_t colour, const double* ws);
+// A segment of the given width in samples, as a rectangle through prim_fill.
+void stroke(double x0, double y0, double x1, double y1, double w0, double w1, uint8_t colour, double width);
+// Even-odd fill of a polygon (n >= 3) into the current band's rows.
+void fill_poly(const double* xs, const double* ys, int n, uint8_t colour, const double* ws);
+
 // The haze weight 0..255 of a sample at (x, y) with inverse depth w.
 uint8_t enh_haze_weight(double w, int x, int y);
 
