@@ -115,6 +115,8 @@ codeptr_fn codeptr_lookup(far_ptr p) {
   std::abort();
 }
 void host_tracef(const char*, ...) {}
+// The toolkit (linked for its cells) copies no rectangle here.
+void gfx_copy_rect(int16_t, int16_t, int16_t, int16_t) { fuzz_check(false, "no rectangle is copied"); }
 
 void fuzz_write_seeds(const std::string& dir) { write_seeds(dir); }
 
