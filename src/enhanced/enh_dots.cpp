@@ -143,6 +143,7 @@ uint32_t enh_speckle_hash(uint64_t z) {
 void enh_dots_build(const enh_snapshot& s, const double eye[3], const double m[9], double off, int k) {
   enh_render_state& R = enh_rs;
   R.ndot = 0;
+  R.dot_cells = 0;
   R.far_on = 0;
   std::memcpy(R.dot_eye, eye, sizeof R.dot_eye);
   R.far_rmax = enh_dots_range * DOTS_GRID;
@@ -235,6 +236,7 @@ void enh_dots_build(const enh_snapshot& s, const double eye[3], const double m[9
           const double depth0 = m[1] * gx + m[4] * dy - m[7] * alt;
           if (depth0 > dbound) continue;
         }
+        ++R.dot_cells;
         const uint64_t key = enh_dot_key(c, r);
         double Yj = Y;
         if (a > 0) {
@@ -299,19 +301,29 @@ namespace {
 // The grid level of a speckle axis whose one-sample footprint is f: the
 // level and the ground coordinate in that level's cells. u is the axis'
 // coordinate, v the other one.
+// 2^e for -1022 <= e <= 1023, exactly.
+double dots_pow2(int e) {
+  const uint64_t bits = static_cast<uint64_t>(e + 1023) << 52;
+  double d;
+  std::memcpy(&d, &bits, sizeof d);
+  return d;
+}
+
 int dots_speckle_level(double f, double u, double v, double* u_scaled) {
   if (!(f > 1)) {
     *u_scaled = u;
     return 0;
   }
-  int E = std::ilogb(f);
-  E = std::clamp(E, 0, 1000);
-  const double q = f / std::ldexp(1.0, E) - 1;
-  const double g = std::ldexp(1.0, E + 1);
-  const uint64_t z = static_cast<uint64_t>(E + 1023 + 0x5AEE) + static_cast<uint64_t>(dots_floor64(u / g)) * DOTS_K1 +
-                     static_cast<uint64_t>(dots_floor64(v / g)) * DOTS_K2;
+  // floor(log2 f) from the exponent bits (f > 1 is finite and normal).
+  uint64_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  const int E = std::min(static_cast<int>(bits >> 52 & 0x7FF) - 1023, 1000);
+  const double q = f * dots_pow2(-E) - 1;
+  const double inv = dots_pow2(-(E + 1));
+  const uint64_t z = static_cast<uint64_t>(E + 1023 + 0x5AEE) + static_cast<uint64_t>(dots_floor64(u * inv)) * DOTS_K1 +
+                     static_cast<uint64_t>(dots_floor64(v * inv)) * DOTS_K2;
   const int L = static_cast<double>(enh_speckle_hash(z)) < q * 4294967296.0 ? E + 1 : E;
-  *u_scaled = u / std::ldexp(1.0, L);
+  *u_scaled = u * dots_pow2(-L);
   return L;
 }
 
@@ -326,13 +338,52 @@ void dots_speckle_row(const enh_snapshot& s, const double m[9], double off, int 
   // Ray change per sample step along x and y, world.
   const double ax[3] = {m[0] / k, m[3] / k, m[6] / k};
   const double ay[3] = {-m[2] / k, -m[5] / k, -m[8] / k};
-  for (int x = lo; x < hi; ++x) {
+  const double row_ray[3] = {m[1] * F + m[2] * zc, m[4] * F + m[5] * zc, m[7] * F + m[8] * zc};
+  // Most ground samples lie within r0: a test without root or division
+  // (horizontal part of the ray x h beyond r0 x its drop, with a margin so
+  // that it never turns away a sample the exact test would take) skips them.
+  const double near2 = r0 * r0 * (1 - 1e-9) / (h * h);
+  // Along the row that test is a quadratic in the ray's x: only the
+  // samples around where it holds are looked at (a superset, with a margin
+  // of two samples and a relative slack; degenerate rows are walked whole).
+  int parts[2][2] = {{lo, hi}, {hi, hi}};
+  {
+    const double A = m[0] * m[0] + m[3] * m[3] - near2 * m[6] * m[6];
+    const double B = 2 * (m[0] * row_ray[0] + m[3] * row_ray[1] - near2 * m[6] * row_ray[2]);
+    const double C = row_ray[0] * row_ray[0] + row_ray[1] * row_ray[1] - near2 * row_ray[2] * row_ray[2];
+    const double disc = B * B - 4 * A * C;
+    const double scale = std::fabs(B) + std::fabs(C) + std::fabs(A);
+    auto to_x = [&](double xc) { return (xc + off + s.centre_x) * k - 0.5; };
+    auto clampx = [&](double v) {
+      if (!(v > lo)) return lo;
+      if (!(v < hi)) return hi;
+      return static_cast<int>(v);
+    };
+    if (std::fabs(A) > 1e-9 * scale && std::isfinite(disc) && disc > 1e-9 * (B * B + std::fabs(4 * A * C))) {
+      const double sq = std::sqrt(disc);
+      double r1 = (-B - sq) / (2 * A), r2 = (-B + sq) / (2 * A);
+      if (r1 > r2) std::swap(r1, r2);
+      const double x1 = to_x(r1), x2 = to_x(r2);
+      const double margin = 2 + 1e-6 * (std::fabs(x1) + std::fabs(x2));
+      if (A > 0) {
+        parts[0][1] = clampx(std::ceil(x1 + margin));
+        parts[1][0] = clampx(std::floor(x2 - margin));
+      } else {
+        parts[0][0] = clampx(std::floor(x1 - margin));
+        parts[0][1] = clampx(std::ceil(x2 + margin));
+      }
+    } else if (A < 0 && std::fabs(A) > 1e-9 * scale && std::isfinite(disc) && disc < -1e-6 * (B * B + std::fabs(4 * A * C))) {
+      parts[0][1] = lo;  // never beyond r0 on this row
+    }
+  }
+  for (const auto& part : parts)
+  for (int x = part[0]; x < part[1]; ++x) {
     const std::size_t at = row + static_cast<std::size_t>(x);
     if (R.sbuf[at] >= ENH_DOT_COLOURS || R.abuf[at] >= 251) continue;
     const double xc = (x + 0.5) / k - off - s.centre_x;
-    double ray[3];
-    for (int i = 0; i < 3; ++i) ray[i] = m[3 * i] * xc + m[3 * i + 1] * F + m[3 * i + 2] * zc;
+    const double ray[3] = {m[0] * xc + row_ray[0], m[3] * xc + row_ray[1], m[6] * xc + row_ray[2]};
     if (!(ray[2] < -1e-9)) continue;
+    if (ray[0] * ray[0] + ray[1] * ray[1] <= near2 * ray[2] * ray[2]) continue;
     const double t = -h / ray[2];
     const double gx = ray[0] * t, gy = ray[1] * t;
     const double d = std::sqrt(gx * gx + gy * gy);

@@ -112,6 +112,7 @@ struct enh_render_state {
   uint8_t* dI;
   enh_dot_world* dworld;  // where each dot stands on the ground (tests)
   uint32_t ndot, dot_cap;
+  uint32_t dot_cells;  // candidate cells looked at this frame
   // The dots' per-frame values: range radius, fade start, speckle share,
   // far brightness 0..255, speckle on; the eye they were placed from.
   double far_rmax, far_r0, far_p;
