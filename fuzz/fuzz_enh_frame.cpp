@@ -200,6 +200,34 @@ void fuzz_write_seeds(const std::string& dir) {
   fuzz_write_seed(dir, "plain", std::string("\x00\x80\x01", 3), body);
   fuzz_write_seed(dir, "wide_haze", std::string("\x1B\x40\x02", 3), body);
   fuzz_write_seed(dir, "wire", std::string("\xA3\xFF\x03", 3), body);
+  // A low pass over the sea with dots at the defaults' neighbourhood: two
+  // level snapshots 148 up over a sky, then a grey palette and the settings.
+  std::string sea;
+  auto word = [&sea](int v) {
+    sea += static_cast<char>(v & 0xFF);
+    sea += static_cast<char>(v >> 8 & 0xFF);
+  };
+  auto value = [&](int w) {
+    sea += '\0';
+    word(w);
+  };
+  for (int snap = 0; snap < 2; ++snap) {
+    word(0), word(0);                                  // time
+    word(200), word(519), word(200), word(399);        // clip 0..319, 0..199
+    value(256), value(256), value(256), value(256);    // centre 160, 100; scale 256; near 32
+    value(snap * 4), value(snap * 40), value(38);      // eye
+    sea += '\0';                                      // identity matrix
+    sea += '\x09';                                    // sky and dots
+    sea += '\0';                                      // dots position
+    sea += static_cast<char>(140), sea += static_cast<char>(50), sea += '\0', sea += '\0';
+    word(0);
+    sea += '\0', sea += '\0', sea += '\0';          // no objects, polygons, boxes
+  }
+  for (int i = 0; i < 1024; ++i) sea += static_cast<char>(i / 4);
+  const char dots[12] = {40, 64, 40, 64, 40, 100, static_cast<char>(200), static_cast<char>(150), 100, static_cast<char>(150), 80, 40};
+  sea.append(dots, sizeof dots);
+  for (int i = 0; i < 2 * ENH_DOT_COLOURS; ++i) sea += static_cast<char>(60 + i % 8);
+  fuzz_write_seed(dir, "dots_sea", std::string("\x02\x80\x01", 3), sea);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -410,6 +410,58 @@ TEST_F(EnhDots, FarDotsStayWithinTheCoverageCap) {
   }
 }
 
+// The speckle: nothing within the fade start, about the speckle's share of
+// the ground beyond the range, in between less; on a rolled camera so that
+// the distance bounds cross the sample rows at a slant.
+TEST_F(EnhDots, TheSpeckleCoversItsShareOfTheFarGround) {
+  DotSet().set(DOTS_RANGE, 4).set(DOTS_SPECKLE, 40).apply();
+  kit::SnapBuilder b = sea(0, 0, 150, 30, 8, 25);
+  draw(b.install());
+  const enh_render_state& R = enh_rs;
+  ASSERT_EQ(R.far_on, 1);
+  std::vector<uint8_t> under_dot(R.plane_bytes, 0);
+  for (uint32_t i = 0; i < R.ndot; ++i) {
+    const int n = std::max(1, static_cast<int>(2 * R.dh[i] + 0.5));
+    const int x0 = static_cast<int>(std::floor(R.du[i] - R.dh[i] + 0.5)), y0 = static_cast<int>(std::floor(R.dv[i] - R.dh[i] + 0.5));
+    for (int y = std::max(0, y0); y < std::min(R.sh, y0 + n); ++y)
+      for (int x = std::max(0, x0); x < std::min(R.sw, x0 + n); ++x)
+        under_dot[static_cast<std::size_t>(y) * static_cast<std::size_t>(R.sw) + static_cast<std::size_t>(x)] = 1;
+  }
+  const double kk = k(), Rr = 4 * 1024.0, r0 = 0.6 * Rr;
+  const kit::Mat9 m = b.cam();
+  long n_near = 0, hit_near = 0, n_mid = 0, hit_mid = 0, n_far = 0, hit_far = 0;
+  for (int y = R.ry0; y < R.ry1; ++y)
+    for (int x = R.rx0; x < R.rx1; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(R.sw) + static_cast<std::size_t>(x);
+      if (under_dot[at] || R.sbuf[at] != 50) continue;
+      const double xc = (x + 0.5) / kk - 160, zc = 100 - (y + 0.5) / kk;
+      double ray[3];
+      for (int i = 0; i < 3; ++i) ray[i] = m[3 * i] * xc + m[3 * i + 1] * 256 + m[3 * i + 2] * zc;
+      if (!(ray[2] < -1e-6)) continue;
+      const double t = -150 / ray[2], d = std::hypot(ray[0] * t, ray[1] * t);
+      const bool hit = R.ibuf[at] != 0;
+      if (d < r0 * 0.999) {
+        ++n_near, hit_near += hit;
+      } else if (d > r0 * 1.001 && d < Rr * 0.999) {
+        ++n_mid, hit_mid += hit;
+      } else if (d > Rr * 1.001) {
+        ++n_far, hit_far += hit;
+        if (hit) {
+          ASSERT_EQ(R.ibuf[at], 60 * 255 / 100);
+        }
+      }
+    }
+  ASSERT_GT(n_near, 1000);
+  ASSERT_GT(n_mid, 1000);
+  ASSERT_GT(n_far, 10000);
+  EXPECT_EQ(hit_near, 0);
+  const double far_share = static_cast<double>(hit_far) / static_cast<double>(n_far);
+  const double mid_share = static_cast<double>(hit_mid) / static_cast<double>(n_mid);
+  EXPECT_NEAR(far_share, 0.4, 0.05);
+  EXPECT_GT(mid_share, 0.02);
+  EXPECT_LT(mid_share, far_share);
+}
+
 TEST_F(EnhDots, ThePlanesAreTheSameForAnyBandOrder) {
   max_dots().apply();
   const enh_snapshot* s = sea(300, -200, 90, 15, -3, 4).install();
