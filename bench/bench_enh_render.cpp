@@ -202,6 +202,62 @@ BENCHMARK(BM_enh_render_no_haze)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_enh_render_maximum(benchmark::State& st) { run(st, 8, 4, true, true, false, 8); }
 BENCHMARK(BM_enh_render_maximum)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// ---- Ground dots ----------------------------------------------------------------------
+// A low pass over the sea (150 up, 5 degrees down, scale 4, aa 2, no
+// haze): the dot list's build alone on the main thread, and the whole
+// render with and without the dots (the draw's share is the difference to
+// the case without dots). Cases: 0 defaults, 1 maximum (range 64, far 3,
+// speckle 40, cover 50), 2 a high pass (above the dots' altitude), 3
+// speckle 0, 4 no dots. Goals: the build under 1 ms at the defaults; dots
+// and speckle within the 5 ms compose goal at the defaults on 8 threads.
+
+void BM_enh_dots(benchmark::State& st) {
+  const int which = static_cast<int>(st.range(0)), threads = static_cast<int>(st.range(1));
+  enh_reset();
+  enh_init(true, 4, 2, false);
+  enh_init_stage2(3, true, false);
+  int v[12] = {12, 8000, 100, 4096, 25, 40, 2, 60, 3, 60, 35, 8};
+  if (which == 1) v[0] = 64, v[6] = 3, v[8] = 40, v[11] = 50;
+  if (which == 3) v[8] = 0;
+  enh_init_dots(true, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]);
+  host_test_parallel_reset();
+  host_test_set_cpu_count(threads);
+  kit::SnapBuilder b;
+  b.eye(0, 0, which == 2 ? 9000 : 150).camera(10, -5).sky(140, 50);
+  if (which != 4) b.dots(0);
+  const enh_snapshot* snap = b.install();
+  const auto tags = kit::enh_tags_all();
+  int w = 0, h = 0, side = 0, w43 = 0;
+  enh_frame_size(&w, &h, &side, &w43);
+  std::vector<double> build, whole;
+  render(snap, nullptr, 1, w, h, side / 4, tags.data());  // planes and region
+  for (auto _ : st) {
+    for (int i = 0; i < 100; ++i) {
+      // The eye moves on a little every frame, as in flight.
+      const double eye[3] = {i * 7.0, i * 40.0, snap->eye[2]};
+      auto t0 = std::chrono::steady_clock::now();
+      enh_dots_build(*snap, eye, snap->eye_matrix, 0, enh_rs.run_sai);
+      build.push_back(ms_since(t0));
+      t0 = std::chrono::steady_clock::now();
+      render(snap, nullptr, 1, w, h, side / 4, tags.data());
+      whole.push_back(ms_since(t0));
+    }
+  }
+  st.counters["build_med_ms"] = pct(build, 0.5);
+  st.counters["build_p95_ms"] = pct(build, 0.95);
+  st.counters["render_med_ms"] = pct(whole, 0.5);
+  st.counters["render_p95_ms"] = pct(whole, 0.95);
+  st.counters["cells"] = enh_rs.dot_cells;
+  st.counters["dots"] = enh_rs.ndot;
+  enh_reset();
+  host_test_parallel_reset();
+  host_test_set_cpu_count(0);
+}
+BENCHMARK(BM_enh_dots)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {1, 8}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 }  // namespace bench_enh_render

@@ -6,7 +6,9 @@
 // (255: no previous snapshot), a tag pattern byte, then for each of the two
 // snapshots its header (clip, centre, scale, near, eye, matrix as raw
 // doubles, NaN and infinities included; sky, bands, viewer flags) and its
-// polygons, vertices (raw floats), objects and boxes; then palette bytes.
+// polygons, vertices (raw floats), objects and boxes; then palette bytes;
+// then the twelve dot settings (a byte each, spread over the setting's
+// range) and the snapshot's dot colour table.
 //
 // After render: the rectangle lies in the planes, every row's spans lie in
 // it (at most 24), every primitive's vertices in the lists; the sanitizers
@@ -27,6 +29,7 @@
 #include "enhanced/enh_render_state.h"
 #include "enhanced/enh_snapshot.h"
 #include "enhanced/enhanced.h"
+#include "enhanced/ground_dots.h"
 
 // ---- What the renderer and the capture need of the rest, for this target ------------
 namespace {
@@ -54,7 +57,9 @@ const enh_pass_fake& enh_pass_fake_now() { return g_no_fake; }
 bool enh_lod_forced() { return false; }
 int enh_scale = 1, enh_aa = 1, enh_view_dist = 3;
 bool enh_wide = false, enh_haze = false;
-int enh_dots_range = 12, enh_dots_fade = 60;
+int enh_dots_range = 12, enh_dots_alt = 8000, enh_dots_size = 100, enh_dots_full = 4096, enh_dots_near = 25,
+    enh_dots_scatter = 40, enh_dots_far = 2, enh_dots_fade = 60, enh_dots_speckle = 3, enh_dots_far_bright = 60,
+    enh_dots_edge = 35, enh_dots_cover = 8;
 void enh_frame_size(int* width, int* height, int* side, int* width43) {
   *width = (enh_wide ? 426 : 320) * enh_scale;
   *height = 200 * enh_scale;
@@ -173,6 +178,18 @@ void fz_check_render() {
   for (uint32_t i = 0; i < R.nprim; ++i)
     fuzz_check(R.prim[i].count >= 1 && R.prim[i].first + static_cast<uint32_t>(R.prim[i].count) <= R.nvert,
                "primitive in the lists");
+  // The dots: no more than the cells within the range can give, each a
+  // finite square meeting the rectangle.
+  double cells = 0;
+  for (int j = 0; j <= enh_dots_far; ++j) {
+    const double side = 2 * (enh_dots_range + 1.0) * (1 << j) + 3;
+    cells += side * side;
+  }
+  fuzz_check(R.ndot <= R.dot_cap && R.ndot <= cells, "dots within the cells of the range");
+  for (uint32_t i = 0; i < R.ndot; ++i)
+    fuzz_check(std::isfinite(R.du[i]) && std::isfinite(R.dv[i]) && R.dh[i] >= 0.5 &&
+                   R.du[i] + R.dh[i] >= R.rx0 && R.du[i] - R.dh[i] <= R.rx1,
+               "dot in the rectangle");
 }
 
 }  // namespace
@@ -183,6 +200,34 @@ void fuzz_write_seeds(const std::string& dir) {
   fuzz_write_seed(dir, "plain", std::string("\x00\x80\x01", 3), body);
   fuzz_write_seed(dir, "wide_haze", std::string("\x1B\x40\x02", 3), body);
   fuzz_write_seed(dir, "wire", std::string("\xA3\xFF\x03", 3), body);
+  // A low pass over the sea with dots at the defaults' neighbourhood: two
+  // level snapshots 148 up over a sky, then a grey palette and the settings.
+  std::string sea;
+  auto word = [&sea](int v) {
+    sea += static_cast<char>(v & 0xFF);
+    sea += static_cast<char>(v >> 8 & 0xFF);
+  };
+  auto value = [&](int w) {
+    sea += '\0';
+    word(w);
+  };
+  for (int snap = 0; snap < 2; ++snap) {
+    word(0), word(0);                                  // time
+    word(200), word(519), word(200), word(399);        // clip 0..319, 0..199
+    value(256), value(256), value(256), value(256);    // centre 160, 100; scale 256; near 32
+    value(snap * 4), value(snap * 40), value(38);      // eye
+    sea += '\0';                                      // identity matrix
+    sea += '\x09';                                    // sky and dots
+    sea += '\0';                                      // dots position
+    sea += static_cast<char>(140), sea += static_cast<char>(50), sea += '\0', sea += '\0';
+    word(0);
+    sea += '\0', sea += '\0', sea += '\0';          // no objects, polygons, boxes
+  }
+  for (int i = 0; i < 1024; ++i) sea += static_cast<char>(i / 4);
+  const char dots[12] = {40, 64, 40, 64, 40, 100, static_cast<char>(200), static_cast<char>(150), 100, static_cast<char>(150), 80, 40};
+  sea.append(dots, sizeof dots);
+  for (int i = 0; i < 2 * ENH_DOT_COLOURS; ++i) sea += static_cast<char>(60 + i % 8);
+  fuzz_write_seed(dir, "dots_sea", std::string("\x02\x80\x01", 3), sea);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -217,6 +262,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tags[i] = static_cast<uint8_t>(((i % 320) * (tag_pattern | 1) / 64 + (i / 320) * (tag_pattern >> 4)) % 3);
   uint32_t palette[256];
   for (uint32_t& p : palette) p = r.dword() & 0xFFFFFF;
+  int* const dots[DOTS_OPTION_COUNT] = {&enh_dots_range, &enh_dots_alt, &enh_dots_size, &enh_dots_full,
+                                        &enh_dots_near, &enh_dots_scatter, &enh_dots_far, &enh_dots_fade,
+                                        &enh_dots_speckle, &enh_dots_far_bright, &enh_dots_edge, &enh_dots_cover};
+  for (int i = 0; i < DOTS_OPTION_COUNT; ++i) {
+    const ground_dot_option& o = ground_dot_options[i];
+    *dots[i] = o.min + r.byte() * (o.max - o.min) / 255;
+  }
+  for (uint8_t& c : snap->dots_colours) c = r.byte();
+  for (uint8_t& c : prev->dots_colours) c = r.byte();
   static std::vector<uint32_t> picture(64000);
   for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = palette[i & 0xFF];
 

@@ -152,7 +152,7 @@ vrnh_fuzz_target(str_pool src/flight/str_pool.cpp src/flight/messages.cpp src/fl
                  tests/kit/kit_str_pool.cpp)
 vrnh_fuzz_target(enh_capture src/enhanced/enh_capture.cpp src/enhanced/enh_boxes.cpp src/core/mem.cpp src/core/layout.cpp)
 vrnh_fuzz_target(radio_text src/flight/radio_text.cpp src/core/mem.cpp src/core/layout.cpp)
-vrnh_fuzz_target(enh_frame src/enhanced/enh_render.cpp src/enhanced/enh_compose.cpp src/enhanced/enh_capture.cpp src/enhanced/enh_boxes.cpp src/core/mem.cpp src/core/layout.cpp)
+vrnh_fuzz_target(enh_frame src/enhanced/enh_render.cpp src/enhanced/enh_dots.cpp src/enhanced/enh_compose.cpp src/enhanced/enh_capture.cpp src/enhanced/enh_boxes.cpp src/core/mem.cpp src/core/layout.cpp)
 vrnh_fuzz_target(tape_list src/flight/tape_list.cpp src/dos/res_name.cpp src/dos/rtl_string.cpp src/core/mem.cpp src/core/layout.cpp)
 vrnh_fuzz_target(text_layout src/flight/text_layout.cpp src/gfx/ui_toolkit.cpp src/gfx/gfx_text.cpp src/gfx/gfx_prim.cpp src/gfx/vga_drv.cpp src/gfx/vga_drv_span.cpp src/gfx/vga_drv_blit.cpp src/dos/far_heap.cpp src/core/mem.cpp src/core/layout.cpp tests/kit/kit_gfx_data.cpp tests/kit/kit_chunk.cpp tests/kit/kit_str_pool.cpp)
 vrnh_fuzz_target(screen_table src/shell/screen.cpp src/core/mem.cpp src/core/layout.cpp tests/kit/kit_screen_table.cpp)

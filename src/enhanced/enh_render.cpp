@@ -282,8 +282,11 @@ void fill_poly(const double* xs, const double* ys, int n, uint8_t colour, const 
 
 namespace {
 
-// The ground dots' place in the primitive order: they are not drawn yet.
-void rnd_draw_dots() {}
+// The ground dots at their place in the primitive order.
+void rnd_draw_dots() {
+  const rnd_band_args& a = rnd_args;
+  enh_dots_draw(*a.snap, a.m, a.off, a.k, enh_tls.band_y0, enh_tls.band_y1);
+}
 
 // Background colour index at height h above the horizon line, no haze,
 // and the heights [lo, hi) over which it stays the same.
@@ -685,6 +688,8 @@ void render(const enh_snapshot* snap, const enh_snapshot* prev, double t, int wi
   R.nvert = 0;
   R.dots_at = RND_NO_DOTS;
   R.dbg.on = 0;
+  R.ndot = 0;
+  R.far_on = 0;
   const int aa = std::max(1, enh_aa);
   const int k = std::max(1, enh_scale) * aa;
   R.run_sai = k;
@@ -761,7 +766,8 @@ void render(const enh_snapshot* snap, const enh_snapshot* prev, double t, int wi
   auto xf_of = [&](int16_t obj) {
     return (obj >= 0 && static_cast<uint32_t>(obj) < s.objects.count) ? R.xf + 12 * std::size_t(obj) : def_xf;
   };
-  // 8. Ground dots: not drawn yet (empty list, speckle off).
+  // 8. Ground dots: the list and the speckle set-up.
+  enh_dots_build(s, eye, m, off, k);
   const rnd_proj pk{F, s.centre_x, s.centre_y, double(off), double(k)};
   // 9. Wire mode 1: hit-box edges in output pixels.
   if (enh_wire == 1) {
@@ -837,8 +843,14 @@ void render(const enh_snapshot* snap, const enh_snapshot* prev, double t, int wi
   enh_parallel((R.ry1 - R.ry0 + ENH_BAND_ROWS - 1) / ENH_BAND_ROWS, draw_band, nullptr);
 }
 
+void enh_render_grow(void** data, uint32_t* capacity, uint64_t need, std::size_t elem, uint32_t first) {
+  rnd_grow(data, capacity, need, elem, first);
+}
+
 void enh_render_reset() {
   enh_render_state& R = enh_rs;
+  R.ndot = 0;
+  R.far_on = 0;
   R.nwl = 0;
   R.nprim = 0;
   R.nvert = 0;

@@ -49,6 +49,13 @@ inline constexpr int ENH_BAND_ROWS = 32;    // sample rows per band
 inline constexpr int ENH_CROSSINGS = 127;   // polygon edge crossings per sample row
 inline constexpr int ENH_HZ_LUT = 2050;     // entries of the haze table
 
+// Where a dot of the list stands: its ground point, level and grid cell.
+struct enh_dot_world {
+  double x, y;
+  int64_t c, r;
+  int32_t level;
+};
+
 // ---- The renderer's state ------------------------------------------------------------
 struct enh_render_state {
   // Samples per game pixel (enh_scale x enh_aa), left bar in game pixels,
@@ -98,6 +105,20 @@ struct enh_render_state {
   double hz_cy, hz_F;
   // Wire mode 2.
   enh_debug_rec dbg;
+  // Ground dots of this frame: centre and half size in samples, weight.
+  double* du;
+  double* dv;
+  double* dh;
+  uint8_t* dI;
+  enh_dot_world* dworld;  // where each dot stands on the ground (tests)
+  uint32_t ndot, dot_cap;
+  uint32_t dot_cells;  // candidate cells looked at this frame
+  // The dots' per-frame values: range radius, fade start, speckle share,
+  // far brightness 0..255, speckle on; the eye they were placed from.
+  double far_rmax, far_r0, far_p;
+  int far_i;
+  uint8_t far_on;
+  double dot_eye[3];
 };
 extern enh_render_state enh_rs;
 
@@ -137,6 +158,28 @@ uint8_t enh_haze_weight(double w, int x, int y);
 using enh_parallel_fn = void (*)(int count, host_parallel_fn fn, void* ctx);
 extern enh_parallel_fn enh_parallel;
 void enh_set_parallel(enh_parallel_fn fn);
+
+// ---- Ground dots ---------------------------------------------------------------------
+
+// Builds this frame's dot list and speckle set-up (render step 8) for the
+// camera at eye with matrix m (camera to world); off in game pixels, k
+// samples per game pixel. Empty list and speckle off unless the snapshot
+// recorded dots and the eye is at most enh_dots_alt high.
+void enh_dots_build(const enh_snapshot& s, const double eye[3], const double m[9], double off, int k);
+// Draws the speckle and the dots into rows [y0, y1) of the current band,
+// at the dots' place in the primitive order.
+void enh_dots_draw(const enh_snapshot& s, const double m[9], double off, int k, int y0, int y1);
+
+// The dots' hashes (64-bit, wrapping): the cell key of grid indices, the
+// mixer, the uniform [0, 1) of a seed and key, the speckle hash (32 bits).
+uint64_t enh_dot_key(int64_t c, int64_t r);
+uint64_t enh_dot_mix(uint64_t z);
+double enh_dot_u(uint64_t seed, uint64_t key);
+uint32_t enh_speckle_hash(uint64_t z);
+
+// The renderer's growth rule (from first, doubling; a failure stops the
+// game with "enhanced view: out of memory") for the dots' arrays.
+void enh_render_grow(void** data, uint32_t* capacity, uint64_t need, std::size_t elem, uint32_t first);
 
 // ---- Pieces the tests reach ------------------------------------------------------------
 

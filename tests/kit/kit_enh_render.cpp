@@ -121,6 +121,11 @@ SnapBuilder& SnapBuilder::dots(uint32_t position) {
   return *this;
 }
 
+SnapBuilder& SnapBuilder::dot_colours(const std::vector<uint8_t>& table) {
+  dot_cols_ = table;
+  return *this;
+}
+
 enh_snapshot* SnapBuilder::install() const {
   ++enh_snap_counter;
   enh_snapshot* s = &enh_snaps[enh_snap_counter & (ENH_SNAPS - 1)];
@@ -149,6 +154,9 @@ enh_snapshot* SnapBuilder::install() const {
   }
   s->dots_present = dots_ ? 1 : 0;
   s->dots_position = dots_pos_;
+  for (int i = 0; i < ENH_DOT_COLOURS; ++i)
+    s->dots_colours[i] = i < static_cast<int>(dot_cols_.size()) ? dot_cols_[static_cast<std::size_t>(i)]
+                                                                 : static_cast<uint8_t>(i + 100);
   s->polys.count = s->vertices.count = s->objects.count = s->boxes.count = 0;
   for (const SnapPoly& p : polys_) {
     enh_array_reserve(s->polys, 1);

@@ -65,9 +65,10 @@ class SnapBuilder {
   SnapBuilder& box(const SnapBox& b);
   // A viewer frame over this page copy (64000 palette indices).
   SnapBuilder& viewer(const std::vector<uint8_t>& page_copy);
-  // Dots recorded at this polygon position (the renderer's stand-in
-  // draws none).
+  // Dots recorded at this polygon position.
   SnapBuilder& dots(uint32_t position);
+  // The dot colour of each ground index 0..135 (default: index + 100).
+  SnapBuilder& dot_colours(const std::vector<uint8_t>& table);
 
   // Installs the snapshot in the next ring slot as a main-pass capture
   // (counter + 1, ready) and returns it.
@@ -103,6 +104,7 @@ class SnapBuilder {
   std::vector<uint8_t> page_copy_;
   bool dots_ = false;
   uint32_t dots_pos_ = 0;
+  std::vector<uint8_t> dot_cols_;
   std::vector<SnapPoly> polys_;
   std::vector<SnapObject> objects_;
   std::vector<SnapBox> boxes_;

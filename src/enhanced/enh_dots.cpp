@@ -1,0 +1,443 @@
+// Ground dots and horizon speckle of the enhanced view.
+//
+// Near the ground the game draws one-pixel dots on a 1024-unit grid so that
+// height and speed can be judged. When the enhanced view draws them itself,
+// they are placed anew at every displayed frame in the renderer's moving
+// camera: a grid that grows denser with distance (each level halves the
+// spacing), every dot pushed off its grid point by a fixed hash of its cell,
+// sized by distance, thinned by rank so that far dots never crowd the
+// picture, faded at the range's edge and into the ground colour with
+// distance. Beyond the range a faint speckle fixed on the ground goes on to
+// the horizon. Every random choice is a hash of a ground cell, so nothing
+// moves or flickers as the view moves.
+//
+// enh_dots_build runs on the main thread inside render; enh_dots_draw runs
+// in each band at the dots' place in the primitive order and writes only
+// the band's rows.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "enhanced/enh_render_state.h"
+#include "enhanced/enhanced.h"
+
+namespace {
+
+constexpr uint64_t DOTS_K1 = 0x9E3779B97F4A7C15ull;
+constexpr uint64_t DOTS_K2 = 0xC2B2AE3D27D4EB4Full;
+constexpr uint64_t DOTS_M1 = 0xBF58476D1CE4E5B9ull;
+constexpr uint64_t DOTS_M2 = 0x94D049BB133111EBull;
+constexpr double DOTS_GRID = 1024.0;
+constexpr int DOTS_REGION_VERTS = 16;
+
+// floor(v) as a 64-bit integer, saturated; NaN gives 0. Ground points of
+// near-horizontal rays reach about 1e16, well inside the range.
+int64_t dots_floor64(double v) {
+  const double f = std::floor(v);
+  if (!(f == f)) return 0;
+  if (f >= 9.2e18) return INT64_C(9200000000000000000);
+  if (f <= -9.2e18) return -INT64_C(9200000000000000000);
+  return static_cast<int64_t>(f);
+}
+
+double dots_smooth(double f) {
+  if (f <= 0) return 0;
+  if (f >= 1) return 1;
+  return f * f * (3 - 2 * f);
+}
+
+// A convex polygon in ground coordinates relative to the eye.
+struct dots_poly {
+  double x[DOTS_REGION_VERTS + 4], y[DOTS_REGION_VERTS + 4];
+  int n;
+};
+
+// Clips p to a x + b y + c >= 0.
+void dots_clip(dots_poly* p, double a, double b, double c) {
+  dots_poly o;
+  o.n = 0;
+  for (int i = 0; i < p->n; ++i) {
+    const int j = (i + p->n - 1) % p->n;
+    const double vj = a * p->x[j] + b * p->y[j] + c, vi = a * p->x[i] + b * p->y[i] + c;
+    const bool in_j = vj >= 0, in_i = vi >= 0;
+    if (in_i != in_j && o.n < DOTS_REGION_VERTS) {
+      const double f = vj / (vj - vi);
+      o.x[o.n] = p->x[j] + f * (p->x[i] - p->x[j]);
+      o.y[o.n] = p->y[j] + f * (p->y[i] - p->y[j]);
+      ++o.n;
+    }
+    if (in_i && o.n < DOTS_REGION_VERTS) {
+      o.x[o.n] = p->x[i];
+      o.y[o.n] = p->y[i];
+      ++o.n;
+    }
+  }
+  *p = o;
+}
+
+// The polygon's x extent over the strip ylo <= y <= yhi; false when it
+// does not reach the strip.
+bool dots_strip_extent(const dots_poly& p, double ylo, double yhi, double* xlo, double* xhi) {
+  dots_poly q = p;
+  dots_clip(&q, 0, 1, -ylo);
+  dots_clip(&q, 0, -1, yhi);
+  if (q.n == 0) return false;
+  *xlo = *xhi = q.x[0];
+  for (int i = 1; i < q.n; ++i) {
+    *xlo = std::min(*xlo, q.x[i]);
+    *xhi = std::max(*xhi, q.x[i]);
+  }
+  return true;
+}
+
+void dots_append(double sx, double sy, double r, uint8_t weight, const enh_dot_world& w) {
+  enh_render_state& R = enh_rs;
+  if (R.ndot == R.dot_cap) {
+    const uint64_t need = uint64_t{R.ndot} + 1;
+    void* p;
+    uint32_t c;
+    p = R.du, c = R.dot_cap, enh_render_grow(&p, &c, need, sizeof(double), 1024), R.du = static_cast<double*>(p);
+    p = R.dv, c = R.dot_cap, enh_render_grow(&p, &c, need, sizeof(double), 1024), R.dv = static_cast<double*>(p);
+    p = R.dh, c = R.dot_cap, enh_render_grow(&p, &c, need, sizeof(double), 1024), R.dh = static_cast<double*>(p);
+    p = R.dI, c = R.dot_cap, enh_render_grow(&p, &c, need, 1, 1024), R.dI = static_cast<uint8_t*>(p);
+    p = R.dworld, c = R.dot_cap, enh_render_grow(&p, &c, need, sizeof(enh_dot_world), 1024),
+    R.dworld = static_cast<enh_dot_world*>(p);
+    R.dot_cap = c;
+  }
+  R.du[R.ndot] = sx;
+  R.dv[R.ndot] = sy;
+  R.dh[R.ndot] = r;
+  R.dI[R.ndot] = weight;
+  R.dworld[R.ndot] = w;
+  ++R.ndot;
+}
+
+}  // namespace
+
+uint64_t enh_dot_key(int64_t c, int64_t r) {
+  return static_cast<uint64_t>(c) * DOTS_K1 ^ static_cast<uint64_t>(r) * DOTS_K2;
+}
+
+uint64_t enh_dot_mix(uint64_t z) {
+  z ^= z >> 31;
+  z *= DOTS_M1;
+  z ^= z >> 27;
+  z *= DOTS_M2;
+  z ^= z >> 31;
+  return z;
+}
+
+double enh_dot_u(uint64_t seed, uint64_t key) {
+  return static_cast<double>(enh_dot_mix(seed ^ key) >> 11) * (1.0 / 9007199254740992.0);
+}
+
+uint32_t enh_speckle_hash(uint64_t z) {
+  z ^= z >> 29;
+  z *= DOTS_M1;
+  z ^= z >> 32;
+  z *= DOTS_M2;
+  return static_cast<uint32_t>(z >> 32);
+}
+
+void enh_dots_build(const enh_snapshot& s, const double eye[3], const double m[9], double off, int k) {
+  enh_render_state& R = enh_rs;
+  R.ndot = 0;
+  R.dot_cells = 0;
+  R.far_on = 0;
+  std::memcpy(R.dot_eye, eye, sizeof R.dot_eye);
+  R.far_rmax = enh_dots_range * DOTS_GRID;
+  R.far_r0 = enh_dots_fade * R.far_rmax / 100;
+  R.far_p = enh_dots_speckle / 100.0;
+  R.far_i = enh_dots_far_bright * 255 / 100;
+  if (!s.dots_present || !(eye[2] <= enh_dots_alt) || R.rx0 >= R.rx1 || R.ry0 >= R.ry1) return;
+  R.far_on = (R.far_p > 0 && R.far_i != 0) ? 1 : 0;
+  const double Rr = R.far_rmax, r0 = R.far_r0, p = R.far_p;
+  const double alt = eye[2];
+  const double h = std::max(1.0, alt);
+  const double base = enh_dots_size / 100.0 * k / 2;
+  const double sc = enh_dots_scatter / 200.0;
+  const double cap = enh_dots_cover / 100.0;
+  const int aa = std::max(1, enh_aa);
+  const int far = std::max(0, enh_dots_far);
+  const double F = s.scale, kF = k * F;
+  const double near = s.near_dist;
+
+  // 1. The redrawn area's bounding box, widened.
+  int by0 = -1, by1 = -1, bx0 = R.rx1, bx1 = R.rx0;
+  for (int y = R.ry0; y < R.ry1; ++y) {
+    if (R.rlo[y] >= R.rhi[y]) continue;
+    if (by0 < 0) by0 = y;
+    by1 = y + 1;
+    bx0 = std::min(bx0, R.rlo[y]);
+    bx1 = std::max(bx1, R.rhi[y]);
+  }
+  if (by0 < 0) return;
+  const double wd = base + 2;
+  // The box's edges as slopes x/depth and up/depth of the camera.
+  const double xl = ((bx0 - wd) / k - s.centre_x - off) / F, xr = ((bx1 + wd) / k - s.centre_x - off) / F;
+  const double zt = (s.centre_y - (by0 - wd) / k) / F, zb = (s.centre_y - (by1 + wd) / k) / F;
+  // 2. Half-planes n_cam . v_cam + c >= 0, turned into the world (M n) and
+  // cut with the ground (v = (x, y, -alt)).
+  const double ncam[5][4] = {{1, -xl, 0, 0}, {-1, xr, 0, 0}, {0, zt, -1, 0}, {0, -zb, 1, 0}, {0, 1, 0, -near}};
+  dots_poly region;
+  const double half = Rr + sc * DOTS_GRID;
+  region.n = 4;
+  region.x[0] = -half, region.y[0] = -half;
+  region.x[1] = half, region.y[1] = -half;
+  region.x[2] = half, region.y[2] = half;
+  region.x[3] = -half, region.y[3] = half;
+  for (const auto& n : ncam) {
+    double nw[3];
+    for (int i = 0; i < 3; ++i) nw[i] = m[3 * i] * n[0] + m[3 * i + 1] * n[1] + m[3 * i + 2] * n[2];
+    dots_clip(&region, nw[0], nw[1], -nw[2] * alt + n[3]);
+  }
+  if (region.n < 3) return;
+
+  const double ex = eye[0], ey = eye[1];
+  for (int j = 0; j <= far; ++j) {
+    const double cell = DOTS_GRID / static_cast<double>(1 << j);
+    const uint64_t seed = 5 + 4 * static_cast<uint64_t>(j);
+    const double a = sc * cell;
+    const double Re = Rr + a;
+    double inner = -1, dbound = INFINITY;
+    if (j >= 1) {
+      inner = (j - 1) * Rr / far - a;
+      dbound = 1.5 * a + std::cbrt(h * cap * kF * kF * DOTS_GRID * DOTS_GRID /
+                                   (double(aa) * aa * std::pow(4.0, j - 1)));
+    }
+    const int64_t row0 = dots_floor64((ey - Re) / cell), row1 = -dots_floor64(-(ey + Re) / cell);
+    for (int64_t r = row0; r <= row1; ++r) {
+      const double Y = static_cast<double>(r) * cell;
+      const double dy = Y - ey;
+      if (!(std::fabs(dy) <= Re)) continue;
+      double xlo, xhi;
+      if (!dots_strip_extent(region, dy - a, dy + a, &xlo, &xhi)) continue;
+      const double circ = std::sqrt(Re * Re - dy * dy);
+      xlo = std::max(xlo - a, -circ);
+      xhi = std::min(xhi + a, circ);
+      if (j >= 1) {
+        // The depth bound along the row: depth is linear in x.
+        const double rest = m[4] * dy - m[7] * alt;
+        if (m[1] > 1e-12) xhi = std::min(xhi, (dbound - rest) / m[1] + cell);
+        else if (m[1] < -1e-12) xlo = std::max(xlo, (dbound - rest) / m[1] - cell);
+        else if (rest > dbound) continue;
+      }
+      if (!(xlo <= xhi)) continue;
+      const double in2 = inner > 0 ? inner * inner - dy * dy : -1;
+      const int64_t c0 = -dots_floor64(-(ex + xlo) / cell), c1 = dots_floor64((ex + xhi) / cell);
+      const bool r_odd = (r & 1) != 0;
+      for (int64_t c = c0; c <= c1; ++c) {
+        if (j >= 1 && !r_odd && (c & 1) == 0) continue;
+        double X = static_cast<double>(c) * cell;
+        const double gx = X - ex;
+        if (in2 > 0 && gx * gx < in2) continue;
+        if (j >= 1) {
+          const double depth0 = m[1] * gx + m[4] * dy - m[7] * alt;
+          if (depth0 > dbound) continue;
+        }
+        ++R.dot_cells;
+        const uint64_t key = enh_dot_key(c, r);
+        double Yj = Y;
+        if (a > 0) {
+          X += (2 * enh_dot_u(seed - 4, key) - 1) * a;
+          Yj += (2 * enh_dot_u(seed - 3, key) - 1) * a;
+        }
+        const double vx = X - ex, vy = Yj - ey;
+        const double d = std::sqrt(vx * vx + vy * vy);
+        if (d > Rr) continue;
+        if (j >= 1 && !(d >= (j - 1 + enh_dot_u(seed - 2, key)) * Rr / far)) continue;
+        double phi = 1;
+        if (d > r0) phi = dots_smooth((Rr - d) / (Rr - r0));
+        // Densities of the levels at this distance.
+        const double t = far > 0 ? far * d / Rr : 0;
+        double total = 1, own = j == 0 ? 1 : 0, before = j == 0 ? 0 : 1;
+        for (int i = 1; i <= far; ++i) {
+          const double term = 3 * std::pow(4.0, i - 1) * std::clamp(t - (i - 1), 0.0, 1.0);
+          total += term;
+          if (i == j) own = term;
+          if (i < j) before += term;
+        }
+        const double sf = dots_smooth((d - Rr / 4) / (0.75 * Rr));
+        const double v[3] = {vx, vy, -alt};
+        double cam[3];
+        for (int i = 0; i < 3; ++i) cam[i] = m[i] * v[0] + m[3 + i] * v[1] + m[6 + i] * v[2];
+        const double depth = cam[1];
+        if (!(depth >= near)) continue;
+        const double dist = std::sqrt(cam[0] * cam[0] + cam[1] * cam[1] + cam[2] * cam[2]);
+        const double full = std::max(1, enh_dots_full);
+        double hs;
+        if (dist < full) {
+          hs = base * std::max(enh_dots_near / 100.0, dist / full);
+        } else {
+          const double Rm = std::sqrt(alt * alt + Rr * Rr);
+          const double e = Rm > 1.001 * full ? std::min(1.0, std::log(dist / full) / std::log(Rm / full)) : 1.0;
+          hs = base * std::pow(enh_dots_edge / 100.0, e);
+        }
+        const double rad = std::max(0.5, hs);
+        const double w = std::max(double(aa), std::floor(2 * rad + 0.5));
+        const double cov = total * depth * depth * depth * w * w / (DOTS_GRID * DOTS_GRID * h * kF * kF);
+        if (cov > cap) phi *= cap / cov;
+        if (!(before + own * enh_dot_u(seed - 1, key) < phi * total)) continue;
+        const double covp = std::min(cov, cap);
+        double I;
+        if (covp > 0 && p > enh_dot_u(seed, key) * covp)
+          I = 1 - (1 - R.far_i / 255.0) * sf;
+        else
+          I = 1 - sf;
+        if (!(I > 1 / 255.0)) continue;
+        const double sx = (cam[0] * F / depth + s.centre_x + off) * k;
+        const double sy = (s.centre_y - cam[2] * F / depth) * k;
+        if (!(sx + rad >= R.rx0 && sx - rad <= R.rx1 && sy + rad >= R.ry0 && sy - rad <= R.ry1)) continue;
+        dots_append(sx, sy, rad, static_cast<uint8_t>(static_cast<int>(I * 255 + 0.5)),
+                    enh_dot_world{X, Yj, c, r, j});
+      }
+    }
+  }
+}
+
+namespace {
+
+// The grid level of a speckle axis whose one-sample footprint is f: the
+// level and the ground coordinate in that level's cells. u is the axis'
+// coordinate, v the other one.
+// 2^e for -1022 <= e <= 1023, exactly.
+double dots_pow2(int e) {
+  const uint64_t bits = static_cast<uint64_t>(e + 1023) << 52;
+  double d;
+  std::memcpy(&d, &bits, sizeof d);
+  return d;
+}
+
+int dots_speckle_level(double f, double u, double v, double* u_scaled) {
+  if (!(f > 1)) {
+    *u_scaled = u;
+    return 0;
+  }
+  // floor(log2 f) from the exponent bits (f > 1 is finite and normal).
+  uint64_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  const int E = std::min(static_cast<int>(bits >> 52 & 0x7FF) - 1023, 1000);
+  const double q = f * dots_pow2(-E) - 1;
+  const double inv = dots_pow2(-(E + 1));
+  const uint64_t z = static_cast<uint64_t>(E + 1023 + 0x5AEE) + static_cast<uint64_t>(dots_floor64(u * inv)) * DOTS_K1 +
+                     static_cast<uint64_t>(dots_floor64(v * inv)) * DOTS_K2;
+  const int L = static_cast<double>(enh_speckle_hash(z)) < q * 4294967296.0 ? E + 1 : E;
+  *u_scaled = u * dots_pow2(-L);
+  return L;
+}
+
+void dots_speckle_row(const enh_snapshot& s, const double m[9], double off, int k, int y, int lo, int hi) {
+  enh_render_state& R = enh_rs;
+  const double F = s.scale;
+  const double h = std::max(1.0, R.dot_eye[2]);
+  const double Rr = R.far_rmax, r0 = R.far_r0;
+  const double pfull = R.far_p * 4294967295.0;
+  const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(R.sw);
+  const double zc = s.centre_y - (y + 0.5) / k;
+  // Ray change per sample step along x and y, world.
+  const double ax[3] = {m[0] / k, m[3] / k, m[6] / k};
+  const double ay[3] = {-m[2] / k, -m[5] / k, -m[8] / k};
+  const double row_ray[3] = {m[1] * F + m[2] * zc, m[4] * F + m[5] * zc, m[7] * F + m[8] * zc};
+  // Most ground samples lie within r0: a test without root or division
+  // (horizontal part of the ray x h beyond r0 x its drop, with a margin so
+  // that it never turns away a sample the exact test would take) skips them.
+  const double near2 = r0 * r0 * (1 - 1e-9) / (h * h);
+  // Along the row that test is a quadratic in the ray's x: only the
+  // samples around where it holds are looked at (a superset, with a margin
+  // of two samples and a relative slack; degenerate rows are walked whole).
+  int parts[2][2] = {{lo, hi}, {hi, hi}};
+  {
+    const double A = m[0] * m[0] + m[3] * m[3] - near2 * m[6] * m[6];
+    const double B = 2 * (m[0] * row_ray[0] + m[3] * row_ray[1] - near2 * m[6] * row_ray[2]);
+    const double C = row_ray[0] * row_ray[0] + row_ray[1] * row_ray[1] - near2 * row_ray[2] * row_ray[2];
+    const double disc = B * B - 4 * A * C;
+    const double scale = std::fabs(B) + std::fabs(C) + std::fabs(A);
+    auto to_x = [&](double xc) { return (xc + off + s.centre_x) * k - 0.5; };
+    auto clampx = [&](double v) {
+      if (!(v > lo)) return lo;
+      if (!(v < hi)) return hi;
+      return static_cast<int>(v);
+    };
+    if (std::fabs(A) > 1e-9 * scale && std::isfinite(disc) && disc > 1e-9 * (B * B + std::fabs(4 * A * C))) {
+      const double sq = std::sqrt(disc);
+      double r1 = (-B - sq) / (2 * A), r2 = (-B + sq) / (2 * A);
+      if (r1 > r2) std::swap(r1, r2);
+      const double x1 = to_x(r1), x2 = to_x(r2);
+      const double margin = 2 + 1e-6 * (std::fabs(x1) + std::fabs(x2));
+      if (A > 0) {
+        parts[0][1] = clampx(std::ceil(x1 + margin));
+        parts[1][0] = clampx(std::floor(x2 - margin));
+      } else {
+        parts[0][0] = clampx(std::floor(x1 - margin));
+        parts[0][1] = clampx(std::ceil(x2 + margin));
+      }
+    } else if (A < 0 && std::fabs(A) > 1e-9 * scale && std::isfinite(disc) && disc < -1e-6 * (B * B + std::fabs(4 * A * C))) {
+      parts[0][1] = lo;  // never beyond r0 on this row
+    }
+  }
+  for (const auto& part : parts)
+  for (int x = part[0]; x < part[1]; ++x) {
+    const std::size_t at = row + static_cast<std::size_t>(x);
+    if (R.sbuf[at] >= ENH_DOT_COLOURS || R.abuf[at] >= 251) continue;
+    const double xc = (x + 0.5) / k - off - s.centre_x;
+    const double ray[3] = {m[0] * xc + row_ray[0], m[3] * xc + row_ray[1], m[6] * xc + row_ray[2]};
+    if (!(ray[2] < -1e-9)) continue;
+    if (ray[0] * ray[0] + ray[1] * ray[1] <= near2 * ray[2] * ray[2]) continue;
+    const double t = -h / ray[2];
+    const double gx = ray[0] * t, gy = ray[1] * t;
+    const double d = std::sqrt(gx * gx + gy * gy);
+    if (!(d > r0)) continue;
+    double P = pfull;
+    if (d < Rr && Rr > r0) P *= 1 - dots_smooth((Rr - d) / (Rr - r0));
+    const double X = R.dot_eye[0] + gx, Y = R.dot_eye[1] + gy;
+    // d(ray_u / -ray_z) for a step: (-du rz + ru dz) / rz^2.
+    const double rz2 = ray[2] * ray[2];
+    auto deriv = [&](const double* dr, int u) { return h * (-dr[u] * ray[2] + ray[u] * dr[2]) / rz2; };
+    const double fx = 0.7 * (std::fabs(deriv(ax, 0)) + std::fabs(deriv(ay, 0)));
+    const double fy = 0.7 * (std::fabs(deriv(ax, 1)) + std::fabs(deriv(ay, 1)));
+    if (!std::isfinite(fx) || !std::isfinite(fy) || !std::isfinite(X) || !std::isfinite(Y)) continue;
+    double Xs, Ys;
+    const int Lx = dots_speckle_level(fx, X, Y, &Xs);
+    const int Ly = dots_speckle_level(fy, Y, X, &Ys);
+    const uint64_t z = static_cast<uint64_t>(dots_floor64(Xs)) * DOTS_K1 +
+                       static_cast<uint64_t>(64 * Lx + Ly + 0xD075) + static_cast<uint64_t>(dots_floor64(Ys)) * DOTS_K2;
+    if (static_cast<double>(enh_speckle_hash(z)) < P) {
+      R.dbuf[at] = s.dots_colours[R.sbuf[at]];
+      R.ibuf[at] = static_cast<uint8_t>(R.far_i);
+    }
+  }
+}
+
+}  // namespace
+
+void enh_dots_draw(const enh_snapshot& s, const double m[9], double off, int k, int y0, int y1) {
+  enh_render_state& R = enh_rs;
+  if (R.far_on) {
+    for (int y = y0; y < y1; ++y) {
+      const int src = y / k;
+      if (src >= 200) continue;
+      for (int i = 0; i < R.nruns[src]; ++i) dots_speckle_row(s, m, off, k, y, R.runs[src][i][0], R.runs[src][i][1]);
+    }
+  }
+  for (uint32_t i = 0; i < R.ndot; ++i) {
+    const double r = R.dh[i];
+    const int n = std::max(1, static_cast<int>(2 * r + 0.5));
+    const double fy = std::floor(R.dv[i] - r + 0.5), fx = std::floor(R.du[i] - r + 0.5);
+    if (!(fy < y1) || !(fy + n > y0)) continue;
+    const int sy0 = std::max(y0, static_cast<int>(fy)), sy1 = std::min(y1, static_cast<int>(fy) + n);
+    if (!(fx > -1e9 && fx < 1e9)) continue;
+    const int sx = static_cast<int>(fx);
+    const uint8_t weight = R.dI[i];
+    for (int y = sy0; y < sy1; ++y) {
+      const int lo = std::max(R.rlo[y], sx), hi = std::min(R.rhi[y], sx + n);
+      const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(R.sw);
+      for (int x = lo; x < hi; ++x) {
+        const std::size_t at = row + static_cast<std::size_t>(x);
+        if (R.sbuf[at] >= ENH_DOT_COLOURS) continue;
+        R.dbuf[at] = s.dots_colours[R.sbuf[at]];
+        R.ibuf[at] = std::max(R.ibuf[at], weight);
+      }
+    }
+  }
+}
