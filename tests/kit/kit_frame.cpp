@@ -15,6 +15,7 @@
 #include "kit/kit_pages.h"
 #include "enhanced/enh_pass_hooks.h"
 #include "enhanced/enh_render_hooks.h"
+#include "enhanced/enhanced.h"
 #include "sim/object_rec.h"
 #include "sim/plane_fly.h"
 #include "world/area_file.h"
@@ -130,6 +131,9 @@ void frame_dot_colours() {
 }  // namespace
 
 FrameGame::FrameGame(const SceneWorld& w) {
+  // A frame world starts with the enhanced view at its defaults (off), so
+  // no second pass runs unless a test turns the view on.
+  enh_reset();
   scene_ = std::make_unique<SceneGame>(w);
   frame_devices();
   SynthFlight& fl = f();

@@ -14,6 +14,7 @@
 #include "dos/mouse.h"
 #include "dos/platform.h"
 #include "dos/timer.h"
+#include "enhanced/enhanced.h"
 #include "gfx/gfx_driver.h"
 #include "kit/kit_dev.h"
 #include "kit/kit_gfx.h"
@@ -149,8 +150,11 @@ ShellRig::ShellRig(const Setup& setup) : impl_(std::make_unique<Impl>()) {
   if (g_srig) throw std::logic_error("shell rig: one at a time");
   clock_ = std::make_unique<FakeClock>();
   lm_ = std::make_unique<LmGame>();
-  // The host with its window on the dummy drivers and the event pump.
+  // The host with its window on the dummy drivers and the event pump. The
+  // enhanced view is at its defaults (off), so frames are presented at the
+  // game's size and scripted pointer positions are game pixels.
   const std::string folder = dir().str();
+  enh_reset();
   host_shutdown();
   setenv_for_test("SDL_VIDEO_DRIVER", "dummy");
   setenv_for_test("SDL_AUDIO_DRIVER", "dummy");

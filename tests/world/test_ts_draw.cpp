@@ -13,6 +13,7 @@
 #include "core/layout.h"
 #include "core/mem.h"
 #include "enhanced/enh_render_hooks.h"
+#include "enhanced/enhanced.h"
 #include "kit/kit_bmd.h"
 #include "kit/kit_r3d.h"
 #include "world/bm_shape.h"
@@ -60,7 +61,10 @@ struct TsDraw : ::testing::TestWithParam<int> {
   kit::R3dScene sc;
   kit::GfxCapture cap;
   explicit TsDraw(std::vector<kit::ShapeDef> shapes = {lod_shape()}, std::array<int32_t, 3> eye = {0, 0, 0})
-      : sc{{.id = GetParam(), .shapes = std::move(shapes), .eye_pos = eye}} {}
+      : sc{{.id = GetParam(), .shapes = std::move(shapes), .eye_pos = eye}} {
+    // The LOD choice reads the enhanced view's settings: start from the defaults.
+    enh_reset();
+  }
   ~TsDraw() override { enh_render_hooks_reset(); }
   bool kv() const { return GetParam() == PROG_KV; }
   const Vars& vars() const { return kv() ? KV : LM; }
