@@ -10,11 +10,11 @@
 //     x (0-319 from a word), pointer y (0-199 from a byte), press byte,
 //     argument byte
 //
-// Only the Part's assertions may stop (the layout files' lines 503, 505,
+// Only the module's own assertions may stop (the layout files' lines 503, 505,
 // 521 while loading; 445 and 446 in present; 146 in hs_focus); anything
 // else (a fatal, a call through an unknown code pointer) is a finding.
 // Every callback runs for an entry of the table, with the loaded index and
-// entry agreeing and an event word of the Part's bits with exactly one of
+// entry agreeing and an event word of the dispatch's bits with exactly one of
 // "over" and "not over"; the focus stays on an entry of the table; far
 // memory outside the table's rectangles, labels and links is never
 // written; the stack pointer comes back.
@@ -205,7 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     } catch (const FzAssert& a) {
       fuzz_check(a.line == HS_LINE_RIGHT_EDGE || a.line == HS_LINE_BOTTOM_EDGE || a.line == HS_LINE_NOT_FOCUSABLE,
-                 "only the Part's assertions stop");
+                 "only the module's own assertions stop");
       return 0;
     }
     fz_check_focus();

@@ -83,8 +83,8 @@ struct DialogKitGame::Parts {
   std::unique_ptr<GfxDriverVars> drv;
 };
 
-DialogKitGame::DialogKitGame(const FlightSpec& spec) : parts_(std::make_unique<Parts>()) {
-  flight_ = std::make_unique<SynthFlight>(spec);
+DialogKitGame::DialogKitGame(const FlightSpec& setup) : parts_(std::make_unique<Parts>()) {
+  flight_ = std::make_unique<SynthFlight>(setup);
   parts_->chunks = std::make_unique<ChunkVars>(flight_->prog());
   parts_->drv = std::make_unique<GfxDriverVars>(
       [this](const std::vector<uint8_t>& room) { return flight_->prog().plant(room.data(), room.size()); });

@@ -50,9 +50,9 @@ std::vector<uint8_t> dialog_back_page();
 
 class DialogKitGame {
  public:
-  // The flight program as `spec` sets it up (a fixture that plants a
+  // The flight program as `setup` sets it up (a fixture that plants a
   // bigger world raises its heap_at for planting room).
-  explicit DialogKitGame(const FlightSpec& spec = {});
+  explicit DialogKitGame(const FlightSpec& setup = {});
   ~DialogKitGame();
   SynthFlight& f() { return *flight_; }
   uint16_t str(const std::string& s) { return flight_->str(s); }

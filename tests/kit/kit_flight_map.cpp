@@ -86,7 +86,7 @@ void FlightMapGame::write_file(const std::string& name, const std::vector<uint8_
   std::fclose(out);
 }
 
-FlightMapGame::FlightMapGame(const FlightSpec& spec) : game_(std::make_unique<DialogKitGame>(spec)) {
+FlightMapGame::FlightMapGame(const FlightSpec& setup) : game_(std::make_unique<DialogKitGame>(setup)) {
   // Names and formats.
   ds_wr16(FMK_DATA_FLAT, 1);
   fmk_put_text(FMK_EXT_SEPARATOR, ".");

@@ -61,7 +61,7 @@ inline constexpr uint16_t FM_WORLD_HEAP_AT = 0xC000;
 
 class FlightMapGame {
  public:
-  explicit FlightMapGame(const FlightSpec& spec = {});
+  explicit FlightMapGame(const FlightSpec& setup = {});
   ~FlightMapGame();
   DialogKitGame& g() { return *game_; }
   SynthFlight& f() { return game_->f(); }

@@ -21,7 +21,7 @@ namespace test_shell_hotspots {
 using kit::HotspotSpec;
 using kit::ShellRig;
 
-// The Part's cells, written out here apart from the product's constants.
+// The module's cells, written out here apart from the product's constants.
 constexpr uint16_t PTR_X = 0x601A, PTR_Y = 0x6018, FOCUS = 0x5F7C, PRESS_PREV = 0x2031, CHOICE = 0x5FD2;
 constexpr uint16_t REDRAW = 0x5F70, FIRED = 0x5F7E, MENU_RESULT = 0x600E;
 

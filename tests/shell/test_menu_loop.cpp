@@ -25,7 +25,7 @@ namespace test_shell_menu_loop {
 using kit::ShellRig;
 using kit::ShellSample;
 
-// The Part's cells, written out apart from the product's constants.
+// The module's cells, written out apart from the product's constants.
 constexpr uint16_t SCAN = 0x6016, PRESS = 0x2033, SPACE_OFF = 0x2030, NAV_ON = 0x2035, NAV_SCANS = 0x2024,
                    NAV_DIRS = 0x202A, QUIT = 0x00C1, ALT_V_TEXT = 0x2036, QUIT_TEXT = 0x2071, FOCUS = 0x5F7C;
 
