@@ -151,6 +151,8 @@ Setup read_setup(FuzzReader& r) {
 
 int& g_prog = gfxstub::prog_id;
 int g_polygons = 0;
+int g_fills = 0;  // this input's driver fills
+constexpr int TSF_FILL_BUDGET = 400;
 
 uint32_t span_bytes() { return uint32_t{SPAN_BUF_BYTES} << drv_rd8(DRV_YSHIFT); }
 
@@ -161,7 +163,11 @@ uint16_t checked_polygon(int16_t n, uint16_t xs, uint16_t ys) {
   fuzz_check(xs == layout_var(G_poly_x) && ys == layout_var(G_poly_y), "the polygon lies in the driver's arrays");
   const int16_t count = static_cast<int16_t>(lin_rd16(r3d_state() + R3D_POLY_N));
   fuzz_check(count >= 0 && count <= R3D_MAX_POLY, "the renderer's polygon count stays within its arrays");
+  // Fills are costly under the sanitizers: past a budget per input the
+  // checks above still run but the driver fills no more, so one input of
+  // thousands of screen-sized polygons stays within the fuzzer's time limit.
   ++g_polygons;
+  if (++g_fills > TSF_FILL_BUDGET) return 0;
   return gfx_polygon(n, xs, ys);
 }
 void no_ems_sprite(uint16_t, int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, int16_t) {
@@ -385,6 +391,7 @@ void bm_draw_item_flat(uint32_t) { fuzz_check(false, "no bitmap item without a b
 void fuzz_write_seeds(const std::string& dir) { write_seeds(dir); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  g_fills = 0;
   if (size < HEADER_BYTES || size - HEADER_BYTES > MAX_TABLE) return 0;
   FuzzReader r{data, HEADER_BYTES};
   const Setup st = read_setup(r);
