@@ -32,36 +32,11 @@
 #include "enhanced/enh_tracer.h"
 #include "enhanced/enh_viewer.h"
 #include "enhanced/enhanced.h"
-
-// ---- What the capture needs of the rest, for this target -------------------------
-namespace {
-int g_prog = PROG_KV;
-bool g_plane_half = false;
-uint8_t g_vram[ENH_VTAG_BYTES];
-uint8_t g_tags[ENH_VTAG_BYTES];
-enh_pass_fake g_no_fake;
-}  // namespace
-
-int prog_current_id() { return g_prog; }
-uint64_t host_ns() { return 0; }
-void host_audio_lock() {}
-void host_audio_unlock() {}
-void host_pump_bar(bool) {}
-bool enh_enabled() { return true; }
-bool enh_pass_on() { return true; }
-bool enh_lod_on() { return true; }
-bool enh_dots_on() { return true; }
-double enh_plane_scale() { return g_plane_half ? 0.5 : 1.0; }
-void enh_prof(int, uint64_t) {}
-uint8_t* enh_vtag = g_tags;
-uint8_t enh_vclass = 0;
-int enh_wire = 0;
-int enh_hitbox_size = 100;
-uint8_t enh_pass = 0;
-const enh_pass_fake& enh_pass_fake_now() { return g_no_fake; }
-bool enh_lod_forced() { return false; }
+#include "enh_stubs.h"
 
 namespace {
+
+uint8_t g_vram[ENH_VTAG_BYTES];  // the video memory the capture's page copies read
 
 constexpr uint16_t FZ_DGROUP = 0x1000;
 constexpr uint16_t FZ_STACK_TOP = 0xF000;
@@ -148,6 +123,8 @@ void fuzz_write_seeds(const std::string& dir) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The capture runs with the second pass, the finest detail and the dots on.
+  enhstub::pass_on = enhstub::lod_on = enhstub::dots_on = true;
   static const std::unique_ptr<layout_table> table = [] {
     mem_init_machine();
     fz_links();
@@ -159,15 +136,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint8_t seed[FZ_SEED_BYTES];
   for (uint8_t& b : seed) b = r.byte();
 
-  g_prog = (settings & 1) ? PROG_LM : PROG_KV;
-  g_plane_half = (settings & 4) != 0;
+  enhstub::prog = (settings & 1) ? PROG_LM : PROG_KV;
+  enhstub::plane_scale = (settings & 4) != 0 ? 0.5 : 1.0;
   enh_wire = (settings & 8) ? 1 : 0;
   prog_layout = table.get();
   cur_dgroup = FZ_DGROUP;
   dg_sp = FZ_STACK_TOP;
   enh_capture_reset();
   fill_segment(FZ_DGROUP, seed, 0);
-  fill_segment(g_prog == PROG_LM ? ENH_LM_STATE_SEG : ENH_KV_STATE_SEG, seed, 17);
+  fill_segment(enhstub::prog == PROG_LM ? ENH_LM_STATE_SEG : ENH_KV_STATE_SEG, seed, 17);
   ds_wr16(layout_var(G_shadow_mode), (settings & 16) ? 1 : 0);
   g_before.assign(mem, mem + MEM_SIZE);
 

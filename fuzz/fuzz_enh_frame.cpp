@@ -30,31 +30,9 @@
 #include "enhanced/enh_snapshot.h"
 #include "enhanced/enhanced.h"
 #include "enhanced/ground_dots.h"
+#include "enh_stubs.h"
 
-// ---- What the renderer and the capture need of the rest, for this target ------------
-namespace {
-uint8_t g_tags_vram[ENH_VTAG_BYTES];
-enh_pass_fake g_no_fake;
-}  // namespace
-
-int prog_current_id() { return PROG_KV; }
-uint64_t host_ns() { return 0; }
-void host_audio_lock() {}
-void host_audio_unlock() {}
-void host_pump_bar(bool) {}
-bool enh_enabled() { return true; }
-bool enh_pass_on() { return false; }
-bool enh_lod_on() { return false; }
-bool enh_dots_on() { return false; }
-double enh_plane_scale() { return 1.0; }
-void enh_prof(int, uint64_t) {}
-uint8_t* enh_vtag = g_tags_vram;
-uint8_t enh_vclass = 0;
-int enh_wire = 0;
-int enh_hitbox_size = 100;
-uint8_t enh_pass = 0;
-const enh_pass_fake& enh_pass_fake_now() { return g_no_fake; }
-bool enh_lod_forced() { return false; }
+// ---- What the renderer needs of the rest, for this target ---------------------------
 int enh_scale = 1, enh_aa = 1, enh_view_dist = 3;
 bool enh_wide = false, enh_haze = false;
 int enh_dots_range = 12, enh_dots_alt = 8000, enh_dots_size = 100, enh_dots_full = 4096, enh_dots_near = 25,

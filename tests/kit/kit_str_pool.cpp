@@ -58,6 +58,12 @@ Bytes sp_font_glyphs() {
   return glyphs;
 }
 
+void plant_sp_font_with_glyphs(int s, uint16_t glyphs_at) {
+  const Bytes glyphs = sp_font_glyphs();
+  for (size_t i = 0; i < glyphs.size(); ++i) ds_wr8(static_cast<uint16_t>(glyphs_at + i), glyphs[i]);
+  plant_sp_font(s, glyphs_at);
+}
+
 void plant_sp_font(int s, uint16_t glyphs_at) {
   const auto u = static_cast<uint16_t>(s);
   ds_wr8(static_cast<uint16_t>(layout_var(G_font_kind) + u), 0);

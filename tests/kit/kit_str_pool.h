@@ -42,6 +42,8 @@ uint8_t sp_glyph_row(uint8_t c, int r);
 Bytes sp_font_glyphs();
 // Makes slot s of the driver block the font, its glyphs at the near offset.
 void plant_sp_font(int s, uint16_t glyphs_at);
+// The same with the glyph bytes written at glyphs_at first.
+void plant_sp_font_with_glyphs(int s, uint16_t glyphs_at);
 // The block font as the pixel models take it.
 FontSpec sp_font_spec();
 
