@@ -72,14 +72,14 @@ void plant_sample_cursor_tables() {
   plant_cursor_tables(x, y);
 }
 
-InputRig::InputRig(const InputRigSpec& spec) {
+InputRig::InputRig(const InputRigSpec& setup) {
   catch_fatal_and_exit();
-  if (spec.gamepad) {
+  if (setup.gamepad) {
     clock_ = std::make_unique<FakeClock>();
     host_ = std::make_unique<HeadlessHost>();
   }
   prog_ = std::make_unique<SynthProgram>(SynthSpec{.id = PROG_KV});
-  if (spec.gamepad) {
+  if (setup.gamepad) {
     host_pump();
     pad_ = host_test_attach_gamepad();
     host_pump();

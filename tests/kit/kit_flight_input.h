@@ -45,7 +45,7 @@ struct InputRigSpec {
 
 class InputRig {
  public:
-  explicit InputRig(const InputRigSpec& spec = {});
+  explicit InputRig(const InputRigSpec& setup = {});
   ~InputRig();
   SynthProgram& prog() { return *prog_; }
   // The raw and controls records, planted in the data segment.

@@ -210,9 +210,9 @@ void MiniCampaign::install(LmGame& g, bool in_volume) const {
     }
     return;
   }
-  VolumeSpec spec;
-  for (const auto& [name, bytes] : fs) spec.files.emplace_back(name, bytes);
-  g.dir().write("KCAMP.KSV", volume_build(spec));
+  VolumeSpec volume;
+  for (const auto& [name, bytes] : fs) volume.files.emplace_back(name, bytes);
+  g.dir().write("KCAMP.KSV", volume_build(volume));
   vol_init(0, 0, 0);
 }
 

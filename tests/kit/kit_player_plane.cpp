@@ -24,7 +24,7 @@ uint16_t kpp_at(uint16_t b, uint32_t o) { return static_cast<uint16_t>(b + o); }
 
 }  // namespace
 
-PlayerPlane::PlayerPlane(SynthFlight& f, const PlayerPlaneSpec& spec) {
+PlayerPlane::PlayerPlane(SynthFlight& f, const PlayerPlaneSpec& setup) {
   plane = f.plant(std::vector<uint8_t>(PLANE_SIZE));
   aircraft = f.plant(std::vector<uint8_t>(kpp_AIRCRAFT_BYTES));
   fmd = f.plant(std::vector<uint8_t>(FMD_SIZE));
@@ -33,17 +33,17 @@ PlayerPlane::PlayerPlane(SynthFlight& f, const PlayerPlaneSpec& spec) {
   ship = f.plant(std::vector<uint8_t>(OBJ_SIZE));
   block = f.plant(std::vector<uint8_t>(kpp_BLOCK_BYTES));
 
-  ds_wr8(kpp_at(plane, OBJ_TYPE), spec.type);
-  ds_wr8(kpp_at(KV_AIRCRAFT_SLOT, spec.type), spec.slot);
-  ds_wr16(kpp_at(KV_AIRCRAFT_RECS, uint32_t{spec.slot} * 2), aircraft);
-  ds_wr8(kpp_at(aircraft, kpp_FIXED_GEAR), spec.fixed_gear);
-  for (uint16_t i = 0; i < 3; ++i) ds_wr16(kpp_at(aircraft, kpp_EYE + 2u * i), static_cast<uint16_t>(spec.eye[i]));
+  ds_wr8(kpp_at(plane, OBJ_TYPE), setup.type);
+  ds_wr8(kpp_at(KV_AIRCRAFT_SLOT, setup.type), setup.slot);
+  ds_wr16(kpp_at(KV_AIRCRAFT_RECS, uint32_t{setup.slot} * 2), aircraft);
+  ds_wr8(kpp_at(aircraft, kpp_FIXED_GEAR), setup.fixed_gear);
+  for (uint16_t i = 0; i < 3; ++i) ds_wr16(kpp_at(aircraft, kpp_EYE + 2u * i), static_cast<uint16_t>(setup.eye[i]));
   ds_wr16(kpp_at(plane, kpp_FMD), fmd);
-  ds_wr16(kpp_at(fmd, FMD_GEAR_HEIGHT), static_cast<uint16_t>(spec.gear_height));
+  ds_wr16(kpp_at(fmd, FMD_GEAR_HEIGHT), static_cast<uint16_t>(setup.gear_height));
 
   ds_wr16(kpp_at(plane, OBJ_FLIGHT), flight);
-  ds_wr8(kpp_at(flight, FLT_BASE_KIND), spec.carrier ? 1 : 0);
-  ds_wr16(kpp_at(flight, FLT_BASE), spec.carrier ? ship : base);
+  ds_wr8(kpp_at(flight, FLT_BASE_KIND), setup.carrier ? 1 : 0);
+  ds_wr16(kpp_at(flight, FLT_BASE), setup.carrier ? ship : base);
   ds_wr16(kpp_at(plane, OBJ_BLOCK), block);
   ds_wr16(kpp_at(plane, OBJ_SHAPE), 40);
 
@@ -52,12 +52,12 @@ PlayerPlane::PlayerPlane(SynthFlight& f, const PlayerPlaneSpec& spec) {
   ds_wr32(kpp_at(base, OBJ_Y), 60000);
   ds_wr32(kpp_at(plane, OBJ_X), 50000);
   ds_wr32(kpp_at(plane, OBJ_Y), 60000);
-  ds_wr16(kpp_at(plane, PLANE_GROUND_H), static_cast<uint16_t>(spec.ground));
-  ds_wr32(kpp_at(plane, OBJ_ALT), static_cast<uint32_t>(spec.ground + spec.gear_height));
-  ds_wr32(kpp_at(base, OBJ_ALT), static_cast<uint32_t>(spec.ground + spec.gear_height));
+  ds_wr16(kpp_at(plane, PLANE_GROUND_H), static_cast<uint16_t>(setup.ground));
+  ds_wr32(kpp_at(plane, OBJ_ALT), static_cast<uint32_t>(setup.ground + setup.gear_height));
+  ds_wr32(kpp_at(base, OBJ_ALT), static_cast<uint32_t>(setup.ground + setup.gear_height));
   ds_wr16(kpp_at(plane, OBJ_BRAIN), kpp_LANDED_STATE);
   ds_wr8(kpp_at(plane, PLANE_CONFIG), kpp_GEAR);
-  if (spec.carrier) ds_wr16(kpp_at(plane, kpp_SHIP), ship);
+  if (setup.carrier) ds_wr16(kpp_at(plane, kpp_SHIP), ship);
   ds_wr16(KV_PLAYER_PLANE, plane);
   ds_wr16(KV_PLAYER_FLIGHT, flight);
 }

@@ -26,7 +26,7 @@ struct PlayerPlaneSpec {
 
 class PlayerPlane {
  public:
-  explicit PlayerPlane(SynthFlight& f, const PlayerPlaneSpec& spec = {});
+  explicit PlayerPlane(SynthFlight& f, const PlayerPlaneSpec& setup = {});
   uint16_t plane = 0, aircraft = 0, fmd = 0, flight = 0, base = 0, ship = 0, block = 0;
 
   // Puts the plane in the air (altitude well above the ground).

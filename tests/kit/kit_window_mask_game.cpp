@@ -31,9 +31,9 @@ uint32_t kwmg_index(uint16_t seg, int x, int y) {
 // ---- The program --------------------------------------------------------------
 
 MaskGame::MaskGame(uint32_t arena) {
-  GfxSpec spec;
-  spec.enhanced = true;
-  g_ = std::make_unique<BitmapGame>(spec);
+  GfxSpec setup;
+  setup.enhanced = true;
+  g_ = std::make_unique<BitmapGame>(setup);
   ds_wr16(KV_DATA_FLAT, 1);
   g_->gfx.prog().put_str(KV_EXT_SEPARATOR, ".");
   g_->gfx.prog().put_str(KV_MASK_KIND, "MSK");
