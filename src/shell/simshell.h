@@ -104,3 +104,5 @@ uint16_t dir_list(uint16_t pattern, uint16_t count);
 void strip_ext(uint16_t names, int16_t n);
 // 1 when a search for the name finds something.
 int16_t lm_file_exists(uint16_t name);
+
+int simshell_codeptrs();

@@ -20,11 +20,6 @@ void snapshot() {
   g_stand_ins.snapshot();
 }
 
-void joy_recheck() {
-  if (!g_stand_ins.joy_recheck) host_fatal("joy_recheck is not ported");
-  g_stand_ins.joy_recheck();
-}
-
 void pref_toggle(int16_t n) {
   if (!g_stand_ins.pref_toggle) host_fatal("pref_toggle is not ported");
   g_stand_ins.pref_toggle(n);

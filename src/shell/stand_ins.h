@@ -12,7 +12,6 @@
 
 struct shell_stand_ins {
   void (*snapshot)() = nullptr;             // Alt+T, Ctrl+T: screenshot of the visible page
-  void (*joy_recheck)() = nullptr;          // Alt+C: test for the joystick again
   void (*pref_toggle)(int16_t n) = nullptr;  // Alt+J, D, S, M: preference toggles 0-3
   // The screens the main menu branches to, and the choice dialog.
   void (*flymenu_run)() = nullptr;                  // single-mission menu

@@ -196,7 +196,6 @@ ShellRig::ShellRig(const Setup& setup) : impl_(std::make_unique<Impl>()) {
   snd_test_set_call_hook(srig_sound_hook);
   shell_stand_ins fakes;
   fakes.snapshot = [] { srig_stand_in("snapshot"); };
-  fakes.joy_recheck = [] { srig_stand_in("joy_recheck"); };
   fakes.pref_toggle = [](int16_t n) { srig_stand_in("pref_toggle " + std::to_string(n)); };
   impl_->saved_stand_ins = shell_stand_ins_set(fakes);
 
