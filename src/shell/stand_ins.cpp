@@ -15,7 +15,7 @@ shell_stand_ins shell_stand_ins_set(const shell_stand_ins& table) {
   return old;
 }
 
-void snapshot() {
+void shell_snapshot() {
   if (!g_stand_ins.snapshot) host_fatal("snapshot is not ported");
   g_stand_ins.snapshot();
 }

@@ -29,7 +29,9 @@ struct shell_stand_ins {
 // when called); returns the table it replaced, for putting back.
 shell_stand_ins shell_stand_ins_set(const shell_stand_ins& table);
 
-void snapshot();
+// The screenshot keeps its DOS name in the shell's start-up module, which
+// installs it here; the hot keys reach it through shell_snapshot.
+void shell_snapshot();
 void joy_recheck();
 void pref_toggle(int16_t n);
 void flymenu_run();
