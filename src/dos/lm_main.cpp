@@ -76,7 +76,7 @@ int lm_main(int argc, uint16_t argv) {
 
   lm_sys_init();
   if (ds_rd8(LM_AFTER_FLIGHT) != 0) sim_end();
-  main_menu();
+  shell_main_menu();
   shell_exit(0);
 }
 

@@ -56,7 +56,7 @@ void ord_close() {
   g_table.ord_close();
 }
 
-void main_menu() {
+void shell_main_menu() {
   if (!g_table.main_menu) host_fatal("main_menu is not ported");
   g_table.main_menu();
 }

@@ -36,9 +36,9 @@ struct shell_services {
 };
 
 // The shell's screens_load, scr_init, screen_show, lm_fonts_load,
-// parts_load, dialogs_init and please_wait keep their DOS names in the
-// shell's own folder; the mains reach them through the same names with the
-// prefix shell_ (shell_screens_load ... shell_please_wait).
+// parts_load, dialogs_init, please_wait and main_menu keep their DOS names
+// in the shell's own folder; the mains reach them through the same names
+// with the prefix shell_ (shell_screens_load ... shell_main_menu).
 
 // Installs the table (a null member stops with "<name> is not ported" when
 // called); returns the table it replaced, for putting back.
@@ -52,7 +52,7 @@ void air_close();
 void ace_close();
 void station_close();
 void ord_close();
-void main_menu();
+void shell_main_menu();
 void sim_end();
 void shell_screens_load();
 void shell_lm_fonts_load();
