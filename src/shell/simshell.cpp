@@ -138,7 +138,7 @@ int16_t hook_draw_medal() {
   const uint16_t sizes = stk_alloc(MEDAL_COUNT * MEDAL_SIZE_BYTES);
   for (uint16_t i = 0; i < MEDAL_COUNT * MEDAL_SIZE_BYTES; ++i) ds_wr8(static_cast<uint16_t>(sizes + i), 0);
   dev_chdir_up();
-  const uint16_t set = bmp_load_planes(make_name(LM_MEDAL_NAME, -1, LM_MEDAL_EXT));
+  const uint16_t set = bmp_load_planes(make_name(LM_MEDAL_NAME, -1, LM_MEDAL_FILE_EXT));
   ds_wr16(LM_MEDAL_SET, set);
   file_read_n(sizes, MEDAL_SIZE_BYTES, MEDAL_COUNT, make_name(LM_MEDAL_SIZES_NAME, -1, LM_MEDAL_SIZES_EXT));
   dev_chdir(LM_MEDAL_DIR);

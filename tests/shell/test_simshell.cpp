@@ -247,7 +247,7 @@ struct SimMedal : ::testing::Test {
   SimMedal() {
     rig.lm().put(PARENT_DIR, std::string("..") + '\0');
     rig.lm().put(LM_MEDAL_NAME, std::string("MDL") + '\0');
-    rig.lm().put(LM_MEDAL_EXT, std::string("BMP") + '\0');
+    rig.lm().put(LM_MEDAL_FILE_EXT, std::string("BMP") + '\0');
     rig.lm().put(LM_MEDAL_SIZES_NAME, std::string("MSZ") + '\0');
     rig.lm().put(LM_MEDAL_SIZES_EXT, std::string("DAT") + '\0');
     rig.lm().put(LM_MEDAL_DIR, std::string("TT") + '\0');
