@@ -218,7 +218,6 @@ ShellRig::ShellRig(const Setup& setup) : impl_(std::make_unique<Impl>()) {
     srig_stand_in("choose_run " + std::to_string(initial) + " " + std::to_string(first_id));
     if (g_srig && g_srig->choose_pick) codeptr_call(pick, *g_srig->choose_pick);
   };
-  fakes.event_ttm_text_hook = [] { srig_stand_in("event_ttm_text_hook"); };
   impl_->saved_stand_ins = shell_stand_ins_set(fakes);
 
   if (setup.gamepad) {

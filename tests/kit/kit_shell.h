@@ -158,11 +158,11 @@ class ShellRig {
   std::vector<std::string> stand_ins;
   // The screens the main menu branches to and the choice dialog are fakes
   // too ("flymenu_run", "career_menu_run", "vwhich_run", "fly_for_choose 2",
-  // "view_vehicle -1 3 0", "view_ship 1", "prefs_screen", "choose_run 0 97",
-  // "event_ttm_text_hook"): vwhich_run answers vwhich_answer, fly_for_choose
-  // for_choose_answer; choose_run calls the pick routine with choose_pick
-  // unless it is empty (the dialog cancelled); on_stand_in runs after each
-  // call is recorded.
+  // "view_vehicle -1 3 0", "view_ship 1", "prefs_screen", "choose_run 0
+  // 97"; the career events' text hook is left to stop): vwhich_run answers
+  // vwhich_answer, fly_for_choose for_choose_answer; choose_run calls the
+  // pick routine with choose_pick unless it is empty (the dialog
+  // cancelled); on_stand_in runs after each call is recorded.
   int16_t vwhich_answer = -1;
   uint8_t for_choose_answer = 0xFF;
   std::optional<int16_t> choose_pick;
