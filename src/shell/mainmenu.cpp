@@ -15,6 +15,7 @@
 #include "shell/buttons.h"
 #include "shell/draw.h"
 #include "shell/menu.h"
+#include "shell/once.h"
 #include "shell/screen.h"
 #include "shell/simshell.h"
 #include "shell/stand_ins.h"
@@ -177,6 +178,10 @@ namespace {
   shell_services t = shell_services_set({});
   t.main_menu = main_menu;
   shell_services_set(t);
+  // dialogs_init sets up the menu's links once.
+  shell_once_inits o = shell_once_inits_set({});
+  o.mm_init = mm_init;
+  shell_once_inits_set(o);
   return true;
 }();
 

@@ -13,6 +13,7 @@
 #include "campaign/string_tables.h"
 #include "core/mem.h"
 #include "dos/lm_main.h"
+#include "dos/shell_services.h"
 #include "gfx/gfx_driver.h"
 #include "kit/kit_main_menu.h"
 #include "kit/kit_mains.h"
@@ -22,6 +23,7 @@
 #include "kit/kit_vga.h"
 #include "shell/alert.h"
 #include "shell/mainmenu.h"
+#include "shell/once.h"
 #include "shell/screen.h"
 
 namespace test_shell_main_menu {
@@ -54,6 +56,13 @@ struct MainMenu : ::testing::Test {
     return out;
   }
 };
+
+TEST(MainMenuModule, TheShellReachesTheMenuAndDialogsInitSetsUpItsLinks) {
+  EXPECT_EQ(shell_once_inits_get().mm_init, &mm_init);
+  const shell_services services = shell_services_set({});
+  shell_services_set(services);
+  EXPECT_EQ(services.main_menu, &main_menu);
+}
 
 TEST_F(MainMenu, EscIsIgnoredTheChoicePersistsAndIsFocusedAgain) {
   // Esc, then buttons 2 and 1; the focus at the first sample of each
