@@ -76,7 +76,7 @@ int lm_main(int argc, uint16_t argv) {
 
   lm_sys_init();
   if (ds_rd8(LM_AFTER_FLIGHT) != 0) sim_end();
-  main_menu();
+  shell_main_menu();
   shell_exit(0);
 }
 
@@ -94,15 +94,15 @@ void lm_sys_init() {
   kbd_install(0);
   mouse_init_dos3();
   shell_screens_load();
-  lm_fonts_load();
-  parts_load();
+  shell_lm_fonts_load();
+  shell_parts_load();
   shell_scr_init();
   pref_apply_all();
   dev_snd_load_resource(make_name(LM_SND_RES_BASE, -1, LM_SND_RES_EXT), 0);
   if (ds_rd8(LM_AFTER_FLIGHT) == 0) dev_snd_play(LM_START_SOUND);
   ds_wr8(LM_SET_UP, 1);
   plate_buf_alloc();
-  dialogs_init();
+  shell_dialogs_init();
   ds_wr8(LM_CAREER_DIRTY, 0);
 }
 
@@ -134,7 +134,7 @@ void lm_shutdown() {
 
 void fly_mission(uint16_t mission) {
   shell_screen_show(37, 0, 0);
-  please_wait();
+  shell_please_wait();
   script_write(mission);
   sim_in_build_write();
   realism_save_current();

@@ -56,7 +56,7 @@ void ord_close() {
   g_table.ord_close();
 }
 
-void main_menu() {
+void shell_main_menu() {
   if (!g_table.main_menu) host_fatal("main_menu is not ported");
   g_table.main_menu();
 }
@@ -71,12 +71,12 @@ void shell_screens_load() {
   g_table.screens_load();
 }
 
-void lm_fonts_load() {
+void shell_lm_fonts_load() {
   if (!g_table.lm_fonts_load) host_fatal("lm_fonts_load is not ported");
   g_table.lm_fonts_load();
 }
 
-void parts_load() {
+void shell_parts_load() {
   if (!g_table.parts_load) host_fatal("parts_load is not ported");
   g_table.parts_load();
 }
@@ -101,7 +101,7 @@ void plate_buf_free() {
   g_table.plate_buf_free();
 }
 
-void dialogs_init() {
+void shell_dialogs_init() {
   if (!g_table.dialogs_init) host_fatal("dialogs_init is not ported");
   g_table.dialogs_init();
 }
@@ -116,7 +116,7 @@ void pilot_store() {
   g_table.pilot_store();
 }
 
-void please_wait() {
+void shell_please_wait() {
   if (!g_table.please_wait) host_fatal("please_wait is not ported");
   g_table.please_wait();
 }

@@ -35,9 +35,10 @@ struct shell_services {
   void (*real_apply_preset)(uint16_t dst, int16_t index) = nullptr;
 };
 
-// The shell's screens_load, scr_init and screen_show keep their DOS names in
-// the shell's own folder; the mains reach them through shell_screens_load,
-// shell_scr_init and shell_screen_show.
+// The shell's screens_load, scr_init, screen_show, lm_fonts_load,
+// parts_load, dialogs_init, please_wait and main_menu keep their DOS names
+// in the shell's own folder; the mains reach them through the same names
+// with the prefix shell_ (shell_screens_load ... shell_main_menu).
 
 // Installs the table (a null member stops with "<name> is not ported" when
 // called); returns the table it replaced, for putting back.
@@ -51,18 +52,18 @@ void air_close();
 void ace_close();
 void station_close();
 void ord_close();
-void main_menu();
+void shell_main_menu();
 void sim_end();
 void shell_screens_load();
-void lm_fonts_load();
-void parts_load();
+void shell_lm_fonts_load();
+void shell_parts_load();
 void shell_scr_init();
 void pref_apply_all();
 void plate_buf_alloc();
 void plate_buf_free();
-void dialogs_init();
+void shell_dialogs_init();
 void best_career_insert();
 void pilot_store();
-void please_wait();
+void shell_please_wait();
 void shell_screen_show(int16_t number, int16_t a, int16_t b);
 void real_apply_preset(uint16_t dst, int16_t index);

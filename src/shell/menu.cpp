@@ -133,7 +133,7 @@ int16_t menu_hotkey(uint8_t scan) {
     switch (scan) {
       case SCAN_HOT_Q:
       case SCAN_HOT_X: set_quit_flag(); break;
-      case SCAN_HOT_T: snapshot(); break;
+      case SCAN_HOT_T: shell_snapshot(); break;
       case SCAN_HOT_J: pref_toggle(0); break;
       case SCAN_HOT_D: pref_toggle(1); break;
       case SCAN_HOT_S: pref_toggle(2); break;
@@ -147,7 +147,7 @@ int16_t menu_hotkey(uint8_t scan) {
   if (key_held(SCAN_CTRL)) {
     switch (scan) {
       case SCAN_HOT_Q: set_quit_flag(); break;
-      case SCAN_HOT_T: snapshot(); break;
+      case SCAN_HOT_T: shell_snapshot(); break;
       case SCAN_HOT_V: menu_message(LM_ALT_V_TEXT, 0); break;
       default: break;
     }

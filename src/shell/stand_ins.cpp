@@ -15,17 +15,57 @@ shell_stand_ins shell_stand_ins_set(const shell_stand_ins& table) {
   return old;
 }
 
-void snapshot() {
+void shell_snapshot() {
   if (!g_stand_ins.snapshot) host_fatal("snapshot is not ported");
   g_stand_ins.snapshot();
-}
-
-void joy_recheck() {
-  if (!g_stand_ins.joy_recheck) host_fatal("joy_recheck is not ported");
-  g_stand_ins.joy_recheck();
 }
 
 void pref_toggle(int16_t n) {
   if (!g_stand_ins.pref_toggle) host_fatal("pref_toggle is not ported");
   g_stand_ins.pref_toggle(n);
+}
+
+void flymenu_run() {
+  if (!g_stand_ins.flymenu_run) host_fatal("flymenu_run is not ported");
+  g_stand_ins.flymenu_run();
+}
+
+void career_menu_run() {
+  if (!g_stand_ins.career_menu_run) host_fatal("career_menu_run is not ported");
+  g_stand_ins.career_menu_run();
+}
+
+int16_t vwhich_run() {
+  if (!g_stand_ins.vwhich_run) host_fatal("vwhich_run is not ported");
+  return g_stand_ins.vwhich_run();
+}
+
+uint8_t fly_for_choose(int16_t kind) {
+  if (!g_stand_ins.fly_for_choose) host_fatal("fly_for_choose is not ported");
+  return g_stand_ins.fly_for_choose(kind);
+}
+
+void view_vehicle(int16_t type, uint8_t service, uint8_t note) {
+  if (!g_stand_ins.view_vehicle) host_fatal("view_vehicle is not ported");
+  g_stand_ins.view_vehicle(type, service, note);
+}
+
+void view_ship(uint8_t side) {
+  if (!g_stand_ins.view_ship) host_fatal("view_ship is not ported");
+  g_stand_ins.view_ship(side);
+}
+
+void prefs_screen() {
+  if (!g_stand_ins.prefs_screen) host_fatal("prefs_screen is not ported");
+  g_stand_ins.prefs_screen();
+}
+
+void choose_run(far_ptr pick, int16_t initial, int16_t first_id) {
+  if (!g_stand_ins.choose_run) host_fatal("choose_run is not ported");
+  g_stand_ins.choose_run(pick, initial, first_id);
+}
+
+void event_ttm_text_hook() {
+  if (!g_stand_ins.event_ttm_text_hook) host_fatal("event_ttm_text_hook is not ported");
+  g_stand_ins.event_ttm_text_hook();
 }

@@ -66,7 +66,9 @@ bool srig_sound_hook(const char* routine, int16_t arg) {
 }
 
 void srig_stand_in(const std::string& call) {
-  if (g_srig) g_srig->stand_ins.push_back(call);
+  if (!g_srig) return;
+  g_srig->stand_ins.push_back(call);
+  if (g_srig->on_stand_in) g_srig->on_stand_in(call);
 }
 
 // The platform key (USB usage, SDL's scan code) of a set-1 code (E0 keys
@@ -200,8 +202,26 @@ ShellRig::ShellRig(const Setup& setup) : impl_(std::make_unique<Impl>()) {
   snd_test_set_call_hook(srig_sound_hook);
   shell_stand_ins fakes;
   fakes.snapshot = [] { srig_stand_in("snapshot"); };
-  fakes.joy_recheck = [] { srig_stand_in("joy_recheck"); };
   fakes.pref_toggle = [](int16_t n) { srig_stand_in("pref_toggle " + std::to_string(n)); };
+  fakes.flymenu_run = [] { srig_stand_in("flymenu_run"); };
+  fakes.career_menu_run = [] { srig_stand_in("career_menu_run"); };
+  fakes.vwhich_run = [] {
+    srig_stand_in("vwhich_run");
+    return g_srig ? g_srig->vwhich_answer : int16_t{-1};
+  };
+  fakes.fly_for_choose = [](int16_t kind) {
+    srig_stand_in("fly_for_choose " + std::to_string(kind));
+    return g_srig ? g_srig->for_choose_answer : uint8_t{0xFF};
+  };
+  fakes.view_vehicle = [](int16_t type, uint8_t service, uint8_t note) {
+    srig_stand_in("view_vehicle " + std::to_string(type) + " " + std::to_string(service) + " " + std::to_string(note));
+  };
+  fakes.view_ship = [](uint8_t side) { srig_stand_in("view_ship " + std::to_string(side)); };
+  fakes.prefs_screen = [] { srig_stand_in("prefs_screen"); };
+  fakes.choose_run = [](far_ptr pick, int16_t initial, int16_t first_id) {
+    srig_stand_in("choose_run " + std::to_string(initial) + " " + std::to_string(first_id));
+    if (g_srig && g_srig->choose_pick) codeptr_call(pick, *g_srig->choose_pick);
+  };
   impl_->saved_stand_ins = shell_stand_ins_set(fakes);
 
   if (setup.gamepad) {

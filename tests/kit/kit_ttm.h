@@ -37,6 +37,9 @@ class TtmScript {
   TtmScript& tag(uint16_t t) { return op(0x1101, {t}); }
   TtmScript& context(uint16_t n) { return op(0x1111, {n}); }
   TtmScript& end_frame() { return op(0x0FF0); }
+  // The frame's delay (1021h) and a call of the shell's hook n (2012h, two words).
+  TtmScript& delay(uint16_t d) { return op(0x1021, {d}); }
+  TtmScript& hook(uint16_t n) { return op(0x2012, {n, 0}); }
   TtmScript& raw(const Bytes& b);
 
   const Bytes& bytes() const { return bytes_; }

@@ -165,7 +165,7 @@ TEST(MenuLoop, HotKeysAltFirstThenCtrl) {
       {kit::SC_ALT, kit::SC_Q, "quit"},           {kit::SC_ALT, kit::SC_X, "quit"},
       {kit::SC_ALT, kit::SC_T, "snapshot"},       {kit::SC_ALT, kit::SC_J, "pref_toggle 0"},
       {kit::SC_ALT, kit::SC_D, "pref_toggle 1"},  {kit::SC_ALT, kit::SC_S, "pref_toggle 2"},
-      {kit::SC_ALT, kit::SC_M, "pref_toggle 3"},  {kit::SC_ALT, kit::SC_C, "joy_recheck"},
+      {kit::SC_ALT, kit::SC_M, "pref_toggle 3"},  {kit::SC_ALT, kit::SC_C, ""},  // joy_recheck: no stick in use
       {kit::SC_ALT, kit::SC_N, ""},               {kit::SC_CTRL, kit::SC_Q, "quit"},
       {kit::SC_CTRL, kit::SC_T, "snapshot"},      {kit::SC_CTRL, kit::SC_J, ""},
       {kit::SC_CTRL, kit::SC_X, ""},

@@ -1,0 +1,187 @@
+// The main menu on the shell rig with the kit's menu screen: the loop's
+// branches to the later screens' stand-ins (arguments recorded), Esc
+// ignored, the choice kept and focused again, the sub-menu of button 4
+// (cancelled, preferences, training flight), the viewer's cancelled
+// choosers, the hand-overs to the flight program with their mission kinds,
+// and the front page on opening against the model.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "campaign/string_tables.h"
+#include "core/mem.h"
+#include "dos/lm_main.h"
+#include "dos/shell_services.h"
+#include "gfx/gfx_driver.h"
+#include "kit/kit_main_menu.h"
+#include "kit/kit_mains.h"
+#include "kit/kit_pages.h"
+#include "kit/kit_prog.h"
+#include "kit/kit_shell.h"
+#include "kit/kit_vga.h"
+#include "shell/alert.h"
+#include "shell/mainmenu.h"
+#include "shell/once.h"
+#include "shell/screen.h"
+
+namespace test_shell_main_menu {
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+struct MainMenu : ::testing::Test {
+  kit::ShellRig rig;
+  kit::MainMenuKit menu{rig};
+
+  // The menu's screen is opened first (opening it the first time pumps the
+  // host on its own); then the samples followed by a click on button 6 are
+  // scripted and the menu runs.
+  MainMenu() {
+    rig.script({});
+    screen_show(MM_SCREEN, MM_STRINGS_BYTES, 1);
+  }
+  void run(std::vector<kit::ShellSample> samples) {
+    samples.insert(samples.begin(), kit::idle());
+    for (const kit::ShellSample& s : kit::MainMenuKit::click(MM_LEAVE)) samples.push_back(s);
+    rig.script(samples);
+    main_menu();
+  }
+  static std::vector<kit::ShellSample> clicks(const std::vector<int>& buttons) {
+    std::vector<kit::ShellSample> out;
+    for (int b : buttons)
+      for (const kit::ShellSample& s : kit::MainMenuKit::click(b)) out.push_back(s);
+    return out;
+  }
+};
+
+TEST(MainMenuModule, TheShellReachesTheMenuAndDialogsInitSetsUpItsLinks) {
+  EXPECT_EQ(shell_once_inits_get().mm_init, &mm_init);
+  const shell_services services = shell_services_set({});
+  shell_services_set(services);
+  EXPECT_EQ(services.main_menu, &main_menu);
+}
+
+TEST_F(MainMenu, EscIsIgnoredTheChoicePersistsAndIsFocusedAgain) {
+  // Esc, then buttons 2 and 1; the focus at the first sample of each
+  // opening of the menu.
+  std::vector<kit::ShellSample> s = {kit::key_tap(kit::SC_ESC), kit::idle()};
+  const size_t first_click = s.size() + 1;
+  for (const kit::ShellSample& c : clicks({MM_CAREER, MM_FLY})) s.push_back(c);
+  std::vector<int16_t> focus_at;
+  const size_t n = kit::MainMenuKit::click(1).size();
+  rig.before_sample = [&focus_at, first_click, n](size_t i) {
+    if (i == 0 || i == first_click + n || i == first_click + 2 * n)
+      focus_at.push_back(static_cast<int16_t>(ds_rd16(LM_HS_FOCUS)));
+  };
+  run(s);
+  EXPECT_EQ(rig.stand_ins, (Calls{"career_menu_run", "flymenu_run"}));
+  EXPECT_EQ(focus_at, (std::vector<int16_t>{1, MM_CAREER, MM_FLY}));
+  EXPECT_EQ(ds_rd8(LM_MM_CHOICE), MM_LEAVE);
+}
+
+TEST_F(MainMenu, TheViewerOpensOnlyWhenItsChooserGivesAnEntry) {
+  struct Case {
+    int16_t answer;
+    uint8_t chosen;
+    Calls want;
+  };
+  const Case cases[] = {
+      {0, 3, {"vwhich_run", "fly_for_choose 2", "view_vehicle -1 3 0"}},
+      {0, 0xFF, {"vwhich_run", "fly_for_choose 2"}},
+      {1, 2, {"vwhich_run", "fly_for_choose 3", "view_ship 2"}},
+      {1, 0xFF, {"vwhich_run", "fly_for_choose 3"}},
+      {-1, 4, {"vwhich_run"}},
+      {2, 4, {"vwhich_run"}},
+  };
+  for (const Case& c : cases) {
+    rig.stand_ins.clear();
+    rig.vwhich_answer = c.answer;
+    rig.for_choose_answer = c.chosen;
+    run(clicks({MM_VIEWER}));
+    EXPECT_EQ(rig.stand_ins, c.want) << c.answer << " " << int{c.chosen};
+  }
+}
+
+TEST_F(MainMenu, TheSubMenuOfButton4CancelledOrPreferences) {
+  // Cancelled: nothing but the dialog; its entry offers three options, the
+  // sub-choice is none and the option strings are freed again.
+  run(clicks({MM_OTHER}));
+  EXPECT_EQ(rig.stand_ins, (Calls{"choose_run 0 97"}));
+  EXPECT_EQ(far_rd16(far_add(LM_MM_TABLE, HS_BYTES * MM_OTHER + HS_WORD)), MM_OTHER_OPTIONS);
+  EXPECT_EQ(ds_rd8(LM_MM_SUB), MM_SUB_NONE);
+  EXPECT_EQ(ds_rd16(LM_STRINGS_INDEX), 0);
+  // Option 0: the preferences screen, and the menu again on button 4.
+  rig.stand_ins.clear();
+  rig.choose_pick = MM_SUB_PREFS;
+  std::vector<int16_t> focus_after;
+  rig.on_stand_in = [&focus_after](const std::string& call) {
+    if (call == "prefs_screen") focus_after.push_back(static_cast<int16_t>(ds_rd8(LM_MM_CHOICE)));
+  };
+  run(clicks({MM_OTHER}));
+  EXPECT_EQ(rig.stand_ins, (Calls{"choose_run 0 97", "prefs_screen"}));
+  EXPECT_EQ(focus_after, std::vector<int16_t>{MM_OTHER});
+  // Any other option: nothing.
+  rig.stand_ins.clear();
+  rig.choose_pick = 7;
+  run(clicks({MM_OTHER}));
+  EXPECT_EQ(rig.stand_ins, (Calls{"choose_run 0 97"}));
+}
+
+TEST_F(MainMenu, SubMenuOption2PlaysTheCreditsThenTheShellMusic) {
+  // No credits file: nothing is played; the menu's palette is made pending
+  // again and the shell's music restarts.
+  rig.choose_pick = MM_SUB_CREDITS;
+  run(clicks({MM_OTHER}));
+  EXPECT_EQ(rig.stand_ins, (Calls{"choose_run 0 97"}));
+  const std::vector<std::string> music = {"play 1002"};
+  std::vector<std::string> plays;
+  for (const std::string& c : rig.sounds)
+    if (c == "play 1002") plays.push_back(c);
+  EXPECT_EQ(plays, music);
+  EXPECT_EQ(static_cast<int16_t>(ds_rd16(LM_SCR_CURRENT)), MM_SCREEN);
+}
+
+// A hand-over ends the shell (its devices shut down): one flight a rig.
+struct MainMenuFlight : MainMenu, ::testing::WithParamInterface<int> {};
+
+TEST_P(MainMenuFlight, TrainingAndCarrierFlightsHandTheirKindToTheFlightProgram) {
+  const bool training = GetParam() == MM_OTHER;
+  kit::ShellFakes fakes;
+  if (training) rig.choose_pick = MM_SUB_TRAINING;
+  ds_wr8(LM_MISSION_HEADER, 0);
+  std::vector<kit::ShellSample> s = {kit::idle()};
+  for (const kit::ShellSample& k : clicks({GetParam()})) s.push_back(k);
+  rig.script(s);
+  EXPECT_EQ(kit::exit_code_of([] { main_menu(); }), 3);
+  EXPECT_EQ(ds_rd8(LM_MISSION_HEADER), training ? MM_KIND_TRAINING : MM_KIND_CARRIER);
+  ASSERT_FALSE(fakes.calls.empty());
+  EXPECT_EQ(fakes.calls.front(), "screen_show 37 0 0");
+  EXPECT_EQ(rig.stand_ins, training ? Calls{"choose_run 0 97"} : Calls{});
+}
+INSTANTIATE_TEST_SUITE_P(Buttons, MainMenuFlight, ::testing::Values(int{MM_OTHER}, int{MM_CARRIER}));
+
+TEST_F(MainMenu, TheFrontPageOnOpeningIsTheModelsMenu) {
+  std::vector<uint8_t> front;
+  rig.before_sample = [&front](size_t i) {
+    if (i == 0) front = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
+  };
+  run({});
+  ASSERT_FALSE(front.empty());
+  const std::string off_model = menu.model().diff(front);
+  EXPECT_EQ(off_model, "");
+  // The golden picture is written again only from a page that agrees with
+  // the model (VRNH_WRITE_GOLDEN=1).
+  const std::string golden = std::string(VRNH_TESTS_DIR) + "/shell/golden/main_menu.png";
+  const std::vector<uint32_t> frame = kit::MainMenuKit::as_frame(front);
+  if (std::getenv("VRNH_WRITE_GOLDEN") && off_model.empty()) {
+    ASSERT_TRUE(kit::golden_write(golden, frame));
+  }
+  EXPECT_EQ(kit::golden_diff(golden, frame, "main_menu"), "");
+}
+
+}  // namespace
+
+}  // namespace test_shell_main_menu
