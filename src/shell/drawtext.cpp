@@ -12,7 +12,6 @@
 #include "gfx/gfx_text.h"
 #include "gfx/ui_toolkit.h"
 #include "shell/alert.h"
-#include "shell/draw.h"
 
 namespace {
 
@@ -166,10 +165,11 @@ void flow_emit(uint16_t px, uint16_t py) {
 
 uint8_t flow_text(far_ptr text, int16_t count, far_ptr subst) {
   StackMark mark;
-  const lm_rect r = lm_cur_rect();
-  ft_wr(LM_FLOW_LEFT, r.x);
-  ft_wr(LM_FLOW_RIGHT, r.x + r.w - 1);
-  const ft_pen pen = ft_pen_at(r.x, r.y);
+  // The current rectangle of the toolkit (the loaded hotspot's).
+  const int16_t rx = ft_rd(ui_lm.rect_x), ry = ft_rd(ui_lm.rect_y);
+  ft_wr(LM_FLOW_LEFT, rx);
+  ft_wr(LM_FLOW_RIGHT, rx + ft_rd(ui_lm.rect_w) - 1);
+  const ft_pen pen = ft_pen_at(rx, ry);
   ft_word_clear();
   far_ptr p = text;
   for (int k = 0; k < count; ++k) {
@@ -203,7 +203,7 @@ uint8_t flow_text(far_ptr text, int16_t count, far_ptr subst) {
     }
     flow_emit(pen.x, pen.y);
   }
-  int h = ft_rd(pen.y) - r.y;
+  int h = ft_rd(pen.y) - ry;
   if (ft_rd(pen.x) != ft_rd(LM_FLOW_LEFT)) h += ft_rd(LM_FLOW_LINE_H);
   return static_cast<uint8_t>(h);
 }
@@ -237,7 +237,7 @@ void ft_collect_near(uint16_t text, uint16_t px, uint16_t py) {
 int16_t flow_text_buttons(far_ptr table, int16_t first, far_ptr callback, uint16_t list, int16_t x, int16_t y,
                           int16_t right) {
   StackMark mark;
-  lm_font(FLOW_BTN_FONT);
+  gfx_font_select(ft_rd(FLOW_BTN_FONT));
   drv_wr8(DRV_TEXT_FLAGS, TEXT_NO_BG);
   ft_wr(LM_FLOW_LEFT, x);
   ft_wr(LM_FLOW_RIGHT, right);
