@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/codeptr.h"
@@ -101,7 +102,8 @@ TEST_F(FlowText, CasesOnAFixedWidthFont) {
       {"a word wider than the box leaves an empty line", "ABCDEFGH CD", 1, 5, false, {"", "ABCDEFGH", "CD"}, 21},
       {"an over-wide word after a word", "AB ABCDEFGH CD", 1, 5, false, {"AB", "ABCDEFGH", "CD"}, 21},
       {"a comma stays on its line", "AB ,CD", 1, 4, false, {"AB ,", "CD"}, 14},
-      {"a word that just fits with its space wraps", "ABC DE", 1, 3, false, {"ABC", "DE"}, 14},
+      {"a word that fits only without its space wraps", "AB ABC DE", 1, 7, false, {"AB", "ABC DE"}, 14},
+      {"a word of the box's width leaves an empty line", "ABC", 1, 3, false, {"", "ABC"}, 14},
       {"$ at the end adds no line", "AB$", 1, 20, false, {"AB"}, 7},
       {"$ breaks, twice an empty line", "AB$CD$$EF", 1, 20, false, {"AB", "CD", "", "EF"}, 28},
       {"a newline does not break", "AB\nCD", 1, 20, false, {"ABCD"}, 7},
@@ -109,7 +111,7 @@ TEST_F(FlowText, CasesOnAFixedWidthFont) {
       {"strings join with one space", "AB\1CD\1EF", 2, 20, false, {"AB CD"}, 7},
       {"count 0 lays nothing", "AB", 0, 20, false, {}, 0},
       {"subst texts and none", "%N IS %X.", 1, 20, true, {"NAME IS ."}, 7},
-      {"a subst text is cut at its spaces", "%S", 1, 8, true, {"ONE TWO", "THREE"}, 14},
+      {"a subst text is cut at its spaces", "%S", 1, 9, true, {"ONE TWO", "THREE"}, 14},
       {"% at a string's end ends it", "AB%\1CD", 2, 20, true, {"AB CD"}, 7},
   };
   for (const Case& c : cases) {
@@ -220,10 +222,11 @@ TEST_F(FlowText, ButtonsLetterOutsideTheTableIsText) {
   const far_ptr past = kit::ShellRig::entry_at(table, 40);
   const uint32_t past_bytes = far_rd32(past);
   const uint16_t list = rig_.prog().plant(std::vector<uint8_t>{0, 0, 0, 0}.data(), 4);
-  for (const char* text : {"GO %c", "GO %A"}) {
+  // 'c' after first 38 is entry 40; 'A' after first 0 is entry -32.
+  for (const auto& [text, first] : {std::pair{"GO %c", 38}, std::pair{"GO %A", 0}}) {
     SCOPED_TRACE(text);
     ds_wr16(list, rig_.str(text));
-    EXPECT_EQ(flow_text_buttons(table, 38, btn_cb_, list, 10, 10, 300), 1);
+    EXPECT_EQ(flow_text_buttons(table, static_cast<int16_t>(first), btn_cb_, list, 10, 10, 300), 1);
     EXPECT_TRUE(ft_btn_seen.empty());
     EXPECT_EQ(far_rd32(past), past_bytes);
   }
