@@ -1,6 +1,6 @@
 // The mission shell's flowed text: a 2 KB briefing with "$" breaks and
 // substitutions flowed into a 300-pixel box in the small font, measured
-// only and drawn engraved. Reported, not enforced: screens measure a text
+// only, drawn plain and drawn engraved. Reported, not enforced: screens measure a text
 // and then draw it once per redraw; aim under 1 ms each.
 #ifdef VRNH_BENCH_HAS_KIT
 #include <benchmark/benchmark.h>
@@ -35,8 +35,10 @@ struct Briefing {
     std::string s;
     const char* words[] = {"THE ", "CARRIER ", "GROUP, ", "%N, ", "WILL ", "STRIKE ", "AT  ", "DAWN. "};
     for (int i = 0; s.size() < 2048; ++i) s += i % 24 == 23 ? "$" : words[i % 8];
-    s.resize(2047);
-    text = make_far(cur_dgroup, rig.str(s));
+    s.resize(2047);  // with its NUL 2 KB, in the shell's far data
+    kit::Bytes bytes(s.begin(), s.end());
+    bytes.push_back(0);
+    text = rig.far_plant(bytes);
     lm_font(LM_FONT_SMALL);
     drv_wr8(DRV_TEXT_FLAGS, TEXT_NO_BG);
     lm_set_cur_rect({10, 5, 300, 190});
@@ -56,6 +58,13 @@ void BM_flow_text_2k_drawn(benchmark::State& st) {
   for (auto _ : st) benchmark::DoNotOptimize(flow_text(b.text, 1, b.subst));
 }
 BENCHMARK(BM_flow_text_2k_drawn)->Unit(benchmark::kMicrosecond);
+
+void BM_flow_text_2k_drawn_plain(benchmark::State& st) {
+  Briefing b;
+  flow_setup(0, 4, 1);
+  for (auto _ : st) benchmark::DoNotOptimize(flow_text(b.text, 1, b.subst));
+}
+BENCHMARK(BM_flow_text_2k_drawn_plain)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
