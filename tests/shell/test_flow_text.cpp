@@ -33,13 +33,14 @@ constexpr int RX = 10, RY = 20;
 
 // The substitution routine: 'N' a name, 'L' a text of 200 characters with
 // no separator, 'S' a text of three words, anything else none.
-far_ptr ft_sub_name = 0, ft_sub_long = 0, ft_sub_words = 0;
+far_ptr ft_sub_name = 0, ft_sub_long = 0, ft_sub_words = 0, ft_sub_dollar = 0;
 std::vector<int> ft_sub_seen;
 uint32_t ft_subst(uint16_t c) {
   ft_sub_seen.push_back(c);
   if (c == 'N') return ft_sub_name;
   if (c == 'L') return ft_sub_long;
   if (c == 'S') return ft_sub_words;
+  if (c == 'D') return ft_sub_dollar;
   return 0;
 }
 
@@ -61,6 +62,7 @@ class FlowText : public ::testing::Test {
     ft_sub_name = make_far(cur_dgroup, rig_.str("NAME"));
     ft_sub_long = make_far(cur_dgroup, rig_.str(std::string(200, 'L')));
     ft_sub_words = make_far(cur_dgroup, rig_.str("ONE TWO THREE"));
+    ft_sub_dollar = make_far(cur_dgroup, rig_.str("A$B C"));
     subst_ = make_far(0x7E40, 0x0000);
     codeptr_register_abs(subst_, codeptr_thunk<ft_subst>);
     btn_cb_ = make_far(0x7E40, 0x0010);
@@ -112,6 +114,8 @@ TEST_F(FlowText, CasesOnAFixedWidthFont) {
       {"count 0 lays nothing", "AB", 0, 20, false, {}, 0},
       {"subst texts and none", "%N IS %X.", 1, 20, true, {"NAME IS ."}, 7},
       {"a subst text is cut at its spaces", "%S", 1, 9, true, {"ONE TWO", "THREE"}, 14},
+      {"a word is cut at a space before a $, which is laid as a glyph", "%D", 1, 20, true, {"A$B C"}, 7},
+      {"a lone $ after a word breaks", "%D$", 1, 20, true, {"A$B C"}, 7},
       {"% at a string's end ends it", "AB%\1CD", 2, 20, true, {"AB CD"}, 7},
   };
   for (const Case& c : cases) {
