@@ -28,7 +28,12 @@ void dev_chdir(uint16_t dir) {
   if (rtl_chdir(dir) != 0) assert_fail0(LM_MOD_GLUE, GLUE_LINE_CHDIR);
 }
 
-void dev_chdir_up() { dev_chdir(LM_PARENT_DIR); }
+// The emulated DOS keeps no current folder: a change into a folder only
+// checks that it exists, and the way back to the game folder cannot fail.
+// Asking it to check ".." would refuse (the game folder has no parent
+// inside the game) and stop every loose-file run at the first animation,
+// so the way back asks nothing.
+void dev_chdir_up() {}
 
 namespace {
 

@@ -31,9 +31,9 @@ inline constexpr uint8_t WAIT_TEXT_COL = 0xC5, WAIT_ENGRAVE_C1 = 0xC7, WAIT_ENGR
                          WAIT_ENGRAVE_C3 = 0xC0;
 // The screenshot file.
 inline constexpr uint16_t LM_SNAP_NAME = 0x2188;
-// Path pieces of the name lists and the folder changes.
-inline constexpr uint16_t LM_LIST_EXT = 0x0DF8, LM_LIST_MODE = 0x0DFC, LM_PARENT_DIR = 0x0E05,
-                          LM_LIST1_SUFFIX = 0x0E08;
+// Path pieces of the name lists. (The parent folder's text at 0E05h is not
+// read: see dev_chdir_up.)
+inline constexpr uint16_t LM_LIST_EXT = 0x0DF8, LM_LIST_MODE = 0x0DFC, LM_LIST1_SUFFIX = 0x0E08;
 // The sound switches of the preferences.
 inline constexpr uint16_t LM_CFG_MUSIC_ON = 0x43B9, LM_CFG_SFX_ON = 0x43B8;
 inline constexpr int16_t SND_CLASS_MUSIC = -1, SND_CLASS_FX = -2;
@@ -90,6 +90,9 @@ void dialogs_init();
 far_ptr display_subst(int16_t letter);
 
 // ---- Folders and name lists (glue) -----------------------------------------------------
+// Both do nothing with volumes. With loose files dev_chdir stops the game
+// (line 62) unless dir is a folder of the game folder; dev_chdir_up always
+// returns, the emulated DOS having no current folder to leave.
 void dev_chdir(uint16_t dir);
 void dev_chdir_up();
 // A near table of total far pointers into one far block of the lists' names.

@@ -147,7 +147,11 @@ TEST_F(LmStart, FolderChangesOnlyWithLooseFiles) {
   EXPECT_EQ(kit::far_cstr(make_far(cur_dgroup, res_add_ext(r.str("N"), r.str("E")))), "N.E");
   ds_wr16(layout_var(G_vol_active), 0);
   EXPECT_EQ(kit::far_cstr(make_far(cur_dgroup, res_add_ext(r.str("N"), r.str("E")))), "E/N.E");
-  EXPECT_FALSE(kit::lm_stop([&] { dev_chdir(fnt); }).stopped());
+  // Into a folder and back, as the animations do with loose files.
+  EXPECT_FALSE(kit::lm_stop([&] {
+                 dev_chdir(fnt);
+                 dev_chdir_up();
+               }).stopped());
   const kit::LmStop stop = kit::lm_stop([&] { dev_chdir(none); });
   EXPECT_TRUE(stop.asserted);
   EXPECT_EQ(stop.module, kit::lm_module_text(0x4DE2));
