@@ -74,13 +74,13 @@ void ttm_play_file(uint16_t name, int16_t intro_end, int16_t variants, int16_t v
   if (ttm_load(name) != -1 && ttm_index(0) > 0) {
     dev_chdir(LM_ANIM_DIR);
     const int16_t r = ttm_play(0, intro_end, skip);
-    if (r == TTM_PLAY_SKIPPED) {
+    if (r == LM_PLAY_SKIPPED) {
       ttm_run(static_cast<int16_t>(final_frame - 1));
-    } else if (r != TTM_PLAY_ENDED) {
+    } else if (r != LM_PLAY_ENDED) {
       const int16_t v = rng_below(variants);
       const auto from = static_cast<int16_t>(r + v * variant_length);
       const auto to = static_cast<int16_t>(r + (v + 1) * variant_length);
-      if (ttm_play(from, to, skip) != TTM_PLAY_ENDED) ttm_run(static_cast<int16_t>(final_frame - 1));
+      if (ttm_play(from, to, skip) != LM_PLAY_ENDED) ttm_run(static_cast<int16_t>(final_frame - 1));
     }
     dev_chdir_up();
     ttm_free(0);
@@ -92,8 +92,8 @@ void ttm_play_file(uint16_t name, int16_t intro_end, int16_t variants, int16_t v
 int16_t ttm_play(int16_t first, int16_t end, far_ptr skip) {
   const uint16_t delay_at = layout_var(G_ttm_delay);
   int16_t delay = 0;
-  for (int16_t f = first; end == TTM_PLAY_NO_END || f < end; ++f) {
-    ds_wr16(delay_at, TTM_NO_DELAY);
+  for (int16_t f = first; end == LM_PLAY_NO_END || f < end; ++f) {
+    ds_wr16(delay_at, LM_PLAY_NO_DELAY);
     const uint32_t t0 = sim_anim_ticks();
     const bool ran = ttm_run(f) != 0;
     if (ran) {
@@ -101,16 +101,16 @@ int16_t ttm_play(int16_t first, int16_t end, far_ptr skip) {
       upd_flush(0);
     }
     // A frame that sets no delay keeps the one before it.
-    if (ds_rd16(delay_at) != TTM_NO_DELAY) delay = static_cast<int16_t>(ds_rd16(delay_at));
+    if (ds_rd16(delay_at) != LM_PLAY_NO_DELAY) delay = static_cast<int16_t>(ds_rd16(delay_at));
     if (delay == 0) {
-      if (!sim_go_on(skip)) return TTM_PLAY_SKIPPED;
+      if (!sim_go_on(skip)) return LM_PLAY_SKIPPED;
     } else {
       while (static_cast<int32_t>(sim_anim_ticks() - t0) < delay) {
-        if (!sim_go_on(skip)) return TTM_PLAY_SKIPPED;
+        if (!sim_go_on(skip)) return LM_PLAY_SKIPPED;
         host_pump();
       }
     }
-    if (!ran) return TTM_PLAY_ENDED;
+    if (!ran) return LM_PLAY_ENDED;
   }
   return end;
 }
@@ -135,16 +135,16 @@ int16_t hook_draw_medal() {
   const StackMark mark;
   // Cleared first: a short or missing size file leaves widths 0, never
   // stack leftovers.
-  const uint16_t sizes = stk_alloc(MEDAL_COUNT * MEDAL_SIZE_BYTES);
-  for (uint16_t i = 0; i < MEDAL_COUNT * MEDAL_SIZE_BYTES; ++i) ds_wr8(static_cast<uint16_t>(sizes + i), 0);
+  const uint16_t sizes = stk_alloc(MEDAL_PICS * MEDAL_SIZE_BYTES);
+  for (uint16_t i = 0; i < MEDAL_PICS * MEDAL_SIZE_BYTES; ++i) ds_wr8(static_cast<uint16_t>(sizes + i), 0);
   dev_chdir_up();
-  const uint16_t set = bmp_load_planes(make_name(LM_MEDAL_NAME, -1, LM_MEDAL_FILE_EXT));
+  const uint16_t set = bmp_load_planes(make_name(LM_MEDAL_PICS_NAME, -1, LM_MEDAL_PICS_EXT));
   ds_wr16(LM_MEDAL_SET, set);
-  file_read_n(sizes, MEDAL_SIZE_BYTES, MEDAL_COUNT, make_name(LM_MEDAL_SIZES_NAME, -1, LM_MEDAL_SIZES_EXT));
+  file_read_n(sizes, MEDAL_SIZE_BYTES, MEDAL_PICS, make_name(LM_MEDAL_SIZES_NAME, -1, LM_MEDAL_SIZES_EXT));
   dev_chdir(LM_MEDAL_DIR);
   // A medal outside the table, or one the set has no frame for, is not drawn.
   const auto m = static_cast<int8_t>(ds_rd8(LM_MEDAL));
-  const uint16_t frame = m >= 0 && m < MEDAL_COUNT ? lm_set_frame(set, m) : 0;
+  const uint16_t frame = m >= 0 && m < MEDAL_PICS ? lm_set_frame(set, m) : 0;
   if (frame != 0) {
     const auto w = static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(sizes + MEDAL_SIZE_BYTES * m + MEDAL_SIZE_W)));
     const auto h = static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(frame + BMF_H)));

@@ -17,8 +17,8 @@ inline constexpr uint16_t LM_ANIM_SLOT = 0x52A8;   // i16: timer slot of the ani
 inline constexpr uint16_t LM_ANIM_DIR = 0x1B7C;    // text: directory of the animation files
 inline constexpr uint16_t LM_MEDAL = 0x0500;       // i8: the medal being awarded
 inline constexpr uint16_t LM_MEDAL_SET = 0x0A16;   // near: the medal set while the hook draws
-inline constexpr uint16_t LM_MEDAL_NAME = 0x1B8C;  // medal set file: name, extension
-inline constexpr uint16_t LM_MEDAL_FILE_EXT = 0x1B93;
+inline constexpr uint16_t LM_MEDAL_PICS_NAME = 0x1B8C;  // medal set file: name, extension
+inline constexpr uint16_t LM_MEDAL_PICS_EXT = 0x1B93;
 inline constexpr uint16_t LM_MEDAL_SIZES_NAME = 0x1B97;  // size table file: name, extension
 inline constexpr uint16_t LM_MEDAL_SIZES_EXT = 0x1B9F;
 inline constexpr uint16_t LM_MEDAL_DIR = 0x1BA3;   // text: directory the hook returns into
@@ -36,14 +36,14 @@ static_assert(LM_DIR_NAMES + DIR_LIST_MAX * DIR_NAME_BYTES <= LM_DIR_TABLE);
 // The animation tick's divider of the timer interrupt.
 inline constexpr uint16_t ANIM_TICK_RATE = 4;
 // ttm_play's results besides a frame number.
-inline constexpr int16_t TTM_PLAY_SKIPPED = -1;
-inline constexpr int16_t TTM_PLAY_ENDED = -2;
-inline constexpr int16_t TTM_PLAY_NO_END = -1;  // `end` of a play to the script's end
-inline constexpr uint16_t TTM_NO_DELAY = 0xFFFF;  // ttm_delay of a frame that set none
+inline constexpr int16_t LM_PLAY_SKIPPED = -1;
+inline constexpr int16_t LM_PLAY_ENDED = -2;
+inline constexpr int16_t LM_PLAY_NO_END = -1;  // `end` of a play to the script's end
+inline constexpr uint16_t LM_PLAY_NO_DELAY = 0xFFFF;  // ttm_delay of a frame that set none
 
 // The medal: the size table has 20 records of 4 bytes (the width word at
 // +2); the medal is drawn centred on (106, 105).
-inline constexpr int MEDAL_COUNT = 20;
+inline constexpr int MEDAL_PICS = 20;
 inline constexpr uint16_t MEDAL_SIZE_W = 2;
 inline constexpr uint16_t MEDAL_SIZE_BYTES = 4;
 static_assert(MEDAL_SIZE_W + 2 == MEDAL_SIZE_BYTES);
@@ -70,8 +70,8 @@ void tmr_set_expired(uint16_t timer);
 void ttm_play_file(uint16_t name, int16_t intro_end, int16_t variants, int16_t variant_length,
                    int16_t final_frame, far_ptr skip);
 // Plays frames first .. end - 1 (end -1: no end) of the loaded script,
-// each held for its delay: the frame number reached (end), TTM_PLAY_SKIPPED
-// or TTM_PLAY_ENDED.
+// each held for its delay: the frame number reached (end), LM_PLAY_SKIPPED
+// or LM_PLAY_ENDED.
 int16_t ttm_play(int16_t first, int16_t end, far_ptr skip);
 // The standard skip callback: 1 go on, 0 skip.
 int16_t ttm_skip_check();

@@ -16,8 +16,6 @@
 #include "core/layout.h"
 #include "core/mem.h"
 #include "dos/mouse.h"
-#include "dos/res_bitmap.h"
-#include "dos/shell_files.h"
 #include "dos/timer.h"
 #include "gfx/gfx_driver.h"
 #include "gfx/pages.h"
@@ -32,6 +30,7 @@
 #include "kit/kit_shell.h"
 #include "kit/kit_shell_ttm.h"
 #include "shell/lm_start.h"
+#include "shell/alert.h"
 #include "shell/draw.h"
 #include "shell/menu.h"
 #include "shell/simshell.h"
@@ -125,7 +124,7 @@ TEST_F(SimPlay, WholeScriptWithoutAnEndRunsNoFinalFrameAndHoldsEachFrameForItsDe
   codeptr_register_abs(SIM_GO_ON, sim_go_on);
   // Delays 3, none (carried over), 0, 2, none.
   const uint16_t name = script(5, {3, -1, 0, 2});
-  ttm_play_file(name, TTM_PLAY_NO_END, 0, 0, 2, SIM_GO_ON);
+  ttm_play_file(name, LM_PLAY_NO_END, 0, 0, 2, SIM_GO_ON);
   EXPECT_EQ(frames(), (std::vector<int>{0, 1, 2, 3, 4}));  // frame 1, the final one, not again
   ASSERT_EQ(ran.size(), 5u);
   const uint32_t t0 = ran[0].second;
@@ -141,7 +140,7 @@ TEST_F(SimPlay, EscInTheCreditsRunsTheFinalFrameAndReturns) {
   std::vector<kit::ShellSample> samples(5, kit::idle());
   samples.push_back(kit::key_down(kit::SC_ESC));
   rig.script(samples);
-  ttm_play_file(name, TTM_PLAY_NO_END, 0, 0, 8, codeptr_far(LM_TTM_SKIP_CHECK_FN));
+  ttm_play_file(name, LM_PLAY_NO_END, 0, 0, 8, codeptr_far(LM_TTM_SKIP_CHECK_FN));
   const std::vector<int> f = frames();
   ASSERT_GE(f.size(), 2u);
   EXPECT_EQ(f.back(), 7);  // final_frame - 1
@@ -184,14 +183,14 @@ TEST_F(SimPlay, AVariantRunningPastTheScriptEndsWithoutTheFinalFrame) {
 
 TEST_F(SimPlay, AMissingFileOrRecordPlaysNothingAndCleansUp) {
   codeptr_register_abs(SIM_GO_ON, sim_go_on);
-  ttm_play_file(rig.str("NONE.TTM"), TTM_PLAY_NO_END, 0, 0, 1, SIM_GO_ON);
+  ttm_play_file(rig.str("NONE.TTM"), LM_PLAY_NO_END, 0, 0, 1, SIM_GO_ON);
   EXPECT_TRUE(ran.empty());
   expect_cleaned_up();
   // A frame count beyond the script: record 0 cannot be indexed.
   TtmScript s;
   s.context(1).hook(0).end_frame();
   ttm.put("B.TTM", kit::ttm_file(s, {.count = 40}));
-  ttm_play_file(rig.str("B.TTM"), TTM_PLAY_NO_END, 0, 0, 1, SIM_GO_ON);
+  ttm_play_file(rig.str("B.TTM"), LM_PLAY_NO_END, 0, 0, 1, SIM_GO_ON);
   EXPECT_TRUE(ran.empty());
   expect_cleaned_up();
 }
@@ -246,8 +245,8 @@ struct SimMedal : ::testing::Test {
   const std::vector<kit::Size> sizes{{24, 18}, {20, 15}, {32, 22}};
   SimMedal() {
     rig.lm().put(PARENT_DIR, std::string("..") + '\0');
-    rig.lm().put(LM_MEDAL_NAME, std::string("MDL") + '\0');
-    rig.lm().put(LM_MEDAL_FILE_EXT, std::string("BMP") + '\0');
+    rig.lm().put(LM_MEDAL_PICS_NAME, std::string("MDL") + '\0');
+    rig.lm().put(LM_MEDAL_PICS_EXT, std::string("BMP") + '\0');
     rig.lm().put(LM_MEDAL_SIZES_NAME, std::string("MSZ") + '\0');
     rig.lm().put(LM_MEDAL_SIZES_EXT, std::string("DAT") + '\0');
     rig.lm().put(LM_MEDAL_DIR, std::string("TT") + '\0');
