@@ -154,11 +154,11 @@ class ShellRig {
   // ---- Captures ----
   // Sound calls in order: "play 26", "stop -1", "disable -2", "enable -2".
   std::vector<std::string> sounds;
-  // Stand-in calls in order: "snapshot", "joy_recheck", "pref_toggle 2".
+  // Stand-in calls in order: "snapshot", "choose_run 0 97".
   std::vector<std::string> stand_ins;
   // The screens the main menu branches to and the choice dialog are fakes
   // too ("flymenu_run", "career_menu_run", "vwhich_run", "fly_for_choose 2",
-  // "view_vehicle -1 3 0", "view_ship 1", "prefs_screen", "choose_run 0
+  // "view_vehicle -1 3 0", "view_ship 1", "choose_run 0
   // 97"; the career events' text hook is left to stop): vwhich_run answers
   // vwhich_answer, fly_for_choose for_choose_answer; choose_run calls the
   // pick routine with choose_pick unless it is empty (the dialog
