@@ -15,12 +15,12 @@
 #include "dos/lm_main.h"
 #include "dos/shell_services.h"
 #include "gfx/gfx_driver.h"
-#include "kit/kit_lm.h"
 #include "kit/kit_main_menu.h"
 #include "kit/kit_mains.h"
 #include "kit/kit_pages.h"
 #include "kit/kit_prog.h"
 #include "kit/kit_shell.h"
+#include "kit/kit_shell_prefs.h"
 #include "kit/kit_vga.h"
 #include "shell/alert.h"
 #include "shell/mainmenu.h"
@@ -36,6 +36,7 @@ using Calls = std::vector<std::string>;
 struct MainMenu : ::testing::Test {
   kit::ShellRig rig;
   kit::MainMenuKit menu{rig};
+  kit::PrefsKit prefs{rig};
 
   // The menu's screen is opened first (opening it the first time pumps the
   // host on its own); then the samples followed by a click on button 6 are
@@ -114,14 +115,24 @@ TEST_F(MainMenu, TheSubMenuOfButton4CancelledOrPreferences) {
   EXPECT_EQ(far_rd16(far_add(LM_MM_TABLE, HS_BYTES * MM_OTHER + HS_WORD)), MM_OTHER_OPTIONS);
   EXPECT_EQ(ds_rd8(LM_MM_SUB), MM_SUB_NONE);
   EXPECT_EQ(ds_rd16(LM_STRINGS_INDEX), 0);
-  // Option 0: the preferences screen, which opens its own screen (not in
-  // this kit's table; the preferences' own tests run it).
+  // Option 0: the preferences screen (accepted at once), and the menu
+  // again on button 4.
   rig.stand_ins.clear();
   rig.choose_pick = MM_SUB_PREFS;
-  EXPECT_EQ(kit::lm_stop([this] { run(clicks({MM_OTHER})); }).fatal,
-            "screen 46 is not in the screen table (12 screens)");
+  std::vector<kit::ShellSample> s = clicks({MM_OTHER});
+  const size_t accept_at = s.size() + 1;  // after run's leading idle
+  for (const kit::ShellSample& k : kit::PrefsKit::click(kit::PrefsKit::ACCEPT)) s.push_back(k);
+  std::vector<int16_t> screen_at_accept, choice_at_accept;
+  rig.before_sample = [accept_at, &screen_at_accept, &choice_at_accept](size_t i) {
+    if (i != accept_at) return;
+    screen_at_accept.push_back(static_cast<int16_t>(ds_rd16(LM_SCR_CURRENT)));
+    choice_at_accept.push_back(ds_rd8(LM_MM_CHOICE));
+  };
+  run(s);
+  rig.before_sample = nullptr;
   EXPECT_EQ(rig.stand_ins, (Calls{"choose_run 0 97"}));
-  EXPECT_EQ(ds_rd8(LM_MM_CHOICE), MM_OTHER);
+  EXPECT_EQ(screen_at_accept, std::vector<int16_t>{46});
+  EXPECT_EQ(choice_at_accept, std::vector<int16_t>{MM_OTHER});
   // Any other option: nothing.
   rig.stand_ins.clear();
   rig.choose_pick = 7;
