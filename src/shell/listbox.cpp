@@ -387,6 +387,7 @@ void edit_poll() {
   if (len > max) lb_stop(LB_LINE_LENGTH);
   if (max > ED_MAX_LIMIT) lb_stop(LB_LINE_MAX);
   if (lb_in_list(LM_ED_EDIT_KEYS, ED_EDIT_KEYS, scan)) {
+    // An editing key that changes nothing ends the step, blink included.
     if (!ed_edit_key(scan)) return;
     ed_changed();
   } else {
