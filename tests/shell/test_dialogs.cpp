@@ -389,7 +389,7 @@ TEST_F(Requester, TheGoldenYesNoRequesterOverTheMainMenu) {
   EXPECT_EQ(kit::golden_diff(golden, frame, "requester"), "");
 }
 
-TEST(DialogsModule, TheRequesterCallbacksAreRegistered) {
+TEST_F(Requester, TheRequesterCallbacksAreRegistered) {
   for (const uint32_t fa : {FA_REQ_DRAW_TEXT, FA_REQ_BTN_CB, FA_REQ_FRAME})
     EXPECT_NE(codeptr_lookup_near(static_cast<uint16_t>(fa >> 16), static_cast<uint16_t>(fa)), nullptr) << fa;
 }
