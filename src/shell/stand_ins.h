@@ -1,8 +1,7 @@
 // Routines of the mission shell that the toolkit calls but that later
-// screens bring: the screenshot, the joystick re-test, the screens the
-// main menu branches to and the choice dialog. Until their modules are
-// built each stops the game with
-// "<name> is not ported". They are reached through one table, so that
+// screens bring: the screenshot, the joystick re-test and the screens the
+// main menu branches to. Until their modules are built each stops the game
+// with "<name> is not ported". They are reached through one table, so that
 // tests put recording fakes in their place and a module that builds one
 // installs it.
 #pragma once
@@ -13,14 +12,13 @@
 
 struct shell_stand_ins {
   void (*snapshot)() = nullptr;             // Alt+T, Ctrl+T: screenshot of the visible page
-  // The screens the main menu branches to, and the choice dialog.
+  // The screens the main menu branches to.
   void (*flymenu_run)() = nullptr;                  // single-mission menu
   void (*career_menu_run)() = nullptr;              // career menu
   int16_t (*vwhich_run)() = nullptr;                // viewer chooser: -1 cancel, 0 aircraft, 1 ships
   uint8_t (*fly_for_choose)(int16_t kind) = nullptr;  // service or nation chooser: FFh cancel
   void (*view_vehicle)(int16_t type, uint8_t service, uint8_t note) = nullptr;
   void (*view_ship)(uint8_t side) = nullptr;
-  void (*choose_run)(far_ptr pick, int16_t initial, int16_t first_id) = nullptr;
   void (*event_ttm_text_hook)() = nullptr;          // career events' TTM text hook
 };
 
@@ -38,5 +36,4 @@ int16_t vwhich_run();
 uint8_t fly_for_choose(int16_t kind);
 void view_vehicle(int16_t type, uint8_t service, uint8_t note);
 void view_ship(uint8_t side);
-void choose_run(far_ptr pick, int16_t initial, int16_t first_id);
 void event_ttm_text_hook();

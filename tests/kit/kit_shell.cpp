@@ -81,7 +81,7 @@ int srig_usage_of(uint16_t code) {
   if (code >= 0x02 && code <= 0x0B) return code + 28;  // 1-9, 0
   static const std::pair<uint16_t, int> named[] = {
       {0x1C, 40},  {0x01, 41},  {0x0E, 42},  {0x0F, 43},  {0x39, 44},  {0x1D, 224}, {0x2A, 225},
-      {0x38, 226}, {0x36, 229}, {0x14D, 79}, {0x14B, 80}, {0x150, 81}, {0x148, 82},
+      {0x38, 226}, {0x36, 229}, {0x14D, 79}, {0x14B, 80}, {0x150, 81}, {0x148, 82}, {0x0C, 45},
   };
   for (const auto& [c, u] : named)
     if (c == code) return u;
@@ -216,10 +216,6 @@ ShellRig::ShellRig(const Setup& setup) : impl_(std::make_unique<Impl>()) {
     srig_stand_in("view_vehicle " + std::to_string(type) + " " + std::to_string(service) + " " + std::to_string(note));
   };
   fakes.view_ship = [](uint8_t side) { srig_stand_in("view_ship " + std::to_string(side)); };
-  fakes.choose_run = [](far_ptr pick, int16_t initial, int16_t first_id) {
-    srig_stand_in("choose_run " + std::to_string(initial) + " " + std::to_string(first_id));
-    if (g_srig && g_srig->choose_pick) codeptr_call(pick, *g_srig->choose_pick);
-  };
   impl_->saved_stand_ins = shell_stand_ins_set(fakes);
 
   if (setup.gamepad) {

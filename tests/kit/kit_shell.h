@@ -157,18 +157,15 @@ class ShellRig {
   // ---- Captures ----
   // Sound calls in order: "play 26", "stop -1", "disable -2", "enable -2".
   std::vector<std::string> sounds;
-  // Stand-in calls in order: "snapshot", "choose_run 0 97".
+  // Stand-in calls in order: "snapshot", "view_ship 1".
   std::vector<std::string> stand_ins;
-  // The screens the main menu branches to and the choice dialog are fakes
-  // too ("flymenu_run", "career_menu_run", "vwhich_run", "fly_for_choose 2",
-  // "view_vehicle -1 3 0", "view_ship 1", "choose_run 0
-  // 97"; the career events' text hook is left to stop): vwhich_run answers
-  // vwhich_answer, fly_for_choose for_choose_answer; choose_run calls the
-  // pick routine with choose_pick unless it is empty (the dialog
-  // cancelled); on_stand_in runs after each call is recorded.
+  // The screens the main menu branches to are fakes too ("flymenu_run",
+  // "career_menu_run", "vwhich_run", "fly_for_choose 2", "view_vehicle -1
+  // 3 0", "view_ship 1"; the career events' text hook is left to stop):
+  // vwhich_run answers vwhich_answer, fly_for_choose for_choose_answer;
+  // on_stand_in runs after each call is recorded.
   int16_t vwhich_answer = -1;
   uint8_t for_choose_answer = 0xFF;
-  std::optional<int16_t> choose_pick;
   std::function<void(const std::string& call)> on_stand_in;
   // Logging callbacks: callback(n) is a far code pointer; its calls are
   // logged with n in `calls_of(n)`; `on_call` runs after each is logged.
