@@ -9,16 +9,13 @@
 #include "kit/kit_main_menu.h"
 #include "kit/kit_pages.h"
 #include "shell/alert.h"
+#include "shell/listbox.h"
 #include "shell/prefs.h"
 #include "shell/simshell.h"
 
 namespace kit {
 
 namespace {
-
-// The list box's callbacks (program 2, file-relative): the list and both
-// arrows.
-constexpr uint32_t PK_LBOX_DRAW = 0x2FA50153, PK_LBOX_ARROW = 0x2FA5006B;
 
 std::string pk_text(const Bytes& b) { return {b.begin(), b.end()}; }
 
@@ -191,10 +188,10 @@ PrefsKit::PrefsKit(ShellRig& rig) : rig_(rig) {
   c[0] = cspec(0, FA_PREF_DRAW_GROUP, EV_REDRAW, 0);
   c[1] = cspec(1, FA_CAL_DRAW_TITLE, EV_REDRAW, 0);
   c[1].label_id = 0;
-  c[2] = cspec(2, PK_LBOX_DRAW, 0x5C, 0);
+  c[2] = cspec(2, FA_LB_DRAW, 0x5C, 0);
   c[3] = cspec(3, 0, 0, 0);
-  c[4] = cspec(4, PK_LBOX_ARROW, 0x7F, 0);
-  c[5] = cspec(5, PK_LBOX_ARROW, 0x7F, 0);
+  c[4] = cspec(4, FA_LB_ARROW_CB, 0x7F, 0);
+  c[5] = cspec(5, FA_LB_ARROW_CB, 0x7F, 0);
   c[6] = cspec(6, FA_CAL_BTN_CB, 0x7F, HSF_FOCUS);
   c[6].label_id = 1;
   c[7] = cspec(7, FA_CAL_BTN_CB, 0x7F, HSF_FOCUS);

@@ -15,9 +15,11 @@
 #include "dos/shell_services.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_main_menu.h"
+#include "kit/kit_requester.h"
 #include "kit/kit_shell.h"
 #include "kit/kit_shell_prefs.h"
 #include "shell/alert.h"
+#include "shell/dialogs.h"
 #include "shell/prefs.h"
 #include "shell/screen.h"
 
@@ -26,6 +28,7 @@ namespace test_shell_prefs {
 namespace {
 
 using kit::PrefsKit;
+using kit::ShellRect;
 using kit::ShellSample;
 
 // The control record's settings and calibration blocks, written out apart
@@ -61,12 +64,15 @@ struct Prefs : ::testing::Test {
     screen_show(PREF_SCREEN, PREF_STRINGS_BYTES, 1);
   }
   // Runs the screen over the samples, then a click on accept; `at_accept`
-  // runs as the accepting click begins (the screen still open).
-  void run(std::vector<ShellSample> samples, const std::function<void()>& at_accept = {}) {
+  // runs as the accepting click begins (the screen still open), `each`
+  // before every sample.
+  void run(std::vector<ShellSample> samples, const std::function<void()>& at_accept = {},
+           const std::function<void()>& each = {}) {
     samples.insert(samples.begin(), kit::idle());
     const size_t accept_at = samples.size();
     for (const ShellSample& s : PrefsKit::click(PrefsKit::ACCEPT)) samples.push_back(s);
-    rig.before_sample = [accept_at, at_accept](size_t i) {
+    rig.before_sample = [accept_at, at_accept, each](size_t i) {
+      if (each) each();
       if (i == accept_at && at_accept) at_accept();
     };
     rig.script(samples);
@@ -363,6 +369,87 @@ TEST_F(PrefsPad, ARawRudderCaptureTakesThePortCountsOfAxis2) {
   run(join({clicks({PrefsKit::CALIBRATE}), answer(-32767, 0, 2, 3), answer(16384, 0, 2, 3)}));
   EXPECT_EQ(triple(BLOCK_2), (std::array<int16_t, 3>{0, 150, 300}));
   EXPECT_EQ(triple(BLOCK_2 + 6), (std::array<int16_t, 3>{9, 9, 9}));
+}
+
+// The calibration choices of the devices, one table; two or more open the
+// list (screen 61's strings pushed over the screen's, the list bound).
+TEST_F(Prefs, CalibrationChoicesPerDevice) {
+  struct Case {
+    std::array<int, 3> devices;  // flight, rudder, throttle
+    int result;
+    std::vector<int> choices;
+  };
+  const Case cases[] = {
+      {{1, 0, 0}, 1, {0}},          {{3, 0, 0}, 1, {1, 2}},    {{2, 0, 0}, 1, {3}},
+      {{0, 1, 0}, 1, {6}},          {{0, 2, 0}, 1, {4}},       {{0, 0, 1}, 1, {6}},
+      {{0, 1, 1}, 1, {6}},          {{0, 0, 2}, 1, {5}},       {{3, 1, 2}, 1, {1, 2, 6, 5}},
+      {{1, 2, 1}, 1, {0, 4, 6}},    {{0, 0, 0}, 0, {}},        {{4, 0, 3}, 0, {}},
+  };
+  constexpr uint16_t COUNT = 0x4472, CHOICES = 0x4473, ACCEPTED = 0x4477, REQ_PUSHED = 0x2120, LB_COUNT = 0x6071,
+                     LB_HS = 0x6065;
+  for (const Case& c : cases) {
+    set_settings({1, 1, 0, 0, c.devices[0], c.devices[1], c.devices[2]});
+    ds_wr8(ACCEPTED, 9);
+    EXPECT_EQ(cal_build(), c.result);
+    std::vector<int> got;
+    for (int i = 0; i < ds_rd8(COUNT); ++i) got.push_back(ds_rd8(static_cast<uint16_t>(CHOICES + i)));
+    EXPECT_EQ(got, c.choices) << c.devices[0] << c.devices[1] << c.devices[2];
+    for (size_t i = got.size(); i < 4; ++i) EXPECT_EQ(ds_rd8(static_cast<uint16_t>(CHOICES + i)), 0xFF);
+    const bool list = c.choices.size() >= 2;
+    EXPECT_EQ(ds_rd8(REQ_PUSHED), list ? 1 : 0);
+    if (!list) continue;
+    EXPECT_EQ(s16(LB_COUNT), static_cast<int16_t>(c.choices.size()));
+    EXPECT_EQ(ds_rd32(LB_HS), far_add(LM_CAL_TABLE, 22 * 2));
+    EXPECT_EQ(ds_rd8(ACCEPTED), 0);
+    req_close();
+  }
+}
+
+// Flight mode 3 chosen while throttle 1 and rudder 1: the screen opens in
+// mode 3, its first frame shows the reset message twice, the throttle
+// first, and both go to option 0 through the mode-3 maps.
+struct PrefsResets : Prefs {
+  kit::RequesterKit req{rig, menu.look, 18};
+};
+
+TEST_F(PrefsResets, Mode3WithThrottle1AndRudder1ResetsBothThroughTwoRequesters) {
+  constexpr uint16_t REQ_PUSHED = 0x2120;
+  // A one-line message; each requester is answered on its button.
+  req.strings[17] = "%k %t %u";
+  req.write_strings(rig);
+  set_settings({0, 1, 0, 0, 3, 1, 1});
+  const ShellRect ok = kit::RequesterKit::layout(kit::RequesterKit::Form::Ok, 8).btn[0];
+  // (Opening the screen and the requester take a few pumps each.)
+  std::vector<ShellSample> s;
+  for (int k = 0; k < 2; ++k) {
+    for (int i = 0; i < 6; ++i) s.push_back(kit::idle());
+    for (const ShellSample& e : kit::RequesterKit::click(ok)) s.push_back(e);
+  }
+  // What each requester explains, and the devices as it shows.
+  struct Seen {
+    int head, rudder, throttle;
+    std::string k, t, u;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> seen;
+  std::vector<std::string> labels;
+  run(s, [&labels] { labels = value_labels(); },
+      [&seen] {
+        const int head = s16(QUEUE);
+        if (ds_rd8(REQ_PUSHED) == 0 || (!seen.empty() && seen.back().head == head)) return;
+        seen.push_back({head, setting(5), setting(6), text_of(pref_msg_subst('k')), text_of(pref_msg_subst('t')),
+                        text_of(pref_msg_subst('u'))});
+      });
+  const std::vector<Seen> want = {{6, 1, 1, "THROTTLE", "VAL 1", "NO VAL"}, {5, 1, 0, "RUDDER", "VAL 1", "NO VAL"}};
+  EXPECT_EQ(seen, want);
+  EXPECT_EQ((std::array<int, 3>{setting(4), setting(5), setting(6)}),
+            (std::array<int, 3>{3, PrefsKit::RUDDER_MAP[0], PrefsKit::THROTTLE_MAP[0]}));
+  ASSERT_EQ(labels.size(), 7u);
+  EXPECT_EQ(labels[4], "FLY 3");
+  EXPECT_EQ(labels[5], "RUD 0");
+  EXPECT_EQ(labels[6], "THR 0");
+  EXPECT_EQ(ds_rd8(REQ_PUSHED), 0);
+  EXPECT_EQ(ds_rd8(RESET_DUE), 0);
 }
 
 }  // namespace
