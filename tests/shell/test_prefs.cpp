@@ -452,6 +452,32 @@ TEST_F(PrefsResets, Mode3WithThrottle1AndRudder1ResetsBothThroughTwoRequesters) 
   EXPECT_EQ(ds_rd8(RESET_DUE), 0);
 }
 
+TEST_F(PrefsPad, FlightMode3ListsTwoChoicesAndTheSecondSpansTheSecondTriple) {
+  // Flight mode 3: choices 1 and 2 in the list; row 1 (choice 2) is taken:
+  // two points of stick 1, only the second triple sorted, with the span.
+  set_settings({1, 1, 0, 0, 3, 0, 0});
+  set_triple(BLOCK_1, {5, 4, 3});
+  set_triple(BLOCK_1 + 6, {5, 4, 3});
+  const ShellRect list = PrefsKit::cal_entry(2);
+  const int row1_y = list.y + 1 + 6 + 2;
+  std::vector<ShellSample> s = clicks({PrefsKit::CALIBRATE});
+  for (int i = 0; i < 6; ++i) s.push_back(kit::idle());
+  for (const ShellSample& e : std::vector<ShellSample>{kit::mouse_at(list.x + 20, row1_y), kit::idle(),
+                                                       kit::mouse_at(list.x + 20, row1_y, 1), kit::idle(),
+                                                       kit::mouse_at(list.x + 20, row1_y, 0), kit::idle()})
+    s.push_back(e);
+  const ShellRect ok = PrefsKit::cal_entry(7);
+  for (const ShellSample& e : std::vector<ShellSample>{kit::mouse_at(ok.x + 5, ok.y + 5), kit::idle(),
+                                                       kit::mouse_at(ok.x + 5, ok.y + 5, 1), kit::idle(),
+                                                       kit::mouse_at(ok.x + 5, ok.y + 5, 0), kit::idle()})
+    s.push_back(e);
+  s = join({s, answer(0, 0), answer(32767, -32767), answer(0, 0)});
+  run(s);
+  EXPECT_EQ(triple(BLOCK_1 + 6), (std::array<int16_t, 3>{-126, 0, 126}));
+  // The first triple took the x readings but is not sorted.
+  EXPECT_EQ(triple(BLOCK_1), (std::array<int16_t, 3>{0, 125, 3}));
+}
+
 }  // namespace
 
 }  // namespace test_shell_prefs
