@@ -73,7 +73,7 @@ std::string PrefsKit::label(int s, int v) const {
   return strings.at(static_cast<size_t>(first[s] + v));
 }
 
-PrefsKit::PrefsKit(ShellRig& rig) : rig_(rig) {
+PrefsKit::PrefsKit(ShellRig& rig) {
   LmGame& g = rig.lm();
   const auto text = [&g](uint16_t at, const std::string& s) { g.put(at, s + '\0'); };
 

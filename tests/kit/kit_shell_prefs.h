@@ -64,9 +64,6 @@ class PrefsKit {
   static ShellRect cal_entry(int i);
   // The calibration choices' names (group 0 of the calibration strings).
   std::vector<std::string> cal_names;
-
- private:
-  ShellRig& rig_;
 };
 
 }  // namespace kit
