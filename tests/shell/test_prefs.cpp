@@ -13,6 +13,7 @@
 #include "core/layout.h"
 #include "core/mem.h"
 #include "dos/shell_services.h"
+#include "kit/kit_choose.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_main_menu.h"
 #include "kit/kit_requester.h"
@@ -30,6 +31,7 @@ namespace {
 using kit::PrefsKit;
 using kit::ShellRect;
 using kit::ShellSample;
+using Samples = std::vector<ShellSample>;
 
 // The control record's settings and calibration blocks, written out apart
 // from the product's constants.
@@ -476,6 +478,40 @@ TEST_F(PrefsPad, FlightMode3ListsTwoChoicesAndTheSecondSpansTheSecondTriple) {
   EXPECT_EQ(triple(BLOCK_1 + 6), (std::array<int16_t, 3>{-126, 0, 126}));
   // The first triple took the x readings but is not sorted.
   EXPECT_EQ(triple(BLOCK_1), (std::array<int16_t, 3>{0, 125, 3}));
+}
+
+// A device button opens the choice dialog on its kind's options: a
+// cancelled choice runs nothing; a taken one is stored through the kind's
+// routine. Either way the button carries its kind again.
+struct PrefsChoose : Prefs {
+  kit::ChooseKit choose{rig, menu.look};
+  Samples pick(int device, int n, int first, int row) const {
+    std::vector<std::string> options;
+    for (int i = 0; i < n; ++i) options.push_back("O" + std::to_string(first + i));
+    Samples s = clicks({PrefsKit::DEVICE + device});
+    for (const ShellSample& e : kit::ChooseKit::click(kit::ChooseKit::choice_row(n, choose.choice_width(options), row)))
+      s.push_back(e);
+    return s;
+  }
+};
+
+TEST_F(PrefsChoose, ADeviceButtonChoosesAmongItsKindsOptions) {
+  set_settings({0, 1, 0, 0, 0, 0, 2});
+  const int first = PrefsKit::FIRST_IDS[1], n = PrefsKit::COUNTS[1];
+  const far_ptr word = far_add(LM_PREF_TABLE, 22 * (PrefsKit::DEVICE + 1) + 16);
+  std::vector<std::string> seen;
+  // Rudder: cancelled (row n).
+  run(pick(1, n, first, n), [&seen] { seen = value_labels(); });
+  EXPECT_EQ(setting(5), 0);
+  EXPECT_EQ(seen[5], "RUD 0");
+  EXPECT_EQ(s16(CHOSEN), -1);
+  EXPECT_EQ(far_rd16(word), 1);
+  // Option 2.
+  run(pick(1, n, first, 2), [&seen] { seen = value_labels(); });
+  EXPECT_EQ(setting(5), 2);
+  EXPECT_EQ(seen[5], "RUD 2");
+  EXPECT_EQ(far_rd16(word), 1);
+  EXPECT_EQ(s16(CHOSEN), 2);
 }
 
 }  // namespace
