@@ -6,10 +6,13 @@
 // calibration blocks.
 #include "shell/prefs.h"
 
+#include <utility>
+
 #include "campaign/shell_util.h"
 #include "campaign/string_tables.h"
 #include "campaign/value_io.h"
 #include "core/codeptr.h"
+#include "core/host/host.h"
 #include "core/layout.h"
 #include "core/mem.h"
 #include "core/prog.h"
@@ -24,7 +27,6 @@
 #include "gfx/gfx_text.h"
 #include "gfx/pages.h"
 #include "gfx/ui_toolkit.h"
-#include "core/host/host.h"
 #include "shell/alert.h"
 #include "shell/buttons.h"
 #include "shell/choose.h"
@@ -65,7 +67,7 @@ uint16_t pref_label(int16_t s, int v) {
   return ds_rd16(static_cast<uint16_t>(table + 2 * v));
 }
 
-// Entry i shows label `text` on its next dispatch.
+// The entry shows the label `text`, drawn at its next dispatch.
 void pref_relabel(far_ptr entry, uint16_t text) {
   far_wr16(far_add(entry, HS_LABEL), text);
   far_wr8(far_add(entry, HS_MASK), PREF_REDRAW_MASK);
@@ -83,7 +85,7 @@ constexpr pref_copy PREF_COPIES[] = {
     {LM_PREF_LBL_MOUSE, PREF_STR_MOUSE, 2},
     {LM_PREF_LBL_SFX, PREF_STR_SFX, 2},
     {LM_PREF_LBL_MUSIC, PREF_STR_MUSIC, 2},
-    {LM_PREF_LBL_FLIGHT, PREF_STR_FLIGHT, 5},
+    {LM_PREF_LBL_FLIGHT, PREF_STR_FLIGHT, PREF_FLIGHT_OPTIONS},
     {LM_PREF_LBL_RUDDER, PREF_STR_RUDDER, PREF_RUDDER_OPTIONS},
     {LM_PREF_LBL_THROTTLE, PREF_STR_THROTTLE, PREF_THROTTLE_OPTIONS},
     {LM_PREF_MSG_THROTTLE + 2, PREF_STR_VALUE_1, 1},
@@ -233,6 +235,9 @@ void pref_calibrate() {
   const uint8_t c = cal_pick();
   if (c == CAL_NONE || c >= CAL_KINDS) return;
   cal_run(c);
+  // The last prompt shown (prompt 0 again, or the one Esc answered) leaves
+  // the screen as it was.
+  cal_restore_box();
 }
 
 }  // namespace

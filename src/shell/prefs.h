@@ -125,9 +125,9 @@ inline constexpr int16_t PREF_STR_DEVICE_NAMES = 7, PREF_STR_JOYSTICK = 10, PREF
                          PREF_STR_NO_VALUE = 32;
 // The reset message and its button label (requester strings).
 inline constexpr int16_t PREF_MSG_RESET = 17, PREF_MSG_RESET_LABEL = 8;
-// Option counts and first string ids of rudder and throttle, normal and in
-// flight mode 3.
-inline constexpr int16_t PREF_RUDDER_OPTIONS = 3, PREF_THROTTLE_OPTIONS = 4;
+// Option counts (the flight device's: its labels) and first string ids of
+// rudder and throttle, normal and in flight mode 3.
+inline constexpr int16_t PREF_FLIGHT_OPTIONS = 5, PREF_RUDDER_OPTIONS = 3, PREF_THROTTLE_OPTIONS = 4;
 inline constexpr int16_t PREF_RUDDER_FIRST_ID = 0x9E, PREF_THROTTLE_FIRST_ID = 0xA5;
 inline constexpr int16_t PREF_MODE3_OPTIONS = 2;
 inline constexpr int16_t PREF_RUDDER3_FIRST_ID = 0xA2, PREF_THROTTLE3_FIRST_ID = 0xAA;

@@ -13,9 +13,11 @@
 #include "core/layout.h"
 #include "core/mem.h"
 #include "dos/shell_services.h"
+#include "gfx/gfx_driver.h"
 #include "kit/kit_choose.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_main_menu.h"
+#include "kit/kit_pages.h"
 #include "kit/kit_requester.h"
 #include "kit/kit_shell.h"
 #include "kit/kit_shell_prefs.h"
@@ -340,7 +342,23 @@ TEST_F(PrefsPad, TheStickIsCapturedPointByPointAndSorted) {
   set_settings({1, 1, 0, 0, 1, 0, 0});
   set_triple(BLOCK_1, {5, 4, 3});
   set_triple(BLOCK_1 + 6, {5, 4, 3});
-  run(join({clicks({PrefsKit::CALIBRATE}), answer(0, 0), answer(32767, -32767), answer(-32767, 32767), answer(0, 0)}));
+  // The prompts' box on the front page, before and after.
+  std::vector<std::vector<uint8_t>> box;
+  const auto box_pixels = [&box] {
+    const std::vector<uint8_t> page = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
+    std::vector<uint8_t> b;
+    for (int y = 50; y < 80; ++y)
+      for (int x = 80; x < 240; ++x) b.push_back(page[static_cast<size_t>(320 * y + x)]);
+    box.push_back(b);
+  };
+  bool first = true;
+  run(join({clicks({PrefsKit::CALIBRATE}), answer(0, 0), answer(32767, -32767), answer(-32767, 32767), answer(0, 0)}),
+      box_pixels, [&first, &box_pixels] {
+        if (first) box_pixels();
+        first = false;
+      });
+  ASSERT_EQ(box.size(), 2u);
+  EXPECT_TRUE(box[0] == box[1]);
   // The stick's ends read -126 and 125 around the centre (the port's
   // counts 0 and 399 about 200).
   EXPECT_EQ(triple(BLOCK_1), (std::array<int16_t, 3>{-126, 0, 125}));
