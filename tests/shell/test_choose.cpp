@@ -420,6 +420,7 @@ TEST_F(Entry, AnswersLoseTrailingBlanksAndAnEmptyOneTakesTheDefault) {
       {"blanks accepted, default", "", 15, 1, kit::ChooseKit::type("  ") + enter(), def, 1},
       {"blanks accepted, no default", "", 15, 0, kit::ChooseKit::type("  ") + enter(), "", 1},
       {"typed after the start", "AB", 15, 0, kit::ChooseKit::type(" C ") + enter(), "AB C", 1},
+      {"letters, digits and '_'", "", 15, 0, kit::ChooseKit::type("A_1") + enter(), "A_1", 1},
       {"a full line ignores typing", "", 3, 0, kit::ChooseKit::type("ABCDE") + enter(), "ABC", 1},
       {"the default cut to the maximum", "", 2, 1, enter(), def.substr(0, 2), 1},
       {"the longest line", "", 20, 0, kit::ChooseKit::type("ABCDEFGHIJKLMNOPQRSTUV") + enter(),
