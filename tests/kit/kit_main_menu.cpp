@@ -35,6 +35,19 @@ ShellRect MainMenuKit::button(int i) {
   return {WINDOW.x + MMK_BTN_X, WINDOW.y + MMK_BTN_Y + MMK_BTN_STEP * (i - 1), MMK_BTN_W, MMK_BTN_H};
 }
 
+std::vector<ScreenNames> MainMenuKit::screens(int count) {
+  std::vector<ScreenNames> out;
+  for (int i = 0; i < count; ++i) {
+    if (i < MM_SCREEN)
+      out.push_back({"P" + std::to_string(i), "S" + std::to_string(i)});
+    else if (i == MM_SCREEN)
+      out.push_back({"MENU", "MM"});
+    else
+      out.push_back({"NONE", ""});
+  }
+  return out;
+}
+
 std::vector<uint8_t> MainMenuKit::background() {
   std::vector<uint8_t> px(320 * 200);
   for (int y = 0; y < 200; ++y)
@@ -102,10 +115,7 @@ MainMenuKit::MainMenuKit(ShellRig& rig) : look(rig.lm()) {
   labels[MM_CARRIER] = strings[MM_BTN7_STRING];
 
   // Screens 0-11; only the menu's files are written.
-  std::vector<ScreenNames> screens;
-  for (int i = 0; i < MM_SCREEN; ++i) screens.push_back({"P" + std::to_string(i), "S" + std::to_string(i)});
-  screens.push_back({"MENU", "MM"});
-  rig.dir().write("TAB/SCRTAB0.TAB", mmk_text(screen_table_file(screens)));
+  rig.dir().write("TAB/SCRTAB0.TAB", mmk_text(screen_table_file(screens(MM_SCREEN + 1))));
   rig.dir().write("PAL/MENU.PAL", mmk_text(pal_file(palette(), {})));
   rig.dir().write("SCR/MENU.SCR", mmk_text(scr_plane_file(320, 200, background(), HiPlane::Vga)));
   rig.dir().write("SCD/MM.SCD", lm_scd_file(strings));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kit/kit_bytes.h"
+#include "kit/kit_screen_table.h"
 #include "kit/kit_shell.h"
 #include "kit/kit_shell_model.h"
 
@@ -40,6 +41,12 @@ class MainMenuKit {
   // The credits animation's file, as make_name leads to it without volumes.
   static constexpr const char* CREDITS_FILE = "TTM/CREDITS.TTM";
 
+  // The screen table's names for screens 0 .. count - 1: picture "P<i>"
+  // and strings "S<i>" below the menu's, the menu's ("MENU", "MM"), and
+  // past it plain screens (the parts' background, no strings) such as the
+  // hand-over's screen 37. The kit writes 12; a run that reaches a later
+  // screen writes the table again with more.
+  static std::vector<ScreenNames> screens(int count);
   // The menu's background picture and palette.
   static std::vector<uint8_t> background();
   static Bytes palette();
