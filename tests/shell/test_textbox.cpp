@@ -3,7 +3,8 @@
 // not shrink with the width or alternate, templates without a text area);
 // the box shown by tbox_message on the shell rig against the model and the
 // golden picture, with and without title or body; the wait; the career
-// forms' titles and fonts on screen 56; the box over a showing screen,
+// forms' titles and fonts on screen 56, the end of a campaign's date and
+// the tables open around the box; the box over a showing screen,
 // whose picture and hotspot state come back.
 #include <gtest/gtest.h>
 
@@ -12,17 +13,26 @@
 #include <string>
 #include <vector>
 
+#include "campaign/calendar.h"
+#include "campaign/campaigns.h"
+#include "campaign/squadrons.h"
+#include "campaign/stations.h"
 #include "campaign/string_tables.h"
 #include "core/codeptr.h"
 #include "core/mem.h"
 #include "gfx/gfx_driver.h"
 #include "kit/kit_dialog_pixels.h"
+#include "kit/kit_lm.h"
+#include "kit/kit_lm_campaign.h"
+#include "kit/kit_lm_squads.h"
+#include "kit/kit_lm_stations.h"
 #include "kit/kit_pages.h"
 #include "kit/kit_shell.h"
 #include "kit/kit_textbox.h"
 #include "kit/kit_vga.h"
 #include "shell/alert.h"
 #include "shell/draw.h"
+#include "shell/lm_start.h"
 #include "shell/screen.h"
 #include "shell/textbox.h"
 
@@ -243,6 +253,52 @@ TEST_F(TextBox, CareerFormsTakeTheirTitlesFromTheScreensStringsAndTheShellsFonts
     EXPECT_EQ(title_font, font(LM_FONT_BUTTON));
     EXPECT_EQ(body_font, font(LM_FONT_SMALL));
     EXPECT_EQ(static_cast<int16_t>(ds_rd16(LM_SCR_CURRENT)), TB_SCREEN);
+  }
+}
+
+TEST_F(TextBox, EndOfCampaignAndSquadronMoveOpenTheirTablesAroundTheBox) {
+  kit::MiniCampaign mc;
+  kit::add_squadrons(mc);
+  kit::add_stations(mc);
+  std::vector<std::string> strings;
+  for (int i = 0; i < 13; ++i) strings.push_back("S" + std::to_string(i));
+  tb.screen56(strings);
+  mc.install(rig.lm());
+  campaign_load(0);
+  ds_wr16(LM_SUBST_CAMPAIGN, 1);
+  std::string end_date;
+  {
+    StackMark mark;
+    end_date = kit::far_cstr(date_text(kit::lmc_day(mc.campaigns[0][1].end), stk_alloc(TB_DATE_BYTES)));
+  }
+  ASSERT_FALSE(end_date.empty());
+  struct Case {
+    const char* what;
+    void (*form)(far_ptr);
+    uint16_t open_cell;
+    std::string title;
+  };
+  const Case cases[] = {
+      {"the end of the campaign, squadrons open", tbox_end_of_campaign, LM_SQ_OPEN, end_date},
+      {"a squadron move, stations open", tbox_squadron_move, LM_STATION_OPEN, "S3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ds_wr16(LM_TB_WAIT, 2);
+    std::string title;
+    int open = -1;
+    rig.before_sample = [&](size_t i) {
+      if (i != 0) return;
+      title = rig.prog().str_at(ds_rd16(LM_TB_TITLE));
+      open = ds_rd8(c.open_cell);
+    };
+    rig.script({kit::idle(), kit::idle()});
+    const uint16_t sp = dg_sp;
+    c.form(tb.text("BODY"));
+    EXPECT_EQ(title, c.title);
+    EXPECT_EQ(open, 1);
+    EXPECT_EQ(ds_rd8(c.open_cell), 0);
+    EXPECT_EQ(dg_sp, sp);
   }
 }
 
