@@ -12,7 +12,9 @@
 // Checks: the fitting ends within one step per possible height (a size is
 // never tried twice); a box that fits the screen (at most 318 x 198) lies
 // inside 0..318 x 0..198; tbox_draw stores the box tbox_fit lays out for
-// the same body; the stack pointer comes back. The drawing toolkit's boxes
+// the same body and writes nothing of the data segment but the box, the
+// current rectangle, the flow and driver cells and the stack's
+// temporaries; the stack pointer comes back. The drawing toolkit's boxes
 // are stand-ins here (they have their own tests); the body is flowed and
 // drawn engraved by the real routines into the stub's video memory, so a
 // text area anywhere the layout puts it is drawn safely.
@@ -35,6 +37,7 @@
 #include "core/mem.h"
 #include "core/prog.h"
 #include "dos/rtl_stdio.h"
+#include "ds_guard.h"
 #include "gfx/gfx_driver.h"
 #include "gfx/gfx_text.h"
 #include "gfx/pages.h"
@@ -242,7 +245,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_check(f.calls <= MAX_MEASURES, "no size is tried twice");
     check_inside(laid);
     lm_set_cur_rect({templ.x, templ.y, templ.w, templ.h});
+    const DsGuard guard;
     tbox_draw();
+    guard.check({{LM_TB_BOX_Y, 8}, {ui_lm.rect_h, 8}, {LM_FLOW_WORD, FLOW_WORD_BYTES}, {LM_FLOW_RIGHT, 9},
+                 {ui_lm.edge_paint, 4}, {GFX_AT, DRV_REC_BYTES}, ds_stack_room()},
+                "tbox_draw writes the box, the current rectangle, the flow cells and the stack");
     const tbox_box stored{static_cast<int16_t>(ds_rd16(LM_TB_BOX_X)), static_cast<int16_t>(ds_rd16(LM_TB_BOX_Y)),
                           static_cast<int16_t>(ds_rd16(LM_TB_BOX_W)), static_cast<int16_t>(ds_rd16(LM_TB_BOX_H))};
     fuzz_check(stored == laid, "tbox_draw stores the box the fitting lays out");
