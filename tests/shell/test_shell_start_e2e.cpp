@@ -26,12 +26,12 @@
 #include "dos/mains.h"
 #include "dos/shell_services.h"
 #include "gfx/gfx_driver.h"
+#include "kit/kit_bmp_file.h"
 #include "kit/kit_dev.h"
 #include "kit/kit_gfx_data.h"
 #include "kit/kit_main_menu.h"
 #include "kit/kit_pages.h"
 #include "kit/kit_prog.h"
-#include "kit/kit_screen_table.h"
 #include "kit/kit_shell.h"
 #include "kit/kit_shell_start.h"
 #include "kit/kit_shell_ttm.h"
@@ -51,7 +51,6 @@ using Calls = std::vector<std::string>;
 // Data of the shell's image the run needs beyond the kits' plantings.
 constexpr uint16_t SSE_QUIT_TEXT = 0x2071;  // the quit question
 constexpr int SSE_CREDITS_FRAMES = 4;
-constexpr int SSE_SCREENS = 38;  // up to the flight hand-over's screen 37
 
 Calls* g_sse_calls = nullptr;
 void sse_record(const std::string& c) {
@@ -116,9 +115,10 @@ struct ShellStart {
     // Screen 10's palette, the second of the two the start-up keeps.
     const kit::Bytes pal = kit::pal_file(kit::MainMenuKit::palette(), {});
     g.dir().write("PAL/P10.PAL", std::string(pal.begin(), pal.end()));
-    // The table again, up to the flight hand-over's screen.
-    const kit::Bytes table = kit::screen_table_file(kit::MainMenuKit::screens(SSE_SCREENS));
-    g.dir().write("TAB/SCRTAB0.TAB", std::string(table.begin(), table.end()));
+    // The flight hand-over's screen: the menu's picture again.
+    g.dir().write("PAL/P37.PAL", std::string(pal.begin(), pal.end()));
+    const kit::Bytes pic = kit::scr_plane_file(320, 200, kit::MainMenuKit::background(), kit::HiPlane::Vga);
+    g.dir().write("SCR/P37.SCR", std::string(pic.begin(), pic.end()));
     g.dir().write("REALDEF.DAT", std::string(16, '\x01'));
     g.put(SSE_QUIT_TEXT, std::string("QUIT?", 6));
     g.put(LM_ANIM_DIR, std::string("TTM") + '\0');
