@@ -354,8 +354,8 @@ TEST_F(Pick, ResizeWidensAroundTheCentreAndUnresizeUndoesIt) {
     EXPECT_EQ(entry_field(LM_PK_TABLE, 0, HS_X), 160 - ((f.w + d) >> 1));
     EXPECT_EQ(entry_field(LM_PK_TABLE, PK_LIST, HS_W), w);
     EXPECT_EQ(entry_field(LM_PK_TABLE, PK_UP_ARROW, HS_X), kit::ChooseKit::PK_UP.x + d);
-    EXPECT_EQ(entry_field(LM_PK_TABLE, PK_ARROW_DOWN, HS_X), kit::ChooseKit::PK_DOWN.x + d);
-    EXPECT_EQ(entry_field(LM_PK_TABLE, PK_SCROLL, HS_X), kit::ChooseKit::PK_BAR.x + d);
+    EXPECT_EQ(entry_field(LM_PK_TABLE, PK_CONTROLS_FIRST, HS_X), kit::ChooseKit::PK_DOWN.x + d);
+    EXPECT_EQ(entry_field(LM_PK_TABLE, PK_CONTROLS_LAST, HS_X), kit::ChooseKit::PK_BAR.x + d);
     EXPECT_EQ(entry_field(LM_PK_TABLE, PK_OK, HS_X), kit::ChooseKit::PK_OK.x + d);
     EXPECT_EQ(entry_field(LM_PK_TABLE, PK_CANCEL, HS_X), kit::ChooseKit::PK_CANCEL.x);
     pick_unresize();
