@@ -79,7 +79,7 @@ uint16_t ch_copy_near(far_ptr text) {
 
 // The pick table's entries that pick_resize moves right (the cancel
 // button, entry 5, stays).
-constexpr int16_t PK_MOVED[] = {PK_ARROW_DOWN, PK_UP_ARROW, PK_SCROLL, PK_OK};
+constexpr int16_t PK_MOVED[] = {PK_CONTROLS_FIRST, PK_UP_ARROW, PK_CONTROLS_LAST, PK_OK};
 
 // Frame and list widths grow by d, the moved entries go right by d, the
 // frame is centred again.
