@@ -20,6 +20,8 @@
 #include "kit/kit_pages.h"
 #include "kit/kit_requester.h"
 #include "kit/kit_shell.h"
+#include "kit/kit_shell_buttons.h"
+#include "kit/kit_shell_model.h"
 #include "kit/kit_shell_prefs.h"
 #include "shell/alert.h"
 #include "shell/dialogs.h"
@@ -127,6 +129,50 @@ TEST_F(Prefs, OpeningLabelsEveryValueAndAPlayersOutOfRangeDeviceShowsOption0) {
     // The bytes are kept as they were.
     for (int s = 0; s < 7; ++s) EXPECT_EQ(setting(s), c.values[static_cast<size_t>(s)]) << s;
   }
+}
+
+// The screen as drawn on opening, against the model: the titled window
+// with its two columns of rivets, the two group boxes with their engraved
+// labels, the buttons raised and the value labels in their inset boxes.
+TEST_F(Prefs, TheScreenOnOpeningIsTheModelsPicture) {
+  set_settings({0, 1, 1, 0, 2, 1, 3});
+  std::vector<uint8_t> front;
+  run({kit::idle(), kit::idle()}, [&front] { front = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT)); });
+  std::vector<uint8_t> bg(320 * 200);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) bg[static_cast<size_t>(y * 320 + x)] = kit::row_marker(x, y, 1);
+  kit::ShellModel m(bg);
+  const kit::ShellLook& look = menu.look;
+  const kit::FontSpec& small = look.font(0x421E);
+  const kit::FontSpec& button = look.font(0x421C);
+  const ShellRect w = PrefsKit::WINDOW;
+  m.title_plate(look.parts, look.font(0x4220), prefs.strings[0], w);
+  m.plate_bottom(w);
+  m.rivets(look.parts, w.x + 4, w.y + 20, 22);
+  m.rivets(look.parts, w.x + w.w - 6, w.y + 20, 22);
+  for (int g = 1; g <= 2; ++g) {
+    const ShellRect r = PrefsKit::entry(g);
+    m.bevel_box(r);
+    m.corner_rivets(look.parts, r);
+    m.engrave(small, prefs.strings[static_cast<size_t>(g)], 193, 177, 192, kit::ShellModel::center_x(small, prefs.strings[static_cast<size_t>(g)], r.x, r.w), r.y + 4);
+  }
+  const std::vector<std::pair<int, std::string>> buttons = {
+      {3, "JOYSTICK"}, {4, "MOUSE"}, {5, "SOUND"}, {6, "MUSIC"}, {11, "FLIGHT"}, {12, "RUDDER"}, {13, "THROTTLE"},
+      {17, "CALIBRATE"}, {18, "ACCEPT"}};
+  const std::vector<std::pair<int, std::string>> values = {
+      {7, "JOY OFF"}, {8, "MOUSE ON"}, {9, "SFX ON"}, {10, "MUSIC OFF"}, {14, "FLY 2"}, {15, "RUD 1"}, {16, "THR 3"}};
+  for (int e = 3; e < 19; ++e) {
+    const ShellRect r = PrefsKit::entry(e);
+    for (const auto& [i, label] : buttons)
+      if (i == e) kit::shell_button(m, r, 0, true, button, label, 5);
+    for (const auto& [i, label] : values)
+      if (i == e) {
+        m.inset_box(r);
+        m.text(small, label, kit::ShellModel::center_x(small, label, r.x, r.w), r.y + 4, 204);
+      }
+  }
+  ASSERT_FALSE(front.empty());
+  EXPECT_EQ(m.diff(front), "");
 }
 
 TEST_F(Prefs, ClickedTogglesSwitchTheirSettingAndLabel) {
