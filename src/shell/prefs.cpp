@@ -413,8 +413,7 @@ int16_t pref_device_cb() {
   // control file) opens the dialog on option 0.
   int16_t initial = pref_setting(s);
   if (initial > count) initial = 0;
-  choose_run(codeptr_far(FA_PREF_CHOICE), initial,
-             pref_s16(static_cast<uint16_t>(LM_PREF_FIRST_IDS + 2 * kind)));
+  choose_run(codeptr_far(FA_PREF_CHOICE), initial, pref_s16(static_cast<uint16_t>(LM_PREF_FIRST_IDS + 2 * kind)));
   hs_restart();
   if (pref_chosen() != -1) codeptr_call(ds_rd32(static_cast<uint16_t>(LM_PREF_CHOSEN_FNS + 4 * kind)));
   far_wr16(far_add(entry, HS_WORD), kind);
@@ -471,8 +470,7 @@ void pref_draw_label() {
 int16_t cal_build() {
   ds_wr8(LM_CAL_COUNT, 0);
   for (int16_t i = 0; i < CAL_CHOICES_MAX; ++i) ds_wr8(static_cast<uint16_t>(LM_CAL_CHOICES + i), CAL_NONE);
-  const uint8_t flight = ds_rd8(LM_PREF_FLIGHT), rudder = ds_rd8(LM_PREF_RUDDER),
-                throttle = ds_rd8(LM_PREF_THROTTLE);
+  const uint8_t flight = ds_rd8(LM_PREF_FLIGHT), rudder = ds_rd8(LM_PREF_RUDDER), throttle = ds_rd8(LM_PREF_THROTTLE);
   if (flight == 1) cal_add(0);
   if (flight == 3) {
     cal_add(1);
@@ -533,7 +531,8 @@ void cal_sort(uint16_t triple, int16_t n, uint8_t span) {
     v[1] = v[2];
     v[2] = static_cast<int16_t>(d > CAL_SPAN_MIN ? d : CAL_SPAN_MIN);
   }
-  for (int k = 0; k < CAL_TRIPLE_VALUES; ++k) ds_wr16(static_cast<uint16_t>(triple + 2 * k), static_cast<uint16_t>(v[k]));
+  for (int k = 0; k < CAL_TRIPLE_VALUES; ++k)
+    ds_wr16(static_cast<uint16_t>(triple + 2 * k), static_cast<uint16_t>(v[k]));
 }
 
 int16_t cal_choose() {

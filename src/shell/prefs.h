@@ -39,25 +39,25 @@ static_assert(LM_CAL_BLOCK_1 + CAL_BLOCK_BYTES == LM_CAL_BLOCK_2);
 static_assert(LM_PREF_SETTINGS + PREF_SETTINGS == LM_CAL_BLOCK_1);
 
 // ---- Screen cells (shell data segment) -------------------------------------------------
-inline constexpr uint16_t LM_PREF_OPEN = 0x085A;         // u8: the screen is open
-inline constexpr uint16_t LM_PREF_RESET_DUE = 0x085B;    // u8: a device reset is pending
-inline constexpr uint16_t LM_PREF_CAL_DUE = 0x085C;      // u8: calibration requested
-inline constexpr uint16_t LM_PREF_LABELS = 0x085D;       // u16 x 7: per setting, near label table
-inline constexpr uint16_t LM_PREF_COUNTS = 0x086B;       // i16 x 3: per device kind, option count
-inline constexpr uint16_t LM_PREF_FIRST_IDS = 0x0871;    // i16 x 3: per device kind, first option's string
-inline constexpr uint16_t LM_PREF_CHOSEN = 0x0877;       // i16: option of the choice dialog, -1 none
-inline constexpr uint16_t LM_PREF_QUEUE = 0x0879;        // i16 x 2: settings to reset, -1 empty
-inline constexpr uint16_t LM_PREF_CONFLICT = 0x087D;     // i16: value named by the reset message
-inline constexpr uint16_t LM_PREF_TOGGLE_FNS = 0x087F;   // far x 4: toggle routine of settings 0-3
-inline constexpr uint16_t LM_PREF_CHOSEN_FNS = 0x088F;   // far x 3: after a device kind's choice
-inline constexpr uint16_t LM_PREF_VALUE_ENTRY = 0x089B;  // i8 x 4: value-label entry of settings 0-3
-inline constexpr uint16_t LM_PREF_MAP_THROTTLE = 0x089F; // i16 x 2: mode 3, throttle option -> value
-inline constexpr uint16_t LM_PREF_MAP_RUDDER = 0x08A3;   // i16 x 2: mode 3, rudder option -> value
-inline constexpr uint16_t LM_CAL_GROUPS = 0x08A7;        // i16 x 7: per calibration choice, prompt group
-inline constexpr uint16_t LM_CAL_POINTS = 0x08B5;        // i16 x 7: number of points
-inline constexpr uint16_t LM_CAL_AXES = 0x08C3;          // i16 x 7: bit 0 first triple, bit 1 second
-inline constexpr uint16_t LM_CAL_RAW = 0x08D1;           // u8 x 7: raw-count mode
-inline constexpr uint16_t LM_CAL_FIRST_BLOCK = 0x08D8;   // u8 x 7: non-zero LM_CAL_BLOCK_1, else _2
+inline constexpr uint16_t LM_PREF_OPEN = 0x085A;          // u8: the screen is open
+inline constexpr uint16_t LM_PREF_RESET_DUE = 0x085B;     // u8: a device reset is pending
+inline constexpr uint16_t LM_PREF_CAL_DUE = 0x085C;       // u8: calibration requested
+inline constexpr uint16_t LM_PREF_LABELS = 0x085D;        // u16 x 7: per setting, near label table
+inline constexpr uint16_t LM_PREF_COUNTS = 0x086B;        // i16 x 3: per device kind, option count
+inline constexpr uint16_t LM_PREF_FIRST_IDS = 0x0871;     // i16 x 3: per device kind, first option's string
+inline constexpr uint16_t LM_PREF_CHOSEN = 0x0877;        // i16: option of the choice dialog, -1 none
+inline constexpr uint16_t LM_PREF_QUEUE = 0x0879;         // i16 x 2: settings to reset, -1 empty
+inline constexpr uint16_t LM_PREF_CONFLICT = 0x087D;      // i16: value named by the reset message
+inline constexpr uint16_t LM_PREF_TOGGLE_FNS = 0x087F;    // far x 4: toggle routine of settings 0-3
+inline constexpr uint16_t LM_PREF_CHOSEN_FNS = 0x088F;    // far x 3: after a device kind's choice
+inline constexpr uint16_t LM_PREF_VALUE_ENTRY = 0x089B;   // i8 x 4: value-label entry of settings 0-3
+inline constexpr uint16_t LM_PREF_MAP_THROTTLE = 0x089F;  // i16 x 2: mode 3, throttle option -> value
+inline constexpr uint16_t LM_PREF_MAP_RUDDER = 0x08A3;    // i16 x 2: mode 3, rudder option -> value
+inline constexpr uint16_t LM_CAL_GROUPS = 0x08A7;         // i16 x 7: per calibration choice, prompt group
+inline constexpr uint16_t LM_CAL_POINTS = 0x08B5;         // i16 x 7: number of points
+inline constexpr uint16_t LM_CAL_AXES = 0x08C3;           // i16 x 7: bit 0 first triple, bit 1 second
+inline constexpr uint16_t LM_CAL_RAW = 0x08D1;            // u8 x 7: raw-count mode
+inline constexpr uint16_t LM_CAL_FIRST_BLOCK = 0x08D8;    // u8 x 7: non-zero LM_CAL_BLOCK_1, else _2
 inline constexpr uint16_t LM_PREF_STR_BASE = 0x08DF, LM_PREF_STR_EXT = 0x08E7;  // device-option strings
 inline constexpr uint16_t LM_CAL_STR_BASE = 0x08EB, LM_CAL_STR_EXT = 0x08F4;    // calibration strings
 inline constexpr int16_t CAL_KINDS = 7;
@@ -119,10 +119,9 @@ inline constexpr uint16_t PREF_STRINGS_BYTES = 918;
 inline constexpr int16_t CAL_SCREEN = 61;
 inline constexpr int16_t CAL_STRINGS_BYTES = 70;
 // Screen 46's strings copied as labels: the first string of each table.
-inline constexpr int16_t PREF_STR_DEVICE_NAMES = 7, PREF_STR_JOYSTICK = 10, PREF_STR_MOUSE = 12,
-                         PREF_STR_SFX = 14, PREF_STR_MUSIC = 16, PREF_STR_FLIGHT = 18, PREF_STR_RUDDER = 23,
-                         PREF_STR_THROTTLE = 26, PREF_STR_VALUE_1 = 30, PREF_STR_VALUE_2 = 31,
-                         PREF_STR_NO_VALUE = 32;
+inline constexpr int16_t PREF_STR_DEVICE_NAMES = 7, PREF_STR_JOYSTICK = 10, PREF_STR_MOUSE = 12, PREF_STR_SFX = 14,
+                         PREF_STR_MUSIC = 16, PREF_STR_FLIGHT = 18, PREF_STR_RUDDER = 23, PREF_STR_THROTTLE = 26,
+                         PREF_STR_VALUE_1 = 30, PREF_STR_VALUE_2 = 31, PREF_STR_NO_VALUE = 32;
 // The reset message and its button label (requester strings).
 inline constexpr int16_t PREF_MSG_RESET = 17, PREF_MSG_RESET_LABEL = 8;
 // Option counts (the flight device's: its labels) and first string ids of
@@ -148,10 +147,9 @@ inline constexpr int16_t CAL_SPAN_MIN = 20;
 inline constexpr uint32_t FA_PREF_MSG_SUBST = 0x0B480043, FA_PREF_FLIGHT_CHOSEN = 0x0B480133,
                           FA_PREF_RUDDER_CHOSEN = 0x0B480201, FA_PREF_THROTTLE_CHOSEN = 0x0B480261,
                           FA_PREF_DRAW_WINDOW = 0x0B4802C1, FA_PREF_DRAW_GROUP = 0x0B480307,
-                          FA_PREF_TOGGLE_CB = 0x0B48044E, FA_PREF_CHOICE = 0x0B480467,
-                          FA_PREF_DEVICE_CB = 0x0B480472, FA_PREF_DRAW_LABEL = 0x0B480510,
-                          FA_PREF_CALIBRATE_CB = 0x0B480902, FA_PREF_ACCEPT_CB = 0x0B480920,
-                          FA_PREF_FRAME = 0x0B480C22;
+                          FA_PREF_TOGGLE_CB = 0x0B48044E, FA_PREF_CHOICE = 0x0B480467, FA_PREF_DEVICE_CB = 0x0B480472,
+                          FA_PREF_DRAW_LABEL = 0x0B480510, FA_PREF_CALIBRATE_CB = 0x0B480902,
+                          FA_PREF_ACCEPT_CB = 0x0B480920, FA_PREF_FRAME = 0x0B480C22;
 inline constexpr uint32_t FA_CAL_DRAW_TITLE = 0x0EB4000C, FA_CAL_BTN_CB = 0x0EB4004A, FA_CAL_DRAW_ROW = 0x0EB40076,
                           FA_CAL_FRAME = 0x0EB401E4;
 // The sound switches as toggle routines of settings 2 and 3.

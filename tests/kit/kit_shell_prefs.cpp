@@ -37,14 +37,22 @@ PkRel pk_rel(int i) {
 
 PkRel pk_cal_rel(int i) {
   switch (i) {
-    case 0: return {0, 0, PrefsKit::CAL_WINDOW.w, PrefsKit::CAL_WINDOW.h};
-    case 1: return {8, 4, 100, 10};
-    case 2: return {8, 16, 100, 34};
-    case 3: return {110, 16, 20, 34};
-    case 4: return {112, 18, 16, 12};
-    case 5: return {112, 36, 16, 12};
-    case 6: return {10, 58, 50, 14};
-    default: return {80, 58, 50, 14};
+    case 0:
+      return {0, 0, PrefsKit::CAL_WINDOW.w, PrefsKit::CAL_WINDOW.h};
+    case 1:
+      return {8, 4, 100, 10};
+    case 2:
+      return {8, 16, 100, 34};
+    case 3:
+      return {110, 16, 20, 34};
+    case 4:
+      return {112, 18, 16, 12};
+    case 5:
+      return {112, 36, 16, 12};
+    case 6:
+      return {10, 58, 50, 14};
+    default:
+      return {80, 58, 50, 14};
   }
 }
 
@@ -78,13 +86,11 @@ PrefsKit::PrefsKit(ShellRig& rig) {
   const auto text = [&g](uint16_t at, const std::string& s) { g.put(at, s + '\0'); };
 
   // Screen 46: picture, palette and strings.
-  strings = {"PREFERENCES", "CONTROLS", "DEVICES", "S3", "S4", "S5", "S6",
-             "FLIGHT", "RUDDER", "THROTTLE",
-             "JOY OFF", "JOY ON", "MOUSE OFF", "MOUSE ON", "SFX OFF", "SFX ON", "MUSIC OFF", "MUSIC ON",
-             "FLY 0", "FLY 1", "FLY 2", "FLY 3", "FLY 4",
-             "RUD 0", "RUD 1", "RUD 2",
-             "THR 0", "THR 1", "THR 2", "THR 3",
-             "VAL 1", "VAL 2", "NO VAL"};
+  strings = {"PREFERENCES", "CONTROLS", "DEVICES",   "S3",       "S4",     "S5",        "S6",
+             "FLIGHT",      "RUDDER",   "THROTTLE",  "JOY OFF",  "JOY ON", "MOUSE OFF", "MOUSE ON",
+             "SFX OFF",     "SFX ON",   "MUSIC OFF", "MUSIC ON", "FLY 0",  "FLY 1",     "FLY 2",
+             "FLY 3",       "FLY 4",    "RUD 0",     "RUD 1",    "RUD 2",  "THR 0",     "THR 1",
+             "THR 2",       "THR 3",    "VAL 1",     "VAL 2",    "NO VAL"};
   std::vector<uint8_t> bg(320 * 200);
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x) bg[static_cast<size_t>(y * 320 + x)] = row_marker(x, y, 1);
@@ -106,12 +112,13 @@ PrefsKit::PrefsKit(ShellRig& rig) {
   for (int c = 0; c < 7; ++c) cal_names.push_back("CAL " + std::to_string(c));
   cal_groups[0] = cal_names;
   for (int gi = 1; gi < 8; ++gi)
-    for (int p = 0; p < 4; ++p) cal_groups[static_cast<size_t>(gi)].push_back("P" + std::to_string(gi) + "." + std::to_string(p));
+    for (int p = 0; p < 4; ++p)
+      cal_groups[static_cast<size_t>(gi)].push_back("P" + std::to_string(gi) + "." + std::to_string(p));
   rig.dir().write("STR/CALTXT.STR", lm_string_table(cal_groups));
   rig.dir().write("SCD/S61.SCD", lm_scd_file({"CALIBRATE", "CANCEL", "OK"}));
 
   // The screen's cells.
-  static constexpr uint16_t label_tables[7] = {LM_PREF_LBL_JOYSTICK, LM_PREF_LBL_MOUSE, LM_PREF_LBL_SFX,
+  static constexpr uint16_t label_tables[7] = {LM_PREF_LBL_JOYSTICK, LM_PREF_LBL_MOUSE,  LM_PREF_LBL_SFX,
                                                LM_PREF_LBL_MUSIC,    LM_PREF_LBL_FLIGHT, LM_PREF_LBL_RUDDER,
                                                LM_PREF_LBL_THROTTLE};
   for (int s = 0; s < 7; ++s) ds_wr16(static_cast<uint16_t>(LM_PREF_LABELS + 2 * s), label_tables[s]);
@@ -127,8 +134,10 @@ PrefsKit::PrefsKit(ShellRig& rig) {
   static constexpr uint32_t chosen[3] = {FA_PREF_FLIGHT_CHOSEN, FA_PREF_RUDDER_CHOSEN, FA_PREF_THROTTLE_CHOSEN};
   for (int d = 0; d < 3; ++d) ds_wr32(static_cast<uint16_t>(LM_PREF_CHOSEN_FNS + 4 * d), codeptr_far(chosen[d]));
   for (int k = 0; k < 2; ++k) {
-    ds_wr16(static_cast<uint16_t>(LM_PREF_MAP_THROTTLE + 2 * k), static_cast<uint16_t>(THROTTLE_MAP[static_cast<size_t>(k)]));
-    ds_wr16(static_cast<uint16_t>(LM_PREF_MAP_RUDDER + 2 * k), static_cast<uint16_t>(RUDDER_MAP[static_cast<size_t>(k)]));
+    ds_wr16(static_cast<uint16_t>(LM_PREF_MAP_THROTTLE + 2 * k),
+            static_cast<uint16_t>(THROTTLE_MAP[static_cast<size_t>(k)]));
+    ds_wr16(static_cast<uint16_t>(LM_PREF_MAP_RUDDER + 2 * k),
+            static_cast<uint16_t>(RUDDER_MAP[static_cast<size_t>(k)]));
   }
   for (int c = 0; c < 7; ++c) {
     const CalKind& k = CAL[static_cast<size_t>(c)];

@@ -42,7 +42,8 @@ std::array<int, 7> settings() {
   return v;
 }
 void set_settings(const std::array<int, 7>& v) {
-  for (int s = 0; s < 7; ++s) ds_wr8(static_cast<uint16_t>(SETTINGS + s), static_cast<uint8_t>(v[static_cast<size_t>(s)]));
+  for (int s = 0; s < 7; ++s)
+    ds_wr8(static_cast<uint16_t>(SETTINGS + s), static_cast<uint8_t>(v[static_cast<size_t>(s)]));
 }
 
 void add(Samples& to, const Samples& more) { to.insert(to.end(), more.begin(), more.end()); }

@@ -45,12 +45,16 @@ constexpr uint16_t OPEN = 0x085A, RESET_DUE = 0x085B, CAL_DUE = 0x085C, COUNTS =
 
 uint8_t setting(int s) { return ds_rd8(static_cast<uint16_t>(SETTINGS + s)); }
 void set_settings(const std::array<int, 7>& v) {
-  for (int s = 0; s < 7; ++s) ds_wr8(static_cast<uint16_t>(SETTINGS + s), static_cast<uint8_t>(v[static_cast<size_t>(s)]));
+  for (int s = 0; s < 7; ++s)
+    ds_wr8(static_cast<uint16_t>(SETTINGS + s), static_cast<uint8_t>(v[static_cast<size_t>(s)]));
 }
 int16_t s16(uint16_t at) { return static_cast<int16_t>(ds_rd16(at)); }
-std::array<int16_t, 3> triple(uint16_t at) { return {s16(at), s16(static_cast<uint16_t>(at + 2)), s16(static_cast<uint16_t>(at + 4))}; }
+std::array<int16_t, 3> triple(uint16_t at) {
+  return {s16(at), s16(static_cast<uint16_t>(at + 2)), s16(static_cast<uint16_t>(at + 4))};
+}
 void set_triple(uint16_t at, std::array<int16_t, 3> v) {
-  for (int k = 0; k < 3; ++k) ds_wr16(static_cast<uint16_t>(at + 2 * k), static_cast<uint16_t>(v[static_cast<size_t>(k)]));
+  for (int k = 0; k < 3; ++k)
+    ds_wr16(static_cast<uint16_t>(at + 2 * k), static_cast<uint16_t>(v[static_cast<size_t>(k)]));
 }
 
 // The text an entry of the preferences table shows.
@@ -154,11 +158,12 @@ TEST_F(Prefs, TheScreenOnOpeningIsTheModelsPicture) {
     const ShellRect r = PrefsKit::entry(g);
     m.bevel_box(r);
     m.corner_rivets(look.parts, r);
-    m.engrave(small, prefs.strings[static_cast<size_t>(g)], 193, 177, 192, kit::ShellModel::center_x(small, prefs.strings[static_cast<size_t>(g)], r.x, r.w), r.y + 4);
+    m.engrave(small, prefs.strings[static_cast<size_t>(g)], 193, 177, 192,
+              kit::ShellModel::center_x(small, prefs.strings[static_cast<size_t>(g)], r.x, r.w), r.y + 4);
   }
-  const std::vector<std::pair<int, std::string>> buttons = {
-      {3, "JOYSTICK"}, {4, "MOUSE"}, {5, "SOUND"}, {6, "MUSIC"}, {11, "FLIGHT"}, {12, "RUDDER"}, {13, "THROTTLE"},
-      {17, "CALIBRATE"}, {18, "ACCEPT"}};
+  const std::vector<std::pair<int, std::string>> buttons = {{3, "JOYSTICK"},  {4, "MOUSE"},      {5, "SOUND"},
+                                                            {6, "MUSIC"},     {11, "FLIGHT"},    {12, "RUDDER"},
+                                                            {13, "THROTTLE"}, {17, "CALIBRATE"}, {18, "ACCEPT"}};
   const std::vector<std::pair<int, std::string>> values = {
       {7, "JOY OFF"}, {8, "MOUSE ON"}, {9, "SFX ON"}, {10, "MUSIC OFF"}, {14, "FLY 2"}, {15, "RUD 1"}, {16, "THR 3"}};
   for (int e = 3; e < 19; ++e) {
@@ -205,8 +210,7 @@ TEST_F(PrefsPad, AltJRelabelsTheOpenScreenAndOutsideItOnlyToggles) {
   keys.push_back(kit::key_tap(kit::SC_J));
   for (int i = 0; i < 8; ++i) keys.push_back(kit::idle());
   keys.push_back(kit::key_up(kit::SC_ALT));
-  run(keys,
-      [&seen] { seen = value_labels(); });
+  run(keys, [&seen] { seen = value_labels(); });
   EXPECT_EQ(setting(0), 0);
   EXPECT_EQ(seen[0], "JOY OFF");
   // Closed: the toggle runs, the table is left alone.
@@ -279,12 +283,9 @@ TEST_F(Prefs, TheResetMessagesLettersNameDevicesAndValues) {
   // Throttle values 1 and 2 and rudder value 1 have texts; the conflict 0
   // is flight mode 3.
   const Case cases[] = {
-      {6, 0, 0, 1, "VAL 1", "THROTTLE", "NO VAL", "FLIGHT"},
-      {5, 0, 1, 0, "VAL 1", "RUDDER", "NO VAL", "FLIGHT"},
-      {5, 2, 1, 2, "VAL 1", "RUDDER", "VAL 2", "THROTTLE"},
-      {6, 1, 1, 2, "VAL 2", "THROTTLE", "VAL 1", "RUDDER"},
-      {6, 1, 1, 3, "(none)", "THROTTLE", "VAL 1", "RUDDER"},
-      {6, 1, 1, 250, "(none)", "THROTTLE", "VAL 1", "RUDDER"},
+      {6, 0, 0, 1, "VAL 1", "THROTTLE", "NO VAL", "FLIGHT"}, {5, 0, 1, 0, "VAL 1", "RUDDER", "NO VAL", "FLIGHT"},
+      {5, 2, 1, 2, "VAL 1", "RUDDER", "VAL 2", "THROTTLE"},  {6, 1, 1, 2, "VAL 2", "THROTTLE", "VAL 1", "RUDDER"},
+      {6, 1, 1, 3, "(none)", "THROTTLE", "VAL 1", "RUDDER"}, {6, 1, 1, 250, "(none)", "THROTTLE", "VAL 1", "RUDDER"},
   };
   std::vector<std::vector<std::string>> got;
   run({}, [&got, &cases] {
@@ -340,11 +341,10 @@ TEST(PrefsCalibration, ATripleIsOrderedWithTheMeanOfTwoPointsAndTheSpan) {
     std::array<int16_t, 3> want;
   };
   const Case cases[] = {
-      {{40, -20, 999}, 2, 0, {-20, 10, 40}},      // (low, mean, high)
-      {{-3, 0, 7}, 2, 0, {-3, -1, 0}},            // the mean rounds toward zero
-      {{90, 10, 50}, 3, 0, {10, 50, 90}},
-      {{90, 10, 50}, 3, 1, {10, 90, 80}},         // (low, high, span)
-      {{100, 110, 0}, 2, 1, {100, 110, 20}},      // a span under 20 counts 20
+      {{40, -20, 999}, 2, 0, {-20, 10, 40}},                                      // (low, mean, high)
+      {{-3, 0, 7}, 2, 0, {-3, -1, 0}},                                            // the mean rounds toward zero
+      {{90, 10, 50}, 3, 0, {10, 50, 90}},    {{90, 10, 50}, 3, 1, {10, 90, 80}},  // (low, high, span)
+      {{100, 110, 0}, 2, 1, {100, 110, 20}},                                      // a span under 20 counts 20
       {{5, 5, 5}, 1, 0, {5, 5, 5}},
   };
   constexpr uint16_t AT = 0x43BD;
@@ -366,7 +366,9 @@ std::vector<ShellSample> answer(int16_t x, int16_t y, int axis_x = 0, int axis_y
   up.pad_buttons = {{0, false}};
   return {at, kit::idle(), down, kit::idle(), up, kit::idle()};
 }
-std::vector<ShellSample> esc() { return {kit::key_down(kit::SC_ESC), kit::idle(), kit::key_up(kit::SC_ESC), kit::idle()}; }
+std::vector<ShellSample> esc() {
+  return {kit::key_down(kit::SC_ESC), kit::idle(), kit::key_up(kit::SC_ESC), kit::idle()};
+}
 
 std::vector<ShellSample> join(std::vector<std::vector<ShellSample>> parts) {
   std::vector<ShellSample> out;
@@ -446,10 +448,9 @@ TEST_F(Prefs, CalibrationChoicesPerDevice) {
     std::vector<int> choices;
   };
   const Case cases[] = {
-      {{1, 0, 0}, 1, {0}},          {{3, 0, 0}, 1, {1, 2}},    {{2, 0, 0}, 1, {3}},
-      {{0, 1, 0}, 1, {6}},          {{0, 2, 0}, 1, {4}},       {{0, 0, 1}, 1, {6}},
-      {{0, 1, 1}, 1, {6}},          {{0, 0, 2}, 1, {5}},       {{3, 1, 2}, 1, {1, 2, 6, 5}},
-      {{1, 2, 1}, 1, {0, 4, 6}},    {{0, 0, 0}, 0, {}},        {{4, 0, 3}, 0, {}},
+      {{1, 0, 0}, 1, {0}},          {{3, 0, 0}, 1, {1, 2}},    {{2, 0, 0}, 1, {3}}, {{0, 1, 0}, 1, {6}},
+      {{0, 2, 0}, 1, {4}},          {{0, 0, 1}, 1, {6}},       {{0, 1, 1}, 1, {6}}, {{0, 0, 2}, 1, {5}},
+      {{3, 1, 2}, 1, {1, 2, 6, 5}}, {{1, 2, 1}, 1, {0, 4, 6}}, {{0, 0, 0}, 0, {}},  {{4, 0, 3}, 0, {}},
   };
   constexpr uint16_t COUNT = 0x4472, CHOICES = 0x4473, ACCEPTED = 0x4477, REQ_PUSHED = 0x2120, LB_COUNT = 0x6071,
                      LB_HS = 0x6065;
@@ -499,7 +500,8 @@ TEST_F(PrefsResets, Mode3WithThrottle1AndRudder1ResetsBothThroughTwoRequesters) 
   };
   std::vector<Seen> seen;
   std::vector<std::string> labels;
-  run(s, [&labels] { labels = value_labels(); },
+  run(
+      s, [&labels] { labels = value_labels(); },
       [&seen] {
         const int head = s16(QUEUE);
         if (ds_rd8(REQ_PUSHED) == 0 || (!seen.empty() && seen.back().head == head)) return;
@@ -528,14 +530,14 @@ TEST_F(PrefsPad, FlightMode3ListsTwoChoicesAndTheSecondSpansTheSecondTriple) {
   const int row1_y = list.y + 1 + 6 + 2;
   std::vector<ShellSample> s = clicks({PrefsKit::CALIBRATE});
   for (int i = 0; i < 6; ++i) s.push_back(kit::idle());
-  for (const ShellSample& e : std::vector<ShellSample>{kit::mouse_at(list.x + 20, row1_y), kit::idle(),
-                                                       kit::mouse_at(list.x + 20, row1_y, 1), kit::idle(),
-                                                       kit::mouse_at(list.x + 20, row1_y, 0), kit::idle()})
+  for (const ShellSample& e :
+       std::vector<ShellSample>{kit::mouse_at(list.x + 20, row1_y), kit::idle(), kit::mouse_at(list.x + 20, row1_y, 1),
+                                kit::idle(), kit::mouse_at(list.x + 20, row1_y, 0), kit::idle()})
     s.push_back(e);
   const ShellRect ok = PrefsKit::cal_entry(7);
-  for (const ShellSample& e : std::vector<ShellSample>{kit::mouse_at(ok.x + 5, ok.y + 5), kit::idle(),
-                                                       kit::mouse_at(ok.x + 5, ok.y + 5, 1), kit::idle(),
-                                                       kit::mouse_at(ok.x + 5, ok.y + 5, 0), kit::idle()})
+  for (const ShellSample& e :
+       std::vector<ShellSample>{kit::mouse_at(ok.x + 5, ok.y + 5), kit::idle(), kit::mouse_at(ok.x + 5, ok.y + 5, 1),
+                                kit::idle(), kit::mouse_at(ok.x + 5, ok.y + 5, 0), kit::idle()})
     s.push_back(e);
   s = join({s, answer(0, 0), answer(32767, -32767), answer(0, 0)});
   run(s);
