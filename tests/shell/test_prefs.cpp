@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "campaign/string_tables.h"
 #include "core/layout.h"
 #include "core/mem.h"
+#include "dos/shell_files.h"
 #include "dos/shell_services.h"
 #include "gfx/gfx_driver.h"
 #include "kit/kit_choose.h"
@@ -578,6 +580,27 @@ TEST_F(PrefsChoose, ADeviceButtonChoosesAmongItsKindsOptions) {
   EXPECT_EQ(seen[5], "RUD 2");
   EXPECT_EQ(far_rd16(word), 1);
   EXPECT_EQ(s16(CHOSEN), 2);
+}
+
+// The list on its own: the chosen calibration choice + 1, 0 when
+// cancelled; with one choice no list, that choice.
+TEST_F(Prefs, CalChooseAnswersTheListsChoice) {
+  lm_strings_load_24e3(make_name(LM_CAL_STR_BASE, -1, LM_CAL_STR_EXT));
+  const ShellRect list = PrefsKit::cal_entry(2);
+  const auto click = [](int x, int y) {
+    return Samples{kit::mouse_at(x, y),    kit::idle(), kit::mouse_at(x, y, 1), kit::idle(),
+                   kit::mouse_at(x, y, 0), kit::idle()};
+  };
+  const ShellRect ok = PrefsKit::cal_entry(7), cancel = PrefsKit::cal_entry(6);
+  set_settings({1, 1, 0, 0, 3, 0, 0});
+  const Samples settle(4, kit::idle());
+  rig.script(join({settle, click(list.x + 20, list.y + 9), click(ok.x + 5, ok.y + 5)}));
+  EXPECT_EQ(cal_choose(), 3);
+  rig.script(join({settle, click(cancel.x + 5, cancel.y + 5)}));
+  EXPECT_EQ(cal_choose(), 0);
+  set_settings({1, 1, 0, 0, 0, 2, 0});
+  EXPECT_EQ(cal_choose(), 5);
+  strings_free();
 }
 
 }  // namespace
