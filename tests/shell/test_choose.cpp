@@ -157,6 +157,25 @@ TEST_F(Choose, TheFrameIsSizedToTheWidestTextAndTheRowsCentred) {
   }
 }
 
+TEST_F(Choose, ANegativeOptionCountShowsTheCancelRowOnly) {
+  // The word +16 of a screen's button is its data: a negative count writes
+  // nothing before the table (the module's text lies there).
+  const std::string module = kit::lm_module_text(0x4EB0);
+  int16_t count = -1, height = -1;
+  rig.before_sample = [&](size_t i) {
+    if (i != 1) return;
+    count = s16(LM_HS_COUNT);
+    height = entry_field(LM_CH_TABLE, 0, HS_H);
+  };
+  choose(-3, 0, 90, {kit::key_tap(kit::SC_ESC)});
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(height, s16(LM_CH_BASE_H));
+  EXPECT_EQ(kit::far_cstr(LM_MOD_CHOOSE), module);
+  EXPECT_EQ(far_rd16(far_add(hs_entry(LM_CH_TABLE, CH_TITLE), HS_LABEL)), 0);
+  EXPECT_TRUE(ck.picked.empty());
+  EXPECT_TRUE(heap_kept);
+}
+
 TEST_F(Choose, ElevenOptionsStopTheShell) {
   ck.load_opener(1, 11);
   const kit::LmStop s = kit::lm_stop([] { choose_run(0, 0, 0); });
