@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "campaign/ace_lists.h"
+#include "campaign/aces.h"
+#include "campaign/aircraft.h"
 #include "campaign/string_tables.h"
 #include "core/codeptr.h"
 #include "core/mem.h"
@@ -20,6 +23,9 @@
 #include "kit/kit_choose.h"
 #include "kit/kit_heap.h"
 #include "kit/kit_lm.h"
+#include "kit/kit_lm_aces.h"
+#include "kit/kit_lm_aircraft.h"
+#include "kit/kit_lm_campaign.h"
 #include "kit/kit_main_menu.h"
 #include "kit/kit_pages.h"
 #include "kit/kit_shell.h"
@@ -383,9 +389,41 @@ TEST_F(Pick, ResizeWidensAroundTheCentreAndUnresizeUndoesIt) {
 }
 
 TEST_F(Pick, TheVariantsListAcesAndAircraftThroughTheirRegisteredRowRoutines) {
-  EXPECT_TRUE(codeptr_known(codeptr_far(FA_ACL_NAME)));
-  EXPECT_TRUE(codeptr_known(codeptr_far(FA_ACELIST_ROW_NAME)));
-  EXPECT_EQ(codeptr_lookup(codeptr_far(FA_ACL_NAME)), codeptr_lookup(codeptr_far(FA_ACL_NAME)));
+  // The kit's mini campaign: its aces and aircraft types.
+  kit::MiniCampaign mc;
+  kit::add_aces(mc);
+  kit::add_aircraft(mc);
+  mc.install(rig.lm());
+  ace_open();
+  air_open();
+  const Samples down_ok = click(kit::ChooseKit::PK_DOWN) + click(kit::ChooseKit::PK_OK);
+
+  // The aces of a side (no fixed rows), item 0 selected: down and OK give
+  // item 1; the selected row's text (the ace list's) went into the editor
+  // on the way.
+  acelist_build(1, 0, 0, 0);
+  std::string seen;
+  rig.before_sample = [&seen](size_t i) {
+    if (i == 1) seen = kit::ListBoxKit::text();
+  };
+  rig.script(Samples{kit::idle()} + down_ok);
+  pick_list2(0, ck.accept_routine(), acelist_enabled_count());
+  EXPECT_EQ(ck.accepted, std::vector<int16_t>{1});
+  EXPECT_EQ(seen, kit::far_cstr(acelist_row_name(0)));
+  EXPECT_EQ(kit::ListBoxKit::text(), kit::far_cstr(acelist_row_name(1)));
+  EXPECT_NE(seen, kit::ListBoxKit::text());
+
+  // Aircraft list 2 (every type) in the plural, from item 1: item 2.
+  acl_build(kit::LMC_SERVICE_A, 0xFE, 2, 0);
+  ASSERT_GE(acl_count(), 3);
+  ck.accepted.clear();
+  rig.script(Samples{kit::idle()} + down_ok);
+  pick_aircraft(0, ck.accept_routine(), acl_count(), 2, 1, 1);
+  EXPECT_EQ(ck.accepted, std::vector<int16_t>{2});
+  EXPECT_EQ(ds_rd8(LM_ACL_CURRENT), 2);
+  EXPECT_EQ(ds_rd8(LM_ACL_PLURAL), 1);
+  EXPECT_EQ(kit::ListBoxKit::text(), kit::far_cstr(acl_name(2)));
+  EXPECT_FALSE(kit::ListBoxKit::text().empty());
 }
 
 TEST_F(Pick, ThePickDialogIsTheModelsPicture) {
