@@ -1,11 +1,12 @@
 // The choice, pick and text-entry dialogs on the shell rig with the kit's
 // tables: the choice dialog's layout around its texts, its answers
 // (option, cancel, Esc, the choice byte), its limits and its option copies
-// freed; the pick dialog's
-// selection row, arrows and answers, the empty-list guard of its OK and
-// the resize pair; the text entry's layout, typed and cancelled answers,
-// blanks and the default text; the kit's opener screen end to end; the
-// pictures of the three dialogs against the model and their goldens.
+// freed; the pick dialog's selection row, arrows and answers, the
+// empty-list guard of its OK, the resize pair and the ace and aircraft
+// variants over the mini campaign; the text entry's layout, typed and
+// cancelled answers, blanks and the default text; the kit's opener screen
+// end to end; the pictures of the three dialogs against the model and
+// their goldens.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
