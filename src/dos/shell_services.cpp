@@ -86,7 +86,7 @@ void shell_scr_init() {
   g_table.scr_init();
 }
 
-void pref_apply_all() {
+void shell_pref_apply_all() {
   if (!g_table.pref_apply_all) host_fatal("pref_apply_all is not ported");
   g_table.pref_apply_all();
 }

@@ -36,9 +36,10 @@ struct shell_services {
 };
 
 // The shell's screens_load, scr_init, screen_show, lm_fonts_load,
-// parts_load, dialogs_init, please_wait and main_menu keep their DOS names
-// in the shell's own folder; the mains reach them through the same names
-// with the prefix shell_ (shell_screens_load ... shell_main_menu).
+// parts_load, pref_apply_all, dialogs_init, please_wait and main_menu keep
+// their DOS names in the shell's own folder; the mains reach them through
+// the same names with the prefix shell_ (shell_screens_load ...
+// shell_main_menu).
 
 // Installs the table (a null member stops with "<name> is not ported" when
 // called); returns the table it replaced, for putting back.
@@ -58,7 +59,7 @@ void shell_screens_load();
 void shell_lm_fonts_load();
 void shell_parts_load();
 void shell_scr_init();
-void pref_apply_all();
+void shell_pref_apply_all();
 void plate_buf_alloc();
 void plate_buf_free();
 void shell_dialogs_init();

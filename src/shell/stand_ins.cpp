@@ -20,11 +20,6 @@ void shell_snapshot() {
   g_stand_ins.snapshot();
 }
 
-void pref_toggle(int16_t n) {
-  if (!g_stand_ins.pref_toggle) host_fatal("pref_toggle is not ported");
-  g_stand_ins.pref_toggle(n);
-}
-
 void flymenu_run() {
   if (!g_stand_ins.flymenu_run) host_fatal("flymenu_run is not ported");
   g_stand_ins.flymenu_run();
@@ -53,11 +48,6 @@ void view_vehicle(int16_t type, uint8_t service, uint8_t note) {
 void view_ship(uint8_t side) {
   if (!g_stand_ins.view_ship) host_fatal("view_ship is not ported");
   g_stand_ins.view_ship(side);
-}
-
-void prefs_screen() {
-  if (!g_stand_ins.prefs_screen) host_fatal("prefs_screen is not ported");
-  g_stand_ins.prefs_screen();
 }
 
 void event_ttm_text_hook() {

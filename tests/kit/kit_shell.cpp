@@ -202,7 +202,6 @@ ShellRig::ShellRig(const Setup& setup) : impl_(std::make_unique<Impl>()) {
   snd_test_set_call_hook(srig_sound_hook);
   shell_stand_ins fakes;
   fakes.snapshot = [] { srig_stand_in("snapshot"); };
-  fakes.pref_toggle = [](int16_t n) { srig_stand_in("pref_toggle " + std::to_string(n)); };
   fakes.flymenu_run = [] { srig_stand_in("flymenu_run"); };
   fakes.career_menu_run = [] { srig_stand_in("career_menu_run"); };
   fakes.vwhich_run = [] {
@@ -217,7 +216,6 @@ ShellRig::ShellRig(const Setup& setup) : impl_(std::make_unique<Impl>()) {
     srig_stand_in("view_vehicle " + std::to_string(type) + " " + std::to_string(service) + " " + std::to_string(note));
   };
   fakes.view_ship = [](uint8_t side) { srig_stand_in("view_ship " + std::to_string(side)); };
-  fakes.prefs_screen = [] { srig_stand_in("prefs_screen"); };
   impl_->saved_stand_ins = shell_stand_ins_set(fakes);
 
   if (setup.gamepad) {

@@ -157,13 +157,13 @@ class ShellRig {
   // ---- Captures ----
   // Sound calls in order: "play 26", "stop -1", "disable -2", "enable -2".
   std::vector<std::string> sounds;
-  // Stand-in calls in order: "snapshot", "joy_recheck", "pref_toggle 2".
+  // Stand-in calls in order: "snapshot", "view_ship 1".
   std::vector<std::string> stand_ins;
   // The screens the main menu branches to are fakes too ("flymenu_run",
   // "career_menu_run", "vwhich_run", "fly_for_choose 2", "view_vehicle -1
-  // 3 0", "view_ship 1", "prefs_screen"; the career events' text hook is
-  // left to stop): vwhich_run answers vwhich_answer, fly_for_choose
-  // for_choose_answer; on_stand_in runs after each call is recorded.
+  // 3 0", "view_ship 1"; the career events' text hook is left to stop):
+  // vwhich_run answers vwhich_answer, fly_for_choose for_choose_answer;
+  // on_stand_in runs after each call is recorded.
   int16_t vwhich_answer = -1;
   uint8_t for_choose_answer = 0xFF;
   std::function<void(const std::string& call)> on_stand_in;

@@ -22,6 +22,7 @@
 #include "kit/kit_pages.h"
 #include "kit/kit_prog.h"
 #include "kit/kit_shell.h"
+#include "kit/kit_shell_prefs.h"
 #include "kit/kit_vga.h"
 #include "shell/alert.h"
 #include "shell/choose.h"
@@ -38,6 +39,7 @@ using Calls = std::vector<std::string>;
 struct MainMenu : ::testing::Test {
   kit::ShellRig rig;
   kit::MainMenuKit menu{rig};
+  kit::PrefsKit prefs{rig};
   kit::ChooseKit choose{rig, menu.look};
 
   // The menu's screen is opened first (opening it the first time pumps the
@@ -124,15 +126,23 @@ TEST_F(MainMenu, TheSubMenuOfButton4CancelledOrPreferences) {
   EXPECT_EQ(far_rd16(far_add(LM_MM_TABLE, HS_BYTES * MM_OTHER + HS_WORD)), MM_OTHER_OPTIONS);
   EXPECT_EQ(ds_rd8(LM_MM_SUB), MM_SUB_NONE);
   EXPECT_EQ(ds_rd16(LM_STRINGS_INDEX), 0);
-  // Option 0: the preferences screen, and the menu again on button 4.
+  // Option 0: the preferences screen (accepted at once), and the menu
+  // again on button 4.
   rig.stand_ins.clear();
-  std::vector<int16_t> focus_after;
-  rig.on_stand_in = [&focus_after](const std::string& call) {
-    if (call == "prefs_screen") focus_after.push_back(static_cast<int16_t>(ds_rd8(LM_MM_CHOICE)));
+  std::vector<kit::ShellSample> s = other(MM_SUB_PREFS);
+  const size_t accept_at = s.size() + 1;  // after run's leading idle
+  for (const kit::ShellSample& k : kit::PrefsKit::click(kit::PrefsKit::ACCEPT)) s.push_back(k);
+  std::vector<int16_t> screen_at_accept, choice_at_accept;
+  rig.before_sample = [accept_at, &screen_at_accept, &choice_at_accept](size_t i) {
+    if (i != accept_at) return;
+    screen_at_accept.push_back(static_cast<int16_t>(ds_rd16(LM_SCR_CURRENT)));
+    choice_at_accept.push_back(ds_rd8(LM_MM_CHOICE));
   };
-  run(other(MM_SUB_PREFS));
-  EXPECT_EQ(rig.stand_ins, Calls{"prefs_screen"});
-  EXPECT_EQ(focus_after, std::vector<int16_t>{MM_OTHER});
+  run(s);
+  rig.before_sample = nullptr;
+  EXPECT_EQ(rig.stand_ins, Calls{});
+  EXPECT_EQ(screen_at_accept, std::vector<int16_t>{46});
+  EXPECT_EQ(choice_at_accept, std::vector<int16_t>{MM_OTHER});
   // Any other option (the dialog's choice byte set to 7 before the click):
   // nothing.
   rig.stand_ins.clear();
