@@ -23,8 +23,6 @@ inline constexpr uint16_t LM_TB_BOX_W = 0x4D4A;       // i16
 inline constexpr uint16_t LM_TB_BODY_FONT = 0x4D4C;   // i16: body font handle
 inline constexpr uint16_t LM_TB_TITLE_FONT = 0x4D4E;  // i16: title font handle
 static_assert(LM_TB_BOX_W + 2 == LM_TB_BODY_FONT && LM_TB_BODY_FONT + 2 == LM_TB_TITLE_FONT);
-// The current career's campaign (the end-of-campaign box's date).
-inline constexpr uint16_t LM_TB_CAMPAIGN = 0x4790;  // i16
 
 // The template: entry 0 the box (tbox_draw), entry 1 the title bar
 // (tbox_draw_title, whose height is the title's in the layout).
@@ -84,8 +82,8 @@ tbox_box tbox_fit(tbox_box templ, int16_t th, int8_t (*measure)(int16_t w, void*
 // 0) in the two font handles, waits DS:0E18h ticks or a key, frees the
 // copies.
 void tbox_message(far_ptr title, far_ptr body, int16_t title_font, int16_t body_font);
-// Screen 56 with the end of the current campaign as the title (the
-// squadron table open around the box).
+// Screen 56 with the end date of the current campaign (LM_SUBST_CAMPAIGN)
+// as the title, the squadron table open around the box.
 void tbox_end_of_campaign(far_ptr body);
 // Screen 56 with its string 1, 2 or 3 as the title (the station table
 // open around the squadron move's box).
