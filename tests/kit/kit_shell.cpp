@@ -271,6 +271,15 @@ far_ptr ShellRig::far_plant(const Bytes& b) {
 }
 
 far_ptr ShellRig::hotspot_table(const std::vector<HotspotSpec>& entries, size_t room) {
+  return far_plant(hotspot_bytes(entries, room));
+}
+
+void ShellRig::hotspot_table_at(far_ptr at, const std::vector<HotspotSpec>& entries) {
+  const Bytes b = hotspot_bytes(entries, 0);
+  for (size_t i = 0; i < b.size(); ++i) lin_wr8(static_cast<uint32_t>(far_lin(at) + i), b[i]);
+}
+
+Bytes ShellRig::hotspot_bytes(const std::vector<HotspotSpec>& entries, size_t room) {
   Bytes b(HS_ENTRY_BYTES * std::max(entries.size(), room), 0);
   auto w16 = [&b](size_t at, uint16_t v) {
     b[at] = static_cast<uint8_t>(v);
@@ -298,7 +307,7 @@ far_ptr ShellRig::hotspot_table(const std::vector<HotspotSpec>& entries, size_t 
     w16(at + 16, e.word16);
     for (size_t k = 0; k < 4; ++k) b[at + 18 + k] = e.links[k];
   }
-  return far_plant(b);
+  return b;
 }
 
 void ShellRig::script(const std::vector<ShellSample>& samples) {

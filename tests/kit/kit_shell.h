@@ -137,6 +137,9 @@ class ShellRig {
   far_ptr far_plant(const Bytes& b);
   // A hotspot table of the entries (room for `room` entries when larger).
   far_ptr hotspot_table(const std::vector<HotspotSpec>& entries, size_t room = 0);
+  // The same table written at a fixed far address (a screen's own table
+  // place in the shell's data).
+  void hotspot_table_at(far_ptr at, const std::vector<HotspotSpec>& entries);
   static far_ptr entry_at(far_ptr table, int i) { return far_add(table, static_cast<uint32_t>(HS_ENTRY_BYTES * i)); }
 
   // ---- Scripted input ----
@@ -190,6 +193,7 @@ class ShellRig {
   ShellRig& operator=(const ShellRig&) = delete;
 
  private:
+  Bytes hotspot_bytes(const std::vector<HotspotSpec>& entries, size_t room);
   struct Impl;
   std::unique_ptr<FakeClock> clock_;
   std::unique_ptr<LmGame> lm_;
