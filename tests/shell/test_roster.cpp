@@ -10,6 +10,7 @@
 #include "campaign/pilot_rec.h"
 #include "campaign/shell_data.h"
 #include "core/mem.h"
+#include "dos/shell_files.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_roster.h"
 #include "kit/kit_requester.h"
