@@ -260,10 +260,17 @@ TEST_F(RosterScreen, ManagingLeaveReloadsTheCurrentPilotWithTheSelectButtonOff) 
   LmPilot moved_on = r.pilots[2];
   moved_on.score = 77;
   kit::put_current_pilot(moved_on);
+  // The managing mode's links: the low bytes of 20 words, four each for
+  // entries 7, 8, 9, 11, 10.
+  for (int k = 0; k < 20; ++k) ds_wr16(static_cast<uint16_t>(LM_RO_LINKS + 2 * k), static_cast<uint16_t>(0xAB00 + k % 12 + 1));
   Samples s = {kit::idle()};
   add(s, button(RO_LEAVE));
   rig.script(s);
   EXPECT_EQ(roster_manage(1), 0);
+  const int linked[5] = {7, 8, 9, 11, 10};
+  for (int k = 0; k < 20; ++k)
+    EXPECT_EQ(far_rd8(far_add(hs_entry(LM_RO_TABLE, static_cast<int16_t>(linked[k / 4])), HS_LINKS + k % 4)), k % 12 + 1)
+        << k;
   EXPECT_EQ(kit::current_pilot(), r.pilots[2]);
   EXPECT_EQ(static_cast<int8_t>(ds_rd8(LM_RO_CURRENT)), 2);
   const far_ptr select = hs_entry(LM_RO_TABLE, RO_SELECT);
