@@ -4,7 +4,9 @@
 // services and sides on offer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "campaign/pilot_rec.h"
@@ -22,7 +24,12 @@
 #include "campaign/record_table.h"
 #include "campaign/string_tables.h"
 #include "dos/shell_services.h"
+#include "gfx/gfx_driver.h"
+#include "gfx/gfx_text.h"
+#include "gfx/pages.h"
+#include "kit/kit_pages.h"
 #include "shell/alert.h"
+#include "shell/draw.h"
 #include "shell/listbox.h"
 #include "shell/once.h"
 #include "shell/pilot_record.h"
@@ -338,6 +345,50 @@ TEST_F(RosterScreen, ViewingARecordShowsScreen12AndComesBack) {
   // return; the record shown last stays the current pilot.
   EXPECT_EQ(static_cast<int16_t>(ds_rd16(LM_SCR_CURRENT)), RO_SCREEN);
   EXPECT_EQ(kit::current_pilot(), r.pilots[1]);
+}
+
+TEST_F(RosterScreen, ARowShowsTheLabelOfAnActivePilotAndTheStateOfAnother) {
+  // Four pilots alike but for the label or the state: two rows differ
+  // only right of the column where what differs is drawn.
+  LmRoster r = kit::roster_of({{"ANN", {}}, {"ANN", {}, PS_ACTIVE, "AB"}, {"ANN", {}, PS_DISMISSED}, {"ANN", {}, PS_KILLED}});
+  for (LmPilot& p : r.pilots) {
+    p.rank = 1;
+    p.side = 0;
+    p.cur_day = 40;
+  }
+  kit::put_roster(rig.dir(), r);
+  lm_strings_load_24e3(make_name(LM_RO_STR_MANAGE_BASE, -1, LM_RO_STR_MANAGE_EXT));
+  constexpr int Y = 100;
+  auto draw = [](int16_t row) {
+    write_back();
+    lm_fill(0, 0, 0, 320, 200);
+    lm_set_cur_rect({RosterScreenKit::LIST.x, RosterScreenKit::LIST.y, RosterScreenKit::LIST.w, RosterScreenKit::LIST.h});
+    lm_font(LM_FONT_SMALL);
+    drv_wr8(DRV_TEXT_FLAGS, TEXT_NO_BG);
+    drv_wr8(DRV_TEXT_FG, 0xCC);
+    ro_draw_row(row, Y);
+    return kit::page_pixels(drv_rd16(DRV_PAGE_WRITE));
+  };
+  // The columns where two rows differ: first and last.
+  auto differ = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    int first = 320, last = -1;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (a[i] != b[i]) {
+        first = std::min(first, static_cast<int>(i % 320));
+        last = std::max(last, static_cast<int>(i % 320));
+      }
+    return std::pair<int, int>{first - RosterScreenKit::LIST.x, last - RosterScreenKit::LIST.x};
+  };
+  const std::vector<uint8_t> plain = draw(0), labelled = draw(1), dismissed = draw(2), killed = draw(3);
+  const auto [label_first, label_last] = differ(plain, labelled);
+  EXPECT_GE(label_first, 175);
+  EXPECT_LT(label_first, 200);
+  const auto [state_first, state_last] = differ(dismissed, killed);
+  EXPECT_GE(state_first, 200);
+  EXPECT_GE(state_last, state_first);
+  // An ended career shows its state, not its label.
+  EXPECT_GE(differ(plain, dismissed).first, 200);
+  strings_free();
 }
 
 TEST_F(RosterScreen, TheRequestersTextIsRankSeparatorAndName) {
