@@ -498,6 +498,23 @@ TEST_F(RosterPick, AnEndedCareerRestartsInAChosenSetOrNot) {
   }
 }
 
+TEST_F(RosterPick, AnEmptyRosterSelectsViewsAndDeletesNothing) {
+  kit::put_roster(rig.dir(), kit::roster_of({}));
+  const LmPilot before = kit::current_pilot();
+  Samples s = {kit::idle()};
+  add(s, button(RO_SELECT, true));
+  add(s, button(RO_VIEW, true));
+  add(s, button(RO_DELETE, true));
+  for (int i = 0; i < 20; ++i) s.push_back(kit::idle());
+  s.push_back(kit::key_tap(kit::SC_ESC));
+  rig.script(s);
+  EXPECT_EQ(roster_pick(), 0);
+  EXPECT_EQ(rig.script_left(), 0u);
+  EXPECT_EQ(ds_rd16(LM_ROSTER_COUNT), 0);
+  EXPECT_EQ(module_active(), 2);
+  EXPECT_EQ(kit::current_pilot(), before);
+}
+
 }  // namespace
 
 }  // namespace test_shell_roster
