@@ -28,8 +28,6 @@ int16_t dbk_i(int v) { return static_cast<int16_t>(v); }
 
 DebriefKit::DebriefKit(ShellRig& rig) {
   LmGame& g = rig.lm();
-  // The module text of the type check's assertion.
-  put_far_str(make_far(0x4BB8, 0), lm_module_text(0x4BB8));
   std::vector<std::string> strings;
   for (int i = 0; i < 6; ++i) strings.push_back("D" + std::to_string(i));
   rig.dir().write("SCD/S22.SCD", lm_scd_file(strings));
@@ -66,6 +64,8 @@ DebriefKit::DebriefKit(ShellRig& rig) {
                   codeptr_far(DBK_CONTINUE), 0x7F, 0x02);
   e[23].label_text = "GO";
   plant_table_at(rig, DBK_TABLE, e, 0);
+  // The module text of the type check's assertion.
+  put_far_str(make_far(0x4BB8, 0), lm_module_text(0x4BB8));
 }
 
 std::vector<ShellSample> DebriefKit::click_continue() {
