@@ -161,3 +161,5 @@ vrnh_fuzz_target(flow_text src/shell/drawtext.cpp src/gfx/ui_toolkit.cpp src/gfx
 vrnh_fuzz_target(namelist src/shell/glue.cpp src/core/mem.cpp)
 vrnh_fuzz_target(roster_ops src/shell/roster_ops.cpp src/campaign/roster_files.cpp src/campaign/service_side.cpp
                  src/core/mem.cpp src/core/layout.cpp)
+vrnh_fuzz_target(line_editor src/shell/listbox.cpp src/core/mem.cpp src/core/layout.cpp)
+vrnh_fuzz_target(listbox src/shell/listbox.cpp src/core/mem.cpp src/core/layout.cpp)
