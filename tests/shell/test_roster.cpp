@@ -10,10 +10,20 @@
 #include "campaign/pilot_rec.h"
 #include "campaign/shell_data.h"
 #include "core/mem.h"
+#include "dos/shell_files.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_roster.h"
+#include "kit/kit_requester.h"
 #include "kit/kit_roster.h"
+#include "kit/kit_roster_screen.h"
+#include "kit/kit_shell.h"
+#include "kit/kit_lm_strings.h"
+#include "campaign/record_table.h"
+#include "campaign/string_tables.h"
+#include "shell/alert.h"
+#include "shell/listbox.h"
 #include "shell/roster.h"
+#include "shell/screen.h"
 
 namespace test_shell_roster {
 
@@ -193,6 +203,138 @@ TEST_F(RosterOps, ServicesAndSidesOnOffer) {
   ds_wr16(static_cast<uint16_t>(LM_SERVICE_IDS + 2 * 10), 10);
   EXPECT_EQ(nation_available(5), 1);
   EXPECT_EQ(nation_available(0), 0);
+}
+
+// ---- The roster screen ----------------------------------------------------------------
+
+using Form = kit::RequesterKit::Form;
+using kit::RosterScreenKit;
+using Samples = std::vector<kit::ShellSample>;
+
+// Requester messages of the roster: one line each, letters only.
+constexpr int16_t RQ_LINE_H = 8;
+
+struct RosterScreen : ::testing::Test {
+  kit::ShellRig rig;
+  RosterScreenKit screens{rig};
+  kit::RequesterKit req{rig, screens.look};
+  RosterScreen() {
+    kit::plant_roster_module_text();
+    std::vector<std::string> rq = req.strings;
+    while (rq.size() < 16) rq.push_back("MSG" + std::string(1, static_cast<char>('A' + rq.size() % 26)));
+    rig.dir().write("SCD/S52.SCD", kit::lm_scd_file(rq));
+    rig.script({});
+  }
+  // No squadrons: the record screen shows none (their table is closed).
+  LmRoster plant(const std::vector<RosterPilot>& pilots, int current) {
+    LmRoster r = kit::roster_of(pilots);
+    for (LmPilot& p : r.pilots) p.squadron = -1;
+    kit::put_roster(rig.dir(), r);
+    if (current >= 0) kit::put_current_pilot(r.pilots[static_cast<size_t>(current)]);
+    return r;
+  }
+  static void add(Samples& s, const Samples& more) { s.insert(s.end(), more.begin(), more.end()); }
+  static Samples row_click(int i) { return RosterScreenKit::click(RosterScreenKit::row(i)); }
+  static Samples button(int entry, bool pick = false) {
+    return RosterScreenKit::click(RosterScreenKit::button(entry, pick));
+  }
+  static Samples answer(Form form, int b) { return kit::RequesterKit::click(kit::RequesterKit::layout(form, RQ_LINE_H).btn[static_cast<size_t>(b)]); }
+  std::vector<std::string> names() const {
+    std::vector<std::string> v;
+    for (const LmPilot& p : kit::roster_in_mem()) v.push_back(p.name);
+    return v;
+  }
+};
+
+TEST_F(RosterScreen, ManagingLeaveReloadsTheCurrentPilotWithTheSelectButtonOff) {
+  const LmRoster r = plant({{"ANN", {1}}, {"BOB", {2}}, {"CID", {3}}}, 2);
+  LmPilot moved_on = r.pilots[2];
+  moved_on.score = 77;
+  kit::put_current_pilot(moved_on);
+  Samples s = {kit::idle()};
+  add(s, button(RO_LEAVE));
+  rig.script(s);
+  EXPECT_EQ(roster_manage(1), 0);
+  EXPECT_EQ(kit::current_pilot(), r.pilots[2]);
+  EXPECT_EQ(static_cast<int8_t>(ds_rd8(LM_RO_CURRENT)), 2);
+  const far_ptr select = hs_entry(LM_RO_TABLE, RO_SELECT);
+  EXPECT_EQ(far_rd8(far_add(select, HS_MASK)), 0);
+  EXPECT_EQ(far_rd8(far_add(select, HS_FLAGS)), 0);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(static_cast<int16_t>(far_rd16(far_add(hs_entry(LM_RO_TABLE, static_cast<int16_t>(RO_LEAVE + i)), HS_X))),
+              RO_MANAGE_X[i]);
+  EXPECT_EQ(ds_rd8(LM_STRINGS_LOADED), 0);
+  EXPECT_EQ(kit::roster_now().pilots, r.pilots);
+}
+
+TEST_F(RosterScreen, DeletingConfirmedRefusedAndTheCurrentPilot) {
+  // No: nothing leaves; the current pilot (slot 2): message 14, nothing
+  // leaves; yes on the middle one: it leaves and the screen returns 1,
+  // the current pilot reloaded from its new slot 1.
+  const LmRoster r = plant({{"ANN", {1, 2}}, {"BOB", {3, 4, 5}}, {"CID", {6}}}, 2);
+  Samples s = {kit::idle()};
+  add(s, row_click(1));
+  add(s, button(RO_DELETE));
+  add(s, answer(Form::YesNo, 0));
+  add(s, row_click(2));
+  add(s, button(RO_DELETE));
+  add(s, answer(Form::Ok, 0));
+  add(s, row_click(1));
+  add(s, button(RO_DELETE));
+  add(s, answer(Form::YesNo, 1));
+  rig.script(s);
+  EXPECT_EQ(roster_manage(1), 1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"ANN", "CID"}));
+  const LmRoster now = kit::roster_now();
+  EXPECT_EQ(kit::roster_fault(now), "");
+  EXPECT_EQ(now.events, bytes({1, 2, 6}));
+  EXPECT_EQ(static_cast<int8_t>(ds_rd8(LM_RO_CURRENT)), 1);
+  EXPECT_EQ(kit::current_pilot(), now.pilots[1]);
+  EXPECT_EQ(kit::current_pilot().name, "CID");
+}
+
+TEST_F(RosterScreen, DeletingTheOnlyPilotLeavesAnEmptyRoster) {
+  plant({{"ANN", {1}}}, -1);
+  Samples s = {kit::idle()};
+  add(s, button(RO_DELETE));
+  add(s, answer(Form::YesNo, 1));
+  rig.script(s);
+  EXPECT_EQ(roster_manage(0), 0);
+  EXPECT_EQ(ds_rd16(LM_ROSTER_COUNT), 0);
+}
+
+TEST_F(RosterScreen, ViewingARecordShowsScreen12AndComesBack) {
+  const LmRoster r = plant({{"ANN", {}}, {"BOB", {}}}, 0);
+  Samples s = {kit::idle()};
+  add(s, row_click(1));
+  add(s, button(RO_VIEW));
+  const size_t in_record = s.size() + 1;
+  add(s, RosterScreenKit::click(RosterScreenKit::RECORD_LEAVE));
+  add(s, button(RO_LEAVE));
+  rig.script(s);
+  std::vector<int16_t> shown;
+  rig.before_sample = [&shown, in_record](size_t i) {
+    if (i == in_record) shown.push_back(static_cast<int16_t>(ds_rd16(LM_SCR_CURRENT)));
+  };
+  EXPECT_EQ(roster_manage(0), 0);
+  EXPECT_EQ(shown, std::vector<int16_t>{12});
+  // The roster came back on its own screen, with the strings of the
+  // return; the record shown last stays the current pilot.
+  EXPECT_EQ(static_cast<int16_t>(ds_rd16(LM_SCR_CURRENT)), RO_SCREEN);
+  EXPECT_EQ(kit::current_pilot(), r.pilots[1]);
+}
+
+TEST_F(RosterScreen, TheRequestersTextIsRankSeparatorAndName) {
+  plant({{"ANN", {}}, {"BOB", {}}}, -1);
+  // A damaged name: 16 characters, no NUL in its field.
+  for (uint16_t i = 0; i < 16; ++i) far_wr8(far_add(ro_slot(1), PR_NAME + i), 'X');
+  lm_strings_load_24e3(make_name(LM_RO_STR_MANAGE_BASE, -1, LM_RO_STR_MANAGE_EXT));
+  lbox_setup(0, 0, 2, RO_ROWS, 0, 0);
+  lbox_select(1, 1);
+  ASSERT_EQ(ro_subst('N'), make_far(cur_dgroup, LM_RO_SUBST_BUF));
+  // Rank 3 of sample pilot 1; the name cut to 15 characters.
+  EXPECT_EQ(kit::far_cstr(ro_subst('N')), screens.ranks[3] + " " + std::string(15, 'X'));
+  strings_free();
 }
 
 }  // namespace
