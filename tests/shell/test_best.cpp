@@ -17,6 +17,7 @@
 #include "core/mem.h"
 #include "dos/shell_services.h"
 #include "kit/kit_best.h"
+#include "kit/kit_choose.h"
 #include "kit/kit_debrief.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_aircraft.h"
@@ -185,6 +186,7 @@ struct HonourScreens : ::testing::Test {
   kit::ShellRig rig;
   kit::MainMenuKit menu{rig};
   kit::RequesterKit req{rig, menu.look};
+  kit::ChooseKit entry{rig, menu.look};
   kit::BestScreenKit best{rig};
   kit::DebriefKit debrief{rig};
   kit::MiniCampaign mc;
@@ -278,6 +280,40 @@ TEST_F(HonourScreens, ACareerFlightEntersThePilotAtItsPlaceWithTheMessage) {
   EXPECT_EQ(after[1], want);
   EXPECT_EQ(after[0], three()[0]);
   EXPECT_EQ(after[2], three()[1]);
+}
+
+TEST_F(HonourScreens, AnyOtherFlightAsksTheNameAndTakesTheServicesLastRank) {
+  kit::put_best_missions_in_mem(three());
+  flight(0, 3, 400);
+  std::vector<kit::ShellSample> s = {kit::idle(), kit::key_tap(kit::SC_ESC), kit::idle()};
+  for (const kit::ShellSample& k : kit::ChooseKit::type("ZED")) s.push_back(k);
+  for (const kit::ShellSample& k : kit::ChooseKit::click(entry.entry_ok(entry.prompts[0]))) s.push_back(k);
+  rig.script(s);
+  best_mission_insert();
+  LmBestMission want = built(400);
+  want.name = best.default_name + "ZED";  // the field starts with the default name
+  want.aircraft = 1;
+  want.side = 0;  // service 3 fights on side 0
+  want.rank = 2;  // the last of service 3's ranks
+  want.day = 0;
+  want.service = 3;
+  want.kind = 0;
+  const std::vector<LmBestMission> after = kit::best_missions_in_mem();
+  ASSERT_EQ(after.size(), 4u);
+  EXPECT_EQ(after[0], want);
+  EXPECT_EQ(ds_rd8(LM_BEST_PLACE), 1);
+}
+
+TEST_F(HonourScreens, ACancelledNameKeepsTheDefaultCutTo15Characters) {
+  best.set_default_name("ABCDEFGHIJKLMNOPQRS");
+  kit::put_best_missions_in_mem({});
+  flight(2, 4, 10);
+  rig.script({kit::idle(), kit::key_tap(kit::SC_ESC), kit::idle(), kit::idle(), kit::key_tap(kit::SC_ESC)});
+  best_mission_insert();
+  const std::vector<LmBestMission> after = kit::best_missions_in_mem();
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].name, "ABCDEFGHIJKLMNO");
+  EXPECT_EQ(after[0].rank, 3);
 }
 
 TEST_F(HonourScreens, ABestMissionOpensItsDebriefingAgainWithoutAnEntry) {
