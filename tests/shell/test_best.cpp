@@ -25,6 +25,7 @@
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_roster.h"
 #include "kit/kit_roster.h"
+#include "kit/kit_roster_screen.h"
 #include "kit/kit_lm_strings.h"
 #include "kit/kit_main_menu.h"
 #include "kit/kit_requester.h"
@@ -357,6 +358,61 @@ TEST_F(HonourScreens, ABestMissionOpensItsDebriefingAgainWithoutAnEntry) {
   }
   EXPECT_EQ(kit::best_missions_in_mem(), list);
   EXPECT_EQ(ds_rd8(LM_STRINGS_LOADED), 0);
+}
+
+
+// Viewing a best career, over the roster kit's pilot-record screen.
+TEST(HonourCareers, ViewingABestCareerReplacesTheCurrentPilotAndShowsItsRecord) {
+  kit::ShellRig rig;
+  kit::RosterScreenKit screens{rig};
+  kit::BestScreenKit best{rig};
+  best_init();
+  std::vector<LmPilot> list;
+  for (int k = 0; k < 3; ++k) {
+    LmPilot p = scored(300 - 100 * k, k);
+    p.squadron = -1;
+    list.push_back(p);
+  }
+  kit::put_best_careers_in_mem(list);
+  kit::put_current_pilot(kit::sample_pilot(7));
+  ds_wr8(LM_BEST_SHOWS_CAREERS, 1);
+  std::vector<kit::ShellSample> s = {kit::idle()};
+  for (const auto& k : kit::BestScreenKit::click_row(1)) s.push_back(k);
+  for (const auto& k : kit::BestScreenKit::click(kit::BestScreenKit::VIEW)) s.push_back(k);
+  const size_t in_record = s.size() + 1;
+  for (const auto& k : kit::RosterScreenKit::click(kit::RosterScreenKit::RECORD_LEAVE)) s.push_back(k);
+  for (const auto& k : kit::BestScreenKit::click(kit::BestScreenKit::LEAVE)) s.push_back(k);
+  rig.script(s);
+  int16_t screen = -1;
+  rig.before_sample = [&screen, in_record](size_t i) {
+    if (i == in_record) screen = static_cast<int16_t>(ds_rd16(LM_SCR_CURRENT));
+  };
+  best_run(3);
+  EXPECT_EQ(screen, 12);
+  EXPECT_EQ(kit::current_pilot(), list[1]);
+  EXPECT_EQ(kit::best_careers_in_mem(), list);
+  EXPECT_EQ(ds_rd8(LM_STRINGS_LOADED), 0);
+}
+
+
+TEST(HonourCareers, ViewOnAnEmptyListShowsNothing) {
+  kit::ShellRig rig;
+  kit::RosterScreenKit screens{rig};
+  kit::BestScreenKit best{rig};
+  best_init();
+  kit::put_best_careers_in_mem({});
+  const LmPilot me = kit::sample_pilot(7);
+  kit::put_current_pilot(me);
+  ds_wr8(LM_BEST_SHOWS_CAREERS, 1);
+  std::vector<kit::ShellSample> s = {kit::idle()};
+  for (const auto& k : kit::BestScreenKit::click(kit::BestScreenKit::VIEW)) s.push_back(k);
+  for (const auto& k : kit::BestScreenKit::click(kit::BestScreenKit::LEAVE)) s.push_back(k);
+  rig.script(s);
+  std::vector<int16_t> screens_seen;
+  rig.before_sample = [&screens_seen](size_t) { screens_seen.push_back(static_cast<int16_t>(ds_rd16(LM_SCR_CURRENT))); };
+  best_run(0);
+  for (int16_t sc : screens_seen) EXPECT_EQ(sc, BEST_SCREEN);
+  EXPECT_EQ(kit::current_pilot(), me);
 }
 
 }  // namespace
