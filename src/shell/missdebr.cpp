@@ -160,7 +160,7 @@ void debrief_draw_victories_box() {
   dbf_open_box(true);
   const lm_rect r = lm_cur_rect();
   lm_font(LM_FONT_SMALL);
-  dbf_engrave_centred(DEBRIEF_STR_VICTORIES, r, r.y + 3);
+  dbf_engrave_centred(DEBRIEF_STR_VICTORIES, r, r.y);
   const lm_rect own = dbf_entry_rect(DEBRIEF_OWN_COLUMN), side = dbf_entry_rect(DEBRIEF_SIDE_COLUMN);
   text_engrave(far_off(scd_string(DEBRIEF_STR_OWN)), DBF_C7, DBF_B1, DBF_C0, static_cast<int16_t>(own.x - 8),
                static_cast<int16_t>(own.y - 10));

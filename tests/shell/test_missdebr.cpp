@@ -19,11 +19,15 @@
 #include "kit/kit_lm_roster.h"
 #include "kit/kit_lm_strings.h"
 #include "kit/kit_main_menu.h"
+#include "kit/kit_pages.h"
+#include "kit/kit_dialog_pixels.h"
 #include "kit/kit_requester.h"
 #include "kit/kit_shell.h"
 #include "kit/kit_stdlib.h"
 #include "shell/alert.h"
 #include "shell/best.h"
+#include "shell/draw.h"
+#include "gfx/gfx_driver.h"
 #include "shell/draw.h"
 #include "shell/missdebr.h"
 #include "shell/screen.h"
@@ -94,6 +98,32 @@ TEST_F(Debriefing, EveryValueOfTheTableFromSignExtendedWords) {
   EXPECT_LT(debrief_value(0), 0);
   const Seen seen = run(0);
   EXPECT_EQ(seen.values, want);
+}
+
+TEST_F(Debriefing, EveryValueBoxShowsItsValueRightAlignedInColourCC) {
+  ds_wr8(hand(SIN_TYPE), 0);
+  ds_wr8(hand(SIN_SERVICE), 3);
+  ds_wr16(res(0), 1);
+  std::vector<uint8_t> page;
+  rig.script({kit::idle(), kit::idle(), kit::idle()});
+  rig.before_sample = [&page](size_t i) {
+    if (i == 2) page = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
+  };
+  // The sample is taken while the screen shows; Esc leaves it.
+  rig.script_add(kit::key_tap(kit::SC_ESC));
+  rig.script_add(kit::idle());
+  debrief_run(0);
+  ASSERT_FALSE(page.empty());
+  const kit::FontSpec& f = menu.look.font(LM_FONT_SMALL);
+  // Entries 6 and 7 show values 0 and 1, entries 13 to 22 values 2 to 11.
+  for (int entry : {6, 7, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22}) {
+    const int index = entry <= 7 ? entry - 6 : entry - 11;
+    const std::string text = std::to_string(debrief_value(static_cast<int16_t>(index)));
+    const kit::ShellRect r = kit::DebriefKit::rect(entry);
+    kit::ShellModel m(page);
+    m.text(f, text, r.x + r.w - 3 - kit::model_text_width(f, text), r.y + 3, 0xCC);
+    EXPECT_EQ(m.diff(page), "") << "entry " << entry << " value " << text;
+  }
 }
 
 TEST_F(Debriefing, TheOutcomeTextByMissionType) {
