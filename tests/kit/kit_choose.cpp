@@ -12,7 +12,6 @@
 #include "dos/shell_files.h"
 #include "kit/kit_dev.h"
 #include "kit/kit_dialog_pixels.h"
-#include "kit/kit_heap.h"
 #include "kit/kit_lm_strings.h"
 #include "kit/kit_shell_buttons.h"
 #include "shell/alert.h"
@@ -36,22 +35,16 @@ constexpr uint32_t CK_LB_STUB = 0x2FA5000A, CK_LB_ARROW = 0x2FA5006B, CK_LB_DRAW
                    CK_LB_EDIT_DRAW = 0x2FA5053C;
 constexpr uint32_t CK_POPUP_BOX = 0x2C111633;
 constexpr uint16_t CK_FONT_BUTTON = 0x421C, CK_FONT_SMALL = 0x421E;
-// The shell's text cells: the choice texts, the default answer; the editor's
-// key lists.
+// The shell's text cells: the choice texts, the default answer.
 constexpr uint16_t CK_CANCEL = 0x20BC, CK_TITLE = 0x20C3, CK_FRAME_LABEL = 0x20CA, CK_DEFAULT = 0x20F2;
-constexpr uint16_t CK_EDIT_KEYS = 0x2104, CK_DROP_KEYS = 0x210B;
-constexpr uint8_t CK_EDIT_SCANS[7] = {14, 71, 79, 75, 77, 82, 83};
-constexpr uint8_t CK_DROP_SCANS[10] = {0x01, 0x1C, 0x0F, 0x48, 0x50, 0x49, 0x51, 0x3B, 0x3C, 0x3D};
 constexpr int CK_SCREEN = 57;
 // The option rows are called for press, hold, click, leaving and redraw
 // (each call of their callback takes its row as the current option).
 constexpr uint8_t CK_ROW_MASK = 0x7C;
-// The run-time library's character class of the digits.
-constexpr uint8_t CK_CTYPE_DIGIT = 0x02;
 constexpr uint16_t CK_PK_MODULE_SEG = 0x4EC3;
 // The kit's own routines: run-time far pointers no program data names.
 constexpr uint16_t CK_SEG = 0x7D40;
-constexpr uint16_t CK_PICK = 0, CK_ACCEPT = 1, CK_ROW = 2, CK_OPENER_BTN = 3, CK_OPENER_FRAME = 4;
+constexpr uint16_t CK_PICK = 0, CK_ACCEPT = 1, CK_OPENER_BTN = 3, CK_OPENER_FRAME = 4;
 constexpr int CK_OPENER_BUTTONS = 3, CK_OPENER_BTN_W = 80, CK_OPENER_BTN_H = 16;
 
 ChooseKit* g_ck = nullptr;
@@ -115,7 +108,7 @@ HotspotSpec ck_spec(ShellRect r, uint32_t fa, uint8_t mask, uint8_t flags = 0) {
 
 }  // namespace
 
-ChooseKit::ChooseKit(ShellRig& rig, const ShellLook& look) : rig_(rig), look_(look) {
+ChooseKit::ChooseKit(ShellRig& rig, const ShellLook& look) : lists(rig), rig_(rig), look_(look) {
   if (g_ck) throw std::logic_error("choose kit: one at a time");
   g_ck = this;
   const FontSpec& f = look.font(CK_FONT_SMALL);
@@ -131,9 +124,6 @@ ChooseKit::ChooseKit(ShellRig& rig, const ShellLook& look) : rig_(rig), look_(lo
   text(CK_FRAME_LABEL, frame_label);
   text(CK_DEFAULT, default_text);
   plant_typing_keys();
-  for (int c = '0'; c <= '9'; ++c) set_ctype(rig.prog(), static_cast<uint8_t>(c), CK_CTYPE_DIGIT);
-  for (int i = 0; i < 7; ++i) ds_wr8(static_cast<uint16_t>(CK_EDIT_KEYS + i), CK_EDIT_SCANS[i]);
-  for (int i = 0; i < 10; ++i) ds_wr8(static_cast<uint16_t>(CK_DROP_KEYS + i), CK_DROP_SCANS[i]);
 
   // Screen 57's strings: prompts of different lengths.
   const auto word = [&ch](std::initializer_list<int> ks) {
@@ -151,15 +141,9 @@ ChooseKit::ChooseKit(ShellRig& rig, const ShellLook& look) : rig_(rig), look_(lo
   // The kit's routines.
   codeptr_register_abs(ck_fn(CK_PICK), ck_pick);
   codeptr_register_abs(ck_fn(CK_ACCEPT), ck_accept);
-  codeptr_register_abs(ck_fn(CK_ROW), [](const uint16_t* a, unsigned n) -> uint32_t {
-    if (!g_ck) return 0;
-    const int16_t i = ck_arg(a, n);
-    if (i < 0 || static_cast<size_t>(i) >= g_ck->row_texts().size()) return 0;
-    return g_ck->row_texts()[static_cast<size_t>(i)];
-  });
   codeptr_register_abs(ck_fn(CK_OPENER_BTN), ck_opener_btn);
   codeptr_register_abs(ck_fn(CK_OPENER_FRAME), ck_opener_frame);
-  for (const std::string& r : rows) row_texts_.push_back(rig.str(r));
+  lists.items(rows);
   args.buffer = rig.str(std::string(21, '\0'));
 
   // The choice table: frame, title, eleven rows (callbacks the code's).
@@ -218,7 +202,7 @@ ChooseKit::~ChooseKit() { g_ck = nullptr; }
 
 far_ptr ChooseKit::pick_routine() const { return ck_fn(CK_PICK); }
 far_ptr ChooseKit::accept_routine() const { return ck_fn(CK_ACCEPT); }
-far_ptr ChooseKit::row_routine() const { return ck_fn(CK_ROW); }
+far_ptr ChooseKit::row_routine() const { return lists.row_text(); }
 
 uint16_t ChooseKit::str_for_title() { return rig_.str(args.pick_title); }
 

@@ -2,13 +2,14 @@
 // MainMenuKit's look and screen table): their three hotspot tables at the
 // shell's fixed far addresses of them with the module's registered
 // callbacks and the kit's own geometry, the choice dialog's texts, the text
-// entry's default text and screen 57's strings (SCD/S57.SCD), the line
-// editor's two key lists; and a small opener screen of three buttons that
-// open a choice, a text entry and a pick dialog from the kit's arguments,
+// entry's default text and screen 57's strings (SCD/S57.SCD), the typing
+// keys of the keyboard tables, the list box's kit (its key lists, digits,
+// row-text routine over the pick dialog's rows); then the dialogs'
+// start-up as dialogs_init runs it. A small opener screen of three buttons
+// opens a choice, a text entry and a pick dialog from the kit's arguments,
 // with kit routines for the dialogs to call (a pick routine and an accept
-// routine that record what they get, a row-text routine over planted row
-// texts). `*_model` paint a dialog as it stands right after opening, from
-// the drawing rules alone.
+// routine that record what they get). `*_model` paint a dialog as it
+// stands right after opening, from the drawing rules alone.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "core/mem.h"
+#include "kit/kit_listbox.h"
 #include "kit/kit_shell.h"
 #include "kit/kit_shell_model.h"
 
@@ -53,7 +55,8 @@ class ChooseKit {
   std::string cancel, title, frame_label, default_text;
   // Screen 57's strings: the prompts.
   std::vector<std::string> prompts;
-  // Row texts of the pick dialog's kit row routine (row i: rows[i]).
+  // The list box's kit; its row-text routine answers rows[i] for row i.
+  ListBoxKit lists;
   std::vector<std::string> rows;
   // What the kit's routines were called with, in order.
   std::vector<int16_t> picked;    // the choice dialog's pick routine
@@ -92,8 +95,7 @@ class ChooseKit {
   // it had opened the choice dialog (for calling the dialogs directly).
   void load_opener(int i, int16_t n);
   far_ptr opener_table() const { return opener_; }
-  // The planted row texts (near) and the pick title as a planted text.
-  const std::vector<uint16_t>& row_texts() const { return row_texts_; }
+  // The pick title as a planted text.
   uint16_t str_for_title();
 
   // Where things stand while a choice dialog of n options with the widest
@@ -132,7 +134,6 @@ class ChooseKit {
   ShellRig& rig_;
   const ShellLook& look_;
   far_ptr opener_ = 0;
-  std::vector<uint16_t> row_texts_;
 };
 
 }  // namespace kit
