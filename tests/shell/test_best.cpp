@@ -16,6 +16,7 @@
 #include "core/layout.h"
 #include "core/mem.h"
 #include "dos/shell_services.h"
+#include "gfx/gfx_driver.h"
 #include "kit/kit_best.h"
 #include "kit/kit_choose.h"
 #include "kit/kit_debrief.h"
@@ -28,6 +29,8 @@
 #include "kit/kit_roster_screen.h"
 #include "kit/kit_lm_strings.h"
 #include "kit/kit_main_menu.h"
+#include "kit/kit_pages.h"
+#include "kit/kit_dialog_pixels.h"
 #include "kit/kit_requester.h"
 #include "kit/kit_shell.h"
 #include "shell/best.h"
@@ -315,6 +318,34 @@ TEST_F(HonourScreens, ACancelledNameKeepsTheDefaultCutTo15Characters) {
   ASSERT_EQ(after.size(), 1u);
   EXPECT_EQ(after[0].name, "ABCDEFGHIJKLMNO");
   EXPECT_EQ(after[0].rank, 3);
+}
+
+TEST_F(HonourScreens, ARowShowsRankAndNameTheAircraftAndTheKeyInTheListsColours) {
+  kit::put_best_missions_in_mem(three());
+  ds_wr8(LM_BEST_SHOWS_CAREERS, 0);
+  flight(1, 3, 0);
+  air_open();
+  std::vector<kit::ShellSample> s = {kit::idle(), kit::idle(), kit::idle()};
+  for (const auto& k : kit::BestScreenKit::click(kit::BestScreenKit::LEAVE)) s.push_back(k);
+  rig.script(s);
+  std::vector<uint8_t> page;
+  rig.before_sample = [&page](size_t i) {
+    if (i == 2) page = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
+  };
+  best_run(3);
+  air_close();
+  ASSERT_FALSE(page.empty());
+  // Row 1 (not the cursor's): the list box's text colour, the row 4 + 6
+  // pixels below the list's top.
+  const kit::FontSpec& f = menu.look.font(LM_FONT_SMALL);
+  const kit::LmBestMission m = three()[1];
+  const kit::ShellRect list = kit::BestScreenKit::LIST;
+  const int y = list.y + 4 + 6;
+  kit::ShellModel model(page);
+  model.text(f, best.ranks[m.rank] + " " + m.name, list.x + 15, y, 204);
+  model.text(f, kit::lma_aircraft()[0][0].name, list.x + 120, y, 204);
+  model.text(f, std::to_string(m.key), list.x + 208, y, 204);
+  EXPECT_EQ(model.diff(page), "");
 }
 
 TEST_F(HonourScreens, ABestMissionOpensItsDebriefingAgainWithoutAnEntry) {
