@@ -65,6 +65,14 @@ std::vector<ShellSample> ChooserKit::pick_row(int r) {
   return s;
 }
 
+std::vector<ShellSample> ChooserKit::opening() { return std::vector<ShellSample>(OPENING_PUMPS, idle()); }
+
+std::vector<ShellSample> ChooserKit::after_opening(const std::vector<ShellSample>& input) {
+  std::vector<ShellSample> s = opening();
+  s.insert(s.end(), input.begin(), input.end());
+  return s;
+}
+
 std::vector<std::string> ChooserKit::names_group(const std::vector<std::string>& services,
                                                  const std::vector<std::string>& nations) {
   std::vector<std::string> g;

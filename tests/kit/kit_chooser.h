@@ -49,6 +49,11 @@ class ChooserKit {
   static ShellRect rect(int i);
   // A click in the middle of entry i.
   static std::vector<ShellSample> click(int i);
+  // Samples that opening the chooser's screen takes (its palette and page
+  // flip pump the host) before the loop reads input.
+  static constexpr size_t OPENING_PUMPS = 8;
+  static std::vector<ShellSample> opening();
+  static std::vector<ShellSample> after_opening(const std::vector<ShellSample>& input);
   // A press on visible row r of the list, then a click on OK.
   static std::vector<ShellSample> pick_row(int r);
 

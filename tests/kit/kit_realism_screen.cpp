@@ -71,6 +71,9 @@ RealismScreenKit::RealismScreenKit(ShellRig& rig, const std::vector<int8_t>& wei
   g.put(LM_REAL_LOAD_NAME, std::string(LOAD_FILE) + '\0');
   g.put(LM_REAL_SAVE_CAREER_NAME, std::string(CAREER_FILE) + '\0');
   g.put(LM_REAL_SAVE_NAME, std::string(SAVE_FILE) + '\0');
+  // The title bar's service: the shell's own insignia, which asks for no
+  // date.
+  ds_wr8(LM_REAL_TITLE_SERVICE, 6);
 
   // Screen 51: its strings (letters of the fonts' range) and its palette.
   for (int i = 0; i < 20; ++i) strings.push_back({static_cast<char>('A' + i), static_cast<char>('A' + i % 6)});

@@ -31,9 +31,10 @@ class RealismScreenKit {
                        E_GRADED_B = 28, E_PERCENT = 29, E_RESTORE = 30, E_ACCEPT = 31;
   static constexpr ShellRect PANEL{10, 26, 300, 170};
   // File names at DS:0802h (read outside a career), 080Ch (written in a
-  // career) and 0816h (written outside one).
+  // career) and 0816h (written outside one); each fits the 10 bytes
+  // before the next.
   static constexpr const char* LOAD_FILE = "RLOAD.DAT";
-  static constexpr const char* CAREER_FILE = "RCAREER.DAT";
+  static constexpr const char* CAREER_FILE = "RCAR.DAT";
   static constexpr const char* SAVE_FILE = "RSAVE.DAT";
 
   RealismScreenKit(ShellRig& rig, const std::vector<int8_t>& weights, const std::vector<RealBlock>& presets);

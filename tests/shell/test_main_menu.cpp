@@ -107,7 +107,8 @@ TEST_F(MainMenu, TheViewerOpensOnlyWhenItsChooserGivesAnEntry) {
     std::vector<kit::ShellSample> s = clicks({MM_VIEWER});
     if (c.answer == MM_VIEW_AIRCRAFT || c.answer == MM_VIEW_SHIPS) {
       const std::vector<kit::ShellSample> pick =
-          c.row < 0 ? std::vector<kit::ShellSample>{kit::key_tap(kit::SC_ESC)} : kit::ChooserKit::pick_row(c.row);
+          kit::ChooserKit::after_opening(c.row < 0 ? std::vector<kit::ShellSample>{kit::key_tap(kit::SC_ESC)}
+                                                       : kit::ChooserKit::pick_row(c.row));
       s.insert(s.end(), pick.begin(), pick.end());
     }
     run(s);

@@ -48,9 +48,8 @@ struct Chooser : ::testing::Test {
       }
     };
   }
-  uint8_t run(int16_t kind, std::vector<kit::ShellSample> s) {
-    s.insert(s.begin(), kit::idle());
-    rig.script(s);
+  uint8_t run(int16_t kind, const std::vector<kit::ShellSample>& s) {
+    rig.script(K::after_opening(s));
     return fly_for_choose(kind);
   }
 };

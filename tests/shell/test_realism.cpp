@@ -127,7 +127,8 @@ struct RealismScreen : ::testing::Test {
 
   // The clicks, then accept.
   void run(const std::vector<int>& clicks, bool accept = true) {
-    std::vector<kit::ShellSample> s = {kit::idle()};
+    // Opening the screen takes a few pumps before the loop reads input.
+    std::vector<kit::ShellSample> s(8, kit::idle());
     for (int e : clicks)
       for (const kit::ShellSample& k : K::click(e)) s.push_back(k);
     if (accept)
@@ -145,6 +146,7 @@ struct RealismScreen : ::testing::Test {
   }
   bool exists(const char* f) const { return std::filesystem::exists(rig.dir().path() / f); }
   RealBlock file(const char* f) const {
+    EXPECT_TRUE(exists(f)) << f;
     const std::string s = rig.dir().read(f);
     RealBlock b{};
     for (size_t i = 0; i < 16 && i < s.size(); ++i) b[i] = static_cast<int8_t>(s[i]);
