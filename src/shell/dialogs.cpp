@@ -107,6 +107,9 @@ void dlg_close() {
 uint8_t dlg_modal(far_ptr table, int16_t count, int16_t focus, far_ptr frame, far_ptr accept) {
   dlg_open(table, count, focus, 1);
   const auto r = static_cast<uint8_t>(menu_run(frame));
+  // The caller's hotspots come back before the closing redraw draws them
+  // over the restored screen; the dialog still shows while accept runs.
+  hs_pop();
   if (r == DLG_RESULT_ACCEPT) dlg_accept(accept);
   dlg_close();
   return r;

@@ -67,8 +67,9 @@ uint8_t dlg_run(far_ptr table, int16_t count, far_ptr frame);
 // the table, focuses the entry and draws every entry.
 void dlg_open(far_ptr table, int16_t count, int16_t focus, uint8_t make_links);
 // Closes a dialog opened by dlg_open (or run by the pick, choice and
-// text-entry dialogs): the screen back, the caller's hotspot state back,
-// the focus on the hotspot that opened the dialog, the arrow pointer.
+// text-entry dialogs), whose caller has popped the hotspot state after its
+// loop: the screen under the dialog back, the caller's hotspots drawn over
+// it, the focus on the hotspot that opened the dialog, the arrow pointer.
 void dlg_close();
 // dlg_open (with default links) plus the screen loop; on result 1 calls
 // accept (when not 0 and registered) while the dialog still shows, then

@@ -81,6 +81,7 @@ MainMenuKit::MainMenuKit(ShellRig& rig) : look(rig.lm()) {
   text(LM_SCR_PIC_EXT, "SCR");
   text(LM_SCR_PIC_MODE, "rb");
   text(LM_SCR_OPEN_SCD_EXT, "SCD");
+  text(LM_SCR_LOAD_SCD_EXT, "SCD");
   text(LM_MM_OTHER_BASE, "MMOPT");
   text(LM_MM_OTHER_EXT, "STR");
   text(LM_MM_CREDITS_BASE, "CREDITS");
@@ -105,6 +106,10 @@ MainMenuKit::MainMenuKit(ShellRig& rig) : look(rig.lm()) {
   std::vector<ScreenNames> screens;
   for (int i = 0; i < MM_SCREEN; ++i) screens.push_back({"P" + std::to_string(i), "S" + std::to_string(i)});
   screens.push_back({"MENU", "MM"});
+  // The dialogs' screens after the menu (screen i's strings "S<i>"), so
+  // that their kits need only write their string files.
+  for (int i = MM_SCREEN + 1; i < MAIN_MENU_KIT_SCREENS; ++i)
+    screens.push_back({"P" + std::to_string(i), "S" + std::to_string(i)});
   rig.dir().write("TAB/SCRTAB0.TAB", mmk_text(screen_table_file(screens)));
   rig.dir().write("PAL/MENU.PAL", mmk_text(pal_file(palette(), {})));
   rig.dir().write("SCR/MENU.SCR", mmk_text(scr_plane_file(320, 200, background(), HiPlane::Vga)));

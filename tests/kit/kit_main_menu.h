@@ -19,6 +19,11 @@
 
 namespace kit {
 
+// The screen table lists screens 0 to MAIN_MENU_KIT_SCREENS - 1: screen 11
+// is the menu's, every other screen i has the picture "P<i>" and the
+// strings "S<i>" (SCD/S<i>.SCD, which a dialog's kit writes).
+inline constexpr int MAIN_MENU_KIT_SCREENS = 62;
+
 class MainMenuKit {
  public:
   explicit MainMenuKit(ShellRig& rig);
