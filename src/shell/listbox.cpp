@@ -209,9 +209,10 @@ void lbox_fill_edit() {
   edit_set(static_cast<uint16_t>(codeptr_call(row_text, lb_rd(LM_LB_SELECTED))));
 }
 
-void lbox_run() {
-  dlg_run(LM_LB_TABLE, LB_ENTRIES, codeptr_far(FA_LB_FRAME));
+uint8_t lbox_run() {
+  const uint8_t r = dlg_run(LM_LB_TABLE, LB_ENTRIES, codeptr_far(FA_LB_FRAME));
   hs_draw_all();
+  return r;
 }
 
 void lbox_init() { hs_default_links(LM_LB_TABLE, LB_ENTRIES); }
