@@ -38,7 +38,7 @@ void career_store() {
   if (ds_rd8(LM_CAREER_DIRTY) == 0) return;
   ds_wr8(LM_CAREER_FLAG, 1);
   best_career_insert();
-  pilot_store();
+  shell_pilot_store();
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ void best_career_insert() {
   g_table.best_career_insert();
 }
 
-void pilot_store() {
+void shell_pilot_store() {
   if (!g_table.pilot_store) host_fatal("pilot_store is not ported");
   g_table.pilot_store();
 }
