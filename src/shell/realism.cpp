@@ -3,6 +3,7 @@
 // the percentage and the options panel.
 #include "shell/realism.h"
 
+#include "campaign/pilot_rec.h"
 #include "campaign/shell_util.h"
 #include "campaign/string_tables.h"
 #include "core/codeptr.h"
@@ -18,7 +19,11 @@
 #include "shell/buttons.h"
 #include "shell/draw.h"
 #include "shell/menu.h"
+#include "shell/roster.h"
 #include "shell/screen.h"
+
+// The pilot's block is the realism field of the current pilot's record.
+static_assert(LM_REAL_PILOT == LM_PILOT + PR_REALISM);
 
 namespace {
 
@@ -89,7 +94,7 @@ void realism_run() {
   realism_save(LM_REAL_SAVE_CAREER_NAME, LM_REAL_BLOCK);
 }
 
-void lm_real_apply_preset(uint16_t block, int16_t n) {
+void real_apply_preset(uint16_t block, int16_t n) {
   const auto row = static_cast<uint16_t>(LM_REAL_PRESETS + REAL_OPTIONS * n);
   real_block_copy(block, row);
   if (real_kind() == REAL_KIND_FORCING) real_set_opt(block, REAL_KIND0_OFF, 0);
@@ -129,7 +134,7 @@ int16_t real_percent(uint16_t block, uint8_t kind) {
 int16_t real_preset_cb() {
   const int16_t clicked = btn_cb();
   if (clicked == 0) return 0;
-  lm_real_apply_preset(LM_REAL_BLOCK, static_cast<int16_t>(real_loaded_word()));
+  real_apply_preset(LM_REAL_BLOCK, static_cast<int16_t>(real_loaded_word()));
   real_refresh();
   return clicked;
 }
@@ -256,7 +261,7 @@ namespace {
 // realism file exists.
 [[maybe_unused]] const bool realism_services = [] {
   shell_services t = shell_services_set({});
-  t.real_apply_preset = lm_real_apply_preset;
+  t.real_apply_preset = real_apply_preset;
   shell_services_set(t);
   return true;
 }();

@@ -66,9 +66,9 @@ inline constexpr uint32_t FA_REAL_PRESET_CB = 0x0A8D01CA, FA_REAL_TOGGLE_CB = 0x
 // Loads the block (the pilot's in a career, else the realism file), runs the
 // screen and stores the block again. The screen has no cancel.
 void realism_run();
-// block := preset row n; byte 6 := 0 in mission kind 0. The DOS name is
-// taken by the platform's seam to this routine (dos/shell_services.h).
-void lm_real_apply_preset(uint16_t block, int16_t n);
+// block := preset row n; byte 6 := 0 in mission kind 0. The platform's
+// realism loader reaches it as shell_real_apply_preset.
+void real_apply_preset(uint16_t block, int16_t n);
 // Check boxes and graded labels in line with the block; they and the
 // percentage are drawn again at the next dispatch.
 void real_refresh();

@@ -3,6 +3,7 @@
 #include "kit/kit_chooser.h"
 
 #include "campaign/record_table.h"
+#include "campaign/shell_data.h"
 #include "core/codeptr.h"
 #include "core/mem.h"
 #include "kit/kit_bmp_file.h"
@@ -89,7 +90,7 @@ void ChooserKit::write_names(const std::vector<std::string>& services,
 
 void ChooserKit::service_list(const std::vector<uint16_t>& codes) {
   for (uint16_t k = 0; k < 11; ++k)
-    ds_wr16(static_cast<uint16_t>(SERVICE_LIST + 2 * k), k < codes.size() ? codes[k] : uint16_t{0xFFFF});
+    ds_wr16(static_cast<uint16_t>(LM_SERVICE_IDS + 2 * k), k < codes.size() ? codes[k] : uint16_t{0xFFFF});
 }
 
 void ChooserKit::modules(uint8_t mask, const std::vector<std::string>& names) const {

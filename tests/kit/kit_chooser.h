@@ -27,7 +27,6 @@ class ChooserKit {
   // parts planted for it.
   static constexpr const char* NAMES_FILE = "STR/FFNAMES0.STR";
   static constexpr int SERVICE_NAMES = 133, NATION_NAMES = 144, NAME_STRINGS = 156;
-  static constexpr uint16_t SERVICE_LIST = 0x49CE;  // 11 words, FFFFh ends the list
 
   explicit ChooserKit(ShellRig& rig);
   ChooserKit(const ChooserKit&) = delete;
@@ -41,7 +40,7 @@ class ChooserKit {
                                               const std::vector<std::string>& nations);
   // Writes the chooser's own names table (kinds 0, 2, 3 load it).
   void write_names(const std::vector<std::string>& services, const std::vector<std::string>& nations) const;
-  // The service list: the codes, the rest FFFFh.
+  // The service list (DS:49CEh, 11 words): the codes, the rest FFFFh.
   static void service_list(const std::vector<uint16_t>& codes);
   // Installed modules (bit k - 1 for module k) and the names of modules 0-8.
   void modules(uint8_t mask, const std::vector<std::string>& names) const;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/mem.h"
+#include "campaign/pilot_rec.h"
 #include "dos/lm_main.h"
 #include "dos/shell_files.h"
 #include "dos/shell_services.h"
@@ -20,6 +21,7 @@
 #include "kit/kit_shell.h"
 #include "shell/alert.h"
 #include "shell/realism.h"
+#include "shell/roster.h"
 
 namespace test_shell_realism {
 
@@ -91,7 +93,7 @@ TEST(RealismPreset, FillsTheBlockAndClearsOption6InKind0) {
     ds_wr8(LM_MISSION_HEADER, kind);
     K::put_block(block, RealBlock{});
     // Through the platform's seam, as the realism loader reaches it.
-    real_apply_preset(block, 1);
+    shell_real_apply_preset(block, 1);
     RealBlock want = row1;
     if (kind == 0) want[REAL_KIND0_OFF] = 0;
     EXPECT_EQ(K::block_at(block), want) << int{kind};
@@ -100,13 +102,11 @@ TEST(RealismPreset, FillsTheBlockAndClearsOption6InKind0) {
 
 // The screen on the rig: weights of 5 (so every option is 1/16 of the
 // percentage), presets 0-3 (0 all off, 1 all on, 2 and 3 patterns).
-int g_pilot_stores = 0;
 
 struct RealismScreen : ::testing::Test {
   kit::ShellRig rig;
   kit::MainMenuKit menu{rig};
   kit::RealismScreenKit real{rig, std::vector<int8_t>(16, 5), presets()};
-  shell_services saved;
 
   static std::vector<RealBlock> presets() {
     RealBlock p2{}, p3{};
@@ -115,15 +115,9 @@ struct RealismScreen : ::testing::Test {
     return {RealBlock{}, all_on(), p2, p3};
   }
   RealismScreen() {
-    saved = shell_services_set({});
-    shell_services t = saved;
-    t.pilot_store = [] { ++g_pilot_stores; };
-    shell_services_set(t);
-    g_pilot_stores = 0;
     ds_wr8(LM_MISSION_HEADER, 1);
     ds_wr8(LM_REAL_IN_CAREER, 0);
   }
-  ~RealismScreen() override { shell_services_set(saved); }
 
   // The clicks, then accept.
   void run(const std::vector<int>& clicks, bool accept = true) {
@@ -168,7 +162,6 @@ TEST_F(RealismScreen, OutsideACareerTheFileIsReadTheClicksEditAndTheSaveFileIsWr
   EXPECT_EQ(rig.prog().str_at(LM_REAL_PERCENT_TEXT), "30");
   EXPECT_EQ(file(K::SAVE_FILE), want);
   EXPECT_FALSE(exists(K::CAREER_FILE));
-  EXPECT_EQ(g_pilot_stores, 0);
   // Next time the load file's block is the one shown.
   RealBlock loaded{};
   loaded[2] = 1;
@@ -232,6 +225,7 @@ TEST_F(RealismScreen, RestoreBringsBackTheOpeningBlockAndEscKeepsEdits) {
 
 TEST_F(RealismScreen, InACareerTheBlockIsThePilotsAndGoesToTheRecordAndTheCareerFile) {
   ds_wr8(LM_REAL_IN_CAREER, 1);
+  ds_wr8(LM_PILOT + PR_SLOT, 2);
   RealBlock pilot{};
   pilot[9] = 1;
   K::put_block(LM_REAL_PILOT, pilot);
@@ -240,7 +234,10 @@ TEST_F(RealismScreen, InACareerTheBlockIsThePilotsAndGoesToTheRecordAndTheCareer
   pilot[0] = 1;
   EXPECT_EQ(K::block_at(LM_REAL_BLOCK), pilot);
   EXPECT_EQ(K::block_at(LM_REAL_PILOT), pilot);
-  EXPECT_EQ(g_pilot_stores, 1);
+  // Stored into the pilot's roster slot.
+  RealBlock slot{};
+  for (uint16_t i = 0; i < 16; ++i) slot[i] = static_cast<int8_t>(far_rd8(far_add(ro_slot(2), PR_REALISM + i)));
+  EXPECT_EQ(slot, pilot);
   EXPECT_EQ(file(K::CAREER_FILE), pilot);
   EXPECT_FALSE(exists(K::SAVE_FILE));
 }
