@@ -10,9 +10,12 @@
 
 #include "campaign/string_tables.h"
 #include "core/mem.h"
+#include "gfx/gfx_driver.h"
 #include "kit/kit_chooser.h"
 #include "kit/kit_lm_strings.h"
 #include "kit/kit_main_menu.h"
+#include "kit/kit_pages.h"
+#include "kit/kit_shell_model.h"
 #include "kit/kit_shell.h"
 #include "shell/preflight.h"
 
@@ -118,6 +121,50 @@ TEST_F(Chooser, ThePickedRowAnswersItsCode) {
     EXPECT_EQ(run(FF_SERVICES, c.input), c.want);
     EXPECT_EQ(ds_rd8(LM_FF_RESULT), c.want);
   }
+}
+
+TEST_F(Chooser, TheTitleShowsTheKindsStringsWithRivetsBesideTheServiceTitles) {
+  chooser.modules(0x01, {"", "MA"});
+  const struct {
+    int16_t kind;
+    int first, second;
+    bool rivets;
+  } cases[] = {{0, 6, 7, true}, {2, 0, 2, false}, {3, 1, 3, false}, {4, 4, 5, true}};
+  const kit::ShellRect t = K::rect(K::E_TITLE);
+  const kit::FontSpec& f = menu.look.font(0x421C);
+  const std::vector<uint8_t> bg = kit::MainMenuKit::background();
+  for (const auto& c : cases) {
+    std::vector<uint8_t> page;
+    rig.before_sample = [&page](size_t i) {
+      if (i == K::OPENING_PUMPS) page = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
+    };
+    run(c.kind, {kit::key_tap(kit::SC_ESC)});
+    ASSERT_FALSE(page.empty());
+    // The title entry over the screen's background: the two strings
+    // engraved with extra spacing, centred 4 and 14 below its top.
+    kit::ShellModel m(page);
+    for (int y = t.y; y < t.y + t.h; ++y)
+      for (int x = t.x; x < t.x + t.w; ++x) m.put(x, y, bg[static_cast<size_t>(y * 320 + x)]);
+    const std::string& a = chooser.strings[static_cast<size_t>(c.first)];
+    const std::string& b = chooser.strings[static_cast<size_t>(c.second)];
+    m.engrave(f, a, 0xC1, 0xB1, 0xC0, kit::ShellModel::center_x(f, a, t.x, t.w, true), t.y + 4, true);
+    m.engrave(f, b, 0xC1, 0xB1, 0xC0, kit::ShellModel::center_x(f, b, t.x, t.w, true), t.y + 14, true);
+    if (c.rivets) {
+      m.rivets(menu.look.parts, t.x + 24, t.y + 5, 3);
+      m.rivets(menu.look.parts, t.x + 16, t.y + 12, 2);
+      m.rivets(menu.look.parts, t.x + t.w - 24, t.y + 5, 3);
+      m.rivets(menu.look.parts, t.x + t.w - 16, t.y + 12, 2);
+    }
+    EXPECT_EQ(m.diff(page), "") << c.kind;
+  }
+}
+
+TEST_F(Chooser, ANameLongerThanItsBufferIsCutThere) {
+  const std::string long_name(40, 'Q');
+  chooser.write_names({long_name, "SB", "SC"}, {});
+  K::service_list({0, 2});
+  EXPECT_EQ(run(FF_SERVICES, K::pick_row(1)), 2);
+  EXPECT_EQ(texts, (Names{long_name.substr(0, FF_TEXT_BYTES - 1), "SC"}));
 }
 
 TEST_F(Chooser, OKOnAnEmptyListAnswersFFLikeCancel) {
