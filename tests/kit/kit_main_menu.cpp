@@ -35,6 +35,13 @@ ShellRect MainMenuKit::button(int i) {
   return {WINDOW.x + MMK_BTN_X, WINDOW.y + MMK_BTN_Y + MMK_BTN_STEP * (i - 1), MMK_BTN_W, MMK_BTN_H};
 }
 
+std::vector<ScreenNames> MainMenuKit::screens(int count) {
+  std::vector<ScreenNames> out;
+  for (int i = 0; i < count; ++i)
+    out.push_back(i == MM_SCREEN ? ScreenNames{"MENU", "MM"} : ScreenNames{"P" + std::to_string(i), "S" + std::to_string(i)});
+  return out;
+}
+
 std::vector<uint8_t> MainMenuKit::background() {
   std::vector<uint8_t> px(320 * 200);
   for (int y = 0; y < 200; ++y)
@@ -102,15 +109,8 @@ MainMenuKit::MainMenuKit(ShellRig& rig) : look(rig.lm()) {
   for (int i = 0; i < 8; ++i) strings.push_back({ch(i + 2), ch(i)});
   labels[MM_CARRIER] = strings[MM_BTN7_STRING];
 
-  // Screens 0-11; only the menu's files are written.
-  std::vector<ScreenNames> screens;
-  for (int i = 0; i < MM_SCREEN; ++i) screens.push_back({"P" + std::to_string(i), "S" + std::to_string(i)});
-  screens.push_back({"MENU", "MM"});
-  // The dialogs' screens after the menu (screen i's strings "S<i>"), so
-  // that their kits need only write their string files.
-  for (int i = MM_SCREEN + 1; i < MAIN_MENU_KIT_SCREENS; ++i)
-    screens.push_back({"P" + std::to_string(i), "S" + std::to_string(i)});
-  rig.dir().write("TAB/SCRTAB0.TAB", mmk_text(screen_table_file(screens)));
+  // The screens; only the menu's files are written.
+  rig.dir().write("TAB/SCRTAB0.TAB", mmk_text(screen_table_file(screens(MAIN_MENU_KIT_SCREENS))));
   rig.dir().write("PAL/MENU.PAL", mmk_text(pal_file(palette(), {})));
   rig.dir().write("SCR/MENU.SCR", mmk_text(scr_plane_file(320, 200, background(), HiPlane::Vga)));
   rig.dir().write("SCD/MM.SCD", lm_scd_file(strings));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kit/kit_bytes.h"
+#include "kit/kit_screen_table.h"
 #include "kit/kit_shell.h"
 #include "kit/kit_shell_model.h"
 
@@ -45,6 +46,9 @@ class MainMenuKit {
   // The credits animation's file, as make_name leads to it without volumes.
   static constexpr const char* CREDITS_FILE = "TTM/CREDITS.TTM";
 
+  // The screen table's names for screens 0 .. count - 1 (the kit writes
+  // MAIN_MENU_KIT_SCREENS).
+  static std::vector<ScreenNames> screens(int count);
   // The menu's background picture and palette.
   static std::vector<uint8_t> background();
   static Bytes palette();

@@ -1,6 +1,8 @@
 // The requesters on the shell rig (see kit_requester.h).
 #include "kit/kit_requester.h"
 
+#include <algorithm>
+
 #include "core/codeptr.h"
 #include "core/mem.h"
 #include "kit/kit_dialog_pixels.h"
@@ -21,15 +23,15 @@ constexpr int RQK_LINE_H = 8;
 
 }  // namespace
 
-RequesterKit::RequesterKit(ShellRig& rig, const ShellLook& look) : look_(look) {
+RequesterKit::RequesterKit(ShellRig& rig, const ShellLook& look, int count) : look_(look) {
   // Letters only: the flowed text gives '$' and '%' meanings.
   const auto ch = [](int k) { return static_cast<char>('A' + k % 26); };
-  for (int i = 0; i < 10; ++i) strings.push_back({ch(i + 1), ch(2 * i + 3), ch(i + 5)});
+  for (int i = 0; i < std::max(count, 10); ++i) strings.push_back({ch(i + 1), ch(2 * i + 3), ch(i + 5)});
   strings[MSG_ONE_LINE] = std::string{ch(1), ch(2)} + " " + std::string{ch(3), ch(4), ch(5)};
   strings[MSG_TWO_LINES] = std::string{ch(6), ch(7)} + "$" + std::string{ch(8)};
   strings[MSG_EMPTY] = "";
   strings[MSG_CODED] = std::string{ch(9), ch(3)} + " %N";
-  rig.dir().write("SCD/S" + std::to_string(SCREEN) + ".SCD", lm_scd_file(strings));
+  write_strings(rig);
 
   std::vector<HotspotSpec> e(4);
   e[0] = hs_spec(static_cast<int16_t>(FRAME.x), static_cast<int16_t>(FRAME.y), static_cast<int16_t>(FRAME.w), 0,
@@ -45,6 +47,10 @@ RequesterKit::RequesterKit(ShellRig& rig, const ShellLook& look) : look_(look) {
   // entries are written there as the rig writes them.
   const far_ptr staged = rig.hotspot_table(e);
   for (uint32_t k = 0; k < 4u * HS_ENTRY_BYTES; ++k) far_wr8(far_add(RQK_TABLE, k), far_rd8(far_add(staged, k)));
+}
+
+void RequesterKit::write_strings(ShellRig& rig) const {
+  rig.dir().write("SCD/S" + std::to_string(SCREEN) + ".SCD", lm_scd_file(strings));
 }
 
 RequesterKit::Layout RequesterKit::layout(Form form, int text_h) {

@@ -32,11 +32,16 @@ class RequesterKit {
   static constexpr int AREA_X = 10, AREA_Y = 8, AREA_W = 140;
   static constexpr int BTN_W = 44, BTN_H = 14, BTN1_X = 15, BTN2_X = 70;
 
-  RequesterKit(ShellRig& rig, const ShellLook& look);
+  // Writes `count` strings (at least 10: ids 0-9 are the kit's own), each
+  // of three letters unless named below.
+  RequesterKit(ShellRig& rig, const ShellLook& look, int count = 10);
   RequesterKit(const RequesterKit&) = delete;
   RequesterKit& operator=(const RequesterKit&) = delete;
 
   std::vector<std::string> strings;
+  // Writes the string file again after a test changed `strings` (the
+  // requester loads it at every call).
+  void write_strings(ShellRig& rig) const;
   // String ids of the kit's messages: one line, two lines, empty, and one
   // line ending in the code "%N".
   static constexpr int16_t MSG_ONE_LINE = 1, MSG_TWO_LINES = 7, MSG_EMPTY = 8, MSG_CODED = 9;

@@ -4,6 +4,7 @@
 #include "core/mem.h"
 #include "kit/kit_bmp_file.h"
 #include "kit/kit_lm.h"
+#include "kit/kit_shell_model.h"
 #include "kit/kit_stdlib.h"
 
 namespace kit {
@@ -43,7 +44,27 @@ Bytes kss_set(int frames, int seed) {
   return bmp_plane_file(sizes, frames_pixels(px), HiPlane::Vga);
 }
 
+// A plane-form set file of the frames, as the loaders read it back.
+Bytes kss_set_of(const std::vector<FrameSpec>& frames) {
+  std::vector<Size> sizes;
+  std::vector<Bytes> px;
+  for (const FrameSpec& f : frames) {
+    sizes.push_back({f.w, f.h});
+    px.push_back(f.pixels);
+  }
+  return bmp_plane_file(sizes, frames_pixels(px), HiPlane::Vga);
+}
+
 }  // namespace
+
+void write_shell_look_files(LmGame& g, const ShellLook& look) {
+  // File i fills the i-th slot word of the load order (4222h first).
+  constexpr uint16_t load_order[5] = {0x4222, 0x4220, 0x421E, 0x421C, 0x421A};
+  for (int i = 0; i < 5; ++i)
+    g.dir().write("FNT/SF" + std::to_string(i) + ".FNT", kss_text(fnt_file(look.font(load_order[i]))));
+  g.dir().write("BMP/PARTS.BMP", kss_text(kss_set_of(look.parts)));
+  g.dir().write("BMP/INSIG.BMP", kss_text(kss_set_of(look.insignia)));
+}
 
 void plant_shell_start_names(LmGame& g) {
   for (const uint16_t seg : {uint16_t{0x4C94}, uint16_t{0x4DE2}}) put_far_str(make_far(seg, 0), lm_module_text(seg));

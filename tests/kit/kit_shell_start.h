@@ -16,6 +16,7 @@
 namespace kit {
 
 class LmGame;
+class ShellLook;
 
 // The names planted: fonts "SF0" .. "SF4" (slot 4222h first) with
 // extension "FNT", parts "PARTS" and insignia "INSIG" with "BMP", the
@@ -32,6 +33,12 @@ void plant_shell_start_names(LmGame& g);
 // skip_parts), REALDEF.DAT holding realism when it is not empty.
 ShellStartFiles write_shell_start_files(LmGame& g, int skip_font = -1, bool skip_parts = false,
                                         int parts_frames = 8, const Bytes& realism = {});
+
+// The look's five fonts and its UI parts and insignia sets written loose
+// under the start-up's file names (with plant_shell_start_names), each font
+// under the name whose slot word takes it: a shell started from these files
+// draws what the look's model draws.
+void write_shell_look_files(LmGame& g, const ShellLook& look);
 
 // A name-list file: each name and a NUL, then the end entry "\n" and a NUL
 // (end = false leaves the end entry out).

@@ -217,6 +217,26 @@ TEST_F(ListBox, TheListDrawsItsRowsWithTheCursorBar) {
   EXPECT_TRUE(lb.text_calls.empty());
 }
 
+TEST_F(ListBox, TheTitleIsTheEntrysLabelEngraved) {
+  kit::ShellLook look{rig.lm()};
+  const ShellRect r = ListBoxKit::abs(ListBoxKit::TITLE);
+  const uint16_t label = rig.str("PICK ONE");
+  lbox_setup(0, static_cast<int16_t>(label), 0, 5, 0, 0);
+  kit::dialog_page_reset();
+  ShellModel m(kit::dialog_back_page());
+  ListBoxKit::load(LB_E_TITLE, EV_OUT | EV_REDRAW);
+  lbox_draw_title();
+  m.engrave(look.font(0x421E), "PICK ONE", 199, 177, 192, r.x, r.y, true);  // text flags 3: bold
+  EXPECT_EQ(m.diff(kit::dialog_back_page()), "");
+  // Label 0: nothing drawn.
+  lbox_setup(0, 0, 0, 5, 0, 0);
+  kit::dialog_page_reset();
+  const ShellModel untouched(kit::dialog_back_page());
+  ListBoxKit::load(LB_E_TITLE, EV_OUT | EV_REDRAW);
+  lbox_draw_title();
+  EXPECT_EQ(untouched.diff(kit::dialog_back_page()), "");
+}
+
 // ---- The line editor ---------------------------------------------------------------
 
 struct Editor : ListBox {

@@ -144,9 +144,15 @@ TEST_F(LmStart, FolderChangesOnlyWithLooseFiles) {
                  dev_chdir(none);
                  dev_chdir_up();
                }).stopped());
-  EXPECT_EQ(kit::far_cstr(make_far(cur_dgroup, res_add_ext(r.str("N"), r.str("E")))), "N.E");
+  // The name is extended in place, as the DOS program's buffers are: it
+  // gets room of its own.
+  const auto named = [this] {
+    const uint16_t ext = r.str("E");
+    return kit::far_cstr(make_far(cur_dgroup, res_add_ext(r.str(std::string("N") + std::string(8, '\0')), ext)));
+  };
+  EXPECT_EQ(named(), "N.E");
   ds_wr16(layout_var(G_vol_active), 0);
-  EXPECT_EQ(kit::far_cstr(make_far(cur_dgroup, res_add_ext(r.str("N"), r.str("E")))), "E/N.E");
+  EXPECT_EQ(named(), "E/N.E");
   // Into a folder and back, as the animations do with loose files.
   EXPECT_FALSE(kit::lm_stop([&] {
                  dev_chdir(fnt);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -251,11 +252,13 @@ struct SimMedal : ::testing::Test {
     rig.lm().put(LM_MEDAL_SIZES_EXT, std::string("DAT") + '\0');
     rig.lm().put(LM_MEDAL_DIR, std::string("TT") + '\0');
     rig.lm().put(READ_N_MODE, std::string("rb") + '\0');
-    // Files are loose: each in the folder of its extension.
-    // Files in volumes (no folder changes): names without a kind folder.
-    ds_wr16(layout_var(G_vol_active), 1);
-    ttm.put("MDL.BMP", kit::medal_set_file(sizes));
-    ttm.put("MSZ.DAT", kit::medal_size_table(sizes));
+    // Files are loose: each in the folder of its extension; the hook goes
+    // back to the game folder for them and into the animations' folder
+    // after.
+    ds_wr16(layout_var(G_vol_active), 0);
+    ttm.put("BMP/MDL.BMP", kit::medal_set_file(sizes));
+    ttm.put("DAT/MSZ.DAT", kit::medal_size_table(sizes));
+    std::filesystem::create_directories(rig.dir().path() / "TT");
     // As the player leaves them: the whole screen clipped, the update lists ready.
     lm_clip(0, 0, 319, 199);
     ttm_init();
@@ -288,6 +291,25 @@ TEST_F(SimMedal, DrawnCentredOnTheBackAndBackgroundPagesWithItsUpdateQueued) {
   EXPECT_EQ(drv_rd16(DRV_PAGE_WRITE), write);
 }
 
+TEST_F(SimMedal, TheAwardAnimationsHookDrawsTheMedalFromLooseFiles) {
+  // A one-frame animation calling hook 0, the medal hook, played from the
+  // animations' folder: the hook finds its files in their own folders.
+  rig.lm().put(LM_ANIM_DIR, std::string("TT") + '\0');
+  ShellTtm::hook(0, codeptr_far(LM_HOOK_DRAW_MEDAL_FN));
+  TtmScript s;
+  s.context(1).hook(0).end_frame();
+  const uint16_t name = ttm.file("TTM/AWARD.TTM", s);
+  ds_wr8(LM_MEDAL, 0);
+  rig.set_overrun(1000);
+  ttm_play_file(name, LM_PLAY_NO_END, 0, 0, 1, codeptr_far(LM_TTM_SKIP_CHECK_FN));
+  const int w = 24, h = 18, x = 106 - w / 2, y = 105 - h / 2;
+  const std::vector<uint8_t> bg = page(DRV_PAGE_BG);
+  int wrong = 0;
+  for (int yy = 0; yy < h; ++yy)
+    for (int xx = 0; xx < w; ++xx) wrong += bg[static_cast<size_t>((y + yy) * 320 + x + xx)] != kit::medal_pixel(0, xx, yy);
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(SimMedal, AMedalOutsideTheTableOrWithoutAFrameDrawsNothing) {
   const std::vector<uint8_t> back = page(DRV_PAGE_BACK);
   for (int8_t m : {int8_t{3}, int8_t{19}, int8_t{20}, int8_t{-1}, int8_t{-128}}) {
@@ -300,7 +322,7 @@ TEST_F(SimMedal, AMedalOutsideTheTableOrWithoutAFrameDrawsNothing) {
 
 TEST_F(SimMedal, AShortSizeTableLeavesWidthZeroNotStackLeftovers) {
   const kit::Bytes table = kit::medal_size_table(sizes);
-  ttm.put("MSZ.DAT", kit::Bytes(table.begin(), table.begin() + 4));
+  ttm.put("DAT/MSZ.DAT", kit::Bytes(table.begin(), table.begin() + 4));
   // Leftovers where the hook's table will lie.
   for (uint16_t a = static_cast<uint16_t>(dg_sp - 200); a < dg_sp; ++a) ds_wr8(a, 0x7F);
   ds_wr8(LM_MEDAL, 1);

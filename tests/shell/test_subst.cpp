@@ -1,17 +1,30 @@
 // The "%" letter texts with planted values: the pilot's name, strings of
 // group 0 chosen by service bytes and the flag bits of f, a station name
-// copied into the substitution buffer and cut to it, and the unknown
-// letter's text (never null).
+// copied into the substitution buffer and cut to it, the names of the
+// campaign's tables (medal, rank, ace, squadron, campaign, aircraft) and
+// the date, and the unknown letter's text (never null).
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "campaign/aces.h"
+#include "campaign/aircraft.h"
+#include "campaign/calendar.h"
+#include "campaign/campaigns.h"
+#include "campaign/medals.h"
+#include "campaign/record_table.h"
+#include "campaign/ranks.h"
+#include "campaign/squadrons.h"
 #include "campaign/string_tables.h"
 #include "core/mem.h"
 #include "kit/kit_lm.h"
+#include "kit/kit_lm_aces.h"
+#include "kit/kit_lm_aircraft.h"
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_modules.h"
+#include "kit/kit_lm_roster.h"
+#include "kit/kit_lm_squads.h"
 #include "kit/kit_lm_stations.h"
 #include "kit/kit_lm_strings.h"
 #include "kit/kit_shell.h"
@@ -79,6 +92,55 @@ TEST_F(ShellSubst, StationNamesAreCopiedAndCutToTheBuffer) {
   EXPECT_EQ(ds_rd8(static_cast<uint16_t>(LM_SUBST_BUF + LM_SUBST_BUF_BYTES)), 0xA5);
   ds_wr16(LM_SUBST_STATION, 1);
   EXPECT_EQ(subst('w'), "SHORT");
+}
+
+// The letters that name entries of the campaign's tables, each from its
+// own cell: medal, rank, ace, squadron, campaign, aircraft and the date.
+TEST(ShellSubstTables, TableLettersNameTheEntriesTheirCellsHold) {
+  kit::ShellRig r;
+  kit::MiniCampaign full;
+  kit::add_stations(full);
+  kit::add_aircraft(full);
+  kit::add_aces(full);
+  kit::add_squadrons(full);
+  full.install(r.lm());
+  kit::plant_lm_string_modes(r.lm());
+  kit::plant_lm_data_file_names(r.dir());
+  const auto subst = [](int letter) { return kit::far_cstr(display_subst(static_cast<int16_t>(letter))); };
+  std::vector<uint8_t> bits;
+  for (int s = 0; s < 8; ++s) bits.push_back(static_cast<uint8_t>(1u << s));
+  kit::plant_lm_medal_service_bits(bits);
+  const std::vector<kit::LmRankRow> ranks = {{"ENSIGN", 0, 0, 3}, {"CAPTAIN", 1, 1200, 1}};
+  kit::lm_plant_data_file(r.lm(), LM_RANK_BASE, LM_RANK_EXT, "RANKS", "DAT", kit::lm_rank_file(ranks));
+  ranks_load();
+  medals_open();
+
+  ds_wr8(LM_SUBST_MEDAL, 2);
+  EXPECT_EQ(subst('h'), kit::lma_medals()[2].name);
+  ds_wr8(LM_SUBST_RANK, 1);
+  EXPECT_EQ(subst('i'), "CAPTAIN");
+  ds_wr8(LM_SUBST_ACE, 1);
+  EXPECT_EQ(subst('j'), kit::lma_aces()[0][1].name.substr(0, LM_SUBST_BUF_BYTES - 1));
+
+  campaign_load(2);
+  const int16_t campaign = campaign_first();
+  ds_wr16(LM_SUBST_CAMPAIGN, static_cast<uint16_t>(campaign));
+  EXPECT_EQ(subst('q'), full.campaigns[2][0].name);
+  campaign_close();
+
+  module_set_active(2);
+  squad_open();
+  ds_wr16(LM_SUBST_SQUAD, kit::LMQ_CARRIER_SQUAD);
+  EXPECT_EQ(subst('p'), kit::lmq_squadrons()[2][1].name);
+  air_open();
+  ds_wr16(LM_SUBST_AIRCRAFT, 1);
+  EXPECT_EQ(subst('u'), kit::lma_aircraft()[0][1].name);
+
+  // The date goes through the substitution buffer.
+  ds_wr16(LM_SUBST_DAY, 400);
+  const std::string want = kit::far_cstr(date_text(400, r.str(std::string(40, ' '))));
+  EXPECT_EQ(display_subst('b'), make_far(cur_dgroup, LM_SUBST_BUF));
+  EXPECT_EQ(subst('b'), want);
 }
 
 }  // namespace
