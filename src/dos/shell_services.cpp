@@ -106,7 +106,7 @@ void shell_dialogs_init() {
   g_table.dialogs_init();
 }
 
-void best_career_insert() {
+void shell_best_career_insert() {
   if (!g_table.best_career_insert) host_fatal("best_career_insert is not ported");
   g_table.best_career_insert();
 }

@@ -138,7 +138,7 @@ class ShellRig {
   // A hotspot table of the entries (room for `room` entries when larger).
   far_ptr hotspot_table(const std::vector<HotspotSpec>& entries, size_t room = 0);
   // The same table written at a fixed far address (a screen's own table
-  // outside the planting area, or at its place inside it).
+  // place in the shell's data).
   void hotspot_table_at(far_ptr at, const std::vector<HotspotSpec>& entries);
   static far_ptr entry_at(far_ptr table, int i) { return far_add(table, static_cast<uint32_t>(HS_ENTRY_BYTES * i)); }
 

@@ -10,10 +10,25 @@
 #include "campaign/pilot_rec.h"
 #include "campaign/shell_data.h"
 #include "core/mem.h"
+#include "dos/shell_files.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_roster.h"
+#include "kit/kit_requester.h"
 #include "kit/kit_roster.h"
+#include "kit/kit_roster_screen.h"
+#include "kit/kit_shell.h"
+#include "kit/kit_lm_campaign.h"
+#include "kit/kit_lm_squads.h"
+#include "kit/kit_lm_strings.h"
+#include "campaign/record_table.h"
+#include "campaign/string_tables.h"
+#include "dos/shell_services.h"
+#include "shell/alert.h"
+#include "shell/listbox.h"
+#include "shell/once.h"
+#include "shell/pilot_record.h"
 #include "shell/roster.h"
+#include "shell/screen.h"
 
 namespace test_shell_roster {
 
@@ -193,6 +208,239 @@ TEST_F(RosterOps, ServicesAndSidesOnOffer) {
   ds_wr16(static_cast<uint16_t>(LM_SERVICE_IDS + 2 * 10), 10);
   EXPECT_EQ(nation_available(5), 1);
   EXPECT_EQ(nation_available(0), 0);
+}
+
+TEST(RosterModule, TheShellReachesTheStoreAndDialogsInitTheRecordsLinks) {
+  const shell_services services = shell_services_set({});
+  shell_services_set(services);
+  EXPECT_EQ(services.pilot_store, &pilot_store);
+  EXPECT_EQ(shell_once_inits_get().pr_init, &pr_init);
+}
+
+// ---- The roster screen ----------------------------------------------------------------
+
+using Form = kit::RequesterKit::Form;
+using kit::RosterScreenKit;
+using Samples = std::vector<kit::ShellSample>;
+
+// Requester messages of the roster: one line each, letters only.
+constexpr int16_t RQ_LINE_H = 8;
+
+struct RosterScreen : ::testing::Test {
+  kit::ShellRig rig;
+  RosterScreenKit screens{rig};
+  kit::RequesterKit req{rig, screens.look};
+  RosterScreen() {
+    kit::plant_roster_module_text();
+    std::vector<std::string> rq = req.strings;
+    while (rq.size() < 16) rq.push_back("MSG" + std::string(1, static_cast<char>('A' + rq.size() % 26)));
+    rig.dir().write("SCD/S52.SCD", kit::lm_scd_file(rq));
+    rig.script({});
+  }
+  // No squadrons: the record screen shows none (their table is closed).
+  LmRoster plant(const std::vector<RosterPilot>& pilots, int current) {
+    LmRoster r = kit::roster_of(pilots);
+    for (LmPilot& p : r.pilots) p.squadron = -1;
+    kit::put_roster(rig.dir(), r);
+    if (current >= 0) kit::put_current_pilot(r.pilots[static_cast<size_t>(current)]);
+    return r;
+  }
+  static void add(Samples& s, const Samples& more) { s.insert(s.end(), more.begin(), more.end()); }
+  static Samples row_click(int i) { return RosterScreenKit::click(RosterScreenKit::row(i)); }
+  static Samples button(int entry, bool pick = false) {
+    return RosterScreenKit::click(RosterScreenKit::button(entry, pick));
+  }
+  static Samples answer(Form form, int b) { return kit::RequesterKit::click(kit::RequesterKit::layout(form, RQ_LINE_H).btn[static_cast<size_t>(b)]); }
+  std::vector<std::string> names() const {
+    std::vector<std::string> v;
+    for (const LmPilot& p : kit::roster_in_mem()) v.push_back(p.name);
+    return v;
+  }
+};
+
+TEST_F(RosterScreen, ManagingLeaveReloadsTheCurrentPilotWithTheSelectButtonOff) {
+  const LmRoster r = plant({{"ANN", {1}}, {"BOB", {2}}, {"CID", {3}}}, 2);
+  LmPilot moved_on = r.pilots[2];
+  moved_on.score = 77;
+  kit::put_current_pilot(moved_on);
+  Samples s = {kit::idle()};
+  add(s, button(RO_LEAVE));
+  rig.script(s);
+  EXPECT_EQ(roster_manage(1), 0);
+  EXPECT_EQ(kit::current_pilot(), r.pilots[2]);
+  EXPECT_EQ(static_cast<int8_t>(ds_rd8(LM_RO_CURRENT)), 2);
+  const far_ptr select = hs_entry(LM_RO_TABLE, RO_SELECT);
+  EXPECT_EQ(far_rd8(far_add(select, HS_MASK)), 0);
+  EXPECT_EQ(far_rd8(far_add(select, HS_FLAGS)), 0);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(static_cast<int16_t>(far_rd16(far_add(hs_entry(LM_RO_TABLE, static_cast<int16_t>(RO_LEAVE + i)), HS_X))),
+              RO_MANAGE_X[i]);
+  EXPECT_EQ(ds_rd8(LM_STRINGS_LOADED), 0);
+  EXPECT_EQ(kit::roster_now().pilots, r.pilots);
+}
+
+TEST_F(RosterScreen, DeletingConfirmedRefusedAndTheCurrentPilot) {
+  // No: nothing leaves; the current pilot (slot 2): message 14, nothing
+  // leaves; yes on the middle one: it leaves and the screen returns 1,
+  // the current pilot reloaded from its new slot 1.
+  const LmRoster r = plant({{"ANN", {1, 2}}, {"BOB", {3, 4, 5}}, {"CID", {6}}}, 2);
+  Samples s = {kit::idle()};
+  add(s, row_click(1));
+  add(s, button(RO_DELETE));
+  add(s, answer(Form::YesNo, 0));
+  add(s, row_click(2));
+  add(s, button(RO_DELETE));
+  add(s, answer(Form::Ok, 0));
+  add(s, row_click(1));
+  add(s, button(RO_DELETE));
+  add(s, answer(Form::YesNo, 1));
+  rig.script(s);
+  EXPECT_EQ(roster_manage(1), 1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"ANN", "CID"}));
+  const LmRoster now = kit::roster_now();
+  EXPECT_EQ(kit::roster_fault(now), "");
+  EXPECT_EQ(now.events, bytes({1, 2, 6}));
+  EXPECT_EQ(static_cast<int8_t>(ds_rd8(LM_RO_CURRENT)), 1);
+  EXPECT_EQ(kit::current_pilot(), now.pilots[1]);
+  EXPECT_EQ(kit::current_pilot().name, "CID");
+}
+
+TEST_F(RosterScreen, DeletingTheOnlyPilotLeavesAnEmptyRoster) {
+  plant({{"ANN", {1}}}, -1);
+  Samples s = {kit::idle()};
+  add(s, button(RO_DELETE));
+  add(s, answer(Form::YesNo, 1));
+  rig.script(s);
+  EXPECT_EQ(roster_manage(0), 0);
+  EXPECT_EQ(ds_rd16(LM_ROSTER_COUNT), 0);
+}
+
+TEST_F(RosterScreen, ViewingARecordShowsScreen12AndComesBack) {
+  const LmRoster r = plant({{"ANN", {}}, {"BOB", {}}}, 0);
+  Samples s = {kit::idle()};
+  add(s, row_click(1));
+  add(s, button(RO_VIEW));
+  const size_t in_record = s.size() + 1;
+  add(s, RosterScreenKit::click(RosterScreenKit::RECORD_LEAVE));
+  add(s, button(RO_LEAVE));
+  rig.script(s);
+  std::vector<int16_t> shown;
+  rig.before_sample = [&shown, in_record](size_t i) {
+    if (i == in_record) shown.push_back(static_cast<int16_t>(ds_rd16(LM_SCR_CURRENT)));
+  };
+  EXPECT_EQ(roster_manage(0), 0);
+  EXPECT_EQ(shown, std::vector<int16_t>{12});
+  // The roster came back on its own screen, with the strings of the
+  // return; the record shown last stays the current pilot.
+  EXPECT_EQ(static_cast<int16_t>(ds_rd16(LM_SCR_CURRENT)), RO_SCREEN);
+  EXPECT_EQ(kit::current_pilot(), r.pilots[1]);
+}
+
+TEST_F(RosterScreen, TheRequestersTextIsRankSeparatorAndName) {
+  plant({{"ANN", {}}, {"BOB", {}}}, -1);
+  // A damaged name: 16 characters, no NUL in its field.
+  for (uint16_t i = 0; i < 16; ++i) far_wr8(far_add(ro_slot(1), PR_NAME + i), 'X');
+  lm_strings_load_24e3(make_name(LM_RO_STR_MANAGE_BASE, -1, LM_RO_STR_MANAGE_EXT));
+  lbox_setup(0, 0, 2, RO_ROWS, 0, 0);
+  lbox_select(1, 1);
+  ASSERT_EQ(ro_subst('N'), make_far(cur_dgroup, LM_RO_SUBST_BUF));
+  // Rank 3 of sample pilot 1; the name cut to 15 characters.
+  EXPECT_EQ(kit::far_cstr(ro_subst('N')), screens.ranks[3] + " " + std::string(15, 'X'));
+  strings_free();
+}
+
+// Picking: the squadron table open, the campaign sets' stand-ins answering.
+struct RosterPick : RosterScreen {
+  kit::MiniCampaign mc;
+  RosterPick() {
+    kit::add_squadrons(mc);
+    mc.install(rig.lm());
+    module_set_active(2);
+  }
+};
+
+TEST_F(RosterPick, AnActivePilotIsSelectedInItsCampaignSet) {
+  LmRoster r = kit::roster_of({{"ANN", {1}}, {"BOB", {2, 3}}});
+  for (LmPilot& p : r.pilots) p.squadron = -1;
+  r.pilots[1].cset = 5;
+  kit::put_roster(rig.dir(), r);
+  Samples s = {kit::idle()};
+  add(s, row_click(1));
+  add(s, button(RO_SELECT, true));
+  rig.script(s);
+  EXPECT_EQ(roster_pick(), 1);
+  EXPECT_EQ(module_active(), 5);
+  EXPECT_EQ(kit::current_pilot(), r.pilots[1]);
+  EXPECT_EQ(rig.stand_ins, std::vector<std::string>{});
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(static_cast<int16_t>(far_rd16(far_add(hs_entry(LM_RO_TABLE, static_cast<int16_t>(RO_LEAVE + i)), HS_X))),
+              RO_PICK_X[i]);
+}
+
+TEST_F(RosterPick, AnEndedCareerRestartsInAChosenSetOrNot) {
+  // Pilot 1 (service 1, day 991 as sample pilot 1) out of the war, or
+  // dismissed; the sets' stand-ins answer; the requesters are answered by
+  // clicks; Esc leaves where the roster stays.
+  struct Case {
+    const char* what;
+    uint8_t status, scan, choose;
+    std::vector<int> answers;  // requester buttons clicked, in order
+    uint8_t result;
+    std::vector<std::string> calls;
+  };
+  const std::string scan = "cset_scan 1 991 255";
+  const Case cases[] = {
+      {"no set", PS_OUT, 0, 0xFF, {0}, 0, {scan}},
+      {"kept", PS_OUT, 1, 0xFF, {0}, 0, {scan}},
+      {"restarted", PS_OUT, 1, 4, {1}, 1, {scan, "cset_choose 0"}},
+      {"set cancelled", PS_OUT, 1, 0xFF, {1}, 0, {scan, "cset_choose 0"}},
+      {"dismissed", PS_DISMISSED, 1, 4, {0}, 0, {}},
+      {"killed", PS_KILLED, 1, 4, {0}, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LmRoster r = kit::roster_of({{"ANN", {1}}, {"BOB", {2, 3}, c.status}});
+    for (LmPilot& p : r.pilots) p.squadron = -1;
+    kit::put_roster(rig.dir(), r);
+    // The pilot has a best career (which a restart takes away).
+    kit::put_best_careers_in_mem({r.pilots[1]});
+    module_set_active(2);
+    rig.stand_ins.clear();
+    rig.cset_scan_answer = c.scan;
+    rig.cset_choose_answer = c.choose;
+    Samples s = {kit::idle()};
+    add(s, row_click(1));
+    add(s, button(RO_SELECT, true));
+    const Form form = c.status == PS_OUT && c.scan != 0 ? Form::Wide : Form::Ok;
+    for (const int a : c.answers) add(s, answer(form, a));
+    // Esc once the roster (opened again after a cancelled set) waits.
+    if (c.result == 0) {
+      for (int i = 0; i < 20; ++i) s.push_back(kit::idle());
+      s.push_back(kit::key_tap(kit::SC_ESC));
+    }
+    rig.script(s);
+    EXPECT_EQ(roster_pick(), c.result) << c.what;
+    EXPECT_EQ(rig.stand_ins, c.calls) << c.what;
+    const LmPilot slot = kit::roster_in_mem()[1];
+    if (c.result == 1) {
+      LmPilot want = r.pilots[1];
+      want.status = PS_ACTIVE;
+      want.cset = 4;
+      want.campaign = -1;
+      EXPECT_EQ(slot, want) << c.what;
+      EXPECT_EQ(kit::current_pilot(), want) << c.what;
+      EXPECT_EQ(module_active(), 4) << c.what;
+      EXPECT_EQ(ds_rd16(LM_BEST_CAREERS_COUNT), 0) << c.what;
+    } else {
+      EXPECT_EQ(slot, r.pilots[1]) << c.what;
+      EXPECT_EQ(module_active(), 2) << c.what;
+      EXPECT_EQ(ds_rd16(LM_BEST_CAREERS_COUNT), 1) << c.what;
+      EXPECT_EQ(ds_rd8(LM_RO_REOPEN), 0) << c.what;
+      // The roster was still there for the Esc (opened again after a
+      // cancelled set).
+      EXPECT_EQ(rig.script_left(), 0u) << c.what;
+    }
+  }
 }
 
 }  // namespace
