@@ -19,7 +19,6 @@
 #include "kit/kit_shell.h"
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_squads.h"
-#include "kit/kit_lm_strings.h"
 #include "campaign/record_table.h"
 #include "campaign/string_tables.h"
 #include "dos/shell_services.h"
@@ -229,12 +228,10 @@ constexpr int16_t RQ_LINE_H = 8;
 struct RosterScreen : ::testing::Test {
   kit::ShellRig rig;
   RosterScreenKit screens{rig};
-  kit::RequesterKit req{rig, screens.look};
+  // Messages 11-15 of the roster: one line each.
+  kit::RequesterKit req{rig, screens.look, 16};
   RosterScreen() {
     kit::plant_roster_module_text();
-    std::vector<std::string> rq = req.strings;
-    while (rq.size() < 16) rq.push_back("MSG" + std::string(1, static_cast<char>('A' + rq.size() % 26)));
-    rig.dir().write("SCD/S52.SCD", kit::lm_scd_file(rq));
     rig.script({});
   }
   // No squadrons: the record screen shows none (their table is closed).
