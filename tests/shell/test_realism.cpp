@@ -15,10 +15,13 @@
 #include "dos/lm_main.h"
 #include "dos/shell_files.h"
 #include "dos/shell_services.h"
+#include "gfx/gfx_driver.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_main_menu.h"
+#include "kit/kit_pages.h"
 #include "kit/kit_realism_screen.h"
 #include "kit/kit_shell.h"
+#include "kit/kit_shell_model.h"
 #include "shell/alert.h"
 #include "shell/realism.h"
 #include "shell/roster.h"
@@ -169,6 +172,28 @@ TEST_F(RealismScreen, OutsideACareerTheFileIsReadTheClicksEditAndTheSaveFileIsWr
   run({});
   EXPECT_EQ(K::block_at(LM_REAL_BLOCK), loaded);
   EXPECT_EQ(check(K::E_OPTION0 + 2), 1);
+}
+
+TEST_F(RealismScreen, ThePercentageIsDrawnInItsBoxAtTheFixedPlace) {
+  RealBlock b{};
+  b[REAL_OPTION_FLOOR] = 1;
+  b[3] = 1;
+  rig.dir().write(K::LOAD_FILE, std::string(b.begin(), b.end()));
+  run({});
+  const std::vector<uint8_t> page = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
+  // The entry: a popup box, the head (string 18) engraved and centred 3
+  // below its top; the value (20 + 80 x 10 / 80 = 30) in an inset box at
+  // (222, 154, 22, 10), centred, 3 below the box's top, in colour 204.
+  const kit::ShellRect e = K::rect(K::E_PERCENT);
+  const kit::FontSpec& f = menu.look.font(0x421E);
+  const std::string& head = real.strings[REAL_STR_PERCENT];
+  kit::ShellModel m(page);
+  m.popup_box(e);
+  m.engrave(f, head, 193, 177, 192, kit::ShellModel::center_x(f, head, e.x, e.w), e.y + 3);
+  const kit::ShellRect v{REAL_PERCENT_X, REAL_PERCENT_Y, REAL_PERCENT_W, REAL_PERCENT_H};
+  m.inset_box(v);
+  m.text(f, "30", kit::ShellModel::center_x(f, "30", v.x, v.w), v.y + 3, 204);
+  EXPECT_EQ(m.diff(page), "");
 }
 
 TEST_F(RealismScreen, GradedOptionsStep0To2AndBackWithTheirLabels) {
