@@ -17,7 +17,7 @@ namespace kit {
 namespace {
 
 // Entry rectangles relative to the panel.
-ShellRect rsk_relative(int i) {
+ShellRect rls_relative(int i) {
   using K = RealismScreenKit;
   if (i >= K::E_PRESET0 && i < K::E_OPTION0) return {14 + 50 * (i - K::E_PRESET0), 148, 44, 12};
   if (i >= K::E_OPTION0 && i < K::E_CHECK0) {
@@ -25,7 +25,7 @@ ShellRect rsk_relative(int i) {
     return {14 + 130 * (k / 6), 8 + 14 * (k % 6), 60, 10};
   }
   if (i >= K::E_CHECK0 && i <= K::E_GRADED_B) {
-    const ShellRect b = rsk_relative(i - 12);
+    const ShellRect b = rls_relative(i - 12);
     return {b.x + 70, b.y, i >= K::E_GRADED_A ? 30 : 8, i >= K::E_GRADED_A ? 10 : 8};
   }
   if (i == K::E_PERCENT) return {200, 104, 46, 38};
@@ -34,13 +34,13 @@ ShellRect rsk_relative(int i) {
   return {0, 0, 0, 0};
 }
 
-std::string rsk_text(const Bytes& b) { return {b.begin(), b.end()}; }
+std::string rls_text(const Bytes& b) { return {b.begin(), b.end()}; }
 
 }  // namespace
 
 ShellRect RealismScreenKit::rect(int i) {
   if (i == E_PANEL) return PANEL;
-  const ShellRect r = rsk_relative(i);
+  const ShellRect r = rls_relative(i);
   return {PANEL.x + r.x, PANEL.y + r.y, r.w, r.h};
 }
 
@@ -78,11 +78,11 @@ RealismScreenKit::RealismScreenKit(ShellRig& rig, const std::vector<int8_t>& wei
   // Screen 51: its strings (letters of the fonts' range) and its palette.
   for (int i = 0; i < 20; ++i) strings.push_back({static_cast<char>('A' + i), static_cast<char>('A' + i % 6)});
   rig.dir().write("SCD/S" + std::to_string(SCREEN) + ".SCD", lm_scd_file(strings));
-  rig.dir().write("PAL/P" + std::to_string(SCREEN) + ".PAL", rsk_text(pal_file(MainMenuKit::palette(), {})));
+  rig.dir().write("PAL/P" + std::to_string(SCREEN) + ".PAL", rls_text(pal_file(MainMenuKit::palette(), {})));
 
   std::vector<HotspotSpec> e(REAL_ENTRIES);
   auto spec = [](int i, uint32_t cb, uint8_t mask, uint8_t flags) {
-    const ShellRect r = i == E_PANEL ? PANEL : rsk_relative(i);
+    const ShellRect r = i == E_PANEL ? PANEL : rls_relative(i);
     return hs_spec(static_cast<int16_t>(r.x), static_cast<int16_t>(r.y), static_cast<int16_t>(r.w),
                    static_cast<int16_t>(r.h), codeptr_far(cb), mask, flags);
   };
