@@ -13,6 +13,8 @@
 
 #include "core/mem.h"
 #include "kit/kit_lm.h"
+#include "kit/kit_lm_worldpos.h"
+#include "kit/kit_textbox.h"
 
 namespace kit {
 
@@ -45,5 +47,30 @@ std::string map_label_file(const std::vector<PlaceLabelSpec>& labels, const std:
 // written.
 std::string map_label_file_raw(uint16_t count, const std::vector<PlaceLabelSpec>& labels, uint16_t size,
                                const std::string& texts);
+
+// ---- The map on the shell rig ----------------------------------------------------
+// The map's picture: part 0 of 200 x 100 pixels in colour 5, part 1 of
+// 150 x 100 in colour 6, frames 2 and 3 of 4 x 4, the arrows (frames 4
+// and 5) of 8 x 8 in colour 7.
+inline constexpr int LMB_PART0_W = 200, LMB_PART1_W = 150, LMB_PART_H = 100, LMB_ARROW = 8;
+inline constexpr uint8_t LMB_PART0_COL = 5, LMB_PART1_COL = 6, LMB_ARROW_COL = 7;
+// The callout box: the station entry's size.
+inline constexpr int LMB_CALLOUT_W = 100, LMB_CALLOUT_H = 24;
+struct LmbMap {
+  // Entries: 1 the title, 3 the map, 4 and 5 the scroll buttons, 6 done,
+  // 7 the station; the centre of button i (4-6) on the screen.
+  static int button_x(int i);
+  static int button_y(int i);
+};
+// On the text boxes' kit (its screen 56 and look): screen 13 in the screen
+// table with `strings`; the map's picture, its label file, the area table
+// of module 0 (records 0 to LMC_AREA, the last holding the origin), the
+// carrier and airfield world-position files of the area LMC_AREA, the
+// facts, and the map's hotspot table at its fixed address with the
+// module's callbacks.
+void lmb_map(TextBoxKit& tb, const std::vector<std::string>& strings, const std::string& label_file, int16_t ox,
+             int16_t oy, const WpFile& carriers, const WpFile& fields);
+// The samples of a click on button i.
+std::vector<ShellSample> lmb_click(int i);
 
 }  // namespace kit

@@ -21,6 +21,14 @@
 #include "kit/kit_shell.h"
 #include "kit/kit_shell_model.h"
 #include "kit/kit_vga.h"
+#include "kit/kit_lm_campaign.h"
+#include "kit/kit_lm_stations.h"
+#include "kit/kit_lm_worldpos.h"
+#include "kit/kit_textbox.h"
+#include "campaign/pilot_rec.h"
+#include "campaign/stations.h"
+#include "shell/alert.h"
+#include "shell/lm_start.h"
 #include "shell/bigmap.h"
 #include "shell/draw.h"
 
@@ -241,6 +249,173 @@ TEST_F(BigMapPass, InTheRightViewLabelsMoveLeftByPartOnesWidthAnd25) {
   EXPECT_TRUE(kit::page_pixels(front) == front0);
   EXPECT_EQ(ds_rd8(LM_BM_SAVED_VIEW), BM_VIEW_RIGHT);
   bm_labels_free();
+}
+
+// ---- The map on the shell rig ------------------------------------------------------------
+
+// A base at world x (y 0) from day 0.
+kit::WpFile bm_base_at(int32_t x, int16_t id = kit::LMS_PLACE) {
+  kit::WpFile f;
+  f.points = 1;
+  kit::WpObject o;
+  o.id = static_cast<uint16_t>(id);
+  o.positions = {{0, {{x, 0, 0}}}};
+  o.kinds = {{0, 3}};
+  o.sides = {{0, 0}};
+  o.services = {{0, kit::LMC_SERVICE_B}};
+  f.objects = {o};
+  f.names = {{static_cast<uint16_t>(id), "Base"}};
+  return f;
+}
+
+// The map's origin (100, 60): a station at world x 62172000 lies 157 steps
+// east, at screen x 306 with the parts in their first places (y 106); the
+// airfield at x 0 at 149.
+struct BigMapScreen : ::testing::Test {
+  kit::ShellRig rig;
+  kit::TextBoxKit tb{rig};
+  kit::MiniCampaign mc;
+  // A label at map (150, 80), its box (140, 75)-(200, 90): at screen
+  // (167, 100) in the left view.
+  const std::vector<kit::PlaceLabelSpec> labels = {{140, 75, 200, 90, 0, 150, 80}};
+
+  void SetUp() override {
+    kit::lmb_map(tb, {"STATION MAP", "AT ", "CARRIER", "AIRFIELD"}, kit::map_label_file(labels, std::string("HILL") + '\0'),
+                 100, 60, bm_base_at(62172000), bm_base_at(0));
+    kit::add_stations(mc);
+    mc.install(rig.lm());
+    station_open();
+    ds_wr8(pilot(PR_SIDE), 1);
+    ds_wr16(pilot(PR_NEXT_DAY), 500);
+    rig.set_overrun(200);
+  }
+  static uint16_t pilot(uint16_t field) { return static_cast<uint16_t>(LM_PILOT_NAME + field); }
+  static uint8_t front_at(int x, int y) { return kit::page_pixels(drv_rd16(DRV_PAGE_FRONT))[static_cast<size_t>(320 * y + x)]; }
+
+  // What the player sees at a moment of the visit.
+  struct Seen {
+    uint8_t view = 0, dismissed = 0;
+    int16_t part0_x = 0;
+    std::vector<uint8_t> front;
+  };
+  std::vector<Seen> seen;  // at each mark
+  std::vector<size_t> marks;
+  std::vector<kit::ShellSample> samples;
+
+  void idle(int n) {
+    for (int i = 0; i < n; ++i) samples.push_back(kit::idle());
+  }
+  void mark() {
+    idle(4);
+    marks.push_back(samples.size());
+    idle(1);
+  }
+  void add(const std::vector<kit::ShellSample>& more) { samples.insert(samples.end(), more.begin(), more.end()); }
+  void run() {
+    samples.push_back(kit::key_tap(kit::SC_ESC));
+    rig.script(samples);
+    rig.before_sample = [this](size_t i) {
+      for (size_t m : marks)
+        if (m == i)
+          seen.push_back({ds_rd8(LM_BM_VIEW), ds_rd8(LM_BM_DISMISSED), static_cast<int16_t>(ds_rd16(LM_BM_PART0_X)),
+                          kit::page_pixels(drv_rd16(DRV_PAGE_FRONT))});
+    };
+    const uint16_t sp = dg_sp;
+    bigmap_show();
+    rig.before_sample = nullptr;
+    EXPECT_EQ(dg_sp, sp);
+    EXPECT_EQ(ds_rd16(LM_BM_BITMAP), 0);
+    EXPECT_EQ(ds_rd16(LM_BM_LABELS), 0);
+    ASSERT_EQ(seen.size(), marks.size());
+  }
+  static uint8_t px(const Seen& s, int x, int y) { return s.front[static_cast<size_t>(320 * y + x)]; }
+};
+
+TEST_F(BigMapScreen, ACarrierAtX306OpensOnTheRightPartAndScrollingHidesItsCallout) {
+  ds_wr16(pilot(PR_STATION), 1);  // the carrier
+  mark();                         // 0: opened
+  add(kit::lmb_click(BM_ENTRY_LEFT));
+  idle(30);
+  mark();                         // 1: scrolled left
+  add(kit::lmb_click(BM_ENTRY_RIGHT));
+  idle(30);
+  mark();                         // 2: back on the right
+  run();
+  const int span = 180;  // part 1's width + 30
+  // Opened on the right part: the station at 306 - 180 = 126, y 106; its
+  // callout right of it (x 116) and above it (y 106 - 18 - 24 = 64), the
+  // arrow (frame 5) at y 87.
+  EXPECT_EQ(seen[0].view, BM_VIEW_RIGHT);
+  EXPECT_EQ(seen[0].part0_x, 17 - span);
+  EXPECT_EQ(seen[0].dismissed, 0);
+  EXPECT_EQ(px(seen[0], 20, 30), kit::LMB_PART0_COL);
+  EXPECT_EQ(px(seen[0], 100, 30), kit::LMB_PART1_COL);
+  EXPECT_EQ(px(seen[0], 118, 66), 0xB8) << "the callout's box";
+  EXPECT_EQ(px(seen[0], 129, 90), kit::LMB_ARROW_COL) << "the arrow";
+  // Scrolled left: the station at 306 lies outside the view.
+  EXPECT_EQ(seen[1].view, BM_VIEW_LEFT);
+  EXPECT_EQ(seen[1].part0_x, 17);
+  EXPECT_EQ(seen[1].dismissed, 1);
+  EXPECT_EQ(px(seen[1], 100, 30), kit::LMB_PART0_COL);
+  EXPECT_EQ(px(seen[1], 250, 30), kit::LMB_PART1_COL);
+  // Back on the right: the callout stays away.
+  EXPECT_EQ(seen[2].view, BM_VIEW_RIGHT);
+  EXPECT_EQ(seen[2].part0_x, 17 - span);
+  EXPECT_EQ(seen[2].dismissed, 1);
+  EXPECT_EQ(px(seen[2], 118, 66), kit::LMB_PART1_COL);
+}
+
+TEST_F(BigMapScreen, AnAirfieldOpensOnTheLeftAndThePointerRevealsALabel) {
+  ds_wr16(pilot(PR_STATION), 0);  // the land station, at x 149
+  mark();                         // 0: opened
+  add({kit::mouse_at(60, 150)});  // into the map: the callout goes
+  mark();                         // 1
+  add({kit::mouse_at(170, 100)});  // into the label's box (157..217 x 95..110)
+  mark();                         // 2
+  add({kit::mouse_at(60, 150)});
+  mark();                         // 3
+  run();
+  EXPECT_EQ(seen[0].view, BM_VIEW_LEFT);
+  EXPECT_EQ(seen[0].part0_x, 17);
+  EXPECT_EQ(seen[0].dismissed, 0);
+  // The station at (149, 106): the callout right of it at x 139, above.
+  EXPECT_EQ(px(seen[0], 141, 66), 0xB8);
+  EXPECT_EQ(seen[1].dismissed, 1);
+  EXPECT_EQ(px(seen[1], 141, 66), kit::LMB_PART0_COL) << "the callout is gone";
+  // The label at (167, 100) in colour A4h, then the map again.
+  int lit = 0;
+  for (int y = 100; y < 110; ++y)
+    for (int x = 167; x < 200; ++x) lit += px(seen[2], x, y) == BM_LABEL_COLOUR;
+  EXPECT_GT(lit, 0);
+  for (int y = 100; y < 110; ++y)
+    for (int x = 167; x < 200; ++x) EXPECT_EQ(px(seen[3], x, y), kit::LMB_PART0_COL) << x << "," << y;
+}
+
+TEST_F(BigMapScreen, AMissingPictureOrAreaStops) {
+  ds_wr16(pilot(PR_STATION), 1);
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string stop;
+  };
+  const Case cases[] = {
+      {"the picture", kit::lmc_loose_path(std::string(kit::LMB_MAP) + "." + kit::LMC_EXT),
+       "bigmap_show: assertion at line 730 (the module name is not ported)"},
+      {"the label file", kit::lmb_label_path(), "bigmap_show: assertion at line 186 (the module name is not ported)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(rig.dir().path() / c.file);
+    EXPECT_EQ(kit::lm_stop_text([] { bigmap_show(); }), c.stop);
+  }
+}
+
+TEST_F(BigMapScreen, AnAreaWithoutARecordStops) {
+  // A land station of area LMC_AREA + 1, which the area table does not hold.
+  ds_wr16(pilot(PR_STATION), 2);
+  const kit::Bytes f = kit::worldpos_file(bm_base_at(0, kit::lms_stations()[0][2].place));
+  rig.dir().write(kit::lmb_wp_path(kit::LMB_WP_FIELD, kit::LMC_AREA + 1), std::string(f.begin(), f.end()));
+  EXPECT_EQ(kit::lm_stop_text([] { bigmap_show(); }), "bigmap_show: assertion at line 698 (the module name is not ported)");
 }
 
 }  // namespace
