@@ -50,9 +50,10 @@ std::string map_label_file_raw(uint16_t count, const std::vector<PlaceLabelSpec>
 
 // ---- The map on the shell rig ----------------------------------------------------
 // The map's picture: part 0 of 200 x 100 pixels in colour 5, part 1 of
-// 150 x 100 in colour 6, frames 2 and 3 of 4 x 4, the arrows (frames 4
-// and 5) of 8 x 8 in colour 7.
-inline constexpr int LMB_PART0_W = 200, LMB_PART1_W = 150, LMB_PART_H = 100, LMB_ARROW = 8;
+// 152 x 100 in colour 6, frames 2 and 3 of 4 x 4, the arrows (frames 4
+// and 5) of 8 x 8 in colour 7 (widths whole 4-pixel columns, as the
+// driver blits them opaque).
+inline constexpr int LMB_PART0_W = 200, LMB_PART1_W = 152, LMB_PART_H = 100, LMB_ARROW = 8;
 inline constexpr uint8_t LMB_PART0_COL = 5, LMB_PART1_COL = 6, LMB_ARROW_COL = 7;
 // The callout box: the station entry's size.
 inline constexpr int LMB_CALLOUT_W = 100, LMB_CALLOUT_H = 24;

@@ -6,6 +6,8 @@
 // label pass on both pages over saved backgrounds, in either view.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -28,6 +30,8 @@
 #include "campaign/pilot_rec.h"
 #include "campaign/stations.h"
 #include "shell/alert.h"
+#include "shell/once.h"
+#include "core/codeptr.h"
 #include "shell/lm_start.h"
 #include "shell/bigmap.h"
 #include "shell/draw.h"
@@ -341,7 +345,7 @@ TEST_F(BigMapScreen, ACarrierAtX306OpensOnTheRightPartAndScrollingHidesItsCallou
   idle(30);
   mark();                         // 2: back on the right
   run();
-  const int span = 180;  // part 1's width + 30
+  const int span = 180;  // part 1's width + 30, 182, rounded down to 10
   // Opened on the right part: the station at 306 - 180 = 126, y 106; its
   // callout right of it (x 116) and above it (y 106 - 18 - 24 = 64), the
   // arrow (frame 5) at y 87.
@@ -363,6 +367,39 @@ TEST_F(BigMapScreen, ACarrierAtX306OpensOnTheRightPartAndScrollingHidesItsCallou
   EXPECT_EQ(seen[2].part0_x, 17 - span);
   EXPECT_EQ(seen[2].dismissed, 1);
   EXPECT_EQ(px(seen[2], 118, 66), kit::LMB_PART1_COL);
+}
+
+// The first picture of the carrier's map against the model and the golden
+// picture: the title embossed, the parts in the right view, the callout's
+// box, arrow and two engraved lines; the buttons' row (small buttons and
+// the pointer centred on done) is left out of the model.
+TEST_F(BigMapScreen, TheOpenedMapAgainstTheModelAndTheGoldenPicture) {
+  ds_wr16(pilot(PR_STATION), 1);
+  mark();
+  run();
+  const std::vector<uint8_t>& front = seen[0].front;
+  kit::ShellModel m(std::vector<uint8_t>(320 * 200, 0));
+  m.emboss(tb.look.font(LM_FONT_TITLE_PLATE), "STATION MAP", 100, 2, BM_TITLE_C1, BM_TITLE_C2, BM_TITLE_C3);
+  m.fill(kit::LMB_PART0_COL, 17, 20, 37 - 17, kit::LMB_PART_H);
+  m.fill(kit::LMB_PART1_COL, 37, 20, kit::LMB_PART1_W, kit::LMB_PART_H);
+  m.popup_box({116, 64, kit::LMB_CALLOUT_W, kit::LMB_CALLOUT_H});
+  m.fill(kit::LMB_ARROW_COL, 126, 87, kit::LMB_ARROW, kit::LMB_ARROW);
+  const kit::FontSpec& f = tb.look.font(LM_FONT_SMALL);
+  m.engrave(f, "AT CARRIER", 0xC7, 0xB3, 0xC0, 123, 67);
+  std::string name = kit::lms_stations()[0][1].name;
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  m.engrave(f, name, 0xC7, 0xB3, 0xC0, 123, 77);
+  m.fill(kit::DONT_CARE, 0, 188, 320, 12);
+  const std::string off_model = m.diff(front);
+  EXPECT_EQ(off_model, "");
+  // The golden picture is written again only from a page that agrees with
+  // the model (VRNH_WRITE_GOLDEN=1).
+  const std::string golden = std::string(VRNH_TESTS_DIR) + "/shell/golden/station_map.png";
+  const std::vector<uint32_t> frame = kit::TextBoxKit::as_frame(front);
+  if (std::getenv("VRNH_WRITE_GOLDEN") && off_model.empty()) {
+    ASSERT_TRUE(kit::golden_write(golden, frame));
+  }
+  EXPECT_EQ(kit::golden_diff(golden, frame, "station_map"), "");
 }
 
 TEST_F(BigMapScreen, AnAirfieldOpensOnTheLeftAndThePointerRevealsALabel) {
@@ -416,6 +453,13 @@ TEST_F(BigMapScreen, AnAreaWithoutARecordStops) {
   const kit::Bytes f = kit::worldpos_file(bm_base_at(0, kit::lms_stations()[0][2].place));
   rig.dir().write(kit::lmb_wp_path(kit::LMB_WP_FIELD, kit::LMC_AREA + 1), std::string(f.begin(), f.end()));
   EXPECT_EQ(kit::lm_stop_text([] { bigmap_show(); }), "bigmap_show: assertion at line 698 (the module name is not ported)");
+}
+
+TEST(BigMap, TheMapsCallbacksAreRegisteredAndItsLinksSetUpOnce) {
+  kit::LmGame g;
+  EXPECT_EQ(codeptr_lookup(codeptr_far(FA_BM_FRAME)), &codeptr_thunk<bm_frame>);
+  EXPECT_EQ(codeptr_lookup(codeptr_far(FA_BM_DRAW_STATION)), &codeptr_thunk<bm_draw_station>);
+  EXPECT_EQ(shell_once_inits_get().bm_init, &bm_init);
 }
 
 }  // namespace
