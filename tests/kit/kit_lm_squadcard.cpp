@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/codeptr.h"
+#include "kit/kit_gfx_data.h"
 #include "kit/kit_lm_strings.h"
 #include "kit/kit_screen_table.h"
 #include "shell/alert.h"
@@ -114,10 +115,16 @@ void lmsc_card(TextBoxKit& tb, const std::vector<std::string>& strings, const st
   const auto put = [&g](uint16_t at, const std::string& t) { g.put(at, t + '\0'); };
   put(LM_SI_BMP_BASE, "NOBMP");
   put(LM_SI_BMP_EXT, "KDT");
-  put(LM_SI_FONT_LINES_BASE, "NOFNT");
-  put(LM_SI_FONT_LINES_EXT, "KDT");
-  put(LM_SI_FONT_NAMES_BASE, "NOFNT");
-  put(LM_SI_FONT_NAMES_EXT, "KDT");
+  // The card's fonts: the look's small font for the lines, its button
+  // font for the names.
+  const Bytes lines = fnt_file(tb.look.font(LMSC_FONT_LINES_WORD));
+  const Bytes names = fnt_file(tb.look.font(LMSC_FONT_NAMES_WORD));
+  rig.dir().write("FNT/KFNL.FNT", std::string(lines.begin(), lines.end()));
+  rig.dir().write("FNT/KFNN.FNT", std::string(names.begin(), names.end()));
+  put(LM_SI_FONT_LINES_BASE, "KFNL");
+  put(LM_SI_FONT_LINES_EXT, "FNT");
+  put(LM_SI_FONT_NAMES_BASE, "KFNN");
+  put(LM_SI_FONT_NAMES_EXT, "FNT");
 
   const auto cb = [](uint32_t fa) { return codeptr_far(fa); };
   std::vector<HotspotSpec> e(SI_ENTRIES);

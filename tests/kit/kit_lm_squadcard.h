@@ -38,9 +38,13 @@ void add_squad_card(MiniCampaign& mc);
 // with screens 19 and 20 drawn with the kit's picture and given `strings`
 // (string 1 the role format, 2 the service format, 3-7 the buttons); the squadron strings
 // (group 4 roles, 5 services, 7 qualities) and mode 2's message (group 2,
-// string 0) as data files where make_name finds them; the card's names of
-// its emblems and fonts leading to no file; the card's hotspot table at
-// its fixed address with the module's callbacks.
+// string 0) as data files where make_name finds them; the card's fonts
+// (the look's fonts of these words); the emblems' name leading to no file;
+// the card's hotspot table at its fixed address with the module's
+// callbacks: entry 0 (10, 20, 300, 170), buttons i of 50 x 12 at
+// (60 (i - 1), 150), in each layout the header (6, 5, 284, 60), the fields
+// (6, 55 + 16 k, 284, 14) and the aces (6, 120, 284, 28).
+inline constexpr uint16_t LMSC_FONT_LINES_WORD = 0x421E, LMSC_FONT_NAMES_WORD = 0x421C;
 struct LmscCard {
   // Buttons 1-5 are labelled with screen strings 3-7.
   static constexpr uint16_t BUTTON_STRING = 3;

@@ -6,6 +6,7 @@
 // and inactive aces are left out).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,11 @@
 #include "kit/kit_lm_stations.h"
 #include "kit/kit_shell.h"
 #include "kit/kit_textbox.h"
+#include "kit/kit_dialog_pixels.h"
+#include "kit/kit_pages.h"
+#include "kit/kit_shell_model.h"
+#include "kit/kit_vga.h"
+#include "gfx/gfx_driver.h"
 #include "campaign/aircraft.h"
 #include "campaign/stations.h"
 #include "shell/alert.h"
@@ -275,6 +281,82 @@ TEST_F(SquadCardScreen, ChoosingCancelledByButtonOrEscLeavesThePilot) {
     EXPECT_EQ(ds_rd16(pilot(PR_SQUADRON)), 0xFFFF);
     EXPECT_EQ(ds_rd16(pilot(PR_NEXT_DAY)), 555);
   }
+}
+
+// The card of the carrier squadron in showing mode against the model and
+// the golden picture: the header's centred names, role and service lines
+// and its rule, the three fields and the aces in their cells over the
+// screen's picture; the done button and the pointer on it are left out of
+// the model.
+TEST_F(SquadCardScreen, TheShownCardAgainstTheModelAndTheGoldenPicture) {
+  ds_wr8(pilot(PR_SERVICE), static_cast<uint8_t>(kit::LMC_SERVICE_B));
+  ds_wr16(pilot(PR_SQUADRON), static_cast<uint16_t>(kit::LMQ_CARRIER_SQUAD));
+  ds_wr16(pilot(PR_CUR_DAY), static_cast<uint16_t>(kit::lmq_carrier_day0() + 40));
+  std::vector<uint8_t> front;
+  std::vector<kit::ShellSample> s(4, kit::idle());
+  for (const kit::ShellSample& c : kit::lmsc_click(SI_DONE)) s.push_back(c);
+  rig.script(s);
+  auto keep = rig.before_sample;
+  rig.before_sample = [&front, keep](size_t i) {
+    keep(i);
+    if (i == 3) front = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
+  };
+  EXPECT_EQ(squadinf(SI_MODE_SHOW), 1);
+  ASSERT_FALSE(front.empty());
+  ASSERT_EQ(seen.size(), 1u);
+  const std::vector<std::string>& t = seen[0];
+  const kit::FontSpec& names = tb.look.font(kit::LMSC_FONT_NAMES_WORD);
+  const kit::FontSpec& lines = tb.look.font(kit::LMSC_FONT_LINES_WORD);
+  const int line_h = lines.h;
+  kit::ShellModel m(kit::TextBoxKit::background());
+  // The header at (16, 25, 284, 60).
+  const int hx = 16, hy = 25, hw = 284;
+  m.text(names, t[0], kit::model_center_x(names, t[0], hx, hw), hy + SI_NAME_DY, SI_VALUE_COL);
+  m.text(names, t[1], kit::model_center_x(names, t[1], hx, hw), hy + SI_NAME2_DY, SI_VALUE_COL);
+  m.text(lines, t[2], kit::model_center_x(lines, t[2], hx, hw), hy + SI_ROLE_DY, SI_VALUE_COL);
+  m.text(lines, t[3], kit::model_center_x(lines, t[3], hx, hw), hy + SI_ROLE_DY + line_h, SI_VALUE_COL);
+  m.line(SI_DRAW_COL, hx + SI_RULE_X1, hy + SI_RULE_DY, hx + SI_RULE_X2_SIDE, hy + SI_RULE_DY);
+  // The cells: fields at y 91, 107, 123 (14 high), the aces at 140 (28).
+  const auto cell = [&m, &lines](int y, int h, const std::string& label) {
+    m.outline(SI_DRAW_COL, 16, y, 284, h);
+    m.line(SI_DRAW_COL, 16 + SI_DIVIDER_DX, y, 16 + SI_DIVIDER_DX, y + h - 1);
+    m.text(lines, label, 16 + SI_LABEL_END_DX - kit::model_text_width(lines, label), y + SI_TEXT_DY, SI_DRAW_COL);
+  };
+  const char* labels[] = {"AIRCRAFT", "STATION", "QUALITY"};
+  // The other kits' aircraft and station names and the qualities hold
+  // small letters, which the look's fonts (characters 32-95) leave to the
+  // driver: such a value's line is not modelled.
+  const auto in_font = [&lines](const std::string& v) {
+    for (char c : v)
+      if (static_cast<unsigned char>(c) < lines.first || static_cast<unsigned char>(c) >= lines.first + lines.count)
+        return false;
+    return true;
+  };
+  for (int k = 0; k < 3; ++k) {
+    const int y = 20 + 55 + 16 * (k + 1);
+    cell(y, 14, labels[k]);
+    const std::string& v = t[static_cast<size_t>(4 + k)];
+    if (in_font(v)) {
+      m.text(lines, v, 16 + SI_VALUE_DX, y + SI_TEXT_DY, SI_VALUE_COL);
+    } else {
+      m.fill(kit::DONT_CARE, 16 + SI_VALUE_DX, y + SI_TEXT_DY, 284 - SI_VALUE_DX - 1, lines.h);
+    }
+  }
+  cell(140, 28, "ACES");
+  for (int k = 0; k < SI_ACES; ++k)
+    m.text(lines, t[static_cast<size_t>(7 + k)], 16 + SI_ACE_DX, 140 + SI_ACE_DY + k * line_h, SI_VALUE_COL);
+  // The done button (with its frame) and the pointer on it.
+  m.fill(kit::DONT_CARE, 10 + 240 - 2, 20 + 150 - 2, 54 + 20, 16 + 12);
+  const std::string off_model = m.diff(front);
+  EXPECT_EQ(off_model, "");
+  // The golden picture is written again only from a page that agrees with
+  // the model (VRNH_WRITE_GOLDEN=1).
+  const std::string golden = std::string(VRNH_TESTS_DIR) + "/shell/golden/squadron_card.png";
+  const std::vector<uint32_t> frame = kit::TextBoxKit::as_frame(front);
+  if (std::getenv("VRNH_WRITE_GOLDEN") && off_model.empty()) {
+    ASSERT_TRUE(kit::golden_write(golden, frame));
+  }
+  EXPECT_EQ(kit::golden_diff(golden, frame, "squadron_card"), "");
 }
 
 TEST_F(SquadCardScreen, TheCardsCallbacksAreRegistered) {
