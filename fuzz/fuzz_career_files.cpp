@@ -8,7 +8,8 @@
 //            such inputs end at once).
 //
 // Checks for the label files: the loader stops only at line 186 (a count or
-// a text size past the file's end, a label's text outside its block); an
+// a text size past the file's end, a label's text outside its block or too
+// wide to save under); an
 // accepted file gives its count, each label's text pointer inside the text
 // block and every text ending inside it; the pass draws only NUL-ended
 // texts of the block, saves and restores backgrounds only through the

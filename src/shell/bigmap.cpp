@@ -202,7 +202,11 @@ void bm_labels_load() {
   for (int i = 0; i < count; ++i) {
     const uint16_t at = static_cast<uint16_t>(bm_label(i) + PL_TEXT);
     ds_wr16(at, static_cast<uint16_t>(text + ds_rd16(at)));
-    const uint16_t bytes = gfx_rect_size(gfx_text_width(ds_rd16(at)), BM_LABEL_H);
+    // The driver sizes a background in 16 bits: a text too wide for that
+    // would get a buffer smaller than what is saved into it.
+    const int16_t w = gfx_text_width(ds_rd16(at));
+    if (w < 0 || int32_t{w} * BM_LABEL_H > 0xFFFF) bm_labels_refuse(0, shown, "a label's text is too wide to save under");
+    const uint16_t bytes = gfx_rect_size(w, BM_LABEL_H);
     ds_wr32(static_cast<uint16_t>(bm_label(i) + PL_SAVE), bytes != 0 ? xfarmalloc(bytes) : far_ptr{0});
   }
   const uint16_t flags = xmalloc(count != 0 ? count : uint16_t{1});

@@ -120,8 +120,9 @@ void bm_frame();
 // The steps of bigmap_show, exposed for tests and the fuzz target.
 // Reads the label file into the cells (text pointers relocated, a
 // background buffer per label, the shown flags cleared). A missing file,
-// or one whose count or text size runs past its end or whose label points
-// outside its text block, stops at line 186.
+// or one whose count or text size runs past its end, whose label points
+// outside its text block or whose text is too wide for its background to
+// be sized, stops at line 186.
 void bm_labels_load();
 // Frees what bm_labels_load took.
 void bm_labels_free();

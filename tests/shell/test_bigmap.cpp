@@ -2,7 +2,8 @@
 // large world positions, the wrapping products, division toward zero);
 // the callout's placement left or right, above or below and clamped; the
 // label file read and refused (a count or text size past the file's end, a
-// label outside its text block, a missing file); texts without a NUL; the
+// label outside its text block, a text too wide to save under, a missing
+// file); texts without a NUL; the
 // label pass on both pages over saved backgrounds, in either view.
 #include <gtest/gtest.h>
 
@@ -166,6 +167,8 @@ TEST_F(BigMapLabels, ABrokenFileStopsAsAMissingOne) {
       {"no text size", kit::map_label_file_raw(1, one, 0, "").substr(0, 2 + PLACE_LABEL_BYTES)},
       {"a label's text at the block's end", kit::map_label_file({outside}, "ALPHA")},
       {"a label's text far outside", kit::map_label_file({{1, 1, 2, 2, 0x8000, 1, 1}}, "A")},
+      // Thousands of pixels wide: ten rows of it do not fit 16 bits.
+      {"a text too wide to save under", kit::map_label_file(one, std::string(8000, 'W'))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
