@@ -7,23 +7,25 @@
 //   1 mod 2  the award ceremony files (not yet a part of this target:
 //            such inputs end at once).
 //
-// Checks for the label files: the loader stops only at line 186 (a count or
-// a text size past the file's end, a label's text outside its block or too
-// wide to save under); an
-// accepted file gives its count, each label's text pointer inside the text
-// block and every text ending inside it; the pass draws only NUL-ended
-// texts of the block, saves and restores backgrounds only through the
-// label's own buffer at a size that fits it, marks labels shown or not and
-// writes nothing of the data segment but the shown flags, the saved view,
-// the driver's cells and the stack; the stack pointer and the blocks come
-// back.
+// Checks for the label files: the loader stops only at line 186 (a count
+// or a text size past the file's end, a label's text outside its block or
+// too wide to save under) or when the harness's memory runs out (as the
+// shell's allocators stop); an accepted file gives its count, each label's
+// text pointer inside the text block and every text ending inside it; the
+// pass draws only NUL-ended texts of the block, saves and restores
+// backgrounds only through the label's own buffer at a size that fits it,
+// marks labels shown or not and writes nothing of the data segment but the
+// shown flags, the saved view, the driver's cells and the stack; the stack
+// pointer and the blocks come back.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "common.h"
 #include "core/codeptr.h"
+#include "core/host/host.h"
 #include "core/mem.h"
 #include "dos/rtl_printf.h"
 #include "ds_guard.h"
@@ -43,7 +45,7 @@ constexpr uint16_t FZC_SET = 0x0340;         // the map's bitmap set: frames 0 a
 constexpr uint16_t FZC_NEAR_AT = 0x2000;     // the near blocks
 constexpr uint16_t FZC_NEAR_END = 0xE000;
 constexpr uint16_t FZC_FAR_SEG = 0x3000;     // the far blocks
-constexpr uint32_t FZC_FAR_BYTES = 0x40000;
+constexpr uint32_t FZC_FAR_BYTES = 0x20000;
 constexpr int16_t FZC_CHAR_W = 6;            // every character's width
 constexpr uint16_t FZC_FRAME_BYTES = BMF_H + 2;  // a bitmap frame record
 
@@ -101,7 +103,8 @@ std::string dos_path_copy(uint16_t) { return "KMAPL.KDT"; }
 void host_tracef(const char*, ...) {}
 uint16_t xmalloc(uint16_t n) {
   fuzz_check(n != 0, "no empty near block is asked for");
-  fuzz_check(uint32_t{g_near_next} + n <= FZC_NEAR_END, "the near blocks fit the heap");
+  // Memory running out stops the shell, as its allocators do.
+  if (uint32_t{g_near_next} + n > FZC_NEAR_END) host_fatal("xmalloc: no room");
   g_near.push_back({g_near_next, n, true});
   const uint16_t p = g_near_next;
   g_near_next = static_cast<uint16_t>((g_near_next + n + 1) & ~1u);
@@ -116,7 +119,7 @@ void xfree(uint16_t p) {
   fuzz_check(false, "only a near block taken is freed");
 }
 far_ptr xfarmalloc(uint32_t n) {
-  fuzz_check(g_far_next + n + 16 <= FZC_FAR_BYTES, "the far blocks fit");
+  if (g_far_next + n + 16 > FZC_FAR_BYTES) host_fatal("far_alloc: no room");
   const uint32_t lin = seg_lin(FZC_FAR_SEG, 0) + g_far_next;
   g_far.push_back({lin, n, true});
   g_far_next = (g_far_next + n + 15) & ~15u;
@@ -221,8 +224,8 @@ void fzc_enter() {
   (void)machine;
   cur_dgroup = FZC_DGROUP;
   dg_sp = 0xF000;
-  for (uint32_t i = 0; i < 0x10000; ++i) lin_wr8(seg_lin(FZC_DGROUP, 0) + i, 0);
-  for (uint32_t i = 0; i < FZC_FAR_BYTES; ++i) lin_wr8(seg_lin(FZC_FAR_SEG, 0) + i, 0xCD);
+  std::memset(mem_range(seg_lin(FZC_DGROUP, 0), 0x10000), 0, 0x10000);
+  std::memset(mem_range(seg_lin(FZC_FAR_SEG, 0), FZC_FAR_BYTES), 0xCD, FZC_FAR_BYTES);
   g_near.clear();
   g_far.clear();
   g_near_next = FZC_NEAR_AT;
@@ -234,8 +237,9 @@ void fzc_enter() {
 // The far area outside live blocks keeps its fill.
 void fzc_check_far() {
   const uint32_t base = seg_lin(FZC_FAR_SEG, 0);
+  const uint8_t* far = mem_range(base, FZC_FAR_BYTES);
   for (uint32_t i = 0; i < FZC_FAR_BYTES; ++i) {
-    if (lin_rd8(base + i) == 0xCD) continue;
+    if (far[i] == 0xCD) continue;
     fuzz_check(fzc_in(g_far, base + i, 1) != nullptr, "nothing is written outside the background buffers");
   }
 }
@@ -268,7 +272,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     bm_labels_load();
   } catch (const fuzz_fatal& f) {
-    fuzz_check(f.message.find("bigmap_show: assertion at line 186") != std::string::npos, "a bad file stops at 186");
+    const bool room = f.message.find("no room") != std::string::npos;
+    fuzz_check(room || f.message.find("bigmap_show: assertion at line 186") != std::string::npos,
+               "a bad file stops at 186");
+    if (room) return 0;
     fuzz_check(dg_sp == sp, "the stack pointer comes back");
     fuzz_check(!memfile::is_open, "a refused file is closed");
     return 0;
