@@ -318,8 +318,13 @@ struct BigMapScreen : ::testing::Test {
     idle(1);
   }
   void add(const std::vector<kit::ShellSample>& more) { samples.insert(samples.end(), more.begin(), more.end()); }
-  void run() {
-    samples.push_back(kit::key_tap(kit::SC_ESC));
+  // Ends the visit with Esc, or with the done button.
+  void run(bool done = false) {
+    if (done) {
+      add(kit::lmb_click(BM_ENTRY_DONE));
+    } else {
+      samples.push_back(kit::key_tap(kit::SC_ESC));
+    }
     rig.script(samples);
     rig.before_sample = [this](size_t i) {
       for (size_t m : marks)
@@ -347,7 +352,8 @@ TEST_F(BigMapScreen, ACarrierAtX306OpensOnTheRightPartAndScrollingHidesItsCallou
   add(kit::lmb_click(BM_ENTRY_RIGHT));
   idle(30);
   mark();                         // 2: back on the right
-  run();
+  run(true);
+  EXPECT_EQ(rig.script_left(), 0u) << "done ends the visit";
   const int span = 180;  // part 1's width + 30, 182, rounded down to 10
   // Opened on the right part: the station at 306 - 180 = 126, y 106; its
   // callout right of it (x 116) and above it (y 106 - 18 - 24 = 64), the
