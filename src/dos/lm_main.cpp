@@ -37,8 +37,8 @@ bool lm_starts_with(uint16_t s, char a, char b) {
 void career_store() {
   if (ds_rd8(LM_CAREER_DIRTY) == 0) return;
   ds_wr8(LM_CAREER_FLAG, 1);
-  best_career_insert();
-  pilot_store();
+  shell_best_career_insert();
+  shell_pilot_store();
 }
 
 }  // namespace
@@ -97,7 +97,7 @@ void lm_sys_init() {
   shell_lm_fonts_load();
   shell_parts_load();
   shell_scr_init();
-  pref_apply_all();
+  shell_pref_apply_all();
   dev_snd_load_resource(make_name(LM_SND_RES_BASE, -1, LM_SND_RES_EXT), 0);
   if (ds_rd8(LM_AFTER_FLIGHT) == 0) dev_snd_play(LM_START_SOUND);
   ds_wr8(LM_SET_UP, 1);

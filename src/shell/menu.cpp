@@ -20,6 +20,7 @@
 #include "gfx/ui_toolkit.h"
 #include "shell/alert.h"
 #include "shell/draw.h"
+#include "shell/prefs.h"
 #include "shell/stand_ins.h"
 #include "sound/snd_control.h"
 

@@ -20,11 +20,6 @@ void shell_snapshot() {
   g_stand_ins.snapshot();
 }
 
-void pref_toggle(int16_t n) {
-  if (!g_stand_ins.pref_toggle) host_fatal("pref_toggle is not ported");
-  g_stand_ins.pref_toggle(n);
-}
-
 void flymenu_run() {
   if (!g_stand_ins.flymenu_run) host_fatal("flymenu_run is not ported");
   g_stand_ins.flymenu_run();
@@ -55,17 +50,17 @@ void view_ship(uint8_t side) {
   g_stand_ins.view_ship(side);
 }
 
-void prefs_screen() {
-  if (!g_stand_ins.prefs_screen) host_fatal("prefs_screen is not ported");
-  g_stand_ins.prefs_screen();
-}
-
-void choose_run(far_ptr pick, int16_t initial, int16_t first_id) {
-  if (!g_stand_ins.choose_run) host_fatal("choose_run is not ported");
-  g_stand_ins.choose_run(pick, initial, first_id);
-}
-
 void event_ttm_text_hook() {
   if (!g_stand_ins.event_ttm_text_hook) host_fatal("event_ttm_text_hook is not ported");
   g_stand_ins.event_ttm_text_hook();
+}
+
+uint8_t cset_scan(int16_t service, uint16_t day, uint8_t module) {
+  if (!g_stand_ins.cset_scan) host_fatal("cset_scan is not ported");
+  return g_stand_ins.cset_scan(service, day, module);
+}
+
+uint8_t cset_choose(uint8_t flag) {
+  if (!g_stand_ins.cset_choose) host_fatal("cset_choose is not ported");
+  return g_stand_ins.cset_choose(flag);
 }

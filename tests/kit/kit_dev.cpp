@@ -23,27 +23,28 @@ constexpr uint8_t dir(uint8_t code) { return static_cast<uint8_t>(code << 4); }
 // that a test sees the table used).
 constexpr std::array<uint8_t, 16> DIR_BITS = {0, 0, 0, 0, 0, 1, 2, 4, 0, 8, 1, 2, 4, 8, 0, 0};
 
+// Qualified: the shell rig's key names share the kit namespace.
 const std::vector<DevKey> g_keys = {
-    {SC_ESC, 0, 0x1B, 0x1B},
-    {SC_1, 0, '1', '!'},
-    {SC_ENTER, 0, 0x0D, 0x0D},
-    {SC_A, LETTER, 'a', 'A'},
-    {SC_B, LETTER, 'b', 'B'},
-    {SC_DEL, 0, 0x7F, 0x7F},
-    {SC_RSHIFT, 0, 0x81, 0},  // shift keys: 80h | the shift-flag bits they hold
-    {SC_LSHIFT, 0, 0x82, 0},
-    {SC_CTRL, 0, 0x84, 0},
-    {SC_ALT, 0, 0x88, 0},
-    {SC_CAPS, 0, 0xC0, 0},  // toggle keys: bits 0-6 the flags they toggle
-    {SC_NUM, 0, 0xA0, 0},
-    {SC_UP, dir(5), 0, 0},
-    {SC_DOWN, dir(6), 0, 0},
-    {SC_LEFT, dir(7), 0, 0},
-    {SC_RIGHT, dir(9), 0, 0},
-    {SC_W, static_cast<uint8_t>(dir(10) | GROUP1 | LETTER), 'w', 'W'},
-    {SC_S, static_cast<uint8_t>(dir(11) | GROUP1 | LETTER), 's', 'S'},
-    {SC_Z, static_cast<uint8_t>(dir(12) | GROUP1 | LETTER), 'z', 'Z'},
-    {SC_X, static_cast<uint8_t>(dir(13) | GROUP1 | LETTER), 'x', 'X'},
+    {scan::SC_ESC, 0, 0x1B, 0x1B},
+    {scan::SC_1, 0, '1', '!'},
+    {scan::SC_ENTER, 0, 0x0D, 0x0D},
+    {scan::SC_A, LETTER, 'a', 'A'},
+    {scan::SC_B, LETTER, 'b', 'B'},
+    {scan::SC_DEL, 0, 0x7F, 0x7F},
+    {scan::SC_RSHIFT, 0, 0x81, 0},  // shift keys: 80h | the shift-flag bits they hold
+    {scan::SC_LSHIFT, 0, 0x82, 0},
+    {scan::SC_CTRL, 0, 0x84, 0},
+    {scan::SC_ALT, 0, 0x88, 0},
+    {scan::SC_CAPS, 0, 0xC0, 0},  // toggle keys: bits 0-6 the flags they toggle
+    {scan::SC_NUM, 0, 0xA0, 0},
+    {scan::SC_UP, dir(5), 0, 0},
+    {scan::SC_DOWN, dir(6), 0, 0},
+    {scan::SC_LEFT, dir(7), 0, 0},
+    {scan::SC_RIGHT, dir(9), 0, 0},
+    {scan::SC_W, static_cast<uint8_t>(dir(10) | GROUP1 | LETTER), 'w', 'W'},
+    {scan::SC_S, static_cast<uint8_t>(dir(11) | GROUP1 | LETTER), 's', 'S'},
+    {scan::SC_Z, static_cast<uint8_t>(dir(12) | GROUP1 | LETTER), 'z', 'Z'},
+    {scan::SC_X, static_cast<uint8_t>(dir(13) | GROUP1 | LETTER), 'x', 'X'},
 };
 
 constexpr uint16_t KEY_TABLE = KBD_SCAN_LAST + 1;
@@ -80,6 +81,26 @@ void plant_key_tables() {
   ds_wr8(layout_var(G_kbd_caps_forced), 0);
   ds_wr16(layout_var(G_kbd_dir), 0);
   ds_wr16(layout_var(G_kbd_last_key), 0);
+}
+
+void plant_typing_keys() {
+  const uint16_t state = layout_var(G_key_state), ascii = layout_var(G_kbd_ascii),
+                 shifted = layout_var(G_kbd_shifted);
+  const auto put = [&](uint8_t sc, uint8_t st, char a, char sh) {
+    if (ds_rd8(static_cast<uint16_t>(ascii + sc)) != 0) return;
+    ds_wr8(static_cast<uint16_t>(state + sc), static_cast<uint8_t>(ds_rd8(static_cast<uint16_t>(state + sc)) | st));
+    ds_wr8(static_cast<uint16_t>(ascii + sc), static_cast<uint8_t>(a));
+    ds_wr8(static_cast<uint16_t>(shifted + sc), static_cast<uint8_t>(sh));
+  };
+  // Set-1 codes of the letters a-z.
+  static const uint8_t letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+                                      0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+  for (int i = 0; i < 26; ++i) put(letters[i], LETTER, static_cast<char>('a' + i), static_cast<char>('A' + i));
+  static const char digits[] = "1234567890", above[] = "!@#$%^&*()";
+  for (int i = 0; i < 10; ++i) put(static_cast<uint8_t>(0x02 + i), 0, digits[i], above[i]);
+  put(0x0C, 0, '-', '_');
+  put(0x39, 0, ' ', ' ');
+  put(0x0E, 0, '\b', '\b');
 }
 
 void plant_kv_queue(uint8_t mode, uint16_t capacity) {

@@ -37,14 +37,8 @@ ShellRect MainMenuKit::button(int i) {
 
 std::vector<ScreenNames> MainMenuKit::screens(int count) {
   std::vector<ScreenNames> out;
-  for (int i = 0; i < count; ++i) {
-    if (i < MM_SCREEN)
-      out.push_back({"P" + std::to_string(i), "S" + std::to_string(i)});
-    else if (i == MM_SCREEN)
-      out.push_back({"MENU", "MM"});
-    else
-      out.push_back({"NONE", ""});
-  }
+  for (int i = 0; i < count; ++i)
+    out.push_back(i == MM_SCREEN ? ScreenNames{"MENU", "MM"} : ScreenNames{"P" + std::to_string(i), "S" + std::to_string(i)});
   return out;
 }
 
@@ -94,6 +88,7 @@ MainMenuKit::MainMenuKit(ShellRig& rig) : look(rig.lm()) {
   text(LM_SCR_PIC_EXT, "SCR");
   text(LM_SCR_PIC_MODE, "rb");
   text(LM_SCR_OPEN_SCD_EXT, "SCD");
+  text(LM_SCR_LOAD_SCD_EXT, "SCD");
   text(LM_MM_OTHER_BASE, "MMOPT");
   text(LM_MM_OTHER_EXT, "STR");
   text(LM_MM_CREDITS_BASE, "CREDITS");
@@ -114,8 +109,8 @@ MainMenuKit::MainMenuKit(ShellRig& rig) : look(rig.lm()) {
   for (int i = 0; i < 8; ++i) strings.push_back({ch(i + 2), ch(i)});
   labels[MM_CARRIER] = strings[MM_BTN7_STRING];
 
-  // Screens 0-11; only the menu's files are written.
-  rig.dir().write("TAB/SCRTAB0.TAB", mmk_text(screen_table_file(screens(MM_SCREEN + 1))));
+  // The screens; only the menu's files are written.
+  rig.dir().write("TAB/SCRTAB0.TAB", mmk_text(screen_table_file(screens(MAIN_MENU_KIT_SCREENS))));
   rig.dir().write("PAL/MENU.PAL", mmk_text(pal_file(palette(), {})));
   rig.dir().write("SCR/MENU.SCR", mmk_text(scr_plane_file(320, 200, background(), HiPlane::Vga)));
   rig.dir().write("SCD/MM.SCD", lm_scd_file(strings));

@@ -20,6 +20,11 @@
 
 namespace kit {
 
+// The screen table lists screens 0 to MAIN_MENU_KIT_SCREENS - 1: screen 11
+// is the menu's, every other screen i has the picture "P<i>" and the
+// strings "S<i>" (SCD/S<i>.SCD, which a dialog's kit writes).
+inline constexpr int MAIN_MENU_KIT_SCREENS = 62;
+
 class MainMenuKit {
  public:
   explicit MainMenuKit(ShellRig& rig);
@@ -41,11 +46,8 @@ class MainMenuKit {
   // The credits animation's file, as make_name leads to it without volumes.
   static constexpr const char* CREDITS_FILE = "TTM/CREDITS.TTM";
 
-  // The screen table's names for screens 0 .. count - 1: picture "P<i>"
-  // and strings "S<i>" below the menu's, the menu's ("MENU", "MM"), and
-  // past it plain screens (the parts' background, no strings) such as the
-  // hand-over's screen 37. The kit writes 12; a run that reaches a later
-  // screen writes the table again with more.
+  // The screen table's names for screens 0 .. count - 1 (the kit writes
+  // MAIN_MENU_KIT_SCREENS).
   static std::vector<ScreenNames> screens(int count);
   // The menu's background picture and palette.
   static std::vector<uint8_t> background();

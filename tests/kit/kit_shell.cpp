@@ -20,6 +20,7 @@
 #include "kit/kit_gfx.h"
 #include "kit/kit_gfx_data.h"
 #include "kit/kit_stdlib.h"
+#include "shell/menu.h"
 #include "shell/stand_ins.h"
 #include "sound/snd_control.h"
 
@@ -81,7 +82,7 @@ int srig_usage_of(uint16_t code) {
   if (code >= 0x02 && code <= 0x0B) return code + 28;  // 1-9, 0
   static const std::pair<uint16_t, int> named[] = {
       {0x1C, 40},  {0x01, 41},  {0x0E, 42},  {0x0F, 43},  {0x39, 44},  {0x1D, 224}, {0x2A, 225},
-      {0x38, 226}, {0x36, 229}, {0x14D, 79}, {0x14B, 80}, {0x150, 81}, {0x148, 82},
+      {0x38, 226}, {0x36, 229}, {0x14D, 79}, {0x14B, 80}, {0x150, 81}, {0x148, 82}, {0x0C, 45},
   };
   for (const auto& [c, u] : named)
     if (c == code) return u;
@@ -202,7 +203,6 @@ ShellRig::ShellRig(const Setup& setup) : impl_(std::make_unique<Impl>()) {
   snd_test_set_call_hook(srig_sound_hook);
   shell_stand_ins fakes;
   fakes.snapshot = [] { srig_stand_in("snapshot"); };
-  fakes.pref_toggle = [](int16_t n) { srig_stand_in("pref_toggle " + std::to_string(n)); };
   fakes.flymenu_run = [] { srig_stand_in("flymenu_run"); };
   fakes.career_menu_run = [] { srig_stand_in("career_menu_run"); };
   fakes.vwhich_run = [] {
@@ -217,10 +217,16 @@ ShellRig::ShellRig(const Setup& setup) : impl_(std::make_unique<Impl>()) {
     srig_stand_in("view_vehicle " + std::to_string(type) + " " + std::to_string(service) + " " + std::to_string(note));
   };
   fakes.view_ship = [](uint8_t side) { srig_stand_in("view_ship " + std::to_string(side)); };
-  fakes.prefs_screen = [] { srig_stand_in("prefs_screen"); };
-  fakes.choose_run = [](far_ptr pick, int16_t initial, int16_t first_id) {
-    srig_stand_in("choose_run " + std::to_string(initial) + " " + std::to_string(first_id));
-    if (g_srig && g_srig->choose_pick) codeptr_call(pick, *g_srig->choose_pick);
+  fakes.cset_scan = [](int16_t service, uint16_t day, uint8_t module) {
+    srig_stand_in("cset_scan " + std::to_string(service) + " " + std::to_string(day) + " " + std::to_string(module));
+    return g_srig ? g_srig->cset_scan_answer : uint8_t{0};
+  };
+  fakes.cset_choose = [](uint8_t flag) {
+    srig_stand_in("cset_choose " + std::to_string(flag));
+    const uint8_t set = g_srig ? g_srig->cset_choose_answer : uint8_t{0xFF};
+    // The set screen's own loop ends on a pick, or on Esc with result 2.
+    menu_set_result(set == 0xFF ? MENU_RESULT_ESC : 1);
+    return set;
   };
   impl_->saved_stand_ins = shell_stand_ins_set(fakes);
 
@@ -259,6 +265,15 @@ far_ptr ShellRig::far_plant(const Bytes& b) {
 }
 
 far_ptr ShellRig::hotspot_table(const std::vector<HotspotSpec>& entries, size_t room) {
+  return far_plant(hotspot_bytes(entries, room));
+}
+
+void ShellRig::hotspot_table_at(far_ptr at, const std::vector<HotspotSpec>& entries, size_t room) {
+  const Bytes b = hotspot_bytes(entries, room);
+  for (size_t i = 0; i < b.size(); ++i) far_wr8(far_add(at, static_cast<uint32_t>(i)), b[i]);
+}
+
+Bytes ShellRig::hotspot_bytes(const std::vector<HotspotSpec>& entries, size_t room) {
   Bytes b(HS_ENTRY_BYTES * std::max(entries.size(), room), 0);
   auto w16 = [&b](size_t at, uint16_t v) {
     b[at] = static_cast<uint8_t>(v);
@@ -286,7 +301,7 @@ far_ptr ShellRig::hotspot_table(const std::vector<HotspotSpec>& entries, size_t 
     w16(at + 16, e.word16);
     for (size_t k = 0; k < 4; ++k) b[at + 18 + k] = e.links[k];
   }
-  return far_plant(b);
+  return b;
 }
 
 void ShellRig::script(const std::vector<ShellSample>& samples) {

@@ -28,6 +28,8 @@ using kit::ShellSample;
 // The module's cells, written out apart from the product's constants.
 constexpr uint16_t SCAN = 0x6016, PRESS = 0x2033, SPACE_OFF = 0x2030, NAV_ON = 0x2035, NAV_SCANS = 0x2024,
                    NAV_DIRS = 0x202A, QUIT = 0x00C1, ALT_V_TEXT = 0x2036, QUIT_TEXT = 0x2071, FOCUS = 0x5F7C;
+// The preferences' toggle routines (far x 4), which the Alt hot keys run.
+constexpr uint16_t TOGGLE_FNS = 0x087F;
 
 ShellSample with_ticks(ShellSample s, unsigned ticks) {
   s.ticks = ticks;
@@ -157,9 +159,19 @@ TEST(MenuLoop, NavigationKeysMoveTheFocus) {
 
 TEST(MenuLoop, HotKeysAltFirstThenCtrl) {
   ShellRig rig;
+  // The preference toggles run the toggle routine of their setting: the
+  // rig's logging callbacks 12-15 stand for them.
+  constexpr int TOGGLE_LOG = 12;
+  for (int t = 0; t < 4; ++t)
+    ds_wr32(static_cast<uint16_t>(TOGGLE_FNS + 4 * t), rig.callback(TOGGLE_LOG + t));
+  const auto first_call = [&rig]() -> std::string {
+    if (!rig.stand_ins.empty()) return rig.stand_ins[0];
+    if (!rig.call_ids.empty()) return "pref_toggle " + std::to_string(rig.call_ids[0] - TOGGLE_LOG);
+    return "";
+  };
   struct Case {
     uint16_t mod, key;
-    std::string call;  // stand-in call, "quit" for the request, "" nothing
+    std::string call;  // stand-in or toggle, "quit" for the request, "" nothing
   };
   const std::vector<Case> cases = {
       {kit::SC_ALT, kit::SC_Q, "quit"},           {kit::SC_ALT, kit::SC_X, "quit"},
@@ -172,6 +184,7 @@ TEST(MenuLoop, HotKeysAltFirstThenCtrl) {
   };
   for (const Case& c : cases) {
     rig.stand_ins.clear();
+    rig.call_ids.clear();
     ds_wr8(QUIT, 0);
     rig.script({kit::key_down(c.mod), kit::key_down(c.key)});
     menu_poll();
@@ -179,15 +192,16 @@ TEST(MenuLoop, HotKeysAltFirstThenCtrl) {
     EXPECT_EQ(menu_hotkey(ds_rd8(SCAN)), 1);
     rig.script({kit::key_up(c.key), kit::key_up(c.mod)});
     rig.pump(2);
-    const std::string got = ds_rd8(QUIT) ? "quit" : rig.stand_ins.empty() ? "" : rig.stand_ins[0];
+    const std::string got = ds_rd8(QUIT) ? "quit" : first_call();
     EXPECT_EQ(got, c.call) << c.mod << "+" << c.key;
   }
   // Both held: Alt acts. Neither: 0.
   rig.stand_ins.clear();
+  rig.call_ids.clear();
   rig.script({kit::key_down(kit::SC_ALT), kit::key_down(kit::SC_CTRL)});
   rig.pump(2);
   EXPECT_EQ(menu_hotkey(kit::SC_J), 1);
-  EXPECT_EQ(rig.stand_ins, (std::vector<std::string>{"pref_toggle 0"}));
+  EXPECT_EQ(first_call(), "pref_toggle 0");
   rig.script({kit::key_up(kit::SC_ALT), kit::key_up(kit::SC_CTRL)});
   rig.pump(2);
   EXPECT_EQ(menu_hotkey(kit::SC_J), 0);

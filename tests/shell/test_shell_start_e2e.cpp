@@ -3,9 +3,9 @@
 // insignia, the fixed palettes and the default realism from the folder,
 // then the main menu runs under scripted input. Every button reaches the
 // screen it branches to (the later screens are the rig's recording
-// stand-ins) and the menu comes back focused on it; the sub-menu's credits
-// play the credits animation from its folder and restart the shell's
-// music; Alt+Q answered N goes on; the last button leaves with code 0.
+// stand-ins, the sub-menu the choice dialog) and the menu comes back
+// focused on it; the sub-menu's credits play the credits animation from
+// its folder and restart the shell's music; Alt+Q answered N goes on; the last button leaves with code 0.
 // The two flights leave for the flight program with code 3 and their
 // mission kinds. The front page of the menu is the model's and the golden
 // picture's. The campaign database's load and save and the preferences'
@@ -26,12 +26,13 @@
 #include "dos/mains.h"
 #include "dos/shell_services.h"
 #include "gfx/gfx_driver.h"
+#include "kit/kit_bmp_file.h"
+#include "kit/kit_choose.h"
 #include "kit/kit_dev.h"
 #include "kit/kit_gfx_data.h"
 #include "kit/kit_main_menu.h"
 #include "kit/kit_pages.h"
 #include "kit/kit_prog.h"
-#include "kit/kit_screen_table.h"
 #include "kit/kit_shell.h"
 #include "kit/kit_shell_start.h"
 #include "kit/kit_shell_ttm.h"
@@ -51,7 +52,6 @@ using Calls = std::vector<std::string>;
 // Data of the shell's image the run needs beyond the kits' plantings.
 constexpr uint16_t SSE_QUIT_TEXT = 0x2071;  // the quit question
 constexpr int SSE_CREDITS_FRAMES = 4;
-constexpr int SSE_SCREENS = 38;  // up to the flight hand-over's screen 37
 
 Calls* g_sse_calls = nullptr;
 void sse_record(const std::string& c) {
@@ -105,6 +105,7 @@ struct SseFakes {
 struct ShellStart {
   kit::ShellRig rig;
   kit::MainMenuKit menu{rig};
+  kit::ChooseKit choose{rig, menu.look};
   kit::TtmVars ttm{rig.prog(), PROG_LM};
   SseFakes fakes;
   std::vector<int> credits_frames;
@@ -116,9 +117,10 @@ struct ShellStart {
     // Screen 10's palette, the second of the two the start-up keeps.
     const kit::Bytes pal = kit::pal_file(kit::MainMenuKit::palette(), {});
     g.dir().write("PAL/P10.PAL", std::string(pal.begin(), pal.end()));
-    // The table again, up to the flight hand-over's screen.
-    const kit::Bytes table = kit::screen_table_file(kit::MainMenuKit::screens(SSE_SCREENS));
-    g.dir().write("TAB/SCRTAB0.TAB", std::string(table.begin(), table.end()));
+    // The flight hand-over's screen: the menu's picture again.
+    g.dir().write("PAL/P37.PAL", std::string(pal.begin(), pal.end()));
+    const kit::Bytes pic = kit::scr_plane_file(320, 200, kit::MainMenuKit::background(), kit::HiPlane::Vga);
+    g.dir().write("SCR/P37.SCR", std::string(pic.begin(), pic.end()));
     g.dir().write("REALDEF.DAT", std::string(16, '\x01'));
     g.put(SSE_QUIT_TEXT, std::string("QUIT?", 6));
     g.put(LM_ANIM_DIR, std::string("TTM") + '\0');
@@ -152,18 +154,28 @@ std::vector<kit::ShellSample> sse_clicks(const std::vector<int>& buttons) {
   return out;
 }
 
+// Button 4, then option k of its choice dialog (after the sample that
+// settles the dialog's keys).
+std::vector<kit::ShellSample> sse_other(const kit::ChooseKit& choose, int k) {
+  std::vector<kit::ShellSample> out = sse_clicks({MM_OTHER});
+  out.push_back(kit::idle());
+  const int m = choose.choice_width({"O97", "O98", "O99"});
+  for (const kit::ShellSample& s : kit::ChooseKit::click(kit::ChooseKit::choice_row(3, m, k))) out.push_back(s);
+  return out;
+}
+
 TEST(ShellStartEndToEnd, EveryButtonReachesItsScreenTheCreditsPlayAndTheLastButtonLeaves) {
   ShellStart st;
   kit::ShellRig& rig = st.rig;
   rig.vwhich_answer = -1;
-  rig.choose_pick = MM_SUB_CREDITS;
   // Buttons 1-4 in turn, each click after some idle pumps (the credits
   // take their ticks); the focus is read as the next click begins, in the
   // menu again.
   std::vector<kit::ShellSample> s(30, kit::idle());  // the start-up's own pumps
   std::vector<size_t> next_click;
   for (int b : {MM_FLY, MM_CAREER, MM_VIEWER, MM_OTHER}) {
-    for (const kit::ShellSample& c : sse_clicks({b})) s.push_back(c);
+    for (const kit::ShellSample& c : b == MM_OTHER ? sse_other(st.choose, MM_SUB_CREDITS) : sse_clicks({b}))
+      s.push_back(c);
     for (int i = 0; i < (b == MM_OTHER ? 80 : 4); ++i) s.push_back(kit::idle());
     next_click.push_back(s.size());
   }
@@ -200,13 +212,15 @@ TEST(ShellStartEndToEnd, EveryButtonReachesItsScreenTheCreditsPlayAndTheLastButt
             (Calls{"shell_data_load", "gfx_init", "snd_init 0", "pref_apply_all"}));
   EXPECT_EQ(calls.back(), "shell_data_save");
   // Each button reached its screen and the menu came back focused on it.
-  EXPECT_EQ(rig.stand_ins, (Calls{"flymenu_run", "career_menu_run", "vwhich_run", "choose_run 0 97"}));
+  EXPECT_EQ(rig.stand_ins, (Calls{"flymenu_run", "career_menu_run", "vwhich_run"}));
   EXPECT_EQ(focus, (std::vector<int16_t>{MM_FLY, MM_CAREER, MM_VIEWER, MM_OTHER}));
   // The credits ran every frame once, then the shell's music started again;
   // the quit question was open when N came, and the menu went on to take
-  // the last button's press (its sound, 24, as each button's).
+  // the last button's press (its sound, 24, as each button's; the choice
+  // dialog's option sounds it as it is pressed and held).
   EXPECT_EQ(st.credits_frames, (std::vector<int>{0, 1, 2, 3}));
-  EXPECT_EQ(rig.sounds, (Calls{"play 1002", "play 24", "play 24", "play 24", "play 24", "play 1002", "play 24"}));
+  EXPECT_EQ(rig.sounds, (Calls{"play 1002", "play 24", "play 24", "play 24", "play 24", "play 24", "play 24",
+                               "play 1002", "play 24"}));
   EXPECT_EQ(asked, 1);
 
   // The menu as first shown: the model's picture and the golden one (written
@@ -228,9 +242,10 @@ TEST(ShellStartEndToEnd, TheTwoFlightsLeaveForTheFlightProgramWithTheirKinds) {
   for (const Case c : {Case{MM_OTHER, MM_KIND_TRAINING}, Case{MM_CARRIER, MM_KIND_CARRIER}}) {
     SCOPED_TRACE(c.button);
     ShellStart st;
-    if (c.button == MM_OTHER) st.rig.choose_pick = MM_SUB_TRAINING;
     std::vector<kit::ShellSample> s(30, kit::idle());
-    for (const kit::ShellSample& k : sse_clicks({c.button})) s.push_back(k);
+    const std::vector<kit::ShellSample> clicks =
+        c.button == MM_OTHER ? sse_other(st.choose, MM_SUB_TRAINING) : sse_clicks({c.button});
+    s.insert(s.end(), clicks.begin(), clicks.end());
     EXPECT_EQ(st.run(s), 3);
     EXPECT_EQ(ds_rd8(LM_MISSION_HEADER), c.kind);
     EXPECT_EQ(lin_rd16(MM_GATE), GATE_FIRST_START);
