@@ -40,9 +40,9 @@ constexpr uint16_t LB_RESULT_ACCEPT = 1, LB_RESULT_CANCEL = 2;
 
 int16_t lb_rd(uint16_t cell) { return static_cast<int16_t>(ds_rd16(cell)); }
 void lb_wr(uint16_t cell, int16_t v) { ds_wr16(cell, static_cast<uint16_t>(v)); }
-int8_t ed_rd(uint16_t cell) { return static_cast<int8_t>(ds_rd8(cell)); }
-void ed_wr(uint16_t cell, int v) { ds_wr8(cell, static_cast<uint8_t>(v)); }
-uint16_t ed_at(int i) { return static_cast<uint16_t>(LM_ED_TEXT + i); }
+int8_t lbe_rd(uint16_t cell) { return static_cast<int8_t>(ds_rd8(cell)); }
+void lbe_wr(uint16_t cell, int v) { ds_wr8(cell, static_cast<uint8_t>(v)); }
+uint16_t lbe_at(int i) { return static_cast<uint16_t>(LM_ED_TEXT + i); }
 
 // The event mask (+12) of the hotspot a far cell points to; nothing while
 // the cell is null (not bound yet).
@@ -60,92 +60,92 @@ bool lb_in_list(uint16_t list, int n, uint8_t scan) {
 }
 
 // The editor's text and cursor after a change: drawn in full next time.
-void ed_changed() {
-  ed_wr(LM_ED_REFRESH, 1);
+void lbe_changed() {
+  lbe_wr(LM_ED_REFRESH, 1);
   lb_mask(LM_ED_HS, LB_ARM_MASK);
 }
 
 // An empty line.
-void ed_clear() {
-  ed_wr(LM_ED_LENGTH, 0);
-  ed_wr(LM_ED_CURSOR, 0);
+void lbe_clear() {
+  lbe_wr(LM_ED_LENGTH, 0);
+  lbe_wr(LM_ED_CURSOR, 0);
   ds_wr8(LM_ED_TEXT, 0);
 }
 
 // The length of a near text, counted no further than limit + 1.
-int ed_len_upto(uint16_t text, int limit) {
+int lbe_len_upto(uint16_t text, int limit) {
   int n = 0;
   while (n <= limit && ds_rd8(static_cast<uint16_t>(text + n)) != 0) ++n;
   return n;
 }
 
 // An editing key; false when it changed nothing (or only the mode).
-bool ed_edit_key(uint8_t scan) {
-  const int cur = ed_rd(LM_ED_CURSOR), len = ed_rd(LM_ED_LENGTH);
+bool lbe_edit_key(uint8_t scan) {
+  const int cur = lbe_rd(LM_ED_CURSOR), len = lbe_rd(LM_ED_LENGTH);
   switch (scan) {
     case ED_KEY_BACKSPACE:
       if (cur <= 0) return false;
-      for (int i = cur; i <= len; ++i) ds_wr8(ed_at(i - 1), ds_rd8(ed_at(i)));
-      ed_wr(LM_ED_CURSOR, cur - 1);
-      ed_wr(LM_ED_LENGTH, len - 1);
+      for (int i = cur; i <= len; ++i) ds_wr8(lbe_at(i - 1), ds_rd8(lbe_at(i)));
+      lbe_wr(LM_ED_CURSOR, cur - 1);
+      lbe_wr(LM_ED_LENGTH, len - 1);
       return true;
     case ED_KEY_HOME:
       if (cur == 0) return false;
-      ed_wr(LM_ED_CURSOR, 0);
+      lbe_wr(LM_ED_CURSOR, 0);
       return true;
     case ED_KEY_END:
       if (cur == len) return false;
-      ed_wr(LM_ED_CURSOR, len);
+      lbe_wr(LM_ED_CURSOR, len);
       return true;
     case ED_KEY_LEFT:
       if (cur <= 0) return false;
-      ed_wr(LM_ED_CURSOR, cur - 1);
+      lbe_wr(LM_ED_CURSOR, cur - 1);
       return true;
     case ED_KEY_RIGHT:
       if (cur >= len) return false;
-      ed_wr(LM_ED_CURSOR, cur + 1);
+      lbe_wr(LM_ED_CURSOR, cur + 1);
       return true;
     case ED_KEY_INSERT:
       ds_wr8(LM_ED_INSERT, ds_rd8(LM_ED_INSERT) != 0 ? 0 : 1);
       return false;
     case ED_KEY_DELETE:
       if (cur >= len) return false;
-      for (int i = cur + 1; i <= len; ++i) ds_wr8(ed_at(i - 1), ds_rd8(ed_at(i)));
-      ed_wr(LM_ED_LENGTH, len - 1);
+      for (int i = cur + 1; i <= len; ++i) ds_wr8(lbe_at(i - 1), ds_rd8(lbe_at(i)));
+      lbe_wr(LM_ED_LENGTH, len - 1);
       return true;
     default:
       return false;
   }
 }
 
-bool ed_takes(uint8_t c) {
+bool lbe_takes(uint8_t c) {
   if (c == '_') return true;
   if (c == ' ') return ds_rd8(LM_ED_BLANKS) != 0;
   return (ds_rd8(static_cast<uint16_t>(layout_var(G_Uctype_1) + c)) & LB_CTYPE_WORD) != 0;
 }
 
 // A typed character; false when the line is full.
-bool ed_type(uint8_t c) {
-  const int cur = ed_rd(LM_ED_CURSOR), len = ed_rd(LM_ED_LENGTH), max = ed_rd(LM_ED_MAX);
+bool lbe_type(uint8_t c) {
+  const int cur = lbe_rd(LM_ED_CURSOR), len = lbe_rd(LM_ED_LENGTH), max = lbe_rd(LM_ED_MAX);
   if (ds_rd8(LM_ED_INSERT) != 0) {
     if (len >= max) return false;
-    for (int i = len; i >= cur; --i) ds_wr8(ed_at(i + 1), ds_rd8(ed_at(i)));
-    ed_wr(LM_ED_LENGTH, len + 1);
+    for (int i = len; i >= cur; --i) ds_wr8(lbe_at(i + 1), ds_rd8(lbe_at(i)));
+    lbe_wr(LM_ED_LENGTH, len + 1);
   } else {
     if (cur >= max) return false;
     if (cur == len) {
-      ed_wr(LM_ED_LENGTH, len + 1);
-      ds_wr8(ed_at(len + 1), 0);  // the line stays terminated
+      lbe_wr(LM_ED_LENGTH, len + 1);
+      ds_wr8(lbe_at(len + 1), 0);  // the line stays terminated
     }
   }
-  ds_wr8(ed_at(cur), c);
-  ed_wr(LM_ED_CURSOR, cur + 1);
+  ds_wr8(lbe_at(cur), c);
+  lbe_wr(LM_ED_CURSOR, cur + 1);
   return true;
 }
 
 // The setups' end: a previous text that no longer fits the maximum goes.
-void ed_fit_max() {
-  if (ed_rd(LM_ED_LENGTH) > ed_rd(LM_ED_MAX)) ed_clear();
+void lbe_fit_max() {
+  if (lbe_rd(LM_ED_LENGTH) > lbe_rd(LM_ED_MAX)) lbe_clear();
 }
 
 }  // namespace
@@ -167,10 +167,10 @@ void lbox_setup(int16_t accept_label, int16_t title_label, int16_t count, int16_
   lb_wr(LM_LB_TOP_MAX, top_max);
   lb_wr(LM_LB_ROWS, static_cast<int16_t>(count - top_max));
   edit_bind(LM_LB_TABLE, LB_E_EDIT);
-  ed_wr(LM_ED_MAX, ED_SETUP_MAX);
-  ed_wr(LM_ED_BLANKS, 0);
+  lbe_wr(LM_ED_MAX, ED_SETUP_MAX);
+  lbe_wr(LM_ED_BLANKS, 0);
   tmr_set(LM_ED_TIMER, ED_BLINK_TICKS);
-  ed_fit_max();
+  lbe_fit_max();
   lbox_fill_edit();
 }
 
@@ -209,9 +209,10 @@ void lbox_fill_edit() {
   edit_set(static_cast<uint16_t>(codeptr_call(row_text, lb_rd(LM_LB_SELECTED))));
 }
 
-void lbox_run() {
-  dlg_run(LM_LB_TABLE, LB_ENTRIES, codeptr_far(FA_LB_FRAME));
+uint8_t lbox_run() {
+  const uint8_t r = dlg_run(LM_LB_TABLE, LB_ENTRIES, codeptr_far(FA_LB_FRAME));
   hs_draw_all();
+  return r;
 }
 
 void lbox_init() { hs_default_links(LM_LB_TABLE, LB_ENTRIES); }
@@ -314,15 +315,15 @@ void lbox_draw_title() {
 
 void lbox_edit_draw() {
   const lm_rect r = lm_cur_rect();
-  const int len = std::clamp<int>(ed_rd(LM_ED_LENGTH), 0, ED_MAX_LIMIT);
-  const int cur = std::clamp<int>(ed_rd(LM_ED_CURSOR), 0, len);
-  ds_wr8(ed_at(len), 0);
+  const int len = std::clamp<int>(lbe_rd(LM_ED_LENGTH), 0, ED_MAX_LIMIT);
+  const int cur = std::clamp<int>(lbe_rd(LM_ED_CURSOR), 0, len);
+  ds_wr8(lbe_at(len), 0);
   lm_font(LM_FONT_SMALL);
   // The text before the cursor, measured with the line cut there.
-  const uint8_t under = ds_rd8(ed_at(cur));
-  ds_wr8(ed_at(cur), 0);
+  const uint8_t under = ds_rd8(lbe_at(cur));
+  ds_wr8(lbe_at(cur), 0);
   const auto cx = static_cast<int16_t>(r.x + gfx_text_width(LM_ED_TEXT) + ED_TEXT_DX);
-  ds_wr8(ed_at(cur), under);
+  ds_wr8(lbe_at(cur), under);
   if (ds_rd8(LM_ED_REFRESH) != 0 || (ds_rd16(LM_HS_EVENT) & EV_REDRAW) != 0) {
     draw_inset_box2();
     drv_wr8(DRV_TEXT_FG, ED_TEXT);
@@ -342,7 +343,7 @@ void lbox_edit_draw() {
   drv_wr8(DRV_DRAW_COL, ds_rd8(LM_ED_BLINK) != 0 ? ED_CURSOR_ON : ED_CURSOR_OFF);
   const auto uy = static_cast<int16_t>(r.y + ED_UNDERLINE_DY);
   gfx_line(cx, uy, static_cast<int16_t>(cx + g - 1), uy);
-  ed_wr(LM_ED_REFRESH, 1);
+  lbe_wr(LM_ED_REFRESH, 1);
   lb_mask(LM_ED_HS, ED_REDRAW_MASK);
 }
 
@@ -356,22 +357,22 @@ void lbox_frame() {
 void edit_setup(uint16_t text, int8_t max, uint8_t blanks) {
   if (max > ED_MAX_LIMIT) lb_stop(LB_LINE_SETUP_MAX);
   edit_bind(LM_LB_TABLE, LB_E_EDIT);
-  ed_wr(LM_ED_MAX, max);
-  ed_wr(LM_ED_BLANKS, blanks);
+  lbe_wr(LM_ED_MAX, max);
+  lbe_wr(LM_ED_BLANKS, blanks);
   tmr_set(LM_ED_TIMER, ED_BLINK_TICKS);
   if (text != 0) edit_set(text);
-  ed_fit_max();
+  lbe_fit_max();
 }
 
 void edit_set(uint16_t text) {
-  const int max = ed_rd(LM_ED_MAX);
-  const int n = ed_len_upto(text, std::max(max, 0));
+  const int max = lbe_rd(LM_ED_MAX);
+  const int n = lbe_len_upto(text, std::max(max, 0));
   if (n > max) return;
-  for (int i = 0; i < n; ++i) ds_wr8(ed_at(i), ds_rd8(static_cast<uint16_t>(text + i)));
-  ds_wr8(ed_at(n), 0);
-  ed_wr(LM_ED_LENGTH, n);
-  ed_wr(LM_ED_CURSOR, n);
-  ed_changed();
+  for (int i = 0; i < n; ++i) ds_wr8(lbe_at(i), ds_rd8(static_cast<uint16_t>(text + i)));
+  ds_wr8(lbe_at(n), 0);
+  lbe_wr(LM_ED_LENGTH, n);
+  lbe_wr(LM_ED_CURSOR, n);
+  lbe_changed();
 }
 
 void edit_bind(far_ptr table, int16_t entry) { ds_wr32(LM_ED_HS, hs_entry(table, entry)); }
@@ -381,21 +382,22 @@ uint16_t edit_text() { return LM_ED_TEXT; }
 void edit_poll() {
   const uint8_t scan = ds_rd8(LM_KEY_SCAN);
   if (lb_in_list(LM_ED_DROP_KEYS, ED_DROP_KEYS, scan)) ds_wr8(LM_KEY_CHAR, 0);
-  const int cur = ed_rd(LM_ED_CURSOR), len = ed_rd(LM_ED_LENGTH), max = ed_rd(LM_ED_MAX);
+  const int cur = lbe_rd(LM_ED_CURSOR), len = lbe_rd(LM_ED_LENGTH), max = lbe_rd(LM_ED_MAX);
   if (cur > len) lb_stop(LB_LINE_CURSOR);
   if (len > max) lb_stop(LB_LINE_LENGTH);
   if (max > ED_MAX_LIMIT) lb_stop(LB_LINE_MAX);
   if (lb_in_list(LM_ED_EDIT_KEYS, ED_EDIT_KEYS, scan)) {
-    if (!ed_edit_key(scan)) return;
-    ed_changed();
+    // An editing key that changes nothing ends the step, blink included.
+    if (!lbe_edit_key(scan)) return;
+    lbe_changed();
   } else {
     const uint8_t c = ds_rd8(LM_KEY_CHAR);
-    if (c != 0 && ed_takes(c) && ed_type(c)) ed_changed();
+    if (c != 0 && lbe_takes(c) && lbe_type(c)) lbe_changed();
   }
   if (tmr_expired(LM_ED_TIMER) != 0) {
     tmr_set(LM_ED_TIMER, ED_BLINK_TICKS);
     ds_wr8(LM_ED_BLINK, ds_rd8(LM_ED_BLINK) != 0 ? 0 : 1);
-    ed_wr(LM_ED_REFRESH, 1);
+    lbe_wr(LM_ED_REFRESH, 1);
   }
   if (ds_rd8(LM_ED_REFRESH) != 0) lb_mask(LM_ED_HS, LB_ARM_MASK);
 }

@@ -93,8 +93,9 @@ void lbox_select(int16_t item, int16_t row);
 int16_t lbox_selected();
 // The selected item's row text into the editor (when there is one).
 void lbox_fill_edit();
-// Runs the list-box dialog on its own table.
-void lbox_run();
+// Runs the list-box dialog on its own table; the loop's result (1 accept,
+// 2 cancel or Esc).
+uint8_t lbox_run();
 // Start-up: the list-box table's default links.
 void lbox_init();
 // Hotspot callbacks and the frame step.
