@@ -22,11 +22,9 @@ struct shell_stand_ins {
   void (*view_ship)(uint8_t side) = nullptr;
   void (*prefs_screen)() = nullptr;
   void (*event_ttm_text_hook)() = nullptr;          // career events' TTM text hook
-  // Campaign sets: scan the data modules open to a service from a day on
-  // (non-zero when one differs from `module`), and the player's pick of
-  // one (FFh cancelled; its screen loop leaves the menu result).
-  uint8_t (*cset_scan)(int16_t service, uint16_t day, uint8_t module) = nullptr;
-  uint8_t (*cset_choose)(uint8_t flag) = nullptr;
+  // The squadron card: mode 0 picks a squadron of the pilot's campaign
+  // (non-zero when one was chosen), modes 1 and 2 only show it.
+  uint8_t (*squadinf)(int16_t mode) = nullptr;
 };
 
 // Installs the table (a null member stops with "<name> is not ported"
@@ -46,5 +44,4 @@ void view_vehicle(int16_t type, uint8_t service, uint8_t note);
 void view_ship(uint8_t side);
 void prefs_screen();
 void event_ttm_text_hook();
-uint8_t cset_scan(int16_t service, uint16_t day, uint8_t module);
-uint8_t cset_choose(uint8_t flag);
+uint8_t squadinf(int16_t mode);

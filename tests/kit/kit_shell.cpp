@@ -219,16 +219,12 @@ ShellRig::ShellRig(const Setup& setup) : impl_(std::make_unique<Impl>()) {
   };
   fakes.view_ship = [](uint8_t side) { srig_stand_in("view_ship " + std::to_string(side)); };
   fakes.prefs_screen = [] { srig_stand_in("prefs_screen"); };
-  fakes.cset_scan = [](int16_t service, uint16_t day, uint8_t module) {
-    srig_stand_in("cset_scan " + std::to_string(service) + " " + std::to_string(day) + " " + std::to_string(module));
-    return g_srig ? g_srig->cset_scan_answer : uint8_t{0};
-  };
-  fakes.cset_choose = [](uint8_t flag) {
-    srig_stand_in("cset_choose " + std::to_string(flag));
-    const uint8_t set = g_srig ? g_srig->cset_choose_answer : uint8_t{0xFF};
-    // The set screen's own loop ends on a pick, or on Esc with result 2.
-    menu_set_result(set == 0xFF ? MENU_RESULT_ESC : 1);
-    return set;
+  fakes.squadinf = [](int16_t mode) {
+    srig_stand_in("squadinf " + std::to_string(mode));
+    if (!g_srig || g_srig->squadinf_answers.empty()) return uint8_t{0};
+    const uint8_t r = g_srig->squadinf_answers.front();
+    g_srig->squadinf_answers.erase(g_srig->squadinf_answers.begin());
+    return r;
   };
   impl_->saved_stand_ins = shell_stand_ins_set(fakes);
 
