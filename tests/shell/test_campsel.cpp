@@ -12,16 +12,20 @@
 #include <string>
 #include <vector>
 
+#include "campaign/calendar.h"
 #include "campaign/campaigns.h"
 #include "campaign/pilot_rec.h"
 #include "campaign/squadrons.h"
 #include "campaign/stations.h"
 #include "core/codeptr.h"
 #include "core/mem.h"
+#include "gfx/gfx_driver.h"
 #include "kit/kit_campsel.h"
+#include "kit/kit_dialog_pixels.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_roster.h"
+#include "kit/kit_pages.h"
 #include "kit/kit_roster.h"
 #include "kit/kit_shell.h"
 #include "shell/alert.h"
@@ -147,6 +151,52 @@ TEST_F(CampSel, OneEligibleCampaignStaysShownAndNoneStops) {
   kit::put_current_pilot(pilot);
   rig.script(Samples(8, kit::idle()));
   EXPECT_EQ(stop_of([] { campsel_run(1); }), "campsel_run: assertion at line 270 (the module name is not ported)");
+}
+
+TEST_F(CampSel, TheHeaderCentresTheNameOverItsUnderlineAndTheDateBelowIt) {
+  std::vector<uint8_t> page;
+  rig.before_sample = [&](size_t i) {
+    if (i == 3) page = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
+  };
+  Samples s(4, kit::idle());
+  for (const kit::ShellSample& k : CampSelKit::click(CSL_CANCEL)) s.push_back(k);
+  rig.script(s);
+  campsel_run(1);
+  rig.before_sample = nullptr;
+  ASSERT_EQ(page.size(), 320u * 200u);
+  const ShellRect h = CampSelKit::HEADER;
+  const auto px = [&page](int x, int y) { return page[static_cast<size_t>(320 * y + x)]; };
+  // Side 1: screen 15's picture (the kit's picture 15 % 4) under the header.
+  const auto bg = [](int x, int y) { return kit::row_marker(x, y, CS_SCREEN_SIDE1 % 4); };
+  // The band of rows [y0, y1) outside columns [a, b) shows the picture, and
+  // something is drawn inside.
+  const auto band_only_within = [&](int y0, int y1, int a, int b) {
+    bool drawn = false;
+    for (int y = y0; y < y1; ++y)
+      for (int x = h.x; x < h.x + h.w; ++x) {
+        if (x >= a && x < b) drawn = drawn || px(x, y) != bg(x, y);
+        else if (px(x, y) != bg(x, y)) return testing::AssertionFailure() << "drawn at " << x << "," << y;
+      }
+    return drawn ? testing::AssertionSuccess() : testing::AssertionFailure() << "nothing drawn";
+  };
+  const kit::FontSpec& name_font = cs.fonts[1];
+  const std::string name = cs.mc.campaigns[0][0].name;
+  const int nx = kit::model_center_x(name_font, name, h.x, h.w), nw = kit::model_text_width(name_font, name);
+  EXPECT_TRUE(band_only_within(h.y + CS_NAME_DY, h.y + CS_NAME_DY + name_font.h, nx, nx + nw));
+  for (int x = h.x; x < h.x + h.w; ++x) {
+    const bool under = x >= nx && x < nx + nw;
+    EXPECT_EQ(px(x, h.y + CS_UNDERLINE_DY), under ? CS_TEXT_COL : bg(x, h.y + CS_UNDERLINE_DY)) << x;
+  }
+  // The date of the start day (the kit's short form), centred in its font.
+  std::string date;
+  {
+    StackMark mark;
+    date = kit::far_cstr(date_text_short(start_of(0), stk_alloc(CS_DATE_BYTES)));
+  }
+  const kit::FontSpec& date_font = cs.fonts[0];
+  const int dx = kit::model_center_x(date_font, date, h.x, h.w);
+  EXPECT_TRUE(band_only_within(h.y + CS_DATE_DY, h.y + CS_DATE_DY + date_font.h, dx,
+                               dx + kit::model_text_width(date_font, date)));
 }
 
 TEST_F(CampSel, ThePilotsSideChoosesTheScreenAndItsHeaderAndText) {
