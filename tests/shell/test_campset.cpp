@@ -12,6 +12,7 @@
 
 #include "campaign/campaigns.h"
 #include "campaign/historic.h"
+#include "campaign/pilot_rec.h"
 #include "campaign/record_table.h"
 #include "core/codeptr.h"
 #include "core/mem.h"
@@ -20,11 +21,13 @@
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_pages.h"
+#include "kit/kit_shell_model.h"
 #include "kit/kit_shell.h"
 #include "shell/alert.h"
 #include "shell/campset.h"
 #include "shell/menu.h"
 #include "shell/once.h"
+#include "shell/roster.h"
 #include "shell/screen.h"
 
 namespace test_shell_campset {
@@ -154,6 +157,35 @@ TEST_F(CampSet, AMissingDescriptionStops) {
   cset_scan(SVC_B, 0, 0);
   rig.script(Samples(8, kit::idle()));
   EXPECT_EQ(stop_of([] { cset_choose(1); }), "cset_draw_row: assertion at line 137 (the module name is not ported)");
+}
+
+TEST_F(CampSet, ThePromptNamesThePilotFromTheCareerScreensOnly) {
+  cs.install();
+  ds_wr8(LM_PILOT + PR_RANK, 3);
+  const std::string name = "A NAME OF FIFTEEN";  // 17 characters: the record holds 16 bytes, no NUL
+  for (size_t i = 0; i < 16; ++i) ds_wr8(static_cast<uint16_t>(LM_PILOT + i), static_cast<uint8_t>(name[i]));
+  const kit::FontSpec& f = cs.look.font(0x421E);
+  const int x = CampSelKit::SET_PROMPT.x + CSET_PROMPT_DX, y = CampSelKit::SET_PROMPT.y;
+  const std::string pilot_line = cs.ranks[3] + name.substr(0, 15) + cs.set_strings[0];
+  // The lines (text, line number) engraved in order over the page leave
+  // it as it is: they are there, the later ones over the earlier.
+  const auto engraved = [&](const std::vector<uint8_t>& page, const std::vector<std::pair<std::string, int>>& lines) {
+    kit::ShellModel m(page);
+    for (const auto& [text, k] : lines)
+      m.engrave(f, text, CSET_ENGRAVE_C1, CSET_ENGRAVE_C2, CSET_ENGRAVE_C3, x, y + CSET_PROMPT_DY * k);
+    return m.diff(page).empty();
+  };
+  const std::vector<std::pair<std::string, int>> career = {
+      {pilot_line, 0}, {cs.set_strings[1], 1}, {cs.set_strings[2], 2}};
+  const std::vector<std::pair<std::string, int>> plain = {{cs.set_strings[3], 1}, {cs.set_strings[4], 2}};
+  for (const uint8_t flag : {uint8_t{0}, uint8_t{1}}) {
+    SCOPED_TRACE(flag);
+    cset_scan(SVC_B, 0, 0);
+    const std::vector<uint8_t> page =
+        run({kit::idle(), kit::key_tap(kit::SC_ESC), kit::idle()}, [flag] { cset_choose(flag); }, 0);
+    EXPECT_EQ(engraved(page, career), flag == 0);
+    EXPECT_EQ(engraved(page, plain), flag != 0);
+  }
 }
 
 TEST_F(CampSet, TheCampaignPickerListsTheCampaignsWithMissionsOfTheSide) {
