@@ -206,8 +206,14 @@ TEST_F(CampSet, TheCampaignPickerListsTheCampaignsWithMissionsOfTheSide) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     uint8_t r = 0;
-    run(c.input, [&] { r = camp_choose(1); });
+    const std::vector<uint8_t> page = run(c.input, [&] { r = camp_choose(1); });
     EXPECT_EQ(r, c.result);
+    // The title: the entry's label in the button font, bold, engraved at
+    // the entry's corner.
+    kit::ShellModel m(page);
+    m.engrave(cs.look.font(0x421C), cs.camp_strings[0], CSET_ENGRAVE_C1, CSET_ENGRAVE_C2, CSET_ENGRAVE_C3,
+              CampSelKit::CAMP_TITLE.x, CampSelKit::CAMP_TITLE.y, true);
+    EXPECT_EQ(m.diff(page), "");
     EXPECT_EQ(ds_rd8(LM_CAMP_RESULT), c.result);
     // Records 0 and 1 have missions of side 1; their keys name campaigns
     // 0 and 1 of module 0.
