@@ -30,7 +30,7 @@
 #include "shell/menu.h"
 #include "shell/roster.h"
 #include "shell/screen.h"
-#include "shell/stand_ins.h"
+#include "shell/squadinf.h"
 
 namespace {
 
@@ -102,7 +102,7 @@ uint8_t csl_squadron_card() {
   air_open();
   ace_open();
   station_open();
-  const uint8_t r = squadinf(0);
+  const uint8_t r = squadinf(SI_MODE_CHOOSE);
   station_close();
   ace_close();
   air_close();

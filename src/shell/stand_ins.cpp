@@ -64,8 +64,3 @@ void event_ttm_text_hook() {
   if (!g_stand_ins.event_ttm_text_hook) host_fatal("event_ttm_text_hook is not ported");
   g_stand_ins.event_ttm_text_hook();
 }
-
-uint8_t squadinf(int16_t mode) {
-  if (!g_stand_ins.squadinf) host_fatal("squadinf is not ported");
-  return g_stand_ins.squadinf(mode);
-}

@@ -22,9 +22,6 @@ struct shell_stand_ins {
   void (*view_ship)(uint8_t side) = nullptr;
   void (*prefs_screen)() = nullptr;
   void (*event_ttm_text_hook)() = nullptr;          // career events' TTM text hook
-  // The squadron card: mode 0 picks a squadron of the pilot's campaign
-  // (non-zero when one was chosen), modes 1 and 2 only show it.
-  uint8_t (*squadinf)(int16_t mode) = nullptr;
 };
 
 // Installs the table (a null member stops with "<name> is not ported"
@@ -44,4 +41,3 @@ void view_vehicle(int16_t type, uint8_t service, uint8_t note);
 void view_ship(uint8_t side);
 void prefs_screen();
 void event_ttm_text_hook();
-uint8_t squadinf(int16_t mode);

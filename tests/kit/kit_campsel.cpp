@@ -13,6 +13,7 @@
 #include "kit/kit_lm_aircraft.h"
 #include "kit/kit_lm_historic.h"
 #include "kit/kit_lm_roster.h"
+#include "kit/kit_lm_squadcard.h"
 #include "kit/kit_lm_squads.h"
 #include "kit/kit_lm_stations.h"
 #include "kit/kit_lm_strings.h"
@@ -191,12 +192,16 @@ CampSelKit::CampSelKit(ShellRig& r) : rig(r), look(r.lm()) {
   descriptions[2] = "THE ISLAND SET";
 }
 
-void CampSelKit::install() {
+void CampSelKit::install(bool squad_card) {
   add_historic(mc);
-  add_squadrons(mc);
+  if (squad_card) {
+    add_squad_card(mc);
+  } else {
+    add_squadrons(mc);
+    add_aces(mc);
+  }
   add_stations(mc);
   add_aircraft(mc);
-  add_aces(mc);
   for (const auto& [module, bytes] : descriptions)
     rig.dir().write("TXT/CSET" + std::to_string(module) + ".TXT", bytes);
   mc.install(rig.lm());

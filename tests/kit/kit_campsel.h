@@ -36,8 +36,10 @@ class CampSelKit {
   // without one has no file.
   std::map<int, std::string> descriptions;
   // Writes the mini campaign, the description files and the historical
-  // tables into the game folder.
-  void install();
+  // tables into the game folder; with `squad_card` the squadron card's
+  // squadrons and aces (kit_lm_squadcard.h) in place of the squadron and
+  // ace kits' own.
+  void install(bool squad_card = false);
 
   // The selection's table (absolute rectangles): the prompt box, the
   // buttons previous, next, cancel, choose, header and text of each side.

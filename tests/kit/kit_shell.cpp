@@ -20,7 +20,6 @@
 #include "kit/kit_gfx.h"
 #include "kit/kit_gfx_data.h"
 #include "kit/kit_stdlib.h"
-#include "shell/menu.h"
 #include "shell/stand_ins.h"
 #include "sound/snd_control.h"
 
@@ -219,13 +218,6 @@ ShellRig::ShellRig(const Setup& setup) : impl_(std::make_unique<Impl>()) {
   };
   fakes.view_ship = [](uint8_t side) { srig_stand_in("view_ship " + std::to_string(side)); };
   fakes.prefs_screen = [] { srig_stand_in("prefs_screen"); };
-  fakes.squadinf = [](int16_t mode) {
-    srig_stand_in("squadinf " + std::to_string(mode));
-    if (!g_srig || g_srig->squadinf_answers.empty()) return uint8_t{0};
-    const uint8_t r = g_srig->squadinf_answers.front();
-    g_srig->squadinf_answers.erase(g_srig->squadinf_answers.begin());
-    return r;
-  };
   impl_->saved_stand_ins = shell_stand_ins_set(fakes);
 
   if (setup.gamepad) {

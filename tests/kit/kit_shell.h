@@ -167,9 +167,6 @@ class ShellRig {
   int16_t vwhich_answer = -1;
   uint8_t for_choose_answer = 0xFF;
   std::function<void(const std::string& call)> on_stand_in;
-  // The squadron card's stand-in ("squadinf 0") answers the front of
-  // squadinf_answers, which it removes (0 when it is empty).
-  std::vector<uint8_t> squadinf_answers;
   // Logging callbacks: callback(n) is a far code pointer; its calls are
   // logged with n in `calls_of(n)`; `on_call` runs after each is logged.
   far_ptr callback(int n);

@@ -3,9 +3,9 @@
 // starting before the pilot's next mission, one out of start order): the
 // eligible ones in start order with paging that wraps both ways, the
 // cancel label from the career screens, the screen of the pilot's side, a
-// refused squadron and a chosen one (the squadron card is the rig's
-// recording stand-in), the stop when none is eligible, and the text
-// screen's single button with the buttons restored after it.
+// refused squadron and a chosen one on the squadron card's kit, the stop
+// when none is eligible, and the text screen's single button with the
+// buttons restored after it.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "campaign/calendar.h"
+#include "campaign/aces.h"
 #include "campaign/campaigns.h"
 #include "campaign/pilot_rec.h"
 #include "campaign/squadrons.h"
@@ -25,6 +26,8 @@
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_roster.h"
+#include "kit/kit_lm_squadcard.h"
+#include "kit/kit_textbox.h"
 #include "kit/kit_pages.h"
 #include "kit/kit_roster.h"
 #include "kit/kit_shell.h"
@@ -32,6 +35,7 @@
 #include "shell/campsel.h"
 #include "shell/roster.h"
 #include "shell/screen.h"
+#include "shell/squadinf.h"
 
 namespace test_shell_campsel {
 
@@ -221,28 +225,64 @@ TEST_F(CampSel, ThePilotsSideChoosesTheScreenAndItsHeaderAndText) {
   }
 }
 
-TEST_F(CampSel, ARefusedSquadronKeepsTheFocusOnChooseAChosenOneIsStored) {
-  rig.squadinf_answers = {0, 9};
-  std::vector<int> open;
-  rig.on_stand_in = [&open](const std::string&) {
-    open = {ds_rd8(LM_SQ_OPEN), ds_rd8(LM_STATION_OPEN), ds_rd16(static_cast<uint16_t>(LM_PILOT + PR_CAMPAIGN))};
+// The squadron card itself on module 2's campaign (ISLAND WAR, service B):
+// cancelled once, then a squadron chosen.
+TEST(CampSelCard, ARefusedSquadronKeepsTheFocusOnChooseAChosenOneIsStored) {
+  kit::ShellRig rig;
+  CampSelKit cs{rig};
+  // The card's screen table names the selection's screens as the kit does
+  // (P<i>, S<i>); it is read before the campaign's modules are installed.
+  kit::TextBoxKit tb{rig};
+  kit::lmsc_card(tb, {"S0", "%s SQUADRON", "%s", "PREV", "NEXT", "CANCEL", "CHOOSE", "DONE", "S8", "S9", "S10", "S11", "S12"},
+                 "A WORD ON THE SQUADRON");
+  cs.install(true);
+  ace_open();
+  ds_wr8(LM_ACE_ID_COUNT, static_cast<uint8_t>(ace_count()));
+  ace_close();
+  kit::put_roster(rig.dir(), kit::roster_of({{"ANN", {}}, {"BOB", {}}}));
+  kit::LmPilot pilot = kit::roster_in_mem()[1];
+  pilot.slot = 1;
+  pilot.side = 0;
+  pilot.service = kit::LMC_SERVICE_B;
+  pilot.cset = 2;
+  pilot.next_day = 0;
+  pilot.squadron = -1;
+  pilot.campaign = -1;
+  kit::put_current_pilot(pilot);
+
+  Samples s(4, kit::idle());
+  const auto add = [&s](const Samples& more) { s.insert(s.end(), more.begin(), more.end()); };
+  add(CampSelKit::click(CampSelKit::CHOOSE));
+  add(Samples(3, kit::idle()));
+  add(kit::lmsc_click(SI_CANCEL));
+  add(Samples(4, kit::idle()));
+  const size_t again = s.size();
+  add(CampSelKit::click(CampSelKit::CHOOSE));
+  add(Samples(3, kit::idle()));
+  add(kit::lmsc_click(SI_CHOOSE));
+  int16_t focus = -1, screen = -1;
+  rig.before_sample = [&](size_t i) {
+    if (i != again) return;
+    focus = static_cast<int16_t>(ds_rd16(LM_HS_FOCUS));
+    screen = static_cast<int16_t>(ds_rd16(LM_SCR_CURRENT));
   };
-  std::vector<Seen> seen;
-  const uint8_t r = run(1, {CampSelKit::NEXT, CampSelKit::CHOOSE, CampSelKit::CHOOSE}, &seen);
-  EXPECT_EQ(r, 9);
-  EXPECT_EQ(rig.stand_ins, (std::vector<std::string>{"squadinf 0", "squadinf 0"}));
-  // The card ran on the shown campaign (2) with its tables open, which are
-  // closed again.
-  EXPECT_EQ(open, (std::vector<int>{1, 1, 2}));
+  rig.script(s);
+  const uint8_t r = campsel_run(1);
+  rig.before_sample = nullptr;
+  EXPECT_EQ(r, 1);
+  EXPECT_EQ(focus, CS_E_CHOOSE) << "back from the refused card, on choose";
+  EXPECT_EQ(screen, CS_SCREEN_SIDE0);
+  // The card's tables are closed again; the pilot has the campaign, the
+  // squadron of the card and its schedule, and is stored.
   EXPECT_EQ(ds_rd8(LM_SQ_OPEN), 0);
   EXPECT_EQ(ds_rd8(LM_STATION_OPEN), 0);
-  ASSERT_EQ(seen.size(), 3u);
-  EXPECT_EQ(seen[2].focus, CS_E_CHOOSE);
-  EXPECT_EQ(seen[2].shown, 2);
-  kit::LmPilot want = pilot;
-  want.campaign = 2;
-  EXPECT_EQ(kit::current_pilot(), want);
-  EXPECT_EQ(kit::roster_in_mem()[1], want) << "the pilot is stored";
+  const kit::LmPilot now = kit::current_pilot();
+  campaign_load(2);
+  EXPECT_EQ(now.campaign, campaign_first());
+  campaign_close();
+  EXPECT_EQ(now.squadron, kit::LMQ_CARRIER_SQUAD);
+  EXPECT_NE(now.next_day, 0);
+  EXPECT_EQ(kit::roster_in_mem()[1], now) << "the pilot is stored";
 }
 
 TEST_F(CampSel, TheTextScreenHasOneButtonAndTheSelectionsButtonsComeBack) {
