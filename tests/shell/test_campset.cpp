@@ -223,6 +223,12 @@ TEST_F(CampSet, TheCampaignPickerListsTheCampaignsWithMissionsOfTheSide) {
     EXPECT_EQ(rig.prog().str_at(ds_rd16(LM_CAMP_NAMES)), cs.mc.campaigns[0][0].name);
     EXPECT_EQ(rig.prog().str_at(ds_rd16(LM_CAMP_NAMES + 2)), cs.mc.campaigns[0][1].name);
   }
+  // A side without historical missions: an empty list, whose OK picks
+  // nothing.
+  uint8_t r = 0;
+  run(CampSelKit::click(CampSelKit::OK_BTN), [&] { r = camp_choose(2); });
+  EXPECT_EQ(ds_rd16(LM_CAMP_COUNT), 0);
+  EXPECT_EQ(r, CSET_NONE);
   hist_close();
   campaign_close();
 }
