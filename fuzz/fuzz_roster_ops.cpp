@@ -5,11 +5,11 @@
 // managed current slot), back up the career under a label, add a seen
 // event, select a slot as the current pilot, store the current pilot.
 //
-// After every step: nothing outside the roster, its event block, the
-// current pilot and the roster's cells is written; from an ordered roster
-// the invariant holds (slot i holds +32 = i, lists back to back from 0,
-// at most 512 bytes) unless the module's assertion stopped at line 98 or
-// 154; at the end roster_write saves an ordered roster.
+// After every step from an ordered roster the invariant holds (slot i
+// holds +32 = i, lists back to back from 0, at most 512 bytes) unless the
+// module's assertion stopped at line 98 or 154; at the end (or the stop) nothing outside the roster, its event
+// block, the current pilot and the roster's cells has been written, and
+// roster_write saves an ordered roster.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -206,10 +206,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzz_check(!keep_order, "an ordered roster is saved");
       return 0;
     }
-    fuzz_check(watched() == outside, "nothing outside the roster's cells is written");
     fuzz_check(count() >= 0 && count() <= ROSTER_MAX, "0 to 13 pilots");
     if (keep_order) fuzz_check(ordered(), "slots in order, lists back to back, at most 512 bytes");
   }
+  fuzz_check(watched() == outside, "nothing outside the roster's cells is written");
   if (keep_order) {
     wrote = false;
     try {

@@ -27,17 +27,15 @@
 #include "shell/dialogs.h"
 #include "shell/draw.h"
 #include "shell/listbox.h"
-#include "shell/lm_start.h"
 #include "shell/menu.h"
 #include "shell/missdebr.h"
 #include "shell/once.h"
 #include "shell/pilot_record.h"
+#include "shell/roster.h"
 #include "shell/screen.h"
 
 namespace {
 
-// The current pilot's record.
-constexpr uint16_t BST_PILOT = LM_PILOT_NAME;
 // The longest name copied from a record or typed: 15 characters.
 constexpr uint16_t BST_NAME_CHARS = 15;
 // Room for a decimal i32 and its NUL.
@@ -96,7 +94,7 @@ void bst_restore_mission(far_ptr e) {
   const uint16_t hand = layout_var(G_sim_in), res = layout_var(G_sim_out);
   const auto b = [e](uint16_t at) { return far_rd8(far_add(e, at)); };
   const auto w = [e](uint16_t at) { return far_rd16(far_add(e, at)); };
-  ds_wr16(static_cast<uint16_t>(BST_PILOT + PR_NEXT_DAY), w(BM_DAY));
+  ds_wr16(static_cast<uint16_t>(LM_PILOT + PR_NEXT_DAY), w(BM_DAY));
   ds_wr8(static_cast<uint16_t>(hand + SIN_LAUNCH), b(BM_KIND));
   ds_wr8(static_cast<uint16_t>(hand + SIN_TYPE), b(BM_TYPE));
   ds_wr8(static_cast<uint16_t>(hand + SIN_BYTE_3), b(BM_HANDOFF_3));
@@ -145,14 +143,14 @@ int16_t best_list_make_room(far_ptr list, uint16_t count_cell, uint16_t size, ui
 }
 
 void best_career_insert() {
-  const auto key = static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(BST_PILOT + PR_SCORE)));
+  const auto key = static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(LM_PILOT + PR_SCORE)));
   const int16_t i = best_list_make_room(LM_BEST_CAREERS, LM_BEST_CAREERS_COUNT, PILOT_REC_BYTES, PR_SCORE, key);
   if (i < 0) return;
-  bst_copy(far_add(LM_BEST_CAREERS, static_cast<uint32_t>(PILOT_REC_BYTES * i)), bst_ds(BST_PILOT), PILOT_REC_BYTES);
+  bst_copy(far_add(LM_BEST_CAREERS, static_cast<uint32_t>(PILOT_REC_BYTES * i)), bst_ds(LM_PILOT), PILOT_REC_BYTES);
 }
 
 void best_career_remove() {
-  const auto pilot = [](uint16_t at) { return static_cast<uint16_t>(BST_PILOT + at); };
+  const auto pilot = [](uint16_t at) { return static_cast<uint16_t>(LM_PILOT + at); };
   const auto entry = [](int16_t j, uint16_t at) {
     return far_add(LM_BEST_CAREERS, static_cast<uint32_t>(PILOT_REC_BYTES * j + at));
   };
@@ -191,8 +189,8 @@ void best_mission_insert() {
   const auto put16 = [e](uint16_t at, uint16_t v) { far_wr16(far_add(e, at), v); };
   const uint8_t service = hb(SIN_SERVICE);
   if (hb(SIN_LAUNCH) == 1) {
-    const auto pilot = [](uint16_t at) { return static_cast<uint16_t>(BST_PILOT + at); };
-    bst_put_name(far_add(e, BM_NAME), bst_ds(BST_PILOT));
+    const auto pilot = [](uint16_t at) { return static_cast<uint16_t>(LM_PILOT + at); };
+    bst_put_name(far_add(e, BM_NAME), bst_ds(LM_PILOT));
     put16(BM_AIRCRAFT, ds_rd16(pilot(PR_AIRCRAFT)));
     put8(BM_SIDE, ds_rd8(pilot(PR_SIDE)));
     put8(BM_RANK, ds_rd8(pilot(PR_RANK)));
@@ -260,7 +258,7 @@ void best_run(int16_t count) {
     if (sel < 0 || sel >= count || sel >= BEST_LIST_MAX) continue;
     const far_ptr e = bst_entry(sel);
     if (bst_careers()) {
-      bst_copy(bst_ds(BST_PILOT), e, PILOT_REC_BYTES);
+      bst_copy(bst_ds(LM_PILOT), e, PILOT_REC_BYTES);
       pilot_record();
     } else {
       bst_restore_mission(e);

@@ -24,6 +24,7 @@
 #include "shell/drawtext.h"
 #include "shell/lm_start.h"
 #include "shell/menu.h"
+#include "shell/roster.h"
 #include "shell/screen.h"
 
 namespace {
@@ -43,8 +44,6 @@ constexpr uint8_t DBF_B1 = 0xB1, DBF_B8 = 0xB8, DBF_C0 = 0xC0, DBF_C1 = 0xC1, DB
                   DBF_C7 = 0xC7, DBF_VALUE_COL = 0xCC;
 // Room for a decimal i32 and its NUL.
 constexpr uint16_t DBF_NUMBER_BYTES = 12;
-// The current pilot's record.
-constexpr uint16_t DBF_PILOT = LM_PILOT_NAME;
 
 uint8_t dbf_hand(uint16_t at) { return ds_rd8(static_cast<uint16_t>(layout_var(G_sim_in) + at)); }
 int32_t dbf_res(uint16_t at) {
@@ -160,7 +159,7 @@ void debrief_draw_victories_box() {
   dbf_open_box(true);
   const lm_rect r = lm_cur_rect();
   lm_font(LM_FONT_SMALL);
-  dbf_engrave_centred(DEBRIEF_STR_VICTORIES, r, r.y + 3);
+  dbf_engrave_centred(DEBRIEF_STR_VICTORIES, r, r.y);
   const lm_rect own = dbf_entry_rect(DEBRIEF_OWN_COLUMN), side = dbf_entry_rect(DEBRIEF_SIDE_COLUMN);
   text_engrave(far_off(scd_string(DEBRIEF_STR_OWN)), DBF_C7, DBF_B1, DBF_C0, static_cast<int16_t>(own.x - 8),
                static_cast<int16_t>(own.y - 10));
@@ -215,7 +214,7 @@ int16_t debrief_continue_cb() {
 void debrief_draw_bg() {
   screen_clear_panel();
   const uint16_t day =
-      dbf_hand(SIN_LAUNCH) == 1 ? ds_rd16(static_cast<uint16_t>(DBF_PILOT + PR_NEXT_DAY)) : uint16_t{0};
+      dbf_hand(SIN_LAUNCH) == 1 ? ds_rd16(static_cast<uint16_t>(LM_PILOT + PR_NEXT_DAY)) : uint16_t{0};
   draw_title_bar_for(dbf_hand(SIN_SERVICE), day, far_off(scd_string(DEBRIEF_STR_TITLE)));
 }
 

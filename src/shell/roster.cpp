@@ -113,25 +113,18 @@ void ro_set_x(const int16_t (&x)[3]) {
   for (int i = 0; i < 3; ++i) far_wr16(far_add(ro_entry(static_cast<int16_t>(RO_LEAVE + i)), HS_X), static_cast<uint16_t>(x[i]));
 }
 
-// Action 10 after the frame step confirmed it.
-uint8_t ro_after_delete(int16_t s, uint8_t return_after_delete, bool& done) {
-  done = false;
+// Action 10 after the frame step confirmed it: what roster_run returns,
+// or -1 when the roster goes on.
+int ro_after_delete(int16_t s, uint8_t return_after_delete) {
   roster_delete(s);
-  if (ro_count() == 0) {
-    done = true;
-    return 0;
-  }
+  if (ro_count() == 0) return 0;
   ro_list_setup();
   far_wr8(far_add(ro_entry(RO_LIST), HS_MASK), RO_MASK_DRAW);
   pages_bg_to_back();
   const far_ptr del = ro_entry(RO_DELETE);
   gfx_copy_rect(static_cast<int16_t>(far_rd16(far_add(del, HS_X))), RO_RESTORE_Y,
                 static_cast<int16_t>(far_rd16(far_add(del, HS_W))), RO_RESTORE_H);
-  if (return_after_delete != 0) {
-    done = true;
-    return 1;
-  }
-  return 0;
+  return return_after_delete != 0 ? 1 : -1;
 }
 
 // Action 12's checks on the pilot chosen: an ended career may restart in
@@ -239,9 +232,8 @@ uint8_t roster_run(uint8_t return_after_delete) {
       case RO_DELETE: {
         const int16_t s = ro_selected();
         if (s < 0) break;
-        bool done = false;
-        const uint8_t r = ro_after_delete(s, return_after_delete, done);
-        if (done) return r;
+        const int r = ro_after_delete(s, return_after_delete);
+        if (r >= 0) return static_cast<uint8_t>(r);
         break;
       }
       case RO_VIEW: {

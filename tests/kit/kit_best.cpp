@@ -43,8 +43,6 @@ void plant_table_at(ShellRig& rig, far_ptr at, const std::vector<HotspotSpec>& e
 
 BestScreenKit::BestScreenKit(ShellRig& rig) {
   LmGame& g = rig.lm();
-  // The module text of the lists' assertion.
-  put_far_str(make_far(0x4C08, 0), lm_module_text(0x4C08));
   for (int i = 0; i <= 10; ++i) screen_strings.push_back("B" + std::to_string(i));
   rig.dir().write("SCD/S42.SCD", lm_scd_file(screen_strings));
   for (int i = 0; i < 12; ++i) ranks.push_back("RK" + std::to_string(i));
@@ -53,7 +51,9 @@ BestScreenKit::BestScreenKit(ShellRig& rig) {
                      lm_string_table({{"G0"}, {"G1"}, {"G2"}, ranks, {"G4"}, {"G5"}, services}));
   g.put(BSK_HEADER_FMT, std::string("%Fs %ld", 8));
   g.put(BSK_ROW_FMT, std::string("%Fs %Fs", 8));
-  // Column heads 1-3: screen strings 1, 2, 3 (the careers list one word lower).
+  // Column heads: screen strings 1, 2, 3 at the table's three words; the
+  // entries name heads 1 and 2 (the careers list reads one word lower, the
+  // missions list's third word would be the default name's).
   for (int k = 0; k < 3; ++k) ds_wr16(static_cast<uint16_t>(BSK_COLHEADS + 2 * k), static_cast<uint16_t>(k + 1));
   set_default_name(default_name);
 
@@ -65,7 +65,7 @@ BestScreenKit::BestScreenKit(ShellRig& rig) {
   for (int k = 0; k < 4; ++k) {
     HotspotSpec& h = e[static_cast<size_t>(2 + k)];
     h = hs_spec(heads[k], 30, k < 3 ? 60 : 1, 8, codeptr_far(BSK_DRAW_COLHEAD), 0x40);
-    h.word16 = static_cast<uint16_t>(k < 3 ? k + 1 : 0);
+    h.word16 = static_cast<uint16_t>(k < 2 ? k + 1 : 0);
   }
   e[6] = hs_spec(bsk_i(LIST.x - WINDOW.x), bsk_i(LIST.y - WINDOW.y), bsk_i(LIST.w), bsk_i(LIST.h),
                  codeptr_far(BSK_LB_DRAW), 0x5C, 0x02);
@@ -80,6 +80,8 @@ BestScreenKit::BestScreenKit(ShellRig& rig) {
   e[11].label_text = "LEAVE";
   // The table lies at its fixed address, the two lists right after it.
   plant_table_at(rig, BSK_TABLE, e, BSK_LISTS_END);
+  // The module text of the lists' assertion.
+  put_far_str(make_far(0x4C08, 0), lm_module_text(0x4C08));
 }
 
 void BestScreenKit::set_default_name(const std::string& name) {

@@ -2,6 +2,8 @@
 // kit_campsel.h).
 #include "kit/kit_campsel.h"
 
+#include <algorithm>
+
 #include "campaign/string_tables.h"
 #include "core/codeptr.h"
 #include "core/layout.h"
@@ -107,7 +109,7 @@ std::vector<ShellSample> CampSelKit::click(ShellRect r) {
   return {mouse_at(x, y), idle(), idle(), idle(), mouse_at(x, y, 1), mouse_at(x, y, 1), mouse_at(x, y, 0), idle()};
 }
 
-CampSelKit::CampSelKit(ShellRig& r) : rig(r), look(r.lm()) {
+CampSelKit::CampSelKit(ShellRig& r, int table_screens) : rig(r), look(r.lm()) {
   LmGame& g = rig.lm();
   plant_lm_string_modes(g);
   plant_lm_data_file_names(rig.dir());
@@ -131,7 +133,7 @@ CampSelKit::CampSelKit(ShellRig& r) : rig(r), look(r.lm()) {
 
   // The screen table; pictures, palettes and strings of 15, 16, 43, 44.
   std::vector<ScreenNames> screens;
-  for (int i = 0; i < CSK_SCREENS; ++i) screens.push_back({"P" + std::to_string(i), "S" + std::to_string(i)});
+  for (int i = 0; i < std::max(CSK_SCREENS, table_screens); ++i) screens.push_back({"P" + std::to_string(i), "S" + std::to_string(i)});
   rig.dir().write("TAB/SCRTAB0.TAB", csk_text(screen_table_file(screens)));
   for (const int s : {CS_SCREEN_SIDE1, CS_SCREEN_SIDE0, CAMP_SCREEN, CSET_SCREEN}) {
     rig.dir().write("PAL/P" + std::to_string(s) + ".PAL", csk_text(pal_file(csk_palette(s % 4), {})));

@@ -25,7 +25,10 @@ namespace kit {
 
 class CampSelKit {
  public:
-  explicit CampSelKit(ShellRig& rig);
+  // `screens`: the screen table's length (all named P<i>, S<i> as the
+  // roster's and requesters' kits name theirs, so that it may stand for
+  // theirs too).
+  explicit CampSelKit(ShellRig& rig, int screens = 45);
   CampSelKit(const CampSelKit&) = delete;
   CampSelKit& operator=(const CampSelKit&) = delete;
 

@@ -28,8 +28,6 @@ int16_t dbk_i(int v) { return static_cast<int16_t>(v); }
 
 DebriefKit::DebriefKit(ShellRig& rig) {
   LmGame& g = rig.lm();
-  // The module text of the type check's assertion.
-  put_far_str(make_far(0x4BB8, 0), lm_module_text(0x4BB8));
   std::vector<std::string> strings;
   for (int i = 0; i < 6; ++i) strings.push_back("D" + std::to_string(i));
   rig.dir().write("SCD/S22.SCD", lm_scd_file(strings));
@@ -47,25 +45,33 @@ DebriefKit::DebriefKit(ShellRig& rig) {
   // area, the score box with its two values, five row labels, ten values
   // in two columns and the continue button.
   std::vector<HotspotSpec> e(DBK_ENTRIES);
-  e[0] = hs_spec(0, 0, 320, 200);
-  e[1] = hs_spec(8, 28, 40, 44, codeptr_far(DBK_OFFICER), 0x40);
-  e[2] = hs_spec(56, 28, 250, 40, codeptr_far(DBK_TEXT), 0x40);
-  e[3] = hs_spec(8, 80, 100, 90, codeptr_far(DBK_LEFT_BOX), 0x40);
-  e[4] = hs_spec(108, 80, 204, 90, codeptr_far(DBK_VICTORIES_BOX), 0x40);
-  e[5] = hs_spec(8, 174, 200, 22, codeptr_far(DBK_SCORE_BOX), 0x40);
-  e[6] = hs_spec(60, 182, 40, 11, codeptr_far(DBK_VALUE_BOX), 0x40);
-  e[7] = hs_spec(150, 182, 40, 11, codeptr_far(DBK_VALUE_BOX), 0x40);
-  for (int i = 0; i < 5; ++i) {
-    HotspotSpec& l = e[static_cast<size_t>(8 + i)];
-    l = hs_spec(12, dbk_i(104 + 13 * i), 90, 12, codeptr_far(DBK_ROW_LABEL), 0x40);
-    l.label_text = "L" + std::to_string(8 + i);
-    e[static_cast<size_t>(13 + i)] = hs_spec(140, dbk_i(104 + 13 * i), 50, 12, codeptr_far(DBK_VALUE_BOX), 0x40);
-    e[static_cast<size_t>(18 + i)] = hs_spec(240, dbk_i(104 + 13 * i), 50, 12, codeptr_far(DBK_VALUE_BOX), 0x40);
+  const uint32_t callbacks[DBK_ENTRIES] = {0,           DBK_OFFICER,   DBK_TEXT,      DBK_LEFT_BOX,  DBK_VICTORIES_BOX,
+                                           DBK_SCORE_BOX, DBK_VALUE_BOX, DBK_VALUE_BOX, DBK_ROW_LABEL, DBK_ROW_LABEL,
+                                           DBK_ROW_LABEL, DBK_ROW_LABEL, DBK_ROW_LABEL, DBK_VALUE_BOX, DBK_VALUE_BOX,
+                                           DBK_VALUE_BOX, DBK_VALUE_BOX, DBK_VALUE_BOX, DBK_VALUE_BOX, DBK_VALUE_BOX,
+                                           DBK_VALUE_BOX, DBK_VALUE_BOX, DBK_VALUE_BOX, DBK_CONTINUE};
+  for (int i = 0; i < DBK_ENTRIES; ++i) {
+    const ShellRect r = rect(i);
+    const uint32_t cb = callbacks[i];
+    e[static_cast<size_t>(i)] = hs_spec(dbk_i(r.x), dbk_i(r.y), dbk_i(r.w), dbk_i(r.h), cb != 0 ? codeptr_far(cb) : 0,
+                                        cb == DBK_CONTINUE ? 0x7F : cb != 0 ? 0x40 : 0, cb == DBK_CONTINUE ? 0x02 : 0);
+    if (cb == DBK_ROW_LABEL) e[static_cast<size_t>(i)].label_text = "L" + std::to_string(i);
   }
-  e[23] = hs_spec(dbk_i(CONTINUE.x), dbk_i(CONTINUE.y), dbk_i(CONTINUE.w), dbk_i(CONTINUE.h),
-                  codeptr_far(DBK_CONTINUE), 0x7F, 0x02);
   e[23].label_text = "GO";
   plant_table_at(rig, DBK_TABLE, e, 0);
+  // The module text of the type check's assertion.
+  put_far_str(make_far(0x4BB8, 0), lm_module_text(0x4BB8));
+}
+
+ShellRect DebriefKit::rect(int i) {
+  static constexpr ShellRect fixed[8] = {{0, 0, 320, 200},   {8, 28, 40, 44},   {56, 28, 250, 40},
+                                         {8, 80, 100, 90},   {108, 80, 204, 90}, {8, 174, 200, 22},
+                                         {60, 182, 40, 11},  {150, 182, 40, 11}};
+  if (i < 8) return fixed[i];
+  if (i < 13) return {12, 104 + 13 * (i - 8), 90, 12};
+  if (i < 18) return {140, 104 + 13 * (i - 13), 50, 12};
+  if (i < 23) return {240, 104 + 13 * (i - 18), 50, 12};
+  return CONTINUE;
 }
 
 std::vector<ShellSample> DebriefKit::click_continue() {

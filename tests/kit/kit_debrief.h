@@ -26,7 +26,9 @@ class DebriefKit {
   static constexpr int GROUPS = 12, PER_GROUP = 8;
   // The outcome text of group g, string k.
   static std::string outcome(int g, int k) { return "O" + std::to_string(g) + "." + std::to_string(k); }
-  // The continue button (absolute).
+  // Entry i's rectangle (entry 0 is the whole screen, so relative and
+  // absolute are one); the continue button.
+  static ShellRect rect(int i);
   static constexpr ShellRect CONTINUE{250, 176, 60, 14};
   static std::vector<ShellSample> click_continue();
 };

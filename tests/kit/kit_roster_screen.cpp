@@ -28,7 +28,7 @@ namespace {
 constexpr uint16_t RSK_NAV_SCANS_AT = 0x2024, RSK_NAV_DIRS_AT = 0x202A;
 constexpr uint8_t RSK_NAV_SCANS[6] = {0x48, 0x50, 0x4B, 0x4D, 0x0F, 0x29};
 constexpr uint8_t RSK_NAV_DIRS[6] = {0, 1, 2, 3, 1, 0};
-constexpr int RSK_SCREENS = 53;
+constexpr int RSK_SCREENS = 62;  // up to the text entry's screen 57 and beyond
 constexpr uint8_t RSK_CLICK = 0x7F, RSK_DRAW = EV_REDRAW;
 // The roster screen's strings: titles 1-3, headers 4-6, buttons 7-10,
 // string 11 the title bar.

@@ -1,7 +1,7 @@
 // The roster screen and the pilot-record screen on the shell rig: the
-// shell's look, a screen table of 53 screens (50 the roster, 12 the pilot
-// record, 52 the requesters' strings, as RequesterKit names them: picture
-// P<i>, strings S<i>), both screens' strings, the roster's string tables
+// shell's look, a screen table of 62 screens (50 the roster, 12 the pilot
+// record, 52 the requesters' strings, as RequesterKit names them, 57 the
+// text entry's, as ChooseKit names them: picture P<i>, strings S<i>), both screens' strings, the roster's string tables
 // (group 1 the career states, group 3 the rank names) under the three
 // names the roster loads them by, the date texts, the separators, the
 // title and header tables and the managing mode's link words; the roster

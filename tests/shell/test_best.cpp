@@ -16,20 +16,32 @@
 #include "core/layout.h"
 #include "core/mem.h"
 #include "dos/shell_services.h"
+#include "gfx/gfx_driver.h"
 #include "kit/kit_best.h"
+#include "kit/kit_choose.h"
 #include "kit/kit_debrief.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_aircraft.h"
+#include "kit/kit_lm_calendar.h"
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_roster.h"
 #include "kit/kit_roster.h"
+#include "kit/kit_roster_screen.h"
 #include "kit/kit_lm_strings.h"
 #include "kit/kit_main_menu.h"
+#include "kit/kit_pages.h"
+#include "kit/kit_dialog_pixels.h"
+#include "kit/kit_requester.h"
 #include "kit/kit_shell.h"
 #include "shell/best.h"
+#include "shell/draw.h"
+#include "shell/alert.h"
 #include "shell/dialogs.h"
+#include "shell/lm_start.h"
+#include "shell/mainmenu.h"
 #include "shell/missdebr.h"
 #include "shell/once.h"
+#include "shell/screen.h"
 
 namespace test_shell_best {
 
@@ -170,6 +182,268 @@ TEST_F(HonourLists, AMissionThatDoesNotRankChangesNothingAndAsksNothing) {
   best_mission_insert();
   EXPECT_EQ(kit::best_missions_in_mem(), ten);
   EXPECT_EQ(ds_rd8(LM_BEST_PLACE), 0x55);
+}
+
+// ---- With the dialogs and the lists' screen -----------------------------------------
+
+struct HonourScreens : ::testing::Test {
+  kit::ShellRig rig;
+  kit::MainMenuKit menu{rig};
+  kit::RequesterKit req{rig, menu.look};
+  kit::ChooseKit entry{rig, menu.look};
+  kit::BestScreenKit best{rig};
+  kit::DebriefKit debrief{rig};
+  kit::MiniCampaign mc;
+  std::vector<kit::LmRankRow> ranks = {{"R0", 3, 0, 0}, {"R1", 3, 10, 0}, {"R2", 3, 20, 0}, {"R3", 4, 0, 0}};
+
+  HonourScreens() {
+    // The place message (requester string 10, label string 8).
+    req.strings.resize(11, "Q");
+    req.strings[BEST_MSG_PLACE] = "PLACE %r";
+    rig.dir().write("SCD/S52.SCD", kit::lm_scd_file(req.strings));
+    kit::lm_plant_data_file(rig.lm(), LM_RANK_BASE, LM_RANK_EXT, "RANKS", "DAT", kit::lm_rank_file(ranks));
+    kit::plant_lm_calendar(rig.lm());
+    rig.lm().put(LM_TODAY, kit::lm_day_split(0, 1, 42));
+    kit::add_aircraft(mc);
+    mc.install(rig.lm());
+    best_init();
+    rig.script({});
+    screen_show(11, 135, 1);
+    hs_set_table(LM_MM_TABLE, MM_ENTRIES);
+    hs_draw_all();
+  }
+  // The hand-off and the result of the flight just flown.
+  static void flight(uint8_t kind, uint8_t service, int16_t score) {
+    const uint16_t hand = layout_var(G_sim_in), res = layout_var(G_sim_out);
+    ds_wr8(static_cast<uint16_t>(hand + SIN_LAUNCH), kind);
+    ds_wr8(static_cast<uint16_t>(hand + SIN_TYPE), 7);
+    ds_wr8(static_cast<uint16_t>(hand + SIN_BYTE_3), 0x33);
+    ds_wr8(static_cast<uint16_t>(hand + SIN_SERVICE), service);
+    ds_wr8(static_cast<uint16_t>(hand + SIN_ENEMY), 9);
+    ds_wr16(static_cast<uint16_t>(hand + SIN_AIRCRAFT), 1);
+    for (uint16_t k = 0; k < RES_REC_BYTES; k += 2)
+      ds_wr16(static_cast<uint16_t>(res + k), static_cast<uint16_t>(-100 - k));
+    ds_wr16(static_cast<uint16_t>(res + RES_OUTCOME), 2);
+    ds_wr16(static_cast<uint16_t>(res + RES_SCORE), static_cast<uint16_t>(score));
+  }
+  static std::vector<LmBestMission> three() {
+    std::vector<LmBestMission> v;
+    for (int k = 0; k < 3; ++k) {
+      LmBestMission m = kit::sample_best_mission(k);
+      m.key = 300 - 100 * k;
+      m.aircraft = 0;
+      m.outcome = static_cast<int16_t>(k + 1);  // outcome texts are 1-based
+      v.push_back(m);
+    }
+    return v;
+  }
+  // The entry the rules build from the records (names and the fields
+  // that depend on the flight's kind set by the caller).
+  static LmBestMission built(int16_t score) {
+    LmBestMission m;
+    m.key = score;
+    m.score = score;
+    m.kill_points = static_cast<int16_t>(-100 - 32);
+    m.lost = static_cast<int16_t>(-100 - 4);
+    for (int k = 0; k < 4; ++k) {
+      m.own[static_cast<size_t>(k)] = static_cast<int16_t>(-100 - 16 - 2 * k);
+      m.flight[static_cast<size_t>(k)] = static_cast<int16_t>(-100 - 24 - 2 * k);
+    }
+    m.outcome = 2;
+    m.enemy = 9;
+    m.type = 7;
+    m.handoff3 = 0x33;
+    return m;
+  }
+};
+
+TEST_F(HonourScreens, ACareerFlightEntersThePilotAtItsPlaceWithTheMessage) {
+  kit::put_best_missions_in_mem(three());
+  LmPilot p = kit::sample_pilot(4);
+  p.name = "CAREERMAN";
+  kit::put_current_pilot(p);
+  flight(1, 3, 250);
+  std::vector<int16_t> msg;
+  rig.before_sample = [&msg](size_t) {
+    if (msg.empty() && ds_rd16(LM_REQ_MSG) == BEST_MSG_PLACE) msg.push_back(static_cast<int16_t>(ds_rd8(LM_BEST_PLACE)));
+  };
+  ds_wr16(LM_REQ_MSG, 0);
+  rig.script({kit::idle(), kit::key_tap(kit::SC_ESC), kit::idle()});
+  best_mission_insert();
+  EXPECT_EQ(msg, std::vector<int16_t>{2});
+  LmBestMission want = built(250);
+  want.name = "CAREERMAN";
+  want.aircraft = p.aircraft;
+  want.side = p.side;
+  want.rank = p.rank;
+  want.day = p.next_day;
+  want.service = 3;
+  want.kind = 1;
+  const std::vector<LmBestMission> after = kit::best_missions_in_mem();
+  ASSERT_EQ(after.size(), 4u);
+  EXPECT_EQ(after[1], want);
+  EXPECT_EQ(after[0], three()[0]);
+  EXPECT_EQ(after[2], three()[1]);
+}
+
+TEST_F(HonourScreens, AnyOtherFlightAsksTheNameAndTakesTheServicesLastRank) {
+  kit::put_best_missions_in_mem(three());
+  flight(0, 3, 400);
+  std::vector<kit::ShellSample> s = {kit::idle(), kit::key_tap(kit::SC_ESC), kit::idle()};
+  for (const kit::ShellSample& k : kit::ChooseKit::type("ZED")) s.push_back(k);
+  for (const kit::ShellSample& k : kit::ChooseKit::click(entry.entry_ok(entry.prompts[0]))) s.push_back(k);
+  rig.script(s);
+  best_mission_insert();
+  LmBestMission want = built(400);
+  want.name = best.default_name + "ZED";  // the field starts with the default name
+  want.aircraft = 1;
+  want.side = 0;  // service 3 fights on side 0
+  want.rank = 2;  // the last of service 3's ranks
+  want.day = 0;
+  want.service = 3;
+  want.kind = 0;
+  const std::vector<LmBestMission> after = kit::best_missions_in_mem();
+  ASSERT_EQ(after.size(), 4u);
+  EXPECT_EQ(after[0], want);
+  EXPECT_EQ(ds_rd8(LM_BEST_PLACE), 1);
+}
+
+TEST_F(HonourScreens, ACancelledNameKeepsTheDefaultCutTo15Characters) {
+  best.set_default_name("ABCDEFGHIJKLMNOPQRS");
+  kit::put_best_missions_in_mem({});
+  flight(2, 4, 10);
+  rig.script({kit::idle(), kit::key_tap(kit::SC_ESC), kit::idle(), kit::idle(), kit::key_tap(kit::SC_ESC)});
+  best_mission_insert();
+  const std::vector<LmBestMission> after = kit::best_missions_in_mem();
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].name, "ABCDEFGHIJKLMNO");
+  EXPECT_EQ(after[0].rank, 3);
+}
+
+TEST_F(HonourScreens, ARowShowsRankAndNameTheAircraftAndTheKeyInTheListsColours) {
+  kit::put_best_missions_in_mem(three());
+  ds_wr8(LM_BEST_SHOWS_CAREERS, 0);
+  flight(1, 3, 0);
+  air_open();
+  std::vector<kit::ShellSample> s = {kit::idle(), kit::idle(), kit::idle()};
+  for (const auto& k : kit::BestScreenKit::click(kit::BestScreenKit::LEAVE)) s.push_back(k);
+  rig.script(s);
+  std::vector<uint8_t> page;
+  rig.before_sample = [&page](size_t i) {
+    if (i == 2) page = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
+  };
+  best_run(3);
+  air_close();
+  ASSERT_FALSE(page.empty());
+  // Row 1 (not the cursor's): the list box's text colour, the row 4 + 6
+  // pixels below the list's top.
+  const kit::FontSpec& f = menu.look.font(LM_FONT_SMALL);
+  const kit::LmBestMission m = three()[1];
+  const kit::ShellRect list = kit::BestScreenKit::LIST;
+  const int y = list.y + 4 + 6;
+  kit::ShellModel model(page);
+  model.text(f, best.ranks[m.rank] + " " + m.name, list.x + 15, y, 204);
+  model.text(f, kit::lma_aircraft()[0][0].name, list.x + 120, y, 204);
+  model.text(f, std::to_string(m.key), list.x + 208, y, 204);
+  EXPECT_EQ(model.diff(page), "");
+}
+
+TEST_F(HonourScreens, ABestMissionOpensItsDebriefingAgainWithoutAnEntry) {
+  const std::vector<LmBestMission> list = three();
+  kit::put_best_missions_in_mem(list);
+  ds_wr8(LM_BEST_SHOWS_CAREERS, 0);
+  flight(1, 0, 0);
+  air_open();
+  // Row 1, view; in the debriefing: continue; leave.
+  std::vector<kit::ShellSample> s = {kit::idle()};
+  for (const auto& k : kit::BestScreenKit::click_row(1)) s.push_back(k);
+  for (const auto& k : kit::BestScreenKit::click(kit::BestScreenKit::VIEW)) s.push_back(k);
+  const size_t in_debrief = s.size() + 1;
+  for (const auto& k : kit::DebriefKit::click_continue()) s.push_back(k);
+  for (const auto& k : kit::BestScreenKit::click(kit::BestScreenKit::LEAVE)) s.push_back(k);
+  rig.script(s);
+  uint16_t day = 0, outcome = 0, table = 0;
+  rig.before_sample = [&](size_t i) {
+    if (i == in_debrief) {
+      day = ds_rd16(static_cast<uint16_t>(CUR_PILOT + PR_NEXT_DAY));
+      outcome = ds_rd16(static_cast<uint16_t>(layout_var(G_sim_out) + RES_OUTCOME));
+      table = static_cast<uint16_t>(far_off(ds_rd32(LM_HS_TABLE)));
+    }
+  };
+  best_run(3);
+  EXPECT_EQ(table, far_off(LM_DEBRIEF_TABLE));
+  EXPECT_EQ(day, list[1].day);
+  EXPECT_EQ(outcome, static_cast<uint16_t>(list[1].outcome));
+  const uint16_t hand = layout_var(G_sim_in), res = layout_var(G_sim_out);
+  EXPECT_EQ(ds_rd8(static_cast<uint16_t>(hand + SIN_LAUNCH)), list[1].kind);
+  EXPECT_EQ(ds_rd8(static_cast<uint16_t>(hand + SIN_TYPE)), list[1].type);
+  EXPECT_EQ(ds_rd8(static_cast<uint16_t>(hand + SIN_BYTE_3)), list[1].handoff3);
+  EXPECT_EQ(ds_rd8(static_cast<uint16_t>(hand + SIN_SERVICE)), list[1].service);
+  EXPECT_EQ(ds_rd8(static_cast<uint16_t>(hand + SIN_ENEMY)), list[1].enemy);
+  EXPECT_EQ(static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(res + RES_LOST))), list[1].lost);
+  EXPECT_EQ(static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(res + RES_KILL_POINTS))), list[1].kill_points);
+  EXPECT_EQ(static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(res + RES_SCORE))), list[1].score);
+  for (uint16_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(res + 16 + 2 * k))), list[1].own[k]);
+    EXPECT_EQ(static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(res + 24 + 2 * k))), list[1].flight[k]);
+  }
+  EXPECT_EQ(kit::best_missions_in_mem(), list);
+  EXPECT_EQ(ds_rd8(LM_STRINGS_LOADED), 0);
+}
+
+
+// Viewing a best career, over the roster kit's pilot-record screen.
+TEST(HonourCareers, ViewingABestCareerReplacesTheCurrentPilotAndShowsItsRecord) {
+  kit::ShellRig rig;
+  kit::RosterScreenKit screens{rig};
+  kit::BestScreenKit best{rig};
+  best_init();
+  std::vector<LmPilot> list;
+  for (int k = 0; k < 3; ++k) {
+    LmPilot p = scored(300 - 100 * k, k);
+    p.squadron = -1;
+    list.push_back(p);
+  }
+  kit::put_best_careers_in_mem(list);
+  kit::put_current_pilot(kit::sample_pilot(7));
+  ds_wr8(LM_BEST_SHOWS_CAREERS, 1);
+  std::vector<kit::ShellSample> s = {kit::idle()};
+  for (const auto& k : kit::BestScreenKit::click_row(1)) s.push_back(k);
+  for (const auto& k : kit::BestScreenKit::click(kit::BestScreenKit::VIEW)) s.push_back(k);
+  const size_t in_record = s.size() + 1;
+  for (const auto& k : kit::RosterScreenKit::click(kit::RosterScreenKit::RECORD_LEAVE)) s.push_back(k);
+  for (const auto& k : kit::BestScreenKit::click(kit::BestScreenKit::LEAVE)) s.push_back(k);
+  rig.script(s);
+  int16_t screen = -1;
+  rig.before_sample = [&screen, in_record](size_t i) {
+    if (i == in_record) screen = static_cast<int16_t>(ds_rd16(LM_SCR_CURRENT));
+  };
+  best_run(3);
+  EXPECT_EQ(screen, 12);
+  EXPECT_EQ(kit::current_pilot(), list[1]);
+  EXPECT_EQ(kit::best_careers_in_mem(), list);
+  EXPECT_EQ(ds_rd8(LM_STRINGS_LOADED), 0);
+}
+
+
+TEST(HonourCareers, ViewOnAnEmptyListShowsNothing) {
+  kit::ShellRig rig;
+  kit::RosterScreenKit screens{rig};
+  kit::BestScreenKit best{rig};
+  best_init();
+  kit::put_best_careers_in_mem({});
+  const LmPilot me = kit::sample_pilot(7);
+  kit::put_current_pilot(me);
+  ds_wr8(LM_BEST_SHOWS_CAREERS, 1);
+  std::vector<kit::ShellSample> s = {kit::idle()};
+  for (const auto& k : kit::BestScreenKit::click(kit::BestScreenKit::VIEW)) s.push_back(k);
+  for (const auto& k : kit::BestScreenKit::click(kit::BestScreenKit::LEAVE)) s.push_back(k);
+  rig.script(s);
+  std::vector<int16_t> screens_seen;
+  rig.before_sample = [&screens_seen](size_t) { screens_seen.push_back(static_cast<int16_t>(ds_rd16(LM_SCR_CURRENT))); };
+  best_run(0);
+  for (int16_t sc : screens_seen) EXPECT_EQ(sc, BEST_SCREEN);
+  EXPECT_EQ(kit::current_pilot(), me);
 }
 
 }  // namespace

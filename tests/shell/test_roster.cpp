@@ -4,24 +4,35 @@
 // services and sides on offer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "campaign/pilot_rec.h"
 #include "campaign/shell_data.h"
 #include "core/mem.h"
 #include "dos/shell_files.h"
+#include "kit/kit_campsel.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_roster.h"
 #include "kit/kit_requester.h"
 #include "kit/kit_roster.h"
 #include "kit/kit_roster_screen.h"
 #include "kit/kit_shell.h"
-#include "kit/kit_lm_strings.h"
+#include "kit/kit_lm_campaign.h"
 #include "campaign/record_table.h"
 #include "campaign/string_tables.h"
+#include "dos/shell_services.h"
+#include "gfx/gfx_driver.h"
+#include "gfx/gfx_text.h"
+#include "gfx/pages.h"
+#include "kit/kit_pages.h"
 #include "shell/alert.h"
+#include "shell/draw.h"
 #include "shell/listbox.h"
+#include "shell/once.h"
+#include "shell/pilot_record.h"
 #include "shell/roster.h"
 #include "shell/screen.h"
 
@@ -205,6 +216,13 @@ TEST_F(RosterOps, ServicesAndSidesOnOffer) {
   EXPECT_EQ(nation_available(0), 0);
 }
 
+TEST(RosterModule, TheShellReachesTheStoreAndDialogsInitTheRecordsLinks) {
+  const shell_services services = shell_services_set({});
+  shell_services_set(services);
+  EXPECT_EQ(services.pilot_store, &pilot_store);
+  EXPECT_EQ(shell_once_inits_get().pr_init, &pr_init);
+}
+
 // ---- The roster screen ----------------------------------------------------------------
 
 using Form = kit::RequesterKit::Form;
@@ -217,12 +235,10 @@ constexpr int16_t RQ_LINE_H = 8;
 struct RosterScreen : ::testing::Test {
   kit::ShellRig rig;
   RosterScreenKit screens{rig};
-  kit::RequesterKit req{rig, screens.look};
+  // Messages 11-15 of the roster: one line each.
+  kit::RequesterKit req{rig, screens.look, 16};
   RosterScreen() {
     kit::plant_roster_module_text();
-    std::vector<std::string> rq = req.strings;
-    while (rq.size() < 16) rq.push_back("MSG" + std::string(1, static_cast<char>('A' + rq.size() % 26)));
-    rig.dir().write("SCD/S52.SCD", kit::lm_scd_file(rq));
     rig.script({});
   }
   // No squadrons: the record screen shows none (their table is closed).
@@ -251,10 +267,17 @@ TEST_F(RosterScreen, ManagingLeaveReloadsTheCurrentPilotWithTheSelectButtonOff) 
   LmPilot moved_on = r.pilots[2];
   moved_on.score = 77;
   kit::put_current_pilot(moved_on);
+  // The managing mode's links: the low bytes of 20 words, four each for
+  // entries 7, 8, 9, 11, 10.
+  for (int k = 0; k < 20; ++k) ds_wr16(static_cast<uint16_t>(LM_RO_LINKS + 2 * k), static_cast<uint16_t>(0xAB00 + k % 12 + 1));
   Samples s = {kit::idle()};
   add(s, button(RO_LEAVE));
   rig.script(s);
   EXPECT_EQ(roster_manage(1), 0);
+  const int linked[5] = {7, 8, 9, 11, 10};
+  for (int k = 0; k < 20; ++k)
+    EXPECT_EQ(far_rd8(far_add(hs_entry(LM_RO_TABLE, static_cast<int16_t>(linked[k / 4])), HS_LINKS + k % 4)), k % 12 + 1)
+        << k;
   EXPECT_EQ(kit::current_pilot(), r.pilots[2]);
   EXPECT_EQ(static_cast<int8_t>(ds_rd8(LM_RO_CURRENT)), 2);
   const far_ptr select = hs_entry(LM_RO_TABLE, RO_SELECT);
@@ -324,6 +347,50 @@ TEST_F(RosterScreen, ViewingARecordShowsScreen12AndComesBack) {
   EXPECT_EQ(kit::current_pilot(), r.pilots[1]);
 }
 
+TEST_F(RosterScreen, ARowShowsTheLabelOfAnActivePilotAndTheStateOfAnother) {
+  // Four pilots alike but for the label or the state: two rows differ
+  // only right of the column where what differs is drawn.
+  LmRoster r = kit::roster_of({{"ANN", {}}, {"ANN", {}, PS_ACTIVE, "AB"}, {"ANN", {}, PS_DISMISSED}, {"ANN", {}, PS_KILLED}});
+  for (LmPilot& p : r.pilots) {
+    p.rank = 1;
+    p.side = 0;
+    p.cur_day = 40;
+  }
+  kit::put_roster(rig.dir(), r);
+  lm_strings_load_24e3(make_name(LM_RO_STR_MANAGE_BASE, -1, LM_RO_STR_MANAGE_EXT));
+  constexpr int Y = 100;
+  auto draw = [](int16_t row) {
+    write_back();
+    lm_fill(0, 0, 0, 320, 200);
+    lm_set_cur_rect({RosterScreenKit::LIST.x, RosterScreenKit::LIST.y, RosterScreenKit::LIST.w, RosterScreenKit::LIST.h});
+    lm_font(LM_FONT_SMALL);
+    drv_wr8(DRV_TEXT_FLAGS, TEXT_NO_BG);
+    drv_wr8(DRV_TEXT_FG, 0xCC);
+    ro_draw_row(row, Y);
+    return kit::page_pixels(drv_rd16(DRV_PAGE_WRITE));
+  };
+  // The columns where two rows differ: first and last.
+  auto differ = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    int first = 320, last = -1;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (a[i] != b[i]) {
+        first = std::min(first, static_cast<int>(i % 320));
+        last = std::max(last, static_cast<int>(i % 320));
+      }
+    return std::pair<int, int>{first - RosterScreenKit::LIST.x, last - RosterScreenKit::LIST.x};
+  };
+  const std::vector<uint8_t> plain = draw(0), labelled = draw(1), dismissed = draw(2), killed = draw(3);
+  const auto [label_first, label_last] = differ(plain, labelled);
+  EXPECT_GE(label_first, 175);
+  EXPECT_LT(label_first, 200);
+  const auto [state_first, state_last] = differ(dismissed, killed);
+  EXPECT_GE(state_first, 200);
+  EXPECT_GE(state_last, state_first);
+  // An ended career shows its state, not its label.
+  EXPECT_GE(differ(plain, dismissed).first, 200);
+  strings_free();
+}
+
 TEST_F(RosterScreen, TheRequestersTextIsRankSeparatorAndName) {
   plant({{"ANN", {}}, {"BOB", {}}}, -1);
   // A damaged name: 16 characters, no NUL in its field.
@@ -335,6 +402,128 @@ TEST_F(RosterScreen, TheRequestersTextIsRankSeparatorAndName) {
   // Rank 3 of sample pilot 1; the name cut to 15 characters.
   EXPECT_EQ(kit::far_cstr(ro_subst('N')), screens.ranks[3] + " " + std::string(15, 'X'));
   strings_free();
+}
+
+// Picking: the squadron table open, the campaign sets' picker on the
+// mini campaign (its screen table standing for the roster's: 53 screens).
+struct RosterPick : RosterScreen {
+  kit::CampSelKit sets{rig, 53};
+  RosterPick() {
+    sets.install();
+    module_set_active(2);
+  }
+};
+
+TEST_F(RosterPick, AnActivePilotIsSelectedInItsCampaignSet) {
+  LmRoster r = kit::roster_of({{"ANN", {1}}, {"BOB", {2, 3}}});
+  for (LmPilot& p : r.pilots) p.squadron = -1;
+  r.pilots[1].cset = 5;
+  kit::put_roster(rig.dir(), r);
+  Samples s = {kit::idle()};
+  add(s, row_click(1));
+  add(s, button(RO_SELECT, true));
+  rig.script(s);
+  EXPECT_EQ(roster_pick(), 1);
+  EXPECT_EQ(module_active(), 5);
+  EXPECT_EQ(kit::current_pilot(), r.pilots[1]);
+  EXPECT_EQ(rig.stand_ins, std::vector<std::string>{});
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(static_cast<int16_t>(far_rd16(far_add(hs_entry(LM_RO_TABLE, static_cast<int16_t>(RO_LEAVE + i)), HS_X))),
+              RO_PICK_X[i]);
+}
+
+TEST_F(RosterPick, AnEndedCareerRestartsInAChosenSetOrNot) {
+  // Pilot 1 (day 991 as sample pilot 1) out of the war, or dismissed: of a
+  // service without campaigns, or of the mini campaign's service B, which
+  // modules 0 and 2 offer; the requesters and the set picker are answered
+  // by clicks; Esc leaves where the roster stays.
+  struct Case {
+    const char* what;
+    uint8_t status, service;
+    std::vector<int> answers;  // requester buttons clicked, in order
+    Samples set_input;         // on the set picker
+    uint8_t result, set;
+  };
+  const uint8_t svc_b = kit::LMC_SERVICE_B;
+  const Samples second_set = [] {
+    Samples v = kit::CampSelKit::click(kit::CampSelKit::row(1));
+    for (const kit::ShellSample& k : kit::CampSelKit::click(kit::CampSelKit::OK_BTN)) v.push_back(k);
+    return v;
+  }();
+  const Case cases[] = {
+      {"no set", PS_OUT, 1, {0}, {}, 0, 0},
+      {"kept", PS_OUT, svc_b, {0}, {}, 0, 0},
+      {"restarted", PS_OUT, svc_b, {1}, second_set, 1, 2},
+      {"set cancelled", PS_OUT, svc_b, {1}, kit::CampSelKit::click(kit::CampSelKit::CANCEL_BTN), 0, 0},
+      {"dismissed", PS_DISMISSED, svc_b, {0}, {}, 0, 0},
+      {"killed", PS_KILLED, svc_b, {0}, {}, 0, 0},
+  };
+  // Any module but the sets': a cancelled pick leaves it.
+  constexpr uint8_t before = 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LmRoster r = kit::roster_of({{"ANN", {1}}, {"BOB", {2, 3}, c.status}});
+    for (LmPilot& p : r.pilots) p.squadron = -1;
+    r.pilots[1].service = c.service;
+    kit::put_roster(rig.dir(), r);
+    // The pilot has a best career (which a restart takes away).
+    kit::put_best_careers_in_mem({r.pilots[1]});
+    module_set_active(before);
+    Samples s = {kit::idle()};
+    add(s, row_click(1));
+    add(s, button(RO_SELECT, true));
+    const bool offered = c.status == PS_OUT && c.service == svc_b;
+    const Form form = offered ? Form::Wide : Form::Ok;
+    for (const int a : c.answers) add(s, answer(form, a));
+    if (!c.set_input.empty()) {
+      for (int i = 0; i < 4; ++i) s.push_back(kit::idle());
+      add(s, c.set_input);
+    }
+    // Esc once the roster (opened again after a cancelled set) waits.
+    if (c.result == 0) {
+      for (int i = 0; i < 20; ++i) s.push_back(kit::idle());
+      s.push_back(kit::key_tap(kit::SC_ESC));
+    }
+    rig.script(s);
+    EXPECT_EQ(roster_pick(), c.result) << c.what;
+    EXPECT_EQ(rig.stand_ins, std::vector<std::string>{}) << c.what;
+    const LmPilot slot = kit::roster_in_mem()[1];
+    if (c.result == 1) {
+      LmPilot want = r.pilots[1];
+      want.status = PS_ACTIVE;
+      want.cset = c.set;
+      want.campaign = -1;
+      EXPECT_EQ(slot, want) << c.what;
+      EXPECT_EQ(kit::current_pilot(), want) << c.what;
+      EXPECT_EQ(module_active(), c.set) << c.what;
+      EXPECT_EQ(ds_rd16(LM_BEST_CAREERS_COUNT), 0) << c.what;
+    } else {
+      EXPECT_EQ(slot, r.pilots[1]) << c.what;
+      EXPECT_EQ(module_active(), before) << c.what;
+      EXPECT_EQ(ds_rd16(LM_BEST_CAREERS_COUNT), 1) << c.what;
+      EXPECT_EQ(ds_rd8(LM_RO_REOPEN), 0) << c.what;
+      // The roster was still there for the Esc (opened again after a
+      // cancelled set).
+      EXPECT_EQ(rig.script_left(), 0u) << c.what;
+    }
+  }
+}
+
+TEST_F(RosterPick, AnEmptyRosterSelectsViewsAndDeletesNothing) {
+  kit::put_roster(rig.dir(), kit::roster_of({}));
+  const LmPilot before = kit::current_pilot();
+  Samples s = {kit::idle()};
+  add(s, button(RO_SELECT, true));
+  add(s, button(RO_VIEW, true));
+  add(s, button(RO_DELETE, true));
+  for (int i = 0; i < 20; ++i) s.push_back(kit::idle());
+  s.push_back(kit::key_tap(kit::SC_ESC));
+  rig.script(s);
+  EXPECT_EQ(roster_pick(), 0);
+  EXPECT_EQ(rig.script_left(), 0u);
+  EXPECT_EQ(ds_rd16(LM_ROSTER_COUNT), 0);
+  EXPECT_EQ(module_active(), 2);
+  EXPECT_EQ(kit::current_pilot(), before);
 }
 
 }  // namespace
