@@ -106,12 +106,12 @@ void shell_dialogs_init() {
   g_table.dialogs_init();
 }
 
-void best_career_insert() {
+void shell_best_career_insert() {
   if (!g_table.best_career_insert) host_fatal("best_career_insert is not ported");
   g_table.best_career_insert();
 }
 
-void pilot_store() {
+void shell_pilot_store() {
   if (!g_table.pilot_store) host_fatal("pilot_store is not ported");
   g_table.pilot_store();
 }

@@ -69,3 +69,13 @@ void event_ttm_text_hook() {
   if (!g_stand_ins.event_ttm_text_hook) host_fatal("event_ttm_text_hook is not ported");
   g_stand_ins.event_ttm_text_hook();
 }
+
+uint8_t cset_scan(int16_t service, uint16_t day, uint8_t module) {
+  if (!g_stand_ins.cset_scan) host_fatal("cset_scan is not ported");
+  return g_stand_ins.cset_scan(service, day, module);
+}
+
+uint8_t cset_choose(uint8_t flag) {
+  if (!g_stand_ins.cset_choose) host_fatal("cset_choose is not ported");
+  return g_stand_ins.cset_choose(flag);
+}

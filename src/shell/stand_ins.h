@@ -23,6 +23,11 @@ struct shell_stand_ins {
   void (*prefs_screen)() = nullptr;
   void (*choose_run)(far_ptr pick, int16_t initial, int16_t first_id) = nullptr;
   void (*event_ttm_text_hook)() = nullptr;          // career events' TTM text hook
+  // Campaign sets: scan the data modules open to a service from a day on
+  // (non-zero when one differs from `module`), and the player's pick of
+  // one (FFh cancelled; its screen loop leaves the menu result).
+  uint8_t (*cset_scan)(int16_t service, uint16_t day, uint8_t module) = nullptr;
+  uint8_t (*cset_choose)(uint8_t flag) = nullptr;
 };
 
 // Installs the table (a null member stops with "<name> is not ported"
@@ -43,3 +48,5 @@ void view_ship(uint8_t side);
 void prefs_screen();
 void choose_run(far_ptr pick, int16_t initial, int16_t first_id);
 void event_ttm_text_hook();
+uint8_t cset_scan(int16_t service, uint16_t day, uint8_t module);
+uint8_t cset_choose(uint8_t flag);

@@ -20,6 +20,7 @@
 #include "kit/kit_gfx.h"
 #include "kit/kit_gfx_data.h"
 #include "kit/kit_stdlib.h"
+#include "shell/menu.h"
 #include "shell/stand_ins.h"
 #include "sound/snd_control.h"
 
@@ -222,6 +223,17 @@ ShellRig::ShellRig(const Setup& setup) : impl_(std::make_unique<Impl>()) {
     srig_stand_in("choose_run " + std::to_string(initial) + " " + std::to_string(first_id));
     if (g_srig && g_srig->choose_pick) codeptr_call(pick, *g_srig->choose_pick);
   };
+  fakes.cset_scan = [](int16_t service, uint16_t day, uint8_t module) {
+    srig_stand_in("cset_scan " + std::to_string(service) + " " + std::to_string(day) + " " + std::to_string(module));
+    return g_srig ? g_srig->cset_scan_answer : uint8_t{0};
+  };
+  fakes.cset_choose = [](uint8_t flag) {
+    srig_stand_in("cset_choose " + std::to_string(flag));
+    const uint8_t set = g_srig ? g_srig->cset_choose_answer : uint8_t{0xFF};
+    // The set screen's own loop ends on a pick, or on Esc with result 2.
+    menu_set_result(set == 0xFF ? MENU_RESULT_ESC : 1);
+    return set;
+  };
   impl_->saved_stand_ins = shell_stand_ins_set(fakes);
 
   if (setup.gamepad) {
@@ -259,6 +271,15 @@ far_ptr ShellRig::far_plant(const Bytes& b) {
 }
 
 far_ptr ShellRig::hotspot_table(const std::vector<HotspotSpec>& entries, size_t room) {
+  return far_plant(hotspot_bytes(entries, room));
+}
+
+void ShellRig::hotspot_table_at(far_ptr at, const std::vector<HotspotSpec>& entries) {
+  const Bytes b = hotspot_bytes(entries, 0);
+  for (size_t i = 0; i < b.size(); ++i) lin_wr8(static_cast<uint32_t>(far_lin(at) + i), b[i]);
+}
+
+Bytes ShellRig::hotspot_bytes(const std::vector<HotspotSpec>& entries, size_t room) {
   Bytes b(HS_ENTRY_BYTES * std::max(entries.size(), room), 0);
   auto w16 = [&b](size_t at, uint16_t v) {
     b[at] = static_cast<uint8_t>(v);
@@ -286,7 +307,7 @@ far_ptr ShellRig::hotspot_table(const std::vector<HotspotSpec>& entries, size_t 
     w16(at + 16, e.word16);
     for (size_t k = 0; k < 4; ++k) b[at + 18 + k] = e.links[k];
   }
-  return far_plant(b);
+  return b;
 }
 
 void ShellRig::script(const std::vector<ShellSample>& samples) {

@@ -137,6 +137,9 @@ class ShellRig {
   far_ptr far_plant(const Bytes& b);
   // A hotspot table of the entries (room for `room` entries when larger).
   far_ptr hotspot_table(const std::vector<HotspotSpec>& entries, size_t room = 0);
+  // The same table written at a fixed far address (a screen's own table
+  // place in the shell's data).
+  void hotspot_table_at(far_ptr at, const std::vector<HotspotSpec>& entries);
   static far_ptr entry_at(far_ptr table, int i) { return far_add(table, static_cast<uint32_t>(HS_ENTRY_BYTES * i)); }
 
   // ---- Scripted input ----
@@ -167,6 +170,12 @@ class ShellRig {
   uint8_t for_choose_answer = 0xFF;
   std::optional<int16_t> choose_pick;
   std::function<void(const std::string& call)> on_stand_in;
+  // The campaign sets' stand-ins ("cset_scan 3 990 255", "cset_choose 0"):
+  // cset_scan answers cset_scan_answer; cset_choose answers
+  // cset_choose_answer and leaves the menu result 1, or 2 for FFh (its own
+  // screen loop cancelled).
+  uint8_t cset_scan_answer = 0;
+  uint8_t cset_choose_answer = 0xFF;
   // Logging callbacks: callback(n) is a far code pointer; its calls are
   // logged with n in `calls_of(n)`; `on_call` runs after each is logged.
   far_ptr callback(int n);
@@ -184,6 +193,7 @@ class ShellRig {
   ShellRig& operator=(const ShellRig&) = delete;
 
  private:
+  Bytes hotspot_bytes(const std::vector<HotspotSpec>& entries, size_t room);
   struct Impl;
   std::unique_ptr<FakeClock> clock_;
   std::unique_ptr<LmGame> lm_;
