@@ -126,7 +126,7 @@ void shell_screen_show(int16_t number, int16_t a, int16_t b) {
   g_table.screen_show(number, a, b);
 }
 
-void real_apply_preset(uint16_t dst, int16_t index) {
+void shell_real_apply_preset(uint16_t dst, int16_t index) {
   if (!g_table.real_apply_preset) host_fatal("real_apply_preset is not ported");
   g_table.real_apply_preset(dst, index);
 }

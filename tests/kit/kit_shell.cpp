@@ -210,10 +210,6 @@ ShellRig::ShellRig(const Setup& setup) : impl_(std::make_unique<Impl>()) {
     srig_stand_in("vwhich_run");
     return g_srig ? g_srig->vwhich_answer : int16_t{-1};
   };
-  fakes.fly_for_choose = [](int16_t kind) {
-    srig_stand_in("fly_for_choose " + std::to_string(kind));
-    return g_srig ? g_srig->for_choose_answer : uint8_t{0xFF};
-  };
   fakes.view_vehicle = [](int16_t type, uint8_t service, uint8_t note) {
     srig_stand_in("view_vehicle " + std::to_string(type) + " " + std::to_string(service) + " " + std::to_string(note));
   };
@@ -270,15 +266,6 @@ far_ptr ShellRig::far_plant(const Bytes& b) {
   return make_far(static_cast<uint16_t>(at >> 4), 0);
 }
 
-far_ptr ShellRig::hotspot_table(const std::vector<HotspotSpec>& entries, size_t room) {
-  return far_plant(hotspot_bytes(entries, room));
-}
-
-void ShellRig::hotspot_table_at(far_ptr at, const std::vector<HotspotSpec>& entries) {
-  const Bytes b = hotspot_bytes(entries, 0);
-  for (size_t i = 0; i < b.size(); ++i) lin_wr8(static_cast<uint32_t>(far_lin(at) + i), b[i]);
-}
-
 Bytes ShellRig::hotspot_bytes(const std::vector<HotspotSpec>& entries, size_t room) {
   Bytes b(HS_ENTRY_BYTES * std::max(entries.size(), room), 0);
   auto w16 = [&b](size_t at, uint16_t v) {
@@ -308,6 +295,15 @@ Bytes ShellRig::hotspot_bytes(const std::vector<HotspotSpec>& entries, size_t ro
     for (size_t k = 0; k < 4; ++k) b[at + 18 + k] = e.links[k];
   }
   return b;
+}
+
+far_ptr ShellRig::hotspot_table(const std::vector<HotspotSpec>& entries, size_t room) {
+  return far_plant(hotspot_bytes(entries, room));
+}
+
+void ShellRig::hotspot_table_at(far_ptr at, const std::vector<HotspotSpec>& entries) {
+  const Bytes b = hotspot_bytes(entries, 0);
+  for (size_t i = 0; i < b.size(); ++i) far_wr8(far_add(at, static_cast<uint32_t>(i)), b[i]);
 }
 
 void ShellRig::script(const std::vector<ShellSample>& samples) {
