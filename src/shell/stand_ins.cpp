@@ -55,11 +55,6 @@ void prefs_screen() {
   g_stand_ins.prefs_screen();
 }
 
-void choose_run(far_ptr pick, int16_t initial, int16_t first_id) {
-  if (!g_stand_ins.choose_run) host_fatal("choose_run is not ported");
-  g_stand_ins.choose_run(pick, initial, first_id);
-}
-
 void event_ttm_text_hook() {
   if (!g_stand_ins.event_ttm_text_hook) host_fatal("event_ttm_text_hook is not ported");
   g_stand_ins.event_ttm_text_hook();

@@ -1,9 +1,9 @@
 // Routines of the mission shell that the toolkit calls but that later
 // screens bring: the screenshot, the joystick re-test, the preference
-// toggles, the screens the main menu branches to and the choice dialog. Until their modules are built each stops the game with
-// "<name> is not ported". They are reached through one table, so that
-// tests put recording fakes in their place and a module that builds one
-// installs it.
+// toggles and the screens the main menu branches to. Until their modules
+// are built each stops the game with "<name> is not ported". They are
+// reached through one table, so that tests put recording fakes in their
+// place and a module that builds one installs it.
 #pragma once
 
 #include <cstdint>
@@ -13,14 +13,13 @@
 struct shell_stand_ins {
   void (*snapshot)() = nullptr;             // Alt+T, Ctrl+T: screenshot of the visible page
   void (*pref_toggle)(int16_t n) = nullptr;  // Alt+J, D, S, M: preference toggles 0-3
-  // The screens the main menu branches to, and the choice dialog.
+  // The screens the main menu branches to.
   void (*flymenu_run)() = nullptr;                  // single-mission menu
   void (*career_menu_run)() = nullptr;              // career menu
   int16_t (*vwhich_run)() = nullptr;                // viewer chooser: -1 cancel, 0 aircraft, 1 ships
   void (*view_vehicle)(int16_t type, uint8_t service, uint8_t note) = nullptr;
   void (*view_ship)(uint8_t side) = nullptr;
   void (*prefs_screen)() = nullptr;
-  void (*choose_run)(far_ptr pick, int16_t initial, int16_t first_id) = nullptr;
   void (*event_ttm_text_hook)() = nullptr;          // career events' TTM text hook
   // Campaign sets: scan the data modules open to a service from a day on
   // (non-zero when one differs from `module`), and the player's pick of
@@ -44,7 +43,6 @@ int16_t vwhich_run();
 void view_vehicle(int16_t type, uint8_t service, uint8_t note);
 void view_ship(uint8_t side);
 void prefs_screen();
-void choose_run(far_ptr pick, int16_t initial, int16_t first_id);
 void event_ttm_text_hook();
 uint8_t cset_scan(int16_t service, uint16_t day, uint8_t module);
 uint8_t cset_choose(uint8_t flag);

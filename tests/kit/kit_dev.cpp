@@ -83,6 +83,26 @@ void plant_key_tables() {
   ds_wr16(layout_var(G_kbd_last_key), 0);
 }
 
+void plant_typing_keys() {
+  const uint16_t state = layout_var(G_key_state), ascii = layout_var(G_kbd_ascii),
+                 shifted = layout_var(G_kbd_shifted);
+  const auto put = [&](uint8_t sc, uint8_t st, char a, char sh) {
+    if (ds_rd8(static_cast<uint16_t>(ascii + sc)) != 0) return;
+    ds_wr8(static_cast<uint16_t>(state + sc), static_cast<uint8_t>(ds_rd8(static_cast<uint16_t>(state + sc)) | st));
+    ds_wr8(static_cast<uint16_t>(ascii + sc), static_cast<uint8_t>(a));
+    ds_wr8(static_cast<uint16_t>(shifted + sc), static_cast<uint8_t>(sh));
+  };
+  // Set-1 codes of the letters a-z.
+  static const uint8_t letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+                                      0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+  for (int i = 0; i < 26; ++i) put(letters[i], LETTER, static_cast<char>('a' + i), static_cast<char>('A' + i));
+  static const char digits[] = "1234567890", above[] = "!@#$%^&*()";
+  for (int i = 0; i < 10; ++i) put(static_cast<uint8_t>(0x02 + i), 0, digits[i], above[i]);
+  put(0x0C, 0, '-', '_');
+  put(0x39, 0, ' ', ' ');
+  put(0x0E, 0, '\b', '\b');
+}
+
 void plant_kv_queue(uint8_t mode, uint16_t capacity) {
   ds_wr8(KV_KEYQ_MODE, mode);
   ds_wr16(KV_KEYQ_CAPACITY, capacity);

@@ -46,6 +46,11 @@ uint8_t dev_dir_bits(uint8_t code);
 // program (through its layout) and clears kbd_installed, kbd_caps_forced,
 // kbd_dir and kbd_last_key.
 void plant_key_tables();
+// Typing keys added to the planted tables (after plant_key_tables): the
+// letters (lower case, upper case shifted), the digits of the top row, the
+// minus key ('-', '_' shifted), Space and Backspace (08h). Keys the
+// synthetic tables already give a character keep theirs.
+void plant_typing_keys();
 // The flight program's key queue: mode byte, capacity, empty.
 void plant_kv_queue(uint8_t mode, uint16_t capacity);
 

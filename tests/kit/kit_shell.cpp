@@ -82,7 +82,7 @@ int srig_usage_of(uint16_t code) {
   if (code >= 0x02 && code <= 0x0B) return code + 28;  // 1-9, 0
   static const std::pair<uint16_t, int> named[] = {
       {0x1C, 40},  {0x01, 41},  {0x0E, 42},  {0x0F, 43},  {0x39, 44},  {0x1D, 224}, {0x2A, 225},
-      {0x38, 226}, {0x36, 229}, {0x14D, 79}, {0x14B, 80}, {0x150, 81}, {0x148, 82},
+      {0x38, 226}, {0x36, 229}, {0x14D, 79}, {0x14B, 80}, {0x150, 81}, {0x148, 82}, {0x0C, 45},
   };
   for (const auto& [c, u] : named)
     if (c == code) return u;
@@ -215,10 +215,6 @@ ShellRig::ShellRig(const Setup& setup) : impl_(std::make_unique<Impl>()) {
   };
   fakes.view_ship = [](uint8_t side) { srig_stand_in("view_ship " + std::to_string(side)); };
   fakes.prefs_screen = [] { srig_stand_in("prefs_screen"); };
-  fakes.choose_run = [](far_ptr pick, int16_t initial, int16_t first_id) {
-    srig_stand_in("choose_run " + std::to_string(initial) + " " + std::to_string(first_id));
-    if (g_srig && g_srig->choose_pick) codeptr_call(pick, *g_srig->choose_pick);
-  };
   fakes.cset_scan = [](int16_t service, uint16_t day, uint8_t module) {
     srig_stand_in("cset_scan " + std::to_string(service) + " " + std::to_string(day) + " " + std::to_string(module));
     return g_srig ? g_srig->cset_scan_answer : uint8_t{0};
@@ -266,6 +262,15 @@ far_ptr ShellRig::far_plant(const Bytes& b) {
   return make_far(static_cast<uint16_t>(at >> 4), 0);
 }
 
+far_ptr ShellRig::hotspot_table(const std::vector<HotspotSpec>& entries, size_t room) {
+  return far_plant(hotspot_bytes(entries, room));
+}
+
+void ShellRig::hotspot_table_at(far_ptr at, const std::vector<HotspotSpec>& entries, size_t room) {
+  const Bytes b = hotspot_bytes(entries, room);
+  for (size_t i = 0; i < b.size(); ++i) far_wr8(far_add(at, static_cast<uint32_t>(i)), b[i]);
+}
+
 Bytes ShellRig::hotspot_bytes(const std::vector<HotspotSpec>& entries, size_t room) {
   Bytes b(HS_ENTRY_BYTES * std::max(entries.size(), room), 0);
   auto w16 = [&b](size_t at, uint16_t v) {
@@ -295,15 +300,6 @@ Bytes ShellRig::hotspot_bytes(const std::vector<HotspotSpec>& entries, size_t ro
     for (size_t k = 0; k < 4; ++k) b[at + 18 + k] = e.links[k];
   }
   return b;
-}
-
-far_ptr ShellRig::hotspot_table(const std::vector<HotspotSpec>& entries, size_t room) {
-  return far_plant(hotspot_bytes(entries, room));
-}
-
-void ShellRig::hotspot_table_at(far_ptr at, const std::vector<HotspotSpec>& entries) {
-  const Bytes b = hotspot_bytes(entries, 0);
-  for (size_t i = 0; i < b.size(); ++i) far_wr8(far_add(at, static_cast<uint32_t>(i)), b[i]);
 }
 
 void ShellRig::script(const std::vector<ShellSample>& samples) {

@@ -137,9 +137,9 @@ class ShellRig {
   far_ptr far_plant(const Bytes& b);
   // A hotspot table of the entries (room for `room` entries when larger).
   far_ptr hotspot_table(const std::vector<HotspotSpec>& entries, size_t room = 0);
-  // The same table written at a fixed far address (a screen's own table
-  // outside the planting area, or at its place inside it).
-  void hotspot_table_at(far_ptr at, const std::vector<HotspotSpec>& entries);
+  // The same written at a fixed far address (a table of the shell's own
+  // far data outside the planting area).
+  void hotspot_table_at(far_ptr at, const std::vector<HotspotSpec>& entries, size_t room = 0);
   static far_ptr entry_at(far_ptr table, int i) { return far_add(table, static_cast<uint32_t>(HS_ENTRY_BYTES * i)); }
 
   // ---- Scripted input ----
@@ -159,14 +159,12 @@ class ShellRig {
   std::vector<std::string> sounds;
   // Stand-in calls in order: "snapshot", "joy_recheck", "pref_toggle 2".
   std::vector<std::string> stand_ins;
-  // The screens the main menu branches to and the choice dialog are fakes
-  // too ("flymenu_run", "career_menu_run", "vwhich_run", "view_vehicle -1
-  // 3 0", "view_ship 1", "prefs_screen", "choose_run 0 97"; the career
-  // events' text hook is left to stop): vwhich_run answers vwhich_answer;
-  // choose_run calls the pick routine with choose_pick unless it is empty
-  // (the dialog cancelled); on_stand_in runs after each call is recorded.
+  // The screens the main menu branches to are fakes too ("flymenu_run",
+  // "career_menu_run", "vwhich_run", "view_vehicle -1 3 0", "view_ship 1",
+  // "prefs_screen"; the career events' text hook is left to stop):
+  // vwhich_run answers vwhich_answer; on_stand_in runs after each call is
+  // recorded.
   int16_t vwhich_answer = -1;
-  std::optional<int16_t> choose_pick;
   std::function<void(const std::string& call)> on_stand_in;
   // The campaign sets' stand-ins ("cset_scan 3 990 255", "cset_choose 0"):
   // cset_scan answers cset_scan_answer; cset_choose answers

@@ -1,9 +1,10 @@
 // The main menu on the shell rig with the kit's menu screen: the loop's
 // branches to the later screens' stand-ins (arguments recorded), Esc
-// ignored, the choice kept and focused again, the sub-menu of button 4
-// (cancelled, preferences, training flight), the viewer's cancelled
-// choosers, the hand-overs to the flight program with their mission kinds,
-// and the front page on opening against the model.
+// ignored, the choice kept and focused again, the sub-menu of button 4 in
+// the choice dialog (cancelled, preferences, training flight, credits),
+// the viewer's cancelled choosers, the hand-overs to the flight program
+// with their mission kinds, and the front page on opening against the
+// model.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "dos/shell_services.h"
 #include "gfx/gfx_driver.h"
 #include "kit/kit_chooser.h"
+#include "kit/kit_choose.h"
 #include "kit/kit_main_menu.h"
 #include "kit/kit_mains.h"
 #include "kit/kit_pages.h"
@@ -23,6 +25,7 @@
 #include "kit/kit_shell.h"
 #include "kit/kit_vga.h"
 #include "shell/alert.h"
+#include "shell/choose.h"
 #include "shell/mainmenu.h"
 #include "shell/once.h"
 #include "shell/screen.h"
@@ -36,6 +39,7 @@ using Calls = std::vector<std::string>;
 struct MainMenu : ::testing::Test {
   kit::ShellRig rig;
   kit::MainMenuKit menu{rig};
+  kit::ChooseKit choose{rig, menu.look};
 
   // The menu's screen is opened first (opening it the first time pumps the
   // host on its own); then the samples followed by a click on button 6 are
@@ -54,6 +58,13 @@ struct MainMenu : ::testing::Test {
     std::vector<kit::ShellSample> out;
     for (int b : buttons)
       for (const kit::ShellSample& s : kit::MainMenuKit::click(b)) out.push_back(s);
+    return out;
+  }
+  // Button 4, then row k of its choice dialog (3 options: 3 is cancel).
+  std::vector<kit::ShellSample> other(int k) const {
+    std::vector<kit::ShellSample> out = clicks({MM_OTHER});
+    const int m = choose.choice_width({"O97", "O98", "O99"});
+    for (const kit::ShellSample& s : kit::ChooseKit::click(kit::ChooseKit::choice_row(3, m, k))) out.push_back(s);
     return out;
   }
 };
@@ -119,34 +130,38 @@ TEST_F(MainMenu, TheViewerOpensOnlyWhenItsChooserGivesAnEntry) {
 TEST_F(MainMenu, TheSubMenuOfButton4CancelledOrPreferences) {
   // Cancelled: nothing but the dialog; its entry offers three options, the
   // sub-choice is none and the option strings are freed again.
-  run(clicks({MM_OTHER}));
-  EXPECT_EQ(rig.stand_ins, (Calls{"choose_run 0 97"}));
+  run(other(3));
+  EXPECT_EQ(rig.stand_ins, Calls{});
   EXPECT_EQ(far_rd16(far_add(LM_MM_TABLE, HS_BYTES * MM_OTHER + HS_WORD)), MM_OTHER_OPTIONS);
   EXPECT_EQ(ds_rd8(LM_MM_SUB), MM_SUB_NONE);
   EXPECT_EQ(ds_rd16(LM_STRINGS_INDEX), 0);
   // Option 0: the preferences screen, and the menu again on button 4.
   rig.stand_ins.clear();
-  rig.choose_pick = MM_SUB_PREFS;
   std::vector<int16_t> focus_after;
   rig.on_stand_in = [&focus_after](const std::string& call) {
     if (call == "prefs_screen") focus_after.push_back(static_cast<int16_t>(ds_rd8(LM_MM_CHOICE)));
   };
-  run(clicks({MM_OTHER}));
-  EXPECT_EQ(rig.stand_ins, (Calls{"choose_run 0 97", "prefs_screen"}));
+  run(other(MM_SUB_PREFS));
+  EXPECT_EQ(rig.stand_ins, Calls{"prefs_screen"});
   EXPECT_EQ(focus_after, std::vector<int16_t>{MM_OTHER});
-  // Any other option: nothing.
+  // Any other option (the dialog's choice byte set to 7 before the click):
+  // nothing.
   rig.stand_ins.clear();
-  rig.choose_pick = 7;
-  run(clicks({MM_OTHER}));
-  EXPECT_EQ(rig.stand_ins, (Calls{"choose_run 0 97"}));
+  const std::vector<kit::ShellSample> seven = other(0);
+  const size_t release = seven.size();  // after run's leading idle: the dialog click's release
+  rig.before_sample = [release](size_t i) {
+    if (i == release) ds_wr8(LM_CH_BYTE, 7);
+  };
+  run(seven);
+  EXPECT_EQ(rig.stand_ins, Calls{});
+  EXPECT_EQ(ds_rd8(LM_MM_SUB), 7);
 }
 
 TEST_F(MainMenu, SubMenuOption2PlaysTheCreditsThenTheShellMusic) {
   // No credits file: nothing is played; the menu's palette is made pending
   // again and the shell's music restarts.
-  rig.choose_pick = MM_SUB_CREDITS;
-  run(clicks({MM_OTHER}));
-  EXPECT_EQ(rig.stand_ins, (Calls{"choose_run 0 97"}));
+  run(other(MM_SUB_CREDITS));
+  EXPECT_EQ(rig.stand_ins, Calls{});
   const std::vector<std::string> music = {"play 1002"};
   std::vector<std::string> plays;
   for (const std::string& c : rig.sounds)
@@ -161,16 +176,15 @@ struct MainMenuFlight : MainMenu, ::testing::WithParamInterface<int> {};
 TEST_P(MainMenuFlight, TrainingAndCarrierFlightsHandTheirKindToTheFlightProgram) {
   const bool training = GetParam() == MM_OTHER;
   kit::ShellFakes fakes;
-  if (training) rig.choose_pick = MM_SUB_TRAINING;
   ds_wr8(LM_MISSION_HEADER, 0);
   std::vector<kit::ShellSample> s = {kit::idle()};
-  for (const kit::ShellSample& k : clicks({GetParam()})) s.push_back(k);
+  for (const kit::ShellSample& k : training ? other(MM_SUB_TRAINING) : clicks({GetParam()})) s.push_back(k);
   rig.script(s);
   EXPECT_EQ(kit::exit_code_of([] { main_menu(); }), 3);
   EXPECT_EQ(ds_rd8(LM_MISSION_HEADER), training ? MM_KIND_TRAINING : MM_KIND_CARRIER);
   ASSERT_FALSE(fakes.calls.empty());
   EXPECT_EQ(fakes.calls.front(), "screen_show 37 0 0");
-  EXPECT_EQ(rig.stand_ins, training ? Calls{"choose_run 0 97"} : Calls{});
+  EXPECT_EQ(rig.stand_ins, Calls{});
 }
 INSTANTIATE_TEST_SUITE_P(Buttons, MainMenuFlight, ::testing::Values(int{MM_OTHER}, int{MM_CARRIER}));
 

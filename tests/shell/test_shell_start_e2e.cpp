@@ -27,6 +27,7 @@
 #include "dos/shell_services.h"
 #include "gfx/gfx_driver.h"
 #include "kit/kit_bmp_file.h"
+#include "kit/kit_choose.h"
 #include "kit/kit_dev.h"
 #include "kit/kit_gfx_data.h"
 #include "kit/kit_main_menu.h"
@@ -104,6 +105,7 @@ struct SseFakes {
 struct ShellStart {
   kit::ShellRig rig;
   kit::MainMenuKit menu{rig};
+  kit::ChooseKit choose{rig, menu.look};
   kit::TtmVars ttm{rig.prog(), PROG_LM};
   SseFakes fakes;
   std::vector<int> credits_frames;
@@ -152,18 +154,26 @@ std::vector<kit::ShellSample> sse_clicks(const std::vector<int>& buttons) {
   return out;
 }
 
+// Button 4, then option k of its choice dialog (three options).
+std::vector<kit::ShellSample> sse_other(const kit::ChooseKit& choose, int k) {
+  std::vector<kit::ShellSample> out = sse_clicks({MM_OTHER});
+  const int m = choose.choice_width({"O97", "O98", "O99"});
+  for (const kit::ShellSample& s : kit::ChooseKit::click(kit::ChooseKit::choice_row(3, m, k))) out.push_back(s);
+  return out;
+}
+
 TEST(ShellStartEndToEnd, EveryButtonReachesItsScreenTheCreditsPlayAndTheLastButtonLeaves) {
   ShellStart st;
   kit::ShellRig& rig = st.rig;
   rig.vwhich_answer = -1;
-  rig.choose_pick = MM_SUB_CREDITS;
   // Buttons 1-4 in turn, each click after some idle pumps (the credits
   // take their ticks); the focus is read as the next click begins, in the
   // menu again.
   std::vector<kit::ShellSample> s(30, kit::idle());  // the start-up's own pumps
   std::vector<size_t> next_click;
   for (int b : {MM_FLY, MM_CAREER, MM_VIEWER, MM_OTHER}) {
-    for (const kit::ShellSample& c : sse_clicks({b})) s.push_back(c);
+    for (const kit::ShellSample& c : b == MM_OTHER ? sse_other(st.choose, MM_SUB_CREDITS) : sse_clicks({b}))
+      s.push_back(c);
     for (int i = 0; i < (b == MM_OTHER ? 80 : 4); ++i) s.push_back(kit::idle());
     next_click.push_back(s.size());
   }
@@ -228,9 +238,9 @@ TEST(ShellStartEndToEnd, TheTwoFlightsLeaveForTheFlightProgramWithTheirKinds) {
   for (const Case c : {Case{MM_OTHER, MM_KIND_TRAINING}, Case{MM_CARRIER, MM_KIND_CARRIER}}) {
     SCOPED_TRACE(c.button);
     ShellStart st;
-    if (c.button == MM_OTHER) st.rig.choose_pick = MM_SUB_TRAINING;
     std::vector<kit::ShellSample> s(30, kit::idle());
-    for (const kit::ShellSample& k : sse_clicks({c.button})) s.push_back(k);
+    for (const kit::ShellSample& k : c.button == MM_OTHER ? sse_other(st.choose, MM_SUB_TRAINING) : sse_clicks({c.button}))
+      s.push_back(k);
     EXPECT_EQ(st.run(s), 3);
     EXPECT_EQ(ds_rd8(LM_MISSION_HEADER), c.kind);
     EXPECT_EQ(lin_rd16(MM_GATE), GATE_FIRST_START);
