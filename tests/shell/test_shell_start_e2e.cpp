@@ -210,13 +210,15 @@ TEST(ShellStartEndToEnd, EveryButtonReachesItsScreenTheCreditsPlayAndTheLastButt
             (Calls{"shell_data_load", "gfx_init", "snd_init 0", "pref_apply_all"}));
   EXPECT_EQ(calls.back(), "shell_data_save");
   // Each button reached its screen and the menu came back focused on it.
-  EXPECT_EQ(rig.stand_ins, (Calls{"flymenu_run", "career_menu_run", "vwhich_run", "choose_run 0 97"}));
+  EXPECT_EQ(rig.stand_ins, (Calls{"flymenu_run", "career_menu_run", "vwhich_run"}));
   EXPECT_EQ(focus, (std::vector<int16_t>{MM_FLY, MM_CAREER, MM_VIEWER, MM_OTHER}));
   // The credits ran every frame once, then the shell's music started again;
   // the quit question was open when N came, and the menu went on to take
-  // the last button's press (its sound, 24, as each button's).
+  // the last button's press (its sound, 24, as each button's; the choice
+  // dialog's row sounds twice, as its plate and as the pick).
   EXPECT_EQ(st.credits_frames, (std::vector<int>{0, 1, 2, 3}));
-  EXPECT_EQ(rig.sounds, (Calls{"play 1002", "play 24", "play 24", "play 24", "play 24", "play 1002", "play 24"}));
+  EXPECT_EQ(rig.sounds, (Calls{"play 1002", "play 24", "play 24", "play 24", "play 24", "play 24", "play 24",
+                               "play 1002", "play 24"}));
   EXPECT_EQ(asked, 1);
 
   // The menu as first shown: the model's picture and the golden one (written
