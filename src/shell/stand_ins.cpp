@@ -69,3 +69,8 @@ uint8_t cset_choose(uint8_t flag) {
   if (!g_stand_ins.cset_choose) host_fatal("cset_choose is not ported");
   return g_stand_ins.cset_choose(flag);
 }
+
+uint8_t campsel_run(uint8_t flag) {
+  if (!g_stand_ins.campsel_run) host_fatal("campsel_run is not ported");
+  return g_stand_ins.campsel_run(flag);
+}
