@@ -34,7 +34,7 @@ ShellRect rsk_relative(int i) {
   return {0, 0, 0, 0};
 }
 
-std::string rsk_text(const Bytes& b) { return {b.begin(), b.end()}; }
+std::string rsc_text(const Bytes& b) { return {b.begin(), b.end()}; }
 
 }  // namespace
 
@@ -78,7 +78,7 @@ RealismScreenKit::RealismScreenKit(ShellRig& rig, const std::vector<int8_t>& wei
   // Screen 51: its strings (letters of the fonts' range) and its palette.
   for (int i = 0; i < 20; ++i) strings.push_back({static_cast<char>('A' + i), static_cast<char>('A' + i % 6)});
   rig.dir().write("SCD/S" + std::to_string(SCREEN) + ".SCD", lm_scd_file(strings));
-  rig.dir().write("PAL/P" + std::to_string(SCREEN) + ".PAL", rsk_text(pal_file(MainMenuKit::palette(), {})));
+  rig.dir().write("PAL/P" + std::to_string(SCREEN) + ".PAL", rsc_text(pal_file(MainMenuKit::palette(), {})));
 
   std::vector<HotspotSpec> e(REAL_ENTRIES);
   auto spec = [](int i, uint32_t cb, uint8_t mask, uint8_t flags) {

@@ -226,6 +226,10 @@ ShellRig::ShellRig(const Setup& setup) : impl_(std::make_unique<Impl>()) {
     menu_set_result(set == 0xFF ? MENU_RESULT_ESC : 1);
     return set;
   };
+  fakes.campsel_run = [](uint8_t flag) {
+    srig_stand_in("campsel_run " + std::to_string(flag));
+    return g_srig ? g_srig->campsel_answer : uint8_t{0};
+  };
   impl_->saved_stand_ins = shell_stand_ins_set(fakes);
 
   if (setup.gamepad) {

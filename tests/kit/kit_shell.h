@@ -172,6 +172,9 @@ class ShellRig {
   // screen loop cancelled).
   uint8_t cset_scan_answer = 0;
   uint8_t cset_choose_answer = 0xFF;
+  // The campaign selection's stand-in ("campsel_run 1") answers
+  // campsel_answer.
+  uint8_t campsel_answer = 0;
   // Logging callbacks: callback(n) is a far code pointer; its calls are
   // logged with n in `calls_of(n)`; `on_call` runs after each is logged.
   far_ptr callback(int n);
