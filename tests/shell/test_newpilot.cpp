@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "campaign/calendar.h"
+#include "campaign/handoff_files.h"
 #include "campaign/pilot_rec.h"
 #include "campaign/ranks.h"
 #include "campaign/record_table.h"
@@ -31,6 +32,7 @@
 #include "kit/kit_lm_texts.h"
 #include "kit/kit_main_menu.h"
 #include "kit/kit_newpilot.h"
+#include "kit/kit_prog.h"
 #include "kit/kit_roster.h"
 #include "kit/kit_shell.h"
 #include "kit/kit_shell_ttm.h"
@@ -157,6 +159,170 @@ TEST_F(NewPilot, TheCeremonyTitleByModeAndItsAnimations) {
     EXPECT_EQ(title_seen, c.title);
   }
   medabbr_close();
+}
+
+// ---- pilot_new ---------------------------------------------------------------------------
+
+using Samples = std::vector<kit::ShellSample>;
+
+Samples npt_cat(std::initializer_list<Samples> parts) {
+  Samples out;
+  for (const Samples& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+struct PilotNew : NewPilot {
+  kit::LmRoster before;
+  void SetUp() override {
+    NewPilot::SetUp();
+    chooser.write_names({"SA", "SB", "SC", "SD", "SE", "SF", "SG", "SH", "SI", "SJ", "SK"}, {});
+    kit::ChooserKit::service_list({3, 1});
+    rig.cset_choose_answer = 1;
+    write(K::dates_path(1), dates_of());
+    np.write_set_strings(1);
+    np.write_set_strings(2);
+    before = kit::roster_of({{"ANN", {4, 5}}, {"BOB", {6}}});
+    kit::put_roster(rig.dir(), before);
+  }
+  // Service 3 (row 1 of the chooser), then the name typed and accepted.
+  Samples named(const std::string& name) const {
+    return npt_cat({kit::ChooserKit::after_opening(kit::ChooserKit::pick_row(1)), Samples(8, kit::idle()),
+                    kit::ChooseKit::type(name), kit::ChooseKit::click(choose.entry_ok(choose.prompts[0])),
+                    Samples(4, kit::idle())});
+  }
+  uint8_t run(const Samples& s) {
+    rig.script(s);
+    return pilot_new();
+  }
+};
+
+TEST_F(PilotNew, EscOrARefusedCampaignLeaveTheRosterAsItWas) {
+  const Samples esc = {kit::key_tap(kit::SC_ESC), kit::idle()};
+  EXPECT_EQ(run(npt_cat({named("ACE"), esc})), 0);
+  EXPECT_EQ(rig.stand_ins, (Calls{"cset_scan 3 0 255", "cset_choose 1"}));
+  EXPECT_EQ(kit::roster_now().pilots, before.pilots);
+  EXPECT_EQ(kit::roster_now().events, before.events);
+  EXPECT_EQ(ds_rd8(LM_NW_OUTCOME), NW_CANCELLED);
+
+  // Accepted, the campaign refused: the screen comes again (no name asked),
+  // then Esc.
+  rig.stand_ins.clear();
+  rig.campsel_answer = 0;
+  EXPECT_EQ(run(npt_cat({named("ACE"), K::click(K::ACCEPT), Samples(8, kit::idle()), esc})), 0);
+  EXPECT_EQ(rig.stand_ins, (Calls{"cset_scan 3 0 255", "cset_choose 1", "campsel_run 1"}));
+  EXPECT_EQ(kit::roster_now().pilots, before.pilots);
+
+  // The set chooser cancelled: nothing more.
+  rig.stand_ins.clear();
+  rig.cset_choose_answer = 0xFF;
+  EXPECT_EQ(run(kit::ChooserKit::after_opening(kit::ChooserKit::pick_row(1))), 0);
+  EXPECT_EQ(rig.stand_ins, (Calls{"cset_scan 3 0 255", "cset_choose 1"}));
+}
+
+TEST_F(PilotNew, AnAcceptedPilotJoinsTheRosterWithAnEmptyListAfterTheOthers) {
+  rig.campsel_answer = 1;
+  EXPECT_EQ(run(npt_cat({named("ACE"), K::click(K::ACCEPT)})), 1);
+  EXPECT_EQ(rig.stand_ins.back(), "campsel_run 1");
+  const kit::LmRoster now = kit::roster_now();
+  ASSERT_EQ(now.pilots.size(), 3u);
+  EXPECT_EQ(std::vector<kit::LmPilot>(now.pilots.begin(), now.pilots.begin() + 2), before.pilots);
+  const kit::LmPilot& p = now.pilots[2];
+  EXPECT_EQ(p, kit::current_pilot());
+  EXPECT_EQ(p.name, "ACE");
+  EXPECT_EQ(p.slot, 2);
+  EXPECT_EQ(p.service, 3);
+  EXPECT_EQ(p.side, 0);
+  EXPECT_EQ(p.cset, 1);
+  EXPECT_EQ(p.rank, 0);  // service 3's first rank, with its points
+  EXPECT_EQ(p.promotion, np.ranks[0].points);
+  EXPECT_EQ(p.squadron, -1);
+  EXPECT_EQ(p.realism, (std::array<uint8_t, 16>{2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}));
+  // Service 3, start 0: {0, 4, 42}, 4 January 1942 (the epoch's day 3).
+  EXPECT_EQ(p.next_day, 3);
+  EXPECT_EQ(p.event_off, 3);
+  EXPECT_EQ(p.event_count, 0);
+}
+
+TEST_F(PilotNew, AnotherSetsDatesAreNotLeftBehind) {
+  // Set 1's dates read; then set 2's file of ten dates: what it holds, the
+  // rest zero.
+  const Samples esc = {kit::key_tap(kit::SC_ESC), kit::idle()};
+  run(npt_cat({named("A"), esc}));
+  EXPECT_NE(ds_rd8(LM_NW_DATES + 3 * 11 + 1), 0);
+  rig.cset_choose_answer = 2;
+  const kit::Bytes all = dates_of();
+  write(K::dates_path(2), kit::Bytes(all.begin(), all.begin() + 30));
+  run(npt_cat({named("A"), esc}));
+  for (uint16_t i = 0; i < NW_DATES_BYTES; ++i)
+    ASSERT_EQ(ds_rd8(static_cast<uint16_t>(LM_NW_DATES + i)), i < 30 ? all[i] : 0) << i;
+  // No file for set 2: every date is zero, and the zero date of the
+  // service stops the shell in the date conversion rather than taking set
+  // 1's.
+  std::filesystem::remove(rig.dir().path() / K::dates_path(2));
+  EXPECT_TRUE(kit::exit_code_of([&] { run(npt_cat({named("A"), esc})); }).has_value());
+  for (uint16_t i = 0; i < NW_DATES_BYTES; ++i) ASSERT_EQ(ds_rd8(static_cast<uint16_t>(LM_NW_DATES + i)), 0) << i;
+}
+
+// The plates' texts and the choices' effects, called as the screen calls
+// them with the set's strings, dates and ranks loaded.
+struct NewPilotChoices : NewPilot {
+  void SetUp() override {
+    NewPilot::SetUp();
+    write(K::dates_path(1), dates_of());
+    np.write_set_strings(1);
+    file_read_n(LM_NW_DATES, NW_DATE_BYTES, NW_DATE_COUNT, make_name(LM_NW_DATES_BASE, 1, LM_NW_DATES_EXT));
+    lm_strings_load_24e3(make_name(LM_NW_SET_STRINGS_BASE, 1, LM_NW_SET_STRINGS_EXT));
+    ranks_load();
+    rig.lm().put(LM_PILOT + PR_NAME, std::string("ZED") + '\0');
+    ds_wr8(LM_PILOT + PR_SERVICE, 3);
+    ds_wr8(LM_NW_FIRST_RANK, 0);
+    ds_wr8(LM_NW_START_CHOICE, 2);
+    ds_wr8(LM_PILOT + PR_RANK, 1);
+  }
+  void TearDown() override {
+    ranks_free();
+    strings_free();
+  }
+};
+
+TEST_F(NewPilotChoices, ThePlatesLettersAToD) {
+  const far_ptr e = hs_entry(LM_NW_TABLE, NW_E_START);
+  const struct {
+    char letter;
+    std::string text;
+  } cases[] = {{'a', "D132"}, {'b', "ZED"}, {'c', "LTJG"}, {'d', "SV3"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.letter);
+    far_wr16(far_add(e, HS_LABEL), 0x1234);
+    EXPECT_EQ(nw_subst(c.letter, e), 0);
+    const uint16_t label = far_rd16(far_add(e, HS_LABEL));
+    EXPECT_EQ(label, c.letter == 'b' ? LM_PILOT + PR_NAME : LM_NW_LABEL_TEXT);
+    EXPECT_EQ(rig.prog().str_at(label), c.text);
+  }
+  // Other letters: nothing, the label kept.
+  EXPECT_EQ(nw_subst('e', e), 0);
+  EXPECT_EQ(far_rd16(far_add(e, HS_LABEL)), LM_NW_LABEL_TEXT);
+}
+
+TEST_F(NewPilotChoices, EachChoiceByItsEntryAndANewServiceResets) {
+  const auto pick = [](int16_t entry, int16_t k) {
+    ds_wr16(LM_HS_INDEX, static_cast<uint16_t>(entry));
+    for (const int16_t i : {int16_t{1}, int16_t{2}}) far_wr8(far_add(hs_entry(LM_NW_TABLE, i), HS_MASK), 0);
+    nw_on_ok(k);
+    for (const int16_t i : {int16_t{1}, int16_t{2}}) EXPECT_EQ(far_rd8(far_add(hs_entry(LM_NW_TABLE, i), HS_MASK)), 3);
+  };
+  // Start 1 of service 3: {1, 4, 42}, 4 February 1942 (day 34).
+  pick(NW_E_START, 1);
+  EXPECT_EQ(ds_rd8(LM_NW_START_CHOICE), 1);
+  EXPECT_EQ(ds_rd16(LM_PILOT + PR_NEXT_DAY), 34);
+  pick(NW_E_RANK, 2);
+  EXPECT_EQ(ds_rd8(LM_NW_RANK_CHOICE), 2);
+  EXPECT_EQ(ds_rd8(LM_PILOT + PR_RANK), 2);
+  EXPECT_EQ(ds_rd16(LM_PILOT + PR_PROMOTION), np.ranks[2].points);
+  pick(NW_E_SERVICE, 1);
+  EXPECT_EQ(ds_rd8(LM_PILOT + PR_SERVICE), 1);
+  EXPECT_EQ(ds_rd8(LM_PILOT + PR_SIDE), 1);
+  EXPECT_EQ(ds_rd8(LM_NW_START_CHOICE), 0);
 }
 
 }  // namespace
