@@ -33,6 +33,8 @@
 #include "kit/kit_main_menu.h"
 #include "kit/kit_newpilot.h"
 #include "kit/kit_prog.h"
+#include "kit/kit_requester.h"
+#include "kit/kit_roster_screen.h"
 #include "kit/kit_roster.h"
 #include "kit/kit_shell.h"
 #include "kit/kit_shell_ttm.h"
@@ -323,6 +325,48 @@ TEST_F(NewPilotChoices, EachChoiceByItsEntryAndANewServiceResets) {
   EXPECT_EQ(ds_rd8(LM_PILOT + PR_SERVICE), 1);
   EXPECT_EQ(ds_rd8(LM_PILOT + PR_SIDE), 1);
   EXPECT_EQ(ds_rd8(LM_NW_START_CHOICE), 0);
+}
+
+// A full roster opens the roster screen first (its own kit's screens and
+// the requesters; the service chooser after it).
+struct PilotNewFull : ::testing::Test {
+  kit::ShellRig rig;
+  kit::RosterScreenKit screens{rig};
+  kit::RequesterKit req{rig, screens.look};
+  kit::ChooserKit chooser{rig};
+  kit::LmRoster before;
+  PilotNewFull() {
+    kit::plant_roster_module_text();
+    std::vector<std::string> rq = req.strings;
+    while (rq.size() < 16) rq.push_back("MSG" + std::string(1, static_cast<char>('A' + rq.size() % 26)));
+    rig.dir().write("SCD/S52.SCD", kit::lm_scd_file(rq));
+    chooser.write_names({"SA", "SB", "SC", "SD"}, {});
+    kit::ChooserKit::service_list({3});
+    std::vector<kit::RosterPilot> pilots;
+    for (int i = 0; i < ROSTER_MAX; ++i) pilots.push_back({"P" + std::to_string(i), {static_cast<uint8_t>(i)}});
+    before = kit::roster_of(pilots);
+    for (kit::LmPilot& p : before.pilots) p.squadron = -1;
+    kit::put_roster(rig.dir(), before);
+    rig.set_overrun(400);
+  }
+  static Samples button(int entry) { return kit::RosterScreenKit::click(kit::RosterScreenKit::button(entry, false)); }
+};
+
+TEST_F(PilotNewFull, ThirteenPilotsOpenTheRosterFirstAndOnlyADeletionGoesOn) {
+  // Kept 13: 0 at once, no service asked.
+  rig.script(npt_cat({{kit::idle()}, button(RO_LEAVE)}));
+  EXPECT_EQ(pilot_new(), 0);
+  EXPECT_EQ(kit::roster_now().pilots.size(), 13u);
+  EXPECT_EQ(static_cast<int8_t>(ds_rd8(LM_RO_CURRENT)), RO_NO_PILOT);
+  EXPECT_TRUE(rig.stand_ins.empty());
+  // Pilot 0 deleted: the service chooser follows, then the set's (here
+  // cancelled).
+  rig.script(npt_cat({{kit::idle()}, kit::RosterScreenKit::click(kit::RosterScreenKit::row(0)), button(RO_DELETE),
+                      kit::RequesterKit::click(kit::RequesterKit::layout(kit::RequesterKit::Form::YesNo, 8).btn[1]),
+                      kit::ChooserKit::after_opening(kit::ChooserKit::pick_row(0))}));
+  EXPECT_EQ(pilot_new(), 0);
+  EXPECT_EQ(kit::roster_now().pilots.size(), 12u);
+  EXPECT_EQ(rig.stand_ins, (Calls{"cset_scan 3 0 255", "cset_choose 1"}));
 }
 
 }  // namespace
