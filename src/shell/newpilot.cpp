@@ -1,6 +1,6 @@
 // The new-pilot screen (pilot_new and its callbacks) and the award
-// ceremony (award_ceremony, aw_load_ttms and the ceremony window's two
-// drawing callbacks).
+// ceremony (award_ceremony and the ceremony window's two drawing
+// callbacks); the ceremony table's load is newpilot_ttms.cpp.
 #include "shell/newpilot.h"
 
 #include <cctype>
@@ -325,24 +325,6 @@ void nw_on_ok(int16_t k) {
 }
 
 // ---- The award ceremony ----------------------------------------------------------------
-
-void aw_load_ttms() {
-  const StackMark mark;
-  const uint16_t rec = stk_alloc(AW_FILE_REC_BYTES);
-  module_iter_reset();
-  for (uint8_t m = 0; m <= module_highest(); m = module_iter_next()) {
-    const uint16_t h = my_fopen(make_name(LM_AW_FILE_BASE, m, LM_AW_FILE_EXT), LM_FILE_READ_N_MODE);
-    if (h == 0) continue;
-    while (my_fread(rec, AW_FILE_REC_BYTES, 1, h) == 1) {
-      // A side the table has no row for would land past its end: skipped.
-      const uint8_t side = ds_rd8(rec);
-      if (side >= AW_SIDES) continue;
-      for (uint16_t i = 0; i < AW_SIDE_BYTES; ++i)
-        ds_wr8(static_cast<uint16_t>(LM_AW_TABLE + AW_SIDE_BYTES * side + i), ds_rd8(static_cast<uint16_t>(rec + 1 + i)));
-    }
-    my_fclose(h);
-  }
-}
 
 void award_ceremony(int8_t side, int8_t mode, far_ptr text) {
   const StackMark mark;
