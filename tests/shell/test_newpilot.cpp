@@ -29,6 +29,7 @@
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_calendar.h"
 #include "kit/kit_lm_roster.h"
+#include "kit/kit_lm_strings.h"
 #include "kit/kit_lm_texts.h"
 #include "kit/kit_main_menu.h"
 #include "kit/kit_newpilot.h"
