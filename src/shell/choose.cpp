@@ -79,7 +79,7 @@ uint16_t ch_copy_near(far_ptr text) {
 
 // The pick table's entries that pick_resize moves right (the cancel
 // button, entry 5, stays).
-constexpr int16_t PK_MOVED[] = {PK_ARROW_DOWN, PK_UP_ARROW, PK_SCROLL, PK_OK};
+constexpr int16_t PK_MOVED[] = {PK_CONTROLS_FIRST, PK_UP_ARROW, PK_CONTROLS_LAST, PK_OK};
 
 // Frame and list widths grow by d, the moved entries go right by d, the
 // frame is centred again.
@@ -121,18 +121,21 @@ void choose_run(far_ptr pick, int16_t initial, int16_t first_id) {
   const auto n = static_cast<int16_t>(far_rd16(far_add(ds_rd32(LM_HS_ENTRY), HS_WORD)));
   ds_wr16(LM_CH_COUNT, static_cast<uint16_t>(n));
   if (n > CH_MAX_OPTIONS) assert_fail(LM_MOD_CHOOSE, CH_LINE_TOO_MANY, 0);
+  // A count below 0 (no screen sets one) lays out no option rows rather
+  // than writing before the table.
+  const int16_t rows = std::max<int16_t>(n, 0);
   std::array<uint16_t, CH_MAX_OPTIONS> options{};
-  for (int16_t i = 0; i < n; ++i)
+  for (int16_t i = 0; i < rows; ++i)
     options[static_cast<size_t>(i)] = ch_copy_near(strings_get(0, static_cast<int16_t>(first_id + i)));
   ds_wr32(LM_CH_PICK, pick);
   ds_wr16(LM_CH_OPTION, static_cast<uint16_t>(initial));
 
   // Labels and callbacks of the rows this call uses; the cancel row last.
-  const int16_t cancel = static_cast<int16_t>(CH_FIRST_ROW + std::max<int16_t>(n, 0));
+  const auto cancel = static_cast<int16_t>(CH_FIRST_ROW + rows);
   ch_wr(LM_CH_TABLE, 0, HS_LABEL, static_cast<int16_t>(LM_CH_FRAME_TEXT));
   const far_ptr click = codeptr_far(FA_CH_CLICK);
   for (int16_t e = CH_FIRST_ROW; e <= cancel; ++e) far_wr32(far_add(hs_entry(LM_CH_TABLE, e), HS_CALLBACK), click);
-  for (int16_t i = 0; i < n; ++i)
+  for (int16_t i = 0; i < rows; ++i)
     ch_wr(LM_CH_TABLE, static_cast<int16_t>(CH_FIRST_ROW + i), HS_LABEL,
           static_cast<int16_t>(options[static_cast<size_t>(i)]));
   ch_wr(LM_CH_TABLE, cancel, HS_LABEL, static_cast<int16_t>(LM_CH_CANCEL_TEXT));
@@ -140,9 +143,9 @@ void choose_run(far_ptr pick, int16_t initial, int16_t first_id) {
   // The widest text sets the frame's width; the rows are centred in it.
   lm_font(LM_FONT_SMALL);
   int16_t m = std::max(ch_width(LM_CH_FRAME_TEXT), ch_width(LM_CH_CANCEL_TEXT));
-  for (int16_t i = 0; i < n; ++i) m = std::max(m, ch_width(options[static_cast<size_t>(i)]));
+  for (int16_t i = 0; i < rows; ++i) m = std::max(m, ch_width(options[static_cast<size_t>(i)]));
   const auto frame_w = static_cast<int16_t>(m + CH_FRAME_PAD);
-  ch_wr(LM_CH_TABLE, 0, HS_H, static_cast<int16_t>(ch_s16(LM_CH_ROW_H) * n + ch_s16(LM_CH_BASE_H)));
+  ch_wr(LM_CH_TABLE, 0, HS_H, static_cast<int16_t>(ch_s16(LM_CH_ROW_H) * rows + ch_s16(LM_CH_BASE_H)));
   ch_wr(LM_CH_TABLE, 0, HS_W, frame_w);
   ch_wr(LM_CH_TABLE, 0, HS_X, static_cast<int16_t>(CH_CENTRE_X - (frame_w >> 1)));
   const auto row_w = static_cast<int16_t>(m + CH_ROW_PAD);
@@ -163,7 +166,7 @@ void choose_run(far_ptr pick, int16_t initial, int16_t first_id) {
   hs_pop();
   if (r == CH_RESULT_ACCEPT) choose_on_ok();
   dlg_close();
-  for (int16_t i = 0; i < n; ++i) xfree(options[static_cast<size_t>(i)]);
+  for (int16_t i = 0; i < rows; ++i) xfree(options[static_cast<size_t>(i)]);
 }
 
 void choose_init() {

@@ -41,7 +41,7 @@ static_assert(CH_FIRST_ROW + CH_MAX_OPTIONS + 1 == CH_ENTRIES);
 // Pick: 0 frame (label the title), 1 list, 2-4 its controls (3 the up
 // arrow), 5 cancel, 6 OK.
 inline constexpr far_ptr LM_PK_TABLE = make_far(0x4EC3, 0x000F);
-inline constexpr int16_t PK_ENTRIES = 7, PK_LIST = 1, PK_ARROW_DOWN = 2, PK_UP_ARROW = 3, PK_SCROLL = 4,
+inline constexpr int16_t PK_ENTRIES = 7, PK_LIST = 1, PK_CONTROLS_FIRST = 2, PK_UP_ARROW = 3, PK_CONTROLS_LAST = 4,
                          PK_CANCEL = 5, PK_OK = 6;
 inline constexpr int16_t PK_ROWS = 5, PK_SELECT_ROW = 2;  // visible rows; the selection's row where possible
 // Text entry: 0 frame (label the prompt), 1 edit field, 2 cancel, 3 OK.

@@ -25,6 +25,8 @@
 #include "gfx/ui_toolkit.h"
 #include "shell/alert.h"
 #include "shell/buttons.h"
+#include "shell/campsel.h"
+#include "shell/campset.h"
 #include "shell/choose.h"
 #include "shell/draw.h"
 #include "shell/drawtext.h"

@@ -1,23 +1,32 @@
 // The choice, pick and text-entry dialogs on the shell rig with the kit's
 // tables: the choice dialog's layout around its texts, its answers
-// (option, cancel, Esc, the choice byte) and its limits; the pick dialog's
-// selection row, arrows and answers, the empty-list guard of its OK and
-// the resize pair; the text entry's layout, typed and cancelled answers,
-// blanks and the default text; the kit's opener screen end to end; the
-// pictures of the three dialogs against the model and their goldens.
+// (option, cancel, Esc, the choice byte), its limits and its option copies
+// freed; the pick dialog's selection row, arrows and answers, the
+// empty-list guard of its OK, the resize pair and the ace and aircraft
+// variants over the mini campaign; the text entry's layout, typed and
+// cancelled answers, blanks and the default text; the kit's opener screen
+// end to end; the pictures of the three dialogs against the model and
+// their goldens.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "campaign/ace_lists.h"
+#include "campaign/aces.h"
+#include "campaign/aircraft.h"
 #include "campaign/string_tables.h"
 #include "core/codeptr.h"
 #include "core/mem.h"
 #include "dos/shell_files.h"
 #include "gfx/gfx_driver.h"
 #include "kit/kit_choose.h"
+#include "kit/kit_heap.h"
 #include "kit/kit_lm.h"
+#include "kit/kit_lm_aces.h"
+#include "kit/kit_lm_aircraft.h"
+#include "kit/kit_lm_campaign.h"
 #include "kit/kit_main_menu.h"
 #include "kit/kit_pages.h"
 #include "kit/kit_shell.h"
@@ -88,9 +97,18 @@ struct Choose : ::testing::Test {
     ck.load_opener(1, n);
     rig.script(Samples{kit::idle()} + s);
     lm_strings_load_24e3(make_name(LM_MM_OTHER_BASE, 0, LM_MM_OTHER_EXT));
+    const size_t used = used_blocks();
     choose_run(ck.pick_routine(), initial, first);
+    heap_kept = used_blocks() == used && kit::heap_check().empty();
     strings_free();
   }
+  // The near heap's blocks in use (the option copies are freed again).
+  static size_t used_blocks() {
+    size_t n = 0;
+    for (const kit::HeapBlock& b : kit::heap_blocks()) n += b.used ? 1 : 0;
+    return n;
+  }
+  bool heap_kept = false;
   Samples click_option(int n, int i) {
     return kit::ChooseKit::click(kit::ChooseKit::choice_row(n, ck.choice_width(options(90, n)), i));
   }
@@ -142,7 +160,27 @@ TEST_F(Choose, TheFrameIsSizedToTheWidestTextAndTheRowsCentred) {
     EXPECT_EQ(far_rd16(far_add(hs_entry(LM_CH_TABLE, static_cast<int16_t>(n + 2)), HS_LABEL)), LM_CH_CANCEL_TEXT);
     EXPECT_EQ(far_rd16(far_add(hs_entry(LM_CH_TABLE, 0), HS_LABEL)), LM_CH_FRAME_TEXT);
     EXPECT_TRUE(ck.picked.empty());
+    EXPECT_TRUE(heap_kept) << n;
   }
+}
+
+TEST_F(Choose, ANegativeOptionCountShowsTheCancelRowOnly) {
+  // The word +16 of a screen's button is its data: a negative count writes
+  // nothing before the table (the module's text lies there).
+  const std::string module = kit::lm_module_text(0x4EB0);
+  int16_t count = -1, height = -1;
+  rig.before_sample = [&](size_t i) {
+    if (i != 1) return;
+    count = s16(LM_HS_COUNT);
+    height = entry_field(LM_CH_TABLE, 0, HS_H);
+  };
+  choose(-3, 0, 90, {kit::key_tap(kit::SC_ESC)});
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(height, s16(LM_CH_BASE_H));
+  EXPECT_EQ(kit::far_cstr(LM_MOD_CHOOSE), module);
+  EXPECT_EQ(far_rd16(far_add(hs_entry(LM_CH_TABLE, CH_TITLE), HS_LABEL)), 0);
+  EXPECT_TRUE(ck.picked.empty());
+  EXPECT_TRUE(heap_kept);
 }
 
 TEST_F(Choose, ElevenOptionsStopTheShell) {
@@ -342,8 +380,8 @@ TEST_F(Pick, ResizeWidensAroundTheCentreAndUnresizeUndoesIt) {
     EXPECT_EQ(entry_field(LM_PK_TABLE, 0, HS_X), 160 - ((f.w + d) >> 1));
     EXPECT_EQ(entry_field(LM_PK_TABLE, PK_LIST, HS_W), w);
     EXPECT_EQ(entry_field(LM_PK_TABLE, PK_UP_ARROW, HS_X), kit::ChooseKit::PK_UP.x + d);
-    EXPECT_EQ(entry_field(LM_PK_TABLE, PK_ARROW_DOWN, HS_X), kit::ChooseKit::PK_DOWN.x + d);
-    EXPECT_EQ(entry_field(LM_PK_TABLE, PK_SCROLL, HS_X), kit::ChooseKit::PK_BAR.x + d);
+    EXPECT_EQ(entry_field(LM_PK_TABLE, PK_CONTROLS_FIRST, HS_X), kit::ChooseKit::PK_DOWN.x + d);
+    EXPECT_EQ(entry_field(LM_PK_TABLE, PK_CONTROLS_LAST, HS_X), kit::ChooseKit::PK_BAR.x + d);
     EXPECT_EQ(entry_field(LM_PK_TABLE, PK_OK, HS_X), kit::ChooseKit::PK_OK.x + d);
     EXPECT_EQ(entry_field(LM_PK_TABLE, PK_CANCEL, HS_X), kit::ChooseKit::PK_CANCEL.x);
     pick_unresize();
@@ -352,9 +390,41 @@ TEST_F(Pick, ResizeWidensAroundTheCentreAndUnresizeUndoesIt) {
 }
 
 TEST_F(Pick, TheVariantsListAcesAndAircraftThroughTheirRegisteredRowRoutines) {
-  EXPECT_TRUE(codeptr_known(codeptr_far(FA_ACL_NAME)));
-  EXPECT_TRUE(codeptr_known(codeptr_far(FA_ACELIST_ROW_NAME)));
-  EXPECT_EQ(codeptr_lookup(codeptr_far(FA_ACL_NAME)), codeptr_lookup(codeptr_far(FA_ACL_NAME)));
+  // The kit's mini campaign: its aces and aircraft types.
+  kit::MiniCampaign mc;
+  kit::add_aces(mc);
+  kit::add_aircraft(mc);
+  mc.install(rig.lm());
+  ace_open();
+  air_open();
+  const Samples down_ok = click(kit::ChooseKit::PK_DOWN) + click(kit::ChooseKit::PK_OK);
+
+  // The aces of a side (no fixed rows), item 0 selected: down and OK give
+  // item 1; the selected row's text (the ace list's) went into the editor
+  // on the way.
+  acelist_build(1, 0, 0, 0);
+  std::string seen;
+  rig.before_sample = [&seen](size_t i) {
+    if (i == 1) seen = kit::ListBoxKit::text();
+  };
+  rig.script(Samples{kit::idle()} + down_ok);
+  pick_list2(0, ck.accept_routine(), acelist_enabled_count());
+  EXPECT_EQ(ck.accepted, std::vector<int16_t>{1});
+  EXPECT_EQ(seen, kit::far_cstr(acelist_row_name(0)));
+  EXPECT_EQ(kit::ListBoxKit::text(), kit::far_cstr(acelist_row_name(1)));
+  EXPECT_NE(seen, kit::ListBoxKit::text());
+
+  // Aircraft list 2 (every type) in the plural, from item 1: item 2.
+  acl_build(kit::LMC_SERVICE_A, 0xFE, 2, 0);
+  ASSERT_GE(acl_count(), 3);
+  ck.accepted.clear();
+  rig.script(Samples{kit::idle()} + down_ok);
+  pick_aircraft(0, ck.accept_routine(), acl_count(), 2, 1, 1);
+  EXPECT_EQ(ck.accepted, std::vector<int16_t>{2});
+  EXPECT_EQ(ds_rd8(LM_ACL_CURRENT), 2);
+  EXPECT_EQ(ds_rd8(LM_ACL_PLURAL), 1);
+  EXPECT_EQ(kit::ListBoxKit::text(), kit::far_cstr(acl_name(2)));
+  EXPECT_FALSE(kit::ListBoxKit::text().empty());
 }
 
 TEST_F(Pick, ThePickDialogIsTheModelsPicture) {
@@ -420,6 +490,7 @@ TEST_F(Entry, AnswersLoseTrailingBlanksAndAnEmptyOneTakesTheDefault) {
       {"blanks accepted, default", "", 15, 1, kit::ChooseKit::type("  ") + enter(), def, 1},
       {"blanks accepted, no default", "", 15, 0, kit::ChooseKit::type("  ") + enter(), "", 1},
       {"typed after the start", "AB", 15, 0, kit::ChooseKit::type(" C ") + enter(), "AB C", 1},
+      {"letters, digits and '_'", "", 15, 0, kit::ChooseKit::type("A_1") + enter(), "A_1", 1},
       {"a full line ignores typing", "", 3, 0, kit::ChooseKit::type("ABCDE") + enter(), "ABC", 1},
       {"the default cut to the maximum", "", 2, 1, enter(), def.substr(0, 2), 1},
       {"the longest line", "", 20, 0, kit::ChooseKit::type("ABCDEFGHIJKLMNOPQRSTUV") + enter(),

@@ -3,9 +3,9 @@
 // insignia, the fixed palettes and the default realism from the folder,
 // then the main menu runs under scripted input. Every button reaches the
 // screen it branches to (the later screens are the rig's recording
-// stand-ins) and the menu comes back focused on it; the sub-menu's credits
-// play the credits animation from its folder and restart the shell's
-// music; Alt+Q answered N goes on; the last button leaves with code 0.
+// stand-ins, the sub-menu the choice dialog) and the menu comes back
+// focused on it; the sub-menu's credits play the credits animation from
+// its folder and restart the shell's music; Alt+Q answered N goes on; the last button leaves with code 0.
 // The two flights leave for the flight program with code 3 and their
 // mission kinds. The front page of the menu is the model's and the golden
 // picture's. The campaign database's load and save and the preferences'
@@ -154,9 +154,11 @@ std::vector<kit::ShellSample> sse_clicks(const std::vector<int>& buttons) {
   return out;
 }
 
-// Button 4, then option k of its choice dialog (three options).
+// Button 4, then option k of its choice dialog (after the sample that
+// settles the dialog's keys).
 std::vector<kit::ShellSample> sse_other(const kit::ChooseKit& choose, int k) {
   std::vector<kit::ShellSample> out = sse_clicks({MM_OTHER});
+  out.push_back(kit::idle());
   const int m = choose.choice_width({"O97", "O98", "O99"});
   for (const kit::ShellSample& s : kit::ChooseKit::click(kit::ChooseKit::choice_row(3, m, k))) out.push_back(s);
   return out;
@@ -215,7 +217,7 @@ TEST(ShellStartEndToEnd, EveryButtonReachesItsScreenTheCreditsPlayAndTheLastButt
   // The credits ran every frame once, then the shell's music started again;
   // the quit question was open when N came, and the menu went on to take
   // the last button's press (its sound, 24, as each button's; the choice
-  // dialog's row sounds twice, as its plate and as the pick).
+  // dialog's option sounds it as it is pressed and held).
   EXPECT_EQ(st.credits_frames, (std::vector<int>{0, 1, 2, 3}));
   EXPECT_EQ(rig.sounds, (Calls{"play 1002", "play 24", "play 24", "play 24", "play 24", "play 24", "play 24",
                                "play 1002", "play 24"}));
@@ -241,8 +243,9 @@ TEST(ShellStartEndToEnd, TheTwoFlightsLeaveForTheFlightProgramWithTheirKinds) {
     SCOPED_TRACE(c.button);
     ShellStart st;
     std::vector<kit::ShellSample> s(30, kit::idle());
-    for (const kit::ShellSample& k : c.button == MM_OTHER ? sse_other(st.choose, MM_SUB_TRAINING) : sse_clicks({c.button}))
-      s.push_back(k);
+    const std::vector<kit::ShellSample> clicks =
+        c.button == MM_OTHER ? sse_other(st.choose, MM_SUB_TRAINING) : sse_clicks({c.button});
+    s.insert(s.end(), clicks.begin(), clicks.end());
     EXPECT_EQ(st.run(s), 3);
     EXPECT_EQ(ds_rd8(LM_MISSION_HEADER), c.kind);
     EXPECT_EQ(lin_rd16(MM_GATE), GATE_FIRST_START);
