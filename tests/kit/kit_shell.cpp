@@ -209,10 +209,6 @@ ShellRig::ShellRig(const Setup& setup) : impl_(std::make_unique<Impl>()) {
     srig_stand_in("vwhich_run");
     return g_srig ? g_srig->vwhich_answer : int16_t{-1};
   };
-  fakes.fly_for_choose = [](int16_t kind) {
-    srig_stand_in("fly_for_choose " + std::to_string(kind));
-    return g_srig ? g_srig->for_choose_answer : uint8_t{0xFF};
-  };
   fakes.view_vehicle = [](int16_t type, uint8_t service, uint8_t note) {
     srig_stand_in("view_vehicle " + std::to_string(type) + " " + std::to_string(service) + " " + std::to_string(note));
   };

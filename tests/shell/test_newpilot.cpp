@@ -33,7 +33,16 @@
 #include "kit/kit_lm_texts.h"
 #include "kit/kit_main_menu.h"
 #include "kit/kit_newpilot.h"
+#include "kit/kit_campsel.h"
+#include "kit/kit_lm_campaign.h"
+#include "kit/kit_lm_squadcard.h"
 #include "kit/kit_prog.h"
+#include "kit/kit_textbox.h"
+#include "campaign/aces.h"
+#include "shell/campset.h"
+#include "shell/campsel.h"
+#include "shell/screen.h"
+#include "shell/squadinf.h"
 #include "kit/kit_requester.h"
 #include "kit/kit_roster_screen.h"
 #include "kit/kit_roster.h"
@@ -174,24 +183,52 @@ Samples npt_cat(std::initializer_list<Samples> parts) {
   return out;
 }
 
-struct PilotNew : NewPilot {
+// The new pilot on the campaign selection's kit (its screen table, the mini
+// campaign of modules 0 and 2 with the squadron card's squadrons) with the
+// dialogs, the service chooser and the new-pilot screen on it. Service 3
+// (service B of the mini campaign) has sets 0 and 2.
+struct PilotNew : ::testing::Test {
+  kit::ShellRig rig;
+  kit::CampSelKit cs{rig};
+  kit::TextBoxKit tb{rig};
+  kit::ChooseKit choose{rig, cs.look};
+  kit::ChooserKit chooser{rig};
+  kit::NewPilotKit np{rig, cs.look};
   kit::LmRoster before;
-  void SetUp() override {
-    NewPilot::SetUp();
+  PilotNew() {
+    kit::lmsc_card(tb, {"S0", "%s SQUADRON", "%s", "PREV", "NEXT", "CANCEL", "CHOOSE", "DONE", "S8", "S9", "S10", "S11", "S12"},
+                   "A WORD ON THE SQUADRON");
+    cs.install(true);
+    ace_open();
+    ds_wr8(LM_ACE_ID_COUNT, static_cast<uint8_t>(ace_count()));
+    ace_close();
     chooser.write_names({"SA", "SB", "SC", "SD", "SE", "SF", "SG", "SH", "SI", "SJ", "SK"}, {});
-    kit::ChooserKit::service_list({3, 1});
-    rig.cset_choose_answer = 1;
-    write(K::dates_path(1), dates_of());
-    np.write_set_strings(1);
-    np.write_set_strings(2);
+    kit::ChooserKit::service_list({kit::LMC_SERVICE_B});
+    for (const int set : {0, 2}) {
+      write(K::dates_path(set), NewPilot::dates_of());
+      np.write_set_strings(set);
+    }
     before = kit::roster_of({{"ANN", {4, 5}}, {"BOB", {6}}});
     kit::put_roster(rig.dir(), before);
+    rig.set_overrun(600);
   }
-  // Service 3 (row 1 of the chooser), then the name typed and accepted.
-  Samples named(const std::string& name) const {
-    return npt_cat({kit::ChooserKit::after_opening(kit::ChooserKit::pick_row(1)), Samples(8, kit::idle()),
-                    kit::ChooseKit::type(name), kit::ChooseKit::click(choose.entry_ok(choose.prompts[0])),
-                    Samples(4, kit::idle())});
+  void write(const std::string& path, const kit::Bytes& b) const { rig.dir().write(path, std::string(b.begin(), b.end())); }
+  // The service (row 0), set `row` of the set picker, then the name typed
+  // and accepted.
+  Samples named(const std::string& name, int row = 1) const {
+    return npt_cat({kit::ChooserKit::after_opening(kit::ChooserKit::pick_row(0)), Samples(4, kit::idle()),
+                    kit::CampSelKit::click(kit::CampSelKit::row(row)), kit::CampSelKit::click(kit::CampSelKit::OK_BTN),
+                    Samples(8, kit::idle()), kit::ChooseKit::type(name),
+                    kit::ChooseKit::click(choose.entry_ok(choose.prompts[0])), Samples(4, kit::idle())});
+  }
+  // Accept, then in the campaign selection: choose, and the card's choose
+  // (or the selection's cancel).
+  static Samples accepted(bool chosen) {
+    const kit::ShellRect cancel{kit::CampSelKit::PROMPT.x + CS_CANCEL_X, kit::CampSelKit::CANCEL_Y,
+                                kit::CampSelKit::CANCEL_W, kit::CampSelKit::CANCEL_H};
+    if (!chosen) return npt_cat({K::click(K::ACCEPT), Samples(4, kit::idle()), kit::CampSelKit::click(cancel)});
+    return npt_cat({K::click(K::ACCEPT), Samples(4, kit::idle()), kit::CampSelKit::click(kit::CampSelKit::CHOOSE),
+                    Samples(3, kit::idle()), kit::lmsc_click(SI_CHOOSE)});
   }
   uint8_t run(const Samples& s) {
     rig.script(s);
@@ -202,30 +239,27 @@ struct PilotNew : NewPilot {
 TEST_F(PilotNew, EscOrARefusedCampaignLeaveTheRosterAsItWas) {
   const Samples esc = {kit::key_tap(kit::SC_ESC), kit::idle()};
   EXPECT_EQ(run(npt_cat({named("ACE"), esc})), 0);
-  EXPECT_EQ(rig.stand_ins, (Calls{"cset_scan 3 0 255", "cset_choose 1"}));
   EXPECT_EQ(kit::roster_now().pilots, before.pilots);
   EXPECT_EQ(kit::roster_now().events, before.events);
   EXPECT_EQ(ds_rd8(LM_NW_OUTCOME), NW_CANCELLED);
 
-  // Accepted, the campaign refused: the screen comes again (no name asked),
-  // then Esc.
-  rig.stand_ins.clear();
-  rig.campsel_answer = 0;
-  EXPECT_EQ(run(npt_cat({named("ACE"), K::click(K::ACCEPT), Samples(8, kit::idle()), esc})), 0);
-  EXPECT_EQ(rig.stand_ins, (Calls{"cset_scan 3 0 255", "cset_choose 1", "campsel_run 1"}));
+  // Accepted, the campaign selection cancelled: the screen comes again (no
+  // name asked), then Esc.
+  EXPECT_EQ(run(npt_cat({named("ACE"), accepted(false), Samples(8, kit::idle()), esc})), 0);
+  EXPECT_EQ(ds_rd8(LM_NW_OUTCOME), NW_CANCELLED);
   EXPECT_EQ(kit::roster_now().pilots, before.pilots);
 
-  // The set chooser cancelled: nothing more.
-  rig.stand_ins.clear();
-  rig.cset_choose_answer = 0xFF;
-  EXPECT_EQ(run(kit::ChooserKit::after_opening(kit::ChooserKit::pick_row(1))), 0);
-  EXPECT_EQ(rig.stand_ins, (Calls{"cset_scan 3 0 255", "cset_choose 1"}));
+  // The set picker cancelled: nothing more (the new-pilot screen never shows).
+  ds_wr16(LM_SCR_CURRENT, 0xFFFF);
+  EXPECT_EQ(run(npt_cat({kit::ChooserKit::after_opening(kit::ChooserKit::pick_row(0)), Samples(4, kit::idle()),
+                         kit::CampSelKit::click(kit::CampSelKit::CANCEL_BTN)})),
+            0);
+  EXPECT_EQ(ds_rd16(LM_SCR_CURRENT), CSET_SCREEN);
+  EXPECT_EQ(kit::roster_now().pilots, before.pilots);
 }
 
 TEST_F(PilotNew, AnAcceptedPilotJoinsTheRosterWithAnEmptyListAfterTheOthers) {
-  rig.campsel_answer = 1;
-  EXPECT_EQ(run(npt_cat({named("ACE"), K::click(K::ACCEPT)})), 1);
-  EXPECT_EQ(rig.stand_ins.back(), "campsel_run 1");
+  EXPECT_EQ(run(npt_cat({named("ACE"), accepted(true)})), 1);
   const kit::LmRoster now = kit::roster_now();
   ASSERT_EQ(now.pilots.size(), 3u);
   EXPECT_EQ(std::vector<kit::LmPilot>(now.pilots.begin(), now.pilots.begin() + 2), before.pilots);
@@ -233,36 +267,33 @@ TEST_F(PilotNew, AnAcceptedPilotJoinsTheRosterWithAnEmptyListAfterTheOthers) {
   EXPECT_EQ(p, kit::current_pilot());
   EXPECT_EQ(p.name, "ACE");
   EXPECT_EQ(p.slot, 2);
-  EXPECT_EQ(p.service, 3);
+  EXPECT_EQ(p.service, kit::LMC_SERVICE_B);
   EXPECT_EQ(p.side, 0);
-  EXPECT_EQ(p.cset, 1);
+  EXPECT_EQ(p.cset, 2);
   EXPECT_EQ(p.rank, 0);  // service 3's first rank, with its points
   EXPECT_EQ(p.promotion, np.ranks[0].points);
-  EXPECT_EQ(p.squadron, -1);
+  EXPECT_EQ(p.squadron, kit::LMQ_CARRIER_SQUAD);
   EXPECT_EQ(p.realism, (std::array<uint8_t, 16>{2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}));
-  // Service 3, start 0: {0, 4, 42}, 4 January 1942 (the epoch's day 3).
-  EXPECT_EQ(p.next_day, 3);
   EXPECT_EQ(p.event_off, 3);
   EXPECT_EQ(p.event_count, 0);
 }
 
 TEST_F(PilotNew, AnotherSetsDatesAreNotLeftBehind) {
-  // Set 1's dates read; then set 2's file of ten dates: what it holds, the
+  // Set 2's dates read; then set 0's file of ten dates: what it holds, the
   // rest zero.
   const Samples esc = {kit::key_tap(kit::SC_ESC), kit::idle()};
   run(npt_cat({named("A"), esc}));
   EXPECT_NE(ds_rd8(LM_NW_DATES + 3 * 11 + 1), 0);
-  rig.cset_choose_answer = 2;
-  const kit::Bytes all = dates_of();
-  write(K::dates_path(2), kit::Bytes(all.begin(), all.begin() + 30));
-  run(npt_cat({named("A"), esc}));
+  const kit::Bytes all = NewPilot::dates_of();
+  write(K::dates_path(0), kit::Bytes(all.begin(), all.begin() + 30));
+  run(npt_cat({named("A", 0), esc}));
   for (uint16_t i = 0; i < NW_DATES_BYTES; ++i)
     ASSERT_EQ(ds_rd8(static_cast<uint16_t>(LM_NW_DATES + i)), i < 30 ? all[i] : 0) << i;
-  // No file for set 2: every date is zero, and the zero date of the
+  // No file for set 0: every date is zero, and the zero date of the
   // service stops the shell in the date conversion rather than taking set
-  // 1's.
-  std::filesystem::remove(rig.dir().path() / K::dates_path(2));
-  EXPECT_TRUE(kit::exit_code_of([&] { run(npt_cat({named("A"), esc})); }).has_value());
+  // 2's.
+  std::filesystem::remove(rig.dir().path() / K::dates_path(0));
+  EXPECT_TRUE(kit::exit_code_of([&] { run(npt_cat({named("A", 0), esc})); }).has_value());
   for (uint16_t i = 0; i < NW_DATES_BYTES; ++i) ASSERT_EQ(ds_rd8(static_cast<uint16_t>(LM_NW_DATES + i)), 0) << i;
 }
 
@@ -360,14 +391,13 @@ TEST_F(PilotNewFull, ThirteenPilotsOpenTheRosterFirstAndOnlyADeletionGoesOn) {
   EXPECT_EQ(kit::roster_now().pilots.size(), 13u);
   EXPECT_EQ(static_cast<int8_t>(ds_rd8(LM_RO_CURRENT)), RO_NO_PILOT);
   EXPECT_TRUE(rig.stand_ins.empty());
-  // Pilot 0 deleted: the service chooser follows, then the set's (here
-  // cancelled).
+  // Pilot 0 deleted: the service chooser follows (here cancelled).
   rig.script(npt_cat({{kit::idle()}, kit::RosterScreenKit::click(kit::RosterScreenKit::row(0)), button(RO_DELETE),
                       kit::RequesterKit::click(kit::RequesterKit::layout(kit::RequesterKit::Form::YesNo, 8).btn[1]),
-                      kit::ChooserKit::after_opening(kit::ChooserKit::pick_row(0))}));
+                      kit::ChooserKit::after_opening(kit::ChooserKit::click(kit::ChooserKit::E_CANCEL))}));
   EXPECT_EQ(pilot_new(), 0);
   EXPECT_EQ(kit::roster_now().pilots.size(), 12u);
-  EXPECT_EQ(rig.stand_ins, (Calls{"cset_scan 3 0 255", "cset_choose 1"}));
+  EXPECT_EQ(ds_rd16(LM_SCR_CURRENT), kit::ChooserKit::SCREEN);
 }
 
 }  // namespace

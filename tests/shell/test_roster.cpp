@@ -27,6 +27,8 @@
 #include "shell/listbox.h"
 #include "shell/once.h"
 #include "shell/pilot_record.h"
+#include "kit/kit_campsel.h"
+#include "shell/campset.h"
 #include "shell/roster.h"
 #include "shell/screen.h"
 
@@ -246,6 +248,10 @@ struct RosterScreen : ::testing::Test {
     return r;
   }
   static void add(Samples& s, const Samples& more) { s.insert(s.end(), more.begin(), more.end()); }
+  static Samples then(Samples a, const Samples& b) {
+    add(a, b);
+    return a;
+  }
   static Samples row_click(int i) { return RosterScreenKit::click(RosterScreenKit::row(i)); }
   static Samples button(int entry, bool pick = false) {
     return RosterScreenKit::click(RosterScreenKit::button(entry, pick));
@@ -377,68 +383,102 @@ TEST_F(RosterPick, AnActivePilotIsSelectedInItsCampaignSet) {
               RO_PICK_X[i]);
 }
 
-TEST_F(RosterPick, AnEndedCareerRestartsInAChosenSetOrNot) {
-  // Pilot 1 (service 1, day 991 as sample pilot 1) out of the war, or
-  // dismissed; the sets' stand-ins answer; the requesters are answered by
-  // clicks; Esc leaves where the roster stays.
+// An ended career's restart on the campaign sets' own picker: the
+// campaign selection's kit first (its set picker, the mini campaign), the
+// roster's screens over it.
+struct RosterRestart {
+  kit::ShellRig rig;
+  kit::CampSelKit cs{rig};
+  RosterScreenKit screens{rig};
+  kit::RequesterKit req{rig, screens.look};
+  // Campaigns of service 1 that start after the pilot's day in modules 0
+  // and 2 when `open`.
+  explicit RosterRestart(bool open) {
+    kit::plant_roster_module_text();
+    std::vector<std::string> rq = req.strings;
+    while (rq.size() < 16) rq.push_back("MSG" + std::string(1, static_cast<char>('A' + rq.size() % 26)));
+    rig.dir().write("SCD/S52.SCD", kit::lm_scd_file(rq));
+    if (open)
+      for (const int m : {0, 2})
+        cs.mc.campaigns[static_cast<size_t>(m)].push_back(
+            {"LATE WAR " + std::to_string(m), 0, 1u << 1, {0, 1, 45}, {8, 1, 45}, {11}, "INTRO", "END"});
+    cs.install();
+    module_set_active(2);
+    rig.script({});
+  }
+};
+
+TEST(RosterRestartSet, AnEndedCareerRestartsInAChosenSetOrNot) {
+  // Pilot 1 (service 1 as sample pilot 1) out of the war, or dismissed or
+  // killed; the requesters are answered by clicks, the set picker by a row
+  // and OK or by cancel; Esc leaves where the roster stays.
   struct Case {
     const char* what;
-    uint8_t status, scan, choose;
+    uint8_t status;
+    bool open;
     std::vector<int> answers;  // requester buttons clicked, in order
+    Samples picker;            // input of the set picker
     uint8_t result;
-    std::vector<std::string> calls;
+    bool picker_shown;
   };
-  const std::string scan = "cset_scan 1 991 255";
+  const Samples first_ok = RosterScreen::then(kit::CampSelKit::click(kit::CampSelKit::row(0)),
+                                              kit::CampSelKit::click(kit::CampSelKit::OK_BTN));
+  const Samples cancel = kit::CampSelKit::click(kit::CampSelKit::CANCEL_BTN);
   const Case cases[] = {
-      {"no set", PS_OUT, 0, 0xFF, {0}, 0, {scan}},
-      {"kept", PS_OUT, 1, 0xFF, {0}, 0, {scan}},
-      {"restarted", PS_OUT, 1, 4, {1}, 1, {scan, "cset_choose 0"}},
-      {"set cancelled", PS_OUT, 1, 0xFF, {1}, 0, {scan, "cset_choose 0"}},
-      {"dismissed", PS_DISMISSED, 1, 4, {0}, 0, {}},
-      {"killed", PS_KILLED, 1, 4, {0}, 0, {}},
+      {"no set", PS_OUT, false, {0}, {}, 0, false},
+      {"kept", PS_OUT, true, {0}, {}, 0, false},
+      {"restarted", PS_OUT, true, {1}, first_ok, 1, true},
+      {"set cancelled", PS_OUT, true, {1}, cancel, 0, true},
+      {"dismissed", PS_DISMISSED, true, {0}, {}, 0, false},
+      {"killed", PS_KILLED, true, {0}, {}, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    RosterRestart f(c.open);
     LmRoster r = kit::roster_of({{"ANN", {1}}, {"BOB", {2, 3}, c.status}});
     for (LmPilot& p : r.pilots) p.squadron = -1;
-    kit::put_roster(rig.dir(), r);
+    ASSERT_LT(r.pilots[1].next_day, kit::lmc_day({0, 1, 45}));
+    kit::put_roster(f.rig.dir(), r);
     // The pilot has a best career (which a restart takes away).
     kit::put_best_careers_in_mem({r.pilots[1]});
-    module_set_active(2);
-    rig.stand_ins.clear();
-    rig.cset_scan_answer = c.scan;
-    rig.cset_choose_answer = c.choose;
     Samples s = {kit::idle()};
-    add(s, row_click(1));
-    add(s, button(RO_SELECT, true));
-    const Form form = c.status == PS_OUT && c.scan != 0 ? Form::Wide : Form::Ok;
-    for (const int a : c.answers) add(s, answer(form, a));
+    RosterScreen::add(s, RosterScreen::row_click(1));
+    RosterScreen::add(s, RosterScreen::button(RO_SELECT, true));
+    const Form form = c.status == PS_OUT && c.open ? Form::Wide : Form::Ok;
+    for (const int a : c.answers) RosterScreen::add(s, RosterScreen::answer(form, a));
+    if (!c.picker.empty()) {
+      for (int i = 0; i < 4; ++i) s.push_back(kit::idle());
+      RosterScreen::add(s, c.picker);
+    }
     // Esc once the roster (opened again after a cancelled set) waits.
     if (c.result == 0) {
       for (int i = 0; i < 20; ++i) s.push_back(kit::idle());
       s.push_back(kit::key_tap(kit::SC_ESC));
     }
-    rig.script(s);
-    EXPECT_EQ(roster_pick(), c.result) << c.what;
-    EXPECT_EQ(rig.stand_ins, c.calls) << c.what;
+    bool shown = false;
+    f.rig.before_sample = [&shown](size_t) { shown = shown || ds_rd16(LM_SCR_CURRENT) == CSET_SCREEN; };
+    f.rig.script(s);
+    EXPECT_EQ(roster_pick(), c.result);
+    f.rig.before_sample = nullptr;
+    EXPECT_EQ(shown, c.picker_shown);
     const LmPilot slot = kit::roster_in_mem()[1];
     if (c.result == 1) {
       LmPilot want = r.pilots[1];
       want.status = PS_ACTIVE;
-      want.cset = 4;
+      want.cset = 0;
       want.campaign = -1;
-      EXPECT_EQ(slot, want) << c.what;
-      EXPECT_EQ(kit::current_pilot(), want) << c.what;
-      EXPECT_EQ(module_active(), 4) << c.what;
-      EXPECT_EQ(ds_rd16(LM_BEST_CAREERS_COUNT), 0) << c.what;
+      EXPECT_EQ(slot, want);
+      EXPECT_EQ(kit::current_pilot(), want);
+      EXPECT_EQ(module_active(), 0);
+      EXPECT_EQ(ds_rd16(LM_BEST_CAREERS_COUNT), 0);
     } else {
-      EXPECT_EQ(slot, r.pilots[1]) << c.what;
-      EXPECT_EQ(module_active(), 2) << c.what;
-      EXPECT_EQ(ds_rd16(LM_BEST_CAREERS_COUNT), 1) << c.what;
-      EXPECT_EQ(ds_rd8(LM_RO_REOPEN), 0) << c.what;
+      EXPECT_EQ(slot, r.pilots[1]);
+      EXPECT_EQ(module_active(), 2);
+      EXPECT_EQ(ds_rd16(LM_BEST_CAREERS_COUNT), 1);
+      EXPECT_EQ(ds_rd8(LM_RO_REOPEN), 0);
       // The roster was still there for the Esc (opened again after a
       // cancelled set).
-      EXPECT_EQ(rig.script_left(), 0u) << c.what;
+      EXPECT_EQ(f.rig.script_left(), 0u);
     }
   }
 }
