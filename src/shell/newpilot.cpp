@@ -9,7 +9,6 @@
 #include "campaign/handoff_files.h"
 #include "campaign/pilot_rec.h"
 #include "campaign/ranks.h"
-#include "campaign/record_table.h"
 #include "campaign/service_side.h"
 #include "campaign/shell_rng.h"
 #include "campaign/string_tables.h"
@@ -18,7 +17,6 @@
 #include "core/mem.h"
 #include "core/prog.h"
 #include "dos/shell_files.h"
-#include "dos/volume.h"
 #include "gfx/gfx_driver.h"
 #include "gfx/pages.h"
 #include "gfx/ttm_update.h"
@@ -37,7 +35,6 @@
 #include "shell/roster.h"
 #include "shell/screen.h"
 #include "shell/simshell.h"
-#include "shell/stand_ins.h"
 
 namespace {
 
