@@ -3,8 +3,9 @@
 // chooser, set 2 in the set picker, a typed name, rank choice 1 and start
 // choice 2 through the screen's plates and the choice dialog, accept), the
 // campaign selection (the next campaign, choose) and the squadron card (a
-// squadron chosen); the medal ceremony of the new pilot's side; then the
-// shell's exit. The roster file that the exit writes,
+// squadron chosen); the station map of the new pilot (its station on the
+// map's right part); the medal ceremony of its side; then the shell's
+// exit. The roster file that the exit writes,
 // read apart from the shell, holds 13 pilots, the new one last with its
 // squadron's schedule, aircraft and station and an empty seen-event list
 // after all the others'.
@@ -16,6 +17,8 @@
 #include "campaign/aces.h"
 #include "campaign/calendar.h"
 #include "campaign/pilot_rec.h"
+#include "campaign/record_table.h"
+#include "campaign/stations.h"
 #include "campaign/string_tables.h"
 #include "core/mem.h"
 #include "dos/lm_main.h"
@@ -23,7 +26,10 @@
 #include "kit/kit_choose.h"
 #include "kit/kit_chooser.h"
 #include "kit/kit_lm.h"
+#include "kit/kit_lm_bigmap.h"
 #include "kit/kit_lm_campaign.h"
+#include "kit/kit_lm_stations.h"
+#include "kit/kit_lm_worldpos.h"
 #include "kit/kit_lm_roster.h"
 #include "kit/kit_lm_squadcard.h"
 #include "kit/kit_lm_texts.h"
@@ -33,6 +39,7 @@
 #include "kit/kit_shell.h"
 #include "kit/kit_textbox.h"
 #include "shell/alert.h"
+#include "shell/bigmap.h"
 #include "shell/campsel.h"
 #include "shell/newpilot.h"
 #include "shell/roster.h"
@@ -122,6 +129,41 @@ TEST(CareerSetupEndToEnd, ANewPilotJoinsATwelvePilotRosterWithItsSquadronAndCere
   const kit::LmPilot chosen = kit::current_pilot();
   EXPECT_EQ(chosen.rank, 1);
   EXPECT_EQ(chosen.promotion, np.ranks[1].points);
+
+  // The station map of the new pilot: its carrier's place at world x
+  // 62172000 (on the map's right part), the airfields' at 0; opened and
+  // left with Esc. (The
+  // map's kit writes module 0's screen table, which it reads with the
+  // latest module set to 0.)
+  const auto base_at = [](int32_t x, int16_t id) {
+    kit::WpFile f;
+    kit::WpObject o;
+    o.id = static_cast<uint16_t>(id);
+    o.positions = {{0, {{x, 0, 0}}}};
+    o.kinds = {{0, 3}};
+    o.sides = {{0, 0}};
+    o.services = {{0, kit::LMC_SERVICE_B}};
+    f.objects = {o};
+    f.names = {{static_cast<uint16_t>(id), "Base"}};
+    return f;
+  };
+  const uint8_t latest = ds_rd8(LM_LATEST_MODULE);
+  ds_wr8(LM_LATEST_MODULE, 0);
+  kit::lmb_map(tb, {"STATION MAP", "AT ", "CARRIER", "AIRFIELD"},
+               kit::map_label_file({{140, 75, 200, 90, 0, 150, 80}}, std::string("HILL") + '\0'), 100, 60,
+               base_at(62172000, kit::LMS_PLACE), base_at(0, kit::LMS_PLACE));
+  ds_wr8(LM_LATEST_MODULE, latest);
+  rig.script(cse_cat({Samples(12, kit::idle()), {kit::key_tap(kit::SC_ESC), kit::idle()}}));
+  uint8_t view = 0xFF;
+  rig.before_sample = [&view](size_t i) {
+    if (i == 10) view = ds_rd8(LM_BM_VIEW);
+  };
+  station_open();
+  bigmap_show();
+  station_close();
+  rig.before_sample = nullptr;
+  EXPECT_EQ(view, BM_VIEW_RIGHT);
+  EXPECT_EQ(ds_rd16(LM_BM_LABELS), 0);
 
   // The medal ceremony of the pilot's side (its animations, which the
   // ceremony's own tests play, are not installed here: nothing is played).
