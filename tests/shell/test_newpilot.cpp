@@ -50,6 +50,7 @@
 #include "kit/kit_shell_ttm.h"
 #include "kit/kit_ttm.h"
 #include "shell/alert.h"
+#include "shell/draw.h"
 #include "shell/newpilot.h"
 #include "shell/roster.h"
 #include "shell/simshell.h"
@@ -215,8 +216,8 @@ struct PilotNew : ::testing::Test {
   void write(const std::string& path, const kit::Bytes& b) const { rig.dir().write(path, std::string(b.begin(), b.end())); }
   // The service (row 0), set `row` of the set picker, then the name typed
   // and accepted.
-  Samples named(const std::string& name, int row = 1) const {
-    return npt_cat({kit::ChooserKit::after_opening(kit::ChooserKit::pick_row(0)), Samples(4, kit::idle()),
+  Samples named(const std::string& name, int row = 1, int service_row = 0) const {
+    return npt_cat({kit::ChooserKit::after_opening(kit::ChooserKit::pick_row(service_row)), Samples(4, kit::idle()),
                     kit::CampSelKit::click(kit::CampSelKit::row(row)), kit::CampSelKit::click(kit::CampSelKit::OK_BTN),
                     Samples(8, kit::idle()), kit::ChooseKit::type(name),
                     kit::ChooseKit::click(choose.entry_ok(choose.prompts[0])), Samples(4, kit::idle())});
@@ -295,6 +296,38 @@ TEST_F(PilotNew, AnotherSetsDatesAreNotLeftBehind) {
   std::filesystem::remove(rig.dir().path() / K::dates_path(0));
   EXPECT_TRUE(kit::exit_code_of([&] { run(npt_cat({named("A", 0), esc})); }).has_value());
   for (uint16_t i = 0; i < NW_DATES_BYTES; ++i) ASSERT_EQ(ds_rd8(static_cast<uint16_t>(LM_NW_DATES + i)), 0) << i;
+}
+
+TEST_F(PilotNew, ANewServiceResetsTheStartAndTheRankToItsFirst) {
+  // Services 1 and 3 offered; service 3 (row 1) first. A first pass ended
+  // with Esc shows where the plates lie.
+  kit::ChooserKit::service_list({1, kit::LMC_SERVICE_B});
+  // Today's date, which the title bar of a side-1 service compares.
+  rig.lm().put(LM_TODAY, kit::lm_day_split(0, 1, 42));
+  const Samples esc = {kit::key_tap(kit::SC_ESC), kit::idle()};
+  run(npt_cat({named("ACE", 1, 1), esc}));
+  const auto rect = [](int16_t i) {
+    const far_ptr e = hs_entry(LM_NW_TABLE, i);
+    const auto rd = [e](uint16_t f) { return static_cast<int16_t>(far_rd16(far_add(e, f))); };
+    return kit::ShellRect{rd(HS_X), rd(HS_Y), rd(HS_W), rd(HS_H)};
+  };
+  const kit::ShellRect start_plate = rect(NW_E_START), service_plate = rect(NW_E_SERVICE);
+  // Start 2, then the service plate: service 1 in the chooser; Esc.
+  const int w = choose.choice_width({"D230", "D231", "D232"});
+  run(npt_cat({named("ACE", 1, 1), kit::ChooseKit::click(start_plate), Samples(2, kit::idle()),
+               kit::ChooseKit::click(kit::ChooseKit::choice_row(3, w, 2)), Samples(4, kit::idle()),
+               kit::ChooseKit::click(service_plate), kit::ChooserKit::after_opening(kit::ChooserKit::pick_row(0)),
+               Samples(8, kit::idle()), esc}));
+  EXPECT_EQ(ds_rd8(LM_PILOT + PR_SERVICE), 1);
+  EXPECT_EQ(ds_rd8(LM_PILOT + PR_SIDE), 1);
+  EXPECT_EQ(ds_rd8(LM_NW_START_CHOICE), 0);
+  EXPECT_EQ(ds_rd8(LM_NW_RANK_CHOICE), 0);
+  // Service 1's first rank (PVT, rank 4) and its points; its first start
+  // date {0, 2, 42}.
+  EXPECT_EQ(ds_rd8(LM_NW_FIRST_RANK), 4);
+  EXPECT_EQ(ds_rd8(LM_PILOT + PR_RANK), 4);
+  EXPECT_EQ(ds_rd16(LM_PILOT + PR_PROMOTION), np.ranks[4].points);
+  EXPECT_EQ(ds_rd16(LM_PILOT + PR_NEXT_DAY), kit::lmc_day({0, 2, 42}));
 }
 
 // The plates' texts and the choices' effects, called as the screen calls
