@@ -164,4 +164,4 @@ vrnh_fuzz_target(roster_ops src/shell/roster_ops.cpp src/campaign/roster_files.c
                  src/core/mem.cpp src/core/layout.cpp)
 vrnh_fuzz_target(line_editor src/shell/listbox.cpp src/core/mem.cpp src/core/layout.cpp)
 vrnh_fuzz_target(listbox src/shell/listbox.cpp src/core/mem.cpp src/core/layout.cpp)
-vrnh_fuzz_target(career_files src/shell/bigmap.cpp src/core/mem.cpp)
+vrnh_fuzz_target(career_files src/shell/bigmap.cpp src/shell/newpilot_ttms.cpp src/core/mem.cpp)

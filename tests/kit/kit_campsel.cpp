@@ -31,7 +31,7 @@ namespace kit {
 
 namespace {
 
-constexpr int CSK_SCREENS = 45;
+constexpr int CSK_SCREENS = 62;
 constexpr uint8_t CSK_CLICK = 0x7F, CSK_DRAW = EV_REDRAW;
 // The selection's buttons when shown (the code restores these).
 constexpr uint8_t CSK_BTN_MASK = 0x74;
