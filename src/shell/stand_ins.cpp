@@ -35,24 +35,9 @@ void career_menu_run() {
   g_stand_ins.career_menu_run();
 }
 
-int16_t vwhich_run() {
-  if (!g_stand_ins.vwhich_run) host_fatal("vwhich_run is not ported");
-  return g_stand_ins.vwhich_run();
-}
-
 uint8_t fly_for_choose(int16_t kind) {
   if (!g_stand_ins.fly_for_choose) host_fatal("fly_for_choose is not ported");
   return g_stand_ins.fly_for_choose(kind);
-}
-
-void view_vehicle(int16_t type, uint8_t service, uint8_t note) {
-  if (!g_stand_ins.view_vehicle) host_fatal("view_vehicle is not ported");
-  g_stand_ins.view_vehicle(type, service, note);
-}
-
-void view_ship(uint8_t side) {
-  if (!g_stand_ins.view_ship) host_fatal("view_ship is not ported");
-  g_stand_ins.view_ship(side);
 }
 
 void prefs_screen() {

@@ -16,10 +16,7 @@ struct shell_stand_ins {
   // The screens the main menu branches to.
   void (*flymenu_run)() = nullptr;                  // single-mission menu
   void (*career_menu_run)() = nullptr;              // career menu
-  int16_t (*vwhich_run)() = nullptr;                // viewer chooser: -1 cancel, 0 aircraft, 1 ships
   uint8_t (*fly_for_choose)(int16_t kind) = nullptr;  // service or nation chooser: FFh cancel
-  void (*view_vehicle)(int16_t type, uint8_t service, uint8_t note) = nullptr;
-  void (*view_ship)(uint8_t side) = nullptr;
   void (*prefs_screen)() = nullptr;
   void (*event_ttm_text_hook)() = nullptr;          // career events' TTM text hook
 };
@@ -35,9 +32,6 @@ void joy_recheck();
 void pref_toggle(int16_t n);
 void flymenu_run();
 void career_menu_run();
-int16_t vwhich_run();
 uint8_t fly_for_choose(int16_t kind);
-void view_vehicle(int16_t type, uint8_t service, uint8_t note);
-void view_ship(uint8_t side);
 void prefs_screen();
 void event_ttm_text_hook();

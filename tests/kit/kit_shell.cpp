@@ -205,18 +205,10 @@ ShellRig::ShellRig(const Setup& setup) : impl_(std::make_unique<Impl>()) {
   fakes.pref_toggle = [](int16_t n) { srig_stand_in("pref_toggle " + std::to_string(n)); };
   fakes.flymenu_run = [] { srig_stand_in("flymenu_run"); };
   fakes.career_menu_run = [] { srig_stand_in("career_menu_run"); };
-  fakes.vwhich_run = [] {
-    srig_stand_in("vwhich_run");
-    return g_srig ? g_srig->vwhich_answer : int16_t{-1};
-  };
   fakes.fly_for_choose = [](int16_t kind) {
     srig_stand_in("fly_for_choose " + std::to_string(kind));
     return g_srig ? g_srig->for_choose_answer : uint8_t{0xFF};
   };
-  fakes.view_vehicle = [](int16_t type, uint8_t service, uint8_t note) {
-    srig_stand_in("view_vehicle " + std::to_string(type) + " " + std::to_string(service) + " " + std::to_string(note));
-  };
-  fakes.view_ship = [](uint8_t side) { srig_stand_in("view_ship " + std::to_string(side)); };
   fakes.prefs_screen = [] { srig_stand_in("prefs_screen"); };
   impl_->saved_stand_ins = shell_stand_ins_set(fakes);
 
