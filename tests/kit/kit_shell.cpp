@@ -20,6 +20,7 @@
 #include "kit/kit_gfx.h"
 #include "kit/kit_gfx_data.h"
 #include "kit/kit_stdlib.h"
+#include "shell/menu.h"
 #include "shell/stand_ins.h"
 #include "sound/snd_control.h"
 
@@ -205,11 +206,18 @@ ShellRig::ShellRig(const Setup& setup) : impl_(std::make_unique<Impl>()) {
   fakes.pref_toggle = [](int16_t n) { srig_stand_in("pref_toggle " + std::to_string(n)); };
   fakes.flymenu_run = [] { srig_stand_in("flymenu_run"); };
   fakes.career_menu_run = [] { srig_stand_in("career_menu_run"); };
-  fakes.fly_for_choose = [](int16_t kind) {
-    srig_stand_in("fly_for_choose " + std::to_string(kind));
-    return g_srig ? g_srig->for_choose_answer : uint8_t{0xFF};
-  };
   fakes.prefs_screen = [] { srig_stand_in("prefs_screen"); };
+  fakes.cset_scan = [](int16_t service, uint16_t day, uint8_t module) {
+    srig_stand_in("cset_scan " + std::to_string(service) + " " + std::to_string(day) + " " + std::to_string(module));
+    return g_srig ? g_srig->cset_scan_answer : uint8_t{0};
+  };
+  fakes.cset_choose = [](uint8_t flag) {
+    srig_stand_in("cset_choose " + std::to_string(flag));
+    const uint8_t set = g_srig ? g_srig->cset_choose_answer : uint8_t{0xFF};
+    // The set screen's own loop ends on a pick, or on Esc with result 2.
+    menu_set_result(set == 0xFF ? MENU_RESULT_ESC : 1);
+    return set;
+  };
   impl_->saved_stand_ins = shell_stand_ins_set(fakes);
 
   if (setup.gamepad) {

@@ -16,6 +16,7 @@
 #include "dos/lm_main.h"
 #include "dos/shell_services.h"
 #include "gfx/gfx_driver.h"
+#include "kit/kit_chooser.h"
 #include "kit/kit_choose.h"
 #include "kit/kit_main_menu.h"
 #include "kit/kit_mains.h"
@@ -23,11 +24,14 @@
 #include "kit/kit_prog.h"
 #include "kit/kit_shell.h"
 #include "kit/kit_vga.h"
+#include "kit/kit_viewer.h"
 #include "shell/alert.h"
 #include "shell/choose.h"
 #include "shell/mainmenu.h"
 #include "shell/once.h"
+#include "shell/preflight.h"
 #include "shell/screen.h"
+#include "shell/view.h"
 
 namespace test_shell_main_menu {
 
@@ -93,26 +97,36 @@ TEST_F(MainMenu, EscIsIgnoredTheChoicePersistsAndIsFocusedAgain) {
   EXPECT_EQ(ds_rd8(LM_MM_CHOICE), MM_LEAVE);
 }
 
-TEST_F(MainMenu, TheViewerOpensOnlyWhenItsChooserGivesAnEntry) {
+TEST_F(MainMenu, TheViewersChooserLeadsToTheServiceOrNationChooser) {
+  // The real viewer chooser, then the real service and nation chooser,
+  // left with Esc: which tables ran is read at every pump.
+  const kit::VwhichKit vwhich{rig};
+  kit::ChooserKit chooser{rig};
+  chooser.write_names({"SA", "SB", "SC", "SD"}, {"NA", "NB"});
+  kit::ChooserKit::service_list({3, 1});
   struct Case {
-    int16_t answer;
-    uint8_t chosen;
-    Calls want;
+    int entry;  // the viewer chooser's entry
+    bool chooser;
   };
-  const Case cases[] = {
-      {0, 3, {"vwhich_run", "fly_for_choose 2", "view_vehicle -1 3 0"}},
-      {0, 0xFF, {"vwhich_run", "fly_for_choose 2"}},
-      {1, 2, {"vwhich_run", "fly_for_choose 3", "view_ship 2"}},
-      {1, 0xFF, {"vwhich_run", "fly_for_choose 3"}},
-      {-1, 4, {"vwhich_run"}},
-      {2, 4, {"vwhich_run"}},
-  };
+  const Case cases[] = {{kit::VwhichKit::E_AIRCRAFT, true}, {kit::VwhichKit::E_SHIPS, true},
+                        {kit::VwhichKit::E_CANCEL, false}};
   for (const Case& c : cases) {
+    bool saw_vwhich = false, saw_chooser = false;
+    rig.before_sample = [&](size_t) {
+      const far_ptr t = ds_rd32(LM_HS_TABLE);
+      saw_vwhich = saw_vwhich || t == LM_VWHICH_HS;
+      saw_chooser = saw_chooser || t == LM_FF_TABLE;
+    };
     rig.stand_ins.clear();
-    rig.vwhich_answer = c.answer;
-    rig.for_choose_answer = c.chosen;
-    run(clicks({MM_VIEWER}));
-    EXPECT_EQ(rig.stand_ins, c.want) << c.answer << " " << int{c.chosen};
+    std::vector<kit::ShellSample> s = clicks({MM_VIEWER});
+    for (const kit::ShellSample& k : kit::VwhichKit::after_opening(kit::VwhichKit::click(c.entry))) s.push_back(k);
+    if (c.chooser)
+      for (const kit::ShellSample& k : kit::ChooserKit::after_opening({kit::key_tap(kit::SC_ESC)})) s.push_back(k);
+    run(s);
+    rig.before_sample = nullptr;
+    EXPECT_TRUE(saw_vwhich) << c.entry;
+    EXPECT_EQ(saw_chooser, c.chooser) << c.entry;
+    EXPECT_EQ(rig.stand_ins, Calls{}) << c.entry;
   }
 }
 
