@@ -1,0 +1,165 @@
+// The vehicle viewer on the shell rig: the type choice over valid types in
+// both directions with its wrap, a selection that stays where it started
+// when no type is valid (and no types at all), the reload by force with
+// the upper-cased name; the camera's limits and zoom step in the ship and
+// aircraft modes; the chooser's answers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "campaign/record_table.h"
+#include "campaign/string_tables.h"
+#include "core/mem.h"
+#include "kit/kit_lm.h"
+#include "kit/kit_lm_modules.h"
+#include "kit/kit_lm_strings.h"
+#include "kit/kit_main_menu.h"
+#include "kit/kit_shell.h"
+#include "kit/kit_viewer.h"
+#include "shell/draw.h"
+#include "shell/threed.h"
+#include "shell/view.h"
+#include "world/shape_table.h"
+
+namespace test_shell_view {
+
+namespace {
+
+using kit::ViewerFiles;
+using kit::ViewerScene;
+
+// Ships of nations 2, 1, 2, 2, 1: side 2 sees types 0, 2 and 3.
+const std::vector<kit::LmShipText> VIEW_SHIPS = {
+    {"gull", 2, "G."}, {"heron", 1, "H."}, {"tern", 2, "T."}, {"skua", 2, "S."}, {"crane", 1, "C."},
+};
+
+struct View : ::testing::Test {
+  kit::ShellRig rig;
+  ViewerScene scene{rig};
+  uint16_t name_buf = 0;
+
+  // Ship mode over the kit's ships for a side, the models named "M<i>"
+  // (the model of type 0 a box of the radius).
+  void ships(uint8_t side, int16_t radius = 50) {
+    kit::plant_lm_string_modes(rig.lm());
+    rig.lm().put(LM_SHIPTXT_BASE, std::string("SHIPTX", 7));
+    rig.lm().put(LM_SHIPTXT_EXT, std::string("DAT", 4));
+    kit::write_lm_module(rig.dir(), "SHIPTX", "DAT", 0, kit::lm_ship_texts(VIEW_SHIPS).bytes());
+    shiptxt_open();
+    std::vector<std::string> names;
+    for (size_t i = 0; i < VIEW_SHIPS.size(); ++i) names.push_back("M" + std::to_string(i));
+    scene.model_names(names);
+    for (const std::string& n : names) scene.put_table(ViewerFiles::model(n), {kit::simple_shape(radius)});
+    name_buf = rig.str(std::string(VW_NAME_BYTES - 1, ' '));
+    ds_wr16(LM_VW_NAME_BUF, name_buf);
+    ds_wr8(LM_VW_AIRCRAFT, 0);
+    ds_wr8(LM_VW_SIDE, side);
+    ts_init(2, 1);
+    view3d_init(side, 0);
+  }
+  static void at(int cur, int last) {
+    ds_wr8(LM_VW_CUR, static_cast<uint8_t>(cur));
+    ds_wr8(LM_VW_LAST, static_cast<uint8_t>(last));
+  }
+  static int cur() { return static_cast<int8_t>(ds_rd8(LM_VW_CUR)); }
+  static int last() { return static_cast<int8_t>(ds_rd8(LM_VW_LAST)); }
+  std::string name() const { return kit::far_cstr(make_far(cur_dgroup, name_buf)); }
+};
+
+TEST_F(View, TypesStepToValidOnesAndWrapBothWays) {
+  ships(2);
+  const struct {
+    int cur, last, want;
+    const char* name;
+  } cases[] = {
+      {0, -1, 0, "GULL"},   // opening: the first valid type
+      {1, 0, 2, "TERN"},    // next skips an invalid type
+      {4, 3, 0, "GULL"},    // next from the last valid type wraps to the first
+      {-1, 0, 3, "SKUA"},   // previous from type 0 wraps to the last valid type
+      {1, 2, 0, "GULL"},    // previous skips an invalid type
+  };
+  for (const auto& c : cases) {
+    at(c.cur, c.last);
+    vw_select(0);
+    EXPECT_EQ(cur(), c.want) << c.cur << " from " << c.last;
+    EXPECT_EQ(last(), c.want);
+    EXPECT_EQ(name(), c.name);
+    EXPECT_EQ(ds_rd8(LM_V3_MODEL_LOADED), 1);
+  }
+  // Unchanged: nothing reloads unless forced.
+  rig.lm().put(name_buf, std::string("x") + '\0');
+  vw_select(0);
+  EXPECT_EQ(name(), "x");
+  vw_select(1);
+  EXPECT_EQ(name(), "GULL");
+  EXPECT_EQ(kit::far_cstr(ds_rd32(LM_VW_TEXT)), "G.");
+}
+
+TEST_F(View, WithNoValidTypeTheSelectionStaysWhereItStarted) {
+  ships(7);  // no ship of side 7
+  // Opening (none shown yet): the walk ends after one round at its start;
+  // stepping from a shown type comes round to it again.
+  const struct {
+    int cur, last, want;
+  } cases[] = {{0, -1, 0}, {2, -1, 2}, {3, 2, 2}, {1, 2, 2}, {-1, 0, 0}};
+  for (const auto& c : cases) {
+    at(c.cur, c.last);
+    vw_select(0);
+    EXPECT_EQ(cur(), c.want) << c.cur << " from " << c.last;
+  }
+  // No types at all: nothing is selected (and nothing divides by 0).
+  ds_wr16(LM_VW_COUNT, 0);
+  at(1, -1);
+  vw_select(1);
+  EXPECT_EQ(cur(), 1);
+  EXPECT_EQ(last(), -1);
+}
+
+TEST_F(View, TheCameraLimitsAndZoomStepFollowTheModelsSize) {
+  // The window is 320 wide: d = (radius x 128 / 320) shifted as 1/16 +
+  // 1/4 + 1/2. Ship mode: smallest d, largest 3d.
+  const struct {
+    int16_t radius, d;
+  } sizes[] = {{50, 16}, {1000, 325}};
+  for (const auto& s : sizes) {
+    ships(2, s.radius);
+    lm_set_cur_rect({0, 0, 320, 100});
+    at(0, -1);
+    vw_select(0);
+    vw_camera(1, 1);
+    EXPECT_EQ(static_cast<int16_t>(ds_rd16(LM_VW_MIN)), s.d) << s.radius;
+    EXPECT_EQ(static_cast<int16_t>(ds_rd16(LM_VW_MAX)), 3 * s.d);
+    EXPECT_EQ(static_cast<int16_t>(ds_rd16(LM_VW_CAM_D)), s.d);
+    EXPECT_EQ(static_cast<int16_t>(ds_rd16(LM_VW_ZOOM)), (s.d * 50) >> 10);
+    EXPECT_EQ(static_cast<int16_t>(ds_rd16(LM_VW_CAM_H)), (s.d >> 3) + static_cast<int16_t>(ds_rd16(LM_VW_BASE_H)));
+    view3d_unload_model();
+    view3d_done();
+    ts_done();
+    shiptxt_close();
+  }
+}
+
+struct Vwhich : ::testing::Test {
+  kit::ShellRig rig;
+  kit::MainMenuKit menu{rig};
+  kit::VwhichKit vwhich{rig};
+};
+
+TEST_F(Vwhich, TheChooserAnswersAircraftShipsOrCancel) {
+  const struct {
+    int entry;
+    int16_t want;
+  } cases[] = {{kit::VwhichKit::E_AIRCRAFT, 0}, {kit::VwhichKit::E_SHIPS, 1}, {kit::VwhichKit::E_CANCEL, -1}};
+  for (const auto& c : cases) {
+    rig.script(kit::VwhichKit::after_opening(kit::VwhichKit::click(c.entry)));
+    EXPECT_EQ(vwhich_run(), c.want) << c.entry;
+  }
+  // Esc cancels too.
+  rig.script(kit::VwhichKit::after_opening({kit::key_tap(kit::SC_ESC)}));
+  EXPECT_EQ(vwhich_run(), -1);
+}
+
+}  // namespace
+
+}  // namespace test_shell_view
