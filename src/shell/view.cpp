@@ -16,7 +16,6 @@
 #include "core/prog.h"
 #include "dos/error_exits.h"
 #include "dos/rtl_stdio.h"
-#include "enhanced/enh_viewer.h"
 #include "gfx/gfx_driver.h"
 #include "gfx/gfx_prim.h"
 #include "gfx/pages.h"
@@ -34,6 +33,7 @@
 #include "world/render_view.h"
 #include "world/set_light.h"
 #include "world/shape_table.h"
+#include "world/shell_3d.h"
 
 namespace {
 
@@ -343,9 +343,9 @@ void vw_render(int16_t top) {
   vw_fill_poly(LM_VW_SKY_XS, ys, ds_rd8(LM_VW_GROUND));
   ds_wr8(LM_CLIP_ON, 1);
   far_wr16(LM_VW_PROJ_SWITCH, 1);
-  enh_viewer_begin();
+  shell_viewer_begin();
   view3d_draw_scene();
-  enh_viewer_end();
+  shell_viewer_end();
   ds_wr8(LM_CLIP_ON, 0);
 }
 

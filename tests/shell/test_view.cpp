@@ -140,6 +140,45 @@ TEST_F(View, TheCameraLimitsAndZoomStepFollowTheModelsSize) {
   }
 }
 
+TEST_F(View, AircraftModesKeepTheCameraWithinTheirLimitsAndTakeTheHeading) {
+  // The view table: type 0 heading 1234h, height 7, shown.
+  rig.lm().put(LM_VW_TABLE_BASE, std::string("VWT") + '\0');
+  rig.lm().put(LM_VW_TABLE_EXT, std::string("DAT") + '\0');
+  kit::LmModuleFile f;
+  f.count = 1;
+  f.records = std::string("\x34\x12\x07\x00\x01\x00", 6);
+  kit::write_lm_module(rig.dir(), "VWT", "DAT", 0, f.bytes());
+  const uint16_t table = table_load(LM_VW_TABLE_BASE, LM_VW_TABLE_EXT, VWR_BYTES, 15, 9, 1, 0, 0, 0);
+  ASSERT_NE(table, 0);
+  ds_wr16(LM_VW_TABLE, table);
+  // d from the radius (window 320 wide); smallest of the mode 350, largest
+  // at most 850, the smallest never above the largest.
+  const struct {
+    int16_t radius, lo, hi;
+  } cases[] = {{50, 48, 48}, {1000, 350, 850}, {3000, 850, 850}};
+  for (const auto& c : cases) {
+    scene.model_names({"A0"});
+    scene.put_table(ViewerFiles::model("A0"), {kit::simple_shape(c.radius)});
+    ts_init(2, 1);
+    view3d_init(0, 1);
+    ds_wr8(LM_VW_AIRCRAFT, 1);
+    ds_wr16(LM_VW_MIN_AIR, 350);
+    ASSERT_EQ(view3d_load_model(0, 7), 1);
+    lm_set_cur_rect({0, 0, 320, 100});
+    at(0, 0);
+    vw_camera(1, 0);
+    EXPECT_EQ(static_cast<int16_t>(ds_rd16(LM_VW_MIN)), c.lo) << c.radius;
+    EXPECT_EQ(static_cast<int16_t>(ds_rd16(LM_VW_MAX)), c.hi) << c.radius;
+    EXPECT_EQ(static_cast<int16_t>(ds_rd16(LM_VW_CAM_D)), c.lo);
+    EXPECT_EQ(ds_rd16(LM_VW_HEADING), 0x1234);
+    EXPECT_EQ(ds_rd16(static_cast<uint16_t>(ds_rd16(LM_V3_MODEL) + 14)), 0x1234);
+    view3d_unload_model();
+    view3d_done();
+    ts_done();
+  }
+  table_free(table);
+}
+
 struct Vwhich : ::testing::Test {
   kit::ShellRig rig;
   kit::MainMenuKit menu{rig};
