@@ -145,4 +145,82 @@ VwhichKit::VwhichKit(ShellRig& rig) {
   rig.hotspot_table_at(LM_VWHICH_HS, e);
 }
 
+// ---- The viewer's screen ----
+namespace {
+
+ShellRect vk_view_rect(int i) {
+  switch (i) {
+    case 0:
+      return {0, 0, 320, ViewScreenKit::PANEL_Y};
+    case 1:
+      return {0, ViewScreenKit::PANEL_Y, 320, 60};
+    case 2:
+      return {4, 150, 10, 10};
+    case 3:
+      return {40, 144, 20, 20};
+    case 4:
+      return {20, 156, 20, 20};
+    case 5:
+      return {40, 168, 20, 20};
+    case 6:
+      return {60, 156, 20, 20};
+    case 7:
+      return {90, 146, 120, 40};
+    case 8:
+      return {223, 146, 40, 14};
+    case 9:
+      return {268, 146, 40, 14};
+    case 10:
+      return {223, 170, 40, 14};
+    default:
+      return {0, 0, 0, 0};
+  }
+}
+
+}  // namespace
+
+ShellRect ViewScreenKit::rect(int i) { return vk_view_rect(i); }
+
+std::vector<ShellSample> ViewScreenKit::click(int i) {
+  const ShellRect r = rect(i);
+  const int x = r.x + r.w / 2, y = r.y + r.h / 2;
+  return {mouse_at(x, y), idle(), mouse_at(x, y, 1), mouse_at(x, y, 1), mouse_at(x, y, 0), idle()};
+}
+
+std::vector<ShellSample> ViewScreenKit::after_opening(const std::vector<ShellSample>& input) {
+  std::vector<ShellSample> s(OPENING_PUMPS, idle());
+  s.insert(s.end(), input.begin(), input.end());
+  return s;
+}
+
+ViewScreenKit::ViewScreenKit(ShellRig& rig) {
+  const std::string n = std::to_string(SCREEN);
+  rig.dir().write("SCD/S" + n + ".SCD", lm_scd_file({"T0", "T1", "T2", "T3"}));
+  rig.dir().write("PAL/P" + n + ".PAL", vk_text(pal_file(MainMenuKit::palette(), {})));
+  rig.dir().write("SCR/P" + n + ".SCR", vk_text(scr_plane_file(320, 200, MainMenuKit::background(), HiPlane::Vga)));
+  const int16_t xs[] = {0, 319, 319, 0}, ys[] = {80, 80, 84, 84};
+  for (uint16_t k = 0; k < 4; ++k) {
+    ds_wr16(static_cast<uint16_t>(LM_VW_SKY_XS + 2 * k), static_cast<uint16_t>(xs[k]));
+    ds_wr16(static_cast<uint16_t>(LM_VW_SKY_YS + 2 * k), static_cast<uint16_t>(ys[k]));
+  }
+  ds_wr16(LM_VW_TURN, 0x0800);
+  std::vector<HotspotSpec> e(VW_ENTRIES);
+  auto spec = [](int i, uint32_t cb, uint8_t mask, uint8_t flags) {
+    const ShellRect r = vk_view_rect(i);
+    return hs_spec(static_cast<int16_t>(r.x), static_cast<int16_t>(r.y), static_cast<int16_t>(r.w),
+                   static_cast<int16_t>(r.h), cb == 0 ? 0 : codeptr_far(cb), mask, flags);
+  };
+  e[0] = spec(0, FA_VW_DRAW_VIEW, 3, 0);
+  e[1] = spec(1, FA_VW_DRAW_PANEL, EV_REDRAW, 0);
+  e[2] = spec(2, 0, 0, 0);
+  for (int i = VW_E_ZOOM_IN; i <= VW_E_TURN_RIGHT; ++i)
+    e[static_cast<size_t>(i)] = spec(i, FA_VW_DIAMOND_CB, 0x7F, HSF_FOCUS | HSF_DIAMOND);
+  e[7] = spec(7, FA_VW_DRAW_TEXT, EV_REDRAW, 0);
+  for (int i = VW_E_PREV; i <= VW_E_EXIT; ++i) {
+    e[static_cast<size_t>(i)] = spec(i, FA_VW_BTN_CB, 0x7F, HSF_FOCUS);
+    e[static_cast<size_t>(i)].label_text = std::string(1, static_cast<char>('P' + i));
+  }
+  rig.hotspot_table_at(LM_VW_HS, e);
+}
+
 }  // namespace kit

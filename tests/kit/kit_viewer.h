@@ -83,4 +83,21 @@ class VwhichKit {
   static std::vector<ShellSample> after_opening(const std::vector<ShellSample>& input);
 };
 
+// ---- The viewer's screen ------------------------------------------------------------
+// Screen 25's files (on a MainMenuKit's screen table), the sky polygon
+// (x 0, 319, 319, 0; y 80, 80, 84, 84) and the viewer's table at
+// 4D1E:000D with the module's registered callbacks: the view (0, 0, 320,
+// 140), the panel from y 140, the four diamonds, the text, previous, next
+// and exit.
+class ViewScreenKit {
+ public:
+  static constexpr int SCREEN = 25;
+  static constexpr int PANEL_Y = 140;
+  explicit ViewScreenKit(ShellRig& rig);
+  static ShellRect rect(int i);
+  static std::vector<ShellSample> click(int i);
+  static constexpr size_t OPENING_PUMPS = 8;
+  static std::vector<ShellSample> after_opening(const std::vector<ShellSample>& input);
+};
+
 }  // namespace kit

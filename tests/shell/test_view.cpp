@@ -10,12 +10,14 @@
 
 #include "campaign/record_table.h"
 #include "campaign/string_tables.h"
+#include "core/layout.h"
 #include "core/mem.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_modules.h"
 #include "kit/kit_lm_strings.h"
 #include "kit/kit_main_menu.h"
 #include "kit/kit_shell.h"
+#include "kit/kit_shell_start.h"
 #include "kit/kit_viewer.h"
 #include "shell/draw.h"
 #include "shell/threed.h"
@@ -177,6 +179,43 @@ TEST_F(View, AircraftModesKeepTheCameraWithinTheirLimitsAndTakeTheHeading) {
     ts_done();
   }
   table_free(table);
+}
+
+TEST_F(View, TheShipViewerOpensStepsAndLeavesOnExit) {
+  kit::MainMenuKit menu{rig};
+  kit::ViewScreenKit screen{rig};
+  ships(2);
+  view3d_done();  // view_ship starts the 3D view itself
+  ts_done();
+  shiptxt_close();
+  ds_wr16(LM_VW_NAME_BUF, 0);
+  // The ships' model-name list (list 0 only).
+  kit::plant_shell_start_names(rig.lm());
+  ds_wr16(layout_var(G_vol_active), 0);
+  rig.lm().put(LM_VW_SHIP_NAMES, std::string("SN") + '\0');
+  ds_wr8(LM_VW_MODULES, 0);
+  const kit::Bytes list = kit::namelist_file({"M0", "M1", "M2", "M3", "M4"});
+  rig.dir().write("LST/SN0.LST", std::string(list.begin(), list.end()));
+  std::vector<kit::ShellSample> s = kit::ViewScreenKit::click(VW_E_NEXT);
+  for (const kit::ShellSample& k : kit::ViewScreenKit::after_opening(kit::ViewScreenKit::click(VW_E_EXIT))) s.push_back(k);
+  rig.script(kit::ViewScreenKit::after_opening(s));
+  int16_t shown_after_next = -1;
+  rig.on_call = nullptr;
+  const kit::LmStop stop = kit::lm_stop([&] {
+    rig.before_sample = [&](size_t i) {
+      if (i == kit::ViewScreenKit::OPENING_PUMPS + kit::ViewScreenKit::click(VW_E_NEXT).size() + 2)
+        shown_after_next = static_cast<int8_t>(ds_rd8(LM_VW_LAST));
+    };
+    view_ship(2);
+  });
+  EXPECT_FALSE(stop.stopped()) << stop.module << ":" << stop.line << " " << stop.fatal;
+  // The pilot's side is the ships'; ship mode over all three of side 2,
+  // the next button stepped from the first to the second.
+  EXPECT_EQ(ds_rd8(LM_VW_PILOT_SIDE), 2);
+  EXPECT_EQ(ds_rd8(LM_VW_SERVICE), 3);
+  EXPECT_EQ(shown_after_next, 2);
+  EXPECT_EQ(ds_rd8(LM_VW_GROUND), VW_GROUND_SEA);
+  EXPECT_EQ(static_cast<int16_t>(ds_rd16(LM_VW_MIN)), static_cast<int16_t>(ds_rd16(LM_VW_CAM_D)));
 }
 
 struct Vwhich : ::testing::Test {
