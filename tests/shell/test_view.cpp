@@ -2,9 +2,12 @@
 // both directions with its wrap, a selection that stays where it started
 // when no type is valid (and no types at all), the reload by force with
 // the upper-cased name; the camera's limits and zoom step in the ship and
-// aircraft modes; the chooser's answers.
+// aircraft modes; the ship viewer run whole (next, the diamonds' zoom up
+// to the largest distance and the turn, each ended at once by a release
+// or by leaving the diamond, exit); the chooser's answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -59,6 +62,22 @@ struct View : ::testing::Test {
     ds_wr8(LM_VW_SIDE, side);
     ts_init(2, 1);
     view3d_init(side, 0);
+  }
+  // The ship viewer's files for side 2 (models of the radius), closed
+  // again: view_ship opens them itself.
+  void ship_viewer(int16_t radius) {
+    ships(2, radius);
+    view3d_done();
+    ts_done();
+    shiptxt_close();
+    ds_wr16(LM_VW_NAME_BUF, 0);
+    // The ships' model-name list (list 0 only).
+    kit::plant_shell_start_names(rig.lm());
+    ds_wr16(layout_var(G_vol_active), 0);
+    rig.lm().put(LM_VW_SHIP_NAMES, std::string("SN") + '\0');
+    ds_wr8(LM_VW_MODULES, 0);
+    const kit::Bytes list = kit::namelist_file({"M0", "M1", "M2", "M3", "M4"});
+    rig.dir().write("LST/SN0.LST", std::string(list.begin(), list.end()));
   }
   static void at(int cur, int last) {
     ds_wr8(LM_VW_CUR, static_cast<uint8_t>(cur));
@@ -181,21 +200,58 @@ TEST_F(View, AircraftModesKeepTheCameraWithinTheirLimitsAndTakeTheHeading) {
   table_free(table);
 }
 
+TEST_F(View, TheDiamondsZoomWithinTheLimitsAndStopAtOnceOnReleaseOrLeaving) {
+  kit::MainMenuKit menu{rig};
+  kit::ViewScreenKit screen{rig};
+  ship_viewer(1000);
+  const kit::ShellRect out = kit::ViewScreenKit::rect(VW_E_ZOOM_OUT);
+  const kit::ShellRect turn = kit::ViewScreenKit::rect(VW_E_TURN_LEFT);
+  const int ox = out.x + out.w / 2, oy = out.y + out.h / 2, tx = turn.x + turn.w / 2, ty = turn.y + turn.h / 2;
+  std::vector<kit::ShellSample> s = {kit::mouse_at(ox, oy), kit::idle()};
+  for (int i = 0; i < 200; ++i) s.push_back(kit::mouse_at(ox, oy, 1));
+  const size_t released = kit::ViewScreenKit::OPENING_PUMPS + s.size();
+  s.push_back(kit::mouse_at(ox, oy, 0));
+  for (int i = 0; i < 4; ++i) s.push_back(kit::idle());
+  s.push_back(kit::mouse_at(tx, ty));
+  s.push_back(kit::idle());
+  for (int i = 0; i < 5; ++i) s.push_back(kit::mouse_at(tx, ty, 1));
+  const size_t left = kit::ViewScreenKit::OPENING_PUMPS + s.size();
+  s.push_back(kit::mouse_at(150, 60, 1));  // off the diamond, still held
+  for (int i = 0; i < 4; ++i) s.push_back(kit::mouse_at(150, 60, 1));
+  s.push_back(kit::mouse_at(150, 60, 0));
+  for (const kit::ShellSample& k : kit::ViewScreenKit::click(VW_E_EXIT)) s.push_back(k);
+  rig.script(kit::ViewScreenKit::after_opening(s));
+  std::vector<int16_t> d, b;
+  rig.before_sample = [&](size_t) {
+    d.push_back(static_cast<int16_t>(ds_rd16(LM_VW_CAM_D)));
+    b.push_back(static_cast<int16_t>(ds_rd16(LM_VW_CAM_B)));
+  };
+  const kit::LmStop stop = kit::lm_stop([] { view_ship(2); });
+  ASSERT_FALSE(stop.stopped()) << stop.module << ":" << stop.line << " " << stop.fatal;
+  ASSERT_GT(d.size(), left + 3);
+  // The limits and the step came from the model's size and the window
+  // (3d at most 3 x the smallest). Zooming out went up by the step and
+  // stopped at the largest.
+  const int16_t lo = static_cast<int16_t>(ds_rd16(LM_VW_MIN)), hi = static_cast<int16_t>(ds_rd16(LM_VW_MAX));
+  const int16_t step = static_cast<int16_t>(ds_rd16(LM_VW_ZOOM));
+  ASSERT_GT(step, 0);
+  EXPECT_EQ(hi, 3 * lo);
+  EXPECT_EQ(*std::max_element(d.begin(), d.end()), hi);
+  EXPECT_EQ(d[released], hi);
+  for (size_t i = kit::ViewScreenKit::OPENING_PUMPS + 1; i < released; ++i)
+    EXPECT_TRUE(d[i] == d[i - 1] || d[i] == d[i - 1] + step || d[i] == hi) << i;
+  // Released: no step more; turning moved the bearing by whole steps and
+  // leaving the diamond ended it at once.
+  for (size_t i = released + 1; i < d.size(); ++i) EXPECT_EQ(d[i], hi) << i;
+  EXPECT_NE(b[left], b[released]);
+  EXPECT_EQ((b[left] - b[released]) % 0x800, 0);
+  for (size_t i = left + 1; i < b.size(); ++i) EXPECT_EQ(b[i], b[left + 1]) << i;
+}
+
 TEST_F(View, TheShipViewerOpensStepsAndLeavesOnExit) {
   kit::MainMenuKit menu{rig};
   kit::ViewScreenKit screen{rig};
-  ships(2);
-  view3d_done();  // view_ship starts the 3D view itself
-  ts_done();
-  shiptxt_close();
-  ds_wr16(LM_VW_NAME_BUF, 0);
-  // The ships' model-name list (list 0 only).
-  kit::plant_shell_start_names(rig.lm());
-  ds_wr16(layout_var(G_vol_active), 0);
-  rig.lm().put(LM_VW_SHIP_NAMES, std::string("SN") + '\0');
-  ds_wr8(LM_VW_MODULES, 0);
-  const kit::Bytes list = kit::namelist_file({"M0", "M1", "M2", "M3", "M4"});
-  rig.dir().write("LST/SN0.LST", std::string(list.begin(), list.end()));
+  ship_viewer(50);
   std::vector<kit::ShellSample> s = kit::ViewScreenKit::click(VW_E_NEXT);
   for (const kit::ShellSample& k : kit::ViewScreenKit::after_opening(kit::ViewScreenKit::click(VW_E_EXIT))) s.push_back(k);
   rig.script(kit::ViewScreenKit::after_opening(s));
