@@ -11,17 +11,20 @@
 #include <string>
 #include <vector>
 
+#include "campaign/aircraft.h"
 #include "campaign/record_table.h"
 #include "campaign/string_tables.h"
 #include "core/layout.h"
 #include "core/mem.h"
 #include "kit/kit_lm.h"
+#include "kit/kit_lm_aircraft.h"
 #include "kit/kit_lm_modules.h"
 #include "kit/kit_lm_strings.h"
 #include "kit/kit_main_menu.h"
 #include "kit/kit_shell.h"
 #include "kit/kit_shell_start.h"
 #include "kit/kit_viewer.h"
+#include "shell/alert.h"
 #include "shell/draw.h"
 #include "shell/threed.h"
 #include "shell/view.h"
@@ -272,6 +275,62 @@ TEST_F(View, TheShipViewerOpensStepsAndLeavesOnExit) {
   EXPECT_EQ(shown_after_next, 2);
   EXPECT_EQ(ds_rd8(LM_VW_GROUND), VW_GROUND_SEA);
   EXPECT_EQ(static_cast<int16_t>(ds_rd16(LM_VW_MIN)), static_cast<int16_t>(ds_rd16(LM_VW_CAM_D)));
+}
+
+TEST_F(View, OneAircraftTypeMakesPreviousAndNextInactive) {
+  // Aircraft types 0-2: 0 and 2 of service 1, 1 of service 2; the view
+  // table shows 0 and 1 and not 2.
+  kit::plant_lm_aircraft_file_names();
+  kit::plant_lm_aircraft_facts();
+  kit::plant_lm_string_modes(rig.lm());
+  std::vector<kit::AircraftEntry> as = kit::lma_plain_aircraft(3, 0, kit::lma_service_bit(1));
+  as[1].services = kit::lma_service_bit(2);
+  kit::write_lm_module(rig.dir(), kit::LMA_AIR, kit::LMC_EXT, 0, kit::aircraft_module_file(as));
+  rig.lm().put(LM_PLTXT_BASE, std::string("PLTX", 5));
+  rig.lm().put(LM_PLTXT_EXT, std::string("DAT", 4));
+  kit::write_lm_module(rig.dir(), "PLTX", "DAT", 0, kit::lm_aircraft_texts({"T0.", "T1.", "T2."}).bytes());
+  ds_wr16(LM_PLTXT_HANDLE, 0);
+  rig.lm().put(LM_VW_TABLE_BASE, std::string("VWT") + '\0');
+  rig.lm().put(LM_VW_TABLE_EXT, std::string("DAT") + '\0');
+  kit::LmModuleFile f;
+  f.count = 3;
+  f.records = std::string("\0\0\0\0\1\0" "\0\0\0\0\1\0" "\0\0\0\0\0\0", 18);
+  kit::write_lm_module(rig.dir(), "VWT", "DAT", 0, f.bytes());
+  kit::plant_shell_start_names(rig.lm());
+  ds_wr16(layout_var(G_vol_active), 0);
+  rig.lm().put(LM_VW_AIR_NAMES, std::string("AN") + '\0');
+  ds_wr8(LM_VW_MODULES, 0);
+  const kit::Bytes list = kit::namelist_file({"A0", "A1", "A2"});
+  rig.dir().write("LST/AN0.LST", std::string(list.begin(), list.end()));
+  for (const char* m : {"A0", "A1", "A2"}) scene.put_table(ViewerFiles::model(m), {kit::simple_shape(40)});
+  scene.put_table(ViewerFiles::FIELD_SHAPES, {kit::simple_shape(5), ViewerScene::shape_with_priority(3)});
+  scene.put_file(ViewerFiles::FIELD_OBJECTS, kit::scene_file(ViewerScene::airfield()));
+  kit::ViewScreenKit screen{rig};
+  name_buf = rig.str(std::string(VW_NAME_BYTES - 1, ' '));
+  ds_wr16(LM_VW_NAME_BUF, name_buf);
+  ds_wr8(LM_VW_SERVICE, 1);
+  ds_wr8(LM_VW_SIDE, 0);
+  air_open();
+
+  vw_open(0, 1);
+  const auto entry = [](int i, uint16_t k) { return far_add(LM_VW_HS, static_cast<uint32_t>(HS_BYTES * i + k)); };
+  EXPECT_EQ(far_rd8(entry(VW_E_PREV, HS_MASK)), 0);
+  EXPECT_EQ(far_rd8(entry(VW_E_NEXT, HS_FLAGS)), 0);
+  EXPECT_EQ(far_rd16(entry(VW_E_EXIT, HS_X)), 123);
+  EXPECT_EQ(far_rd8(entry(VW_E_ZOOM_OUT, HS_LINKS + 3)), VW_E_EXIT);
+  EXPECT_EQ(far_rd8(entry(VW_E_EXIT, HS_LINKS)), VW_E_ZOOM_OUT);
+  EXPECT_EQ(cur(), 0);
+  EXPECT_EQ(name(), "A0");
+  // The field: ground of land, the two objects, the prioritized one first.
+  EXPECT_EQ(ds_rd8(LM_VW_GROUND), VW_GROUND_LAND);
+  EXPECT_EQ(ds_rd16(LM_V3_COUNT), 2);
+  EXPECT_EQ(ds_rd16(LM_V3_PRIORITIZED), 1);
+  // Valid: of the service and shown in the view table.
+  EXPECT_EQ(vw_valid(0), 1);
+  EXPECT_EQ(vw_valid(1), 0);
+  EXPECT_EQ(vw_valid(2), 0);
+  vw_close(0);
+  air_close();
 }
 
 struct Vwhich : ::testing::Test {
