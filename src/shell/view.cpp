@@ -372,8 +372,11 @@ int16_t vw_diamond_cb() {
   }
   const auto index = static_cast<int16_t>(ds_rd16(LM_HS_INDEX));
   const int16_t y1 = vw_panel_top();
+  // The frame around the 3D view goes to the background page as it is,
+  // and to the front page with the diamond pressed and the pointer.
   pages_back_to_bg();
   vw_copy_frame_areas(y1);
+  write_back();
   draw_diamond_down();
   cursor_draw(vw_i16(LM_PTR_X), vw_i16(LM_PTR_Y));
   pages_back_to_front();
