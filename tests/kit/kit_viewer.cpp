@@ -221,6 +221,9 @@ ViewScreenKit::ViewScreenKit(ShellRig& rig) {
     e[static_cast<size_t>(i)].label_text = std::string(1, static_cast<char>('P' + i));
   }
   rig.hotspot_table_at(LM_VW_HS, e);
+  const std::string mod = std::string(MODULE) + '\0';
+  for (size_t i = 0; i < mod.size(); ++i)
+    far_wr8(far_add(LM_MOD_VIEW, static_cast<uint32_t>(i)), static_cast<uint8_t>(mod[i]));
 }
 
 }  // namespace kit

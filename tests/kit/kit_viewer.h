@@ -88,11 +88,13 @@ class VwhichKit {
 // (x 0, 319, 319, 0; y 80, 80, 84, 84) and the viewer's table at
 // 4D1E:000D with the module's registered callbacks: the view (0, 0, 320,
 // 140), the panel from y 140, the four diamonds, the text, previous, next
-// and exit.
+// and exit; the module text before it.
 class ViewScreenKit {
  public:
   static constexpr int SCREEN = 25;
   static constexpr int PANEL_Y = 140;
+  // The module text planted at 4D1E:0000 (the viewer's assertion).
+  static constexpr const char* MODULE = "MVIEW.C";
   explicit ViewScreenKit(ShellRig& rig);
   static ShellRect rect(int i);
   static std::vector<ShellSample> click(int i);

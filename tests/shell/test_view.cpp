@@ -4,7 +4,9 @@
 // the upper-cased name; the camera's limits and zoom step in the ship and
 // aircraft modes; the ship viewer run whole (next, the diamonds' zoom up
 // to the largest distance and the turn, each ended at once by a release
-// or by leaving the diamond, exit); the chooser's answers.
+// or by leaving the diamond, exit); one aircraft type opened over the
+// field scene with previous and next inactive, the valid types, and the
+// stop of a missing view table; the chooser's answers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -81,6 +83,44 @@ struct View : ::testing::Test {
     ds_wr8(LM_VW_MODULES, 0);
     const kit::Bytes list = kit::namelist_file({"M0", "M1", "M2", "M3", "M4"});
     rig.dir().write("LST/SN0.LST", std::string(list.begin(), list.end()));
+  }
+  // Aircraft types 0-2 with their texts, names and models, the field
+  // scene and the viewer's table; with view_table the view table too.
+  void aircraft_files(bool view_table) {
+    // Aircraft types 0-2: 0 and 2 of service 1, 1 of service 2; the view
+    // table shows 0 and 1 and not 2.
+    kit::plant_lm_aircraft_file_names();
+    kit::plant_lm_aircraft_facts();
+    kit::plant_lm_string_modes(rig.lm());
+    std::vector<kit::AircraftEntry> as = kit::lma_plain_aircraft(3, 0, kit::lma_service_bit(1));
+    as[1].services = kit::lma_service_bit(2);
+    kit::write_lm_module(rig.dir(), kit::LMA_AIR, kit::LMC_EXT, 0, kit::aircraft_module_file(as));
+    rig.lm().put(LM_PLTXT_BASE, std::string("PLTX", 5));
+    rig.lm().put(LM_PLTXT_EXT, std::string("DAT", 4));
+    kit::write_lm_module(rig.dir(), "PLTX", "DAT", 0, kit::lm_aircraft_texts({"T0.", "T1.", "T2."}).bytes());
+    ds_wr16(LM_PLTXT_HANDLE, 0);
+    rig.lm().put(LM_VW_TABLE_BASE, std::string("VWT") + '\0');
+    rig.lm().put(LM_VW_TABLE_EXT, std::string("DAT") + '\0');
+    if (view_table) {
+      kit::LmModuleFile f;
+      f.count = 3;
+      f.records = std::string("\0\0\0\0\1\0" "\0\0\0\0\1\0" "\0\0\0\0\0\0", 18);
+      kit::write_lm_module(rig.dir(), "VWT", "DAT", 0, f.bytes());
+    }
+    kit::plant_shell_start_names(rig.lm());
+    ds_wr16(layout_var(G_vol_active), 0);
+    rig.lm().put(LM_VW_AIR_NAMES, std::string("AN") + '\0');
+    ds_wr8(LM_VW_MODULES, 0);
+    const kit::Bytes list = kit::namelist_file({"A0", "A1", "A2"});
+    rig.dir().write("LST/AN0.LST", std::string(list.begin(), list.end()));
+    for (const char* m : {"A0", "A1", "A2"}) scene.put_table(ViewerFiles::model(m), {kit::simple_shape(40)});
+    scene.put_table(ViewerFiles::FIELD_SHAPES, {kit::simple_shape(5), ViewerScene::shape_with_priority(3)});
+    scene.put_file(ViewerFiles::FIELD_OBJECTS, kit::scene_file(ViewerScene::airfield()));
+    kit::ViewScreenKit screen{rig};
+    name_buf = rig.str(std::string(VW_NAME_BYTES - 1, ' '));
+    ds_wr16(LM_VW_NAME_BUF, name_buf);
+    ds_wr8(LM_VW_SERVICE, 1);
+    ds_wr8(LM_VW_SIDE, 0);
   }
   static void at(int cur, int last) {
     ds_wr8(LM_VW_CUR, static_cast<uint8_t>(cur));
@@ -278,38 +318,7 @@ TEST_F(View, TheShipViewerOpensStepsAndLeavesOnExit) {
 }
 
 TEST_F(View, OneAircraftTypeMakesPreviousAndNextInactive) {
-  // Aircraft types 0-2: 0 and 2 of service 1, 1 of service 2; the view
-  // table shows 0 and 1 and not 2.
-  kit::plant_lm_aircraft_file_names();
-  kit::plant_lm_aircraft_facts();
-  kit::plant_lm_string_modes(rig.lm());
-  std::vector<kit::AircraftEntry> as = kit::lma_plain_aircraft(3, 0, kit::lma_service_bit(1));
-  as[1].services = kit::lma_service_bit(2);
-  kit::write_lm_module(rig.dir(), kit::LMA_AIR, kit::LMC_EXT, 0, kit::aircraft_module_file(as));
-  rig.lm().put(LM_PLTXT_BASE, std::string("PLTX", 5));
-  rig.lm().put(LM_PLTXT_EXT, std::string("DAT", 4));
-  kit::write_lm_module(rig.dir(), "PLTX", "DAT", 0, kit::lm_aircraft_texts({"T0.", "T1.", "T2."}).bytes());
-  ds_wr16(LM_PLTXT_HANDLE, 0);
-  rig.lm().put(LM_VW_TABLE_BASE, std::string("VWT") + '\0');
-  rig.lm().put(LM_VW_TABLE_EXT, std::string("DAT") + '\0');
-  kit::LmModuleFile f;
-  f.count = 3;
-  f.records = std::string("\0\0\0\0\1\0" "\0\0\0\0\1\0" "\0\0\0\0\0\0", 18);
-  kit::write_lm_module(rig.dir(), "VWT", "DAT", 0, f.bytes());
-  kit::plant_shell_start_names(rig.lm());
-  ds_wr16(layout_var(G_vol_active), 0);
-  rig.lm().put(LM_VW_AIR_NAMES, std::string("AN") + '\0');
-  ds_wr8(LM_VW_MODULES, 0);
-  const kit::Bytes list = kit::namelist_file({"A0", "A1", "A2"});
-  rig.dir().write("LST/AN0.LST", std::string(list.begin(), list.end()));
-  for (const char* m : {"A0", "A1", "A2"}) scene.put_table(ViewerFiles::model(m), {kit::simple_shape(40)});
-  scene.put_table(ViewerFiles::FIELD_SHAPES, {kit::simple_shape(5), ViewerScene::shape_with_priority(3)});
-  scene.put_file(ViewerFiles::FIELD_OBJECTS, kit::scene_file(ViewerScene::airfield()));
-  kit::ViewScreenKit screen{rig};
-  name_buf = rig.str(std::string(VW_NAME_BYTES - 1, ' '));
-  ds_wr16(LM_VW_NAME_BUF, name_buf);
-  ds_wr8(LM_VW_SERVICE, 1);
-  ds_wr8(LM_VW_SIDE, 0);
+  aircraft_files(true);
   air_open();
 
   vw_open(0, 1);
@@ -331,6 +340,14 @@ TEST_F(View, OneAircraftTypeMakesPreviousAndNextInactive) {
   EXPECT_EQ(vw_valid(2), 0);
   vw_close(0);
   air_close();
+}
+
+TEST_F(View, AMissingViewTableStopsAtLine725) {
+  aircraft_files(false);
+  air_open();
+  const kit::LmStop stop = kit::lm_stop([] { vw_open(0, 1); });
+  EXPECT_TRUE(stop.asserted);
+  EXPECT_EQ(stop.module + ":" + std::to_string(stop.line), std::string(kit::ViewScreenKit::MODULE) + ":725");
 }
 
 struct Vwhich : ::testing::Test {
