@@ -15,9 +15,6 @@ struct shell_stand_ins {
   // The screens the main menu branches to.
   void (*flymenu_run)() = nullptr;                  // single-mission menu
   void (*career_menu_run)() = nullptr;              // career menu
-  int16_t (*vwhich_run)() = nullptr;                // viewer chooser: -1 cancel, 0 aircraft, 1 ships
-  void (*view_vehicle)(int16_t type, uint8_t service, uint8_t note) = nullptr;
-  void (*view_ship)(uint8_t side) = nullptr;
   void (*event_ttm_text_hook)() = nullptr;          // career events' TTM text hook
 };
 
@@ -31,7 +28,4 @@ void shell_snapshot();
 void joy_recheck();
 void flymenu_run();
 void career_menu_run();
-int16_t vwhich_run();
-void view_vehicle(int16_t type, uint8_t service, uint8_t note);
-void view_ship(uint8_t side);
 void event_ttm_text_hook();

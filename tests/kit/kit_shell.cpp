@@ -204,14 +204,6 @@ ShellRig::ShellRig(const Setup& setup) : impl_(std::make_unique<Impl>()) {
   fakes.snapshot = [] { srig_stand_in("snapshot"); };
   fakes.flymenu_run = [] { srig_stand_in("flymenu_run"); };
   fakes.career_menu_run = [] { srig_stand_in("career_menu_run"); };
-  fakes.vwhich_run = [] {
-    srig_stand_in("vwhich_run");
-    return g_srig ? g_srig->vwhich_answer : int16_t{-1};
-  };
-  fakes.view_vehicle = [](int16_t type, uint8_t service, uint8_t note) {
-    srig_stand_in("view_vehicle " + std::to_string(type) + " " + std::to_string(service) + " " + std::to_string(note));
-  };
-  fakes.view_ship = [](uint8_t side) { srig_stand_in("view_ship " + std::to_string(side)); };
   impl_->saved_stand_ins = shell_stand_ins_set(fakes);
 
   if (setup.gamepad) {
