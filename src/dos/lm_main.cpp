@@ -37,8 +37,8 @@ bool lm_starts_with(uint16_t s, char a, char b) {
 void career_store() {
   if (ds_rd8(LM_CAREER_DIRTY) == 0) return;
   ds_wr8(LM_CAREER_FLAG, 1);
-  best_career_insert();
-  pilot_store();
+  shell_best_career_insert();
+  shell_pilot_store();
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ void file_write(uint16_t name, uint16_t src, uint16_t length) {
 }
 
 void realism_load(uint16_t name, uint16_t dst) {
-  if (file_read(name, dst, REALISM_BYTES) == 0) real_apply_preset(dst, 0);
+  if (file_read(name, dst, REALISM_BYTES) == 0) shell_real_apply_preset(dst, 0);
 }
 
 void realism_save(uint16_t name, uint16_t src) { file_write(name, src, REALISM_BYTES); }

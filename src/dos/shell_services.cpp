@@ -106,12 +106,12 @@ void shell_dialogs_init() {
   g_table.dialogs_init();
 }
 
-void best_career_insert() {
+void shell_best_career_insert() {
   if (!g_table.best_career_insert) host_fatal("best_career_insert is not ported");
   g_table.best_career_insert();
 }
 
-void pilot_store() {
+void shell_pilot_store() {
   if (!g_table.pilot_store) host_fatal("pilot_store is not ported");
   g_table.pilot_store();
 }
@@ -126,7 +126,7 @@ void shell_screen_show(int16_t number, int16_t a, int16_t b) {
   g_table.screen_show(number, a, b);
 }
 
-void real_apply_preset(uint16_t dst, int16_t index) {
+void shell_real_apply_preset(uint16_t dst, int16_t index) {
   if (!g_table.real_apply_preset) host_fatal("real_apply_preset is not ported");
   g_table.real_apply_preset(dst, index);
 }

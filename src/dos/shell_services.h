@@ -36,9 +36,11 @@ struct shell_services {
 };
 
 // The shell's screens_load, scr_init, screen_show, lm_fonts_load,
-// parts_load, dialogs_init, please_wait and main_menu keep their DOS names
-// in the shell's own folder; the mains reach them through the same names
-// with the prefix shell_ (shell_screens_load ... shell_main_menu).
+// parts_load, dialogs_init, please_wait, main_menu, pilot_store,
+// best_career_insert and real_apply_preset keep their DOS names in the
+// shell's own folder; the mains and the platform reach them through the
+// same names with the prefix shell_ (shell_screens_load ...
+// shell_best_career_insert, shell_real_apply_preset).
 
 // Installs the table (a null member stops with "<name> is not ported" when
 // called); returns the table it replaced, for putting back.
@@ -62,8 +64,8 @@ void pref_apply_all();
 void plate_buf_alloc();
 void plate_buf_free();
 void shell_dialogs_init();
-void best_career_insert();
-void pilot_store();
+void shell_best_career_insert();
+void shell_pilot_store();
 void shell_please_wait();
 void shell_screen_show(int16_t number, int16_t a, int16_t b);
-void real_apply_preset(uint16_t dst, int16_t index);
+void shell_real_apply_preset(uint16_t dst, int16_t index);

@@ -17,6 +17,7 @@
 #include "shell/draw.h"
 #include "shell/menu.h"
 #include "shell/once.h"
+#include "shell/preflight.h"
 #include "shell/screen.h"
 #include "shell/simshell.h"
 #include "shell/stand_ins.h"

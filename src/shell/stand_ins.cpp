@@ -40,11 +40,6 @@ int16_t vwhich_run() {
   return g_stand_ins.vwhich_run();
 }
 
-uint8_t fly_for_choose(int16_t kind) {
-  if (!g_stand_ins.fly_for_choose) host_fatal("fly_for_choose is not ported");
-  return g_stand_ins.fly_for_choose(kind);
-}
-
 void view_vehicle(int16_t type, uint8_t service, uint8_t note) {
   if (!g_stand_ins.view_vehicle) host_fatal("view_vehicle is not ported");
   g_stand_ins.view_vehicle(type, service, note);
@@ -63,4 +58,14 @@ void prefs_screen() {
 void event_ttm_text_hook() {
   if (!g_stand_ins.event_ttm_text_hook) host_fatal("event_ttm_text_hook is not ported");
   g_stand_ins.event_ttm_text_hook();
+}
+
+uint8_t cset_scan(int16_t service, uint16_t day, uint8_t module) {
+  if (!g_stand_ins.cset_scan) host_fatal("cset_scan is not ported");
+  return g_stand_ins.cset_scan(service, day, module);
+}
+
+uint8_t cset_choose(uint8_t flag) {
+  if (!g_stand_ins.cset_choose) host_fatal("cset_choose is not ported");
+  return g_stand_ins.cset_choose(flag);
 }

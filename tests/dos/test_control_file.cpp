@@ -253,7 +253,7 @@ TEST(ShellServices, AServiceThatIsNotBuiltStops) {
   kit::catch_fatal_and_exit();
   const shell_services saved = shell_services_set({});
   EXPECT_EQ(kit::fatal_message([] { shell_main_menu(); }), "main_menu is not ported");
-  EXPECT_EQ(kit::fatal_message([] { real_apply_preset(0, 0); }), "real_apply_preset is not ported");
+  EXPECT_EQ(kit::fatal_message([] { shell_real_apply_preset(0, 0); }), "real_apply_preset is not ported");
   EXPECT_EQ(kit::fatal_message([] { shell_data_load(); }), "shell_data_load is not ported");
   shell_services_set(saved);
 }

@@ -23,27 +23,28 @@ constexpr uint8_t dir(uint8_t code) { return static_cast<uint8_t>(code << 4); }
 // that a test sees the table used).
 constexpr std::array<uint8_t, 16> DIR_BITS = {0, 0, 0, 0, 0, 1, 2, 4, 0, 8, 1, 2, 4, 8, 0, 0};
 
+// Qualified: the shell rig's key names share the kit namespace.
 const std::vector<DevKey> g_keys = {
-    {SC_ESC, 0, 0x1B, 0x1B},
-    {SC_1, 0, '1', '!'},
-    {SC_ENTER, 0, 0x0D, 0x0D},
-    {SC_A, LETTER, 'a', 'A'},
-    {SC_B, LETTER, 'b', 'B'},
-    {SC_DEL, 0, 0x7F, 0x7F},
-    {SC_RSHIFT, 0, 0x81, 0},  // shift keys: 80h | the shift-flag bits they hold
-    {SC_LSHIFT, 0, 0x82, 0},
-    {SC_CTRL, 0, 0x84, 0},
-    {SC_ALT, 0, 0x88, 0},
-    {SC_CAPS, 0, 0xC0, 0},  // toggle keys: bits 0-6 the flags they toggle
-    {SC_NUM, 0, 0xA0, 0},
-    {SC_UP, dir(5), 0, 0},
-    {SC_DOWN, dir(6), 0, 0},
-    {SC_LEFT, dir(7), 0, 0},
-    {SC_RIGHT, dir(9), 0, 0},
-    {SC_W, static_cast<uint8_t>(dir(10) | GROUP1 | LETTER), 'w', 'W'},
-    {SC_S, static_cast<uint8_t>(dir(11) | GROUP1 | LETTER), 's', 'S'},
-    {SC_Z, static_cast<uint8_t>(dir(12) | GROUP1 | LETTER), 'z', 'Z'},
-    {SC_X, static_cast<uint8_t>(dir(13) | GROUP1 | LETTER), 'x', 'X'},
+    {scan::SC_ESC, 0, 0x1B, 0x1B},
+    {scan::SC_1, 0, '1', '!'},
+    {scan::SC_ENTER, 0, 0x0D, 0x0D},
+    {scan::SC_A, LETTER, 'a', 'A'},
+    {scan::SC_B, LETTER, 'b', 'B'},
+    {scan::SC_DEL, 0, 0x7F, 0x7F},
+    {scan::SC_RSHIFT, 0, 0x81, 0},  // shift keys: 80h | the shift-flag bits they hold
+    {scan::SC_LSHIFT, 0, 0x82, 0},
+    {scan::SC_CTRL, 0, 0x84, 0},
+    {scan::SC_ALT, 0, 0x88, 0},
+    {scan::SC_CAPS, 0, 0xC0, 0},  // toggle keys: bits 0-6 the flags they toggle
+    {scan::SC_NUM, 0, 0xA0, 0},
+    {scan::SC_UP, dir(5), 0, 0},
+    {scan::SC_DOWN, dir(6), 0, 0},
+    {scan::SC_LEFT, dir(7), 0, 0},
+    {scan::SC_RIGHT, dir(9), 0, 0},
+    {scan::SC_W, static_cast<uint8_t>(dir(10) | GROUP1 | LETTER), 'w', 'W'},
+    {scan::SC_S, static_cast<uint8_t>(dir(11) | GROUP1 | LETTER), 's', 'S'},
+    {scan::SC_Z, static_cast<uint8_t>(dir(12) | GROUP1 | LETTER), 'z', 'Z'},
+    {scan::SC_X, static_cast<uint8_t>(dir(13) | GROUP1 | LETTER), 'x', 'X'},
 };
 
 constexpr uint16_t KEY_TABLE = KBD_SCAN_LAST + 1;

@@ -160,13 +160,18 @@ class ShellRig {
   // Stand-in calls in order: "snapshot", "joy_recheck", "pref_toggle 2".
   std::vector<std::string> stand_ins;
   // The screens the main menu branches to are fakes too ("flymenu_run",
-  // "career_menu_run", "vwhich_run", "fly_for_choose 2", "view_vehicle -1
-  // 3 0", "view_ship 1", "prefs_screen"; the career events' text hook is
-  // left to stop): vwhich_run answers vwhich_answer, fly_for_choose
-  // for_choose_answer; on_stand_in runs after each call is recorded.
+  // "career_menu_run", "vwhich_run", "view_vehicle -1 3 0", "view_ship 1",
+  // "prefs_screen"; the career events' text hook is left to stop):
+  // vwhich_run answers vwhich_answer; on_stand_in runs after each call is
+  // recorded.
   int16_t vwhich_answer = -1;
-  uint8_t for_choose_answer = 0xFF;
   std::function<void(const std::string& call)> on_stand_in;
+  // The campaign sets' stand-ins ("cset_scan 3 990 255", "cset_choose 0"):
+  // cset_scan answers cset_scan_answer; cset_choose answers
+  // cset_choose_answer and leaves the menu result 1, or 2 for FFh (its own
+  // screen loop cancelled).
+  uint8_t cset_scan_answer = 0;
+  uint8_t cset_choose_answer = 0xFF;
   // Logging callbacks: callback(n) is a far code pointer; its calls are
   // logged with n in `calls_of(n)`; `on_call` runs after each is logged.
   far_ptr callback(int n);

@@ -16,6 +16,7 @@
 #include "dos/lm_main.h"
 #include "dos/shell_services.h"
 #include "gfx/gfx_driver.h"
+#include "kit/kit_chooser.h"
 #include "kit/kit_choose.h"
 #include "kit/kit_main_menu.h"
 #include "kit/kit_mains.h"
@@ -94,25 +95,35 @@ TEST_F(MainMenu, EscIsIgnoredTheChoicePersistsAndIsFocusedAgain) {
 }
 
 TEST_F(MainMenu, TheViewerOpensOnlyWhenItsChooserGivesAnEntry) {
+  // The real chooser: services 1 and 3 (sides 1 and 0).
+  kit::ChooserKit chooser{rig};
+  chooser.write_names({"SA", "SB", "SC", "SD"}, {"NA", "NB"});
+  kit::ChooserKit::service_list({3, 1});
   struct Case {
     int16_t answer;
-    uint8_t chosen;
+    int row;  // the chooser's row, -1 Esc
     Calls want;
   };
   const Case cases[] = {
-      {0, 3, {"vwhich_run", "fly_for_choose 2", "view_vehicle -1 3 0"}},
-      {0, 0xFF, {"vwhich_run", "fly_for_choose 2"}},
-      {1, 2, {"vwhich_run", "fly_for_choose 3", "view_ship 2"}},
-      {1, 0xFF, {"vwhich_run", "fly_for_choose 3"}},
-      {-1, 4, {"vwhich_run"}},
-      {2, 4, {"vwhich_run"}},
+      {0, 1, {"vwhich_run", "view_vehicle -1 3 0"}},
+      {0, -1, {"vwhich_run"}},
+      {1, 0, {"vwhich_run", "view_ship 0"}},
+      {1, -1, {"vwhich_run"}},
+      {-1, 0, {"vwhich_run"}},
+      {2, 0, {"vwhich_run"}},
   };
   for (const Case& c : cases) {
     rig.stand_ins.clear();
     rig.vwhich_answer = c.answer;
-    rig.for_choose_answer = c.chosen;
-    run(clicks({MM_VIEWER}));
-    EXPECT_EQ(rig.stand_ins, c.want) << c.answer << " " << int{c.chosen};
+    std::vector<kit::ShellSample> s = clicks({MM_VIEWER});
+    if (c.answer == MM_VIEW_AIRCRAFT || c.answer == MM_VIEW_SHIPS) {
+      const std::vector<kit::ShellSample> pick =
+          kit::ChooserKit::after_opening(c.row < 0 ? std::vector<kit::ShellSample>{kit::key_tap(kit::SC_ESC)}
+                                                       : kit::ChooserKit::pick_row(c.row));
+      s.insert(s.end(), pick.begin(), pick.end());
+    }
+    run(s);
+    EXPECT_EQ(rig.stand_ins, c.want) << c.answer << " " << c.row;
   }
 }
 
