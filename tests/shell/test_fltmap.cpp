@@ -20,7 +20,7 @@ namespace test_shell_fltmap {
 
 namespace {
 
-TEST(FlightMapProjection, TruncatesTowardZeroAndWrapsTheProduct) {
+TEST(FltMapProjection, TruncatesTowardZeroAndWrapsTheProduct) {
   const struct {
     int32_t x, y;
     fm_point want;
@@ -35,7 +35,7 @@ TEST(FlightMapProjection, TruncatesTowardZeroAndWrapsTheProduct) {
   for (const auto& c : cases) EXPECT_EQ(fm_project(c.x, c.y), c.want) << c.x << "," << c.y;
 }
 
-TEST(FlightMapPopup, FourHeightsAndTheBottomClamp) {
+TEST(FltMapPopup, FourHeightsAndTheBottomClamp) {
   EXPECT_EQ(fm_popup_height(20, 0, 0), 30);  // text only
   EXPECT_EQ(fm_popup_height(20, 0, 5), 29);  // height, no distance
   EXPECT_EQ(fm_popup_height(20, 7, 0), 43);  // distance
@@ -46,7 +46,7 @@ TEST(FlightMapPopup, FourHeightsAndTheBottomClamp) {
   EXPECT_EQ(fm_popup_top(150), 47);
 }
 
-TEST(FlightMapSkip, EnterSpaceEscAndNothingElse) {
+TEST(FltMapSkip, EnterSpaceEscAndNothingElse) {
   kit::LmGame g;
   ds_wr8(LM_JOY_ON, 0);
   ds_wr8(LM_MOUSE_ON, 0);
@@ -99,7 +99,7 @@ struct FmapMission {
   }
 };
 
-TEST(FlightMapPrepare, SymbolsInOrderWithKindsByThePlayersSide) {
+TEST(FltMapPrepare, SymbolsInOrderWithKindsByThePlayersSide) {
   // A player of side 0 sees friendly symbols with the even codes, others
   // with the odd ones; a player of side 1 the reverse.
   const struct {
@@ -124,7 +124,7 @@ TEST(FlightMapPrepare, SymbolsInOrderWithKindsByThePlayersSide) {
   }
 }
 
-TEST(FlightMapPrepare, ReadyMadeTextsBetweenTheFirstTwoBarsAndTheDuelDropsOne) {
+TEST(FltMapPrepare, ReadyMadeTextsBetweenTheFirstTwoBarsAndTheDuelDropsOne) {
   const std::vector<kit::LmFpWaypoint> route = {{1, 1, 4}, {2, 2, 8}, {3, 3, 12}, {4, 4, 16}, {5, 5, 20}};
   const std::vector<std::string> lines = {"head|Take off|tail", "no bars at all", "x|to the end", "||", "a|b|c|d"};
   for (uint8_t type : {MT_PATROL, MT_DUEL_SQUADRON}) {
@@ -147,7 +147,7 @@ TEST(FlightMapPrepare, ReadyMadeTextsBetweenTheFirstTwoBarsAndTheDuelDropsOne) {
   fmap_release(1);
 }
 
-TEST(FlightMapPrepare, NoMessageTableGivesNoTexts) {
+TEST(FltMapPrepare, NoMessageTableGivesNoTexts) {
   FmapMission m;
   m.build(3, 0, MT_PATROL, {{1, 1, 1}, {2, 2, 2}});
   kit::plant_ready_messages({"a|b|"}, {0, 0});
