@@ -2,7 +2,13 @@
 // map block's reader.
 #include "kit/kit_fltmap.h"
 
+#include "campaign/mission_model.h"
 #include "campaign/ready_missions.h"
+#include "core/codeptr.h"
+#include "kit/kit_gfx_data.h"
+#include "kit/kit_lm_strings.h"
+#include "shell/alert.h"
+#include "shell/brief.h"
 #include "campaign/shell_util.h"
 #include "core/mem.h"
 #include "kit/kit_bytes.h"
@@ -54,6 +60,67 @@ std::vector<std::string> fmap_texts(uint16_t block) {
     out.push_back(t == 0 ? "<null>" : far_cstr(t));
   }
   return out;
+}
+
+}  // namespace kit
+
+namespace kit {
+
+namespace {
+
+std::string kfm_text(const Bytes& b) { return {b.begin(), b.end()}; }
+
+}  // namespace
+
+ShellRect BriefScreenKit::rect(int i) {
+  static const ShellRect rects[11] = {{20, 26, 280, 30},  {20, 58, 120, 14}, {100, 64, 204, 90}, {20, 76, 70, 80},
+                                      {10, 170, 50, 20},  {70, 170, 50, 20}, {130, 170, 50, 20}, {190, 170, 50, 20},
+                                      {250, 170, 50, 20}, {20, 76, 70, 40},  {20, 120, 70, 40}};
+  return rects[i];
+}
+
+std::vector<ShellSample> BriefScreenKit::click(int i) {
+  const ShellRect r = rect(i);
+  const int x = r.x + r.w / 2, y = r.y + r.h / 2;
+  return {mouse_at(x, y), idle(), idle(), idle(), mouse_at(x, y, 1), mouse_at(x, y, 1), mouse_at(x, y, 0)};
+}
+
+BriefScreenKit::BriefScreenKit(ShellRig& rig) {
+  LmGame& g = rig.lm();
+  plant_lm_string_modes(g);
+  std::vector<std::string> strings;
+  for (int i = 0; i < 20; ++i) strings.push_back({static_cast<char>('A' + i), static_cast<char>('A' + i % 6)});
+  rig.dir().write("SCD/S" + std::to_string(SCREEN) + ".SCD", lm_scd_file(strings));
+  rig.dir().write("PAL/P" + std::to_string(SCREEN) + ".PAL", kfm_text(pal_file(MainMenuKit::palette(), {})));
+  std::vector<std::string> weather;
+  for (int i = 0; i < 13; ++i) weather.push_back(i >= 9 ? "WEATHER" + std::to_string(i - 9) + "-IS-LONGER-THAN-15" : "w");
+  g.put(LM_BR_WEATHER_BASE, std::string("WX\0", 3));
+  g.put(LM_BR_WEATHER_EXT, std::string("DAT\0", 4));
+  g.dir().write("DAT/WX0.DAT", lm_string_table({weather}));
+  std::vector<std::vector<std::string>> texts(12);
+  for (int t = 0; t < 10; ++t)
+    for (int v = 0; v < 8; ++v) texts[static_cast<size_t>(t)].push_back("T" + std::to_string(t) + "V" + std::to_string(v) + " %e %a");
+  texts[11] = {"side0", "side1", "side2", "sides0", "sides1", "sides2"};
+  lm_plant_data_file(g, LM_BR_TEXTS_BASE, LM_BR_TEXTS_EXT, "BRT", "DAT", lm_string_table(texts));
+  lm_plant_data_file(g, LM_BR_TEXTS2_BASE, LM_BR_TEXTS2_EXT, "BRT", "DAT", lm_string_table(texts));
+  ds_wr8(LM_FLIGHTS + FS_SERVICE, 6);
+
+  std::vector<HotspotSpec> e(BR_ENTRIES);
+  auto spec = [](int i, far_ptr cb, uint8_t mask, uint8_t flags) {
+    const ShellRect r = rect(i), o = rect(0);
+    const int x = i == 0 ? r.x : r.x - o.x, y = i == 0 ? r.y : r.y - o.y;
+    return hs_spec(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(r.w),
+                   static_cast<int16_t>(r.h), cb, mask, flags);
+  };
+  e[0] = spec(0, codeptr_far(FA_BR_DRAW_TITLE), EV_REDRAW, 0);
+  e[1] = spec(1, codeptr_far(FA_BR_DRAW_WEATHER), EV_REDRAW, 0);
+  e[2] = spec(2, codeptr_far(FA_BR_DRAW_TEXT), EV_REDRAW, 0);
+  for (int i : {3, 9, 10}) e[static_cast<size_t>(i)] = spec(i, rig.callback(i), EV_REDRAW, 0);
+  for (int i = 4; i <= 8; ++i) {
+    e[static_cast<size_t>(i)] = spec(i, codeptr_far(FA_BR_BTN_CB), 0x7F, HSF_FOCUS);
+    e[static_cast<size_t>(i)].label_text = "B" + std::to_string(i);
+  }
+  rig.hotspot_table_at(LM_BR_TABLE, e);
 }
 
 }  // namespace kit

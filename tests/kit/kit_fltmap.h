@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "kit/kit_lm.h"
+#include "kit/kit_main_menu.h"
+#include "kit/kit_shell.h"
 
 namespace kit {
 
@@ -28,5 +30,25 @@ std::vector<FmapSymbol> fmap_symbols(uint16_t block);
 std::string to_string(const FmapSymbol& s);
 // The waypoint texts of the map block ("" for none, "<null>" absent).
 std::vector<std::string> fmap_texts(uint16_t block);
+
+}  // namespace kit
+
+namespace kit {
+
+// The briefing on the shell rig, over a MainMenuKit's screen table: screen
+// 21's strings and palette, the weather names' table (module 0), the
+// briefing texts' table (group t: variants "T<t>V<v> %e/%a", group 11 the
+// side names "side<s>" and "sides<s>"), the player's service 6 (the
+// shell's own insignia) and the table at its fixed far address: 0 title,
+// 1 weather, 2 text (the module's callbacks), 3 officer and 9, 10 overview
+// (logging callbacks 3, 9, 10), buttons 4-8 with the module's button
+// callback.
+class BriefScreenKit {
+ public:
+  explicit BriefScreenKit(ShellRig& rig);
+  static constexpr int SCREEN = 21;
+  static ShellRect rect(int i);
+  static std::vector<ShellSample> click(int i);
+};
 
 }  // namespace kit

@@ -10,7 +10,10 @@
 #include "campaign/mission_model.h"
 #include "campaign/string_tables.h"
 #include "core/mem.h"
+#include "kit/kit_fltmap.h"
 #include "kit/kit_lm.h"
+#include "kit/kit_shell.h"
+#include "shell/alert.h"
 #include "kit/kit_lm_strings.h"
 #include "shell/brief.h"
 #include "shell/menu.h"
@@ -88,6 +91,70 @@ TEST(BriefSubst, TheEnemysTwoNamesAndNothingElse) {
   EXPECT_EQ(brief_subst('x'), 0u);
   EXPECT_EQ(brief_subst('E'), 0u);
   strings_free();
+}
+
+}  // namespace
+
+}  // namespace test_shell_brief
+
+namespace test_shell_brief {
+
+namespace {
+
+// A generated patrol of a career: side 1 has a flight of service 1.
+struct BriefScreen : ::testing::Test {
+  kit::ShellRig rig;
+  kit::MainMenuKit menu{rig};
+  kit::BriefScreenKit kit{rig};
+  std::vector<std::string> weather_seen;
+  std::vector<uint8_t> masks_seen;
+
+  BriefScreen() {
+    ds_wr8(mm_header(MH_MODE), MODE_CAREER);
+    ds_wr8(mm_header(MH_TYPE), MT_PATROL);
+    ds_wr16(LM_FLIGHT_COUNTS + 2, 1);
+    ds_wr8(mm_flight(1, 0) + FS_SERVICE, 1);
+    ds_wr16(LM_BR_SELECTOR, 0xFFFF);
+    ds_wr8(LM_FLY_FLAG, 0x55);
+    rig.on_call = [this](int n, const kit::HsCall&) {
+      if (n != 3 || !weather_seen.empty()) return;
+      for (int i = 0; i < BR_WEATHERS; ++i)
+        weather_seen.push_back(kit::far_cstr(ds_rd32(static_cast<uint16_t>(LM_BR_WEATHER + 4 * i))));
+      for (int e : {3, 9, 10}) masks_seen.push_back(far_rd8(far_add(hs_entry(LM_BR_TABLE, static_cast<int16_t>(e)), HS_MASK)));
+    };
+  }
+  void run(const std::vector<kit::ShellSample>& samples) {
+    std::vector<kit::ShellSample> s(8, kit::idle());
+    s.insert(s.end(), samples.begin(), samples.end());
+    rig.script(s);
+    briefing(-1);
+  }
+};
+
+TEST_F(BriefScreen, EscGoesBackAndForgetsTheVariant) {
+  run({kit::key_tap(kit::SC_ESC)});
+  EXPECT_EQ(selector(), -1);
+  EXPECT_EQ(ds_rd8(LM_FLY_FLAG), 0);
+  EXPECT_TRUE(rig.stand_ins.empty());
+  // A generated mission shows the officer and hides the overview.
+  EXPECT_EQ(masks_seen, (std::vector<uint8_t>{BR_MASK_SHOWN, BR_MASK_HIDDEN, BR_MASK_HIDDEN}));
+  // Weather names longer than their 15 bytes keep their end inside them.
+  EXPECT_EQ(weather_seen, (std::vector<std::string>{"WEATHER0-IS-LO", "WEATHER1-IS-LO", "WEATHER2-IS-LO",
+                                                    "WEATHER3-IS-LO"}));
+  for (int i = 0; i < BR_WEATHERS; ++i) EXPECT_EQ(ds_rd32(static_cast<uint16_t>(LM_BR_WEATHER + 4 * i)), 0u) << i;
+}
+
+TEST_F(BriefScreen, PreflightAndBackKeepTheVariantThenFly) {
+  run(kit::BriefScreenKit::click(BR_PREFLIGHT));
+  EXPECT_EQ(rig.stand_ins, std::vector<std::string>{"preflight -1"});
+  const int16_t variant = selector();
+  EXPECT_GE(variant, 0);
+  EXPECT_LE(variant, 2);
+  EXPECT_EQ(ds_rd8(LM_FLY_FLAG), 0x55);  // left to the preflight screen
+  run(kit::BriefScreenKit::click(BR_FLY));
+  EXPECT_EQ(selector(), variant);
+  EXPECT_EQ(ds_rd8(LM_FLY_FLAG), 1);
+  EXPECT_EQ(ds_rd8(LM_BR_ENEMY_SIDE), 1);
 }
 
 }  // namespace
