@@ -5,14 +5,22 @@
 // keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "campaign/mission_model.h"
 #include "core/mem.h"
+#include "gfx/gfx_driver.h"
+#include "gfx/pages.h"
 #include "kit/kit_fltmap.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_flight_plans.h"
+#include "kit/kit_main_menu.h"
+#include "kit/kit_pages.h"
+#include "kit/kit_shell.h"
+#include "shell/draw.h"
 #include "shell/fltmap.h"
 #include "shell/menu.h"
 
@@ -35,7 +43,7 @@ TEST(FltMapProjection, TruncatesTowardZeroAndWrapsTheProduct) {
   for (const auto& c : cases) EXPECT_EQ(fm_project(c.x, c.y), c.want) << c.x << "," << c.y;
 }
 
-TEST(FltMapPopup, FourHeightsAndTheBottomClamp) {
+TEST(FltMapPopupSize, FourHeightsAndTheBottomClamp) {
   EXPECT_EQ(fm_popup_height(20, 0, 0), 30);  // text only
   EXPECT_EQ(fm_popup_height(20, 0, 5), 29);  // height, no distance
   EXPECT_EQ(fm_popup_height(20, 7, 0), 43);  // distance
@@ -154,6 +162,83 @@ TEST(FltMapPrepare, NoMessageTableGivesNoTexts) {
   ds_wr32(0x5272, 0);
   EXPECT_EQ(kit::fmap_texts(fmap_prepare(1)), (std::vector<std::string>{"<null>", "<null>"}));
   fmap_release(1);
+}
+
+}  // namespace
+
+}  // namespace test_shell_fltmap
+
+namespace test_shell_fltmap {
+
+namespace {
+
+// One popup on the shell rig over pages filled with colour 11h: the rows
+// of column 240 it covers while shown, and both pages afterwards.
+struct FltMapPopup : ::testing::Test {
+  kit::ShellRig rig;
+  kit::MainMenuKit menu{rig};
+  static constexpr uint8_t PAPER = 0x11;
+
+  FltMapPopup() {
+    rig.lm().put(LM_FM_FMT_THOUSANDS, std::string("%d,\0", 4));
+    rig.lm().put(LM_FM_FMT_HEIGHT, std::string("%s %s%d\0", 8));
+    rig.lm().put(LM_FM_FMT_BEARING, std::string("%s %d\0", 6));
+    rig.lm().put(LM_FM_FMT_DIST, std::string("%s %d%s\0", 8));
+    rig.lm().put(LM_FM_ONE, std::string("\0s\0", 3));
+    ds_wr16(LM_FM_CAP_HEIGHT, rig.str("ALT"));
+    ds_wr16(LM_FM_CAP_BEARING, rig.str("HDG"));
+    ds_wr16(LM_FM_CAP_DIST, rig.str("DIST"));
+    write_front();
+    lm_fill(PAPER, 0, 0, 320, 200);
+    write_back();
+    lm_fill(PAPER, 0, 0, 320, 200);
+  }
+
+  // The covered rows [first, last] of column 240 while the popup is up.
+  std::pair<int, int> show(const std::string& text, uint32_t distance, int32_t height) {
+    std::pair<int, int> rows{-1, -1};
+    rig.before_sample = [&](size_t index) {
+      if (index != 1) return;
+      const std::vector<uint8_t> front = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
+      for (int y = 0; y < 200; ++y)
+        if (front[static_cast<size_t>(y * 320 + 240)] != PAPER) {
+          if (rows.first < 0) rows.first = y;
+          rows.second = y;
+        }
+    };
+    rig.script({kit::idle(), kit::idle(), kit::idle(), kit::key_tap(kit::SC_ENTER), kit::idle(), kit::idle()});
+    lm_font(LM_FONT_SMALL);
+    fm_popup(make_far(cur_dgroup, rig.str(text)), 90, distance, height);
+    rig.before_sample = nullptr;
+    return rows;
+  }
+  static bool paper(uint16_t page) {
+    const std::vector<uint8_t> p = kit::page_pixels(page);
+    return std::all_of(p.begin(), p.end(), [](uint8_t c) { return c == PAPER; });
+  }
+};
+
+TEST_F(FltMapPopup, HeightsByWhatItShowsAndTheBottomClamp) {
+  const auto plain = show("TAKE OFF", 0, 0);
+  EXPECT_EQ(plain.first, FM_POP_Y);
+  EXPECT_TRUE(paper(drv_rd16(DRV_PAGE_FRONT))) << "the popup's background restored on the front page";
+  EXPECT_TRUE(paper(drv_rd16(DRV_PAGE_BACK))) << "and on the back page";
+  const auto both = show("TAKE OFF", 12, 1500);
+  const auto dist = show("TAKE OFF", 12, 0);
+  const auto high = show("TAKE OFF", 0, 1500);
+  EXPECT_EQ(both.first, FM_POP_Y);
+  // Against the text alone: +22 with both lines, +13 with a distance, -1
+  // with a height only.
+  EXPECT_EQ(both.second - plain.second, FM_POP_BOTH - FM_POP_PLAIN);
+  EXPECT_EQ(dist.second - plain.second, FM_POP_DIST - FM_POP_PLAIN);
+  EXPECT_EQ(high.second - plain.second, FM_POP_HEIGHT_ONLY - FM_POP_PLAIN);
+  // A long text moves the box up so that it ends at row 196 (bottom 197).
+  std::string tall;
+  for (int i = 0; i < 40; ++i) tall += "WAYPOINT ";
+  const auto up = show(tall, 12, 1500);
+  EXPECT_LT(up.first, FM_POP_Y);
+  EXPECT_EQ(up.second, FM_POP_BOTTOM - 1);
+  EXPECT_TRUE(paper(drv_rd16(DRV_PAGE_FRONT)));
 }
 
 }  // namespace
