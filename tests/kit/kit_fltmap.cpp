@@ -5,7 +5,10 @@
 #include "campaign/mission_model.h"
 #include "campaign/ready_missions.h"
 #include "core/codeptr.h"
+#include "kit/kit_bmp_file.h"
 #include "kit/kit_gfx_data.h"
+#include "kit/kit_lm_modules.h"
+#include "shell/fltmap.h"
 #include "kit/kit_lm_strings.h"
 #include "shell/alert.h"
 #include "shell/brief.h"
@@ -121,6 +124,72 @@ BriefScreenKit::BriefScreenKit(ShellRig& rig) {
     e[static_cast<size_t>(i)].label_text = "B" + std::to_string(i);
   }
   rig.hotspot_table_at(LM_BR_TABLE, e);
+}
+
+}  // namespace kit
+
+namespace kit {
+
+ShellRect FltMapScreenKit::rect(int i) {
+  static const ShellRect rects[5] = {
+      {0, 0, 319, 199}, {236, 20, 80, 14}, {236, 40, 80, 14}, {236, 150, 80, 16}, {236, 175, 80, 16}};
+  return rects[i];
+}
+
+std::vector<ShellSample> FltMapScreenKit::click(int i) {
+  const ShellRect r = rect(i);
+  const int x = r.x + r.w / 2, y = r.y + r.h / 2;
+  return {mouse_at(x, y), idle(), idle(), idle(), mouse_at(x, y, 1), mouse_at(x, y, 1), mouse_at(x, y, 0)};
+}
+
+FltMapScreenKit::FltMapScreenKit(ShellRig& rig, int areas) {
+  LmGame& g = rig.lm();
+  std::vector<std::string> strings;
+  for (int i = 0; i < 8; ++i) strings.push_back({static_cast<char>('A' + i)});
+  rig.dir().write("SCD/S27.SCD", lm_scd_file(strings));
+  rig.dir().write("PAL/P27.PAL", kfm_text(pal_file(MainMenuKit::palette(), {})));
+  g.put(LM_FM_AREA_FMT, std::string("A%d\0", 4));
+  g.put(LM_FM_AREA_EXT, std::string("BMP\0", 4));
+  g.put(LM_FM_SYM_BASE, std::string("SYM\0", 4));
+  g.put(LM_FM_SYM_EXT, std::string("BMP\0", 4));
+  g.put(LM_FM_AREAS_BASE, std::string("AREAS\0", 6));
+  g.put(LM_FM_AREAS_EXT, std::string("DAT\0", 4));
+  g.put(LM_FM_FMT_THOUSANDS, std::string("%d,\0", 4));
+  g.put(LM_FM_FMT_HEIGHT, std::string("%s %s%d\0", 8));
+  g.put(LM_FM_FMT_BEARING, std::string("%s %d\0", 6));
+  g.put(LM_FM_FMT_DIST, std::string("%s %d%s\0", 8));
+  g.put(LM_FM_ONE, std::string("\0S\0", 3));
+  const std::vector<Size> pic_size = {{152, 150}};
+  rig.dir().write("BMP/A" + std::to_string(AREA) + ".BMP",
+                  kfm_text(bmp_plane_file(pic_size, Bytes(152 * 150, PIC_COL), HiPlane::Vga)));
+  std::vector<Size> sym_sizes(28, Size{4, 4});
+  std::vector<Bytes> frames;
+  for (int f = 0; f < 28; ++f) frames.push_back(Bytes(16, static_cast<uint8_t>(0x40 + f)));
+  rig.dir().write("BMP/SYM.BMP", kfm_text(bmp_plane_file(sym_sizes, frames_pixels(frames), HiPlane::Vga)));
+  if (areas >= 0) {
+    std::vector<std::string> names;
+    for (int i = 0; i < areas; ++i) names.push_back("AREA" + std::to_string(i));
+    const LmTextBlock t = lm_text_block(names);
+    LmModuleFile m;
+    m.count = static_cast<uint16_t>(areas);
+    for (uint16_t off : t.offsets) push16(m.records, off);
+    m.texts = t.bytes;
+    write_lm_module(g.dir(), "AREAS", "DAT", 0, m.bytes());
+  }
+  std::vector<HotspotSpec> e(FM_ENTRIES);
+  auto spec = [](int i, far_ptr cb, uint8_t mask, uint8_t flags) {
+    const ShellRect r = rect(i);
+    return hs_spec(static_cast<int16_t>(r.x), static_cast<int16_t>(r.y), static_cast<int16_t>(r.w),
+                   static_cast<int16_t>(r.h), cb, mask, flags);
+  };
+  e[0] = spec(0, rig.callback(0), EV_REDRAW, 0);
+  e[1] = spec(1, codeptr_far(FA_FM_DRAW_AREA_NAME), EV_REDRAW, 0);
+  e[2] = spec(2, rig.callback(2), EV_REDRAW, 0);
+  e[3] = spec(3, codeptr_far(FA_FM_BTN_CB), 0x7F, HSF_FOCUS);
+  e[4] = spec(4, codeptr_far(FA_FM_BTN_CB), 0x7F, HSF_FOCUS);
+  e[3].label_text = "ROUTE";
+  e[4].label_text = "DONE";
+  rig.hotspot_table_at(LM_FM_TABLE, e);
 }
 
 }  // namespace kit

@@ -52,3 +52,23 @@ class BriefScreenKit {
 };
 
 }  // namespace kit
+
+namespace kit {
+
+// The flight map on the shell rig, over a MainMenuKit's screen table:
+// screen 27's strings and palette, the area picture of area AREA (one
+// 152 x 150 frame of colour PIC_COL), the symbol bitmap (28 frames of
+// 4 x 4, frame f in colour 40h + f), the area names' table (module 0,
+// records 0 to `areas` - 1, "AREA<i>"; none when `areas` is negative), the
+// popup formats and the table at its fixed far address: 0 and 2 logging
+// callbacks, 1 the area name, 3 the route and 4 the close button.
+class FltMapScreenKit {
+ public:
+  static constexpr int AREA = 5;
+  static constexpr uint8_t PIC_COL = 0x10;
+  FltMapScreenKit(ShellRig& rig, int areas);
+  static ShellRect rect(int i);
+  static std::vector<ShellSample> click(int i);
+};
+
+}  // namespace kit

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "core/mem.h"
 #include "gfx/gfx_driver.h"
 #include "gfx/pages.h"
+#include "kit/kit_bytes.h"
 #include "kit/kit_fltmap.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_flight_plans.h"
@@ -239,6 +241,118 @@ TEST_F(FltMapPopup, HeightsByWhatItShowsAndTheBottomClamp) {
   EXPECT_LT(up.first, FM_POP_Y);
   EXPECT_EQ(up.second, FM_POP_BOTTOM - 1);
   EXPECT_TRUE(paper(drv_rd16(DRV_PAGE_FRONT)));
+}
+
+}  // namespace
+
+}  // namespace test_shell_fltmap
+
+namespace test_shell_fltmap {
+
+namespace {
+
+// The map of area 5 with the player's symbol at the centre and a route of
+// four waypoints: north 10 pixels, east 10 pixels, and the last twice.
+struct FltMapScreen : ::testing::Test {
+  kit::ShellRig rig;
+  kit::MainMenuKit menu{rig};
+  static constexpr int32_t PX = 172409;  // one screen pixel and a little
+  std::vector<std::vector<uint8_t>> fronts, backs;
+  std::vector<size_t> capture_at;
+  uint16_t symbols = 0, waypoints = 0;
+  int16_t waypoint_count = 0;
+
+  void route(const std::vector<std::array<int32_t, 3>>& wps) {
+    std::string s;
+    for (const auto& w : wps) {
+      for (int32_t v : w) kit::push32(s, static_cast<uint32_t>(v));
+      kit::push32(s, 0);
+    }
+    waypoints = rig.lm().prog().plant(s.data(), s.size());
+    waypoint_count = static_cast<int16_t>(wps.size());
+    std::string sym(16, '\0');
+    symbols = rig.lm().prog().plant(sym.data(), sym.size());
+  }
+  void run(int areas, const std::vector<kit::ShellSample>& samples) {
+    kit::FltMapScreenKit map(rig, areas);
+    std::vector<kit::ShellSample> s(8, kit::idle());
+    s.insert(s.end(), samples.begin(), samples.end());
+    rig.before_sample = [this](size_t i) {
+      if (std::find(capture_at.begin(), capture_at.end(), i) == capture_at.end()) return;
+      fronts.push_back(kit::page_pixels(drv_rd16(DRV_PAGE_FRONT)));
+      backs.push_back(kit::page_pixels(drv_rd16(DRV_PAGE_BACK)));
+    };
+    rig.script(s);
+    fltmap_show(symbols, 1, waypoints, waypoint_count, kit::FltMapScreenKit::AREA);
+  }
+  static std::vector<kit::ShellSample> steps(int n) {
+    std::vector<kit::ShellSample> s;
+    for (int i = 0; i < n; ++i) {
+      s.push_back(kit::idle());
+      s.push_back(kit::key_tap(kit::SC_ENTER));
+    }
+    return s;
+  }
+  static size_t count(const std::vector<uint8_t>& page, uint8_t c) {
+    return static_cast<size_t>(std::count(page.begin(), page.end(), c));
+  }
+  static uint8_t at(const std::vector<uint8_t>& page, int x, int y) { return page[static_cast<size_t>(y * 320 + x)]; }
+};
+
+TEST_F(FltMapScreen, RouteDrawnOnBothPagesThenTakenAway) {
+  route({{0, 0, 0}, {0, 10 * PX, 4000}, {10 * PX, 10 * PX, 4000}, {10 * PX, 10 * PX, 4000}});
+  std::vector<kit::ShellSample> s = kit::FltMapScreenKit::click(FM_E_ROUTE);
+  // Popup 0, line 1, popup 1, line 2, popup 2, popup 3 (no line: the same
+  // place).
+  for (const kit::ShellSample& k : steps(6)) s.push_back(k);
+  for (int i = 0; i < 4; ++i) s.push_back(kit::idle());
+  capture_at.push_back(8 + s.size());
+  for (const kit::ShellSample& k : kit::FltMapScreenKit::click(FM_E_ROUTE)) s.push_back(k);
+  for (int i = 0; i < 4; ++i) s.push_back(kit::idle());
+  capture_at.push_back(8 + s.size());
+  for (const kit::ShellSample& k : kit::FltMapScreenKit::click(4)) s.push_back(k);
+  run(6, s);
+  ASSERT_EQ(fronts.size(), 2u);
+  for (const auto* pages : {&fronts, &backs}) {
+    const std::vector<uint8_t>& on = (*pages)[0];
+    for (int y = 79; y <= 89; ++y) EXPECT_EQ(at(on, 99, y), FM_ROUTE_COL) << "north leg, row " << y;
+    for (int x = 99; x <= 109; ++x) EXPECT_EQ(at(on, x, 79), FM_ROUTE_COL) << "east leg, column " << x;
+    EXPECT_EQ(count(on, FM_ROUTE_COL), 21u);
+    EXPECT_EQ(count((*pages)[1], FM_ROUTE_COL), 0u) << "the saved picture is back";
+    EXPECT_EQ(at((*pages)[1], 99, 80), kit::FltMapScreenKit::PIC_COL);
+  }
+  // The player's symbol: heading 0, frame 0, at (95, 85).
+  EXPECT_EQ(at(fronts[0], 95, 85), 0x40);
+  EXPECT_EQ(ds_rd8(LM_FM_ROUTE_ON), 0);
+  EXPECT_EQ(ds_rd16(LM_FM_SYMBOL_SET), 0);
+  EXPECT_EQ(rig.script_left(), 0u);
+}
+
+TEST_F(FltMapScreen, EscInTheRouteSkipsTheRestAndCloses) {
+  route({{0, 0, 0}, {0, 10 * PX, 4000}, {10 * PX, 10 * PX, 4000}});
+  std::vector<kit::ShellSample> s = kit::FltMapScreenKit::click(FM_E_ROUTE);
+  // Popup 0 skipped with Enter, Esc during line 1: its rest is drawn, no
+  // popup follows and the map closes without the close button.
+  s.push_back(kit::idle());
+  s.push_back(kit::key_tap(kit::SC_ENTER));
+  s.push_back(kit::idle());
+  s.push_back(kit::key_tap(kit::SC_ESC));
+  s.push_back(kit::idle());
+  run(6, s);
+  EXPECT_EQ(ds_rd8(LM_FM_ESC), 1);
+  EXPECT_EQ(ds_rd8(LM_FM_ROUTE_ON), 0);
+  const std::vector<uint8_t> front = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
+  EXPECT_EQ(count(front, FM_ROUTE_COL), 11u) << "line 1 whole, line 2 never started";
+}
+
+TEST_F(FltMapScreen, AMissingAreaTableOrRecordStops) {
+  route({{0, 0, 0}});
+  EXPECT_EQ(kit::lm_stop_text([&] { run(-1, {}); }), "fltmap_show: assertion at line 878 (the module name is not ported)");
+}
+
+TEST_F(FltMapScreen, AMissingAreaRecordStops) {
+  route({{0, 0, 0}});
+  EXPECT_EQ(kit::lm_stop_text([&] { run(3, {}); }), "fltmap_show: assertion at line 881 (the module name is not ported)");
 }
 
 }  // namespace
