@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "campaign/mission_model.h"
@@ -12,11 +13,15 @@
 #include "core/mem.h"
 #include "kit/kit_fltmap.h"
 #include "kit/kit_lm.h"
+#include "kit/kit_lm_campaign.h"
+#include "kit/kit_lm_historic.h"
+#include "kit/kit_realism_screen.h"
 #include "kit/kit_shell.h"
 #include "shell/alert.h"
 #include "kit/kit_lm_strings.h"
 #include "shell/brief.h"
 #include "shell/menu.h"
+#include "shell/realism.h"
 
 namespace test_shell_brief {
 
@@ -155,6 +160,58 @@ TEST_F(BriefScreen, PreflightAndBackKeepTheVariantThenFly) {
   EXPECT_EQ(selector(), variant);
   EXPECT_EQ(ds_rd8(LM_FLY_FLAG), 1);
   EXPECT_EQ(ds_rd8(LM_BR_ENEMY_SIDE), 1);
+}
+
+}  // namespace
+
+}  // namespace test_shell_brief
+
+namespace test_shell_brief {
+
+namespace {
+
+// A ready-made mission (number 1) with the historical text tables of
+// module 0 and the realism screen: the realism screen sees mode 0, the
+// mission is mode 2 again afterwards; the overview is shown, the officer
+// hidden.
+struct BriefReadyMade : BriefScreen {
+  kit::RealismScreenKit real{rig, std::vector<int8_t>(16, 5), {kit::RealBlock{}}};
+  std::vector<uint8_t> modes;
+  BriefReadyMade() {
+    kit::plant_lm_historic_file_names();
+    for (const auto& [base, kind] : {std::pair{kit::LMH_NAMES, "name"}, std::pair{kit::LMH_BRIEFINGS, "brief"},
+                                     std::pair{kit::LMH_OVERVIEWS, "over"}}) {
+      std::vector<std::string> texts;
+      for (int i = 0; i < 3; ++i) texts.push_back(std::string(kind) + " " + std::to_string(i));
+      rig.dir().write(kit::lmc_loose_path(kit::lmc_file_name(base, 0)), kit::histtxt_module_file(texts));
+    }
+    ds_wr8(mm_header(MH_MODE), MODE_READY);
+    ds_wr8(LM_REAL_IN_CAREER, 0);
+    rig.on_call = [this](int n, const kit::HsCall&) {
+      if (n == 9 && masks_seen.empty())
+        for (int e : {3, 9, 10}) masks_seen.push_back(far_rd8(far_add(hs_entry(LM_BR_TABLE, static_cast<int16_t>(e)), HS_MASK)));
+    };
+  }
+};
+
+TEST_F(BriefReadyMade, RealismSeesMode0ThenTheMissionIsReadyMadeAgain) {
+  rig.before_sample = [this](size_t) {
+    const uint8_t m = ds_rd8(mm_header(MH_MODE));
+    if (modes.empty() || modes.back() != m) modes.push_back(m);
+  };
+  std::vector<kit::ShellSample> s = kit::BriefScreenKit::click(BR_REALISM);
+  for (int i = 0; i < 8; ++i) s.push_back(kit::idle());
+  s.push_back(kit::key_tap(kit::SC_ESC));  // leaves the realism screen
+  for (int i = 0; i < 8; ++i) s.push_back(kit::idle());
+  s.push_back(kit::key_tap(kit::SC_ESC));  // and the briefing
+  rig.script(std::vector<kit::ShellSample>(8, kit::idle()));
+  for (const kit::ShellSample& k : s) rig.script_add(k);
+  briefing(1);
+  EXPECT_EQ(modes, (std::vector<uint8_t>{MODE_READY, MODE_QUICK, MODE_READY}));
+  EXPECT_EQ(ds_rd8(mm_header(MH_MODE)), MODE_READY);
+  EXPECT_EQ(masks_seen, (std::vector<uint8_t>{BR_MASK_HIDDEN, BR_MASK_SHOWN, BR_MASK_SHOWN}));
+  EXPECT_EQ(selector(), -1);
+  EXPECT_EQ(ds_rd8(LM_FLY_FLAG), 0);
 }
 
 }  // namespace
