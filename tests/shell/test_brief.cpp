@@ -14,12 +14,14 @@
 #include "kit/kit_fltmap.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_campaign.h"
+#include "kit/kit_lm_flight_plans.h"
 #include "kit/kit_lm_historic.h"
 #include "kit/kit_realism_screen.h"
 #include "kit/kit_shell.h"
 #include "shell/alert.h"
 #include "kit/kit_lm_strings.h"
 #include "shell/brief.h"
+#include "shell/fltmap.h"
 #include "shell/menu.h"
 #include "shell/realism.h"
 
@@ -211,6 +213,42 @@ TEST_F(BriefReadyMade, RealismSeesMode0ThenTheMissionIsReadyMadeAgain) {
   EXPECT_EQ(ds_rd8(mm_header(MH_MODE)), MODE_READY);
   EXPECT_EQ(masks_seen, (std::vector<uint8_t>{BR_MASK_HIDDEN, BR_MASK_SHOWN, BR_MASK_SHOWN}));
   EXPECT_EQ(selector(), -1);
+  EXPECT_EQ(ds_rd8(LM_FLY_FLAG), 0);
+}
+
+}  // namespace
+
+}  // namespace test_shell_brief
+
+namespace test_shell_brief {
+
+namespace {
+
+TEST_F(BriefReadyMade, TheFlightMapOpensOnTheMissionsAreaAndItsListsAreFreed) {
+  kit::FltMapScreenKit map(rig, 6);
+  ds_wr8(mm_header(MH_AREA), kit::FltMapScreenKit::AREA);
+  ds_wr16(LM_FLIGHT_COUNTS, 1);
+  kit::plant_lmfp_flight(rig.lm(), 0, 0, 11, {{0, 0, 0}, {1000, 1000, 400}});
+  kit::plant_ready_messages({"x|Climb|"}, {-1, 0});
+  std::vector<uint16_t> seen;
+  rig.on_call = [&](int n, const kit::HsCall&) {
+    if (n == 0 && seen.empty()) {
+      seen.push_back(ds_rd16(LM_BR_MAP_BLOCK));
+      seen.push_back(ds_rd16(LM_FM_BLOCK + FMB_SYMBOL_N));
+      seen.push_back(ds_rd16(LM_FM_BLOCK + FMB_WAYPOINT_N));
+      seen.push_back(ds_rd8(LM_FM_AREA));
+    }
+  };
+  std::vector<kit::ShellSample> s(8, kit::idle());
+  for (const kit::ShellSample& k : kit::BriefScreenKit::click(BR_MAP)) s.push_back(k);
+  for (int i = 0; i < 8; ++i) s.push_back(kit::idle());
+  for (const kit::ShellSample& k : kit::FltMapScreenKit::click(4)) s.push_back(k);
+  for (int i = 0; i < 8; ++i) s.push_back(kit::idle());
+  s.push_back(kit::key_tap(kit::SC_ESC));
+  rig.script(s);
+  briefing(1);
+  EXPECT_EQ(seen, (std::vector<uint16_t>{LM_FM_BLOCK, 1, 2, kit::FltMapScreenKit::AREA}));
+  for (uint16_t w = 0; w < 4; ++w) EXPECT_EQ(ds_rd16(static_cast<uint16_t>(LM_FM_BLOCK + 2 * w)), 0) << w;
   EXPECT_EQ(ds_rd8(LM_FLY_FLAG), 0);
 }
 
