@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "kit/kit_main_menu.h"
 #include "kit/kit_pages.h"
 #include "kit/kit_shell.h"
+#include "kit/kit_vga.h"
 #include "shell/draw.h"
 #include "shell/fltmap.h"
 #include "shell/menu.h"
@@ -326,6 +328,14 @@ TEST_F(FltMapScreen, RouteDrawnOnBothPagesThenTakenAway) {
   EXPECT_EQ(ds_rd8(LM_FM_ROUTE_ON), 0);
   EXPECT_EQ(ds_rd16(LM_FM_SYMBOL_SET), 0);
   EXPECT_EQ(rig.script_left(), 0u);
+  // The map with its route as a golden picture, written again only from a
+  // page that passed the checks above (VRNH_WRITE_GOLDEN=1).
+  const std::string golden = std::string(VRNH_TESTS_DIR) + "/shell/golden/flight_map_route.png";
+  const std::vector<uint32_t> frame = kit::MainMenuKit::as_frame(fronts[0]);
+  if (std::getenv("VRNH_WRITE_GOLDEN") && !HasFailure()) {
+    ASSERT_TRUE(kit::golden_write(golden, frame));
+  }
+  EXPECT_EQ(kit::golden_diff(golden, frame, "flight_map_route"), "");
 }
 
 TEST_F(FltMapScreen, EscInTheRouteSkipsTheRestAndCloses) {
