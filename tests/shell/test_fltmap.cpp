@@ -12,14 +12,18 @@
 #include <utility>
 #include <vector>
 
+#include "campaign/flight_plans.h"
 #include "campaign/mission_model.h"
+#include "campaign/stations.h"
 #include "core/mem.h"
 #include "gfx/gfx_driver.h"
 #include "gfx/pages.h"
 #include "kit/kit_bytes.h"
 #include "kit/kit_fltmap.h"
 #include "kit/kit_lm.h"
+#include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_flight_plans.h"
+#include "kit/kit_lm_stations.h"
 #include "kit/kit_main_menu.h"
 #include "kit/kit_pages.h"
 #include "kit/kit_shell.h"
@@ -363,6 +367,36 @@ TEST_F(FltMapScreen, AMissingAreaTableOrRecordStops) {
 TEST_F(FltMapScreen, AMissingAreaRecordStops) {
   route({{0, 0, 0}});
   EXPECT_EQ(kit::lm_stop_text([&] { run(3, {}); }), "fltmap_show: assertion at line 881 (the module name is not ported)");
+}
+
+}  // namespace
+
+}  // namespace test_shell_fltmap
+
+namespace test_shell_fltmap {
+
+namespace {
+
+// A generated mission takes its texts from the flight plan built for the
+// map (station names open only meanwhile) and frees the plan with the
+// lists.
+TEST(FltMapPrepare, GeneratedTextsFromTheFlightPlan) {
+  for (uint8_t type : {MT_PATROL, MT_DUEL_SQUADRON}) {
+    FmapMission m;
+    kit::MiniCampaign mc;
+    kit::add_stations(mc);
+    mc.install(m.g);
+    kit::plant_lm_flight_plans(m.g);
+    m.build(3, 0, type, {{0, 0, 100}, {5000, 0, 100}, {5000, 5000, 100}});
+    const uint16_t block = fmap_prepare(0);
+    std::vector<std::string> want = kit::lmfp_lines(3);
+    if (type == MT_DUEL_SQUADRON) want.pop_back();
+    EXPECT_EQ(kit::fmap_texts(block), want) << int{type};
+    EXPECT_EQ(ds_rd32(LM_STATION_NAMES), 0u);
+    EXPECT_EQ(ds_rd8(LM_FP_BUILT), 1);
+    fmap_release(0);
+    EXPECT_EQ(ds_rd8(LM_FP_BUILT), 0);
+  }
 }
 
 }  // namespace
