@@ -118,7 +118,13 @@ BriefScreenKit::BriefScreenKit(ShellRig& rig) {
   e[0] = spec(0, codeptr_far(FA_BR_DRAW_TITLE), EV_REDRAW, 0);
   e[1] = spec(1, codeptr_far(FA_BR_DRAW_WEATHER), EV_REDRAW, 0);
   e[2] = spec(2, codeptr_far(FA_BR_DRAW_TEXT), EV_REDRAW, 0);
-  for (int i : {3, 9, 10}) e[static_cast<size_t>(i)] = spec(i, rig.callback(i), EV_REDRAW, 0);
+  g.put(LM_BR_OFFICER_BASE, std::string("OFF\0", 4));
+  g.put(LM_BR_OFFICER_EXT, std::string("BMP\0", 4));
+  std::vector<Bytes> faces;
+  for (int f = 0; f < 8; ++f) faces.push_back(Bytes(16, static_cast<uint8_t>(0x40 + f)));
+  rig.dir().write("BMP/OFF.BMP", kfm_text(bmp_plane_file(std::vector<Size>(8, Size{4, 4}), frames_pixels(faces), HiPlane::Vga)));
+  e[3] = spec(3, codeptr_far(FA_BR_DRAW_OFFICER), EV_REDRAW, 0);
+  for (int i : {9, 10}) e[static_cast<size_t>(i)] = spec(i, rig.callback(i), EV_REDRAW, 0);
   for (int i = 4; i <= 8; ++i) {
     e[static_cast<size_t>(i)] = spec(i, codeptr_far(FA_BR_BTN_CB), 0x7F, HSF_FOCUS);
     e[static_cast<size_t>(i)].label_text = "B" + std::to_string(i);

@@ -39,9 +39,10 @@ namespace kit {
 // 21's strings and palette, the weather names' table (module 0), the
 // briefing texts' table (group t: variants "T<t>V<v> %e/%a", group 11 the
 // side names "side<s>" and "sides<s>"), the player's service 6 (the
-// shell's own insignia) and the table at its fixed far address: 0 title,
-// 1 weather, 2 text (the module's callbacks), 3 officer and 9, 10 overview
-// (logging callbacks 3, 9, 10), buttons 4-8 with the module's button
+// shell's own insignia), the officer's picture (8 frames of 4 x 4, frame
+// f in colour 40h + f) and the table at its fixed far address: 0 title,
+// 1 weather, 2 text, 3 officer (the module's callbacks), 9 and 10 the
+// overview (logging callbacks 9, 10), buttons 4-8 with the module's button
 // callback.
 class BriefScreenKit {
  public:

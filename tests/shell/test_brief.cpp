@@ -11,7 +11,9 @@
 #include "campaign/mission_model.h"
 #include "campaign/string_tables.h"
 #include "core/mem.h"
+#include "gfx/gfx_driver.h"
 #include "kit/kit_fltmap.h"
+#include "kit/kit_pages.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_flight_plans.h"
@@ -115,6 +117,7 @@ struct BriefScreen : ::testing::Test {
   kit::BriefScreenKit kit{rig};
   std::vector<std::string> weather_seen;
   std::vector<uint8_t> masks_seen;
+  std::vector<uint8_t> front;
 
   BriefScreen() {
     ds_wr8(mm_header(MH_MODE), MODE_CAREER);
@@ -123,11 +126,13 @@ struct BriefScreen : ::testing::Test {
     ds_wr8(mm_flight(1, 0) + FS_SERVICE, 1);
     ds_wr16(LM_BR_SELECTOR, 0xFFFF);
     ds_wr8(LM_FLY_FLAG, 0x55);
-    rig.on_call = [this](int n, const kit::HsCall&) {
-      if (n != 3 || !weather_seen.empty()) return;
-      for (int i = 0; i < BR_WEATHERS; ++i)
-        weather_seen.push_back(kit::far_cstr(ds_rd32(static_cast<uint16_t>(LM_BR_WEATHER + 4 * i))));
+    // Seen once the screen is up.
+    rig.before_sample = [this](size_t i) {
+      if (i != 8) return;
+      for (int k = 0; k < BR_WEATHERS; ++k)
+        weather_seen.push_back(kit::far_cstr(ds_rd32(static_cast<uint16_t>(LM_BR_WEATHER + 4 * k))));
       for (int e : {3, 9, 10}) masks_seen.push_back(far_rd8(far_add(hs_entry(LM_BR_TABLE, static_cast<int16_t>(e)), HS_MASK)));
+      front = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
     };
   }
   void run(const std::vector<kit::ShellSample>& samples) {
@@ -149,6 +154,11 @@ TEST_F(BriefScreen, EscGoesBackAndForgetsTheVariant) {
   EXPECT_EQ(weather_seen, (std::vector<std::string>{"WEATHER0-IS-LO", "WEATHER1-IS-LO", "WEATHER2-IS-LO",
                                                     "WEATHER3-IS-LO"}));
   for (int i = 0; i < BR_WEATHERS; ++i) EXPECT_EQ(ds_rd32(static_cast<uint16_t>(LM_BR_WEATHER + 4 * i)), 0u) << i;
+  // The officer's picture: the frame of the player's service (6), inset
+  // by 2.
+  const kit::ShellRect officer = kit::BriefScreenKit::rect(BR_E_OFFICER);
+  ASSERT_FALSE(front.empty());
+  EXPECT_EQ(front[static_cast<size_t>((officer.y + 2) * 320 + officer.x + 2)], 0x46);
 }
 
 TEST_F(BriefScreen, PreflightAndBackKeepTheVariantThenFly) {
