@@ -114,20 +114,20 @@ ChooserKit::ChooserKit(ShellRig& rig) : rig_(rig) {
   modules(0, {});
 
   std::vector<HotspotSpec> e(FF_ENTRIES);
-  auto spec = [](int i, uint32_t cb, uint8_t mask, uint8_t flags) {
+  auto entry = [](int i, uint32_t cb, uint8_t mask, uint8_t flags) {
     const ShellRect r = i == E_WINDOW ? WINDOW : chk_relative(i);
     return hs_spec(static_cast<int16_t>(r.x), static_cast<int16_t>(r.y), static_cast<int16_t>(r.w),
                    static_cast<int16_t>(r.h), cb == 0 ? 0 : codeptr_far(cb), mask, flags);
   };
-  e[E_WINDOW] = spec(E_WINDOW, 0, 0, 0);
-  e[E_TITLE] = spec(E_TITLE, FA_FF_DRAW_TITLE, EV_REDRAW, 0);
-  e[E_SUBTITLE] = spec(E_SUBTITLE, FA_FF_DRAW_SUBTITLE, EV_REDRAW, 0);
-  e[E_LIST] = spec(E_LIST, FA_LB_DRAW, LB_LIST_MASK, 0);
-  e[4] = spec(4, 0, 0, 0);
-  e[E_UP] = spec(E_UP, FA_LB_ARROW_CB, 0x7F, 0);
-  e[E_DOWN] = spec(E_DOWN, FA_LB_ARROW_CB, 0x7F, 0);
-  e[E_CANCEL] = spec(E_CANCEL, FA_FF_BTN_CB, 0x7F, HSF_FOCUS);
-  e[E_OK] = spec(E_OK, FA_FF_BTN_CB, 0x7F, HSF_FOCUS);
+  e[E_WINDOW] = entry(E_WINDOW, 0, 0, 0);
+  e[E_TITLE] = entry(E_TITLE, FA_FF_DRAW_TITLE, EV_REDRAW, 0);
+  e[E_SUBTITLE] = entry(E_SUBTITLE, FA_FF_DRAW_SUBTITLE, EV_REDRAW, 0);
+  e[E_LIST] = entry(E_LIST, FA_LB_DRAW, LB_LIST_MASK, 0);
+  e[4] = entry(4, 0, 0, 0);
+  e[E_UP] = entry(E_UP, FA_LB_ARROW_CB, 0x7F, 0);
+  e[E_DOWN] = entry(E_DOWN, FA_LB_ARROW_CB, 0x7F, 0);
+  e[E_CANCEL] = entry(E_CANCEL, FA_FF_BTN_CB, 0x7F, HSF_FOCUS);
+  e[E_OK] = entry(E_OK, FA_FF_BTN_CB, 0x7F, HSF_FOCUS);
   rig.hotspot_table_at(LM_FF_TABLE, e);
 }
 

@@ -109,24 +109,24 @@ BriefScreenKit::BriefScreenKit(ShellRig& rig) {
   ds_wr8(LM_FLIGHTS + FS_SERVICE, 6);
 
   std::vector<HotspotSpec> e(BR_ENTRIES);
-  auto spec = [](int i, far_ptr cb, uint8_t mask, uint8_t flags) {
+  auto entry = [](int i, far_ptr cb, uint8_t mask, uint8_t flags) {
     const ShellRect r = rect(i), o = rect(0);
     const int x = i == 0 ? r.x : r.x - o.x, y = i == 0 ? r.y : r.y - o.y;
     return hs_spec(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(r.w),
                    static_cast<int16_t>(r.h), cb, mask, flags);
   };
-  e[0] = spec(0, codeptr_far(FA_BR_DRAW_TITLE), EV_REDRAW, 0);
-  e[1] = spec(1, codeptr_far(FA_BR_DRAW_WEATHER), EV_REDRAW, 0);
-  e[2] = spec(2, codeptr_far(FA_BR_DRAW_TEXT), EV_REDRAW, 0);
+  e[0] = entry(0, codeptr_far(FA_BR_DRAW_TITLE), EV_REDRAW, 0);
+  e[1] = entry(1, codeptr_far(FA_BR_DRAW_WEATHER), EV_REDRAW, 0);
+  e[2] = entry(2, codeptr_far(FA_BR_DRAW_TEXT), EV_REDRAW, 0);
   g.put(LM_BR_OFFICER_BASE, std::string("OFF\0", 4));
   g.put(LM_BR_OFFICER_EXT, std::string("BMP\0", 4));
   std::vector<Bytes> faces;
   for (int f = 0; f < 8; ++f) faces.push_back(Bytes(16, static_cast<uint8_t>(0x40 + f)));
   rig.dir().write("BMP/OFF.BMP", kfm_text(bmp_plane_file(std::vector<Size>(8, Size{4, 4}), frames_pixels(faces), HiPlane::Vga)));
-  e[3] = spec(3, codeptr_far(FA_BR_DRAW_OFFICER), EV_REDRAW, 0);
-  for (int i : {9, 10}) e[static_cast<size_t>(i)] = spec(i, rig.callback(i), EV_REDRAW, 0);
+  e[3] = entry(3, codeptr_far(FA_BR_DRAW_OFFICER), EV_REDRAW, 0);
+  for (int i : {9, 10}) e[static_cast<size_t>(i)] = entry(i, rig.callback(i), EV_REDRAW, 0);
   for (int i = 4; i <= 8; ++i) {
-    e[static_cast<size_t>(i)] = spec(i, codeptr_far(FA_BR_BTN_CB), 0x7F, HSF_FOCUS);
+    e[static_cast<size_t>(i)] = entry(i, codeptr_far(FA_BR_BTN_CB), 0x7F, HSF_FOCUS);
     e[static_cast<size_t>(i)].label_text = "B" + std::to_string(i);
   }
   rig.hotspot_table_at(LM_BR_TABLE, e);
@@ -183,16 +183,16 @@ FltMapScreenKit::FltMapScreenKit(ShellRig& rig, int areas) {
     write_lm_module(g.dir(), "AREAS", "DAT", 0, m.bytes());
   }
   std::vector<HotspotSpec> e(FM_ENTRIES);
-  auto spec = [](int i, far_ptr cb, uint8_t mask, uint8_t flags) {
+  auto entry = [](int i, far_ptr cb, uint8_t mask, uint8_t flags) {
     const ShellRect r = rect(i);
     return hs_spec(static_cast<int16_t>(r.x), static_cast<int16_t>(r.y), static_cast<int16_t>(r.w),
                    static_cast<int16_t>(r.h), cb, mask, flags);
   };
-  e[0] = spec(0, rig.callback(0), EV_REDRAW, 0);
-  e[1] = spec(1, codeptr_far(FA_FM_DRAW_AREA_NAME), EV_REDRAW, 0);
-  e[2] = spec(2, rig.callback(2), EV_REDRAW, 0);
-  e[3] = spec(3, codeptr_far(FA_FM_BTN_CB), 0x7F, HSF_FOCUS);
-  e[4] = spec(4, codeptr_far(FA_FM_BTN_CB), 0x7F, HSF_FOCUS);
+  e[0] = entry(0, rig.callback(0), EV_REDRAW, 0);
+  e[1] = entry(1, codeptr_far(FA_FM_DRAW_AREA_NAME), EV_REDRAW, 0);
+  e[2] = entry(2, rig.callback(2), EV_REDRAW, 0);
+  e[3] = entry(3, codeptr_far(FA_FM_BTN_CB), 0x7F, HSF_FOCUS);
+  e[4] = entry(4, codeptr_far(FA_FM_BTN_CB), 0x7F, HSF_FOCUS);
   e[3].label_text = "ROUTE";
   e[4].label_text = "DONE";
   rig.hotspot_table_at(LM_FM_TABLE, e);

@@ -81,26 +81,26 @@ RealismScreenKit::RealismScreenKit(ShellRig& rig, const std::vector<int8_t>& wei
   rig.dir().write("PAL/P" + std::to_string(SCREEN) + ".PAL", rls_text(pal_file(MainMenuKit::palette(), {})));
 
   std::vector<HotspotSpec> e(REAL_ENTRIES);
-  auto spec = [](int i, uint32_t cb, uint8_t mask, uint8_t flags) {
+  auto entry = [](int i, uint32_t cb, uint8_t mask, uint8_t flags) {
     const ShellRect r = i == E_PANEL ? PANEL : rls_relative(i);
     return hs_spec(static_cast<int16_t>(r.x), static_cast<int16_t>(r.y), static_cast<int16_t>(r.w),
                    static_cast<int16_t>(r.h), codeptr_far(cb), mask, flags);
   };
-  e[E_PANEL] = spec(E_PANEL, FA_REAL_DRAW_FRAME, EV_REDRAW, 0);
+  e[E_PANEL] = entry(E_PANEL, FA_REAL_DRAW_FRAME, EV_REDRAW, 0);
   for (int k = 0; k < 4; ++k) {
-    e[static_cast<size_t>(E_PRESET0 + k)] = spec(E_PRESET0 + k, FA_REAL_PRESET_CB, 0x7F, HSF_FOCUS);
+    e[static_cast<size_t>(E_PRESET0 + k)] = entry(E_PRESET0 + k, FA_REAL_PRESET_CB, 0x7F, HSF_FOCUS);
     e[static_cast<size_t>(E_PRESET0 + k)].word16 = static_cast<uint16_t>(k);
   }
   for (int k = 0; k < 12; ++k) {
-    e[static_cast<size_t>(E_OPTION0 + k)] = spec(E_OPTION0 + k, FA_REAL_TOGGLE_CB, 0x7F, HSF_FOCUS);
+    e[static_cast<size_t>(E_OPTION0 + k)] = entry(E_OPTION0 + k, FA_REAL_TOGGLE_CB, 0x7F, HSF_FOCUS);
     e[static_cast<size_t>(E_OPTION0 + k)].word16 = static_cast<uint16_t>(BUTTON_OPTION[static_cast<size_t>(k)]);
   }
-  for (int i = E_CHECK0; i < E_GRADED_A; ++i) e[static_cast<size_t>(i)] = spec(i, FA_REAL_DRAW_CHECK, EV_REDRAW, 0);
-  e[E_GRADED_A] = spec(E_GRADED_A, FA_REAL_DRAW_VALUE, EV_REDRAW, 0);
-  e[E_GRADED_B] = spec(E_GRADED_B, FA_REAL_DRAW_VALUE, EV_REDRAW, 0);
-  e[E_PERCENT] = spec(E_PERCENT, FA_REAL_DRAW_PERCENT, EV_REDRAW, 0);
-  e[E_RESTORE] = spec(E_RESTORE, FA_REAL_RESTORE_CB, 0x7F, HSF_FOCUS);
-  e[E_ACCEPT] = spec(E_ACCEPT, FA_REAL_ACCEPT_CB, 0x7F, HSF_FOCUS);
+  for (int i = E_CHECK0; i < E_GRADED_A; ++i) e[static_cast<size_t>(i)] = entry(i, FA_REAL_DRAW_CHECK, EV_REDRAW, 0);
+  e[E_GRADED_A] = entry(E_GRADED_A, FA_REAL_DRAW_VALUE, EV_REDRAW, 0);
+  e[E_GRADED_B] = entry(E_GRADED_B, FA_REAL_DRAW_VALUE, EV_REDRAW, 0);
+  e[E_PERCENT] = entry(E_PERCENT, FA_REAL_DRAW_PERCENT, EV_REDRAW, 0);
+  e[E_RESTORE] = entry(E_RESTORE, FA_REAL_RESTORE_CB, 0x7F, HSF_FOCUS);
+  e[E_ACCEPT] = entry(E_ACCEPT, FA_REAL_ACCEPT_CB, 0x7F, HSF_FOCUS);
   rig.hotspot_table_at(LM_REAL_TABLE, e);
 }
 

@@ -150,39 +150,39 @@ PrefsKit::PrefsKit(ShellRig& rig) {
 
   // The preferences table.
   std::vector<HotspotSpec> e(PREF_ENTRIES);
-  const auto spec = [](int i, uint32_t cb, uint8_t mask, uint8_t flags) {
+  const auto entry = [](int i, uint32_t cb, uint8_t mask, uint8_t flags) {
     const PkRel r = pk_rel(i);
     return hs_spec(static_cast<int16_t>(i == 0 ? WINDOW.x : r.x), static_cast<int16_t>(i == 0 ? WINDOW.y : r.y), r.w,
                    r.h, codeptr_far(cb), mask, flags);
   };
-  e[0] = spec(0, FA_PREF_DRAW_WINDOW, EV_REDRAW, 0);
+  e[0] = entry(0, FA_PREF_DRAW_WINDOW, EV_REDRAW, 0);
   e[0].label_text = strings[0];
   for (int i = 1; i <= 2; ++i) {
-    e[static_cast<size_t>(i)] = spec(i, FA_PREF_DRAW_GROUP, EV_REDRAW, 0);
+    e[static_cast<size_t>(i)] = entry(i, FA_PREF_DRAW_GROUP, EV_REDRAW, 0);
     e[static_cast<size_t>(i)].label_text = strings[static_cast<size_t>(i)];
   }
   static const char* const toggle_names[4] = {"JOYSTICK", "MOUSE", "SOUND", "MUSIC"};
   for (int t = 0; t < 4; ++t) {
     HotspotSpec& b = e[static_cast<size_t>(TOGGLE + t)];
-    b = spec(TOGGLE + t, FA_PREF_TOGGLE_CB, 0x7F, HSF_FOCUS);
+    b = entry(TOGGLE + t, FA_PREF_TOGGLE_CB, 0x7F, HSF_FOCUS);
     b.label_text = toggle_names[t];
     HotspotSpec& v = e[static_cast<size_t>(TOGGLE_VALUE + t)];
-    v = spec(TOGGLE_VALUE + t, FA_PREF_DRAW_LABEL, EV_REDRAW, 0);
+    v = entry(TOGGLE_VALUE + t, FA_PREF_DRAW_LABEL, EV_REDRAW, 0);
     v.word16 = static_cast<uint16_t>(t);
   }
   static const char* const device_names[3] = {"FLIGHT", "RUDDER", "THROTTLE"};
   for (int d = 0; d < 3; ++d) {
     HotspotSpec& b = e[static_cast<size_t>(DEVICE + d)];
-    b = spec(DEVICE + d, FA_PREF_DEVICE_CB, 0x7F, HSF_FOCUS);
+    b = entry(DEVICE + d, FA_PREF_DEVICE_CB, 0x7F, HSF_FOCUS);
     b.label_text = device_names[d];
     b.word16 = static_cast<uint16_t>(d);
     HotspotSpec& v = e[static_cast<size_t>(DEVICE_VALUE + d)];
-    v = spec(DEVICE_VALUE + d, FA_PREF_DRAW_LABEL, EV_REDRAW, 0);
+    v = entry(DEVICE_VALUE + d, FA_PREF_DRAW_LABEL, EV_REDRAW, 0);
     v.word16 = static_cast<uint16_t>(4 + d);
   }
-  e[CALIBRATE] = spec(CALIBRATE, FA_PREF_CALIBRATE_CB, 0x7F, HSF_FOCUS);
+  e[CALIBRATE] = entry(CALIBRATE, FA_PREF_CALIBRATE_CB, 0x7F, HSF_FOCUS);
   e[CALIBRATE].label_text = "CALIBRATE";
-  e[ACCEPT] = spec(ACCEPT, FA_PREF_ACCEPT_CB, 0x7F, HSF_FOCUS);
+  e[ACCEPT] = entry(ACCEPT, FA_PREF_ACCEPT_CB, 0x7F, HSF_FOCUS);
   e[ACCEPT].label_text = "ACCEPT";
   rig.hotspot_table_at(LM_PREF_TABLE, e);
   hs_default_links(LM_PREF_TABLE, PREF_ENTRIES);

@@ -131,15 +131,15 @@ VwhichKit::VwhichKit(ShellRig& rig) {
   rig.dir().write("PAL/P" + n + ".PAL", vk_text(pal_file(MainMenuKit::palette(), {})));
   rig.dir().write("SCR/P" + n + ".SCR", vk_text(scr_plane_file(320, 200, MainMenuKit::background(), HiPlane::Vga)));
   std::vector<HotspotSpec> e(VWHICH_ENTRIES);
-  auto spec = [](int i, uint32_t cb, uint8_t mask, uint8_t flags) {
+  auto entry = [](int i, uint32_t cb, uint8_t mask, uint8_t flags) {
     const ShellRect r = i == 0 ? WINDOW : vk_relative(i);
     return hs_spec(static_cast<int16_t>(r.x), static_cast<int16_t>(r.y), static_cast<int16_t>(r.w),
                    static_cast<int16_t>(r.h), codeptr_far(cb), mask, flags);
   };
-  e[0] = spec(0, FA_VWHICH_DRAW_WINDOW, EV_REDRAW, 0);
+  e[0] = entry(0, FA_VWHICH_DRAW_WINDOW, EV_REDRAW, 0);
   e[0].label_text = "VW";
   for (int i = 1; i < VWHICH_ENTRIES; ++i) {
-    e[static_cast<size_t>(i)] = spec(i, FA_VWHICH_BTN_CB, 0x7F, HSF_FOCUS);
+    e[static_cast<size_t>(i)] = entry(i, FA_VWHICH_BTN_CB, 0x7F, HSF_FOCUS);
     e[static_cast<size_t>(i)].label_text = std::string(1, static_cast<char>('A' + i));
   }
   rig.hotspot_table_at(LM_VWHICH_HS, e);
@@ -205,19 +205,19 @@ ViewScreenKit::ViewScreenKit(ShellRig& rig) {
   }
   ds_wr16(LM_VW_TURN, 0x0800);
   std::vector<HotspotSpec> e(VW_ENTRIES);
-  auto spec = [](int i, uint32_t cb, uint8_t mask, uint8_t flags) {
+  auto entry = [](int i, uint32_t cb, uint8_t mask, uint8_t flags) {
     const ShellRect r = vk_view_rect(i);
     return hs_spec(static_cast<int16_t>(r.x), static_cast<int16_t>(r.y), static_cast<int16_t>(r.w),
                    static_cast<int16_t>(r.h), cb == 0 ? 0 : codeptr_far(cb), mask, flags);
   };
-  e[0] = spec(0, FA_VW_DRAW_VIEW, 3, 0);
-  e[1] = spec(1, FA_VW_DRAW_PANEL, EV_REDRAW, 0);
-  e[2] = spec(2, 0, 0, 0);
+  e[0] = entry(0, FA_VW_DRAW_VIEW, 3, 0);
+  e[1] = entry(1, FA_VW_DRAW_PANEL, EV_REDRAW, 0);
+  e[2] = entry(2, 0, 0, 0);
   for (int i = VW_E_ZOOM_IN; i <= VW_E_TURN_RIGHT; ++i)
-    e[static_cast<size_t>(i)] = spec(i, FA_VW_DIAMOND_CB, 0x7F, HSF_FOCUS | HSF_DIAMOND);
-  e[7] = spec(7, FA_VW_DRAW_TEXT, EV_REDRAW, 0);
+    e[static_cast<size_t>(i)] = entry(i, FA_VW_DIAMOND_CB, 0x7F, HSF_FOCUS | HSF_DIAMOND);
+  e[7] = entry(7, FA_VW_DRAW_TEXT, EV_REDRAW, 0);
   for (int i = VW_E_PREV; i <= VW_E_EXIT; ++i) {
-    e[static_cast<size_t>(i)] = spec(i, FA_VW_BTN_CB, 0x7F, HSF_FOCUS);
+    e[static_cast<size_t>(i)] = entry(i, FA_VW_BTN_CB, 0x7F, HSF_FOCUS);
     e[static_cast<size_t>(i)].label_text = std::string(1, static_cast<char>('P' + i));
   }
   rig.hotspot_table_at(LM_VW_HS, e);
