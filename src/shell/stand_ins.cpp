@@ -59,8 +59,3 @@ uint8_t cset_choose(uint8_t flag) {
   if (!g_stand_ins.cset_choose) host_fatal("cset_choose is not ported");
   return g_stand_ins.cset_choose(flag);
 }
-
-void preflight(int16_t selector) {
-  if (!g_stand_ins.preflight) host_fatal("preflight is not ported");
-  g_stand_ins.preflight(selector);
-}

@@ -24,9 +24,6 @@ struct shell_stand_ins {
   // one (FFh cancelled; its screen loop leaves the menu result).
   uint8_t (*cset_scan)(int16_t service, uint16_t day, uint8_t module) = nullptr;
   uint8_t (*cset_choose)(uint8_t flag) = nullptr;
-  // The preflight screen the briefing goes on to (selector as briefing's);
-  // it leaves the fly flag DS:43D6h.
-  void (*preflight)(int16_t selector) = nullptr;
 };
 
 // Installs the table (a null member stops with "<name> is not ported"
@@ -45,4 +42,3 @@ void view_ship(uint8_t side);
 void event_ttm_text_hook();
 uint8_t cset_scan(int16_t service, uint16_t day, uint8_t module);
 uint8_t cset_choose(uint8_t flag);
-void preflight(int16_t selector);

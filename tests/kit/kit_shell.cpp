@@ -224,7 +224,6 @@ ShellRig::ShellRig(const Setup& setup) : impl_(std::make_unique<Impl>()) {
     menu_set_result(set == 0xFF ? MENU_RESULT_ESC : 1);
     return set;
   };
-  fakes.preflight = [](int16_t selector) { srig_stand_in("preflight " + std::to_string(selector)); };
   impl_->saved_stand_ins = shell_stand_ins_set(fakes);
 
   if (setup.gamepad) {

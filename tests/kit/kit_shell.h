@@ -171,7 +171,6 @@ class ShellRig {
   // screen loop cancelled).
   uint8_t cset_scan_answer = 0;
   uint8_t cset_choose_answer = 0xFF;
-  // The preflight screen's stand-in records "preflight <selector>".
   // Logging callbacks: callback(n) is a far code pointer; its calls are
   // logged with n in `calls_of(n)`; `on_call` runs after each is logged.
   far_ptr callback(int n);
