@@ -438,16 +438,7 @@ void pf_next_formation() {
   pf_set_mask(PF_E_DIAGRAM, PF_MASK_REDRAW);
 }
 
-namespace {
-
-// A press of the loadout or the formation button: the leader of a
-// generated mission cycles; otherwise a requester at the next frame.
-int16_t pf_cycle_cb(bool formation) {
-  const int16_t pressed = btn_small_cb(0);
-  if (pressed == 0) {
-    far_wr8(far_add(ds_rd32(LM_HS_ENTRY), HS_MASK), PF_MASK_IDLE);
-    return pressed;
-  }
+void pf_cycle_press(bool formation) {
   if (pf_ready()) {
     ds_wr8(LM_PF_REQ_READY, 1);
   } else if (pf_u8(LM_PF_LEADS) != 0) {
@@ -459,6 +450,18 @@ int16_t pf_cycle_cb(bool formation) {
     ds_wr8(LM_PF_REQ_LEADER, 1);
     ds_wr8(LM_PF_REQ_NAMES, formation ? 1 : 0);
   }
+}
+
+namespace {
+
+// The loadout and formation buttons: a press acts; without one the
+// button's event mask goes back to its idle set.
+int16_t pf_cycle_cb(bool formation) {
+  const int16_t pressed = btn_small_cb(0);
+  if (pressed == 0)
+    far_wr8(far_add(ds_rd32(LM_HS_ENTRY), HS_MASK), PF_MASK_IDLE);
+  else
+    pf_cycle_press(formation);
   return pressed;
 }
 

@@ -168,6 +168,10 @@ void pf_init();
 // listed formation (nothing without a list).
 void pf_next_loadout();
 void pf_next_formation();
+// A press of the loadout or the formation button: the leader of a
+// generated mission cycles; a wingman gets requester 18 naming what he
+// pressed, a ready-made mission requester 22, both at the next frame.
+void pf_cycle_press(bool formation);
 void pf_draw_window();
 void pf_draw_plane();
 void pf_draw_guns();

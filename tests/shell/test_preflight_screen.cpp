@@ -141,6 +141,47 @@ TEST_F(PreflightCycling, FormationsWrapThroughTheListAndAnEmptyListChangesNothin
   EXPECT_EQ(far_rd8(far_add(pfs_entry(PF_E_DIAGRAM), HS_MASK)), 0x40);
 }
 
+// Who may change what: the leader of a generated mission cycles; a wingman
+// gets requester 18 naming the button; a ready-made mission requester 22;
+// only the leader's press changes the flight.
+TEST_F(PreflightCycling, OnlyTheLeaderOfAGeneratedMissionChangesTheFlight) {
+  ds_wr16(LM_PF_AIRCRAFT, 0);
+  const uint8_t list[] = {3, 0};
+  for (uint16_t i = 0; i < 2; ++i) ds_wr8(static_cast<uint16_t>(LM_PF_FORM_LIST + i), list[i]);
+  const struct {
+    const char* what;
+    uint8_t ready, leads;
+    bool formation;
+    uint8_t loadout, formation_code, req18, names, req22;
+  } cases[] = {
+      {"leader, loadout", 0, 1, false, 4, 3, 0, 0xEE, 0},
+      {"leader, formation", 0, 1, true, 1, 0, 0, 0xEE, 0},
+      {"wingman, loadout", 0, 0, false, 1, 3, 1, 0, 0},
+      {"wingman, formation", 0, 0, true, 1, 3, 1, 1, 0},
+      {"ready-made, loadout", 1, 1, false, 1, 3, 0, 0xEE, 1},
+      {"ready-made, formation", 1, 1, true, 1, 3, 0, 0xEE, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ds_wr8(LM_PF_READY, c.ready);
+    ds_wr8(LM_PF_LEADS, c.leads);
+    ds_wr8(LM_PF_LOADOUT, 1);
+    ds_wr8(LM_PF_TANK_GATE, 0);
+    ds_wr8(LM_PF_LISTED, 2);
+    ds_wr8(LM_PF_FORM_INDEX, 0);
+    ds_wr8(LM_PF_FORMATION, 3);
+    ds_wr8(LM_PF_REQ_LEADER, 0);
+    ds_wr8(LM_PF_REQ_READY, 0);
+    ds_wr8(LM_PF_REQ_NAMES, 0xEE);
+    pf_cycle_press(c.formation);
+    EXPECT_EQ(ds_rd8(LM_PF_LOADOUT), c.loadout);
+    EXPECT_EQ(ds_rd8(LM_PF_FORMATION), c.formation_code);
+    EXPECT_EQ(ds_rd8(LM_PF_REQ_LEADER), c.req18);
+    EXPECT_EQ(ds_rd8(LM_PF_REQ_NAMES), c.names);
+    EXPECT_EQ(ds_rd8(LM_PF_REQ_READY), c.req22);
+  }
+}
+
 }  // namespace
 
 }  // namespace test_shell_preflight_screen
