@@ -590,6 +590,21 @@ void pf_draw_roster() {
   }
 }
 
+pf_place pf_plane_place(uint8_t formation, int16_t plane) {
+  const StackMark mark;
+  const uint16_t steps = stk_alloc(256), count = stk_alloc(2);
+  ds_wr8(count, 0);
+  form_layout(formation, static_cast<uint8_t>(plane), steps, count);
+  pf_place at{0, 0};
+  for (uint16_t k = 0; k < ds_rd8(count); ++k) {
+    const uint8_t code = ds_rd8(pf_add(steps, k));
+    if (code > 7) continue;
+    at.dx += PF_STEP_DX[code];
+    at.dy += PF_STEP_DY[code];
+  }
+  return at;
+}
+
 void pf_draw_formation() {
   draw_inset_box();
   drv_wr8(DRV_TEXT_FG, PF_COL_DIAGRAM);
@@ -610,17 +625,8 @@ void pf_draw_formation() {
   sprite(p == 0 ? 0 : 1, lead_x, lead_y);
   sprite(2, lead_x - PF_NUM_DX, lead_y - PF_NUM_DY);
   for (int16_t j = 2; j <= n && j <= MM_PLANES; ++j) {
-    const StackMark mark;
-    const uint16_t steps = stk_alloc(256), count = stk_alloc(2);
-    ds_wr8(count, 0);
-    form_layout(pf_u8(LM_PF_FORMATION), static_cast<uint8_t>(j), steps, count);
-    int x = lead_x, y = lead_y;
-    for (uint16_t k = 0; k < ds_rd8(count); ++k) {
-      const uint8_t code = ds_rd8(pf_add(steps, k));
-      if (code > 7) continue;
-      x += PF_STEP_DX[code];
-      y += PF_STEP_DY[code];
-    }
+    const pf_place at = pf_plane_place(pf_u8(LM_PF_FORMATION), j);
+    const int x = lead_x + at.dx, y = lead_y + at.dy;
     sprite(j == p + 1 ? 0 : 1, x, y);
     sprite(j + 1, x - PF_NUM_DX, y - PF_NUM_DY);
   }

@@ -172,6 +172,12 @@ void pf_next_formation();
 // generated mission cycles; a wingman gets requester 18 naming what he
 // pressed, a ready-made mission requester 22, both at the next frame.
 void pf_cycle_press(bool formation);
+// Where plane 2-4 of the formation stands from the lead: the formation's
+// step codes for the plane, summed (codes above 7 ignored).
+struct pf_place {
+  int dx, dy;
+};
+pf_place pf_plane_place(uint8_t formation, int16_t plane);
 void pf_draw_window();
 void pf_draw_plane();
 void pf_draw_guns();

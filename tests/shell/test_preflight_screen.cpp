@@ -1,17 +1,20 @@
 // The preflight screen's cycling: loadouts (unavailable and empty ones
 // skipped, loadout 0 never offered, the wrap, the drop-tank gate, one
 // round at most when none qualifies) and formations (the wrap, nothing
-// without a list), with the labels and redraw masks they set.
+// without a list), with the labels and redraw masks they set; who may
+// change the flight; where the diagram places the planes.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "campaign/formations.h"
 #include "campaign/stations.h"
 #include "core/mem.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_campaign.h"
+#include "kit/kit_lm_ships.h"
 #include "kit/kit_lm_stations.h"
 #include "shell/alert.h"
 #include "shell/preflight.h"
@@ -180,6 +183,36 @@ TEST_F(PreflightCycling, OnlyTheLeaderOfAGeneratedMissionChangesTheFlight) {
     EXPECT_EQ(ds_rd8(LM_PF_REQ_NAMES), c.names);
     EXPECT_EQ(ds_rd8(LM_PF_REQ_READY), c.req22);
   }
+}
+
+// The diagram's places: each plane's step codes summed from the lead (16
+// across, 11 down a step; codes above 7 ignored; a plane without a layout
+// stays on the lead).
+TEST(PreflightDiagram, PlanesStandWhereTheirStepCodesLead) {
+  kit::LmGame g;
+  kit::MiniCampaign mc;
+  kit::add_ships(mc);
+  const std::vector<kit::FormationEntry> mine = {
+      {"BOX", {{2, {0}}, {3, {2, 8}}, {4, {7, 5, 1}}}},
+      {"LINE", {{2, {3}}, {3, {3, 3}}}},
+  };
+  for (auto& f : mc.more_files)
+    if (f.first == kit::lmc_file_name(kit::LMSH_FORM, 0)) f.second = kit::formation_module_file(mine);
+  mc.install(g);
+  form_open();
+  const struct {
+    uint8_t formation;
+    int16_t plane;
+    int dx, dy;
+  } cases[] = {
+      {0, 2, 0, -11}, {0, 3, -16, 0}, {0, 4, 0, 33}, {1, 2, 16, 0}, {1, 3, 32, 0}, {1, 4, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const pf_place at = pf_plane_place(c.formation, c.plane);
+    EXPECT_EQ(at.dx, c.dx) << int{c.formation} << " plane " << c.plane;
+    EXPECT_EQ(at.dy, c.dy) << int{c.formation} << " plane " << c.plane;
+  }
+  form_close();
 }
 
 }  // namespace
