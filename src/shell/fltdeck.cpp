@@ -53,14 +53,19 @@ bool fd_next_mission() {
   return false;
 }
 
-// Back up the pilot under a label. True when the hub goes on without a new
-// background (stored straight into a roster with room).
+// Back up the pilot under a label typed by the player.
 bool fd_backup() {
   const StackMark mark;
   const uint16_t label = stk_alloc(FD_LABEL_BYTES);
   for (uint16_t i = 0; i < FD_LABEL_BYTES; ++i) ds_wr8(static_cast<uint16_t>(label + i), 0);
   cursor_flush(static_cast<int16_t>(ds_rd16(LM_PTR_X)), static_cast<int16_t>(ds_rd16(LM_PTR_Y)));
   if (text_entry(FD_LABEL_PROMPT, label, FD_LABEL_MAX, 0) == 0) return false;
+  return fd_backup_store(label);
+}
+
+}  // namespace
+
+bool fd_backup_store(uint16_t label) {
   if (static_cast<int16_t>(ds_rd16(LM_ROSTER_COUNT)) <= FD_ROSTER_ROOM) {
     pilot_backup(label);
     return true;
@@ -68,8 +73,6 @@ bool fd_backup() {
   if (roster_manage(1) != 0) pilot_backup(label);
   return false;
 }
-
-}  // namespace
 
 void fd_read_table() {
   const uint16_t h = my_fopen(make_name(LM_FD_TABLE_BASE, static_cast<int16_t>(module_active()), LM_FD_TABLE_EXT),

@@ -60,6 +60,10 @@ void fd_init();
 // line 84 without the file and at line 86 when the pilot's service has no
 // row. Exposed for tests and the fuzz target.
 void fd_read_table();
+// Stores the backup under the label: straight into a roster with room
+// (true: the hub goes on over the same background), else after the roster
+// manager has made room (false).
+bool fd_backup_store(uint16_t label);
 void fd_draw_window();
 int16_t fd_btn_cb();
 void fd_frame();

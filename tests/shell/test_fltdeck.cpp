@@ -1,6 +1,6 @@
 // The flight deck: its table (rows placed by the pilot's service, at most
 // eleven read, the stops of a missing table and of a service without a
-// row), and the hub on the shell rig (the button group moved to the
+// row), the backup into a roster with room, and the hub on the shell rig (the button group moved to the
 // service's row, the viewer button, Esc leaving as the leave button does).
 #include <gtest/gtest.h>
 
@@ -13,6 +13,8 @@
 #include "core/mem.h"
 #include "kit/kit_fltdeck.h"
 #include "kit/kit_lm.h"
+#include "kit/kit_lm_roster.h"
+#include "kit/kit_roster.h"
 #include "kit/kit_shell.h"
 #include "kit/kit_textbox.h"
 #include "shell/alert.h"
@@ -71,6 +73,24 @@ TEST(FlightDeckTable, RowsAreReadUpToElevenAndAServiceWithoutARowStops) {
     EXPECT_EQ(ds_rd8(LM_FD_CHOICE), 0xA5);
     EXPECT_EQ(ds_rd16(LM_FD_SEED), 0x5A5A);
   }
+}
+
+// With room in the roster (12 pilots) the copy is stored at once and the
+// hub keeps its background.
+TEST(FlightDeckBackup, TwelvePilotsTakeTheCopyStraightAway) {
+  kit::LmGame g;
+  kit::plant_lm_data_file_names(g.dir());
+  kit::plant_roster_module_text();
+  std::vector<kit::RosterPilot> pilots;
+  for (int i = 0; i < 12; ++i) pilots.push_back({"P" + std::to_string(i), {static_cast<uint8_t>(i)}});
+  const kit::LmRoster r = kit::roster_of(pilots);
+  kit::put_roster(g.dir(), r);
+  kit::put_current_pilot(r.pilots[4]);
+  EXPECT_TRUE(fd_backup_store(g.str("COPY")));
+  const auto saved = kit::read_roster_file(kit::file_bytes(g.dir(), kit::LMK_ROSTER_FILE));
+  ASSERT_TRUE(saved);
+  ASSERT_EQ(saved->pilots.size(), 13u);
+  EXPECT_EQ(saved->pilots[12].label, "COPY");
 }
 
 // The hub on the rig: row 1 puts the group at (30, 20) on screen 56; the
