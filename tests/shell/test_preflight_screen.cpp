@@ -2,7 +2,8 @@
 // skipped, loadout 0 never offered, the wrap, the drop-tank gate, one
 // round at most when none qualifies) and formations (the wrap, nothing
 // without a list), with the labels and redraw masks they set; who may
-// change the flight; where the diagram places the planes.
+// change the flight; what requester 18 names; where the diagram places
+// the planes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,8 +17,11 @@
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_ships.h"
 #include "kit/kit_lm_stations.h"
+#include "kit/kit_shell.h"
+#include "kit/kit_textbox.h"
 #include "shell/alert.h"
 #include "shell/preflight.h"
+#include "shell/screen.h"
 
 namespace test_shell_preflight_screen {
 
@@ -182,6 +186,25 @@ TEST_F(PreflightCycling, OnlyTheLeaderOfAGeneratedMissionChangesTheFlight) {
     EXPECT_EQ(ds_rd8(LM_PF_REQ_LEADER), c.req18);
     EXPECT_EQ(ds_rd8(LM_PF_REQ_NAMES), c.names);
     EXPECT_EQ(ds_rd8(LM_PF_REQ_READY), c.req22);
+  }
+}
+
+// Requester 18 names what the wingman pressed: screen string 19 for the
+// formation, 20 for the loadout, whatever the code asked for.
+TEST(PreflightRequester, TheLeaderOnlyMessageNamesTheButton) {
+  kit::ShellRig rig;
+  kit::TextBoxKit tb{rig};
+  std::vector<std::string> strings;
+  for (int i = 0; i < 21; ++i) strings.push_back("S" + std::to_string(i));
+  strings[PF_STR_FORMATION] = "THE FORMATION";
+  strings[PF_STR_LOADOUT] = "THE LOADOUT";
+  tb.screen56(strings);
+  screen_show(56, PF_STRINGS_BYTES, 1);
+  for (const int16_t code : {int16_t{0}, int16_t{'N'}, int16_t{'x'}}) {
+    ds_wr8(LM_PF_REQ_NAMES, 1);
+    EXPECT_EQ(kit::far_cstr(pf_msg_subst(code)), "THE FORMATION") << code;
+    ds_wr8(LM_PF_REQ_NAMES, 0);
+    EXPECT_EQ(kit::far_cstr(pf_msg_subst(code)), "THE LOADOUT") << code;
   }
 }
 
