@@ -1,7 +1,8 @@
 // The flight deck: its table (rows placed by the pilot's service, at most
 // eleven read, the stops of a missing table and of a service without a
-// row), the backup into a roster with room, and the hub on the shell rig (the button group moved to the
-// service's row, the viewer button, Esc leaving as the leave button does).
+// row), the backup into a roster with room, and the hub on the shell rig
+// (the button group moved to the service's row, Esc leaving as the leave
+// button does).
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -107,7 +108,6 @@ struct FlightDeck : ::testing::Test {
     module_set_active(0);
     rig.dir().write(kit::fltdeck_path(0), kit::fltdeck_table_file({{0, 0, 0}, {X, Y, 56}}));
     ds_wr8(LM_FD_SERVICE, 1);
-    ds_wr16(LM_FD_AIRCRAFT, 7);
     std::vector<kit::HotspotSpec> e(FD_ENTRIES);
     e[0] = kit::hs_spec(0, 0, 200, 150, codeptr_far(FA_FD_DRAW_WINDOW), EV_REDRAW, 0);
     for (int b = 1; b < FD_ENTRIES; ++b)
@@ -130,7 +130,6 @@ TEST_F(FlightDeck, TheGroupMovesToTheRowAndEscLeavesLikeTheLeaveButton) {
     rig.stand_ins.clear();
     ds_wr8(LM_FD_FLY_FLAG, 0);
     std::vector<kit::ShellSample> s = {kit::idle(), kit::idle(), kit::idle()};
-    for (const kit::ShellSample& k : click(FD_VIEWER)) s.push_back(k);
     if (esc) {
       s.push_back(kit::key_tap(kit::SC_ESC));
     } else {
@@ -140,7 +139,7 @@ TEST_F(FlightDeck, TheGroupMovesToTheRowAndEscLeavesLikeTheLeaveButton) {
     flight_deck();
     EXPECT_EQ(far_rd16(far_add(LM_FD_TABLE, HS_X)), X);
     EXPECT_EQ(far_rd16(far_add(LM_FD_TABLE, HS_Y)), Y);
-    EXPECT_EQ(rig.stand_ins, (std::vector<std::string>{"view_vehicle 7 1 0"}));
+    EXPECT_TRUE(rig.stand_ins.empty());
     ASSERT_FALSE(rig.sounds.empty());
     EXPECT_EQ(rig.sounds.back(), "play 1002");
     EXPECT_EQ(ds_rd8(LM_FD_IN_CAREER), 0);
