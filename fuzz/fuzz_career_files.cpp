@@ -4,8 +4,10 @@
 //            label pass over a sweep of pointer positions. Byte 1 bit 0
 //            picks the view (left, right), bytes 2-3 part 1's width; the
 //            rest is the file.
-//   1 mod 2  the award ceremony files (not yet a part of this target:
-//            such inputs end at once).
+//   1 mod 2  a ceremony file through the ceremony table's load: byte 1
+//            mod 4 + 1 data modules are installed (module 0 and the next
+//            ones), bit m of byte 2 makes module m's file missing; each
+//            present module reads the rest as its file.
 //
 // Checks for the label files: the loader stops only at line 186 (a count
 // or a text size past the file's end, a label's text outside its block or
@@ -17,6 +19,12 @@
 // marks labels shown or not and writes nothing of the data segment but the
 // shown flags, the saved view, the driver's cells and the stack; the stack
 // pointer and the blocks come back.
+//
+// Checks for the ceremony files: the load writes nothing of the data
+// segment but the 204-byte table and the stack, the table holds what an
+// independent walk of the 69-byte records gives (a side past the table
+// skipped, a short tail read as nothing), the file is closed and the stack
+// pointer comes back.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +42,7 @@
 #include "memfile.h"
 #include "shell/bigmap.h"
 #include "shell/draw.h"
+#include "shell/newpilot.h"
 #include "shell/once.h"
 
 namespace {
@@ -154,6 +163,13 @@ void read_back() { drv_wr16(DRV_PAGE_READ, drv_rd16(DRV_PAGE_BACK)); }
 void codeptr_register(int, uint32_t, codeptr_fn) {}
 shell_once_inits shell_once_inits_set(const shell_once_inits& t) { return t; }
 
+// The installed data modules of a ceremony input: module 0 and the next
+// fzc_modules - 1.
+uint8_t fzc_modules = 1, fzc_module_pos = 0;
+void module_iter_reset() { fzc_module_pos = 0; }
+uint8_t module_iter_next() { return ++fzc_module_pos < fzc_modules ? fzc_module_pos : uint8_t{9}; }
+uint8_t module_highest() { return static_cast<uint8_t>(fzc_modules - 1); }
+
 // Not reached by the loader and the pass.
 namespace {
 [[noreturn]] void fzc_unreached() {
@@ -253,12 +269,54 @@ void fuzz_write_seeds(const std::string& dir) {
   fuzz_write_seed(dir, "labels_left", std::string("\x00\x00\x28\x00", 4), two);
   fuzz_write_seed(dir, "labels_right", std::string("\x00\x01\x00\x01", 4), two);
   fuzz_write_seed(dir, "empty", std::string("\x00\x00\x00\x00", 4), fzc_le16(0) + fzc_le16(0));
+  // Ceremony files: sides 0 and 1 with a named record each, and one with a
+  // side past the table and a short tail, over three modules (one missing).
+  std::string side0(AW_FILE_REC_BYTES, '\0'), side1(AW_FILE_REC_BYTES, '\0'), side7(AW_FILE_REC_BYTES, 'Z');
+  side1[0] = 1;
+  side7[0] = 7;
+  side0.replace(1, 6, "CAPTUR");
+  side1.replace(1 + AW_REC_BYTES * 2, 5, "MEDAL");
+  fuzz_write_seed(dir, "ceremony", std::string("\x01\x00\x00\x00", 4), side0 + side1);
+  fuzz_write_seed(dir, "ceremony_bad_side", std::string("\x01\x02\x02\x00", 4), side1 + side7 + "SHORT");
 }
+
+namespace {
+
+// A ceremony input: the table against an independent walk of the file.
+int fzc_ceremony(const uint8_t* data, size_t size) {
+  fzc_enter();
+  fzc_modules = static_cast<uint8_t>(data[1] % 4 + 1);
+  const uint32_t missing = data[2];
+  const uint8_t* file = data + 4;
+  const size_t n = size - 4;
+  for (uint16_t i = 0; i < AW_TABLE_BYTES; ++i) ds_wr8(static_cast<uint16_t>(LM_AW_TABLE + i), static_cast<uint8_t>(0xA5 ^ i));
+  std::vector<uint8_t> want(AW_TABLE_BYTES);
+  for (uint16_t i = 0; i < AW_TABLE_BYTES; ++i) want[i] = static_cast<uint8_t>(0xA5 ^ i);
+  for (uint8_t m = 0; m < fzc_modules; ++m) {
+    if ((missing >> m & 1) != 0) continue;
+    for (size_t r = 0; (r + 1) * AW_FILE_REC_BYTES <= n; ++r) {
+      const uint8_t side = file[r * AW_FILE_REC_BYTES];
+      if (side >= AW_SIDES) continue;
+      for (size_t i = 0; i < AW_SIDE_BYTES; ++i) want[side * AW_SIDE_BYTES + i] = file[r * AW_FILE_REC_BYTES + 1 + i];
+    }
+  }
+  memfile::load(file, n, false, missing);
+  const uint16_t sp = dg_sp;
+  const DsGuard guard;
+  aw_load_ttms();
+  guard.check({{LM_AW_TABLE, AW_TABLE_BYTES}, ds_stack_room()}, "the load writes only the table and the stack");
+  for (uint16_t i = 0; i < AW_TABLE_BYTES; ++i)
+    fuzz_check(ds_rd8(static_cast<uint16_t>(LM_AW_TABLE + i)) == want[i], "the table holds the files' records");
+  fuzz_check(!memfile::is_open, "the ceremony file is closed");
+  fuzz_check(dg_sp == sp, "the stack pointer comes back");
+  return 0;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
-  // The award ceremony files take selector 1 when they join this target.
-  if (data[0] % 2 != 0) return 0;
+  if (data[0] % 2 != 0) return fzc_ceremony(data, size);
   fzc_enter();
   const uint8_t view = (data[1] & 1) ? BM_VIEW_RIGHT : BM_VIEW_LEFT;
   const auto part1_w = static_cast<uint16_t>(data[2] | data[3] << 8);

@@ -159,9 +159,9 @@ vrnh_fuzz_target(screen_table src/shell/screen.cpp src/core/mem.cpp src/core/lay
 vrnh_fuzz_target(hotspots src/shell/alert.cpp src/dos/far_heap.cpp src/core/mem.cpp src/core/layout.cpp)
 vrnh_fuzz_target(flow_text src/shell/drawtext.cpp src/gfx/ui_toolkit.cpp src/gfx/gfx_text.cpp src/gfx/gfx_prim.cpp src/gfx/vga_drv.cpp src/gfx/vga_drv_span.cpp src/gfx/vga_drv_blit.cpp src/dos/far_heap.cpp src/core/mem.cpp src/core/layout.cpp tests/kit/kit_gfx_data.cpp tests/kit/kit_chunk.cpp tests/kit/kit_str_pool.cpp)
 vrnh_fuzz_target(namelist src/shell/glue.cpp src/core/mem.cpp)
+vrnh_fuzz_target(tbox_fit src/shell/textbox.cpp src/shell/drawtext.cpp src/gfx/ui_toolkit.cpp src/gfx/gfx_text.cpp src/gfx/gfx_prim.cpp src/gfx/vga_drv.cpp src/gfx/vga_drv_span.cpp src/gfx/vga_drv_blit.cpp src/world/fixed_math.cpp src/dos/far_heap.cpp src/core/mem.cpp src/core/layout.cpp tests/kit/kit_gfx_data.cpp tests/kit/kit_chunk.cpp tests/kit/kit_str_pool.cpp)
 vrnh_fuzz_target(roster_ops src/shell/roster_ops.cpp src/campaign/roster_files.cpp src/campaign/service_side.cpp
                  src/core/mem.cpp src/core/layout.cpp)
-vrnh_fuzz_target(tbox_fit src/shell/textbox.cpp src/shell/drawtext.cpp src/gfx/ui_toolkit.cpp src/gfx/gfx_text.cpp src/gfx/gfx_prim.cpp src/gfx/vga_drv.cpp src/gfx/vga_drv_span.cpp src/gfx/vga_drv_blit.cpp src/world/fixed_math.cpp src/dos/far_heap.cpp src/core/mem.cpp src/core/layout.cpp tests/kit/kit_gfx_data.cpp tests/kit/kit_chunk.cpp tests/kit/kit_str_pool.cpp)
 vrnh_fuzz_target(line_editor src/shell/listbox.cpp src/core/mem.cpp src/core/layout.cpp)
 vrnh_fuzz_target(listbox src/shell/listbox.cpp src/core/mem.cpp src/core/layout.cpp)
-vrnh_fuzz_target(career_files src/shell/bigmap.cpp src/core/mem.cpp)
+vrnh_fuzz_target(career_files src/shell/bigmap.cpp src/shell/newpilot_ttms.cpp src/core/mem.cpp)

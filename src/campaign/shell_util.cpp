@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr uint16_t LINE_XMALLOC_ZERO = 206;
-constexpr uint16_t LINE_XMALLOC_REFUSED = 208;
 constexpr uint16_t LINE_INDEX = 66;
 constexpr uint16_t LINE_Q_ITEM_ZERO = 102;
 constexpr uint16_t LINE_Q_NONE = 156;

@@ -11,6 +11,10 @@
 inline constexpr far_ptr LM_MOD_XMEM = make_far(0x4E8B, 0x0000);   // memory and string helpers
 inline constexpr far_ptr LM_MOD_QUEUE = make_far(0x4E88, 0x0000);  // queues
 
+// xmalloc's assertion lines: a request of 0 bytes, a request refused.
+inline constexpr uint16_t LINE_XMALLOC_ZERO = 206;
+inline constexpr uint16_t LINE_XMALLOC_REFUSED = 208;
+
 // Ordinal suffixes ("st", "nd", "rd", "th" in the game's data).
 inline constexpr uint16_t LM_SUFFIX_1 = 0x1CCC, LM_SUFFIX_2 = 0x1CCF, LM_SUFFIX_3 = 0x1CD2, LM_SUFFIX_TH = 0x1CD5;
 

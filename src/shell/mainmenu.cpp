@@ -22,6 +22,7 @@
 #include "shell/screen.h"
 #include "shell/simshell.h"
 #include "shell/stand_ins.h"
+#include "shell/view.h"
 #include "sound/snd_control.h"
 
 namespace {

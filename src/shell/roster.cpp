@@ -21,6 +21,7 @@
 #include "shell/alert.h"
 #include "shell/best.h"
 #include "shell/buttons.h"
+#include "shell/campset.h"
 #include "shell/dialogs.h"
 #include "shell/draw.h"
 #include "shell/listbox.h"

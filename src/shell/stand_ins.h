@@ -15,15 +15,7 @@ struct shell_stand_ins {
   // The screens the main menu branches to.
   void (*flymenu_run)() = nullptr;                  // single-mission menu
   void (*career_menu_run)() = nullptr;              // career menu
-  int16_t (*vwhich_run)() = nullptr;                // viewer chooser: -1 cancel, 0 aircraft, 1 ships
-  void (*view_vehicle)(int16_t type, uint8_t service, uint8_t note) = nullptr;
-  void (*view_ship)(uint8_t side) = nullptr;
   void (*event_ttm_text_hook)() = nullptr;          // career events' TTM text hook
-  // Campaign sets: scan the data modules open to a service from a day on
-  // (non-zero when one differs from `module`), and the player's pick of
-  // one (FFh cancelled; its screen loop leaves the menu result).
-  uint8_t (*cset_scan)(int16_t service, uint16_t day, uint8_t module) = nullptr;
-  uint8_t (*cset_choose)(uint8_t flag) = nullptr;
 };
 
 // Installs the table (a null member stops with "<name> is not ported"
@@ -36,9 +28,4 @@ void shell_snapshot();
 void joy_recheck();
 void flymenu_run();
 void career_menu_run();
-int16_t vwhich_run();
-void view_vehicle(int16_t type, uint8_t service, uint8_t note);
-void view_ship(uint8_t side);
 void event_ttm_text_hook();
-uint8_t cset_scan(int16_t service, uint16_t day, uint8_t module);
-uint8_t cset_choose(uint8_t flag);

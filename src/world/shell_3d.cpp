@@ -4,6 +4,7 @@
 
 #include "core/wrap.h"
 #include "dos/error_exits.h"
+#include "enhanced/enh_viewer.h"
 #include "gfx/gfx_driver.h"
 #include "gfx/gfx_prim.h"
 #include "gfx/vga_drv.h"
@@ -85,3 +86,6 @@ void curve4_draw(uint16_t xs, uint16_t ys) {
     bezier2_draw(3, mx[i], at(xs, i), mx[j], my[i], at(ys, i), my[j]);
   }
 }
+
+void shell_viewer_begin() { enh_viewer_begin(); }
+void shell_viewer_end() { enh_viewer_end(); }

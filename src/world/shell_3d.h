@@ -1,6 +1,7 @@
 // The mission shell's own 3D support: its flat bitmap items, the shadow
 // colour setter, the bitmap cap and scale words, and its two curve
-// drawers. Mission shell only; main thread only.
+// drawers, and the bracket of the viewer snapshot. Mission shell only;
+// main thread only.
 #pragma once
 
 #include <cstdint>
@@ -32,3 +33,8 @@ void bezier2_draw(int16_t n, int16_t x0, int16_t x1, int16_t x2, int16_t y0, int
 // A closed curve through the midpoints of the four control points' edges:
 // near offsets of x[4] and y[4].
 void curve4_draw(uint16_t xs, uint16_t ys);
+// The vehicle viewer's scene drawn between these: the enhanced view takes
+// the viewer snapshot (the mission shell's screens reach the enhanced view
+// only through the 3D library).
+void shell_viewer_begin();
+void shell_viewer_end();

@@ -92,7 +92,7 @@ void lmsc_card(TextBoxKit& tb, const std::vector<std::string>& strings, const st
   LmGame& g = rig.lm();
   tb.screen56(strings);
   std::vector<ScreenNames> screens;
-  for (int i = 0; i < SI_SCREEN_OTHER + 1 || i <= 56; ++i) {
+  for (int i = 0; i < SI_SCREEN_OTHER + 1 || i < 62; ++i) {
     if (i == SI_SCREEN_SIDE || i == SI_SCREEN_OTHER || i == 56) {
       screens.push_back({"TBOX", i == 56 ? "TB" : "SQC"});
     } else {

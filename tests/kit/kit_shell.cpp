@@ -20,7 +20,6 @@
 #include "kit/kit_gfx.h"
 #include "kit/kit_gfx_data.h"
 #include "kit/kit_stdlib.h"
-#include "shell/menu.h"
 #include "shell/stand_ins.h"
 #include "sound/snd_control.h"
 
@@ -205,25 +204,6 @@ ShellRig::ShellRig(const Setup& setup) : impl_(std::make_unique<Impl>()) {
   fakes.snapshot = [] { srig_stand_in("snapshot"); };
   fakes.flymenu_run = [] { srig_stand_in("flymenu_run"); };
   fakes.career_menu_run = [] { srig_stand_in("career_menu_run"); };
-  fakes.vwhich_run = [] {
-    srig_stand_in("vwhich_run");
-    return g_srig ? g_srig->vwhich_answer : int16_t{-1};
-  };
-  fakes.view_vehicle = [](int16_t type, uint8_t service, uint8_t note) {
-    srig_stand_in("view_vehicle " + std::to_string(type) + " " + std::to_string(service) + " " + std::to_string(note));
-  };
-  fakes.view_ship = [](uint8_t side) { srig_stand_in("view_ship " + std::to_string(side)); };
-  fakes.cset_scan = [](int16_t service, uint16_t day, uint8_t module) {
-    srig_stand_in("cset_scan " + std::to_string(service) + " " + std::to_string(day) + " " + std::to_string(module));
-    return g_srig ? g_srig->cset_scan_answer : uint8_t{0};
-  };
-  fakes.cset_choose = [](uint8_t flag) {
-    srig_stand_in("cset_choose " + std::to_string(flag));
-    const uint8_t set = g_srig ? g_srig->cset_choose_answer : uint8_t{0xFF};
-    // The set screen's own loop ends on a pick, or on Esc with result 2.
-    menu_set_result(set == 0xFF ? MENU_RESULT_ESC : 1);
-    return set;
-  };
   impl_->saved_stand_ins = shell_stand_ins_set(fakes);
 
   if (setup.gamepad) {

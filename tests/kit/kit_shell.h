@@ -157,20 +157,12 @@ class ShellRig {
   // ---- Captures ----
   // Sound calls in order: "play 26", "stop -1", "disable -2", "enable -2".
   std::vector<std::string> sounds;
-  // Stand-in calls in order: "snapshot", "view_ship 1".
+  // Stand-in calls in order: "snapshot", "flymenu_run".
   std::vector<std::string> stand_ins;
-  // The screens the main menu branches to are fakes too ("flymenu_run",
-  // "career_menu_run", "vwhich_run", "view_vehicle -1 3 0", "view_ship 1";
-  // the career events' text hook is left to stop): vwhich_run answers
-  // vwhich_answer; on_stand_in runs after each call is recorded.
-  int16_t vwhich_answer = -1;
+  // The screens the main menu branches to that are not built yet are
+  // fakes too ("flymenu_run", "career_menu_run"; the career events' text
+  // hook is left to stop); on_stand_in runs after each call is recorded.
   std::function<void(const std::string& call)> on_stand_in;
-  // The campaign sets' stand-ins ("cset_scan 3 990 255", "cset_choose 0"):
-  // cset_scan answers cset_scan_answer; cset_choose answers
-  // cset_choose_answer and leaves the menu result 1, or 2 for FFh (its own
-  // screen loop cancelled).
-  uint8_t cset_scan_answer = 0;
-  uint8_t cset_choose_answer = 0xFF;
   // Logging callbacks: callback(n) is a far code pointer; its calls are
   // logged with n in `calls_of(n)`; `on_call` runs after each is logged.
   far_ptr callback(int n);

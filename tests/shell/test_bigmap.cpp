@@ -437,7 +437,7 @@ TEST_F(BigMapScreen, AnAirfieldOpensOnTheLeftAndThePointerRevealsALabel) {
     for (int x = 167; x < 200; ++x) EXPECT_EQ(px(seen[3], x, y), kit::LMB_PART0_COL) << x << "," << y;
 }
 
-TEST_F(BigMapScreen, AMissingPictureOrAreaStops) {
+TEST_F(BigMapScreen, AMissingPictureOrLabelFileStops) {
   ds_wr16(pilot(PR_STATION), 1);
   struct Case {
     const char* what;

@@ -25,11 +25,14 @@
 #include "kit/kit_shell.h"
 #include "kit/kit_shell_prefs.h"
 #include "kit/kit_vga.h"
+#include "kit/kit_viewer.h"
 #include "shell/alert.h"
 #include "shell/choose.h"
 #include "shell/mainmenu.h"
 #include "shell/once.h"
+#include "shell/preflight.h"
 #include "shell/screen.h"
+#include "shell/view.h"
 
 namespace test_shell_main_menu {
 
@@ -96,36 +99,36 @@ TEST_F(MainMenu, EscIsIgnoredTheChoicePersistsAndIsFocusedAgain) {
   EXPECT_EQ(ds_rd8(LM_MM_CHOICE), MM_LEAVE);
 }
 
-TEST_F(MainMenu, TheViewerOpensOnlyWhenItsChooserGivesAnEntry) {
-  // The real chooser: services 1 and 3 (sides 1 and 0).
+TEST_F(MainMenu, TheViewersChooserLeadsToTheServiceOrNationChooser) {
+  // The real viewer chooser, then the real service and nation chooser,
+  // left with Esc: which tables ran is read at every pump.
+  const kit::VwhichKit vwhich{rig};
   kit::ChooserKit chooser{rig};
   chooser.write_names({"SA", "SB", "SC", "SD"}, {"NA", "NB"});
   kit::ChooserKit::service_list({3, 1});
   struct Case {
-    int16_t answer;
-    int row;  // the chooser's row, -1 Esc
-    Calls want;
+    int entry;  // the viewer chooser's entry
+    bool chooser;
   };
-  const Case cases[] = {
-      {0, 1, {"vwhich_run", "view_vehicle -1 3 0"}},
-      {0, -1, {"vwhich_run"}},
-      {1, 0, {"vwhich_run", "view_ship 0"}},
-      {1, -1, {"vwhich_run"}},
-      {-1, 0, {"vwhich_run"}},
-      {2, 0, {"vwhich_run"}},
-  };
+  const Case cases[] = {{kit::VwhichKit::E_AIRCRAFT, true}, {kit::VwhichKit::E_SHIPS, true},
+                        {kit::VwhichKit::E_CANCEL, false}};
   for (const Case& c : cases) {
+    bool saw_vwhich = false, saw_chooser = false;
+    rig.before_sample = [&](size_t) {
+      const far_ptr t = ds_rd32(LM_HS_TABLE);
+      saw_vwhich = saw_vwhich || t == LM_VWHICH_HS;
+      saw_chooser = saw_chooser || t == LM_FF_TABLE;
+    };
     rig.stand_ins.clear();
-    rig.vwhich_answer = c.answer;
     std::vector<kit::ShellSample> s = clicks({MM_VIEWER});
-    if (c.answer == MM_VIEW_AIRCRAFT || c.answer == MM_VIEW_SHIPS) {
-      const std::vector<kit::ShellSample> pick =
-          kit::ChooserKit::after_opening(c.row < 0 ? std::vector<kit::ShellSample>{kit::key_tap(kit::SC_ESC)}
-                                                       : kit::ChooserKit::pick_row(c.row));
-      s.insert(s.end(), pick.begin(), pick.end());
-    }
+    for (const kit::ShellSample& k : kit::VwhichKit::after_opening(kit::VwhichKit::click(c.entry))) s.push_back(k);
+    if (c.chooser)
+      for (const kit::ShellSample& k : kit::ChooserKit::after_opening({kit::key_tap(kit::SC_ESC)})) s.push_back(k);
     run(s);
-    EXPECT_EQ(rig.stand_ins, c.want) << c.answer << " " << c.row;
+    rig.before_sample = nullptr;
+    EXPECT_TRUE(saw_vwhich) << c.entry;
+    EXPECT_EQ(saw_chooser, c.chooser) << c.entry;
+    EXPECT_EQ(rig.stand_ins, Calls{}) << c.entry;
   }
 }
 

@@ -13,6 +13,7 @@
 #include "campaign/shell_data.h"
 #include "core/mem.h"
 #include "dos/shell_files.h"
+#include "kit/kit_campsel.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_roster.h"
 #include "kit/kit_requester.h"
@@ -20,7 +21,6 @@
 #include "kit/kit_roster_screen.h"
 #include "kit/kit_shell.h"
 #include "kit/kit_lm_campaign.h"
-#include "kit/kit_lm_squads.h"
 #include "campaign/record_table.h"
 #include "campaign/string_tables.h"
 #include "dos/shell_services.h"
@@ -404,12 +404,12 @@ TEST_F(RosterScreen, TheRequestersTextIsRankSeparatorAndName) {
   strings_free();
 }
 
-// Picking: the squadron table open, the campaign sets' stand-ins answering.
+// Picking: the squadron table open, the campaign sets' picker on the
+// mini campaign (its screen table standing for the roster's: 53 screens).
 struct RosterPick : RosterScreen {
-  kit::MiniCampaign mc;
+  kit::CampSelKit sets{rig, 53};
   RosterPick() {
-    kit::add_squadrons(mc);
-    mc.install(rig.lm());
+    sets.install();
     module_set_active(2);
   }
 };
@@ -433,41 +433,52 @@ TEST_F(RosterPick, AnActivePilotIsSelectedInItsCampaignSet) {
 }
 
 TEST_F(RosterPick, AnEndedCareerRestartsInAChosenSetOrNot) {
-  // Pilot 1 (service 1, day 991 as sample pilot 1) out of the war, or
-  // dismissed; the sets' stand-ins answer; the requesters are answered by
-  // clicks; Esc leaves where the roster stays.
+  // Pilot 1 (day 991 as sample pilot 1) out of the war, or dismissed: of a
+  // service without campaigns, or of the mini campaign's service B, which
+  // modules 0 and 2 offer; the requesters and the set picker are answered
+  // by clicks; Esc leaves where the roster stays.
   struct Case {
     const char* what;
-    uint8_t status, scan, choose;
+    uint8_t status, service;
     std::vector<int> answers;  // requester buttons clicked, in order
-    uint8_t result;
-    std::vector<std::string> calls;
+    Samples set_input;         // on the set picker
+    uint8_t result, set;
   };
-  const std::string scan = "cset_scan 1 991 255";
+  const uint8_t svc_b = kit::LMC_SERVICE_B;
+  const Samples second_set = [] {
+    Samples v = kit::CampSelKit::click(kit::CampSelKit::row(1));
+    for (const kit::ShellSample& k : kit::CampSelKit::click(kit::CampSelKit::OK_BTN)) v.push_back(k);
+    return v;
+  }();
   const Case cases[] = {
-      {"no set", PS_OUT, 0, 0xFF, {0}, 0, {scan}},
-      {"kept", PS_OUT, 1, 0xFF, {0}, 0, {scan}},
-      {"restarted", PS_OUT, 1, 4, {1}, 1, {scan, "cset_choose 0"}},
-      {"set cancelled", PS_OUT, 1, 0xFF, {1}, 0, {scan, "cset_choose 0"}},
-      {"dismissed", PS_DISMISSED, 1, 4, {0}, 0, {}},
-      {"killed", PS_KILLED, 1, 4, {0}, 0, {}},
+      {"no set", PS_OUT, 1, {0}, {}, 0, 0},
+      {"kept", PS_OUT, svc_b, {0}, {}, 0, 0},
+      {"restarted", PS_OUT, svc_b, {1}, second_set, 1, 2},
+      {"set cancelled", PS_OUT, svc_b, {1}, kit::CampSelKit::click(kit::CampSelKit::CANCEL_BTN), 0, 0},
+      {"dismissed", PS_DISMISSED, svc_b, {0}, {}, 0, 0},
+      {"killed", PS_KILLED, svc_b, {0}, {}, 0, 0},
   };
+  // Any module but the sets': a cancelled pick leaves it.
+  constexpr uint8_t before = 5;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LmRoster r = kit::roster_of({{"ANN", {1}}, {"BOB", {2, 3}, c.status}});
     for (LmPilot& p : r.pilots) p.squadron = -1;
+    r.pilots[1].service = c.service;
     kit::put_roster(rig.dir(), r);
     // The pilot has a best career (which a restart takes away).
     kit::put_best_careers_in_mem({r.pilots[1]});
-    module_set_active(2);
-    rig.stand_ins.clear();
-    rig.cset_scan_answer = c.scan;
-    rig.cset_choose_answer = c.choose;
+    module_set_active(before);
     Samples s = {kit::idle()};
     add(s, row_click(1));
     add(s, button(RO_SELECT, true));
-    const Form form = c.status == PS_OUT && c.scan != 0 ? Form::Wide : Form::Ok;
+    const bool offered = c.status == PS_OUT && c.service == svc_b;
+    const Form form = offered ? Form::Wide : Form::Ok;
     for (const int a : c.answers) add(s, answer(form, a));
+    if (!c.set_input.empty()) {
+      for (int i = 0; i < 4; ++i) s.push_back(kit::idle());
+      add(s, c.set_input);
+    }
     // Esc once the roster (opened again after a cancelled set) waits.
     if (c.result == 0) {
       for (int i = 0; i < 20; ++i) s.push_back(kit::idle());
@@ -475,20 +486,20 @@ TEST_F(RosterPick, AnEndedCareerRestartsInAChosenSetOrNot) {
     }
     rig.script(s);
     EXPECT_EQ(roster_pick(), c.result) << c.what;
-    EXPECT_EQ(rig.stand_ins, c.calls) << c.what;
+    EXPECT_EQ(rig.stand_ins, std::vector<std::string>{}) << c.what;
     const LmPilot slot = kit::roster_in_mem()[1];
     if (c.result == 1) {
       LmPilot want = r.pilots[1];
       want.status = PS_ACTIVE;
-      want.cset = 4;
+      want.cset = c.set;
       want.campaign = -1;
       EXPECT_EQ(slot, want) << c.what;
       EXPECT_EQ(kit::current_pilot(), want) << c.what;
-      EXPECT_EQ(module_active(), 4) << c.what;
+      EXPECT_EQ(module_active(), c.set) << c.what;
       EXPECT_EQ(ds_rd16(LM_BEST_CAREERS_COUNT), 0) << c.what;
     } else {
       EXPECT_EQ(slot, r.pilots[1]) << c.what;
-      EXPECT_EQ(module_active(), 2) << c.what;
+      EXPECT_EQ(module_active(), before) << c.what;
       EXPECT_EQ(ds_rd16(LM_BEST_CAREERS_COUNT), 1) << c.what;
       EXPECT_EQ(ds_rd8(LM_RO_REOPEN), 0) << c.what;
       // The roster was still there for the Esc (opened again after a

@@ -34,6 +34,7 @@
 #include "kit/kit_pages.h"
 #include "kit/kit_prog.h"
 #include "kit/kit_shell.h"
+#include "kit/kit_viewer.h"
 #include "kit/kit_shell_start.h"
 #include "kit/kit_shell_ttm.h"
 #include "kit/kit_ttm.h"
@@ -167,7 +168,8 @@ std::vector<kit::ShellSample> sse_other(const kit::ChooseKit& choose, int k) {
 TEST(ShellStartEndToEnd, EveryButtonReachesItsScreenTheCreditsPlayAndTheLastButtonLeaves) {
   ShellStart st;
   kit::ShellRig& rig = st.rig;
-  rig.vwhich_answer = -1;
+  // The viewer's chooser, cancelled.
+  const kit::VwhichKit vwhich{rig};
   // Buttons 1-4 in turn, each click after some idle pumps (the credits
   // take their ticks); the focus is read as the next click begins, in the
   // menu again.
@@ -176,6 +178,9 @@ TEST(ShellStartEndToEnd, EveryButtonReachesItsScreenTheCreditsPlayAndTheLastButt
   for (int b : {MM_FLY, MM_CAREER, MM_VIEWER, MM_OTHER}) {
     for (const kit::ShellSample& c : b == MM_OTHER ? sse_other(st.choose, MM_SUB_CREDITS) : sse_clicks({b}))
       s.push_back(c);
+    if (b == MM_VIEWER)
+      for (const kit::ShellSample& c : kit::VwhichKit::after_opening(kit::VwhichKit::click(kit::VwhichKit::E_CANCEL)))
+        s.push_back(c);
     for (int i = 0; i < (b == MM_OTHER ? 80 : 4); ++i) s.push_back(kit::idle());
     next_click.push_back(s.size());
   }
@@ -212,15 +217,16 @@ TEST(ShellStartEndToEnd, EveryButtonReachesItsScreenTheCreditsPlayAndTheLastButt
             (Calls{"shell_data_load", "gfx_init", "snd_init 0", "pref_apply_all"}));
   EXPECT_EQ(calls.back(), "shell_data_save");
   // Each button reached its screen and the menu came back focused on it.
-  EXPECT_EQ(rig.stand_ins, (Calls{"flymenu_run", "career_menu_run", "vwhich_run"}));
+  EXPECT_EQ(rig.stand_ins, (Calls{"flymenu_run", "career_menu_run"}));
   EXPECT_EQ(focus, (std::vector<int16_t>{MM_FLY, MM_CAREER, MM_VIEWER, MM_OTHER}));
   // The credits ran every frame once, then the shell's music started again;
   // the quit question was open when N came, and the menu went on to take
-  // the last button's press (its sound, 24, as each button's; the choice
+  // the last button's press (its sound, 24, as each button's and the viewer
+  // chooser's cancel; the choice
   // dialog's option sounds it as it is pressed and held).
   EXPECT_EQ(st.credits_frames, (std::vector<int>{0, 1, 2, 3}));
   EXPECT_EQ(rig.sounds, (Calls{"play 1002", "play 24", "play 24", "play 24", "play 24", "play 24", "play 24",
-                               "play 1002", "play 24"}));
+                               "play 24", "play 1002", "play 24"}));
   EXPECT_EQ(asked, 1);
 
   // The menu as first shown: the model's picture and the golden one (written
