@@ -26,7 +26,7 @@
 #include "shell/roster.h"
 #include "shell/screen.h"
 #include "shell/squadinf.h"
-#include "shell/stand_ins.h"
+#include "shell/view.h"
 #include "sound/snd_control.h"
 
 namespace {
