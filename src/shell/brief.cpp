@@ -29,7 +29,7 @@
 #include "shell/once.h"
 #include "shell/realism.h"
 #include "shell/screen.h"
-#include "shell/stand_ins.h"
+#include "shell/preflight.h"
 
 namespace {
 

@@ -34,8 +34,3 @@ void event_ttm_text_hook() {
   if (!g_stand_ins.event_ttm_text_hook) host_fatal("event_ttm_text_hook is not ported");
   g_stand_ins.event_ttm_text_hook();
 }
-
-void preflight(int16_t selector) {
-  if (!g_stand_ins.preflight) host_fatal("preflight is not ported");
-  g_stand_ins.preflight(selector);
-}

@@ -16,9 +16,6 @@ struct shell_stand_ins {
   void (*flymenu_run)() = nullptr;                  // single-mission menu
   void (*career_menu_run)() = nullptr;              // career menu
   void (*event_ttm_text_hook)() = nullptr;          // career events' TTM text hook
-  // The preflight screen the briefing goes on to (selector as briefing's);
-  // it leaves the fly flag DS:43D6h.
-  void (*preflight)(int16_t selector) = nullptr;
 };
 
 // Installs the table (a null member stops with "<name> is not ported"
@@ -32,4 +29,3 @@ void joy_recheck();
 void flymenu_run();
 void career_menu_run();
 void event_ttm_text_hook();
-void preflight(int16_t selector);

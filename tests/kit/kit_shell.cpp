@@ -204,7 +204,6 @@ ShellRig::ShellRig(const Setup& setup) : impl_(std::make_unique<Impl>()) {
   fakes.snapshot = [] { srig_stand_in("snapshot"); };
   fakes.flymenu_run = [] { srig_stand_in("flymenu_run"); };
   fakes.career_menu_run = [] { srig_stand_in("career_menu_run"); };
-  fakes.preflight = [](int16_t selector) { srig_stand_in("preflight " + std::to_string(selector)); };
   impl_->saved_stand_ins = shell_stand_ins_set(fakes);
 
   if (setup.gamepad) {

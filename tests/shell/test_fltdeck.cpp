@@ -1,0 +1,153 @@
+// The flight deck: its table (rows placed by the pilot's service, at most
+// eleven read, the stops of a missing table and of a service without a
+// row), the backup into a roster with room, and the hub on the shell rig
+// (the button group moved to the service's row, Esc leaving as the leave
+// button does).
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "campaign/record_table.h"
+#include "core/codeptr.h"
+#include "core/mem.h"
+#include "kit/kit_fltdeck.h"
+#include "kit/kit_lm.h"
+#include "kit/kit_lm_roster.h"
+#include "kit/kit_roster.h"
+#include "kit/kit_shell.h"
+#include "kit/kit_textbox.h"
+#include "shell/alert.h"
+#include "shell/fltdeck.h"
+
+namespace test_shell_fltdeck {
+
+namespace {
+
+std::string stop_at(int line) {
+  return "flight_deck: assertion at line " + std::to_string(line) + " (the module name is not ported)";
+}
+
+std::vector<kit::FdRow> rows_of(int n) {
+  std::vector<kit::FdRow> rows;
+  for (int i = 0; i < n; ++i)
+    rows.push_back({static_cast<uint16_t>(10 + i), static_cast<uint16_t>(100 + i), static_cast<uint16_t>(40 + i)});
+  return rows;
+}
+
+TEST(FlightDeckTable, RowsAreReadUpToElevenAndAServiceWithoutARowStops) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> file;  // none: no table file
+    uint8_t service;
+    std::string stop;  // empty: read
+  };
+  const Case cases[] = {
+      {"three rows, service 2", kit::fltdeck_table_file(rows_of(3)), 2, ""},
+      {"no file", std::nullopt, 0, stop_at(84)},
+      {"service equal to the count", kit::fltdeck_table_file(rows_of(3)), 3, stop_at(86)},
+      {"service FFh is not below the count", kit::fltdeck_table_file(rows_of(3)), 0xFF, stop_at(86)},
+      {"twenty rows claimed: only eleven fit", kit::fltdeck_table_file(rows_of(20)), 11, stop_at(86)},
+      {"twenty rows claimed, service 10", kit::fltdeck_table_file(rows_of(20)), 10, ""},
+      {"five rows claimed, two held", kit::fltdeck_table_file(5, rows_of(2)), 2, stop_at(86)},
+      {"no rows", kit::fltdeck_table_file(rows_of(0)), 0, stop_at(86)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kit::LmGame g;
+    kit::plant_fltdeck_names(g);
+    module_set_active(0);
+    if (c.file) g.dir().write(kit::fltdeck_path(0), *c.file);
+    ds_wr8(LM_FD_SERVICE, c.service);
+    ds_wr8(LM_FD_CHOICE, 0xA5);  // the choice and the seed follow the rows
+    ds_wr16(LM_FD_SEED, 0x5A5A);
+    if (!c.stop.empty()) {
+      EXPECT_EQ(kit::lm_stop_text([] { fd_read_table(); }), c.stop);
+    } else {
+      fd_read_table();
+      const auto row = static_cast<uint16_t>(LM_FD_ROWS + FD_ROW_BYTES * c.service);
+      EXPECT_EQ(ds_rd16(row + FDR_X), 10u + c.service);
+      EXPECT_EQ(ds_rd16(row + FDR_Y), 100u + c.service);
+      EXPECT_EQ(ds_rd16(row + FDR_SCREEN), 40u + c.service);
+    }
+    EXPECT_EQ(ds_rd8(LM_FD_CHOICE), 0xA5);
+    EXPECT_EQ(ds_rd16(LM_FD_SEED), 0x5A5A);
+  }
+}
+
+// With room in the roster (12 pilots) the copy is stored at once and the
+// hub keeps its background.
+TEST(FlightDeckBackup, TwelvePilotsTakeTheCopyStraightAway) {
+  kit::LmGame g;
+  kit::plant_lm_data_file_names(g.dir());
+  kit::plant_roster_module_text();
+  std::vector<kit::RosterPilot> pilots;
+  for (int i = 0; i < 12; ++i) pilots.push_back({"P" + std::to_string(i), {static_cast<uint8_t>(i)}});
+  const kit::LmRoster r = kit::roster_of(pilots);
+  kit::put_roster(g.dir(), r);
+  kit::put_current_pilot(r.pilots[4]);
+  EXPECT_TRUE(fd_backup_store(g.str("COPY")));
+  const auto saved = kit::read_roster_file(kit::file_bytes(g.dir(), kit::LMK_ROSTER_FILE));
+  ASSERT_TRUE(saved);
+  ASSERT_EQ(saved->pilots.size(), 13u);
+  EXPECT_EQ(saved->pilots[12].label, "COPY");
+}
+
+// The hub on the rig: row 1 puts the group at (30, 20) on screen 56; the
+// buttons lie in a column inside the window.
+struct FlightDeck : ::testing::Test {
+  kit::ShellRig rig;
+  kit::TextBoxKit tb{rig};
+  static constexpr int X = 30, Y = 20;
+  static int button_y(int b) { return 20 + 16 * (b - 1); }
+
+  void SetUp() override {
+    tb.screen56({"DECK"});
+    kit::plant_fltdeck_names(rig.lm());
+    module_set_active(0);
+    rig.dir().write(kit::fltdeck_path(0), kit::fltdeck_table_file({{0, 0, 0}, {X, Y, 56}}));
+    ds_wr8(LM_FD_SERVICE, 1);
+    std::vector<kit::HotspotSpec> e(FD_ENTRIES);
+    e[0] = kit::hs_spec(0, 0, 200, 150, codeptr_far(FA_FD_DRAW_WINDOW), EV_REDRAW, 0);
+    for (int b = 1; b < FD_ENTRIES; ++b)
+      e[static_cast<size_t>(b)] =
+          kit::hs_spec(20, static_cast<int16_t>(button_y(b)), 100, 12, codeptr_far(FA_FD_BTN_CB), 0x7F, HSF_FOCUS);
+    rig.hotspot_table_at(LM_FD_TABLE, e);
+    fd_init();
+  }
+  static std::vector<kit::ShellSample> click(int b) {
+    const int x = X + 20 + 10, y = Y + button_y(b) + 5;
+    return {kit::idle(), kit::mouse_at(x, y), kit::idle(), kit::mouse_at(x, y, 1), kit::idle(), kit::mouse_at(x, y, 0),
+            kit::idle()};
+  }
+};
+
+TEST_F(FlightDeck, TheGroupMovesToTheRowAndEscLeavesLikeTheLeaveButton) {
+  for (const bool esc : {false, true}) {
+    SCOPED_TRACE(esc ? "Esc" : "leave button");
+    rig.sounds.clear();
+    rig.stand_ins.clear();
+    ds_wr8(LM_FD_FLY_FLAG, 0);
+    std::vector<kit::ShellSample> s = {kit::idle(), kit::idle(), kit::idle()};
+    if (esc) {
+      s.push_back(kit::key_tap(kit::SC_ESC));
+    } else {
+      for (const kit::ShellSample& k : click(FD_LEAVE)) s.push_back(k);
+    }
+    rig.script(s);
+    flight_deck();
+    EXPECT_EQ(far_rd16(far_add(LM_FD_TABLE, HS_X)), X);
+    EXPECT_EQ(far_rd16(far_add(LM_FD_TABLE, HS_Y)), Y);
+    EXPECT_TRUE(rig.stand_ins.empty());
+    ASSERT_FALSE(rig.sounds.empty());
+    EXPECT_EQ(rig.sounds.back(), "play 1002");
+    EXPECT_EQ(ds_rd8(LM_FD_IN_CAREER), 0);
+    EXPECT_EQ(ds_rd8(LM_FD_PF_FRESH), 1);
+    EXPECT_EQ(ds_rd8(LM_FD_FLY_FLAG), 0);
+  }
+}
+
+}  // namespace
+
+}  // namespace test_shell_fltdeck
