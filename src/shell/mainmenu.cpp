@@ -13,6 +13,7 @@
 #include "dos/shell_services.h"
 #include "shell/alert.h"
 #include "shell/buttons.h"
+#include "shell/careermenu.h"
 #include "shell/choose.h"
 #include "shell/draw.h"
 #include "shell/menu.h"

@@ -25,11 +25,6 @@ void flymenu_run() {
   g_stand_ins.flymenu_run();
 }
 
-void career_menu_run() {
-  if (!g_stand_ins.career_menu_run) host_fatal("career_menu_run is not ported");
-  g_stand_ins.career_menu_run();
-}
-
 void event_ttm_text_hook() {
   if (!g_stand_ins.event_ttm_text_hook) host_fatal("event_ttm_text_hook is not ported");
   g_stand_ins.event_ttm_text_hook();

@@ -14,7 +14,6 @@ struct shell_stand_ins {
   void (*snapshot)() = nullptr;             // Alt+T, Ctrl+T: screenshot of the visible page
   // The screens the main menu branches to.
   void (*flymenu_run)() = nullptr;                  // single-mission menu
-  void (*career_menu_run)() = nullptr;              // career menu
   void (*event_ttm_text_hook)() = nullptr;          // career events' TTM text hook
 };
 
@@ -27,5 +26,4 @@ shell_stand_ins shell_stand_ins_set(const shell_stand_ins& table);
 void shell_snapshot();
 void joy_recheck();
 void flymenu_run();
-void career_menu_run();
 void event_ttm_text_hook();

@@ -203,7 +203,6 @@ ShellRig::ShellRig(const Setup& setup) : impl_(std::make_unique<Impl>()) {
   shell_stand_ins fakes;
   fakes.snapshot = [] { srig_stand_in("snapshot"); };
   fakes.flymenu_run = [] { srig_stand_in("flymenu_run"); };
-  fakes.career_menu_run = [] { srig_stand_in("career_menu_run"); };
   impl_->saved_stand_ins = shell_stand_ins_set(fakes);
 
   if (setup.gamepad) {

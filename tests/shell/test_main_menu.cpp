@@ -1,5 +1,5 @@
 // The main menu on the shell rig with the kit's menu screen: the loop's
-// branches to the later screens' stand-ins (arguments recorded), Esc
+// branches to the career menu and the later screens' stand-ins (arguments recorded), Esc
 // ignored, the choice kept and focused again, the sub-menu of button 4 in
 // the choice dialog (cancelled, preferences, training flight, credits),
 // the viewer's cancelled choosers, the hand-overs to the flight program
@@ -16,6 +16,7 @@
 #include "dos/lm_main.h"
 #include "dos/shell_services.h"
 #include "gfx/gfx_driver.h"
+#include "kit/kit_careermenu.h"
 #include "kit/kit_chooser.h"
 #include "kit/kit_choose.h"
 #include "kit/kit_main_menu.h"
@@ -27,6 +28,7 @@
 #include "kit/kit_vga.h"
 #include "kit/kit_viewer.h"
 #include "shell/alert.h"
+#include "shell/careermenu.h"
 #include "shell/choose.h"
 #include "shell/mainmenu.h"
 #include "shell/once.h"
@@ -84,17 +86,27 @@ TEST(MainMenuModule, TheShellReachesTheMenuAndDialogsInitSetsUpItsLinks) {
 TEST_F(MainMenu, EscIsIgnoredTheChoicePersistsAndIsFocusedAgain) {
   // Esc, then buttons 2 and 1; the focus at the first sample of each
   // opening of the menu.
+  // The career menu is left with Esc.
+  const kit::CareerMenuKit career{rig};
   std::vector<kit::ShellSample> s = {kit::key_tap(kit::SC_ESC), kit::idle()};
   const size_t first_click = s.size() + 1;
-  for (const kit::ShellSample& c : clicks({MM_CAREER, MM_FLY})) s.push_back(c);
+  for (const kit::ShellSample& c : clicks({MM_CAREER})) s.push_back(c);
+  s.push_back(kit::idle());
+  const size_t in_career = s.size() + 1;
+  s.push_back(kit::key_tap(kit::SC_ESC));
+  s.push_back(kit::idle());
+  for (const kit::ShellSample& c : clicks({MM_FLY})) s.push_back(c);
   std::vector<int16_t> focus_at;
   const size_t n = kit::MainMenuKit::click(1).size();
-  rig.before_sample = [&focus_at, first_click, n](size_t i) {
-    if (i == 0 || i == first_click + n || i == first_click + 2 * n)
+  far_ptr career_table = 0;
+  rig.before_sample = [&focus_at, &career_table, first_click, in_career, n](size_t i) {
+    if (i == in_career) career_table = ds_rd32(LM_HS_TABLE);
+    if (i == 0 || i == first_click + n + 3 || i == first_click + 2 * n + 3)
       focus_at.push_back(static_cast<int16_t>(ds_rd16(LM_HS_FOCUS)));
   };
   run(s);
-  EXPECT_EQ(rig.stand_ins, (Calls{"career_menu_run", "flymenu_run"}));
+  EXPECT_EQ(career_table, LM_CM_TABLE);
+  EXPECT_EQ(rig.stand_ins, (Calls{"flymenu_run"}));
   EXPECT_EQ(focus_at, (std::vector<int16_t>{1, MM_CAREER, MM_FLY}));
   EXPECT_EQ(ds_rd8(LM_MM_CHOICE), MM_LEAVE);
 }

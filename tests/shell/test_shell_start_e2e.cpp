@@ -2,8 +2,8 @@
 // the start-up loads the screen table, the five fonts, the UI parts and
 // insignia, the fixed palettes and the default realism from the folder,
 // then the main menu runs under scripted input. Every button reaches the
-// screen it branches to (the later screens are the rig's recording
-// stand-ins, the sub-menu the choice dialog) and the menu comes back
+// screen it branches to (the career menu, left with Esc; the later
+// screens are the rig's recording stand-ins, the sub-menu the choice dialog) and the menu comes back
 // focused on it; the sub-menu's credits play the credits animation from
 // its folder and restart the shell's music; Alt+Q answered N goes on; the last button leaves with code 0.
 // The two flights leave for the flight program with code 3 and their
@@ -27,6 +27,7 @@
 #include "dos/shell_services.h"
 #include "gfx/gfx_driver.h"
 #include "kit/kit_bmp_file.h"
+#include "kit/kit_careermenu.h"
 #include "kit/kit_choose.h"
 #include "kit/kit_dev.h"
 #include "kit/kit_gfx_data.h"
@@ -170,6 +171,8 @@ TEST(ShellStartEndToEnd, EveryButtonReachesItsScreenTheCreditsPlayAndTheLastButt
   kit::ShellRig& rig = st.rig;
   // The viewer's chooser, cancelled.
   const kit::VwhichKit vwhich{rig};
+  // The career menu, left with Esc.
+  const kit::CareerMenuKit career{rig};
   // Buttons 1-4 in turn, each click after some idle pumps (the credits
   // take their ticks); the focus is read as the next click begins, in the
   // menu again.
@@ -178,6 +181,8 @@ TEST(ShellStartEndToEnd, EveryButtonReachesItsScreenTheCreditsPlayAndTheLastButt
   for (int b : {MM_FLY, MM_CAREER, MM_VIEWER, MM_OTHER}) {
     for (const kit::ShellSample& c : b == MM_OTHER ? sse_other(st.choose, MM_SUB_CREDITS) : sse_clicks({b}))
       s.push_back(c);
+    if (b == MM_CAREER)
+      for (const kit::ShellSample& c : {kit::idle(), kit::key_tap(kit::SC_ESC), kit::idle()}) s.push_back(c);
     if (b == MM_VIEWER)
       for (const kit::ShellSample& c : kit::VwhichKit::after_opening(kit::VwhichKit::click(kit::VwhichKit::E_CANCEL)))
         s.push_back(c);
@@ -217,7 +222,7 @@ TEST(ShellStartEndToEnd, EveryButtonReachesItsScreenTheCreditsPlayAndTheLastButt
             (Calls{"shell_data_load", "gfx_init", "snd_init 0", "pref_apply_all"}));
   EXPECT_EQ(calls.back(), "shell_data_save");
   // Each button reached its screen and the menu came back focused on it.
-  EXPECT_EQ(rig.stand_ins, (Calls{"flymenu_run", "career_menu_run"}));
+  EXPECT_EQ(rig.stand_ins, (Calls{"flymenu_run"}));
   EXPECT_EQ(focus, (std::vector<int16_t>{MM_FLY, MM_CAREER, MM_VIEWER, MM_OTHER}));
   // The credits ran every frame once, then the shell's music started again;
   // the quit question was open when N came, and the menu went on to take
