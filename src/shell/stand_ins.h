@@ -1,9 +1,10 @@
-// Routines of the mission shell that the toolkit calls but that later
-// screens bring: the screenshot, the joystick re-test and the screens the
-// main menu branches to. Until their modules are built each stops the game
-// with "<name> is not ported". They are reached through one table, so that
-// tests put recording fakes in their place and a module that builds one
-// installs it.
+// Routines of the mission shell that the toolkit calls but that other
+// modules bring: the screenshot (the start-up module installs it), the
+// single-mission menu and the career events' text hook. Until their modules
+// are built each stops the game with "<name> is not ported". They are
+// reached through one table, so that tests put recording fakes in their
+// place and a module that builds one installs it. (joy_recheck is declared
+// here for the hot keys; the shell services module defines it.)
 #pragma once
 
 #include <cstdint>
