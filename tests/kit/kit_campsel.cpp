@@ -1,6 +1,7 @@
 // The campaign selection and the campaign pickers on the shell rig (see
 // kit_campsel.h).
 #include "kit/kit_campsel.h"
+#include "kit/kit_main_menu.h"
 
 #include <algorithm>
 
@@ -111,25 +112,8 @@ std::vector<ShellSample> CampSelKit::click(ShellRect r) {
 
 CampSelKit::CampSelKit(ShellRig& r, int table_screens) : rig(r), look(r.lm()) {
   LmGame& g = rig.lm();
-  plant_lm_string_modes(g);
+  plant_screen_layer(rig);
   plant_lm_data_file_names(rig.dir());
-  ds_wr16(static_cast<uint16_t>(layout_var(G_pal_size_tab) + 2 * ADAPTER_VGA), 768);
-  ds_wr16(static_cast<uint16_t>(layout_var(G_pal_tag_tab) + 2 * ADAPTER_VGA), rig.str("PAL:VGA:"));
-  ds_wr16(layout_var(G_pal_tag_amg), rig.str("PAL:AMG:"));
-  drv_wr8(DRV_DAC_FLAG, 1);
-  const auto text = [&g](uint16_t at, const std::string& s) { g.put(at, s + '\0'); };
-  text(LM_SCR_PLAIN_NAME, "NONE");
-  text(LM_SCR_SHARED_NAME, "SHARED");
-  text(LM_SCR_PAL_EXT, "PAL");
-  text(LM_SCR_TABLE_BASE, "SCRTAB");
-  text(LM_SCR_TABLE_EXT, "TAB");
-  text(LM_SCR_TABLE_MODE, "rb");
-  text(LM_SCR_PIC_EXT, "SCR");
-  text(LM_SCR_PIC_MODE, "rb");
-  text(LM_SCR_OPEN_SCD_EXT, "SCD");
-  text(LM_SCR_LOAD_SCD_EXT, "SCD");
-  ds_wr16(LM_SCR_CURRENT, 0xFFFF);
-  ds_wr16(LM_SCR_CACHED, 0xFFFF);
 
   // The screen table; pictures, palettes and strings of 15, 16, 43, 44.
   std::vector<ScreenNames> screens;
@@ -157,7 +141,7 @@ CampSelKit::CampSelKit(ShellRig& r, int table_screens) : rig(r), look(r.lm()) {
       {LM_CS_TXT_FONT_NAME_BASE, "CTNAME"}, {LM_CS_TXT_FONT_NAME_EXT, "FNT"}, {LM_CSET_DESC_BASE, "CSET"},
       {LM_CSET_DESC_EXT, "TXT"},            {LM_CSET_DESC_MODE, "rb"},        {LM_CSET_PROMPT_FMT, "%Fs%Fs%Fs"},
   };
-  for (const auto& [at, s] : names) text(at, s);
+  for (const auto& [at, s] : names) g.put(at, s + std::string(1, '\0'));
   const char* font_files[4] = {"FNT/CSDATE.FNT", "FNT/CSNAME.FNT", "FNT/CTDATE.FNT", "FNT/CTNAME.FNT"};
   for (int k = 0; k < 4; ++k) {
     fonts[static_cast<size_t>(k)] = csk_font(k);

@@ -71,7 +71,7 @@ std::vector<uint32_t> MainMenuKit::as_frame(const std::vector<uint8_t>& page) {
   return f;
 }
 
-MainMenuKit::MainMenuKit(ShellRig& rig) : look(rig.lm()) {
+void plant_screen_layer(ShellRig& rig) {
   LmGame& g = rig.lm();
   plant_lm_string_modes(g);
   ds_wr16(static_cast<uint16_t>(layout_var(G_pal_size_tab) + 2 * ADAPTER_VGA), 768);
@@ -89,12 +89,18 @@ MainMenuKit::MainMenuKit(ShellRig& rig) : look(rig.lm()) {
   text(LM_SCR_PIC_MODE, "rb");
   text(LM_SCR_OPEN_SCD_EXT, "SCD");
   text(LM_SCR_LOAD_SCD_EXT, "SCD");
+  ds_wr16(LM_SCR_CURRENT, 0xFFFF);
+  ds_wr16(LM_SCR_CACHED, 0xFFFF);
+}
+
+MainMenuKit::MainMenuKit(ShellRig& rig) : look(rig.lm()) {
+  LmGame& g = rig.lm();
+  plant_screen_layer(rig);
+  const auto text = [&g](uint16_t at, const std::string& s) { g.put(at, s + '\0'); };
   text(LM_MM_OTHER_BASE, "MMOPT");
   text(LM_MM_OTHER_EXT, "STR");
   text(LM_MM_CREDITS_BASE, "CREDITS");
   text(LM_MM_CREDITS_EXT, "TTM");
-  ds_wr16(LM_SCR_CURRENT, 0xFFFF);
-  ds_wr16(LM_SCR_CACHED, 0xFFFF);
   for (int k = 0; k < 6; ++k) {
     ds_wr8(static_cast<uint16_t>(LM_NAV_SCANS + k), MMK_NAV_SCANS[k]);
     ds_wr8(static_cast<uint16_t>(LM_NAV_DIRS + k), MMK_NAV_DIRS[k]);

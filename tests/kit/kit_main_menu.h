@@ -25,6 +25,13 @@ namespace kit {
 // strings "S<i>" (SCD/S<i>.SCD, which a dialog's kit writes).
 inline constexpr int MAIN_MENU_KIT_SCREENS = 62;
 
+// The screen layer's image facts on the shell rig: the string files' open
+// modes, the VGA palette's size and tags, the DAC flag, the names of the
+// screen table, pictures, palettes and strings (plain picture "NONE",
+// shared "SHARED"; SCRTAB<m>.TAB, .SCR, .PAL, .SCD) and no screen current
+// or cached. Each screen's kit plants this, then its own table and files.
+void plant_screen_layer(ShellRig& rig);
+
 class MainMenuKit {
  public:
   explicit MainMenuKit(ShellRig& rig);

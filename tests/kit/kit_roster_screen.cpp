@@ -1,6 +1,7 @@
 // The roster and pilot-record screens on the shell rig (see
 // kit_roster_screen.h).
 #include "kit/kit_roster_screen.h"
+#include "kit/kit_main_menu.h"
 
 #include "core/codeptr.h"
 #include "core/layout.h"
@@ -84,25 +85,8 @@ std::vector<ShellSample> RosterScreenKit::click(ShellRect r) {
 
 RosterScreenKit::RosterScreenKit(ShellRig& rig) : look(rig.lm()) {
   LmGame& g = rig.lm();
-  plant_lm_string_modes(g);
+  plant_screen_layer(rig);
   plant_lm_data_file_names(rig.dir());
-  ds_wr16(static_cast<uint16_t>(layout_var(G_pal_size_tab) + 2 * ADAPTER_VGA), 768);
-  ds_wr16(static_cast<uint16_t>(layout_var(G_pal_tag_tab) + 2 * ADAPTER_VGA), rig.str("PAL:VGA:"));
-  ds_wr16(layout_var(G_pal_tag_amg), rig.str("PAL:AMG:"));
-  drv_wr8(DRV_DAC_FLAG, 1);
-  const auto text = [&g](uint16_t at, const std::string& s) { g.put(at, s + '\0'); };
-  text(LM_SCR_PLAIN_NAME, "NONE");
-  text(LM_SCR_SHARED_NAME, "SHARED");
-  text(LM_SCR_PAL_EXT, "PAL");
-  text(LM_SCR_TABLE_BASE, "SCRTAB");
-  text(LM_SCR_TABLE_EXT, "TAB");
-  text(LM_SCR_TABLE_MODE, "rb");
-  text(LM_SCR_PIC_EXT, "SCR");
-  text(LM_SCR_PIC_MODE, "rb");
-  text(LM_SCR_OPEN_SCD_EXT, "SCD");
-  text(LM_SCR_LOAD_SCD_EXT, "SCD");
-  ds_wr16(LM_SCR_CURRENT, 0xFFFF);
-  ds_wr16(LM_SCR_CACHED, 0xFFFF);
   for (int k = 0; k < 6; ++k) {
     ds_wr8(static_cast<uint16_t>(RSK_NAV_SCANS_AT + k), RSK_NAV_SCANS[k]);
     ds_wr8(static_cast<uint16_t>(RSK_NAV_DIRS_AT + k), RSK_NAV_DIRS[k]);
@@ -139,7 +123,7 @@ RosterScreenKit::RosterScreenKit(ShellRig& rig) : look(rig.lm()) {
       {LM_PR_RIBBONS_BASE, "RIBBONS"},    {LM_PR_RIBBONS_EXT, "DAT"},     {LM_RO_ROW_SEP, " "},
       {LM_RO_SUBST_SEP, " "},             {LM_PR_PLATE_FORMAT, "%Fs %s"},
   };
-  for (const auto& [at, s] : names) text(at, s);
+  for (const auto& [at, s] : names) g.put(at, s + std::string(1, '\0'));
   for (const char* f : {"RMANAGE", "RPICK", "RVIEW"}) rig.dir().write(std::string("STR/") + f + ".STR", table);
   // Module 0's strings: the service names at 133-143 of group 0.
   std::vector<std::string> group0;

@@ -1,5 +1,6 @@
 // The text boxes' fixtures on the shell rig (see kit_textbox.h).
 #include "kit/kit_textbox.h"
+#include "kit/kit_main_menu.h"
 
 #include "core/codeptr.h"
 #include "core/layout.h"
@@ -67,24 +68,7 @@ std::vector<uint32_t> TextBoxKit::as_frame(const std::vector<uint8_t>& page) {
 }
 
 void TextBoxKit::screen56(const std::vector<std::string>& strings) {
-  LmGame& g = rig.lm();
-  plant_lm_string_modes(g);
-  ds_wr16(static_cast<uint16_t>(layout_var(G_pal_size_tab) + 2 * ADAPTER_VGA), 768);
-  ds_wr16(static_cast<uint16_t>(layout_var(G_pal_tag_tab) + 2 * ADAPTER_VGA), rig.str("PAL:VGA:"));
-  ds_wr16(layout_var(G_pal_tag_amg), rig.str("PAL:AMG:"));
-  drv_wr8(DRV_DAC_FLAG, 1);
-  const auto put = [&g](uint16_t at, const std::string& s) { g.put(at, s + '\0'); };
-  put(LM_SCR_PLAIN_NAME, "NONE");
-  put(LM_SCR_SHARED_NAME, "SHARED");
-  put(LM_SCR_PAL_EXT, "PAL");
-  put(LM_SCR_TABLE_BASE, "SCRTAB");
-  put(LM_SCR_TABLE_EXT, "TAB");
-  put(LM_SCR_TABLE_MODE, "rb");
-  put(LM_SCR_PIC_EXT, "SCR");
-  put(LM_SCR_PIC_MODE, "rb");
-  put(LM_SCR_OPEN_SCD_EXT, "SCD");
-  ds_wr16(LM_SCR_CURRENT, 0xFFFF);
-  ds_wr16(LM_SCR_CACHED, 0xFFFF);
+  plant_screen_layer(rig);
   std::vector<ScreenNames> screens;
   for (int i = 0; i < TB_SCREEN; ++i) screens.push_back({"P" + std::to_string(i), "S" + std::to_string(i)});
   screens.push_back({"TBOX", "TB"});
