@@ -62,13 +62,7 @@ Bytes MainMenuKit::palette() {
 }
 
 std::vector<uint32_t> MainMenuKit::as_frame(const std::vector<uint8_t>& page) {
-  const Bytes pal = palette();
-  std::vector<uint32_t> f(page.size());
-  for (size_t i = 0; i < page.size(); ++i) {
-    const size_t c = 3u * page[i];
-    f[i] = vga_rgb(pal[c], pal[c + 1], pal[c + 2]);
-  }
-  return f;
+  return frame_through_palette(page, palette());
 }
 
 void plant_screen_layer(ShellRig& rig) {

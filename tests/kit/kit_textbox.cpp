@@ -58,13 +58,7 @@ std::vector<uint8_t> TextBoxKit::background() {
 }
 
 std::vector<uint32_t> TextBoxKit::as_frame(const std::vector<uint8_t>& page) {
-  const Bytes pal = tbk_palette();
-  std::vector<uint32_t> f(page.size());
-  for (size_t i = 0; i < page.size(); ++i) {
-    const size_t c = 3u * page[i];
-    f[i] = vga_rgb(pal[c], pal[c + 1], pal[c + 2]);
-  }
-  return f;
+  return frame_through_palette(page, tbk_palette());
 }
 
 void TextBoxKit::screen56(const std::vector<std::string>& strings) {

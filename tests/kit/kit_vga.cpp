@@ -38,6 +38,15 @@ std::vector<T> shown(const VgaModel& m, F&& get) {
 
 uint32_t vga_rgb(uint8_t r6, uint8_t g6, uint8_t b6) { return widen6(r6) << 16 | widen6(g6) << 8 | widen6(b6); }
 
+std::vector<uint32_t> frame_through_palette(const std::vector<uint8_t>& page, const std::vector<uint8_t>& pal) {
+  std::vector<uint32_t> f(page.size());
+  for (size_t i = 0; i < page.size(); ++i) {
+    const size_t c = 3u * page[i];
+    f[i] = vga_rgb(pal[c], pal[c + 1], pal[c + 2]);
+  }
+  return f;
+}
+
 std::vector<uint32_t> vga_expected_palette(const VgaModel& m) {
   std::vector<uint32_t> pal(256);
   for (int i = 0; i < 256; ++i) pal[static_cast<size_t>(i)] = vga_rgb(m.dac[i][0], m.dac[i][1], m.dac[i][2]);

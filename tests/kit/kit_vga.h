@@ -58,6 +58,8 @@ std::vector<uint8_t> vga_expected_tags(const VgaModel& m);
 std::vector<uint32_t> vga_expected_palette(const VgaModel& m);
 // The colour that a 6-bit DAC entry shows.
 uint32_t vga_rgb(uint8_t r6, uint8_t g6, uint8_t b6);
+// A page of colour indices as the frame a 768-byte 6-bit palette shows.
+std::vector<uint32_t> frame_through_palette(const std::vector<uint8_t>& page, const std::vector<uint8_t>& pal);
 
 // "" when the frames are equal, else the count of differing pixels and the
 // first one ("3 pixels differ, first (10,2): 00FF8200 != 00000000").

@@ -71,13 +71,7 @@ kit::Bytes e2e_palette() {
   return b;
 }
 std::vector<uint32_t> as_frame(const std::vector<uint8_t>& page) {
-  const kit::Bytes pal = e2e_palette();
-  std::vector<uint32_t> f(page.size());
-  for (size_t i = 0; i < page.size(); ++i) {
-    const size_t c = 3u * page[i];
-    f[i] = kit::vga_rgb(pal[c], pal[c + 1], pal[c + 2]);
-  }
-  return f;
+  return kit::frame_through_palette(page, e2e_palette());
 }
 std::vector<uint8_t> background() {
   std::vector<uint8_t> px(320 * 200);
