@@ -25,6 +25,7 @@
 #include "kit/kit_lm.h"
 #include "kit/kit_gfx_data.h"
 #include "kit/kit_lm_strings.h"
+#include "kit/kit_main_menu.h"
 #include "kit/kit_pages.h"
 #include "kit/kit_screen_table.h"
 #include "kit/kit_shell.h"
@@ -121,23 +122,7 @@ struct ShellE2e : ::testing::Test {
   static constexpr uint8_t NAV_DIRS[6] = {0, 1, 2, 3, 1, 0};
 
   ShellE2e() {
-    kit::plant_lm_string_modes(rig.lm());
-    ds_wr16(static_cast<uint16_t>(layout_var(G_pal_size_tab) + 2 * ADAPTER_VGA), 768);
-    ds_wr16(static_cast<uint16_t>(layout_var(G_pal_tag_tab) + 2 * ADAPTER_VGA), rig.str("PAL:VGA:"));
-    ds_wr16(layout_var(G_pal_tag_amg), rig.str("PAL:AMG:"));
-    drv_wr8(DRV_DAC_FLAG, 1);
-    const auto text = [this](uint16_t at, const std::string& s) { rig.lm().put(at, s + '\0'); };
-    text(LM_SCR_PLAIN_NAME, "NONE");
-    text(LM_SCR_SHARED_NAME, "SHARED");
-    text(LM_SCR_PAL_EXT, "PAL");
-    text(LM_SCR_TABLE_BASE, "SCRTAB");
-    text(LM_SCR_TABLE_EXT, "TAB");
-    text(LM_SCR_TABLE_MODE, "rb");
-    text(LM_SCR_PIC_EXT, "SCR");
-    text(LM_SCR_PIC_MODE, "rb");
-    text(LM_SCR_OPEN_SCD_EXT, "SCD");
-    ds_wr16(LM_SCR_CURRENT, 0xFFFF);
-    ds_wr16(LM_SCR_CACHED, 0xFFFF);
+    kit::plant_screen_layer(rig);
     for (int k = 0; k < 6; ++k) {
       ds_wr8(static_cast<uint16_t>(LM_NAV_SCANS + k), NAV_SCANS[k]);
       ds_wr8(static_cast<uint16_t>(LM_NAV_DIRS + k), NAV_DIRS[k]);
@@ -148,8 +133,8 @@ struct ShellE2e : ::testing::Test {
     header = {ch(3), ch(1), ch(5), ch(2)};
     diamond = {ch(6)};
     const kit::FontSpec& small = look.font(LM_FONT_SMALL);
-    text(LM_ALT_V_TEXT, {static_cast<char>(small.first + 1), static_cast<char>(small.first + 2),
-                         static_cast<char>(small.first + 3), static_cast<char>(small.first + 1)});
+    rig.lm().put(LM_ALT_V_TEXT, {static_cast<char>(small.first + 1), static_cast<char>(small.first + 2),
+                                 static_cast<char>(small.first + 3), static_cast<char>(small.first + 1), '\0'});
 
     rig.dir().write("TAB/SCRTAB0.TAB", text_of(kit::screen_table_file({{"PICA", "SA"}})));
     rig.dir().write("PAL/PICA.PAL", text_of(kit::pal_file(e2e_palette(), {})));
