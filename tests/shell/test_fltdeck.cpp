@@ -15,11 +15,14 @@
 #include "kit/kit_fltdeck.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_roster.h"
+#include "kit/kit_requester.h"
 #include "kit/kit_roster.h"
+#include "kit/kit_roster_screen.h"
 #include "kit/kit_shell.h"
 #include "kit/kit_textbox.h"
 #include "shell/alert.h"
 #include "shell/fltdeck.h"
+#include "shell/roster.h"
 
 namespace test_shell_fltdeck {
 
@@ -92,6 +95,41 @@ TEST(FlightDeckBackup, TwelvePilotsTakeTheCopyStraightAway) {
   ASSERT_TRUE(saved);
   ASSERT_EQ(saved->pilots.size(), 13u);
   EXPECT_EQ(saved->pilots[12].label, "COPY");
+}
+
+// With 13 pilots the roster manager comes first: left as it is, no copy;
+// after a deletion there, the copy. Either way the hub draws its
+// background anew.
+TEST(FlightDeckBackup, ThirteenPilotsMeetTheRosterManagerFirst) {
+  using Samples = std::vector<kit::ShellSample>;
+  const auto add = [](Samples& s, const Samples& more) { s.insert(s.end(), more.begin(), more.end()); };
+  for (const bool remove_one : {false, true}) {
+    SCOPED_TRACE(remove_one ? "a pilot deleted" : "left as it is");
+    kit::ShellRig rig;
+    kit::RosterScreenKit screens{rig};
+    kit::RequesterKit req{rig, screens.look, 16};
+    kit::plant_roster_module_text();
+    std::vector<kit::RosterPilot> pilots;
+    for (int i = 0; i < 13; ++i) pilots.push_back({"P" + std::to_string(i), {static_cast<uint8_t>(i + 1)}});
+    kit::LmRoster r = kit::roster_of(pilots);
+    for (kit::LmPilot& p : r.pilots) p.squadron = -1;
+    kit::put_roster(rig.dir(), r);
+    kit::put_current_pilot(r.pilots[4]);
+    Samples s = {kit::idle()};
+    if (remove_one) {
+      add(s, kit::RosterScreenKit::click(kit::RosterScreenKit::row(0)));
+      add(s, kit::RosterScreenKit::click(kit::RosterScreenKit::button(RO_DELETE, false)));
+      add(s, kit::RequesterKit::click(kit::RequesterKit::layout(kit::RequesterKit::Form::YesNo, 8).btn[1]));
+    }
+    add(s, kit::RosterScreenKit::click(kit::RosterScreenKit::button(RO_LEAVE, false)));
+    rig.script(s);
+    EXPECT_FALSE(fd_backup_store(rig.lm().str("COPY")));
+    const kit::LmRoster now = kit::roster_now();
+    EXPECT_EQ(kit::roster_fault(now), "");
+    ASSERT_EQ(now.pilots.size(), 13u);
+    EXPECT_EQ(now.pilots[0].name, remove_one ? "P1" : "P0");
+    EXPECT_EQ(now.pilots[12].label, remove_one ? "COPY" : "");
+  }
 }
 
 // The hub on the rig: row 1 puts the group at (30, 20) on screen 56; the
