@@ -216,6 +216,7 @@ struct FlightDeckNext : ::testing::Test {
   kit::MiniCampaign mc;
   static constexpr int X = 30, Y = 20;
   std::vector<int16_t> selectors;  // the briefing's selector while it is up
+  std::vector<kit::Bytes> scripts;  // the mission script as each briefing opens
 
   FlightDeckNext() {
     kit::add_squadrons(mc);
@@ -250,7 +251,11 @@ struct FlightDeckNext : ::testing::Test {
     ds_wr16(LM_BR_SELECTOR, 0xFFFF);
     rig.before_sample = [this](size_t) {
       const auto sel = static_cast<int16_t>(ds_rd16(LM_BR_SELECTOR));
-      if (sel != -1 && (selectors.empty() || selectors.back() != sel)) selectors.push_back(sel);
+      if (sel != -1 && (selectors.empty() || selectors.back() != sel)) {
+        selectors.push_back(sel);
+        scripts.push_back(kit::has_file(rig.dir(), kit::LMR_SCRIPT) ? kit::file_bytes(rig.dir(), kit::LMR_SCRIPT)
+                                                                     : kit::Bytes{});
+      }
       if (sel == -1 && !selectors.empty() && selectors.back() != -1) selectors.push_back(-1);
     };
   }
@@ -274,6 +279,10 @@ TEST_F(FlightDeckNext, AReadyMadeMissionIsBriefedAndPickedAgainUntilFlown) {
   rig.script(s);
   flight_deck();
   EXPECT_EQ(selectors, (std::vector<int16_t>{1, -1, 1, -1}));
+  // The script written for the mission: the ready-made file, both times.
+  ASSERT_EQ(scripts.size(), 2u);
+  EXPECT_EQ(scripts[0], kit::file_bytes(rig.dir(), kit::lmr_loose_path(1)));
+  EXPECT_EQ(scripts[1], scripts[0]);
   EXPECT_EQ(ds_rd8(LM_FD_FLY_FLAG), 0);
   EXPECT_EQ(ds_rd8(LM_FD_IN_CAREER), 0);
   EXPECT_TRUE(rig.stand_ins.empty());
