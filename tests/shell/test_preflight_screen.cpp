@@ -10,16 +10,23 @@
 #include <utility>
 #include <vector>
 
+#include "campaign/aircraft.h"
+#include "campaign/calendar.h"
 #include "campaign/formations.h"
+#include "campaign/mission_model.h"
 #include "campaign/stations.h"
 #include "core/mem.h"
 #include "kit/kit_lm.h"
+#include "kit/kit_fltmap.h"
+#include "kit/kit_lm_aircraft.h"
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_ships.h"
 #include "kit/kit_lm_stations.h"
+#include "kit/kit_main_menu.h"
 #include "kit/kit_shell.h"
 #include "kit/kit_textbox.h"
 #include "shell/alert.h"
+#include "shell/draw.h"
 #include "shell/preflight.h"
 #include "shell/screen.h"
 
@@ -236,6 +243,89 @@ TEST(PreflightDiagram, PlanesStandWhereTheirStepCodesLead) {
     EXPECT_EQ(at.dy, c.dy) << int{c.formation} << " plane " << c.plane;
   }
   form_close();
+}
+
+}  // namespace
+
+}  // namespace test_shell_preflight_screen
+
+namespace test_shell_preflight_screen {
+
+namespace {
+
+// The whole screen for a ready-made mission (selector 1) of aircraft 0:
+// how it is left (Esc and the back button: nothing to fly; fly: to fly)
+// and what the fresh flag governs (the aircraft, range and tank gate are
+// taken on the first entry only).
+struct PreflightScreen : ::testing::Test {
+  kit::ShellRig rig;
+  kit::MainMenuKit menu{rig};
+  kit::PreflightScreenKit screen{rig};
+  kit::MiniCampaign mc;
+
+  PreflightScreen() {
+    kit::add_aircraft(mc);
+    kit::add_stations(mc);
+    kit::add_ships(mc);
+    // Formations of data module 0 only: the screen names formations 0 to
+    // count - 1.
+    std::erase_if(mc.more_files, [](const auto& f) {
+      return f.first != kit::lmc_file_name(kit::LMSH_FORM, 0) && f.first.rfind(kit::LMSH_FORM, 0) == 0;
+    });
+    mc.install(rig.lm());
+    air_open();
+    ord_open();
+    ds_wr16(LM_PF_TYPE, 0);
+    ds_wr8(LM_PF_LOADOUT, 1);
+    ds_wr8(LM_PF_FORMATION, 0);
+    ds_wr8(LM_PF_SKILLS, SKILL_PLAYER);
+    ds_wr8(LM_PF_FRESH, 1);
+    ds_wr8(LM_TODAY + DS_DAY, 1);  // the title bar compares today's date
+  }
+  ~PreflightScreen() override {
+    ord_close();
+    air_close();
+  }
+  void run(const std::vector<kit::ShellSample>& samples) {
+    std::vector<kit::ShellSample> s(6, kit::idle());
+    s.insert(s.end(), samples.begin(), samples.end());
+    rig.script(s);
+    ds_wr8(LM_PF_FLY_FLAG, 0x55);
+    preflight(1);
+  }
+};
+
+TEST_F(PreflightScreen, BackAndEscFlyNothingAndFlyFlies) {
+  const struct {
+    const char* what;
+    std::vector<kit::ShellSample> input;
+    uint8_t choice, fly;
+  } cases[] = {{"Esc", {kit::key_tap(kit::SC_ESC)}, PF_BACK, 0},
+               {"back", kit::PreflightScreenKit::click(PF_BACK), PF_BACK, 0},
+               {"fly", kit::PreflightScreenKit::click(PF_FLY), PF_FLY, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    run(c.input);
+    EXPECT_EQ(ds_rd8(LM_PF_CHOICE), c.choice);
+    EXPECT_EQ(ds_rd8(LM_PF_FLY_FLAG), c.fly);
+    EXPECT_EQ(ds_rd8(LM_PF_READY), 1);
+    EXPECT_TRUE(rig.stand_ins.empty());
+  }
+}
+
+TEST_F(PreflightScreen, TheFreshFlagIsReadOnTheFirstEntryOnly) {
+  run({kit::key_tap(kit::SC_ESC)});
+  EXPECT_EQ(ds_rd8(LM_PF_FRESH), 0);
+  EXPECT_EQ(ds_rd16(LM_PF_AIRCRAFT), 0);
+  const uint32_t range = ds_rd32(LM_PF_RANGE);
+  EXPECT_EQ(static_cast<int32_t>(range), ac_range(0));
+  // The flight's type changes behind the screen's back: a second entry
+  // keeps what the first took.
+  ds_wr16(LM_PF_TYPE, 1);
+  ds_wr32(LM_PF_RANGE, 12345);
+  run({kit::key_tap(kit::SC_ESC)});
+  EXPECT_EQ(ds_rd16(LM_PF_AIRCRAFT), 0);
+  EXPECT_EQ(ds_rd32(LM_PF_RANGE), 12345u);
 }
 
 }  // namespace
