@@ -20,12 +20,15 @@
 #include "kit/kit_fltmap.h"
 #include "kit/kit_lm_aircraft.h"
 #include "kit/kit_lm_campaign.h"
+#include "kit/kit_lm_historic.h"
+#include "kit/kit_lm_modules.h"
 #include "kit/kit_lm_ships.h"
 #include "kit/kit_lm_stations.h"
 #include "kit/kit_main_menu.h"
 #include "kit/kit_shell.h"
 #include "kit/kit_textbox.h"
 #include "shell/alert.h"
+#include "shell/brief.h"
 #include "shell/draw.h"
 #include "shell/preflight.h"
 #include "shell/screen.h"
@@ -326,6 +329,47 @@ TEST_F(PreflightScreen, TheFreshFlagIsReadOnTheFirstEntryOnly) {
   run({kit::key_tap(kit::SC_ESC)});
   EXPECT_EQ(ds_rd16(LM_PF_AIRCRAFT), 0);
   EXPECT_EQ(ds_rd32(LM_PF_RANGE), 12345u);
+}
+
+}  // namespace
+
+}  // namespace test_shell_preflight_screen
+
+namespace test_shell_preflight_screen {
+
+namespace {
+
+// Choice 30 goes to the briefing with the screen's selector; flying from
+// there flies. A ready-made mission's briefing reads the historical texts
+// of module 0.
+struct PreflightToBriefing : PreflightScreen {
+  kit::BriefScreenKit brief{rig};
+  std::vector<int16_t> selectors;
+  PreflightToBriefing() {
+    kit::plant_lm_historic_file_names();
+    for (const auto& [base, kind] : {std::pair{kit::LMH_NAMES, "name"}, std::pair{kit::LMH_BRIEFINGS, "brief"},
+                                     std::pair{kit::LMH_OVERVIEWS, "over"}}) {
+      std::vector<std::string> texts;
+      for (int i = 0; i < 3; ++i) texts.push_back(std::string(kind) + " " + std::to_string(i));
+      rig.dir().write(kit::lmc_loose_path(kit::lmc_file_name(base, 0)), kit::histtxt_module_file(texts));
+    }
+    ds_wr8(mm_header(MH_MODE), MODE_READY);
+    ds_wr16(LM_BR_SELECTOR, 0xFFFF);
+    rig.before_sample = [this](size_t) {
+      const auto sel = static_cast<int16_t>(ds_rd16(LM_BR_SELECTOR));
+      if (selectors.empty() || selectors.back() != sel) selectors.push_back(sel);
+    };
+  }
+};
+
+TEST_F(PreflightToBriefing, ChoiceThirtyOpensTheBriefingWithTheSelector) {
+  std::vector<kit::ShellSample> s = kit::PreflightScreenKit::click(PF_BRIEFING);
+  for (int i = 0; i < 8; ++i) s.push_back(kit::idle());
+  for (const kit::ShellSample& k : kit::BriefScreenKit::click(BR_FLY)) s.push_back(k);
+  run(s);
+  EXPECT_EQ(selectors, (std::vector<int16_t>{-1, 1}));
+  EXPECT_EQ(ds_rd8(LM_PF_FLY_FLAG), 1);
+  EXPECT_TRUE(rig.stand_ins.empty());
 }
 
 }  // namespace
