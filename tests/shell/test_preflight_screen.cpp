@@ -375,3 +375,53 @@ TEST_F(PreflightToBriefing, ChoiceThirtyOpensTheBriefingWithTheSelector) {
 }  // namespace
 
 }  // namespace test_shell_preflight_screen
+
+namespace test_shell_preflight_screen {
+
+namespace {
+
+// A generated patrol: briefing -> preflight -> briefing -> preflight ->
+// fly. The briefing's variant is drawn once and kept through the round
+// trip; the preflight screen takes the flight's aircraft on its first
+// entry only (a type changed after that is not taken on the second).
+TEST_F(PreflightToBriefing, TheRoundTripKeepsTheVariantAndTakesTheFlightOnce) {
+  ds_wr8(mm_header(MH_MODE), MODE_CAREER);
+  ds_wr8(mm_header(MH_TYPE), MT_PATROL);
+  ds_wr16(LM_FLIGHT_COUNTS + 2, 1);
+  ds_wr8(mm_flight(1, 0) + FS_SERVICE, 1);
+  ds_wr8(LM_PF_SERVICE, static_cast<uint8_t>(kit::LMC_SERVICE_A));
+  bool changed = false;
+  rig.before_sample = [this, &changed](size_t) {
+    const auto sel = static_cast<int16_t>(ds_rd16(LM_BR_SELECTOR));
+    if (selectors.empty() || selectors.back() != sel) selectors.push_back(sel);
+    if (!changed && ds_rd8(LM_PF_FRESH) == 0) {
+      ds_wr16(LM_PF_TYPE, 1);
+      changed = true;
+    }
+  };
+  std::vector<kit::ShellSample> s(6, kit::idle());
+  const auto add = [&s](const std::vector<kit::ShellSample>& more) {
+    s.insert(s.end(), more.begin(), more.end());
+    for (int i = 0; i < 6; ++i) s.push_back(kit::idle());
+  };
+  add(kit::BriefScreenKit::click(BR_PREFLIGHT));
+  add(kit::PreflightScreenKit::click(PF_BRIEFING));
+  add(kit::BriefScreenKit::click(BR_PREFLIGHT));
+  add(kit::PreflightScreenKit::click(PF_FLY));
+  rig.script(s);
+  ds_wr8(LM_FLY_FLAG, 0x55);
+  briefing(-1);
+  // (None chosen on entry: drawn before the first sample, then kept.)
+  ASSERT_EQ(selectors.size(), 1u);
+  EXPECT_GE(selectors[0], 0);
+  EXPECT_LE(selectors[0], 2);
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(ds_rd16(LM_PF_AIRCRAFT), 0);
+  EXPECT_EQ(ds_rd8(LM_PF_CHOICE), PF_FLY);
+  EXPECT_EQ(ds_rd8(LM_FLY_FLAG), 1);
+  EXPECT_TRUE(rig.stand_ins.empty());
+}
+
+}  // namespace
+
+}  // namespace test_shell_preflight_screen
