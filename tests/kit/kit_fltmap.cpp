@@ -206,6 +206,8 @@ namespace kit {
 ShellRect PreflightScreenKit::rect(int i) {
   if (i == 0) return {0, 0, 320, 200};
   if (i >= PF_BACK && i <= PF_FLY) return {static_cast<int16_t>(10 + 60 * (i - PF_BACK)), 176, 50, 16};
+  if (i == PF_E_LOADOUT) return {10, 150, 80, 14};
+  if (i == PF_E_FORMATION) return {100, 150, 80, 14};
   return {0, 0, 0, 0};
 }
 
@@ -236,6 +238,11 @@ PreflightScreenKit::PreflightScreenKit(ShellRig& rig) {
     const ShellRect r = rect(i);
     e[static_cast<size_t>(i)] = hs_spec(static_cast<int16_t>(r.x), static_cast<int16_t>(r.y), static_cast<int16_t>(r.w),
                                         static_cast<int16_t>(r.h), codeptr_far(FA_PF_BTN_CB), 0x7F, HSF_FOCUS);
+  }
+  for (const auto& [i, cb] : {std::pair{PF_E_LOADOUT, FA_PF_LOADOUT_CB}, std::pair{PF_E_FORMATION, FA_PF_FORMATION_CB}}) {
+    const ShellRect r = rect(i);
+    e[static_cast<size_t>(i)] = hs_spec(static_cast<int16_t>(r.x), static_cast<int16_t>(r.y), static_cast<int16_t>(r.w),
+                                        static_cast<int16_t>(r.h), codeptr_far(cb), 0x7F, HSF_FOCUS);
   }
   rig.hotspot_table_at(LM_PF_TABLE, e);
 }

@@ -269,6 +269,8 @@ struct PreflightScreen : ::testing::Test {
   PreflightScreen() {
     kit::add_aircraft(mc);
     kit::add_stations(mc);
+    for (auto& f : mc.more_files)
+      if (f.first == kit::lmc_file_name(kit::LMS_ORD, 0)) f.second = kit::ord_module_file(pfs_ordnance());
     kit::add_ships(mc);
     // Formations of data module 0 only: the screen names formations 0 to
     // count - 1.
@@ -419,6 +421,43 @@ TEST_F(PreflightToBriefing, TheRoundTripKeepsTheVariantAndTakesTheFlightOnce) {
   EXPECT_EQ(ds_rd16(LM_PF_AIRCRAFT), 0);
   EXPECT_EQ(ds_rd8(LM_PF_CHOICE), PF_FLY);
   EXPECT_EQ(ds_rd8(LM_FLY_FLAG), 1);
+  EXPECT_TRUE(rig.stand_ins.empty());
+}
+
+}  // namespace
+
+}  // namespace test_shell_preflight_screen
+
+namespace test_shell_preflight_screen {
+
+namespace {
+
+// A generated mission led by the player: one press on the loadout button
+// (from loadout 1, past the unavailable and the empty one, to 4) and one on the
+// formation button, then fly: the player's flight record holds both.
+TEST_F(PreflightScreen, TheChosenLoadoutAndFormationAreFlown) {
+  ds_wr8(mm_header(MH_MODE), MODE_CAREER);
+  ds_wr8(LM_PF_SERVICE, static_cast<uint8_t>(kit::LMC_SERVICE_A));
+  ds_wr16(LM_PF_DAY, 0xFFFF);
+  ds_wr8(LM_PF_LOADOUT, 1);
+  uint8_t list[2] = {};
+  rig.before_sample = [&list](size_t i) {
+    if (i == 2) list[0] = ds_rd8(LM_PF_FORM_LIST), list[1] = ds_rd8(LM_PF_FORM_LIST + 1);
+  };
+  std::vector<kit::ShellSample> s(6, kit::idle());
+  for (const int e : {int{PF_E_LOADOUT}, int{PF_E_FORMATION}, int{PF_FLY}}) {
+    for (const kit::ShellSample& k : kit::PreflightScreenKit::click(e)) s.push_back(k);
+    for (int i = 0; i < 4; ++i) s.push_back(kit::idle());
+  }
+  rig.script(s);
+  ds_wr8(LM_FLY_FLAG, 0x55);
+  preflight(-1);
+  EXPECT_EQ(ds_rd8(LM_FLY_FLAG), 1);
+  const uint16_t lead = mm_flight(0, 0);
+  EXPECT_EQ(ds_rd8(static_cast<uint16_t>(lead + FS_LOADOUT)), 4);
+  ASSERT_GE(ds_rd8(LM_PF_LISTED), 2) << "the kit's flight types list two formations";
+  EXPECT_EQ(ds_rd8(LM_PF_FORM_INDEX), 1);
+  EXPECT_EQ(ds_rd8(static_cast<uint16_t>(lead + FS_FORMATION)), list[1]);
   EXPECT_TRUE(rig.stand_ins.empty());
 }
 
