@@ -1,8 +1,9 @@
 // The flight deck: its table (rows placed by the pilot's service, at most
 // eleven read, the stops of a missing table and of a service without a
-// row), the backup into a roster with room, and the hub on the shell rig
-// (the button group moved to the service's row, Esc leaving as the leave
-// button does).
+// row), the backup into a roster with room or through the roster manager
+// when it is full, and the hub on the shell rig (the button group moved to
+// the service's row, Esc leaving as the leave button does, a ready-made
+// next mission briefed and picked again until flown).
 #include <gtest/gtest.h>
 
 #include <optional>

@@ -3,7 +3,10 @@
 // round at most when none qualifies) and formations (the wrap, nothing
 // without a list), with the labels and redraw masks they set; who may
 // change the flight; what requester 18 names; where the diagram places
-// the planes.
+// the planes. The whole screen on the shell rig: how it is left (Esc and
+// back, briefing, fly), the fresh flag taken on the first entry only, the
+// briefing round trip keeping the variant, and the loadout and formation
+// chosen there flown.
 #include <gtest/gtest.h>
 
 #include <string>
