@@ -208,6 +208,7 @@ ShellRect PreflightScreenKit::rect(int i) {
   if (i >= PF_BACK && i <= PF_FLY) return {static_cast<int16_t>(10 + 60 * (i - PF_BACK)), 176, 50, 16};
   if (i == PF_E_LOADOUT) return {10, 150, 80, 14};
   if (i == PF_E_FORMATION) return {100, 150, 80, 14};
+  if (i == PF_E_RANGE) return {190, 150, 100, 14};
   return {0, 0, 0, 0};
 }
 
@@ -244,6 +245,9 @@ PreflightScreenKit::PreflightScreenKit(ShellRig& rig) {
     e[static_cast<size_t>(i)] = hs_spec(static_cast<int16_t>(r.x), static_cast<int16_t>(r.y), static_cast<int16_t>(r.w),
                                         static_cast<int16_t>(r.h), codeptr_far(cb), 0x7F, HSF_FOCUS);
   }
+  const ShellRect range = rect(PF_E_RANGE);
+  e[PF_E_RANGE] = hs_spec(static_cast<int16_t>(range.x), static_cast<int16_t>(range.y), static_cast<int16_t>(range.w),
+                          static_cast<int16_t>(range.h), codeptr_far(FA_PF_DRAW_RANGE), EV_REDRAW, 0);
   rig.hotspot_table_at(LM_PF_TABLE, e);
 }
 

@@ -81,7 +81,8 @@ namespace kit {
 // "S4_<i>", 40 of them) and the table at its fixed far address with only
 // its buttons live: entries 27 to 31 (back, realism, map, briefing, fly)
 // in a row along the bottom, the loadout (10) and formation (25) buttons
-// above them; the other entries have no callback. The
+// above them, and the range box (16) beside them; the other entries have
+// no callback. The
 // planes' bitmap file is left out (the screen then draws no planes). The
 // mini campaign's aircraft, stations and ships (formations) come from the
 // caller.

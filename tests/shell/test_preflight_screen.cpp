@@ -4,9 +4,9 @@
 // without a list), with the labels and redraw masks they set; who may
 // change the flight; what requester 18 names; where the diagram places
 // the planes. The whole screen on the shell rig: how it is left (Esc and
-// back, briefing, fly), the fresh flag taken on the first entry only, the
-// briefing round trip keeping the variant, and the loadout and formation
-// chosen there flown.
+// back, briefing, fly), the range only in a career, the fresh flag taken
+// on the first entry only, the briefing round trip keeping the variant,
+// and the loadout and formation chosen there flown.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -462,6 +462,27 @@ TEST_F(PreflightScreen, TheChosenLoadoutAndFormationAreFlown) {
   EXPECT_EQ(ds_rd8(LM_PF_FORM_INDEX), 1);
   EXPECT_EQ(ds_rd8(static_cast<uint16_t>(lead + FS_FORMATION)), list[1]);
   EXPECT_TRUE(rig.stand_ins.empty());
+}
+
+}  // namespace
+
+}  // namespace test_shell_preflight_screen
+
+namespace test_shell_preflight_screen {
+
+namespace {
+
+// The range box gives the range with its unit only in a career (the
+// unit's width is measured then); otherwise its fixed text.
+TEST_F(PreflightScreen, TheRangeIsShownOnlyInACareer) {
+  for (const bool career : {false, true}) {
+    SCOPED_TRACE(career ? "career" : "no career");
+    ds_wr8(LM_PF_IN_CAREER, career ? 1 : 0);
+    ds_wr16(LM_PF_UNIT_W, 0);
+    ds_wr8(LM_PF_FRESH, 1);
+    run({kit::key_tap(kit::SC_ESC)});
+    EXPECT_EQ(ds_rd16(LM_PF_UNIT_W) != 0, career);
+  }
 }
 
 }  // namespace
