@@ -12,6 +12,7 @@
 #include "kit/kit_lm_strings.h"
 #include "shell/alert.h"
 #include "shell/brief.h"
+#include "shell/preflight.h"
 #include "campaign/shell_util.h"
 #include "core/mem.h"
 #include "kit/kit_bytes.h"
@@ -196,6 +197,58 @@ FltMapScreenKit::FltMapScreenKit(ShellRig& rig, int areas) {
   e[3].label_text = "ROUTE";
   e[4].label_text = "DONE";
   rig.hotspot_table_at(LM_FM_TABLE, e);
+}
+
+}  // namespace kit
+
+namespace kit {
+
+ShellRect PreflightScreenKit::rect(int i) {
+  if (i == 0) return {0, 0, 320, 200};
+  if (i >= PF_BACK && i <= PF_FLY) return {static_cast<int16_t>(10 + 60 * (i - PF_BACK)), 176, 50, 16};
+  if (i == PF_E_LOADOUT) return {10, 150, 80, 14};
+  if (i == PF_E_FORMATION) return {100, 150, 80, 14};
+  if (i == PF_E_RANGE) return {190, 150, 100, 14};
+  return {0, 0, 0, 0};
+}
+
+std::vector<ShellSample> PreflightScreenKit::click(int i) {
+  const ShellRect r = rect(i);
+  const int x = r.x + r.w / 2, y = r.y + r.h / 2;
+  return {mouse_at(x, y), idle(), idle(), idle(), mouse_at(x, y, 1), mouse_at(x, y, 1), mouse_at(x, y, 0)};
+}
+
+PreflightScreenKit::PreflightScreenKit(ShellRig& rig) {
+  LmGame& g = rig.lm();
+  plant_lm_string_modes(g);
+  std::vector<std::string> strings;
+  for (int i = 0; i < 40; ++i) strings.push_back("P" + std::to_string(i));
+  rig.dir().write("SCD/S" + std::to_string(PF_SCREEN) + ".SCD", lm_scd_file(strings));
+  rig.dir().write("PAL/P" + std::to_string(PF_SCREEN) + ".PAL", kfm_text(pal_file(MainMenuKit::palette(), {})));
+  std::vector<std::vector<std::string>> groups(PF_GROUP + 1);
+  for (int i = 0; i < 40; ++i) groups[PF_GROUP].push_back("S4_" + std::to_string(i));
+  lm_plant_data_file(g, LM_PF_STR_BASE, LM_PF_STR_EXT, "PFS", "DAT", lm_string_table(groups));
+  lm_plant_data_file(g, LM_PF_STR2_BASE, LM_PF_STR2_EXT, "PFS", "DAT", lm_string_table(groups));
+  std::vector<HotspotSpec> e(PF_ENTRIES);
+  for (int i = 0; i < PF_ENTRIES; ++i) {
+    const ShellRect r = rect(i);
+    e[static_cast<size_t>(i)] = hs_spec(static_cast<int16_t>(r.x), static_cast<int16_t>(r.y), static_cast<int16_t>(r.w),
+                                        static_cast<int16_t>(r.h));
+  }
+  for (int i = PF_BACK; i <= PF_FLY; ++i) {
+    const ShellRect r = rect(i);
+    e[static_cast<size_t>(i)] = hs_spec(static_cast<int16_t>(r.x), static_cast<int16_t>(r.y), static_cast<int16_t>(r.w),
+                                        static_cast<int16_t>(r.h), codeptr_far(FA_PF_BTN_CB), 0x7F, HSF_FOCUS);
+  }
+  for (const auto& [i, cb] : {std::pair{PF_E_LOADOUT, FA_PF_LOADOUT_CB}, std::pair{PF_E_FORMATION, FA_PF_FORMATION_CB}}) {
+    const ShellRect r = rect(i);
+    e[static_cast<size_t>(i)] = hs_spec(static_cast<int16_t>(r.x), static_cast<int16_t>(r.y), static_cast<int16_t>(r.w),
+                                        static_cast<int16_t>(r.h), codeptr_far(cb), 0x7F, HSF_FOCUS);
+  }
+  const ShellRect range = rect(PF_E_RANGE);
+  e[PF_E_RANGE] = hs_spec(static_cast<int16_t>(range.x), static_cast<int16_t>(range.y), static_cast<int16_t>(range.w),
+                          static_cast<int16_t>(range.h), codeptr_far(FA_PF_DRAW_RANGE), EV_REDRAW, 0);
+  rig.hotspot_table_at(LM_PF_TABLE, e);
 }
 
 }  // namespace kit

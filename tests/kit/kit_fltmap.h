@@ -73,3 +73,24 @@ class FltMapScreenKit {
 };
 
 }  // namespace kit
+
+namespace kit {
+
+// The preflight screen on the shell rig, over a MainMenuKit's screen
+// table: screen 26's strings and palette, the strings file (group 4:
+// "S4_<i>", 40 of them) and the table at its fixed far address with only
+// its buttons live: entries 27 to 31 (back, realism, map, briefing, fly)
+// in a row along the bottom, the loadout (10) and formation (25) buttons
+// above them, and the range box (16) beside them; the other entries have
+// no callback. The
+// planes' bitmap file is left out (the screen then draws no planes). The
+// mini campaign's aircraft, stations and ships (formations) come from the
+// caller.
+class PreflightScreenKit {
+ public:
+  explicit PreflightScreenKit(ShellRig& rig);
+  static ShellRect rect(int i);
+  static std::vector<ShellSample> click(int i);
+};
+
+}  // namespace kit

@@ -1,8 +1,9 @@
 // The flight deck: its table (rows placed by the pilot's service, at most
 // eleven read, the stops of a missing table and of a service without a
-// row), the backup into a roster with room, and the hub on the shell rig
-// (the button group moved to the service's row, Esc leaving as the leave
-// button does).
+// row), the backup into a roster with room or through the roster manager
+// when it is full, and the hub on the shell rig (the button group moved to
+// the service's row, Esc leaving as the leave button does, a ready-made
+// next mission briefed and picked again until flown).
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -10,16 +11,29 @@
 #include <vector>
 
 #include "campaign/record_table.h"
+#include "campaign/mission_model.h"
+#include "campaign/squadrons.h"
+#include "kit/kit_fltmap.h"
+#include "kit/kit_lm_campaign.h"
+#include "kit/kit_lm_historic.h"
+#include "kit/kit_lm_modules.h"
+#include "kit/kit_lm_ready.h"
+#include "kit/kit_lm_squads.h"
+#include "kit/kit_main_menu.h"
+#include "shell/brief.h"
 #include "core/codeptr.h"
 #include "core/mem.h"
 #include "kit/kit_fltdeck.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_roster.h"
+#include "kit/kit_requester.h"
 #include "kit/kit_roster.h"
+#include "kit/kit_roster_screen.h"
 #include "kit/kit_shell.h"
 #include "kit/kit_textbox.h"
 #include "shell/alert.h"
 #include "shell/fltdeck.h"
+#include "shell/roster.h"
 
 namespace test_shell_fltdeck {
 
@@ -94,6 +108,41 @@ TEST(FlightDeckBackup, TwelvePilotsTakeTheCopyStraightAway) {
   EXPECT_EQ(saved->pilots[12].label, "COPY");
 }
 
+// With 13 pilots the roster manager comes first: left as it is, no copy;
+// after a deletion there, the copy. Either way the hub draws its
+// background anew.
+TEST(FlightDeckBackup, ThirteenPilotsMeetTheRosterManagerFirst) {
+  using Samples = std::vector<kit::ShellSample>;
+  const auto add = [](Samples& s, const Samples& more) { s.insert(s.end(), more.begin(), more.end()); };
+  for (const bool remove_one : {false, true}) {
+    SCOPED_TRACE(remove_one ? "a pilot deleted" : "left as it is");
+    kit::ShellRig rig;
+    kit::RosterScreenKit screens{rig};
+    kit::RequesterKit req{rig, screens.look, 16};
+    kit::plant_roster_module_text();
+    std::vector<kit::RosterPilot> pilots;
+    for (int i = 0; i < 13; ++i) pilots.push_back({"P" + std::to_string(i), {static_cast<uint8_t>(i + 1)}});
+    kit::LmRoster r = kit::roster_of(pilots);
+    for (kit::LmPilot& p : r.pilots) p.squadron = -1;
+    kit::put_roster(rig.dir(), r);
+    kit::put_current_pilot(r.pilots[4]);
+    Samples s = {kit::idle()};
+    if (remove_one) {
+      add(s, kit::RosterScreenKit::click(kit::RosterScreenKit::row(0)));
+      add(s, kit::RosterScreenKit::click(kit::RosterScreenKit::button(RO_DELETE, false)));
+      add(s, kit::RequesterKit::click(kit::RequesterKit::layout(kit::RequesterKit::Form::YesNo, 8).btn[1]));
+    }
+    add(s, kit::RosterScreenKit::click(kit::RosterScreenKit::button(RO_LEAVE, false)));
+    rig.script(s);
+    EXPECT_FALSE(fd_backup_store(rig.lm().str("COPY")));
+    const kit::LmRoster now = kit::roster_now();
+    EXPECT_EQ(kit::roster_fault(now), "");
+    ASSERT_EQ(now.pilots.size(), 13u);
+    EXPECT_EQ(now.pilots[0].name, remove_one ? "P1" : "P0");
+    EXPECT_EQ(now.pilots[12].label, remove_one ? "COPY" : "");
+  }
+}
+
 // The hub on the rig: row 1 puts the group at (30, 20) on screen 56; the
 // buttons lie in a column inside the window.
 struct FlightDeck : ::testing::Test {
@@ -146,6 +195,98 @@ TEST_F(FlightDeck, TheGroupMovesToTheRowAndEscLeavesLikeTheLeaveButton) {
     EXPECT_EQ(ds_rd8(LM_FD_PF_FRESH), 1);
     EXPECT_EQ(ds_rd8(LM_FD_FLY_FLAG), 0);
   }
+}
+
+}  // namespace
+
+}  // namespace test_shell_fltdeck
+
+namespace test_shell_fltdeck {
+
+namespace {
+
+// The next mission of a career whose schedule names ready-made mission 1:
+// the briefing opens on mission 1 as a ready-made one, Esc there brings
+// the hub back with nothing to fly, and the next press picks mission 1
+// again. The row's background is the briefing's screen (any screen of the
+// table serves).
+struct FlightDeckNext : ::testing::Test {
+  kit::ShellRig rig;
+  kit::MainMenuKit menu{rig};
+  kit::BriefScreenKit brief{rig};
+  kit::MiniCampaign mc;
+  static constexpr int X = 30, Y = 20;
+  std::vector<int16_t> selectors;  // the briefing's selector while it is up
+  std::vector<kit::Bytes> scripts;  // the mission script as each briefing opens
+
+  FlightDeckNext() {
+    kit::add_squadrons(mc);
+    kit::add_ready_missions(mc);
+    mc.install(rig.lm());
+    kit::SquadEntry s = kit::lmq_squadrons()[0][0];
+    s.schedule = {{100, 1, 1, -1}, {200, 1, 1, 7}};
+    kit::write_lm_module(rig.dir(), kit::LMQ_SQUAD, kit::LMC_EXT, 0, kit::squad_module_file({s}));
+    squad_open();
+    ds_wr16(LM_PILOT_SQUADRON, 0);
+    ds_wr16(LM_PILOT_SCHED_KEY, 0xFFFF);
+    ds_wr16(LM_PILOT_NEXT_DAY, 250);
+    kit::plant_lm_historic_file_names();
+    for (const auto& [base, kind] : {std::pair{kit::LMH_NAMES, "name"}, std::pair{kit::LMH_BRIEFINGS, "brief"},
+                                     std::pair{kit::LMH_OVERVIEWS, "over"}}) {
+      std::vector<std::string> texts;
+      for (int i = 0; i < 3; ++i) texts.push_back(std::string(kind) + " " + std::to_string(i));
+      rig.dir().write(kit::lmc_loose_path(kit::lmc_file_name(base, 0)), kit::histtxt_module_file(texts));
+    }
+    kit::plant_fltdeck_names(rig.lm());
+    module_set_active(0);
+    rig.dir().write(kit::fltdeck_path(0), kit::fltdeck_table_file({{0, 0, 0}, {X, Y, kit::BriefScreenKit::SCREEN}}));
+    ds_wr8(LM_FD_SERVICE, 1);
+    ds_wr8(LM_FD_KEEP_ROWS, 0);
+    std::vector<kit::HotspotSpec> e(FD_ENTRIES);
+    e[0] = kit::hs_spec(0, 0, 200, 150, codeptr_far(FA_FD_DRAW_WINDOW), EV_REDRAW, 0);
+    for (int b = 1; b < FD_ENTRIES; ++b)
+      e[static_cast<size_t>(b)] =
+          kit::hs_spec(20, static_cast<int16_t>(20 + 16 * (b - 1)), 100, 12, codeptr_far(FA_FD_BTN_CB), 0x7F, HSF_FOCUS);
+    rig.hotspot_table_at(LM_FD_TABLE, e);
+    fd_init();
+    ds_wr16(LM_BR_SELECTOR, 0xFFFF);
+    rig.before_sample = [this](size_t) {
+      const auto sel = static_cast<int16_t>(ds_rd16(LM_BR_SELECTOR));
+      if (sel != -1 && (selectors.empty() || selectors.back() != sel)) {
+        selectors.push_back(sel);
+        scripts.push_back(kit::has_file(rig.dir(), kit::LMR_SCRIPT) ? kit::file_bytes(rig.dir(), kit::LMR_SCRIPT)
+                                                                     : kit::Bytes{});
+      }
+      if (sel == -1 && !selectors.empty() && selectors.back() != -1) selectors.push_back(-1);
+    };
+  }
+  static std::vector<kit::ShellSample> click(int b) {
+    const int x = X + 20 + 10, y = Y + 20 + 16 * (b - 1) + 5;
+    return {kit::idle(), kit::mouse_at(x, y), kit::idle(), kit::mouse_at(x, y, 1), kit::idle(), kit::mouse_at(x, y, 0),
+            kit::idle()};
+  }
+  ~FlightDeckNext() override { squad_close(); }
+};
+
+TEST_F(FlightDeckNext, AReadyMadeMissionIsBriefedAndPickedAgainUntilFlown) {
+  std::vector<kit::ShellSample> s(3, kit::idle());
+  for (int round = 0; round < 2; ++round) {
+    for (const kit::ShellSample& k : click(FD_NEXT)) s.push_back(k);
+    for (int i = 0; i < 8; ++i) s.push_back(kit::idle());
+    s.push_back(kit::key_tap(kit::SC_ESC));  // leaves the briefing
+    for (int i = 0; i < 4; ++i) s.push_back(kit::idle());
+  }
+  for (const kit::ShellSample& k : click(FD_LEAVE)) s.push_back(k);
+  rig.script(s);
+  flight_deck();
+  EXPECT_EQ(selectors, (std::vector<int16_t>{1, -1, 1, -1}));
+  // The script written for the mission: the ready-made file, both times.
+  ASSERT_EQ(scripts.size(), 2u);
+  EXPECT_EQ(scripts[0], kit::file_bytes(rig.dir(), kit::lmr_loose_path(1)));
+  EXPECT_EQ(scripts[1], scripts[0]);
+  EXPECT_EQ(ds_rd8(LM_FD_FLY_FLAG), 0);
+  EXPECT_EQ(ds_rd8(LM_FD_IN_CAREER), 0);
+  EXPECT_TRUE(rig.stand_ins.empty());
 }
 
 }  // namespace

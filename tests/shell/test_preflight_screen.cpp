@@ -3,23 +3,36 @@
 // round at most when none qualifies) and formations (the wrap, nothing
 // without a list), with the labels and redraw masks they set; who may
 // change the flight; what requester 18 names; where the diagram places
-// the planes.
+// the planes. The whole screen on the shell rig: how it is left (Esc and
+// back, briefing, fly), the range only in a career, the fresh flag taken
+// on the first entry only, the briefing round trip keeping the variant,
+// and the loadout and formation chosen there flown.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "campaign/aircraft.h"
+#include "campaign/calendar.h"
 #include "campaign/formations.h"
+#include "campaign/mission_model.h"
 #include "campaign/stations.h"
 #include "core/mem.h"
 #include "kit/kit_lm.h"
+#include "kit/kit_fltmap.h"
+#include "kit/kit_lm_aircraft.h"
 #include "kit/kit_lm_campaign.h"
+#include "kit/kit_lm_historic.h"
+#include "kit/kit_lm_modules.h"
 #include "kit/kit_lm_ships.h"
 #include "kit/kit_lm_stations.h"
+#include "kit/kit_main_menu.h"
 #include "kit/kit_shell.h"
 #include "kit/kit_textbox.h"
 #include "shell/alert.h"
+#include "shell/brief.h"
+#include "shell/draw.h"
 #include "shell/preflight.h"
 #include "shell/screen.h"
 
@@ -236,6 +249,240 @@ TEST(PreflightDiagram, PlanesStandWhereTheirStepCodesLead) {
     EXPECT_EQ(at.dy, c.dy) << int{c.formation} << " plane " << c.plane;
   }
   form_close();
+}
+
+}  // namespace
+
+}  // namespace test_shell_preflight_screen
+
+namespace test_shell_preflight_screen {
+
+namespace {
+
+// The whole screen for a ready-made mission (selector 1) of aircraft 0:
+// how it is left (Esc and the back button: nothing to fly; fly: to fly)
+// and what the fresh flag governs (the aircraft, range and tank gate are
+// taken on the first entry only).
+struct PreflightScreen : ::testing::Test {
+  kit::ShellRig rig;
+  kit::MainMenuKit menu{rig};
+  kit::PreflightScreenKit screen{rig};
+  kit::MiniCampaign mc;
+
+  PreflightScreen() {
+    kit::add_aircraft(mc);
+    kit::add_stations(mc);
+    for (auto& f : mc.more_files)
+      if (f.first == kit::lmc_file_name(kit::LMS_ORD, 0)) f.second = kit::ord_module_file(pfs_ordnance());
+    kit::add_ships(mc);
+    // Formations of data module 0 only: the screen names formations 0 to
+    // count - 1.
+    std::erase_if(mc.more_files, [](const auto& f) {
+      return f.first != kit::lmc_file_name(kit::LMSH_FORM, 0) && f.first.rfind(kit::LMSH_FORM, 0) == 0;
+    });
+    mc.install(rig.lm());
+    air_open();
+    ord_open();
+    ds_wr16(LM_PF_TYPE, 0);
+    ds_wr8(LM_PF_LOADOUT, 1);
+    ds_wr8(LM_PF_FORMATION, 0);
+    ds_wr8(LM_PF_SKILLS, SKILL_PLAYER);
+    ds_wr8(LM_PF_FRESH, 1);
+    ds_wr8(LM_TODAY + DS_DAY, 1);  // the title bar compares today's date
+  }
+  ~PreflightScreen() override {
+    ord_close();
+    air_close();
+  }
+  void run(const std::vector<kit::ShellSample>& samples) {
+    std::vector<kit::ShellSample> s(6, kit::idle());
+    s.insert(s.end(), samples.begin(), samples.end());
+    rig.script(s);
+    ds_wr8(LM_PF_FLY_FLAG, 0x55);
+    preflight(1);
+  }
+};
+
+TEST_F(PreflightScreen, BackAndEscFlyNothingAndFlyFlies) {
+  const struct {
+    const char* what;
+    std::vector<kit::ShellSample> input;
+    uint8_t choice, fly;
+  } cases[] = {{"Esc", {kit::key_tap(kit::SC_ESC)}, PF_BACK, 0},
+               {"back", kit::PreflightScreenKit::click(PF_BACK), PF_BACK, 0},
+               {"fly", kit::PreflightScreenKit::click(PF_FLY), PF_FLY, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    run(c.input);
+    EXPECT_EQ(ds_rd8(LM_PF_CHOICE), c.choice);
+    EXPECT_EQ(ds_rd8(LM_PF_FLY_FLAG), c.fly);
+    EXPECT_EQ(ds_rd8(LM_PF_READY), 1);
+    EXPECT_TRUE(rig.stand_ins.empty());
+  }
+}
+
+TEST_F(PreflightScreen, TheFreshFlagIsReadOnTheFirstEntryOnly) {
+  run({kit::key_tap(kit::SC_ESC)});
+  EXPECT_EQ(ds_rd8(LM_PF_FRESH), 0);
+  EXPECT_EQ(ds_rd16(LM_PF_AIRCRAFT), 0);
+  const uint32_t range = ds_rd32(LM_PF_RANGE);
+  EXPECT_EQ(static_cast<int32_t>(range), ac_range(0));
+  // The flight's type changes behind the screen's back: a second entry
+  // keeps what the first took.
+  ds_wr16(LM_PF_TYPE, 1);
+  ds_wr32(LM_PF_RANGE, 12345);
+  run({kit::key_tap(kit::SC_ESC)});
+  EXPECT_EQ(ds_rd16(LM_PF_AIRCRAFT), 0);
+  EXPECT_EQ(ds_rd32(LM_PF_RANGE), 12345u);
+}
+
+}  // namespace
+
+}  // namespace test_shell_preflight_screen
+
+namespace test_shell_preflight_screen {
+
+namespace {
+
+// Choice 30 goes to the briefing with the screen's selector; flying from
+// there flies. A ready-made mission's briefing reads the historical texts
+// of module 0.
+struct PreflightToBriefing : PreflightScreen {
+  kit::BriefScreenKit brief{rig};
+  std::vector<int16_t> selectors;
+  PreflightToBriefing() {
+    kit::plant_lm_historic_file_names();
+    for (const auto& [base, kind] : {std::pair{kit::LMH_NAMES, "name"}, std::pair{kit::LMH_BRIEFINGS, "brief"},
+                                     std::pair{kit::LMH_OVERVIEWS, "over"}}) {
+      std::vector<std::string> texts;
+      for (int i = 0; i < 3; ++i) texts.push_back(std::string(kind) + " " + std::to_string(i));
+      rig.dir().write(kit::lmc_loose_path(kit::lmc_file_name(base, 0)), kit::histtxt_module_file(texts));
+    }
+    ds_wr8(mm_header(MH_MODE), MODE_READY);
+    ds_wr16(LM_BR_SELECTOR, 0xFFFF);
+    rig.before_sample = [this](size_t) {
+      const auto sel = static_cast<int16_t>(ds_rd16(LM_BR_SELECTOR));
+      if (selectors.empty() || selectors.back() != sel) selectors.push_back(sel);
+    };
+  }
+};
+
+TEST_F(PreflightToBriefing, ChoiceThirtyOpensTheBriefingWithTheSelector) {
+  std::vector<kit::ShellSample> s = kit::PreflightScreenKit::click(PF_BRIEFING);
+  for (int i = 0; i < 8; ++i) s.push_back(kit::idle());
+  for (const kit::ShellSample& k : kit::BriefScreenKit::click(BR_FLY)) s.push_back(k);
+  run(s);
+  EXPECT_EQ(selectors, (std::vector<int16_t>{-1, 1}));
+  EXPECT_EQ(ds_rd8(LM_PF_FLY_FLAG), 1);
+  EXPECT_TRUE(rig.stand_ins.empty());
+}
+
+}  // namespace
+
+}  // namespace test_shell_preflight_screen
+
+namespace test_shell_preflight_screen {
+
+namespace {
+
+// A generated patrol: briefing -> preflight -> briefing -> preflight ->
+// fly. The briefing's variant is drawn once and kept through the round
+// trip; the preflight screen takes the flight's aircraft on its first
+// entry only (a type changed after that is not taken on the second).
+TEST_F(PreflightToBriefing, TheRoundTripKeepsTheVariantAndTakesTheFlightOnce) {
+  ds_wr8(mm_header(MH_MODE), MODE_CAREER);
+  ds_wr8(mm_header(MH_TYPE), MT_PATROL);
+  ds_wr16(LM_FLIGHT_COUNTS + 2, 1);
+  ds_wr8(mm_flight(1, 0) + FS_SERVICE, 1);
+  ds_wr8(LM_PF_SERVICE, static_cast<uint8_t>(kit::LMC_SERVICE_A));
+  bool changed = false;
+  rig.before_sample = [this, &changed](size_t) {
+    const auto sel = static_cast<int16_t>(ds_rd16(LM_BR_SELECTOR));
+    if (selectors.empty() || selectors.back() != sel) selectors.push_back(sel);
+    if (!changed && ds_rd8(LM_PF_FRESH) == 0) {
+      ds_wr16(LM_PF_TYPE, 1);
+      changed = true;
+    }
+  };
+  std::vector<kit::ShellSample> s(6, kit::idle());
+  const auto add = [&s](const std::vector<kit::ShellSample>& more) {
+    s.insert(s.end(), more.begin(), more.end());
+    for (int i = 0; i < 6; ++i) s.push_back(kit::idle());
+  };
+  add(kit::BriefScreenKit::click(BR_PREFLIGHT));
+  add(kit::PreflightScreenKit::click(PF_BRIEFING));
+  add(kit::BriefScreenKit::click(BR_PREFLIGHT));
+  add(kit::PreflightScreenKit::click(PF_FLY));
+  rig.script(s);
+  ds_wr8(LM_FLY_FLAG, 0x55);
+  briefing(-1);
+  // (None chosen on entry: drawn before the first sample, then kept.)
+  ASSERT_EQ(selectors.size(), 1u);
+  EXPECT_GE(selectors[0], 0);
+  EXPECT_LE(selectors[0], 2);
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(ds_rd16(LM_PF_AIRCRAFT), 0);
+  EXPECT_EQ(ds_rd8(LM_PF_CHOICE), PF_FLY);
+  EXPECT_EQ(ds_rd8(LM_FLY_FLAG), 1);
+  EXPECT_TRUE(rig.stand_ins.empty());
+}
+
+}  // namespace
+
+}  // namespace test_shell_preflight_screen
+
+namespace test_shell_preflight_screen {
+
+namespace {
+
+// A generated mission led by the player: one press on the loadout button
+// (from loadout 1, past the unavailable and the empty one, to 4) and one on the
+// formation button, then fly: the player's flight record holds both.
+TEST_F(PreflightScreen, TheChosenLoadoutAndFormationAreFlown) {
+  ds_wr8(mm_header(MH_MODE), MODE_CAREER);
+  ds_wr8(LM_PF_SERVICE, static_cast<uint8_t>(kit::LMC_SERVICE_A));
+  ds_wr16(LM_PF_DAY, 0xFFFF);
+  ds_wr8(LM_PF_LOADOUT, 1);
+  uint8_t list[2] = {};
+  rig.before_sample = [&list](size_t i) {
+    if (i == 2) list[0] = ds_rd8(LM_PF_FORM_LIST), list[1] = ds_rd8(LM_PF_FORM_LIST + 1);
+  };
+  std::vector<kit::ShellSample> s(6, kit::idle());
+  for (const int e : {int{PF_E_LOADOUT}, int{PF_E_FORMATION}, int{PF_FLY}}) {
+    for (const kit::ShellSample& k : kit::PreflightScreenKit::click(e)) s.push_back(k);
+    for (int i = 0; i < 4; ++i) s.push_back(kit::idle());
+  }
+  rig.script(s);
+  ds_wr8(LM_FLY_FLAG, 0x55);
+  preflight(-1);
+  EXPECT_EQ(ds_rd8(LM_FLY_FLAG), 1);
+  const uint16_t lead = mm_flight(0, 0);
+  EXPECT_EQ(ds_rd8(static_cast<uint16_t>(lead + FS_LOADOUT)), 4);
+  ASSERT_GE(ds_rd8(LM_PF_LISTED), 2) << "the kit's flight types list two formations";
+  EXPECT_EQ(ds_rd8(LM_PF_FORM_INDEX), 1);
+  EXPECT_EQ(ds_rd8(static_cast<uint16_t>(lead + FS_FORMATION)), list[1]);
+  EXPECT_TRUE(rig.stand_ins.empty());
+}
+
+}  // namespace
+
+}  // namespace test_shell_preflight_screen
+
+namespace test_shell_preflight_screen {
+
+namespace {
+
+// The range box gives the range with its unit only in a career (the
+// unit's width is measured then); otherwise its fixed text.
+TEST_F(PreflightScreen, TheRangeIsShownOnlyInACareer) {
+  for (const bool career : {false, true}) {
+    SCOPED_TRACE(career ? "career" : "no career");
+    ds_wr8(LM_PF_IN_CAREER, career ? 1 : 0);
+    ds_wr16(LM_PF_UNIT_W, 0);
+    ds_wr8(LM_PF_FRESH, 1);
+    run({kit::key_tap(kit::SC_ESC)});
+    EXPECT_EQ(ds_rd16(LM_PF_UNIT_W) != 0, career);
+  }
 }
 
 }  // namespace
