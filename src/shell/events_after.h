@@ -26,9 +26,11 @@ inline constexpr int16_t CA_END_STR_GROUP = 0, CA_MOVE_STR_GROUP = 3;
 
 // Music of the squadron news.
 inline constexpr int16_t CA_MUSIC_NEWS = 1010;
-// The result flag of a wounded pilot (result record +2).
-inline constexpr uint16_t CA_FLAG_WOUNDED = 0x04;
-// Result word +14's value that ends the campaign without the period's events.
+// The result record's flag of a wounded pilot (in the byte at +2), and
+// its word +14 with the value that ends the campaign without the period's
+// events.
+inline constexpr uint8_t CA_FLAG_WOUNDED = 0x04;
+inline constexpr uint16_t CA_RESULT_WORD14 = 14;
 inline constexpr int16_t CA_RESULT_ENDS_CAMPAIGN = 1;
 
 // Code pointer (program 2, file-relative).
