@@ -14,10 +14,12 @@
 #include "campaign/record_table.h"
 #include "campaign/squad_schedule.h"
 #include "campaign/squadrons.h"
+#include "core/codeptr.h"
 #include "core/mem.h"
 #include "kit/kit_campsel.h"
 #include "kit/kit_careermenu.h"
 #include "kit/kit_debrief.h"
+#include "kit/kit_fltdeck.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_roster.h"
@@ -28,6 +30,9 @@
 #include "kit/kit_shell.h"
 #include "kit/kit_simend.h"
 #include "kit/kit_textbox.h"
+#include "shell/alert.h"
+#include "shell/fltdeck.h"
+#include "shell/menu.h"
 #include "shell/postmsg.h"
 #include "shell/screen.h"
 #include "shell/simend.h"
@@ -43,7 +48,9 @@ using Note = std::pair<int, std::string>;  // kind, text
 // The shell's places the tests read, as the kit knows them.
 constexpr uint16_t SET_MEDAL_AT = 0x0500, SET_RANK_AT = 0x0501, SET_GUARD_AT = 0x051E, SET_SEED_AT = 0x42C1,
                    SET_DAY_STEP_AT = 0x4304, SET_HAND_AT = 0x4B86, SET_RES_AT = 0x4227, SET_AW_TEXT_AT = 0x45B8;
-constexpr int SET_SCREEN_BOX = 56, SET_SCREEN_DEBRIEF = 22, SET_SCREEN_CEREMONY = 53, SET_SCREEN_MENU = 45;
+constexpr uint16_t SET_EXIT_HOOK_AT = 0x1BE6, SET_IN_DECK_AT = 0x4356;
+constexpr int SET_SCREEN_BOX = 56, SET_SCREEN_DEBRIEF = 22, SET_SCREEN_CEREMONY = 53, SET_SCREEN_MENU = 45,
+              SET_SCREEN_DECK = 60;
 
 // Every type's byte has its own bits; type 8's two bytes differ.
 constexpr std::array<uint8_t, 12> SET_MASKS = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x01, 0x08, 0x02, 0x04};
@@ -80,6 +87,20 @@ struct SimEnd : ::testing::Test {
     campaign = campaign_first();
     campaign_close();
     rig.set_overrun(600);
+    // The flight deck: service B's row (3) on screen 60 in module 2's
+    // table, its window and seven buttons.
+    kit::plant_fltdeck_names(rig.lm());
+    std::vector<kit::FdRow> rows(4, kit::FdRow{0, 0, 0});
+    rows[3] = {30, 20, SET_SCREEN_DECK};
+    rig.dir().write(kit::fltdeck_path(2), kit::fltdeck_table_file(rows));
+    rig.dir().write("SCD/S60.SCD", kit::lm_scd_file({"DECK", "COPY"}));
+    std::vector<kit::HotspotSpec> e(FD_ENTRIES);
+    e[0] = kit::hs_spec(0, 0, 200, 150, codeptr_far(FA_FD_DRAW_WINDOW), EV_REDRAW, 0);
+    for (int b = 1; b < FD_ENTRIES; ++b)
+      e[static_cast<size_t>(b)] =
+          kit::hs_spec(20, static_cast<int16_t>(20 + 16 * (b - 1)), 100, 12, codeptr_far(FA_FD_BTN_CB), 0x7F, HSF_FOCUS);
+    rig.hotspot_table_at(LM_FD_TABLE, e);
+    fd_init();
   }
 
   // A pilot of service B in the module-2 campaign with the carrier
@@ -95,6 +116,8 @@ struct SimEnd : ::testing::Test {
     p.cset = 2;
     p.campaign = campaign;
     p.squadron = kit::LMQ_CARRIER_SQUAD;
+    p.aircraft = 1;  // the carrier squadron's aircraft and station
+    p.station = 1;
     p.inquiries = 0;
     p.medals = {};
     p.promotion = 0;
@@ -151,11 +174,13 @@ struct SimEnd : ::testing::Test {
         what = "debrief";
       else if (screen == SET_SCREEN_MENU)
         what = "menu";
+      else if (screen == SET_SCREEN_DECK && ds_rd8(SET_IN_DECK_AT) != 0)
+        what = "deck";
       if (what.empty() || (!shown.empty() && shown.back() == what)) return;
       shown.push_back(what);
       Samples more = {kit::idle(), kit::idle()};
       if (what == "debrief") more = kit::DebriefKit::click_continue();
-      if (what == "menu") more = {kit::idle(), kit::key_tap(kit::SC_ESC), kit::idle()};
+      if (what == "menu" || what == "deck") more = {kit::idle(), kit::idle(), kit::key_tap(kit::SC_ESC), kit::idle()};
       for (const kit::ShellSample& s : more) rig.script_add(s);
       (void)last;
     };
@@ -431,6 +456,57 @@ TEST_F(SimEnd, AKillOutsideACareerShowsTextZeroAndReturns) {
   EXPECT_EQ(shown, (std::vector<std::string>{"box:N0", "debrief"}));
   EXPECT_EQ(kit::roster_now().pilots, before.pilots);
   EXPECT_EQ(ds_rd8(SET_GUARD_AT), 0);
+}
+
+// A career flight that leaves the pilot active: one mission more, a success
+// when the mask of its type has the outcome's bit (type 8 has a byte for
+// outcomes 1-8 and one for 9-16; the types after it read one byte on),
+// and the career goes on to the next mission's flight deck with the
+// career's music; leaving the deck returns.
+TEST_F(SimEnd, AnActiveCareerGoesOnToTheNextMissionsFlightDeck) {
+  struct Case {
+    const char* what;
+    uint8_t type;
+    int16_t outcome;
+    int successes;
+  };
+  // Masks: types 0-7 bit t, type 8's bytes 01h and 08h, type 9 02h, 10 04h.
+  const Case cases[] = {
+      {"type 2, outcome 3: bit 2", 2, 3, 1},
+      {"type 2, outcome 2", 2, 2, 0},
+      {"type 7, outcome 8: bit 7", 7, 8, 1},
+      {"type 2, outcome 9 has no bit", 2, 9, 0},
+      {"type 8, outcome 1: first byte, bit 0", 8, 1, 1},
+      {"type 8, outcome 4: first byte", 8, 4, 0},
+      {"type 8, outcome 12: second byte, bit 3", 8, 12, 1},
+      {"type 8, outcome 9: second byte, bit 0", 8, 9, 0},
+      {"type 9, outcome 2: the byte after type 8's two", 9, 2, 1},
+      {"type 10, outcome 3", 10, 3, 1},
+      {"type 10, outcome 2", 10, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const kit::LmPilot p = roster_with(career_pilot(1));
+    kit::LmSimIn hand;
+    hand.career_slot = 1;
+    hand.launch = 1;
+    hand.type = c.type;
+    hand.service = kit::LMC_SERVICE_B;
+    kit::LmResult res;
+    res.outcome = c.outcome;
+    flight(hand, res);
+    rig.sounds.clear();
+    ds_wr8(LM_FD_FLY_FLAG, 0);
+    run();
+    EXPECT_EQ(testing::PrintToString(shown), testing::PrintToString(std::vector<std::string>{"debrief", "deck"}));
+    EXPECT_EQ(set_music(rig.sounds), (std::vector<std::string>{"play 1002", "stop 0", "play 1010", "play 1002"}));
+    const kit::LmPilot now = kit::roster_now().pilots.at(1);
+    EXPECT_EQ(now.missions, p.missions + 1);
+    EXPECT_EQ(now.successes, p.successes + c.successes);
+    EXPECT_EQ(now.status, 0);
+    EXPECT_EQ(ds_rd8(SET_GUARD_AT), 0);
+    EXPECT_EQ(ds_rd32(SET_EXIT_HOOK_AT), 0u);
+  }
 }
 
 }  // namespace
