@@ -5,25 +5,35 @@
 // briefing, the flight map with the whole route, the preflight screen
 // (the loadout and the formation each stepped once), fly. The deck
 // returns with the fly flag set and the player's flight record holding
-// the loadout and formation chosen on the preflight screen.
+// the loadout and formation chosen on the preflight screen; flown, the
+// mission leaves for the flight program with its script and hand-off.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "campaign/mission_model.h"
 #include "campaign/world_positions.h"
 #include "core/mem.h"
+#include "dos/lm_main.h"
+#include "kit/kit_bmp_file.h"
 #include "kit/kit_fltdeck.h"
+#include "kit/kit_gfx_data.h"
 #include "kit/kit_fltmap.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_quick_missions.h"
+#include "kit/kit_lm_ready.h"
+#include "kit/kit_lm_roster.h"
+#include "kit/kit_lm_script_reader.h"
 #include "kit/kit_main_menu.h"
+#include "kit/kit_prog.h"
 #include "kit/kit_shell.h"
 #include "kit/kit_viewer.h"
 #include "shell/alert.h"
 #include "shell/brief.h"
+#include "shell/careermenu.h"
 #include "shell/fltdeck.h"
 #include "shell/fltmap.h"
 #include "shell/preflight.h"
@@ -225,6 +235,48 @@ TEST_F(MissionPrep, TheViewerTheBriefingTheMapAndThePreflightLeadToTheFlight) {
   EXPECT_EQ(ds_rd8(static_cast<uint16_t>(lead + FS_LOADOUT)), 2);
   EXPECT_EQ(ds_rd8(static_cast<uint16_t>(lead + FS_FORMATION)), second);
   EXPECT_NE(ds_rd16(static_cast<uint16_t>(lead + FS_WAYPOINTS)), 0) << "the flown mission is not freed";
+}
+
+}  // namespace
+
+}  // namespace test_shell_mission_prep_e2e
+
+namespace test_shell_mission_prep_e2e {
+
+namespace {
+
+// Then the career flies it: fly_mission writes the mission script and the
+// hand-off record and leaves for the flight program (code 3). The script
+// reads back whole, the hand-off names a career patrol of service A.
+TEST_F(MissionPrep, TheChosenMissionIsHandedToTheFlightProgram) {
+  kit::plant_lm_data_file_names(rig.dir());
+  const kit::Bytes pal = kit::pal_file(kit::MainMenuKit::palette(), {});
+  rig.dir().write("PAL/P37.PAL", std::string(pal.begin(), pal.end()));
+  const kit::Bytes pic = kit::scr_plane_file(320, 200, kit::MainMenuKit::background(), kit::HiPlane::Vga);
+  rig.dir().write("SCR/P37.SCR", std::string(pic.begin(), pic.end()));
+  MpeDriver d{rig};
+  rig.script({kit::idle()});
+  rig.before_sample = [&d, this](size_t) {
+    if (rig.script_left() <= 1) d.next();
+  };
+  flight_deck();
+  ASSERT_EQ(d.phase, 9);
+  ASSERT_EQ(ds_rd8(LM_FD_FLY_FLAG), 1);
+  const kit::LmStop stop = kit::lm_stop([] {
+    const std::optional<int> code = kit::exit_code_of([] { fly_mission(CM_FLY_CAREER); });
+    EXPECT_EQ(code, 3);
+  });
+  ASSERT_FALSE(stop.stopped()) << stop.module << ":" << stop.line << " " << stop.fatal;
+  std::string why;
+  const auto script = kit::read_script(kit::file_bytes(rig.dir(), kit::LMR_SCRIPT), &why);
+  ASSERT_TRUE(script) << why;
+  EXPECT_FALSE(script->aircraft.empty());
+  EXPECT_FALSE(script->waypoints.empty());
+  ASSERT_TRUE(kit::has_file(rig.dir(), kit::LMK_HANDOFF_FILE));
+  const kit::LmSimIn hand = kit::sim_in_from(kit::file_bytes(rig.dir(), kit::LMK_HANDOFF_FILE));
+  EXPECT_EQ(hand.launch, MODE_CAREER);
+  EXPECT_EQ(hand.type, MT_PATROL);
+  EXPECT_EQ(hand.service, static_cast<uint8_t>(kit::LMC_SERVICE_A));
 }
 
 }  // namespace
