@@ -75,6 +75,9 @@ inline constexpr uint16_t LM_FM2_MODULE_FLAGS = 0x0B26;
 inline constexpr int16_t FM2_FLAG_MODULES = 8;  // modules 0-7 have a flag byte; module 8 none
 inline constexpr uint16_t LM_FM2_T_SIDE1 = 0x0A9D, LM_FM2_T_SIDE0 = 0x0A9F;
 inline constexpr uint16_t LM_FM2_LOADOUT_BYTE = 0x0A9C;
+// The generator's altitudes: i32 at +8 x index (index = band + 1), and the
+// class altitude i32 at +4 x class.
+inline constexpr uint16_t LM_FM2_BAND_ALTITUDES = 0x6526, LM_FM2_CLASS_ALTITUDES = 0x651E;
 // The shared near label buffer of slots 3 to 7.
 inline constexpr uint16_t LM_FM2_LABEL_TEXT = 0x411A;
 inline constexpr uint16_t FM2_LABEL_MAX = 127;
@@ -87,8 +90,8 @@ inline constexpr int16_t FM2_ENTRIES = 13;
 inline constexpr int16_t FM2_E_TEXT = 0, FM2_E_FIRST_SLOT = 1, FM2_E_CANCEL = 11, FM2_E_OK = 12, FM2_E_SPARE = 13;
 inline constexpr uint8_t FM2_CANCEL = 11, FM2_OK = 12;
 inline constexpr uint16_t FM2_STRINGS_BYTES = 282;
-// The module's assertion: more than six ready-made variants.
-inline constexpr far_ptr LM_FM2_MODULE = make_far(0x4DBE, 0x0000);
+// The module's assertion (its module text is not known): more than six
+// ready-made variants.
 inline constexpr uint16_t FM2_LINE_VARIANTS = 200;
 
 // Code pointers (program 2, file-relative).
