@@ -129,6 +129,8 @@ static_assert(far_off(LM_FLT_TEMPLATE) + FLT_ENTRIES * FLT_ENTRY_BYTES == far_of
 // Frame height: 20 per member row over a base of 50 (the base counts one row).
 inline constexpr int16_t FLT_ROW_H = 20, FLT_FRAME_BASE_H = 50;
 inline constexpr uint16_t FLT_LINE_TOO_MANY = 242;
+// The loop's result of the closing entry and of Esc.
+inline constexpr uint16_t FLT_RESULT_CANCEL = 2;
 // The special choice hands the caller's routine FEh, that is -2.
 inline constexpr uint8_t FLT_SPECIAL_BYTE = 0xFE;
 // Member codes: 0..3 generic texts (group 0 of the loaded strings), 4 and
