@@ -737,8 +737,12 @@ void fm2_apply() {
       for (int p = 0; p < planes; ++p) ds_wr8(fm2_at(mm_flight(1, f), FS_SKILLS + p), skill);
     }
   }
-  strings_free_far(LM_FM2_TEXTS, FM2_TEXT_COUNT);
-  for (int i = 0; i < FM2_TEXT_COUNT; ++i) ds_wr32(fm2_at(LM_FM2_TEXTS, 4 * i), 0);
+  // The far texts are freed and cleared, so that none is freed twice.
+  for (int i = 0; i < FM2_TEXT_COUNT; ++i) {
+    const uint16_t at = fm2_at(LM_FM2_TEXTS, 4 * i);
+    if (ds_rd32(at) != 0) xfarfree(ds_rd32(at));
+    ds_wr32(at, 0);
+  }
   strings_free();
   if (fm2_kind() == MT_DUEL_ACE) acetxt_close();
   fm2_module_flags();
