@@ -133,7 +133,7 @@ FlyMiss2Kit::FlyMiss2Kit(ShellRig& rig) : rig_(rig) {
 
   // Image data: 't' names string 20 on side 0, 21 on side 1; the player's
   // loadout byte 0; service 0 has variants 0, 2 and 3 (texts 20, 22, 23),
-  // service 3 variant 1 alone; module k's flag byte 1 << k.
+  // service 3 variants 1 and 5 (texts 21, 25); module k's flag byte 1 << k.
   ds_wr16(LM_FM2_T_SIDE0, 20);
   ds_wr16(LM_FM2_T_SIDE1, 21);
   ds_wr8(LM_FM2_LOADOUT_BYTE, 0);
@@ -143,6 +143,7 @@ FlyMiss2Kit::FlyMiss2Kit(ShellRig& rig) : rig_(rig) {
   rows[2][0] = 22;
   rows[3][0] = 23;
   rows[1][3] = 21;
+  rows[5][3] = 25;
   ready_table(rows);
   module_flags({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80});
 

@@ -60,7 +60,8 @@ class FlyMiss2Kit {
   void write() const;
 
   // The ready-made table: row v holds a word per service (-1 none); its
-  // low byte names the set-up text shown with the variant.
+  // low byte names the set-up text shown with the variant. The kit plants
+  // service 0 with variants 0, 2, 3 and service 3 with variants 1, 5.
   static void ready_table(const std::vector<std::array<int16_t, 11>>& rows);
   // A ready-made set-up file for (variant, service): the ready-made kit's
   // sample with header byte 20 = the file's number n = 5 x variant + service.

@@ -15,12 +15,14 @@
 #include <vector>
 
 #include "campaign/ace_lists.h"
+#include "campaign/aces.h"
 #include "campaign/aircraft.h"
 #include "campaign/calendar.h"
 #include "campaign/flight_types.h"
 #include "campaign/mission_build.h"
 #include "campaign/mission_model.h"
 #include "campaign/pilot_rec.h"
+#include "campaign/ready_missions.h"
 #include "campaign/record_table.h"
 #include "campaign/shell_rng.h"
 #include "campaign/shell_util.h"
@@ -34,6 +36,7 @@
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_dogfights.h"
 #include "kit/kit_lm_quick_missions.h"
+#include "kit/kit_lm_roster.h"
 #include "kit/kit_lm_strings.h"
 #include "kit/kit_main_menu.h"
 #include "kit/kit_shell.h"
@@ -401,6 +404,124 @@ TEST_F(SetUpScreen, AnAltitudeAboveTheAircraftsBandReverts) {
   EXPECT_EQ(after_high, before);
   EXPECT_EQ(fm2t_slot(FM2_SLOT_ALTITUDE), 0);
   EXPECT_EQ(ds_rd8(LM_FM2_ALT_SHOWN), 1);
+}
+
+// The roster dialog of the player's flight (four planes: three wingmen
+// listed): wingman 0 made the first ace offered, then the count line sets
+// two planes, then the dialog is closed. The ace is disabled in the
+// player's ace list, and, once applied, flies as plane 1.
+TEST_F(SetUpScreen, AWingmanMadeAnAceTakesThatAceOffTheList) {
+  int16_t offered = -1;
+  const kit::ShellRect list = kit::ChooseKit::pick_rect(kit::ChooseKit::PK_LIST);
+  ASSERT_FALSE(run(MT_DUEL_SQUADRON, kit::LMC_SERVICE_A,
+                   {kit::step_click_slot(FM2_SLOT_PLANES), kit::step_click_entry(LM_FLT_TABLE, FLT_FIRST_ROW),
+                    [&] {
+                      // The pick dialog over the enabled rows: the four fixed
+                      // rows, then the aces; row 4 is the first ace.
+                      EXPECT_GE(acelist_enabled_count(), 5);
+                      offered = acelist_code(4);
+                      Samples s = kit::ChooseKit::click({list.x, list.y + 1 + 6 * 4, list.w, 6});
+                      for (const auto& k : kit::ChooseKit::click(kit::ChooseKit::pick_rect(kit::ChooseKit::PK_OK))) s.push_back(k);
+                      return s;
+                    },
+                    kit::step_idle(4), kit::step_click_entry(LM_FLT_TABLE, FLT_SPECIAL), option(1), kit::step_idle(4),
+                    // Two planes: one member row, the closing entry after it.
+                    kit::step_click_entry(LM_FLT_TABLE, FLT_FIRST_ROW + 1), kit::step_idle(4), esc()}));
+  ASSERT_GE(offered, FM2_CODE_ACE);
+  EXPECT_EQ(ds_rd8(LM_FM2_WING_CODES), offered);
+  EXPECT_EQ(fm2t_slot(FM2_SLOT_PLANES), 1);
+  EXPECT_EQ(ds_rd8(LM_FM2_ROSTER_AGAIN), 0);
+  // Disabled in the player's list (slot 0), rebuilt after the last round.
+  bool found = false;
+  for (int r = ACELIST_FIXED_ROWS; r < fm2t_i16(LM_ACELIST_COUNTS); ++r)
+    if (fm2t_i16(fm2t_at(LM_ACELIST_VALUES, 2 * r)) == offered - FM2_CODE_ACE) {
+      found = true;
+      EXPECT_EQ(ds_rd16(fm2t_at(LM_ACELIST_ENABLED, 2 * r)), 0) << r;
+    }
+  EXPECT_TRUE(found);
+  EXPECT_EQ(fm2t_planes(0), 2);
+  EXPECT_EQ(fm2t_skill(0, 1), SKILL_ACE);
+  EXPECT_EQ(fm2t_ace(0, 1), offered - FM2_CODE_ACE);
+}
+
+// Kind 5 flies the ready-made file 5 x variant + service unchanged as the
+// script, as mission type 5 in mode 0, the player's flight of the
+// player's service; the variant is the (choice + 1)-th the service has in
+// the ready-made table and goes to hand-off byte 3 (variant 5 as 4).
+TEST_F(SetUpScreen, KindFiveFliesTheReadyMadeFileOfTheVariantAndService) {
+  struct Case {
+    int8_t service;
+    int option;  // -1: none chosen
+    int variant;
+    uint8_t handoff;
+  };
+  const Case cases[] = {{0, -1, 0, 0}, {0, 1, 2, 2}, {0, 2, 3, 3}, {3, 0, 1, 1}, {3, 1, 5, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.service) + "/" + std::to_string(c.option));
+    const kit::Bytes file = fm.write_ready(c.variant, c.service);
+    std::vector<kit::ShellStep> steps;
+    if (c.option >= 0) {
+      steps.push_back(kit::step_click_slot(FM2_SLOT_VARIANT));
+      steps.push_back(option(c.option));
+      steps.push_back(kit::step_idle(6));
+    }
+    steps.push_back(ok());
+    ds_wr8(fm2t_handoff(SIN_BYTE_3), 0xEE);
+    EXPECT_TRUE(run(MT_NONE, c.service, steps));
+    EXPECT_EQ(ds_rd8(LM_FM2_VARIANT), c.variant);
+    EXPECT_EQ(ds_rd8(fm2t_handoff(SIN_BYTE_3)), c.handoff);
+    EXPECT_EQ(kit::file_bytes(rig.dir(), "SCRIPT.DAT"), file);
+    EXPECT_EQ(ds_rd8(mm_header(MH_MODE)), MODE_QUICK);
+    EXPECT_EQ(ds_rd8(mm_header(MH_TYPE)), MT_NONE);
+    EXPECT_EQ(ds_rd8(fm2t_at(mm_flight(0, 0), FS_SERVICE)), static_cast<uint8_t>(c.service));
+    EXPECT_EQ(ds_rd32(LM_RM_TEXTS), 0u);
+  }
+}
+
+// A choice past the service's variants finds no row among the six: the
+// module's assertion at line 200.
+TEST_F(SetUpScreen, KindFivePastTheSixVariantsStops) {
+  const kit::LmStop s = kit::lm_stop([&] {
+    run(MT_NONE, 0, {kit::step_click_slot(FM2_SLOT_VARIANT), option(3), kit::step_idle(6), ok()});
+  });
+  EXPECT_EQ(s.fatal, "fm2_draw_text: assertion at line 200 (the module name is not ported)");
+}
+
+// An ace duel on the duel's world: the start position chosen (1: the
+// player 5,000 east and 3,000 higher, both heading from the player to the
+// enemy), then OK flies without the briefing; the player's service is 1
+// and the ace text table is closed again.
+struct DuelScreen : ::testing::Test {
+  kit::ShellRig rig;
+  kit::MainMenuKit menu{rig};
+  kit::ChooseKit choose{rig, menu.look};
+  kit::FlyMiss2Kit fm{rig};
+  kit::MiniCampaign mc;
+  DuelScreen() {
+    kit::lmdf_duel_world(rig.lm(), mc);
+    ds_wr8(LM_TODAY + DS_DAY, 1);
+    rig.set_overrun(400);
+  }
+  ~DuelScreen() override {
+    lm_mission_free_3164();
+    kit::lmdf_duel_close();
+  }
+};
+
+TEST_F(DuelScreen, AnAceDuelTakesTheStartPositionAndFliesFromTheSetUp) {
+  kit::run_steps(rig, {kit::step_idle(6), kit::step_click_slot(FM2_SLOT_START),
+                       kit::step_click_entry(LM_CH_TABLE, CH_FIRST_ROW + 1), kit::step_idle(6),
+                       kit::step_click_entry(LM_FM2_TABLE, FM2_E_OK)});
+  EXPECT_TRUE(flymiss2_setup(MT_DUEL_ACE, kit::LMDF_ACE_POSTED));
+  EXPECT_EQ(ds_rd8(LM_FM2_SERVICE), 1);
+  EXPECT_EQ(ds_rd8(mm_header(MH_VARIANT)), 1);
+  EXPECT_EQ(fm2t_wp_field(0, 0, MWP_X) - fm2t_wp_field(1, 0, MWP_X), 10000);
+  EXPECT_EQ(fm2t_wp_field(0, 0, MWP_Y), fm2t_wp_field(1, 0, MWP_Y));
+  EXPECT_EQ(fm2t_wp_field(0, 0, MWP_ALT) - fm2t_wp_field(1, 0, MWP_ALT), 3000);
+  EXPECT_EQ(fm2t_heading(0), 0x40);
+  EXPECT_EQ(fm2t_heading(1), 0x40);
+  EXPECT_EQ(fm2t_skill(0, 0), SKILL_PLAYER);
+  EXPECT_EQ(ds_rd16(LM_ACETXT_HANDLE), 0);
 }
 
 }  // namespace
