@@ -69,7 +69,6 @@ constexpr int32_t FM2_SIDE_X = 5000, FM2_HIGHER = 3000, FM2_HEAD_ON_X = 19000, F
 constexpr int32_t FM2_HIGH_WAYPOINT = 10000, FM2_SCRAMBLE_HEAVY_ALT = 20000;
 constexpr uint8_t FM2_HEAVY_CLASS = 3;
 constexpr uint16_t FM2_SIN_FLAGS = SIN_FLAGS, FM2_SIN_VARIANT = SIN_BYTE_3;
-constexpr uint16_t FM2_FLY_FLAG = 0x43D6;
 
 uint16_t fm2_at(uint16_t base, int i) { return static_cast<uint16_t>(base + i); }
 int16_t fm2_slot(int slot) { return static_cast<int16_t>(ds_rd16(fm2_at(LM_FM2_SLOTS, 2 * slot))); }
@@ -470,7 +469,7 @@ bool flymiss2_setup(int16_t kind, int16_t service_or_ace) {
   if (kind != MT_NONE) {
     fm2_apply();
     briefing(-1);
-    return ds_rd8(FM2_FLY_FLAG) != 0;
+    return ds_rd8(LM_FLY_FLAG) != 0;
   }
   fm2_apply();
   fm2_fly_ready();

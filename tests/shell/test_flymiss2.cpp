@@ -23,6 +23,7 @@
 #include "campaign/mission_model.h"
 #include "campaign/pilot_rec.h"
 #include "campaign/ready_missions.h"
+#include "campaign/service_side.h"
 #include "campaign/record_table.h"
 #include "campaign/shell_rng.h"
 #include "campaign/shell_util.h"
@@ -31,6 +32,7 @@
 #include "core/layout.h"
 #include "core/mem.h"
 #include "kit/kit_choose.h"
+#include "kit/kit_fltmap.h"
 #include "kit/kit_flymiss2.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_campaign.h"
@@ -41,6 +43,7 @@
 #include "kit/kit_main_menu.h"
 #include "kit/kit_shell.h"
 #include "shell/alert.h"
+#include "shell/brief.h"
 #include "shell/choose.h"
 #include "shell/dialogs.h"
 #include "shell/draw.h"
@@ -257,6 +260,44 @@ TEST_F(Fm2Apply, ModuleFlagsOverTheBoundaryIdsTypesAndShipClasses) {
   apply();
   EXPECT_EQ(ds_rd8(mm_header(MH_MODULES)), 0x48);
   EXPECT_EQ(ds_rd8(fm2t_handoff(SIN_FLAGS)), 0x08);
+}
+
+// 's' and 'r' name strings 16 and 13 after the target's byte, 't' the
+// string the side's word names; 'a' to 'j' label slot 1 to 10's word and
+// list it in text order (no text returned); any other letter is laid as an
+// empty text, never as a button.
+TEST_F(Fm2Apply, SubstitutionsNameTheTargetTheSideAndMakeSlotWords) {
+  std::vector<std::string> group;
+  for (int i = 0; i < 180; ++i) group.push_back("G" + std::to_string(i));
+  g.dir().write("STR/FM2S.STR", kit::lm_string_table({group}));
+  lm_strings_load_24e3(g.str("STR\\FM2S.STR"));
+  ds_wr8(LM_FM2_TARGET_BYTE, 2);
+  ds_wr16(LM_FM2_T_SIDE0, 30);
+  ds_wr16(LM_FM2_T_SIDE1, 31);
+  ds_wr8(LM_FM2_WORDS, 0);
+  const far_ptr entry = hs_entry(LM_FM2_TABLE, 5);
+  const auto text = [entry](int16_t code) {
+    const uint16_t t = fm2_subst(code, entry);
+    return t == 0 ? std::string("(button)") : kit::far_cstr(make_far(cur_dgroup, t));
+  };
+  EXPECT_EQ(text('s'), "G18");
+  EXPECT_EQ(text('r'), "G15");
+  for (const int8_t service : {kit::LMC_SERVICE_A, kit::LMC_SERVICE_B}) {
+    ds_wr8(LM_FM2_SERVICE, static_cast<uint8_t>(service));
+    EXPECT_EQ(text('t'), service_side(service) == 0 ? "G30" : "G31") << int{service};
+  }
+  EXPECT_EQ(text('z'), "");
+  EXPECT_EQ(text('k'), "");
+  fm2t_set_slot(FM2_SLOT_WEATHER, 2);
+  fm2t_set_slot(FM2_SLOT_SKILL, 1);
+  EXPECT_EQ(text('e'), "(button)");
+  EXPECT_EQ(kit::far_cstr(make_far(cur_dgroup, far_rd16(far_add(entry, HS_LABEL)))), "G11");
+  EXPECT_EQ(text('c'), "(button)");
+  EXPECT_EQ(ds_rd8(LM_FM2_SKILL_SHOWN), 1);
+  EXPECT_EQ(ds_rd8(LM_FM2_WORDS), 2);
+  EXPECT_EQ(ds_rd8(fm2t_at(LM_FM2_ORDER, 1)), FM2_SLOT_WEATHER);
+  EXPECT_EQ(ds_rd8(fm2t_at(LM_FM2_ORDER, 2)), FM2_SLOT_SKILL);
+  strings_free();
 }
 
 // ---- The screen ---------------------------------------------------------------------------
@@ -521,7 +562,57 @@ TEST_F(DuelScreen, AnAceDuelTakesTheStartPositionAndFliesFromTheSetUp) {
   EXPECT_EQ(fm2t_heading(0), 0x40);
   EXPECT_EQ(fm2t_heading(1), 0x40);
   EXPECT_EQ(fm2t_skill(0, 0), SKILL_PLAYER);
+  // The duel's text shows no skill word: the ace stays an ace.
+  EXPECT_EQ(ds_rd8(LM_FM2_SKILL_SHOWN), 0);
+  EXPECT_EQ(fm2t_skill(1, 0), SKILL_ACE);
+  EXPECT_EQ(fm2t_ace(1, 0), kit::LMDF_ACE_POSTED);
   EXPECT_EQ(ds_rd16(LM_ACETXT_HANDLE), 0);
+}
+
+// The enemy's roster dialog lists every enemy plane. Raised from one plane
+// to three, the third is made an ace: the ace is taken off the enemy's
+// list although the generated flight had one plane only (the count chosen
+// decides which pilots are checked).
+TEST_F(SetUpScreen, AnAceSetOnARaisedEnemyFlightIsTakenOffItsList) {
+  int16_t offered = -1;
+  const kit::ShellRect list = kit::ChooseKit::pick_rect(kit::ChooseKit::PK_LIST);
+  ASSERT_FALSE(run(MT_DUEL_SQUADRON, kit::LMC_SERVICE_A,
+                   {kit::step_click_slot(FM2_SLOT_ENEMIES), kit::step_click_entry(LM_FLT_TABLE, FLT_SPECIAL), option(2),
+                    kit::step_idle(4), kit::step_click_entry(LM_FLT_TABLE, FLT_FIRST_ROW + 2),
+                    [&] {
+                      EXPECT_GE(acelist_enabled_count(), 5);
+                      offered = acelist_code(4);
+                      Samples s = kit::ChooseKit::click({list.x, list.y + 1 + 6 * 4, list.w, 6});
+                      for (const auto& k : kit::ChooseKit::click(kit::ChooseKit::pick_rect(kit::ChooseKit::PK_OK))) s.push_back(k);
+                      return s;
+                    },
+                    kit::step_idle(4), kit::step_click_entry(LM_FLT_TABLE, FLT_FIRST_ROW + 3), kit::step_idle(4), esc()}));
+  ASSERT_EQ(seen.enemy_planes, 1);
+  ASSERT_GE(offered, FM2_CODE_ACE);
+  EXPECT_EQ(fm2t_slot(FM2_SLOT_ENEMIES), 2);
+  EXPECT_EQ(ds_rd8(fm2t_at(LM_FM2_ENEMY_CODES, 2)), offered);
+  const uint16_t values = fm2t_at(LM_ACELIST_VALUES, ACELIST_SLOT_BYTES), enabled = fm2t_at(LM_ACELIST_ENABLED, ACELIST_SLOT_BYTES);
+  bool found = false;
+  for (int r = ACELIST_FIXED_ROWS; r < fm2t_i16(fm2t_at(LM_ACELIST_COUNTS, 2)); ++r)
+    if (fm2t_i16(fm2t_at(values, 2 * r)) == offered - FM2_CODE_ACE) {
+      found = true;
+      EXPECT_EQ(ds_rd16(fm2t_at(enabled, 2 * r)), 0) << r;
+    }
+  EXPECT_TRUE(found);
+  EXPECT_EQ(fm2t_planes(1), 3);
+}
+
+// Any other kind goes on to the briefing; its answer is the set-up's.
+TEST_F(SetUpScreen, OtherKindsGoOnToTheBriefing) {
+  kit::BriefScreenKit brief{rig};
+  for (const bool fly : {true, false}) {
+    SCOPED_TRACE(fly ? "fly" : "back");
+    EXPECT_EQ(run(MT_DUEL_SQUADRON, kit::LMC_SERVICE_A,
+                  {ok(), kit::step_idle(8), kit::step_samples(kit::BriefScreenKit::click(fly ? BR_FLY : BR_BACK))}),
+              fly);
+    EXPECT_EQ(ds_rd8(LM_FM2_CHOICE), FM2_OK);
+    lm_mission_free_3164();
+  }
 }
 
 }  // namespace
