@@ -25,6 +25,7 @@
 #include "campaign/ready_missions.h"
 #include "campaign/service_side.h"
 #include "campaign/record_table.h"
+#include "campaign/stations.h"
 #include "campaign/shell_rng.h"
 #include "campaign/shell_util.h"
 #include "campaign/string_tables.h"
@@ -260,6 +261,105 @@ TEST_F(Fm2Apply, ModuleFlagsOverTheBoundaryIdsTypesAndShipClasses) {
   apply();
   EXPECT_EQ(ds_rd8(mm_header(MH_MODULES)), 0x48);
   EXPECT_EQ(ds_rd8(fm2t_handoff(SIN_FLAGS)), 0x08);
+}
+
+// The aircraft slots: the flight takes the list's type, its class, the
+// formation in force for service, class and day (10 + class for service
+// A, 20 + class for B in the kit's world) and a loadout. After a duel, a
+// player's waypoint above 10,000 takes the class altitude (and, for types
+// 8 and 9, side 2's same waypoint); a scramble's enemy flies at the class
+// altitude, at 20,000 for class 3; side 2 changes only in types 6 and 7.
+TEST_F(Fm2Apply, TheChosenAircraftBringTheirClassFormationLoadoutAndAltitudes) {
+  acl_build(kit::LMC_SERVICE_A, 0xFE, 0, 0);
+  acl_build(kit::LMC_SERVICE_B, 0xFE, 1, 0);
+  acl_build(kit::LMC_SERVICE_A, 0xFE, 2, 0);
+  const auto index_of = [](int16_t list, int16_t type) {
+    acl_select(list, 0);
+    for (int16_t i = 0; i < acl_count(); ++i)
+      if (acl_id(i) == type) return static_cast<int>(i);
+    return -1;
+  };
+  for (int16_t list = 0; list < 3; ++list) {
+    acl_select(list, 0);
+    ds_wr16(list == 0 ? LM_FM2_LEN_LIST0 : list == 1 ? LM_FM2_LEN_LIST1 : LM_FM2_LEN_LIST2, static_cast<uint16_t>(acl_count()));
+  }
+  for (int c = 0; c < 4; ++c) ds_wr32(fm2t_at(LM_FM2_CLASS_ALTITUDES, 4 * c), static_cast<uint32_t>(6000 + 100 * c));
+  ds_wr16(mm_header(MH_DAY), kit::lmqm_day());
+  ds_wr16(fm2t_at(LM_FLIGHT_COUNTS, 4), 1);
+  const uint16_t third = mm_flight(2, 0);
+  ds_wr16(fm2t_at(third, FS_WAYPOINTS), 2);
+  ds_wr16(fm2t_at(third, FS_WP_PTR), xmalloc(2 * MWP_BYTES));
+  ds_wr8(fm2t_at(mm_flight(1, 0), FS_SERVICE), static_cast<uint8_t>(kit::LMC_SERVICE_B));
+  // Aircraft 2 is made class 3 for the scramble's case.
+  const far_ptr heavy = table_rec(ds_rd16(LM_AIR_HANDLE), kit::LMQM_FIGHTER2);
+  ASSERT_NE(heavy, 0u);
+
+  struct Case {
+    const char* what;
+    uint8_t type;
+    int player = -1, enemy = -1, other = -1;  // aircraft types chosen, -1 none
+    uint8_t heavy_class = 0;
+    std::array<int32_t, 2> player_alts, enemy_alts, third_alts;
+    int16_t third_type;
+  };
+  const Case cases[] = {
+      {"patrol, the bomber", MT_PATROL, kit::LMQM_BOMBER, -1, -1, 0, {5000, 6100}, {5000, 15000}, {5000, 15000}, 7},
+      {"squadron duel: no class altitude", MT_DUEL_SQUADRON, kit::LMQM_BOMBER, -1, -1, 0, {5000, 15000}, {5000, 15000}, {5000, 15000}, 7},
+      {"anti-ship: side 2's waypoint too", MT_ANTI_SHIP, kit::LMQM_FIGHTER, -1, -1, 0, {5000, 6000}, {5000, 15000}, {5000, 6000}, 7},
+      {"scramble, a fighter", MT_SCRAMBLE, -1, kit::LMQM_FIGHTER, -1, 0, {5000, 15000}, {6000, 6000}, {5000, 15000}, 7},
+      {"scramble, class 3", MT_SCRAMBLE, -1, kit::LMQM_FIGHTER2, -1, 3, {5000, 15000}, {20000, 20000}, {5000, 15000}, 7},
+      {"escort: side 2's aircraft", MT_ESCORT, -1, -1, kit::LMQM_BOMBER, 0, {5000, 15000}, {5000, 15000}, {5000, 15000}, kit::LMQM_BOMBER},
+      {"patrol: side 2 is left", MT_PATROL, -1, -1, kit::LMQM_BOMBER, 0, {5000, 15000}, {5000, 15000}, {5000, 15000}, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    far_wr8(far_add(heavy, ACT_CLASS), c.heavy_class);
+    for (int side = 0; side < 3; ++side) {
+      put_wp(side, 0, 0, 0, 5000);
+      put_wp(side, 1, 0, 0, 15000);
+      const uint16_t f = mm_flight(side, 0);
+      ds_wr16(fm2t_at(f, FS_TYPE), 7);
+      for (const uint16_t b : {FS_CLASS, FS_FORMATION, FS_LOADOUT}) ds_wr8(fm2t_at(f, b), 0x77);
+    }
+    ds_wr8(fm2t_at(third, FS_SERVICE), static_cast<uint8_t>(kit::LMC_SERVICE_A));
+    ds_wr8(LM_FM2_KIND, c.type);
+    fm2t_set_slot(FM2_SLOT_AIRCRAFT, c.player >= 0 ? index_of(0, static_cast<int16_t>(c.player)) : -1);
+    fm2t_set_slot(FM2_SLOT_ENEMY_AC, c.enemy >= 0 ? index_of(1, static_cast<int16_t>(c.enemy)) : -1);
+    fm2t_set_slot(FM2_SLOT_THIRD, c.other >= 0 ? index_of(2, static_cast<int16_t>(c.other)) : -1);
+    fm2t_set_slot(FM2_SLOT_START, 0);
+    ds_wr8(LM_FM2_CHOSEN, 1);
+    apply();
+    const auto expect_flight = [](int side, int type, uint8_t formation_base, uint8_t cls) {
+      const uint16_t f = mm_flight(side, 0);
+      if (type < 0) {
+        EXPECT_EQ(fm2t_type(side), 7) << side;
+        EXPECT_EQ(ds_rd8(fm2t_at(f, FS_FORMATION)), 0x77) << side;
+        return;
+      }
+      EXPECT_EQ(fm2t_type(side), type) << side;
+      EXPECT_EQ(ds_rd8(fm2t_at(f, FS_CLASS)), cls) << side;
+      EXPECT_EQ(ds_rd8(fm2t_at(f, FS_FORMATION)), formation_base + cls) << side;
+      EXPECT_EQ(ds_rd8(fm2t_at(f, FS_LOADOUT)), 1) << side;
+    };
+    const auto cls_of = [&c](int type) { return type == kit::LMQM_BOMBER ? uint8_t{1} : type == kit::LMQM_FIGHTER2 ? c.heavy_class : uint8_t{0}; };
+    if (c.type != MT_DUEL_SQUADRON) {
+      expect_flight(0, c.player, kit::LMQM_FORMATION_A, cls_of(c.player));
+      expect_flight(1, c.enemy, kit::LMQM_FORMATION_B, cls_of(c.enemy));
+      expect_flight(2, c.third_type == 7 ? -1 : c.third_type, kit::LMQM_FORMATION_A, cls_of(c.other));
+      for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(fm2t_wp_field(0, i, MWP_ALT), c.player_alts[static_cast<size_t>(i)]) << i;
+        EXPECT_EQ(fm2t_wp_field(1, i, MWP_ALT), c.enemy_alts[static_cast<size_t>(i)]) << i;
+        EXPECT_EQ(fm2t_wp_field(2, i, MWP_ALT), c.third_alts[static_cast<size_t>(i)]) << i;
+      }
+    } else {
+      // The duel's geometry (head on) gives both waypoints the starts'
+      // midpoint height; no class altitude came in.
+      EXPECT_EQ(fm2t_type(0), c.player);
+      EXPECT_EQ(fm2t_wp_field(0, 0, MWP_ALT), 5000);
+      EXPECT_EQ(fm2t_wp_field(0, 1, MWP_ALT), 5000);
+    }
+  }
+  far_wr8(far_add(heavy, ACT_CLASS), 0);
 }
 
 // 's' and 'r' name strings 16 and 13 after the target's byte, 't' the
