@@ -669,6 +669,48 @@ TEST_F(DuelScreen, AnAceDuelTakesTheStartPositionAndFliesFromTheSetUp) {
   EXPECT_EQ(ds_rd16(LM_ACETXT_HANDLE), 0);
 }
 
+// Once drawn, the slot words stand in entries 1..n in the order of the
+// text (kind 1: a b i j c d e g), each laid after the one before, and are
+// chained for the keyboard between OK (before the first) and cancel
+// (after the last).
+TEST_F(SetUpScreen, TheSlotWordsAreRelinkedInTextOrder) {
+  std::vector<int> order;
+  std::vector<std::array<int16_t, 2>> at;
+  std::vector<std::array<uint8_t, 4>> links;
+  std::array<uint8_t, 4> cancel_links{};
+  ASSERT_FALSE(run(MT_DUEL_SQUADRON, kit::LMC_SERVICE_A,
+                   {[&] {
+                      const int n = static_cast<int8_t>(ds_rd8(LM_FM2_WORDS));
+                      for (int i = 1; i <= n; ++i) {
+                        order.push_back(ds_rd8(fm2t_at(LM_FM2_ORDER, i)));
+                        const far_ptr e = hs_entry(LM_FM2_TABLE, static_cast<int16_t>(i));
+                        at.push_back({static_cast<int16_t>(far_rd16(far_add(e, HS_X))), static_cast<int16_t>(far_rd16(far_add(e, HS_Y)))});
+                        std::array<uint8_t, 4> l{};
+                        for (int d = 0; d < 4; ++d) l[static_cast<size_t>(d)] = far_rd8(far_add(e, HS_LINKS + d));
+                        links.push_back(l);
+                      }
+                      for (int d = 0; d < 4; ++d)
+                        cancel_links[static_cast<size_t>(d)] = far_rd8(far_add(hs_entry(LM_FM2_TABLE, FM2_E_CANCEL), HS_LINKS + d));
+                      return Samples{};
+                    },
+                    esc()}));
+  ASSERT_EQ(order, (std::vector<int>{1, 2, 9, 10, 3, 4, 5, 7}));
+  const int n = static_cast<int>(order.size());
+  for (int i = 1; i < n; ++i) {
+    const auto& a = at[static_cast<size_t>(i - 1)];
+    const auto& b = at[static_cast<size_t>(i)];
+    EXPECT_TRUE(b[1] > a[1] || (b[1] == a[1] && b[0] > a[0])) << "word " << i + 1 << " is laid after word " << i;
+  }
+  for (int i = 1; i <= n; ++i) {
+    const auto& l = links[static_cast<size_t>(i - 1)];
+    const uint8_t prev = i == 1 ? FM2_E_OK : static_cast<uint8_t>(i - 1);
+    const uint8_t next = i == n ? FM2_E_CANCEL : static_cast<uint8_t>(i + 1);
+    EXPECT_EQ(l, (std::array<uint8_t, 4>{prev, next, prev, next})) << i;
+  }
+  EXPECT_EQ(cancel_links[0], n);
+  EXPECT_EQ(cancel_links[2], n);
+}
+
 // The enemy's roster dialog lists every enemy plane. Raised from one plane
 // to three, the third is made an ace: the ace is taken off the enemy's
 // list although the generated flight had one plane only (the count chosen
