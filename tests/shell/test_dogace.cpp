@@ -177,6 +177,28 @@ TEST_F(DogAce, AServiceChangeRebuildsTheListFocusesTheButtonAndSwapsThePortraits
   expect_released();
 }
 
+TEST_F(DogAce, ACancelledServiceChangeKeepsTheServiceAndItsPortraitsOnce) {
+  // The chooser cancelled on the screen: the same service's list again,
+  // its portraits kept rather than loaded a second time (which would leave
+  // the first sets allocated).
+  const std::vector<int16_t> ids = list_of(1);
+  const Samples s = pick_service(ROW_SERVICE1) + D::opening() + D::click_service() +
+                    K::after_opening(K::click(K::E_CANCEL)) + D::opening() + D::click(D::E_ACCEPT);
+  std::vector<uint16_t> first_faces;
+  rig.before_sample = [&](size_t) {
+    if (ds_rd32(LM_HS_TABLE) != LM_DG_SCREEN_TABLE || ds_rd8(LM_DG_LOADED) == 0) return;
+    const uint16_t h = ds_rd16(ds_rd16(LM_DG_FACES));
+    if (first_faces.empty()) first_faces.push_back(h);
+    seen[ds_rd8(LM_DG_SERVICE)].faces = {h};
+    seen[ds_rd8(LM_DG_SERVICE)].focus = static_cast<int16_t>(ds_rd16(LM_HS_FOCUS));
+  };
+  EXPECT_EQ(run(s), ids[0]);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[1].focus, DG_E_SERVICE);
+  EXPECT_EQ(seen[1].faces, first_faces);
+  expect_released();
+}
+
 TEST_F(DogAce, EscAndAListWithoutAcesAnswerFF) {
   module_set_active(4);
   EXPECT_EQ(run(pick_service(ROW_SERVICE1) + D::opening() + Samples{kit::key_tap(kit::SC_ESC), kit::idle()}), DG_NONE);
