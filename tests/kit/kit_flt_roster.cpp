@@ -90,6 +90,10 @@ std::vector<std::string> FltRosterKit::running_labels() {
   return out;
 }
 
+std::string FltRosterKit::running_special_label() {
+  return frk_near(static_cast<uint16_t>(frk_field(FRK_TABLE, 1, 14)));
+}
+
 int16_t FltRosterKit::template_height() { return frk_field(FRK_TEMPLATE, 0, 6); }
 
 std::vector<ShellSample> FltRosterKit::click(ShellRect r) { return click_at(r.x + r.w / 2, r.y + r.h / 2); }

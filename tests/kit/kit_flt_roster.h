@@ -46,6 +46,8 @@ class FltRosterKit {
   // its member rows and closing entry (labels read as near texts).
   static int16_t running_count();
   static std::vector<std::string> running_labels();
+  // While the dialog runs: the special choice's label (the %a text).
+  static std::string running_special_label();
   // The template's frame height.
   static int16_t template_height();
 

@@ -55,6 +55,7 @@ struct FltRoster : ::testing::Test {
   // What the dialog showed while it ran, and what it answered.
   int16_t count_seen = -1;
   std::vector<std::string> labels_seen;
+  std::string special_seen;
   int16_t result = -1;
   bool heap_kept = false;
 
@@ -70,6 +71,7 @@ struct FltRoster : ::testing::Test {
       if (i != 1) return;
       count_seen = Kit::running_count();
       labels_seen = Kit::running_labels();
+      special_seen = Kit::running_special_label();
     };
   }
 
@@ -94,6 +96,8 @@ TEST_F(FltRoster, WithoutTheLastOfOneMemberOnlyTheSpecialChoiceAndCloseShow) {
   run(1, {2}, 0, Kit::click(Kit::row(0)));
   EXPECT_EQ(count_seen, 3);
   EXPECT_EQ(labels_seen, std::vector<std::string>{fk.close_label});
+  // The special choice is labelled with the text for the member count.
+  EXPECT_EQ(special_seen, fk.count_texts[1]);
   EXPECT_EQ(Kit::template_height(), 50);
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(ck.picked.empty());
@@ -115,6 +119,7 @@ TEST_F(FltRoster, EachMemberAnswersItsIndexAndShowsItsName) {
     want.push_back(fk.close_label);
     EXPECT_EQ(labels_seen, want);
     EXPECT_EQ(Kit::template_height(), 20 * 4 + 50);
+    EXPECT_EQ(special_seen, fk.count_texts[4]);
     // Row 4 is the closing entry: nothing called, 0.
     EXPECT_EQ(result, k < 4 ? 1 : 0);
     EXPECT_EQ(ck.picked, k < 4 ? std::vector<int16_t>{static_cast<int16_t>(k)} : std::vector<int16_t>{});
