@@ -33,6 +33,7 @@
 #include "core/layout.h"
 #include "core/mem.h"
 #include "kit/kit_choose.h"
+#include "kit/kit_flt_roster.h"
 #include "kit/kit_fltmap.h"
 #include "kit/kit_flymiss2.h"
 #include "kit/kit_lm.h"
@@ -413,6 +414,7 @@ struct SetUpScreen : ::testing::Test {
   kit::MainMenuKit menu{rig};
   kit::ChooseKit choose{rig, menu.look};
   kit::FlyMiss2Kit fm{rig};
+  kit::FltRosterKit roster{rig, menu.look};
   kit::MiniCampaign mc;
   // The generated mission as the screen first shows it.
   struct Seen {
