@@ -203,6 +203,22 @@ TEST_F(Fm2Apply, WithoutAChoiceOnlyThePilotsAreSeated) {
   EXPECT_EQ(fm2t_skill(1, 0), 2);
 }
 
+// A duel whose enemy flight has no waypoint block is left where it is:
+// nothing is written through the missing block.
+TEST_F(Fm2Apply, ADuelWithoutTheEnemysWaypointsKeepsItsGeometry) {
+  put_wp(0, 0, 0, 1000, 500);
+  const uint16_t block = ds_rd16(fm2t_at(mm_flight(1, 0), FS_WP_PTR));
+  ds_wr16(fm2t_at(mm_flight(1, 0), FS_WP_PTR), 0);
+  const std::array<uint8_t, 4> guard = {ds_rd8(0), ds_rd8(4), ds_rd8(8), ds_rd8(12)};
+  fm2t_set_slot(FM2_SLOT_START, 1);
+  ds_wr8(LM_FM2_CHOSEN, 1);
+  apply();
+  EXPECT_EQ(fm2t_wp_field(0, 0, MWP_X), 0);
+  EXPECT_EQ(fm2t_wp_field(0, 0, MWP_ALT), 500);
+  EXPECT_EQ((std::array<uint8_t, 4>{ds_rd8(0), ds_rd8(4), ds_rd8(8), ds_rd8(12)}), guard);
+  ds_wr16(fm2t_at(mm_flight(1, 0), FS_WP_PTR), block);
+}
+
 // Module k is needed for a player's or enemy's type + 1 in (15k + 24,
 // 15k + 38], an ace id of either first flight or side 2's in (15k + 13,
 // 15k + 28], side 2's type the same way, a ship class + 1 in (10k + 25,
