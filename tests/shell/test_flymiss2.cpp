@@ -47,6 +47,7 @@
 #include "shell/alert.h"
 #include "shell/brief.h"
 #include "shell/choose.h"
+#include "shell/listbox.h"
 #include "shell/dialogs.h"
 #include "shell/draw.h"
 #include "shell/flymiss2.h"
@@ -685,6 +686,38 @@ TEST_F(DuelScreen, AnAceDuelTakesTheStartPositionAndFliesFromTheSetUp) {
   EXPECT_EQ(fm2t_skill(1, 0), SKILL_ACE);
   EXPECT_EQ(fm2t_ace(1, 0), kit::LMDF_ACE_POSTED);
   EXPECT_EQ(ds_rd16(LM_ACETXT_HANDLE), 0);
+}
+
+// The player's aircraft word opens the picker on list 0 in the plural,
+// on the current aircraft; the next one taken is flown, with its class.
+TEST_F(SetUpScreen, TheAircraftPickerOffersListZeroFromTheCurrentAircraft) {
+  int16_t before = -1, count = -1;
+  int list = -1, plural = -1, selected = -1;
+  ASSERT_FALSE(run(MT_DUEL_SQUADRON, kit::LMC_SERVICE_A,
+                   {[&] {
+                      before = fm2t_slot(FM2_SLOT_AIRCRAFT);
+                      return step_click_slot_now(FM2_SLOT_AIRCRAFT);
+                    },
+                    [&] {
+                      list = static_cast<int8_t>(ds_rd8(LM_ACL_CURRENT));
+                      plural = ds_rd8(LM_ACL_PLURAL);
+                      selected = lbox_selected();
+                      count = fm2t_i16(LM_LB_COUNT);
+                      Samples s = kit::ChooseKit::click(kit::ChooseKit::pick_rect(kit::ChooseKit::PK_DOWN));
+                      for (const auto& k : kit::ChooseKit::click(kit::ChooseKit::pick_rect(kit::ChooseKit::PK_OK))) s.push_back(k);
+                      return s;
+                    },
+                    kit::step_idle(6), esc()}));
+  EXPECT_EQ(list, 0);
+  EXPECT_EQ(plural, 1);
+  EXPECT_EQ(selected, before);
+  EXPECT_EQ(count, fm2t_i16(LM_FM2_LEN_LIST0));
+  ASSERT_GT(count, before + 1);
+  EXPECT_EQ(fm2t_slot(FM2_SLOT_AIRCRAFT), before + 1);
+  acl_select(0, 0);
+  const int16_t chosen = acl_id(static_cast<int16_t>(before + 1));
+  EXPECT_EQ(fm2t_type(0), chosen);
+  EXPECT_EQ(ds_rd8(fm2t_at(mm_flight(0, 0), FS_CLASS)), ac_class(chosen));
 }
 
 // Once drawn, the slot words stand in entries 1..n in the order of the
