@@ -41,6 +41,7 @@ inline constexpr int16_t CM_TITLE_WINDOW = 16, CM_DESC_WINDOW = 5;
 inline constexpr uint16_t CM_NAME_BYTES = 9;     // 8 characters and NUL
 inline constexpr uint16_t CM_TPL_PREFIX = 4;     // characters of a template used as prefix
 inline constexpr uint16_t CM_FIND_BYTES = 44;    // the find block
+inline constexpr uint16_t CM_FIND_NAME = 30, CM_FIND_NAME_CHARS = 13;  // its 8.3 name
 inline constexpr int16_t CM_NO_FILE = -1;        // header word of a file that does not open
 static_assert(CM_FILE_TITLE + CM_TITLE_BYTES == CM_TITLE_READ);
 
