@@ -304,7 +304,11 @@ void cm_draw_desc() {
   // The row's header word decides the text: its title window is loaded
   // when the list last drew a row of another block.
   cux_title_window_for(row);
-  uint16_t text = ds_rd16(LM_CU_UNREADABLE);
+  // Screen string 6 is fetched again: the copy the cell got when the
+  // screen opened lies in the string pool, which the labels of later
+  // dispatches overwrite.
+  uint16_t text = far_off(scd_string(CU_STR_UNREADABLE));
+  ds_wr16(LM_CU_UNREADABLE, text);
   if (cux_header(row) >= 0) {
     if (!cux_in_desc_window(row)) cux_assert(CU_LINE_DESC_WINDOW);
     text = cux_at(ds_rd16(LM_CU_DESCS), uint32_t{CU_DESC_BYTES} * static_cast<uint16_t>(row - cux_rd(LM_CU_DESC_FIRST)));
