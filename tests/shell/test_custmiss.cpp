@@ -121,8 +121,11 @@ TEST_F(CustomMissions, NamesAreListedInStrcmpOrderWhateverTheFolderOrderAndAccep
 TEST_F(CustomMissions, ScrollingToRow16ReloadsTheTitlesOf16To19AndEveryRowShowsItsOwn) {
   std::vector<std::string> names;
   for (int i = 0; i < 20; ++i) names.push_back("N" + std::string(i < 10 ? "0" : "") + std::to_string(i));
-  for (int i = 0; i < 20; ++i)
-    cm.add(names[static_cast<size_t>(i)], kit::custom_mission_file(static_cast<int16_t>(i % 2), "title " + std::to_string(i), "desc " + std::to_string(i)));
+  for (int i = 0; i < 20; ++i) {
+    const std::string n = std::to_string(i);
+    const auto aircraft = static_cast<int16_t>(i % 2);
+    cm.add(names[static_cast<size_t>(i)], kit::custom_mission_file(aircraft, "title " + n, "desc " + n));
+  }
   // Nineteen clicks down: the cursor to the last row, then the list to its
   // end (rows 12-19 visible, 19 selected).
   std::vector<kit::ShellSample> s = opening();
@@ -272,7 +275,7 @@ TEST_F(CustomMissions, TheFolderPrefixIsTriedFirst) {
 }
 
 TEST_F(CustomMissions, TheRealismScreenReturnsToTheListAndEscOrCancelLeaveWithNoMission) {
-  kit::RealismScreenKit real{rig, std::vector<int8_t>(16, 5), {kit::RealBlock{}, kit::RealBlock{}, kit::RealBlock{}, kit::RealBlock{}}};
+  kit::RealismScreenKit real{rig, std::vector<int8_t>(16, 5), std::vector<kit::RealBlock>(4, kit::RealBlock{})};
   ds_wr8(LM_MISSION_HEADER, 2);
   ds_wr8(LM_REAL_IN_CAREER, 0);
   cm.add("ONE", kit::custom_mission_file(0, "one", "one"));
