@@ -193,6 +193,9 @@ void fzc_draw_rows(int16_t top) {
 void fzc_select(int16_t row) {
   fzc.selected = row;
   cm_draw_desc();
+  // The row's header word was read inside the title window.
+  const int16_t first = fzc_rd(LM_CU_TITLE_FIRST);
+  fuzz_check(row >= first && row < first + CU_TITLE_WINDOW, "a description reads its row's header in the window");
 }
 
 }  // namespace
