@@ -352,6 +352,24 @@ TEST_F(CustomMissions, TheRealismScreenReturnsToTheListAndEscOrCancelLeaveWithNo
   EXPECT_EQ(run(cancel), "(none)");
 }
 
+TEST_F(CustomMissions, TheScrollBoxAndAnEmptyDescriptionAreDrawnInTheirColours) {
+  cm.add("EMPTY", kit::custom_mission_file(0, "empty", ""));
+  std::vector<kit::ShellSample> s = opening();
+  const size_t at = s.size() - 1;
+  then(s, {kit::key_tap(kit::SC_ESC)});
+  std::vector<uint8_t> page;
+  run(s, at, [&] { page = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT)); });
+  ASSERT_FALSE(page.empty());
+  kit::ShellModel model(page);
+  const kit::ShellRect scroll{K::WINDOW.x + 266, K::LIST.y, 26, K::LIST.h};
+  model.bevel_box(scroll);
+  model.fill(0xC0, scroll.x + 3, scroll.y + 23, 19, 11);
+  model.fill(0xB8, K::DESC.x, K::DESC.y, K::DESC.w, K::DESC.h);
+  for (const kit::ShellRect& arrow : {K::UP, K::DOWN})  // drawn over the box
+    model.fill(kit::DONT_CARE, arrow.x - 1, arrow.y - 1, arrow.w + 2, arrow.h + 2);
+  EXPECT_EQ(model.diff(page), "");
+}
+
 TEST_F(CustomMissions, TheStops) {
   const std::string mod = kit::lm_module_text(0x4E32);
   EXPECT_EQ(kit::lm_stop_text([] { custom_missions(); }), mod + ":637") << "no file at all";
