@@ -426,6 +426,27 @@ TEST_F(EventsPlay, WithoutATextOrWithOffsetsOutsideTheBlockNothingIsDrawnOrWaite
   }
 }
 
+TEST_F(EventsPlay, BoxesOutsideTheScreenAreCutToIt) {
+  // Framed boxes reaching past every edge, with texts: drawn within the
+  // screen, the copies cut to it: video memory past the two pages the
+  // event draws on is untouched by rows past the screen's end.
+  CareerEvent e = texted(f.text(0), f.text(1));
+  e.framed = 1;
+  e.box1 = {-40, 150, 500, 300};
+  e.box2 = {300, -20, 32767, 32767};
+  rig.script({kit::key_down(kit::SC_ENTER)});
+  std::vector<std::vector<uint8_t>> video;
+  for (uint16_t seg = 0xA000; seg < 0xB000; seg += 0x0400) video.push_back(kit::page_pixels(seg));
+  play(e);
+  for (uint16_t seg = 0xA000, k = 0; seg < 0xB000; seg += 0x0400, ++k)
+    if (seg != drv_rd16(DRV_PAGE_BACK) && seg != drv_rd16(DRV_PAGE_FRONT)) {
+      EXPECT_EQ(kit::page_pixels(seg), video[k]) << std::hex << seg;
+    }
+  const std::vector<uint8_t> page = front();
+  EXPECT_GT(count(page, {0, 150, 320, 50}, 0x31), 0);
+  EXPECT_GT(count(page, {300, 0, 20, 200}, 0x32), 0);
+}
+
 TEST_F(EventsPlay, ATextWithoutItsNulEndsAtTheBlocksEnd) {
   // "TAIL" (4 letters of 6 pixels) in box 2: its pixels end by x + 24.
   rig.script({kit::key_down(kit::SC_ENTER)});
