@@ -6,6 +6,7 @@
 // block) and the cleanup.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 
 #include "campaign/pilot_rec.h"
 #include "campaign/squadrons.h"
+#include "core/codeptr.h"
 #include "core/layout.h"
 #include "core/mem.h"
 #include "dos/res_font.h"
@@ -445,6 +447,52 @@ TEST_F(EventsPlay, BoxesOutsideTheScreenAreCutToIt) {
   const std::vector<uint8_t> page = front();
   EXPECT_GT(count(page, {0, 150, 320, 50}, 0x31), 0);
   EXPECT_GT(count(page, {300, 0, 20, 200}, 0x32), 0);
+}
+
+TEST_F(EventsPlay, TheIdsTopBitsChooseTheModuleWhoseTextsAreShown) {
+  // Module 0's file holds both events; the second one's id names module 2,
+  // whose larger block replaces the cached one. Box 1 shows "AB" (12
+  // pixels wide) from module 0 and "ABCDEFGH" (48) from module 2.
+  CareerEvent own = texted(0, -1), other = texted(0, -1);
+  own.script = "OWN";
+  other.script = "OTHER";
+  other.id = 0x80 | 2;
+  other.first_day = FIRST + 1;
+  for (const char* n : {"OWN", "OTHER"}) ev.script(n);
+  CareerEventFile m0;
+  m0.events = {own, other};
+  m0.texts = {"AB"};
+  ev.file(0, m0);
+  CareerEventFile m2;
+  m2.texts = {"ABCDEFGH"};
+  ev.file(2, m2);
+  std::vector<int> widths;
+  kit::probe_action(20, [&] {
+    const std::vector<uint8_t> page = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
+    int right = 0;
+    for (int y = BOX1.y; y < BOX1.y + BOX1.h; ++y)
+      for (int x = BOX1.x; x < BOX1.x + BOX1.w; ++x)
+        if (page[static_cast<size_t>(y * 320 + x)] == 0x31) right = std::max(right, x - BOX1.x - EV_INSET_X + 1);
+    widths.push_back(right);
+  });
+  // The wait of each event ends on a key; the probe looks at the screen
+  // then.
+  rig.script({});
+  rig.before_sample = [&](size_t) {
+    if (ds_rd16(layout_var(G_timer_countdown)) > EV_TEXT_WAIT_TICKS - 5 && widths.size() < ev.scripts_played().size()) {
+      codeptr_call(kit::probe_far(20));
+      ds_wr16(layout_var(G_timer_countdown), 0);
+    }
+  };
+  run();
+  rig.before_sample = nullptr;
+  kit::probe_action(20, nullptr);
+  EXPECT_EQ(ev.scripts_played(), (Names{"OWN", "OTHER"}));
+  ASSERT_EQ(widths.size(), 2u);
+  EXPECT_GT(widths[0], 6);
+  EXPECT_LE(widths[0], 12);
+  EXPECT_GT(widths[1], 42);
+  EXPECT_LE(widths[1], 48);
 }
 
 TEST_F(EventsPlay, ATextWithoutItsNulEndsAtTheBlocksEnd) {
