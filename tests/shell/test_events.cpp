@@ -287,6 +287,24 @@ TEST_F(Events, ADatedEventIsShownOncePerPilot) {
   EXPECT_EQ(seen(), std::vector<uint8_t>{7});
 }
 
+TEST_F(Events, AKeptDatedEventWithTheSeenBlockFullStopsAtTheRostersAssertion) {
+  // Three pilots' lists fill the 512 bytes; the current one is the last.
+  ds_wr16(LM_ROSTER_COUNT, 3);
+  const uint8_t lengths[3] = {200, 200, 112};
+  uint16_t at = 0;
+  for (int i = 0; i < 3; ++i) {
+    pilot(i, at);
+    ds_wr8(LM_PILOT + PR_EVENT_COUNT, lengths[i]);
+    pilot_store();
+    at = static_cast<uint16_t>(at + lengths[i]);
+  }
+  for (uint16_t i = 0; i < at; ++i) ds_wr8(static_cast<uint16_t>(LM_EVENT_BLOCK + i), 200);
+  events0({dated("FULL", 9)});
+  const kit::LmStop stop = kit::lm_stop([] { events_run(FIRST, LAST, 0); });
+  EXPECT_TRUE(stop.asserted);
+  EXPECT_EQ(stop.line, 154);  // the roster module's "event block full"
+}
+
 // ---- Damaged and missing files, capacity -----------------------------------------------
 
 TEST_F(Events, AMissingModuleAndAShortRecordAreSkipped) {
