@@ -299,7 +299,6 @@ void events_run(uint16_t first_day, uint16_t last_day, uint8_t catch_up) {
   ds_wr16(LM_EV_FIRST, first_day);
   ds_wr16(LM_EV_LAST, last_day);
   ds_wr16(LM_EV_COUNT, 0);
-  ds_wr16(LM_EV_CAPACITY, 0);
   far_ptr events = 0;
   {
     const StackMark mark;
