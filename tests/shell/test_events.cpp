@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,8 +31,10 @@
 #include "kit/kit_pages.h"
 #include "kit/kit_dev.h"
 #include "kit/kit_shell.h"
+#include "kit/kit_shell_model.h"
 #include "kit/kit_shell_ttm.h"
 #include "kit/kit_ttm.h"
+#include "kit/kit_vga.h"
 #include "shell/events.h"
 #include "shell/once.h"
 #include "shell/roster.h"
@@ -565,6 +568,58 @@ TEST_F(EventsPlay, TheScriptNameIsBoundedAndTheArgumentIsTheFinalFrame) {
   rig.script({kit::key_down(kit::SC_ESC)});  // skips at frame 0
   run();
   EXPECT_EQ(ev.played, (std::vector<std::pair<std::string, int>>{{"NINELONGX", 0}, {"NINELONGX", 2}}));
+}
+
+// ---- End to end: a dated event of module 2 with both boxes ------------------------------
+
+// A synthetic palette for the golden picture: every index its own colour.
+std::vector<uint8_t> events_palette() {
+  std::vector<uint8_t> b(768);
+  for (int c = 0; c < 256; ++c) {
+    b[static_cast<size_t>(3 * c)] = static_cast<uint8_t>((c * 11) % 64);
+    b[static_cast<size_t>(3 * c + 1)] = static_cast<uint8_t>((c * 3 + 17) % 64);
+    b[static_cast<size_t>(3 * c + 2)] = static_cast<uint8_t>((c * 5 + 7) % 64);
+  }
+  return b;
+}
+
+TEST_F(EventsPlay, AFramedEventOfModule2AgainstTheModelAndTheGoldenPicture) {
+  // Module 2's file: its event names module 2's texts; the screen is
+  // cleared, box 1 a tiled, framed panel with "HELLO" in font 5 and box 2
+  // "WORLD" in font 6, each in its colour from the box's inset corner.
+  CareerEvent e = texted(f.text(0), f.text(1));
+  e.id = 0x80 | 5;
+  e.framed = 1;
+  f.events = {e};
+  ev.script("TX");
+  ev.file(2, f);
+  rig.script({kit::key_down(kit::SC_ENTER)});
+  run();
+  EXPECT_EQ(ev.scripts_played(), Names{"TX"});
+  EXPECT_EQ(seen(), std::vector<uint8_t>{0x85});
+  const std::vector<uint8_t> page = front();
+
+  kit::ShellModel m(std::vector<uint8_t>(320 * 200, 0));
+  const kit::ShellRect b1{BOX1.x, BOX1.y, BOX1.w, BOX1.h};
+  m.tiles(ev.look().parts, b1.x, b1.y, b1.w, b1.h);
+  m.frame(b1);
+  m.clip_off();
+  // The frame's right and bottom lines lie just past the box: on the back
+  // page, not in the copy of the box.
+  m.fill(0, b1.x + b1.w, b1.y, 1, b1.h + 1);
+  m.fill(0, b1.x, b1.y + b1.h, b1.w + 1, 1);
+  m.text(kit::EventsKit::event_font_spec(5), "HELLO", BOX1.x + 7, BOX1.y + 4, 0x31);
+  m.text(kit::EventsKit::event_font_spec(6), "WORLD", BOX2.x, BOX2.y, 0x32);
+  const std::string off_model = m.diff(page);
+  EXPECT_EQ(off_model, "");
+  // The golden picture is written again only from a page that agrees with
+  // the model (VRNH_WRITE_GOLDEN=1).
+  const std::string golden = std::string(VRNH_TESTS_DIR) + "/shell/golden/career_event.png";
+  const std::vector<uint32_t> frame = kit::frame_through_palette(page, events_palette());
+  if (std::getenv("VRNH_WRITE_GOLDEN") && off_model.empty()) {
+    ASSERT_TRUE(kit::golden_write(golden, frame));
+  }
+  EXPECT_EQ(kit::golden_diff(golden, frame, "career_event"), "");
 }
 
 // ---- Fonts and cleanup -------------------------------------------------------------------
