@@ -11,7 +11,8 @@
 //
 // Checks: events_run ends; reads stay inside the files (the file layer
 // reads whole items of the file only) and texts inside the text block (a
-// flowed text starts in the block and meets a NUL by its end); the roster's
+// flowed text starts in the block and meets a NUL by its end); copies and
+// updates stay on the screen; the roster's
 // lists stay in order within 512 bytes, or the roster module stops at line
 // 154; every file is closed, every far block freed, the cached text block
 // and the fonts of codes 7 and 8 let go.
@@ -204,8 +205,12 @@ lm_rect lm_cur_rect() { return fze_rect; }
 void lm_set_cur_rect(const lm_rect& r) { fze_rect = r; }
 void tile_fill_rect() {}
 void lm_draw_frame() {}
-void gfx_copy_rect(int16_t, int16_t, int16_t, int16_t) {}
-void upd_add(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, far_ptr) {}
+void gfx_copy_rect(int16_t x, int16_t y, int16_t w, int16_t h) {
+  fuzz_check(x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= 320 && y + h <= 200, "copies stay on the screen");
+}
+void upd_add(int16_t x, int16_t y, int16_t w, int16_t h, int16_t, int16_t, int16_t, int16_t, far_ptr) {
+  fuzz_check(x >= 0 && y >= 0 && w >= 0 && h >= 0 && x + w <= 320 && y + h <= 200, "updates stay on the screen");
+}
 int16_t font_load(uint16_t) {
   ++fze_fonts_loaded;
   return FZE_FONT_SLOT;
@@ -244,6 +249,12 @@ kit::Bytes fze_file(uint8_t kind, uint8_t id, uint16_t first, int16_t text1, con
     r[CE_BOX1_TEXT] = static_cast<uint8_t>(text1);
     r[CE_BOX1_TEXT + 1] = static_cast<uint8_t>(text1 >> 8);
     r[CE_BOX2_TEXT] = r[CE_BOX2_TEXT + 1] = 0xFF;
+    // Box 1 reaching past the screen's right and bottom edges.
+    const uint16_t box[4] = {300, 190, 40, 30};
+    for (int k = 0; k < 4; ++k) {
+      r[CE_BOX1 + 2 * k] = static_cast<uint8_t>(box[k]);
+      r[CE_BOX1 + 2 * k + 1] = static_cast<uint8_t>(box[k] >> 8);
+    }
     f.insert(f.end(), r.begin(), r.end());
   }
   kit::push16(f, static_cast<uint32_t>(texts.size()));
