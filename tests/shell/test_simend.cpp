@@ -14,7 +14,6 @@
 #include "campaign/record_table.h"
 #include "campaign/squad_schedule.h"
 #include "campaign/squadrons.h"
-#include "core/codeptr.h"
 #include "core/mem.h"
 #include "kit/kit_campsel.h"
 #include "kit/kit_careermenu.h"
@@ -30,9 +29,7 @@
 #include "kit/kit_shell.h"
 #include "kit/kit_simend.h"
 #include "kit/kit_textbox.h"
-#include "shell/alert.h"
 #include "shell/fltdeck.h"
-#include "shell/menu.h"
 #include "shell/postmsg.h"
 #include "shell/screen.h"
 #include "shell/simend.h"
@@ -87,20 +84,8 @@ struct SimEnd : ::testing::Test {
     campaign = campaign_first();
     campaign_close();
     rig.set_overrun(600);
-    // The flight deck: service B's row (3) on screen 60 in module 2's
-    // table, its window and seven buttons.
-    kit::plant_fltdeck_names(rig.lm());
-    std::vector<kit::FdRow> rows(4, kit::FdRow{0, 0, 0});
-    rows[3] = {30, 20, SET_SCREEN_DECK};
-    rig.dir().write(kit::fltdeck_path(2), kit::fltdeck_table_file(rows));
-    rig.dir().write("SCD/S60.SCD", kit::lm_scd_file({"DECK", "COPY"}));
-    std::vector<kit::HotspotSpec> e(FD_ENTRIES);
-    e[0] = kit::hs_spec(0, 0, 200, 150, codeptr_far(FA_FD_DRAW_WINDOW), EV_REDRAW, 0);
-    for (int b = 1; b < FD_ENTRIES; ++b)
-      e[static_cast<size_t>(b)] =
-          kit::hs_spec(20, static_cast<int16_t>(20 + 16 * (b - 1)), 100, 12, codeptr_far(FA_FD_BTN_CB), 0x7F, HSF_FOCUS);
-    rig.hotspot_table_at(LM_FD_TABLE, e);
-    fd_init();
+    // The flight deck: service B's row on screen 60 in module 2's table.
+    kit::plant_flight_deck(rig, 2, kit::LMC_SERVICE_B, SET_SCREEN_DECK);
   }
 
   // A pilot of service B in the module-2 campaign with the carrier
