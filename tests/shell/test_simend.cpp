@@ -21,6 +21,7 @@
 #include "kit/kit_fltdeck.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_campaign.h"
+#include "kit/kit_lm_modules.h"
 #include "kit/kit_lm_roster.h"
 #include "kit/kit_lm_squads.h"
 #include "kit/kit_lm_strings.h"
@@ -492,6 +493,40 @@ TEST_F(SimEnd, AnActiveCareerGoesOnToTheNextMissionsFlightDeck) {
     EXPECT_EQ(ds_rd8(SET_GUARD_AT), 0);
     EXPECT_EQ(ds_rd32(SET_EXIT_HOOK_AT), 0u);
   }
+}
+
+// A wounded pilot: his schedule starts again 90 days on (the carrier
+// squadron flies here until after that), the wound medal he lacks is his,
+// and the notes follow the debriefing before the next flight deck.
+TEST_F(SimEnd, AWoundedPilotGetsTheWoundMedalAndFliesAgainNinetyDaysOn) {
+  const uint16_t d0 = kit::lmq_carrier_day0();
+  std::vector<kit::SquadEntry> module2 = kit::lmq_squadrons()[2];
+  module2[1].status = {{d0, 0}};
+  module2[1].schedule = {{d0, 4, 2, -1}, {static_cast<uint16_t>(d0 + 80), 60, 3, -1},
+                         {static_cast<uint16_t>(d0 + 150), 1, 3, -1}};
+  kit::write_lm_module(rig.dir(), kit::LMQ_SQUAD, kit::LMC_EXT, 2, kit::squad_module_file(module2));
+  const kit::LmPilot p = roster_with(career_pilot(1));
+  ASSERT_LT(p.cur_day, d0 + 10);
+  kit::LmSimIn hand;
+  hand.career_slot = 1;
+  hand.launch = 1;
+  hand.type = 2;
+  hand.service = kit::LMC_SERVICE_B;
+  kit::LmResult res;
+  res.flags = 0x04;
+  flight(hand, res);
+  rig.sounds.clear();
+  run();
+  EXPECT_EQ(testing::PrintToString(shown),
+            testing::PrintToString(std::vector<std::string>{"debrief", "ceremony:N7", "ceremony:N12", "deck"}));
+  EXPECT_EQ(set_music(rig.sounds),
+            (std::vector<std::string>{"play 1002", "stop 1002", "stop 0", "play 1010", "play 1002"}));
+  const kit::LmPilot now = kit::roster_now().pilots.at(1);
+  EXPECT_EQ(now.medals[0], 1);
+  EXPECT_GE(now.next_day, p.cur_day + 90);
+  EXPECT_LT(now.next_day, d0 + 150);
+  EXPECT_EQ(now.missions, p.missions + 1);
+  EXPECT_EQ(now.status, 0);
 }
 
 }  // namespace
