@@ -16,6 +16,7 @@
 #include "campaign/squadrons.h"
 #include "core/mem.h"
 #include "kit/kit_campsel.h"
+#include "kit/kit_career_after.h"
 #include "kit/kit_careermenu.h"
 #include "kit/kit_debrief.h"
 #include "kit/kit_fltdeck.h"
@@ -30,7 +31,12 @@
 #include "kit/kit_shell.h"
 #include "kit/kit_simend.h"
 #include "kit/kit_textbox.h"
+#include "shell/alert.h"
+#include "shell/campsel.h"
+#include "shell/careermenu.h"
+#include "shell/decision.h"
 #include "shell/fltdeck.h"
+#include "shell/missdebr.h"
 #include "shell/postmsg.h"
 #include "shell/screen.h"
 #include "shell/simend.h"
@@ -527,6 +533,71 @@ TEST_F(SimEnd, AWoundedPilotGetsTheWoundMedalAndFliesAgainNinetyDaysOn) {
   EXPECT_LT(now.next_day, d0 + 150);
   EXPECT_EQ(now.missions, p.missions + 1);
   EXPECT_EQ(now.status, 0);
+}
+
+// Result word +14 = 1 in the middle of a campaign: both days go to the
+// campaign's end, so the career's progress closes the campaign (its box,
+// its end text, the decision: here the end of the career) and sim_end
+// goes on to the career menu. On the career progress's kit with its
+// screens, the debriefing and the menu.
+TEST(SimEndCampaignOver, ResultWordFourteenEndsTheCampaignAndTheMenuFollows) {
+  kit::ShellRig rig;
+  kit::CareerAfterKit ca{rig, true};
+  kit::DebriefKit debrief{rig};
+  kit::CareerMenuKit cm{rig};
+  kit::plant_lm_data_file_names(rig.dir());
+  kit::plant_sim_end_data(rig.lm(), SET_MASKS);
+  kit::put_best_careers_in_mem({});
+  std::vector<kit::LmBestMission> best(10, kit::sample_best_mission(0));
+  for (kit::LmBestMission& m : best) m.key = 30000;
+  kit::put_best_missions_in_mem(best);
+  rig.set_overrun(600);
+  const auto day = static_cast<uint16_t>(ca.day0 + 20);
+  const kit::LmPilot before = ca.pilot(ca.island, kit::LMQ_CARRIER_SQUAD, day, day, day, 1, 1);
+  ASSERT_LT(day, ca.island_end);
+  kit::LmSimIn hand;
+  hand.career_slot = 0;
+  hand.launch = 1;
+  hand.type = 2;
+  hand.service = kit::LMC_SERVICE_B;
+  kit::LmResult res;
+  res.word14 = 1;
+  kit::put_flight_files(rig.dir(), hand, res);
+  const kit::Bytes b = kit::sim_in_bytes(hand);
+  for (size_t i = 0; i < b.size(); ++i) ds_wr8(static_cast<uint16_t>(SET_HAND_AT + i), b[i]);
+
+  std::vector<std::string> seen;
+  rig.script({kit::idle()});
+  rig.before_sample = [&rig, &seen](size_t) {
+    const far_ptr t = ds_rd32(LM_HS_TABLE);
+    const std::string what = t == LM_DEBRIEF_TABLE ? "debrief"
+                             : t == LM_CS_TABLE    ? "end text"
+                             : t == LM_DEC_TABLE   ? "decision"
+                             : t == LM_CM_TABLE    ? "menu"
+                                                   : "";
+    if (what.empty() || (!seen.empty() && seen.back() == what)) return;
+    seen.push_back(what);
+    Samples more(3, kit::idle());
+    if (what == "debrief") more = kit::DebriefKit::click_continue();
+    if (what == "end text" || what == "menu") more.push_back(kit::key_tap(kit::SC_ESC));
+    if (what == "decision") more = kit::DecisionKit::click(0, DEC_ENTRY_END);
+    for (const kit::ShellSample& k : more) rig.script_add(k);
+  };
+  rig.sounds.clear();
+  sim_end();
+  rig.before_sample = nullptr;
+  EXPECT_EQ(seen, (std::vector<std::string>{"debrief", "end text", "decision", "menu"}));
+  EXPECT_EQ(set_music(rig.sounds), (std::vector<std::string>{"play 1002"}));
+  const kit::LmPilot now = kit::roster_now().pilots.at(0);
+  EXPECT_EQ(now.status, 1);
+  EXPECT_EQ(now.campaign, -1);
+  EXPECT_EQ(now.campaigns, before.campaigns + 1);
+  EXPECT_EQ(now.next_day, ca.island_end);
+  EXPECT_EQ(now.cur_day, ca.island_end);
+  EXPECT_EQ(now.missions, before.missions + 1);
+  EXPECT_EQ(ds_rd16(LM_BEST_CAREERS_COUNT), 1);
+  EXPECT_EQ(ds_rd8(SET_GUARD_AT), 0);
+  EXPECT_EQ(ds_rd32(SET_EXIT_HOOK_AT), 0u);
 }
 
 }  // namespace
