@@ -67,11 +67,18 @@ inline constexpr uint16_t LM_EV_LINE_H = 0x068D;       // i16: line height of th
 inline constexpr uint16_t LM_EV_FONT1 = 0x068F, LM_EV_FONT2 = 0x0691;  // i16: fonts of box 1 and box 2
 inline constexpr uint16_t LM_EV_DRAWN = 0x0693;        // u8: the animation drew the texts already
 inline constexpr uint16_t LM_EV_MUSIC_STOPPED = 0x4226;  // u8: the music-stopped flag
+// What this flight brought: the rank reached (i8) and the medal awarded
+// (u8), and the result record's mission event ids (+6, +8, +10, +12, up to
+// the first -1) and word +14.
+inline constexpr uint16_t LM_EV_MEDAL = 0x0500, LM_EV_RANK = 0x0501;
+inline constexpr uint16_t EV_RES_EVENT_IDS = 6, EV_RES_WORD_14 = 14;
+inline constexpr int EV_RES_EVENTS = 4;
 inline constexpr uint8_t EV_NO_MODULE = 0xFF;
 // The event font table: 9 words by code mod 9; codes 0-4 are the shell's
 // fonts (filled at start-up from these cells), 5-8 the files below.
 inline constexpr uint16_t LM_EV_FONT_TABLE = 0x42E4;
 inline constexpr int EV_FONT_CODES = 9;
+inline constexpr int EV_SHELL_FONT_CODES = 5;
 inline constexpr uint16_t LM_EV_SHELL_FONTS[5] = {0x421E, 0x4220, 0x4222, 0x421C, 0x421A};
 // Font codes 5-8 loaded on first use: the file's name parts (base,
 // extension) and the cache cell of each. Codes 7 and 8 are freed after
@@ -84,14 +91,13 @@ inline constexpr ev_font_file EV_FONT_FILES[4] = {{5, 0x06B6, 0x06BF, 0x0689},
                                                   {6, 0x06C3, 0x06CC, 0x068B},
                                                   {7, 0x06D0, 0x06D7, 0x0687},
                                                   {8, 0x06DB, 0x06E3, 0x0685}};
+inline constexpr int16_t EV_FONT_FIRST_FREED = 7;
 inline constexpr int16_t EV_FONT_FLOW_ABOVE = 8;  // a box 1 font code above this sets the flow mode
 // Name parts: every module's event file (open_module_files), one module's
 // (make_name for the text block), the script's extension.
 inline constexpr uint16_t LM_EV_FILES_BASE = 0x069D, LM_EV_FILES_EXT = 0x06A4;
 inline constexpr uint16_t LM_EV_FILE_BASE = 0x06A8, LM_EV_FILE_EXT = 0x06AF;
 inline constexpr uint16_t LM_EV_SCRIPT_EXT = 0x06E7;
-// The text hook copies this word into both words at LM_EV_HOOK_DST.
-inline constexpr uint16_t LM_EV_HOOK_SRC = 0x2310, LM_EV_HOOK_DST = 0x2316;
 
 // Gathering grows in steps of 10 records; the wait after a text.
 inline constexpr uint16_t EV_GROW_STEP = 10;
@@ -127,3 +133,9 @@ void event_draw_box2(far_ptr e, uint8_t copy);
 
 // The module's code pointers; returns how many were registered.
 int events_codeptrs();
+
+// The squadron day step that events_run's catch-up runs is the career
+// progress's career_squadron_day; tests put a recording fake in its place
+// (null: the real step). Returns the step it replaced.
+using events_day_step_fn = void (*)();
+events_day_step_fn events_set_day_step(events_day_step_fn fn);
