@@ -15,6 +15,7 @@
 #include "campaign/squad_schedule.h"
 #include "campaign/squadrons.h"
 #include "core/mem.h"
+#include "dos/shell_services.h"
 #include "kit/kit_campsel.h"
 #include "kit/kit_career_after.h"
 #include "kit/kit_careermenu.h"
@@ -180,6 +181,13 @@ struct SimEnd : ::testing::Test {
     rig.before_sample = nullptr;
   }
 };
+
+// The shell's main routine reaches sim_end through its services table.
+TEST(SimEndModule, TheShellsMainRoutineReachesIt) {
+  const shell_services t = shell_services_set({});
+  shell_services_set(t);
+  EXPECT_EQ(t.sim_end, &sim_end);
+}
 
 // ---- The notes ---------------------------------------------------------------------------
 
