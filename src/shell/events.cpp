@@ -262,9 +262,16 @@ far_ptr ev_text_at(int16_t offset) {
   return far_add(ds_rd32(LM_EV_TEXT_BLOCK), static_cast<uint16_t>(offset));
 }
 
+// A box of the record, cut to the screen: the driver's copies are not
+// clipped, and a file's rectangle must not reach past the pages.
 lm_rect ev_box(far_ptr e, uint16_t box) {
-  return {ev_i16(e, static_cast<uint16_t>(box + CE_BOX_X)), ev_i16(e, static_cast<uint16_t>(box + CE_BOX_Y)),
-          ev_i16(e, static_cast<uint16_t>(box + CE_BOX_W)), ev_i16(e, static_cast<uint16_t>(box + CE_BOX_H))};
+  const auto clamp = [](int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; };
+  const int x = ev_i16(e, static_cast<uint16_t>(box + CE_BOX_X)), y = ev_i16(e, static_cast<uint16_t>(box + CE_BOX_Y));
+  const int w = ev_i16(e, static_cast<uint16_t>(box + CE_BOX_W)), h = ev_i16(e, static_cast<uint16_t>(box + CE_BOX_H));
+  const int x1 = clamp(x, 0, PAGE_W), y1 = clamp(y, 0, PAGE_H);
+  const int x2 = clamp(x + w, x1, PAGE_W), y2 = clamp(y + h, y1, PAGE_H);
+  return {static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2 - x1),
+          static_cast<int16_t>(y2 - y1)};
 }
 
 bool ev_has_text1() { return ds_rd32(LM_EV_TEXT1) != 0; }
@@ -292,7 +299,6 @@ void events_run(uint16_t first_day, uint16_t last_day, uint8_t catch_up) {
   ds_wr16(LM_EV_FIRST, first_day);
   ds_wr16(LM_EV_LAST, last_day);
   ds_wr16(LM_EV_COUNT, 0);
-  ds_wr16(LM_EV_CAPACITY, 0);
   far_ptr events = 0;
   {
     const StackMark mark;
