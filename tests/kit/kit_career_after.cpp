@@ -92,6 +92,8 @@ CareerAfterKit::CareerAfterKit(ShellRig& r, bool screens) : rig(r), cs(r) {
   const uint16_t bit_b = 1u << LMC_SERVICE_B;
   cs.mc.campaigns[2].push_back({"LATE WAR", 9, bit_b, {7, 1, 44}, {11, 30, 44}, {}, "INTRO LATE", "END LATE"});
   cs.mc.campaigns[2].push_back({"QUIET WAR", 9, bit_b, {1, 1, 44}, {5, 30, 44}, {0, 1}, "INTRO QUIET", "END QUIET"});
+  // Module 0's set goes on in 1945 for the service: another set to join.
+  cs.mc.campaigns[0].push_back({"LAST PUSH", 7, bit_b, {0, 15, 45}, {5, 30, 45}, {}, "INTRO LAST", "END LAST"});
   cs.install(true);
   // The card's kit lists its squadrons in ISLAND WAR; QUIET WAR lists the
   // two of module 0.

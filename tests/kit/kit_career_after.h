@@ -1,7 +1,8 @@
 // Kit for the career's progress after a mission on the shell rig: a
 // career in the mini campaign's ISLAND WAR (module 2) with the squadron
 // card's squadrons, stations and aircraft, a second campaign of the
-// module after it and a third that no squadron with missions belongs to;
+// module after it and a third that no squadron with missions belongs to,
+// and a campaign of module 0's set in 1945 (another set to join);
 // the pilot planted as the roster's only pilot; the next draws of the
 // shell's random generator planted; and, for the runs that reach the
 // screens, the text boxes, the squadron card, the station map and the

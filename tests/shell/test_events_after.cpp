@@ -244,9 +244,17 @@ TEST_F(CareerAfterScreens, CampaignEndsWithEachDecision) {
       ea_cat({Samples(4, kit::idle()),
               kit::CampSelKit::click({kit::CampSelKit::PROMPT.x + CS_CANCEL_X, kit::CampSelKit::CANCEL_Y,
                                       kit::CampSelKit::CANCEL_W, kit::CampSelKit::CANCEL_H})});
+  const Samples first_set_then_cancel =
+      ea_cat({Samples(4, kit::idle()), kit::CampSelKit::click(kit::CampSelKit::row(0)),
+              kit::CampSelKit::click(kit::CampSelKit::OK_BTN), cancel_campaign});
+  // After ISLAND WAR (and QUIET WAR) come LATE WAR and module 0's set
+  // (case 1: all three buttons); after LATE WAR only module 0's set (case
+  // 3: the end alone).
   const Case cases[] = {
       {"end the career", 1, 0, 0, DEC_ENTRY_END, {}, 1, 2, -1, 1, true},
-      {"another set, cancelled: the career ends", 1, 0, 0, DEC_ENTRY_SET, cancel_set, 1, CSET_NONE, -1, 1, true},
+      {"another set, cancelled: the career ends", 0, 0, 0, DEC_ENTRY_SET, cancel_set, 1, CSET_NONE, -1, 1, true},
+      {"another set, module 0's; its campaign cancelled", 0, 0, 0, DEC_ENTRY_SET, first_set_then_cancel, 0, 0, -1, 0,
+       true},
       {"another campaign, cancelled", 0, 0, 0, DEC_ENTRY_ANOTHER, cancel_campaign, 0, 2, -1, 0, true},
       {"result word +14 = 1: no events", 0, 0, 1, DEC_ENTRY_ANOTHER, cancel_campaign, 0, 2, -1, 0, false},
       {"wounded: no events", 0, CA_FLAG_WOUNDED, 0, DEC_ENTRY_ANOTHER, cancel_campaign, 0, 2, -1, 0, false},
@@ -268,8 +276,8 @@ TEST_F(CareerAfterScreens, CampaignEndsWithEachDecision) {
     ds_wr16(LM_EV_FIRST, SENTINEL);
     ds_wr16(LM_EV_LAST, SENTINEL);
     const uint16_t best = ds_rd16(LM_BEST_CAREERS_COUNT);
-    // No later campaign of the service after LATE WAR; no other set.
-    const int dec_case = late ? 2 : 0;
+    module_set_active(2);
+    const int dec_case = late ? 3 : 1;
     tables.clear();
     screens.clear();
     rig.script(ea_cat({kit::CareerAfterKit::through_box(), Samples(4, kit::idle()),
@@ -291,8 +299,10 @@ TEST_F(CareerAfterScreens, CampaignEndsWithEachDecision) {
     EXPECT_EQ(ds_rd16(LM_BEST_CAREERS_COUNT), best + c.best_added);
     EXPECT_EQ(slot0(), p);
     EXPECT_EQ(ds_rd32(LM_EXIT_HOOK), 0u);
-    // No step loads the campaign of a cancelled set.
+    // No step loads the campaign of a cancelled set or makes it active.
     EXPECT_EQ(ds_rd8(LM_CAMPAIGN_LOADED), 0);
+    EXPECT_EQ(module_active(), c.cset == CSET_NONE ? 2 : c.cset);
+    EXPECT_EQ(shown(LM_CSET_TABLE), c.entry == DEC_ENTRY_SET);
     if (late) {
       // LATE WAR is the set's last: the days to the set's end are played.
       EXPECT_NE(ds_rd16(LM_EV_LAST), end);
@@ -346,6 +356,24 @@ TEST_F(CareerAfterScreens, SquadronDayBringsTheNewsOfAMove) {
     squad_close();
     ds_wr8(LM_EV_SQUADS_OPEN, 0);
   }
+}
+
+// The catch-up walks the squadron's days: the move found on the first day
+// is told once (the kept name is the station the pilot came back to), the
+// later days at the same station say nothing.
+TEST_F(CareerAfterScreens, CatchUpTellsAMoveOnce) {
+  const auto cur = static_cast<uint16_t>(ca.day0 + 12), from = static_cast<uint16_t>(ca.day0 + 8);
+  ca.pilot(ca.island, 0, static_cast<uint16_t>(cur + 2), cur, from, 8, 0);
+  kit::CareerAfterKit::result(0, 0);
+  rig.sounds.clear();
+  rig.script(ea_cat({kit::CareerAfterKit::through_box(), Samples(8, kit::idle()), {kit::key_tap(kit::SC_ESC)},
+                     Samples(2, kit::idle())}));
+  EXPECT_EQ(career_after_mission(0), 1);
+  EXPECT_EQ(kit::current_pilot().station, 1);
+  EXPECT_EQ(rig.sounds, (std::vector<std::string>{"stop 0", "play 1010"}));
+  EXPECT_EQ(ds_rd16(LM_EV_DAY_NEXT), cur + 1);
+  EXPECT_TRUE(shown(LM_BM_TABLE));
+  EXPECT_EQ(slot0(), kit::current_pilot());
 }
 
 }  // namespace
