@@ -588,7 +588,7 @@ TEST(SimEndCampaignOver, ResultWordFourteenEndsTheCampaignAndTheMenuFollows) {
     Samples more(3, kit::idle());
     if (what == "debrief") more = kit::DebriefKit::click_continue();
     if (what == "end text" || what == "menu") more.push_back(kit::key_tap(kit::SC_ESC));
-    if (what == "decision") more = kit::DecisionKit::click(0, DEC_ENTRY_END);
+    if (what == "decision") more = kit::DecisionKit::click(static_cast<int8_t>(ds_rd8(LM_DEC_CASE)), DEC_ENTRY_END);
     for (const kit::ShellSample& k : more) rig.script_add(k);
   };
   rig.sounds.clear();
