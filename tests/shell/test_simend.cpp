@@ -154,9 +154,8 @@ struct SimEnd : ::testing::Test {
   // and the text box's body, "ceremony:" and its text, "debrief", "menu".
   void run() {
     shown.clear();
-    int last = -1;
     rig.script({kit::idle()});
-    rig.before_sample = [this, &last](size_t) {
+    rig.before_sample = [this](size_t) {
       const auto screen = static_cast<int16_t>(ds_rd16(LM_SCR_CURRENT));
       std::string what;
       if (screen == SET_SCREEN_BOX && ds_rd16(LM_TB_BODY) != 0)
@@ -175,7 +174,6 @@ struct SimEnd : ::testing::Test {
       if (what == "debrief") more = kit::DebriefKit::click_continue();
       if (what == "menu" || what == "deck") more = {kit::idle(), kit::idle(), kit::key_tap(kit::SC_ESC), kit::idle()};
       for (const kit::ShellSample& s : more) rig.script_add(s);
-      (void)last;
     };
     sim_end();
     rig.before_sample = nullptr;
