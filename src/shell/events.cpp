@@ -262,9 +262,25 @@ far_ptr ev_text_at(int16_t offset) {
   return far_add(ds_rd32(LM_EV_TEXT_BLOCK), static_cast<uint16_t>(offset));
 }
 
+// A rectangle cut to the screen: the driver's copies are not clipped, and
+// a file's rectangle (or a text flowed past its box) must not reach past
+// the pages.
+lm_rect ev_on_screen(int x, int y, int w, int h) {
+  const auto clamp = [](int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; };
+  const int x1 = clamp(x, 0, PAGE_W), y1 = clamp(y, 0, PAGE_H);
+  const int x2 = clamp(x + w, x1, PAGE_W), y2 = clamp(y + h, y1, PAGE_H);
+  return {static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2 - x1),
+          static_cast<int16_t>(y2 - y1)};
+}
+
+void ev_copy(int x, int y, int w, int h) {
+  const lm_rect r = ev_on_screen(x, y, w, h);
+  if (r.w > 0 && r.h > 0) gfx_copy_rect(r.x, r.y, r.w, r.h);
+}
+
 lm_rect ev_box(far_ptr e, uint16_t box) {
-  return {ev_i16(e, static_cast<uint16_t>(box + CE_BOX_X)), ev_i16(e, static_cast<uint16_t>(box + CE_BOX_Y)),
-          ev_i16(e, static_cast<uint16_t>(box + CE_BOX_W)), ev_i16(e, static_cast<uint16_t>(box + CE_BOX_H))};
+  return ev_on_screen(ev_i16(e, static_cast<uint16_t>(box + CE_BOX_X)), ev_i16(e, static_cast<uint16_t>(box + CE_BOX_Y)),
+                      ev_i16(e, static_cast<uint16_t>(box + CE_BOX_W)), ev_i16(e, static_cast<uint16_t>(box + CE_BOX_H)));
 }
 
 bool ev_has_text1() { return ds_rd32(LM_EV_TEXT1) != 0; }
@@ -292,7 +308,6 @@ void events_run(uint16_t first_day, uint16_t last_day, uint8_t catch_up) {
   ds_wr16(LM_EV_FIRST, first_day);
   ds_wr16(LM_EV_LAST, last_day);
   ds_wr16(LM_EV_COUNT, 0);
-  ds_wr16(LM_EV_CAPACITY, 0);
   far_ptr events = 0;
   {
     const StackMark mark;
@@ -393,9 +408,9 @@ void event_ttm_text_hook() {
   drv_wr16(DRV_PAGE_READ, bg);
   drv_wr16(DRV_PAGE_WRITE, bg);
   const lm_rect b = ev_box(e, CE_BOX1);
-  const auto h = static_cast<int16_t>(b.h + 1);
-  gfx_copy_rect(b.x, b.y, b.w, h);
-  upd_add(b.x, b.y, b.w, h, UPD_COPY, static_cast<int16_t>(drv_rd16(DRV_PAGE_BG)),
+  const lm_rect c = ev_on_screen(b.x, b.y, b.w, b.h + 1);
+  ev_copy(c.x, c.y, c.w, c.h);
+  upd_add(c.x, c.y, c.w, c.h, UPD_COPY, static_cast<int16_t>(drv_rd16(DRV_PAGE_BG)),
           static_cast<int16_t>(drv_rd16(DRV_PAGE_FRONT)), 0, 0);
   ds_wr8(LM_EV_DRAWN, 1);
 }
@@ -439,7 +454,7 @@ void event_draw_box1(far_ptr e, uint8_t copy) {
   lm_set_cur_rect(r);
   if (copy != 0) {
     pages_back_to_front();
-    gfx_copy_rect(r.x, r.y, r.w, r.h);
+    ev_copy(r.x, r.y, r.w, r.h);
   }
 }
 
@@ -452,8 +467,8 @@ void event_draw_box2(far_ptr e, uint8_t copy) {
   const uint8_t used = flow_text(ds_rd32(LM_EV_TEXT2), 1, 0);
   if (copy != 0) {
     pages_back_to_front();
-    gfx_copy_rect(b.x, b.y, b.w, used);
-    if (ev_has_text1()) gfx_copy_rect(kept.x, kept.y, kept.w, kept.h);
+    ev_copy(b.x, b.y, b.w, used);
+    if (ev_has_text1()) ev_copy(kept.x, kept.y, kept.w, kept.h);
   }
 }
 

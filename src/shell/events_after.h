@@ -10,8 +10,6 @@
 
 #include <cstdint>
 
-#include "core/mem.h"
-
 // ---- Cells (shell data segment) ------------------------------------------------------
 inline constexpr uint16_t LM_CA_CAMPAIGN_LOADED = 0x0675;  // u8: the campaign is loaded
 inline constexpr uint16_t LM_CA_STATION_NAME = 0x42FA;     // u16: near pointer to the kept 80-byte station name

@@ -58,9 +58,10 @@ void se_load_pilot() {
     ds_wr8(static_cast<uint16_t>(LM_PILOT + i), far_rd8(far_add(from, i)));
 }
 
-// The mask byte of mission type t for outcome o (o is moved into the second
-// byte's range for type 8's later outcomes); the masks are not bounded by
-// their 11 bytes, as the shell's data lays them out.
+// A success when bit o - 1 of mission type t's mask byte is set (type 8's
+// outcomes 9-16 use its second byte as 1-8). A type past 10 reads beyond
+// the masks, as the DOS program did: the hand-off record's types are the
+// generator's 0-10.
 void se_count_success() {
   const uint8_t t = se_hand(SIN_TYPE);
   auto o = static_cast<int16_t>(se_res(RES_OUTCOME));

@@ -3,16 +3,18 @@
 
 #include <filesystem>
 
-#include "campaign/record_table.h"
-#include "core/codeptr.h"
 #include "campaign/calendar.h"
 #include "campaign/mission_model.h"
-#include "shell/draw.h"
+#include "campaign/record_table.h"
+#include "core/codeptr.h"
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_patrols.h"
 #include "kit/kit_lm_quick_missions.h"
 #include "kit/kit_lm_ships.h"
 #include "kit/kit_lm_squads.h"
+#include "kit/kit_lm_strings.h"
+#include "kit/kit_shell.h"
+#include "shell/draw.h"
 #include "shell/alert.h"
 #include "shell/fltdeck.h"
 
@@ -23,6 +25,27 @@ namespace {
 void fdk_le16(std::string& out, uint16_t v) {
   out += static_cast<char>(v & 0xFF);
   out += static_cast<char>(v >> 8);
+}
+
+// The hub's buttons, relative to the window: a column of seven.
+constexpr int16_t FDK_BTN_X = 20, FDK_BTN_Y0 = 20, FDK_BTN_DY = 16, FDK_BTN_W = 100, FDK_BTN_H = 12;
+int16_t fdk_btn_y(int b) { return static_cast<int16_t>(FDK_BTN_Y0 + FDK_BTN_DY * (b - 1)); }
+
+// The name parts, module `module`'s table whose row `service` puts the
+// window at (FltDeckKit::X, FltDeckKit::Y) on `screen` (earlier rows on
+// screen 0), the hub's table at its fixed far address and its links.
+void fdk_plant_hub(ShellRig& rig, int module, int service, uint16_t screen) {
+  plant_fltdeck_names(rig.lm());
+  std::vector<FdRow> rows(static_cast<size_t>(service), FdRow{0, 0, 0});
+  rows.push_back({static_cast<uint16_t>(FltDeckKit::X), static_cast<uint16_t>(FltDeckKit::Y), screen});
+  rig.dir().write(fltdeck_path(module), fltdeck_table_file(rows));
+  std::vector<HotspotSpec> e(FD_ENTRIES);
+  e[0] = hs_spec(0, 0, 200, 150, codeptr_far(FA_FD_DRAW_WINDOW), EV_REDRAW, 0);
+  for (int b = 1; b < FD_ENTRIES; ++b)
+    e[static_cast<size_t>(b)] =
+        hs_spec(FDK_BTN_X, fdk_btn_y(b), FDK_BTN_W, FDK_BTN_H, codeptr_far(FA_FD_BTN_CB), 0x7F, HSF_FOCUS);
+  rig.hotspot_table_at(LM_FD_TABLE, e);
+  fd_init();
 }
 
 }  // namespace
@@ -50,33 +73,20 @@ void plant_fltdeck_names(LmGame& g) {
 
 std::string fltdeck_path(int module) { return lmc_loose_path(lmc_file_name(LMFD_BASE, module)); }
 
+void plant_flight_deck(ShellRig& rig, int module, int service, int screen) {
+  fdk_plant_hub(rig, module, service, static_cast<uint16_t>(screen));
+  rig.dir().write("SCD/S" + std::to_string(screen) + ".SCD", lm_scd_file({"DECK", "COPY"}));
+}
+
 }  // namespace kit
 
 namespace kit {
 
-namespace {
-
-// Button b's place relative to the window.
-constexpr int16_t FDK_BTN_X = 20, FDK_BTN_Y0 = 20, FDK_BTN_DY = 16, FDK_BTN_W = 100, FDK_BTN_H = 12;
-int16_t fdk_btn_y(int b) { return static_cast<int16_t>(FDK_BTN_Y0 + FDK_BTN_DY * (b - 1)); }
-
-}  // namespace
-
 FltDeckKit::FltDeckKit(ShellRig& rig, uint16_t screen, uint8_t service) {
-  plant_fltdeck_names(rig.lm());
+  fdk_plant_hub(rig, 0, service, screen);
   module_set_active(0);
-  std::vector<FdRow> rows(service);
-  rows.push_back({static_cast<uint16_t>(X), static_cast<uint16_t>(Y), screen});
-  rig.dir().write(fltdeck_path(0), fltdeck_table_file(rows));
   ds_wr8(LM_FD_SERVICE, service);
   ds_wr8(LM_FD_KEEP_ROWS, 0);
-  std::vector<HotspotSpec> e(FD_ENTRIES);
-  e[0] = hs_spec(0, 0, 200, 150, codeptr_far(FA_FD_DRAW_WINDOW), EV_REDRAW, 0);
-  for (int b = 1; b < FD_ENTRIES; ++b)
-    e[static_cast<size_t>(b)] =
-        hs_spec(FDK_BTN_X, fdk_btn_y(b), FDK_BTN_W, FDK_BTN_H, codeptr_far(FA_FD_BTN_CB), 0x7F, HSF_FOCUS);
-  rig.hotspot_table_at(LM_FD_TABLE, e);
-  fd_init();
 }
 
 ShellRect FltDeckKit::button(int b) {

@@ -6,13 +6,16 @@
 // block) and the cleanup.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "campaign/pilot_rec.h"
 #include "campaign/squadrons.h"
+#include "core/codeptr.h"
 #include "core/layout.h"
 #include "core/mem.h"
 #include "dos/res_font.h"
@@ -28,8 +31,10 @@
 #include "kit/kit_pages.h"
 #include "kit/kit_dev.h"
 #include "kit/kit_shell.h"
+#include "kit/kit_shell_model.h"
 #include "kit/kit_shell_ttm.h"
 #include "kit/kit_ttm.h"
+#include "kit/kit_vga.h"
 #include "shell/events.h"
 #include "shell/once.h"
 #include "shell/roster.h"
@@ -285,6 +290,24 @@ TEST_F(Events, ADatedEventIsShownOncePerPilot) {
   EXPECT_EQ(seen(), std::vector<uint8_t>{7});
 }
 
+TEST_F(Events, AKeptDatedEventWithTheSeenBlockFullStopsAtTheRostersAssertion) {
+  // Three pilots' lists fill the 512 bytes; the current one is the last.
+  ds_wr16(LM_ROSTER_COUNT, 3);
+  const uint8_t lengths[3] = {200, 200, 112};
+  uint16_t at = 0;
+  for (int i = 0; i < 3; ++i) {
+    pilot(i, at);
+    ds_wr8(LM_PILOT + PR_EVENT_COUNT, lengths[i]);
+    pilot_store();
+    at = static_cast<uint16_t>(at + lengths[i]);
+  }
+  for (uint16_t i = 0; i < at; ++i) ds_wr8(static_cast<uint16_t>(LM_EVENT_BLOCK + i), 200);
+  events0({dated("FULL", 9)});
+  const kit::LmStop stop = kit::lm_stop([] { events_run(FIRST, LAST, 0); });
+  EXPECT_TRUE(stop.asserted);
+  EXPECT_EQ(stop.line, 154);  // the roster module's "event block full"
+}
+
 // ---- Damaged and missing files, capacity -----------------------------------------------
 
 TEST_F(Events, AMissingModuleAndAShortRecordAreSkipped) {
@@ -426,6 +449,73 @@ TEST_F(EventsPlay, WithoutATextOrWithOffsetsOutsideTheBlockNothingIsDrawnOrWaite
   }
 }
 
+TEST_F(EventsPlay, BoxesOutsideTheScreenAreCutToIt) {
+  // Framed boxes reaching past every edge, with texts: drawn within the
+  // screen, the copies cut to it: video memory past the two pages the
+  // event draws on is untouched by rows past the screen's end.
+  CareerEvent e = texted(f.text(0), f.text(1));
+  e.framed = 1;
+  e.box1 = {-40, 150, 500, 300};
+  e.box2 = {300, -20, 32767, 32767};
+  rig.script({kit::key_down(kit::SC_ENTER)});
+  std::vector<std::vector<uint8_t>> video;
+  for (uint16_t seg = 0xA000; seg < 0xB000; seg += 0x0400) video.push_back(kit::page_pixels(seg));
+  play(e);
+  for (uint16_t seg = 0xA000, k = 0; seg < 0xB000; seg += 0x0400, ++k)
+    if (seg != drv_rd16(DRV_PAGE_BACK) && seg != drv_rd16(DRV_PAGE_FRONT)) {
+      EXPECT_EQ(kit::page_pixels(seg), video[k]) << std::hex << seg;
+    }
+  const std::vector<uint8_t> page = front();
+  EXPECT_GT(count(page, {0, 150, 320, 50}, 0x31), 0);
+  EXPECT_GT(count(page, {300, 0, 20, 200}, 0x32), 0);
+}
+
+TEST_F(EventsPlay, TheIdsTopBitsChooseTheModuleWhoseTextsAreShown) {
+  // Module 0's file holds both events; the second one's id names module 2,
+  // whose larger block replaces the cached one. Box 1 shows "AB" (12
+  // pixels wide) from module 0 and "ABCDEFGH" (48) from module 2.
+  CareerEvent own = texted(0, -1), other = texted(0, -1);
+  own.script = "OWN";
+  other.script = "OTHER";
+  other.id = 0x80 | 2;
+  other.first_day = FIRST + 1;
+  for (const char* n : {"OWN", "OTHER"}) ev.script(n);
+  CareerEventFile m0;
+  m0.events = {own, other};
+  m0.texts = {"AB"};
+  ev.file(0, m0);
+  CareerEventFile m2;
+  m2.texts = {"ABCDEFGH"};
+  ev.file(2, m2);
+  std::vector<int> widths;
+  kit::probe_action(20, [&] {
+    const std::vector<uint8_t> page = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
+    int right = 0;
+    for (int y = BOX1.y; y < BOX1.y + BOX1.h; ++y)
+      for (int x = BOX1.x; x < BOX1.x + BOX1.w; ++x)
+        if (page[static_cast<size_t>(y * 320 + x)] == 0x31) right = std::max(right, x - BOX1.x - EV_INSET_X + 1);
+    widths.push_back(right);
+  });
+  // The wait of each event ends on a key; the probe looks at the screen
+  // then.
+  rig.script({});
+  rig.before_sample = [&](size_t) {
+    if (ds_rd16(layout_var(G_timer_countdown)) > EV_TEXT_WAIT_TICKS - 5 && widths.size() < ev.scripts_played().size()) {
+      codeptr_call(kit::probe_far(20));
+      ds_wr16(layout_var(G_timer_countdown), 0);
+    }
+  };
+  run();
+  rig.before_sample = nullptr;
+  kit::probe_action(20, nullptr);
+  EXPECT_EQ(ev.scripts_played(), (Names{"OWN", "OTHER"}));
+  ASSERT_EQ(widths.size(), 2u);
+  EXPECT_GT(widths[0], 6);
+  EXPECT_LE(widths[0], 12);
+  EXPECT_GT(widths[1], 42);
+  EXPECT_LE(widths[1], 48);
+}
+
 TEST_F(EventsPlay, ATextWithoutItsNulEndsAtTheBlocksEnd) {
   // "TAIL" (4 letters of 6 pixels) in box 2: its pixels end by x + 24.
   rig.script({kit::key_down(kit::SC_ENTER)});
@@ -478,6 +568,58 @@ TEST_F(EventsPlay, TheScriptNameIsBoundedAndTheArgumentIsTheFinalFrame) {
   rig.script({kit::key_down(kit::SC_ESC)});  // skips at frame 0
   run();
   EXPECT_EQ(ev.played, (std::vector<std::pair<std::string, int>>{{"NINELONGX", 0}, {"NINELONGX", 2}}));
+}
+
+// ---- End to end: a dated event of module 2 with both boxes ------------------------------
+
+// A synthetic palette for the golden picture: every index its own colour.
+std::vector<uint8_t> events_palette() {
+  std::vector<uint8_t> b(768);
+  for (int c = 0; c < 256; ++c) {
+    b[static_cast<size_t>(3 * c)] = static_cast<uint8_t>((c * 11) % 64);
+    b[static_cast<size_t>(3 * c + 1)] = static_cast<uint8_t>((c * 3 + 17) % 64);
+    b[static_cast<size_t>(3 * c + 2)] = static_cast<uint8_t>((c * 5 + 7) % 64);
+  }
+  return b;
+}
+
+TEST_F(EventsPlay, AFramedEventOfModule2AgainstTheModelAndTheGoldenPicture) {
+  // Module 2's file: its event names module 2's texts; the screen is
+  // cleared, box 1 a tiled, framed panel with "HELLO" in font 5 and box 2
+  // "WORLD" in font 6, each in its colour from the box's inset corner.
+  CareerEvent e = texted(f.text(0), f.text(1));
+  e.id = 0x80 | 5;
+  e.framed = 1;
+  f.events = {e};
+  ev.script("TX");
+  ev.file(2, f);
+  rig.script({kit::key_down(kit::SC_ENTER)});
+  run();
+  EXPECT_EQ(ev.scripts_played(), Names{"TX"});
+  EXPECT_EQ(seen(), std::vector<uint8_t>{0x85});
+  const std::vector<uint8_t> page = front();
+
+  kit::ShellModel m(std::vector<uint8_t>(320 * 200, 0));
+  const kit::ShellRect b1{BOX1.x, BOX1.y, BOX1.w, BOX1.h};
+  m.tiles(ev.look().parts, b1.x, b1.y, b1.w, b1.h);
+  m.frame(b1);
+  m.clip_off();
+  // The frame's right and bottom lines lie just past the box: on the back
+  // page, not in the copy of the box.
+  m.fill(0, b1.x + b1.w, b1.y, 1, b1.h + 1);
+  m.fill(0, b1.x, b1.y + b1.h, b1.w + 1, 1);
+  m.text(kit::EventsKit::event_font_spec(5), "HELLO", BOX1.x + 7, BOX1.y + 4, 0x31);
+  m.text(kit::EventsKit::event_font_spec(6), "WORLD", BOX2.x, BOX2.y, 0x32);
+  const std::string off_model = m.diff(page);
+  EXPECT_EQ(off_model, "");
+  // The golden picture is written again only from a page that agrees with
+  // the model (VRNH_WRITE_GOLDEN=1).
+  const std::string golden = std::string(VRNH_TESTS_DIR) + "/shell/golden/career_event.png";
+  const std::vector<uint32_t> frame = kit::frame_through_palette(page, events_palette());
+  if (std::getenv("VRNH_WRITE_GOLDEN") && off_model.empty()) {
+    ASSERT_TRUE(kit::golden_write(golden, frame));
+  }
+  EXPECT_EQ(kit::golden_diff(golden, frame, "career_event"), "");
 }
 
 // ---- Fonts and cleanup -------------------------------------------------------------------

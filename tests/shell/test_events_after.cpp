@@ -358,6 +358,24 @@ TEST_F(CareerAfterScreens, SquadronDayBringsTheNewsOfAMove) {
   }
 }
 
+// The catch-up walks the squadron's days: the move found on the first day
+// is told once (the kept name is the station the pilot came back to), the
+// later days at the same station say nothing.
+TEST_F(CareerAfterScreens, CatchUpTellsAMoveOnce) {
+  const auto cur = static_cast<uint16_t>(ca.day0 + 12), from = static_cast<uint16_t>(ca.day0 + 8);
+  ca.pilot(ca.island, 0, static_cast<uint16_t>(cur + 2), cur, from, 8, 0);
+  kit::CareerAfterKit::result(0, 0);
+  rig.sounds.clear();
+  rig.script(ea_cat({kit::CareerAfterKit::through_box(), Samples(8, kit::idle()), {kit::key_tap(kit::SC_ESC)},
+                     Samples(2, kit::idle())}));
+  EXPECT_EQ(career_after_mission(0), 1);
+  EXPECT_EQ(kit::current_pilot().station, 1);
+  EXPECT_EQ(rig.sounds, (std::vector<std::string>{"stop 0", "play 1010"}));
+  EXPECT_EQ(ds_rd16(LM_EV_DAY_NEXT), cur + 1);
+  EXPECT_TRUE(shown(LM_BM_TABLE));
+  EXPECT_EQ(slot0(), kit::current_pilot());
+}
+
 }  // namespace
 
 }  // namespace test_shell_events_after

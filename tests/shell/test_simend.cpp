@@ -14,14 +14,16 @@
 #include "campaign/record_table.h"
 #include "campaign/squad_schedule.h"
 #include "campaign/squadrons.h"
-#include "core/codeptr.h"
 #include "core/mem.h"
+#include "dos/shell_services.h"
 #include "kit/kit_campsel.h"
+#include "kit/kit_career_after.h"
 #include "kit/kit_careermenu.h"
 #include "kit/kit_debrief.h"
 #include "kit/kit_fltdeck.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_campaign.h"
+#include "kit/kit_lm_modules.h"
 #include "kit/kit_lm_roster.h"
 #include "kit/kit_lm_squads.h"
 #include "kit/kit_lm_strings.h"
@@ -31,8 +33,11 @@
 #include "kit/kit_simend.h"
 #include "kit/kit_textbox.h"
 #include "shell/alert.h"
+#include "shell/campsel.h"
+#include "shell/careermenu.h"
+#include "shell/decision.h"
 #include "shell/fltdeck.h"
-#include "shell/menu.h"
+#include "shell/missdebr.h"
 #include "shell/postmsg.h"
 #include "shell/screen.h"
 #include "shell/simend.h"
@@ -87,20 +92,8 @@ struct SimEnd : ::testing::Test {
     campaign = campaign_first();
     campaign_close();
     rig.set_overrun(600);
-    // The flight deck: service B's row (3) on screen 60 in module 2's
-    // table, its window and seven buttons.
-    kit::plant_fltdeck_names(rig.lm());
-    std::vector<kit::FdRow> rows(4, kit::FdRow{0, 0, 0});
-    rows[3] = {30, 20, SET_SCREEN_DECK};
-    rig.dir().write(kit::fltdeck_path(2), kit::fltdeck_table_file(rows));
-    rig.dir().write("SCD/S60.SCD", kit::lm_scd_file({"DECK", "COPY"}));
-    std::vector<kit::HotspotSpec> e(FD_ENTRIES);
-    e[0] = kit::hs_spec(0, 0, 200, 150, codeptr_far(FA_FD_DRAW_WINDOW), EV_REDRAW, 0);
-    for (int b = 1; b < FD_ENTRIES; ++b)
-      e[static_cast<size_t>(b)] =
-          kit::hs_spec(20, static_cast<int16_t>(20 + 16 * (b - 1)), 100, 12, codeptr_far(FA_FD_BTN_CB), 0x7F, HSF_FOCUS);
-    rig.hotspot_table_at(LM_FD_TABLE, e);
-    fd_init();
+    // The flight deck: service B's row on screen 60 in module 2's table.
+    kit::plant_flight_deck(rig, 2, kit::LMC_SERVICE_B, SET_SCREEN_DECK);
   }
 
   // A pilot of service B in the module-2 campaign with the carrier
@@ -161,9 +154,8 @@ struct SimEnd : ::testing::Test {
   // and the text box's body, "ceremony:" and its text, "debrief", "menu".
   void run() {
     shown.clear();
-    int last = -1;
     rig.script({kit::idle()});
-    rig.before_sample = [this, &last](size_t) {
+    rig.before_sample = [this](size_t) {
       const auto screen = static_cast<int16_t>(ds_rd16(LM_SCR_CURRENT));
       std::string what;
       if (screen == SET_SCREEN_BOX && ds_rd16(LM_TB_BODY) != 0)
@@ -182,12 +174,18 @@ struct SimEnd : ::testing::Test {
       if (what == "debrief") more = kit::DebriefKit::click_continue();
       if (what == "menu" || what == "deck") more = {kit::idle(), kit::idle(), kit::key_tap(kit::SC_ESC), kit::idle()};
       for (const kit::ShellSample& s : more) rig.script_add(s);
-      (void)last;
     };
     sim_end();
     rig.before_sample = nullptr;
   }
 };
+
+// The shell's main routine reaches sim_end through its services table.
+TEST(SimEndModule, TheShellsMainRoutineReachesIt) {
+  const shell_services t = shell_services_set({});
+  shell_services_set(t);
+  EXPECT_EQ(t.sim_end, &sim_end);
+}
 
 // ---- The notes ---------------------------------------------------------------------------
 
@@ -507,6 +505,105 @@ TEST_F(SimEnd, AnActiveCareerGoesOnToTheNextMissionsFlightDeck) {
     EXPECT_EQ(ds_rd8(SET_GUARD_AT), 0);
     EXPECT_EQ(ds_rd32(SET_EXIT_HOOK_AT), 0u);
   }
+}
+
+// A wounded pilot: his schedule starts again 90 days on (the carrier
+// squadron flies here until after that), the wound medal he lacks is his,
+// and the notes follow the debriefing before the next flight deck.
+TEST_F(SimEnd, AWoundedPilotGetsTheWoundMedalAndFliesAgainNinetyDaysOn) {
+  const uint16_t d0 = kit::lmq_carrier_day0();
+  std::vector<kit::SquadEntry> module2 = kit::lmq_squadrons()[2];
+  module2[1].status = {{d0, 0}};
+  module2[1].schedule = {{d0, 4, 2, -1}, {static_cast<uint16_t>(d0 + 80), 60, 3, -1},
+                         {static_cast<uint16_t>(d0 + 150), 1, 3, -1}};
+  kit::write_lm_module(rig.dir(), kit::LMQ_SQUAD, kit::LMC_EXT, 2, kit::squad_module_file(module2));
+  const kit::LmPilot p = roster_with(career_pilot(1));
+  ASSERT_LT(p.cur_day, d0 + 10);
+  kit::LmSimIn hand;
+  hand.career_slot = 1;
+  hand.launch = 1;
+  hand.type = 2;
+  hand.service = kit::LMC_SERVICE_B;
+  kit::LmResult res;
+  res.flags = 0x04;
+  flight(hand, res);
+  rig.sounds.clear();
+  run();
+  EXPECT_EQ(testing::PrintToString(shown),
+            testing::PrintToString(std::vector<std::string>{"debrief", "ceremony:N7", "ceremony:N12", "deck"}));
+  EXPECT_EQ(set_music(rig.sounds),
+            (std::vector<std::string>{"play 1002", "stop 1002", "stop 0", "play 1010", "play 1002"}));
+  const kit::LmPilot now = kit::roster_now().pilots.at(1);
+  EXPECT_EQ(now.medals[0], 1);
+  EXPECT_GE(now.next_day, p.cur_day + 90);
+  EXPECT_LT(now.next_day, d0 + 150);
+  EXPECT_EQ(now.missions, p.missions + 1);
+  EXPECT_EQ(now.status, 0);
+}
+
+// Result word +14 = 1 in the middle of a campaign: both days go to the
+// campaign's end, so the career's progress closes the campaign (its box,
+// its end text, the decision: here the end of the career) and sim_end
+// goes on to the career menu. On the career progress's kit with its
+// screens, the debriefing and the menu.
+TEST(SimEndCampaignOver, ResultWordFourteenEndsTheCampaignAndTheMenuFollows) {
+  kit::ShellRig rig;
+  kit::CareerAfterKit ca{rig, true};
+  kit::DebriefKit debrief{rig};
+  kit::CareerMenuKit cm{rig};
+  kit::plant_lm_data_file_names(rig.dir());
+  kit::plant_sim_end_data(rig.lm(), SET_MASKS);
+  kit::put_best_careers_in_mem({});
+  std::vector<kit::LmBestMission> best(10, kit::sample_best_mission(0));
+  for (kit::LmBestMission& m : best) m.key = 30000;
+  kit::put_best_missions_in_mem(best);
+  rig.set_overrun(600);
+  const auto day = static_cast<uint16_t>(ca.day0 + 20);
+  const kit::LmPilot before = ca.pilot(ca.island, kit::LMQ_CARRIER_SQUAD, day, day, day, 1, 1);
+  ASSERT_LT(day, ca.island_end);
+  kit::LmSimIn hand;
+  hand.career_slot = 0;
+  hand.launch = 1;
+  hand.type = 2;
+  hand.service = kit::LMC_SERVICE_B;
+  kit::LmResult res;
+  res.word14 = 1;
+  kit::put_flight_files(rig.dir(), hand, res);
+  const kit::Bytes b = kit::sim_in_bytes(hand);
+  for (size_t i = 0; i < b.size(); ++i) ds_wr8(static_cast<uint16_t>(SET_HAND_AT + i), b[i]);
+
+  std::vector<std::string> seen;
+  rig.script({kit::idle()});
+  rig.before_sample = [&rig, &seen](size_t) {
+    const far_ptr t = ds_rd32(LM_HS_TABLE);
+    const std::string what = t == LM_DEBRIEF_TABLE ? "debrief"
+                             : t == LM_CS_TABLE    ? "end text"
+                             : t == LM_DEC_TABLE   ? "decision"
+                             : t == LM_CM_TABLE    ? "menu"
+                                                   : "";
+    if (what.empty() || (!seen.empty() && seen.back() == what)) return;
+    seen.push_back(what);
+    Samples more(3, kit::idle());
+    if (what == "debrief") more = kit::DebriefKit::click_continue();
+    if (what == "end text" || what == "menu") more.push_back(kit::key_tap(kit::SC_ESC));
+    if (what == "decision") more = kit::DecisionKit::click(static_cast<int8_t>(ds_rd8(LM_DEC_CASE)), DEC_ENTRY_END);
+    for (const kit::ShellSample& k : more) rig.script_add(k);
+  };
+  rig.sounds.clear();
+  sim_end();
+  rig.before_sample = nullptr;
+  EXPECT_EQ(seen, (std::vector<std::string>{"debrief", "end text", "decision", "menu"}));
+  EXPECT_EQ(set_music(rig.sounds), (std::vector<std::string>{"play 1002"}));
+  const kit::LmPilot now = kit::roster_now().pilots.at(0);
+  EXPECT_EQ(now.status, 1);
+  EXPECT_EQ(now.campaign, -1);
+  EXPECT_EQ(now.campaigns, before.campaigns + 1);
+  EXPECT_EQ(now.next_day, ca.island_end);
+  EXPECT_EQ(now.cur_day, ca.island_end);
+  EXPECT_EQ(now.missions, before.missions + 1);
+  EXPECT_EQ(ds_rd16(LM_BEST_CAREERS_COUNT), 1);
+  EXPECT_EQ(ds_rd8(SET_GUARD_AT), 0);
+  EXPECT_EQ(ds_rd32(SET_EXIT_HOOK_AT), 0u);
 }
 
 }  // namespace
