@@ -1,4 +1,5 @@
-// The flight deck's table file and its name parts.
+// The flight deck's table file, its name parts, the hub on the rig and a
+// career pilot with a generated next mission.
 #include "kit/kit_fltdeck.h"
 
 #include <filesystem>

@@ -1,6 +1,7 @@
 // The flight deck's table file, written independently of the reader: a
-// u16 row count, then rows {u16 x, u16 y, u16 screen}; and the name parts
-// the hub builds its name from (base, extension, open mode).
+// u16 row count, then rows {u16 x, u16 y, u16 screen}; the name parts the
+// hub builds its name from (base, extension, open mode); the hub planted
+// on the shell rig; and a career pilot whose next mission is generated.
 #pragma once
 
 #include <cstdint>
