@@ -21,6 +21,7 @@
 #include "campaign/squadrons.h"
 #include "core/mem.h"
 #include "dos/lm_main.h"
+#include "dos/shell_services.h"
 #include "kit/kit_campsel.h"
 #include "kit/kit_career_after.h"
 #include "kit/kit_debrief.h"
@@ -48,7 +49,6 @@
 #include "shell/menu.h"
 #include "shell/newpilot.h"
 #include "shell/screen.h"
-#include "shell/simend.h"
 #include "shell/textbox.h"
 
 namespace test_shell_career_e2e {
@@ -288,8 +288,11 @@ CrtTrip crt_return_from_flight() {
   };
   try {
     t.stop = kit::lm_stop([&t] {
+      // As the shell's main routine goes on when started with the return
+      // gate: the return from the flight through its services, then the
+      // exit.
       t.code = kit::exit_code_of([] {
-        sim_end();
+        shell_sim_end();
         shell_exit(0);
       });
     });
