@@ -1,22 +1,34 @@
 // The mission shell's dialog frame and requesters (module dialogs): running
-// and closing a modal dialog over the showing screen, and the three
-// requesters on the shared four-entry requester table, sized around their
-// flowed message at every call.
+// and closing a modal dialog over the showing screen, the three requesters
+// on the shared four-entry requester table, sized around their flowed
+// message at every call, and the flight roster dialog, built from its
+// template for the flight's members at every call.
 #include "shell/dialogs.h"
 
+#include <algorithm>
+#include <array>
+
+#include "campaign/aces.h"
+#include "campaign/shell_util.h"
 #include "campaign/string_tables.h"
+#include "campaign/value_io.h"
 #include "core/codeptr.h"
 #include "core/mem.h"
 #include "core/prog.h"
+#include "dos/error_exits.h"
 #include "dos/mouse.h"
+#include "dos/rtl_string.h"
 #include "gfx/gfx_driver.h"
 #include "gfx/pages.h"
+#include "gfx/ui_toolkit.h"
 #include "shell/alert.h"
 #include "shell/buttons.h"
+#include "shell/choose.h"
 #include "shell/draw.h"
 #include "shell/drawtext.h"
 #include "shell/menu.h"
 #include "shell/screen.h"
+#include "sound/snd_control.h"
 
 namespace {
 
@@ -233,11 +245,133 @@ int16_t req_btn_cb() {
 
 void req_frame() { dlg_frame_step(); }
 
+// ---- The flight roster dialog -------------------------------------------------------------
+
+namespace {
+
+far_ptr flt_template_entry(int16_t i) { return hs_entry(LM_FLT_TEMPLATE, i); }
+
+int8_t flt_count() { return static_cast<int8_t>(ds_rd8(LM_FLT_COUNT)); }
+
+// The member rows the dialog shows: all n, or n - 1 without the last.
+int16_t flt_rows() {
+  return static_cast<int16_t>(flt_count() - (ds_rd8(LM_FLT_SHOW_LAST) == 0 ? 1 : 0));
+}
+
+// A member's name in a near block of its own: codes 0..3 are generic
+// texts of the loaded strings, higher codes an ace's name.
+uint16_t flt_name_copy(int8_t code) {
+  const far_ptr text = code < FLT_ACE_CODE_BASE ? strings_get(0, code)
+                                                : ace_name(static_cast<int16_t>(code - FLT_ACE_CODE_BASE));
+  const uint16_t pooled = far_off(strpool_copy(text));
+  const uint16_t copy = xmalloc(static_cast<uint16_t>(rtl_strlen(pooled) + 1));
+  rtl_strcpy(copy, pooled);
+  return copy;
+}
+
+}  // namespace
+
+int16_t flt_roster(far_ptr routine, uint16_t list, uint8_t show_last) {
+  ds_wr8(LM_FLT_SHOW_LAST, show_last);
+  const auto n = static_cast<int8_t>(far_rd16(far_add(ds_rd32(LM_HS_ENTRY), HS_WORD)) & 0xFF);
+  ds_wr8(LM_FLT_COUNT, static_cast<uint8_t>(n));
+  const auto frame_h = static_cast<int16_t>(FLT_ROW_H * n + FLT_FRAME_BASE_H - (show_last == 0 ? FLT_ROW_H : 0));
+  far_wr16(far_add(flt_template_entry(0), HS_H), static_cast<uint16_t>(frame_h));
+  if (n > FLT_MAX_MEMBERS) assert_fail(LM_FLT_MODULE, FLT_LINE_TOO_MANY, 0);
+
+  // A count below 1 (no screen sets one) names no member and lays out no
+  // row, rather than writing labels before the working table.
+  const int16_t members = std::max<int16_t>(n, 0);
+  std::array<uint16_t, FLT_MAX_MEMBERS> names{};
+  for (int16_t i = 0; i < members; ++i)
+    names[static_cast<size_t>(i)] = flt_name_copy(static_cast<int8_t>(ds_rd8(static_cast<uint16_t>(list + i))));
+  ds_wr32(LM_CH_PICK, routine);
+
+  const int16_t m = std::max<int16_t>(flt_rows(), 0);
+  for (int16_t i = 0; i < m; ++i)
+    far_wr16(far_add(flt_template_entry(static_cast<int16_t>(FLT_FIRST_ROW + i)), HS_LABEL),
+             names[static_cast<size_t>(i)]);
+  // The working table: the frame, the special choice, the m rows and the
+  // closing entry.
+  const auto count = static_cast<int16_t>(m + FLT_FIRST_ROW + 1);
+  for (uint32_t b = 0; b < uint32_t{FLT_ENTRY_BYTES} * static_cast<uint32_t>(count); ++b)
+    far_wr8(far_add(LM_FLT_TABLE, b), far_rd8(far_add(LM_FLT_TEMPLATE, b)));
+  far_wr16(far_add(hs_entry(LM_FLT_TABLE, static_cast<int16_t>(count - 1)), HS_LABEL), LM_FLT_CLOSE_LABEL);
+
+  const uint8_t r = dlg_loop(LM_FLT_TABLE, count, codeptr_far(FA_FLT_FRAME));
+  dlg_restore();
+  if (r == DLG_RESULT_ACCEPT) choose_on_ok();
+  for (int16_t i = 0; i < members; ++i) xfree(names[static_cast<size_t>(i)]);
+  return r != FLT_RESULT_CANCEL ? 1 : 0;
+}
+
+void flt_init() { hs_default_links(LM_FLT_TEMPLATE, FLT_ENTRIES); }
+
+uint16_t flt_subst(int16_t code, far_ptr entry) {
+  if (code == 'a')
+    far_wr16(far_add(entry, HS_LABEL),
+             ds_rd16(static_cast<uint16_t>(LM_FLT_COUNT_TEXTS + 2 * flt_count())));
+  return 0;
+}
+
+void flt_draw() {
+  const StackMark mark;
+  const uint16_t list = stk_alloc(4);
+  lm_font(LM_FONT_SMALL);
+  draw_side_riveted_panel();
+  const lm_rect r = lm_cur_rect();
+  uint16_t text = LM_FLT_TEXT_ALL;
+  if (ds_rd8(LM_FLT_SHOW_LAST) == 0) {
+    text = LM_FLT_TEXT_SHORT;
+    rtl_strcpy(LM_FLOW_WORD, LM_FLT_HEADING);
+    text_engrave(LM_FLOW_WORD, FLT_HEAD_C1, FLT_HEAD_C2, FLT_HEAD_C3, static_cast<int16_t>(r.x + FLT_HEAD_DX),
+                 static_cast<int16_t>(r.y + FLT_HEAD_DY));
+  }
+  ds_wr16(list, text);
+  ds_wr16(static_cast<uint16_t>(list + 2), 0);
+  flow_text_buttons(LM_FLT_TABLE, FLT_SPECIAL, codeptr_far(FA_FLT_SUBST), list,
+                    static_cast<int16_t>(r.x + FLT_TEXT_DX), static_cast<int16_t>(r.y + FLT_TEXT_DY),
+                    static_cast<int16_t>(r.x + r.w));
+  far_wr8(far_add(ds_rd32(LM_HS_ENTRY), HS_MASK), static_cast<uint8_t>(EV_REDRAW));
+}
+
+void flt_frame() { dlg_frame_step(); }
+
+int16_t flt_close_cb() {
+  const uint16_t ev = ds_rd16(LM_HS_EVENT);
+  if ((ev & (EV_PRESS | EV_HELD)) != 0) {
+    snd_play(SND_BUTTON_CLICK);
+    choose_draw_entry(1);
+  } else {
+    choose_draw_entry(0);
+  }
+  if ((ev & EV_CLICK) == 0) return 0;
+  ds_wr8(LM_CH_BYTE, FLT_SPECIAL_BYTE);
+  menu_set_result(DLG_RESULT_ACCEPT);
+  return 1;
+}
+
+int16_t flt_pick_cb() {
+  const int16_t clicked = btn_small_cb(1);
+  if (clicked == 0) return 0;
+  const auto pick = static_cast<int16_t>(static_cast<int16_t>(ds_rd16(LM_HS_INDEX)) - FLT_FIRST_ROW);
+  ds_wr8(LM_CH_BYTE, static_cast<uint8_t>(pick));
+  menu_set_result(pick >= flt_rows() ? FLT_RESULT_CANCEL : DLG_RESULT_ACCEPT);
+  return clicked;
+}
+
+// ---- Registration ---------------------------------------------------------------------------
+
 int dialogs_codeptrs() {
   codeptr_register(PROG_LM, FA_REQ_DRAW_TEXT, codeptr_thunk<req_draw_text>);
   codeptr_register(PROG_LM, FA_REQ_BTN_CB, codeptr_thunk<req_btn_cb>);
   codeptr_register(PROG_LM, FA_REQ_FRAME, codeptr_thunk<req_frame>);
-  return 3;
+  codeptr_register(PROG_LM, FA_FLT_SUBST, codeptr_thunk<flt_subst>);
+  codeptr_register(PROG_LM, FA_FLT_DRAW, codeptr_thunk<flt_draw>);
+  codeptr_register(PROG_LM, FA_FLT_FRAME, codeptr_thunk<flt_frame>);
+  codeptr_register(PROG_LM, FA_FLT_CLOSE_CB, codeptr_thunk<flt_close_cb>);
+  codeptr_register(PROG_LM, FA_FLT_PICK_CB, codeptr_thunk<flt_pick_cb>);
+  return 8;
 }
 
 namespace {

@@ -106,5 +106,56 @@ void req_draw_text();
 int16_t req_btn_cb();
 void req_frame();
 
+// ---- The flight roster dialog ---------------------------------------------------------
+// Lists the members of one flight (at most four) by name and lets the
+// player pick one, take the special choice or close the dialog.
+inline constexpr uint16_t LM_FLT_SHOW_LAST = 0x6084;  // u8: 0 leaves the last member out
+inline constexpr uint16_t LM_FLT_COUNT = 0x6085;      // i8: members n, from the opening button's word +16
+static_assert(LM_FLT_SHOW_LAST + 1 == LM_FLT_COUNT);
+// Texts of the shell's data: near pointers of the %a text by n, the
+// dialog's text without and with the last member, the heading engraved
+// without it, the closing entry's label.
+inline constexpr uint16_t LM_FLT_COUNT_TEXTS = 0x2122;
+inline constexpr uint16_t LM_FLT_TEXT_SHORT = 0x213F, LM_FLT_TEXT_ALL = 0x2164;
+inline constexpr uint16_t LM_FLT_HEADING = 0x215B, LM_FLT_CLOSE_LABEL = 0x2181;
+// The template (0 frame, 1 special choice, 2..5 member rows, 6 spare) and
+// the working table behind it, which a call fills with m + 3 entries.
+inline constexpr far_ptr LM_FLT_MODULE = make_far(0x4EE8, 0x0000);
+inline constexpr far_ptr LM_FLT_TEMPLATE = make_far(0x4EE8, 0x0011);
+inline constexpr far_ptr LM_FLT_TABLE = make_far(0x4EE8, 0x00AB);
+inline constexpr int16_t FLT_ENTRIES = 7, FLT_SPECIAL = 1, FLT_FIRST_ROW = 2, FLT_MAX_MEMBERS = 4;
+inline constexpr uint16_t FLT_ENTRY_BYTES = 22;
+static_assert(far_off(LM_FLT_TEMPLATE) + FLT_ENTRIES * FLT_ENTRY_BYTES == far_off(LM_FLT_TABLE));
+// Frame height: 20 per member row over a base of 50 (the base counts one row).
+inline constexpr int16_t FLT_ROW_H = 20, FLT_FRAME_BASE_H = 50;
+inline constexpr uint16_t FLT_LINE_TOO_MANY = 242;
+// The loop's result of the closing entry and of Esc.
+inline constexpr uint16_t FLT_RESULT_CANCEL = 2;
+// The special choice hands the caller's routine FEh, that is -2.
+inline constexpr uint8_t FLT_SPECIAL_BYTE = 0xFE;
+// Member codes: 0..3 generic texts (group 0 of the loaded strings), 4 and
+// above an ace's pilot code + 4.
+inline constexpr int8_t FLT_ACE_CODE_BASE = 4;
+// The heading's engraving and place.
+inline constexpr uint8_t FLT_HEAD_C1 = 193, FLT_HEAD_C2 = 177, FLT_HEAD_C3 = 192;
+inline constexpr int16_t FLT_HEAD_DX = 65, FLT_HEAD_DY = 20;
+inline constexpr int16_t FLT_TEXT_DX = 10, FLT_TEXT_DY = 6;
+
+inline constexpr uint32_t FA_FLT_SUBST = 0x307D0008, FA_FLT_DRAW = 0x307D002A, FA_FLT_FRAME = 0x307D00CF,
+                          FA_FLT_CLOSE_CB = 0x307D00F0, FA_FLT_PICK_CB = 0x307D010D;
+
+// routine: far code pointer called with the pick (member index, or -2 for
+// the special choice); list: near array of member codes (signed bytes);
+// show_last 0 leaves the last member out. Returns 1 unless the dialog was
+// closed or left with Esc.
+int16_t flt_roster(far_ptr routine, uint16_t list, uint8_t show_last);
+// Default links of the template.
+void flt_init();
+uint16_t flt_subst(int16_t code, far_ptr entry);
+void flt_draw();
+void flt_frame();
+int16_t flt_close_cb();
+int16_t flt_pick_cb();
+
 // The module's code pointers; returns how many were registered.
 int dialogs_codeptrs();
