@@ -317,7 +317,7 @@ void flyhist_draw_row(int16_t row, int16_t y) {
 
 void flyhist_draw_bg() {
   screen_clear_panel();
-  draw_title_bar_for(FH_TITLE_SERVICE, 0, far_off(scd_string(FH_STR_TITLE)));
+  draw_title_bar(FH_TITLE_SIDE, far_off(scd_string(FH_STR_TITLE)));
 }
 
 void flyhist_frame() {

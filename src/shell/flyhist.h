@@ -67,7 +67,7 @@ inline constexpr int16_t FH_ROW_DX = 4, FH_PICTURE_D = 2, FH_INSIGNIA_NARROWER =
 inline constexpr uint16_t FH_FLOW_ENGRAVE = 0xFFFD;  // -3
 inline constexpr uint16_t FH_FLOW_LINE_H = 8;
 inline constexpr uint8_t FH_C1 = 0xC7, FH_C2 = 0xB1, FH_C3 = 0xC0;
-inline constexpr int16_t FH_TITLE_SERVICE = 1, FH_STR_TITLE = 6;
+inline constexpr int16_t FH_TITLE_SIDE = 1, FH_STR_TITLE = 6;  // the title bar: side 1, no day
 // Assertions: a bitmap that fails to load or an unknown action; a
 // negative name index.
 inline constexpr uint16_t FH_LINE_RUN = 401, FH_LINE_NAME = 328;

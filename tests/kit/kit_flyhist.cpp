@@ -85,7 +85,7 @@ FlyHistKit::FlyHistKit(ShellRig& rig, CampSelKit& cs) : rig_(rig), cs_(cs) {
   g.put(FHK_NAMES, std::string("FHNAMES.STR\0", 12));
   std::vector<std::string> group0;
   for (int i = 0; i < 160; ++i) group0.push_back(i >= 133 && i <= 143 ? service_name(i - 133) : "Z" + std::to_string(i));
-  rig.dir().write("STR/FHNAMES.STR", lm_string_table({group0}));
+  rig.dir().write("FHNAMES.STR", lm_string_table({group0}));
   g.put(FHK_MISSION_BASE, std::string("KRM\0", 4));
   g.put(FHK_MISSION_EXT, std::string("KDT\0", 4));
   g.put(FHK_NO_CAMPAIGN, std::string("NO CAMPAIGN\0", 12));

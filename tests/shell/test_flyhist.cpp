@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "campaign/campaigns.h"
 #include "campaign/historic.h"
 #include "campaign/mission_model.h"
 #include "campaign/ready_missions.h"
@@ -25,6 +26,7 @@
 #include "kit/kit_fltmap.h"
 #include "kit/kit_flyhist.h"
 #include "kit/kit_lm.h"
+#include "kit/kit_lm_calendar.h"
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_historic.h"
 #include "kit/kit_lm_ready.h"
@@ -36,6 +38,7 @@
 #include "shell/alert.h"
 #include "shell/brief.h"
 #include "shell/dialogs.h"
+#include "shell/draw.h"
 #include "shell/flyhist.h"
 #include "shell/listbox.h"
 #include "shell/preflight.h"
@@ -75,6 +78,7 @@ struct FlyHist : ::testing::Test {
 
   FlyHist() {
     fh.install();
+    rig.lm().put(LM_TODAY, kit::lm_day_split(0, 1, 42));
     kit::ChooserKit::service_list({0, 1, 3});
     chooser.write_names({"ZERO", "ONE", "TWO", "THREE"}, {"N0"});
     rig.before_sample = [this](size_t i) {
@@ -213,6 +217,11 @@ TEST_F(FlyHist, StopsOfTheModule) {
     const kit::LmStop st = kit::lm_stop([] { flyhist_run(); });
     EXPECT_TRUE(st.asserted) << st.fatal;
     EXPECT_EQ(st.module, K::MODULE_TEXT);
+    // What the stopped screen left open.
+    campaign_close();
+    hist_close();
+    if (ds_rd16(LM_HISTNM_HANDLE) != 0) histnm_close();
+    if (ds_rd16(LM_HISTSN_HANDLE) != 0) histsn_close();
     return st.line;
   };
   // Entry 1 made a button: its index is no action.
