@@ -17,6 +17,7 @@
 #include "campaign/shell_util.h"
 #include "campaign/string_tables.h"
 #include "core/codeptr.h"
+#include "core/layout.h"
 #include "core/mem.h"
 #include "core/prog.h"
 #include "dos/error_exits.h"
@@ -82,7 +83,7 @@ uint16_t cux_copy_far(far_ptr src, uint16_t max) {
 int32_t cux_read(uint16_t tpl, int16_t i, uint16_t buf, uint16_t n) {
   StackMark mark;
   rtl_memset(buf, 0, n);
-  const uint16_t folder = LM_CU_FOLDER;
+  const uint16_t folder = layout_var(G_data_prefix);
   const uint16_t ext = ds_rd16(LM_CU_EXT);
   const uint32_t name_len = uint32_t{CU_TPL_PREFIX} + CU_NAME_BYTES + rtl_strlen(ext);
   const uint16_t path = stk_alloc(rtl_strlen(folder) + name_len + 1);
@@ -304,10 +305,15 @@ void cm_draw_desc() {
   // The row's header word decides the text: its title window is loaded
   // when the list last drew a row of another block.
   cux_title_window_for(row);
-  uint16_t text = ds_rd16(LM_CU_UNREADABLE);
+  // Screen string 6 is fetched again: the copy the cell got when the
+  // screen opened lies in the string pool, which the labels of later
+  // dispatches overwrite.
+  uint16_t text = far_off(scd_string(CU_STR_UNREADABLE));
+  ds_wr16(LM_CU_UNREADABLE, text);
   if (cux_header(row) >= 0) {
     if (!cux_in_desc_window(row)) cux_assert(CU_LINE_DESC_WINDOW);
-    text = cux_at(ds_rd16(LM_CU_DESCS), uint32_t{CU_DESC_BYTES} * static_cast<uint16_t>(row - cux_rd(LM_CU_DESC_FIRST)));
+    const auto slot = static_cast<uint16_t>(row - cux_rd(LM_CU_DESC_FIRST));
+    text = cux_at(ds_rd16(LM_CU_DESCS), uint32_t{CU_DESC_BYTES} * slot);
   }
   const lm_rect r = lm_cur_rect();
   lm_fill(CU_DESC_FILL, r.x, r.y, r.w, r.h);

@@ -4,8 +4,9 @@
 // them. A folder can hold many files, so titles and descriptions are read
 // in windows (16 titles, 5 descriptions) that move as the list scrolls.
 // The screen's cells and hotspot table are the shell's data; the search
-// pattern, extension, name prefixes and folder prefix are the DOS
-// program's own texts, read at run time. Main thread only.
+// pattern, extension and name prefixes are the DOS program's own texts,
+// read at run time, and a file is looked for under the install folder
+// prefix (data_prefix) first. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,6 @@ inline constexpr uint16_t LM_CU_PATTERN = 0x0EF8;     // near: the files' search
 inline constexpr uint16_t LM_CU_EXT = 0x0EFA;         // near: the files' extension text
 inline constexpr uint16_t LM_CU_TITLE_TPL = 0x0EFC;   // char[20]: name template of the title reads
 inline constexpr uint16_t LM_CU_DESC_TPL = 0x0F10;    // char[20]: name template of the description reads
-inline constexpr uint16_t LM_CU_FOLDER = 0x40CA;      // text: the folder prefix tried first
 inline constexpr uint16_t LM_CU_RESULT = 0x4F04;      // char[9]: the accepted mission's base name
 inline constexpr uint16_t LM_CU_SORTED = 0x4F0D;      // near: count name pointers, sorted
 inline constexpr uint16_t LM_CU_NAMES = 0x4F0F;       // near: count names of 9 bytes
