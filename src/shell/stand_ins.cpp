@@ -20,11 +20,6 @@ void shell_snapshot() {
   g_stand_ins.snapshot();
 }
 
-void flymenu_run() {
-  if (!g_stand_ins.flymenu_run) host_fatal("flymenu_run is not ported");
-  g_stand_ins.flymenu_run();
-}
-
 void event_ttm_text_hook() {
   if (!g_stand_ins.event_ttm_text_hook) host_fatal("event_ttm_text_hook is not ported");
   g_stand_ins.event_ttm_text_hook();

@@ -1,8 +1,7 @@
 // Routines of the mission shell that the toolkit calls but that other
-// modules bring: the screenshot (the start-up module installs it), the
-// single-mission menu and the career events' text hook. Until their modules
-// are built each stops the game with "<name> is not ported". They are
-// reached through one table, so that tests put recording fakes in their
+// modules bring: the screenshot (the start-up module installs it) and the
+// career events' text hook. Until their modules are built each stops the
+// game with "<name> is not ported". They are reached through one table, so that tests put recording fakes in their
 // place and a module that builds one installs it. (joy_recheck is declared
 // here for the hot keys; the shell services module defines it.)
 #pragma once
@@ -13,8 +12,6 @@
 
 struct shell_stand_ins {
   void (*snapshot)() = nullptr;             // Alt+T, Ctrl+T: screenshot of the visible page
-  // The screens the main menu branches to.
-  void (*flymenu_run)() = nullptr;                  // single-mission menu
   void (*event_ttm_text_hook)() = nullptr;          // career events' TTM text hook
 };
 
@@ -26,5 +23,4 @@ shell_stand_ins shell_stand_ins_set(const shell_stand_ins& table);
 // installs it here; the hot keys reach it through shell_snapshot.
 void shell_snapshot();
 void joy_recheck();
-void flymenu_run();
 void event_ttm_text_hook();

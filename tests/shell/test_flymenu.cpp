@@ -1,0 +1,174 @@
+// The fly menu on the shell rig: the custom button's layout and link sets
+// by the custom missions' presence, Esc, the refusal of an empty best list
+// that keeps the menu, the historical button through the historical
+// screen, a cancelled service chooser that returns without a mission (the
+// generated waypoints freed) and one random draw per frame.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "campaign/mission_model.h"
+#include "campaign/pilot_rec.h"
+#include "campaign/shell_rng.h"
+#include "campaign/shell_util.h"
+#include "core/codeptr.h"
+#include "core/mem.h"
+#include "kit/kit_campsel.h"
+#include "kit/kit_chooser.h"
+#include "kit/kit_fltmap.h"
+#include "kit/kit_flyhist.h"
+#include "kit/kit_flymenu.h"
+#include "kit/kit_lm_calendar.h"
+#include "kit/kit_requester.h"
+#include "kit/kit_shell.h"
+#include "shell/alert.h"
+#include "shell/custmiss.h"
+#include "shell/dialogs.h"
+#include "shell/draw.h"
+#include "shell/flyhist.h"
+#include "shell/flymiss.h"
+#include "shell/menu.h"
+#include "shell/preflight.h"
+#include "shell/screen.h"
+
+namespace test_shell_flymenu {
+
+namespace {
+
+using Samples = std::vector<kit::ShellSample>;
+using F = kit::FlyMenuKit;
+
+Samples fmt_cat(std::initializer_list<Samples> parts) {
+  Samples out;
+  for (const Samples& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+Samples fmt_opening() { return Samples(8, kit::idle()); }
+
+struct FlyMenu : ::testing::Test {
+  kit::ShellRig rig;
+  kit::CampSelKit cs{rig, 62};
+  kit::ChooserKit chooser{rig};
+  kit::RequesterKit req{rig, cs.look, 24};
+  kit::BriefScreenKit brief{rig};
+  kit::FlyHistKit fh{rig, cs};
+  kit::FlyMenuKit fly{rig};
+  std::vector<far_ptr> tables;
+
+  FlyMenu() {
+    fh.install();
+    rig.lm().put(LM_TODAY, kit::lm_day_split(0, 1, 42));
+    kit::ChooserKit::service_list({0, 1, 3});
+    chooser.write_names({"ZERO", "ONE", "TWO", "THREE"}, {"N0"});
+    rig.before_sample = [this](size_t) { tables.push_back(ds_rd32(LM_HS_TABLE)); };
+  }
+  void custom(bool on) {
+    if (on)
+      rig.dir().write(F::CUSTOM_FILE, std::string("\x01\x00TITLE\0TEXT\0", 12));
+    else
+      std::filesystem::remove(rig.dir().path() / F::CUSTOM_FILE);
+  }
+  int shown(far_ptr table) const {
+    int n = 0;
+    for (size_t i = 0; i < tables.size(); ++i)
+      if (tables[i] == table && (i == 0 || tables[i - 1] != table)) ++n;
+    return n;
+  }
+  static far_ptr entry(int i) { return hs_entry(LM_FLY_TABLE, static_cast<int16_t>(i)); }
+  static int16_t field(int i, uint16_t f) { return static_cast<int16_t>(far_rd16(far_add(entry(i), f))); }
+};
+
+// Without custom missions the custom button is hidden and the best and
+// back buttons take its place; with them it shows with the button
+// callback. The five linked entries take the matching link set. Esc
+// returns to the caller with the choice at 14.
+TEST_F(FlyMenu, TheCustomButtonsLayoutAndEsc) {
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on ? "custom missions" : "none");
+    custom(on);
+    rig.script(fmt_cat({fmt_opening(), {kit::key_tap(kit::SC_ESC), kit::idle()}}));
+    flymenu_run();
+    EXPECT_EQ(ds_rd8(LM_FLY_CUSTOM), on ? 1 : 0);
+    EXPECT_EQ(ds_rd8(LM_FLY_CHOICE), FLY_BACK);
+    EXPECT_EQ(ds_rd8(LM_PF_FRESH), 1);
+    EXPECT_EQ(field(F::E_BEST, HS_Y), on ? 148 : 122);
+    EXPECT_EQ(field(F::E_BACK, HS_X), on ? 10 : 84);
+    if (on) {
+      EXPECT_EQ(field(F::E_CUSTOM, HS_Y), 122);
+      EXPECT_EQ(far_rd32(far_add(entry(F::E_CUSTOM), HS_CALLBACK)), codeptr_far(FA_FLY_BTN_CB));
+    } else {
+      EXPECT_EQ(far_rd8(far_add(entry(F::E_CUSTOM), HS_MASK)), 0);
+      EXPECT_EQ(far_rd8(far_add(entry(F::E_CUSTOM), HS_FLAGS)), 0);
+    }
+    for (size_t k = 0; k < F::LINKED.size(); ++k) {
+      std::array<uint8_t, 4> got{};
+      for (size_t b = 0; b < 4; ++b) got[b] = far_rd8(far_add(entry(F::LINKED[k]), static_cast<uint32_t>(HS_LINKS + b)));
+      EXPECT_EQ(got, F::links(on, static_cast<int>(k))) << "entry " << int{F::LINKED[k]};
+    }
+  }
+}
+
+// The best-missions button with an empty list shows requester 9 and the
+// menu stays; the back button then returns.
+TEST_F(FlyMenu, AnEmptyBestListShowsRequester9AndTheMenuStays) {
+  custom(false);
+  ds_wr16(LM_BEST_MISSIONS_COUNT, 0);
+  ds_wr16(LM_REQ_MSG, 0xFFFF);
+  const auto req_close = kit::RequesterKit::click(kit::RequesterKit::layout(kit::RequesterKit::Form::Ok, 8).btn[0]);
+  rig.script(fmt_cat({fmt_opening(), F::click(F::E_BEST, false), req_close, Samples(3, kit::idle()),
+                      F::click(F::E_BACK, false)}));
+  flymenu_run();
+  EXPECT_EQ(ds_rd16(LM_REQ_MSG), static_cast<uint16_t>(FLY_MSG_NO_BEST));
+  EXPECT_EQ(ds_rd8(LM_FLY_CHOICE), FLY_BACK);
+  EXPECT_EQ(shown(LM_FLY_TABLE), 2);  // before and after the requester
+}
+
+// Button 1 (kind FFh) runs the historical screen; leaving it returns
+// from the menu at once.
+TEST_F(FlyMenu, TheHistoricalButtonRunsTheHistoricalScreen) {
+  custom(false);
+  rig.script(fmt_cat({fmt_opening(), F::click(F::BUTTON_HISTORICAL, false), fmt_opening(),
+                      {kit::key_tap(kit::SC_ESC), kit::idle()}}));
+  rig.set_overrun(2);
+  flymenu_run();
+  EXPECT_EQ(shown(LM_FH_TABLE), 1);
+  EXPECT_EQ(shown(LM_FLY_TABLE), 1);
+  EXPECT_EQ(ds_rd8(LM_FLY_CHOICE), F::BUTTON_HISTORICAL);
+}
+
+// A quick-mission kind whose service chooser is cancelled returns to the
+// caller without a mission: the generated mission's waypoints are freed.
+TEST_F(FlyMenu, ACancelledServiceChooserReturnsWithTheWaypointsFreed) {
+  custom(false);
+  ds_wr16(LM_FLIGHT_COUNTS, 1);
+  const uint16_t wp = xmalloc(12);
+  ds_wr16(static_cast<uint16_t>(mm_flight(0, 0) + FS_WP_PTR), wp);
+  ds_wr16(static_cast<uint16_t>(mm_flight(0, 0) + FS_WAYPOINTS), 1);
+  rig.script(fmt_cat({fmt_opening(), F::click(F::button_of_kind(3), false),
+                      kit::ChooserKit::after_opening(kit::ChooserKit::click(kit::ChooserKit::E_CANCEL))}));
+  rig.set_overrun(2);
+  flymenu_run();
+  EXPECT_EQ(shown(LM_FF_TABLE), 1);
+  EXPECT_EQ(shown(LM_FLY_TABLE), 1);
+  EXPECT_EQ(ds_rd16(static_cast<uint16_t>(mm_flight(0, 0) + FS_WP_PTR)), 0);
+}
+
+// Every pass of the frame draws one number: how long the menu is shown
+// moves the generator's draw count.
+TEST_F(FlyMenu, EachFrameDrawsOneRandomNumber) {
+  screen_show(FLY_SCREEN, FLY_STRINGS_BYTES, 1);
+  hs_set_table(LM_FLY_TABLE, FLY_ENTRIES);
+  rig.script({});
+  menu_set_result(0);
+  const uint16_t before = rng_count();
+  for (int i = 0; i < 7; ++i) lm_fm_frame_0b16();
+  EXPECT_EQ(rng_count(), static_cast<uint16_t>((before + 7) % 1024));
+}
+
+}  // namespace
+
+}  // namespace test_shell_flymenu
