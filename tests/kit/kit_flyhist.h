@@ -10,6 +10,9 @@
 // campaign's: record 0 (campaign 0) with missions of services 0, 1, 0,
 // record 1 (campaign 1) with one of service 1 in file 59. Service 3 has
 // no historical campaign. The geometry is the kit's own.
+// The table lies inside the rig's planting room without taking it: build
+// kits that clear that room up to a table of theirs (plant_table_at, as the
+// ace screen's kit) before this one.
 #pragma once
 
 #include <cstdint>

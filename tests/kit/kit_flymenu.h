@@ -7,6 +7,9 @@
 // the buttons' kinds, the entries whose links follow the custom button and
 // the two link sets, and the custom missions' search pattern. The geometry
 // and the kinds are the kit's own.
+// The table lies inside the rig's planting room without taking it: build
+// kits that clear that room up to a table of theirs (plant_table_at, as the
+// ace screen's kit) before this one.
 #pragma once
 
 #include <array>

@@ -2,11 +2,12 @@
 // by the custom missions' presence, Esc, the refusal of an empty best list
 // that keeps the menu, the historical button through the historical
 // screen, a cancelled service chooser that returns without a mission (the
-// generated waypoints freed) and one random draw per frame.
+// generated waypoints freed), a cancelled ace chooser, an accepted custom
+// mission that is not flown and one random draw per frame.
 #include <gtest/gtest.h>
 
 #include <array>
-#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,15 +19,20 @@
 #include "core/mem.h"
 #include "kit/kit_campsel.h"
 #include "kit/kit_chooser.h"
+#include "kit/kit_custmiss.h"
+#include "kit/kit_dogace.h"
 #include "kit/kit_fltmap.h"
 #include "kit/kit_flyhist.h"
 #include "kit/kit_flymenu.h"
+#include "kit/kit_lm.h"
 #include "kit/kit_lm_calendar.h"
+#include "kit/kit_prog.h"
 #include "kit/kit_requester.h"
 #include "kit/kit_shell.h"
 #include "shell/alert.h"
 #include "shell/custmiss.h"
 #include "shell/dialogs.h"
+#include "shell/dogace.h"
 #include "shell/draw.h"
 #include "shell/flyhist.h"
 #include "shell/flymiss.h"
@@ -52,11 +58,17 @@ Samples fmt_opening() { return Samples(8, kit::idle()); }
 struct FlyMenu : ::testing::Test {
   kit::ShellRig rig;
   kit::CampSelKit cs{rig, 62};
+  // The ace screen's kit plants its table past the rig's planting and
+  // clears the room before it: it comes before the kits whose tables lie
+  // there (historical missions, fly menu).
+  kit::DogAceKit dk{rig};
   kit::ChooserKit chooser{rig};
   kit::RequesterKit req{rig, cs.look, 24};
   kit::BriefScreenKit brief{rig};
   kit::FlyHistKit fh{rig, cs};
   kit::FlyMenuKit fly{rig};
+  // After the fly menu's kit: its search pattern is the one planted.
+  kit::CustMissKit cm{rig};
   std::vector<far_ptr> tables;
 
   FlyMenu() {
@@ -66,12 +78,9 @@ struct FlyMenu : ::testing::Test {
     chooser.write_names({"ZERO", "ONE", "TWO", "THREE"}, {"N0"});
     rig.before_sample = [this](size_t) { tables.push_back(ds_rd32(LM_HS_TABLE)); };
   }
-  void custom(bool on) {
-    if (on)
-      rig.dir().write(F::CUSTOM_FILE, std::string("\x01\x00TITLE\0TEXT\0", 12));
-    else
-      std::filesystem::remove(rig.dir().path() / F::CUSTOM_FILE);
-  }
+  // One custom mission in the folder (the kit has no way to take it out
+  // again).
+  void add_custom() const { cm.add("ONE", kit::custom_mission_file(0, "A TITLE", "A TEXT")); }
   int shown(far_ptr table) const {
     int n = 0;
     for (size_t i = 0; i < tables.size(); ++i)
@@ -89,7 +98,7 @@ struct FlyMenu : ::testing::Test {
 TEST_F(FlyMenu, TheCustomButtonsLayoutAndEsc) {
   for (const bool on : {false, true}) {
     SCOPED_TRACE(on ? "custom missions" : "none");
-    custom(on);
+    if (on) add_custom();
     rig.script(fmt_cat({fmt_opening(), {kit::key_tap(kit::SC_ESC), kit::idle()}}));
     flymenu_run();
     EXPECT_EQ(ds_rd8(LM_FLY_CUSTOM), on ? 1 : 0);
@@ -115,7 +124,6 @@ TEST_F(FlyMenu, TheCustomButtonsLayoutAndEsc) {
 // The best-missions button with an empty list shows requester 9 and the
 // menu stays; the back button then returns.
 TEST_F(FlyMenu, AnEmptyBestListShowsRequester9AndTheMenuStays) {
-  custom(false);
   ds_wr16(LM_BEST_MISSIONS_COUNT, 0);
   ds_wr16(LM_REQ_MSG, 0xFFFF);
   const auto req_close = kit::RequesterKit::click(kit::RequesterKit::layout(kit::RequesterKit::Form::Ok, 8).btn[0]);
@@ -130,7 +138,6 @@ TEST_F(FlyMenu, AnEmptyBestListShowsRequester9AndTheMenuStays) {
 // Button 1 (kind FFh) runs the historical screen; leaving it returns
 // from the menu at once.
 TEST_F(FlyMenu, TheHistoricalButtonRunsTheHistoricalScreen) {
-  custom(false);
   rig.script(fmt_cat({fmt_opening(), F::click(F::BUTTON_HISTORICAL, false), fmt_opening(),
                       {kit::key_tap(kit::SC_ESC), kit::idle()}}));
   rig.set_overrun(2);
@@ -143,7 +150,6 @@ TEST_F(FlyMenu, TheHistoricalButtonRunsTheHistoricalScreen) {
 // A quick-mission kind whose service chooser is cancelled returns to the
 // caller without a mission: the generated mission's waypoints are freed.
 TEST_F(FlyMenu, ACancelledServiceChooserReturnsWithTheWaypointsFreed) {
-  custom(false);
   ds_wr16(LM_FLIGHT_COUNTS, 1);
   const uint16_t wp = xmalloc(12);
   ds_wr16(static_cast<uint16_t>(mm_flight(0, 0) + FS_WP_PTR), wp);
@@ -155,6 +161,38 @@ TEST_F(FlyMenu, ACancelledServiceChooserReturnsWithTheWaypointsFreed) {
   EXPECT_EQ(shown(LM_FF_TABLE), 1);
   EXPECT_EQ(shown(LM_FLY_TABLE), 1);
   EXPECT_EQ(ds_rd16(static_cast<uint16_t>(mm_flight(0, 0) + FS_WP_PTR)), 0);
+}
+
+// The ace duel's chooser cancelled (the ace screen answers FFh) returns to
+// the caller without a mission: nothing is freed, no ace is handed over.
+TEST_F(FlyMenu, ACancelledAceChooserReturnsWithoutAMission) {
+  ds_wr16(LM_FLIGHT_COUNTS, 1);
+  const uint16_t wp = xmalloc(12);
+  ds_wr16(static_cast<uint16_t>(mm_flight(0, 0) + FS_WP_PTR), wp);
+  ds_wr8(LM_FLY_HANDOFF_ACE, 0x5A);
+  rig.script(fmt_cat({fmt_opening(), F::click(F::BUTTON_ACE_DUEL, false),
+                      kit::ChooserKit::after_opening(kit::ChooserKit::click(kit::ChooserKit::E_CANCEL))}));
+  rig.set_overrun(2);
+  flymenu_run();
+  EXPECT_EQ(shown(LM_FF_TABLE), 1);
+  EXPECT_EQ(shown(LM_DG_SCREEN_TABLE), 0);
+  EXPECT_EQ(shown(LM_FLY_TABLE), 1);
+  EXPECT_EQ(ds_rd16(static_cast<uint16_t>(mm_flight(0, 0) + FS_WP_PTR)), wp);
+  EXPECT_EQ(ds_rd8(LM_FLY_HANDOFF_ACE), 0x5A);
+}
+
+// A custom mission accepted on its screen is not flown: the menu returns
+// to the caller.
+TEST_F(FlyMenu, AnAcceptedCustomMissionReturnsWithoutFlying) {
+  add_custom();
+  rig.script(fmt_cat({fmt_opening(), F::click(F::E_CUSTOM, true), fmt_opening(),
+                      kit::CustMissKit::click(kit::CustMissKit::ACCEPT)}));
+  rig.set_overrun(2);
+  const std::optional<int> code = kit::exit_code_of([] { flymenu_run(); });
+  EXPECT_FALSE(code.has_value());
+  EXPECT_EQ(shown(LM_CU_TABLE), 1);
+  EXPECT_EQ(shown(LM_FLY_TABLE), 1);
+  EXPECT_EQ(kit::far_cstr(make_far(cur_dgroup, LM_CU_RESULT)), "ONE");
 }
 
 // Every pass of the frame draws one number: how long the menu is shown
