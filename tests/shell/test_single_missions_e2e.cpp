@@ -18,6 +18,7 @@
 #include "campaign/mission_build.h"
 #include "campaign/mission_model.h"
 #include "campaign/pilot_rec.h"
+#include "campaign/ranks.h"
 #include "campaign/shell_rng.h"
 #include "campaign/world_positions.h"
 #include "core/layout.h"
@@ -34,6 +35,7 @@
 #include "kit/kit_lm_roster.h"
 #include "kit/kit_lm_scan_run.h"
 #include "kit/kit_lm_script_reader.h"
+#include "kit/kit_lm_strings.h"
 #include "kit/kit_main_menu.h"
 #include "kit/kit_prog.h"
 #include "kit/kit_shell.h"
@@ -190,6 +192,55 @@ TEST_F(SquadronWorld, ACancelledSetUpReturnsWithTheMissionFreed) {
   EXPECT_NE(wp_in_setup, 0);
   EXPECT_EQ(ds_rd16(static_cast<uint16_t>(mm_flight(0, 0) + FS_WP_PTR)), 0);
   EXPECT_EQ(ds_rd8(LM_FLY_CHOICE), F::button_of_kind(MT_DUEL_SQUADRON));
+}
+
+// The duel's world: the ace duel button, service A in the chooser, the
+// posted duel ace accepted on the ace screen, OK on the set-up: it flies
+// straight from there with the ace in hand-off byte 3.
+struct DuelWorld : ::testing::Test, SingleShell {
+  DuelWorld() {
+    kit::lmdf_duel_world(rig.lm(), mc);
+    // The ranks the script's pilots are written with.
+    kit::lm_plant_data_file(rig.lm(), LM_RANK_BASE, LM_RANK_EXT, "KRNK", kit::LMC_EXT,
+                            kit::lm_rank_file({{"A", static_cast<uint8_t>(kit::LMC_SERVICE_A), 0, 0},
+                                               {"ONE", 1, 0, 0},
+                                               {"B", static_cast<uint8_t>(kit::LMC_SERVICE_B), 0, 0}}));
+    // Service A's aces wear portrait set 7.
+    dk.write_faces({{kit::LMC_SERVICE_A, 7, 0, 5}});
+    dk.write_portrait(7, 6);
+  }
+  ~DuelWorld() override {
+    lm_mission_free_3164();
+    kit::lmdf_duel_close();
+  }
+};
+
+TEST_F(DuelWorld, AnAceDuelThroughTheAceScreenFliesStraightFromTheSetUp) {
+  int16_t row = -1;
+  std::vector<kit::ShellStep> steps = sme_menu(F::BUTTON_ACE_DUEL);
+  for (const kit::ShellStep& s : std::vector<kit::ShellStep>{
+           kit::step_samples(C::after_opening(C::pick_row(0))), kit::step_idle(8),
+           [&] {
+             // The posted ace's row in the screen's list.
+             for (int16_t r = 0; r < acelist_enabled_count(); ++r)
+               if (acelist_id(r) == kit::LMDF_ACE_POSTED) row = r;
+             return row < 0 ? Samples{} : kit::DogAceKit::click_row(row);
+           },
+           kit::step_samples(kit::DogAceKit::click(kit::DogAceKit::E_ACCEPT)), kit::step_idle(8), sme_ok(),
+           kit::step_idle(30)})
+    steps.push_back(s);
+  ds_wr8(layout_var(G_sim_in) + SIN_BYTE_3, 0xEE);
+  EXPECT_EQ(fly_from_menu(steps), 3);
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(ds_rd8(LM_FLY_HANDOFF_ACE), kit::LMDF_ACE_POSTED);
+  EXPECT_EQ(sme_hand(SIN_BYTE_3), kit::LMDF_ACE_POSTED);
+  EXPECT_EQ(sme_hand(SIN_TYPE), MT_DUEL_ACE);
+  const kit::ScriptRead s = script();
+  // The enemy's plane is flown by the ace.
+  int ace_pilots = 0;
+  for (const kit::SrAircraft& a : s.aircraft)
+    if (a.pilot == 45 + kit::LMDF_ACE_POSTED) ++ace_pilots;
+  EXPECT_EQ(ace_pilots, 1);
 }
 
 }  // namespace
