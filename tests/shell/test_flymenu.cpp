@@ -1,7 +1,7 @@
 // The fly menu on the shell rig: the custom button's layout and link sets
 // by the custom missions' presence, Esc, the refusal of an empty best list
 // that keeps the menu, the historical button through the historical
-// screen, a cancelled service chooser that returns without a mission (the
+// screen and on to a flight, a cancelled service chooser that returns without a mission (the
 // generated waypoints freed), a cancelled ace chooser, an accepted custom
 // mission that is not flown and one random draw per frame.
 #include <gtest/gtest.h>
@@ -26,10 +26,13 @@
 #include "kit/kit_flymenu.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_calendar.h"
+#include "kit/kit_lm_ready.h"
+#include "kit/kit_lm_roster.h"
 #include "kit/kit_prog.h"
 #include "kit/kit_requester.h"
 #include "kit/kit_shell.h"
 #include "shell/alert.h"
+#include "shell/brief.h"
 #include "shell/custmiss.h"
 #include "shell/dialogs.h"
 #include "shell/dogace.h"
@@ -46,6 +49,7 @@ namespace {
 
 using Samples = std::vector<kit::ShellSample>;
 using F = kit::FlyMenuKit;
+using K = kit::FlyHistKit;
 
 Samples fmt_cat(std::initializer_list<Samples> parts) {
   Samples out;
@@ -145,6 +149,16 @@ TEST_F(FlyMenu, TheHistoricalButtonRunsTheHistoricalScreen) {
   EXPECT_EQ(shown(LM_FH_TABLE), 1);
   EXPECT_EQ(shown(LM_FLY_TABLE), 1);
   EXPECT_EQ(ds_rd8(LM_FLY_CHOICE), F::BUTTON_HISTORICAL);
+}
+
+// Through the historical screen to the flight: the listed mission's file
+// is the script, flown as a ready-made mission; the shell ends with code 3.
+TEST_F(FlyMenu, AHistoricalMissionFliesThroughItsBriefing) {
+  rig.script(fmt_cat({fmt_opening(), F::click(F::BUTTON_HISTORICAL, false), fmt_opening(), K::click(K::E_FLY),
+                      Samples(10, kit::idle()), kit::BriefScreenKit::click(BR_FLY), Samples(20, kit::idle())}));
+  EXPECT_EQ(kit::exit_code_of([] { flymenu_run(); }), 3);
+  EXPECT_EQ(kit::file_bytes(rig.dir(), kit::LMR_SCRIPT), K::mission_file(10));
+  EXPECT_EQ(ds_rd8(mm_header(MH_MODE)), MODE_READY);
 }
 
 // A quick-mission kind whose service chooser is cancelled returns to the
