@@ -30,6 +30,7 @@
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_historic.h"
 #include "kit/kit_lm_ready.h"
+#include "kit/kit_lm_strings.h"
 #include "kit/kit_lm_roster.h"
 #include "kit/kit_pages.h"
 #include "kit/kit_prog.h"
@@ -57,6 +58,13 @@ Samples fh_cat(std::initializer_list<Samples> parts) {
 }
 
 Samples fh_opening() { return Samples(8, kit::idle()); }
+// The screen's opening, then Esc.
+Samples fh_esc() {
+  Samples s = fh_opening();
+  s.push_back(kit::key_tap(kit::SC_ESC));
+  s.push_back(kit::idle());
+  return s;
+}
 
 // A press on visible row r of the list.
 Samples fh_pick_row(int r) {
@@ -207,6 +215,26 @@ TEST_F(FlyHist, AServiceWithoutCampaignsGetsMessage23AfterOneFrame) {
   for (size_t i = 1; i < tables.size(); ++i)
     if (tables[i] == LM_FF_TABLE && tables[i - 1] != LM_FF_TABLE) ++chooser_runs;
   EXPECT_EQ(chooser_runs, 2);
+}
+
+// A service name longer than its 30-byte slot is cut to 29 characters:
+// the next service's name stays whole.
+TEST_F(FlyHist, ALongServiceNameStaysInItsSlot) {
+  std::vector<std::string> group0;
+  const std::string long_name(40, 'L');
+  for (int i = 0; i < 160; ++i)
+    group0.push_back(i == 133 ? long_name : i > 133 && i <= 143 ? K::service_name(i - 133) : "Z");
+  rig.dir().write("FHNAMES.STR", kit::lm_string_table({group0}));
+  std::string first, second;
+  also = [&](size_t i) {
+    if (i != 8) return;
+    first = kit::far_cstr(make_far(cur_dgroup, ds_rd16(LM_FH_NAMES)));
+    second = kit::far_cstr(make_far(cur_dgroup, ds_rd16(LM_FH_NAMES + 2)));
+  };
+  rig.script(fh_esc());
+  flyhist_run();
+  EXPECT_EQ(first, long_name.substr(0, FH_NAME_BYTES - 1));
+  EXPECT_EQ(second, K::service_name(1));
 }
 
 // The module's stops: a bitmap that does not load and an action outside

@@ -1,9 +1,9 @@
 // The fly menu on the shell rig: the custom button's layout and link sets
 // by the custom missions' presence, Esc, the refusal of an empty best list
-// that keeps the menu, the historical button through the historical
-// screen and on to a flight, a cancelled service chooser that returns without a mission (the
-// generated waypoints freed), a cancelled ace chooser, an accepted custom
-// mission that is not flown and one random draw per frame.
+// that keeps the menu, the historical button through the historical screen
+// and on to a flight, a cancelled service chooser that returns without a
+// mission (the generated waypoints freed), a cancelled ace chooser, an
+// accepted custom mission that is not flown and one random draw per frame.
 #include <gtest/gtest.h>
 
 #include <array>
