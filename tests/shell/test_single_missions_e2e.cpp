@@ -1,6 +1,7 @@
 // Single missions end to end on the synthetic shell, each scripted from
 // the fly menu: a squadron dogfight through the service chooser and the
-// set-up (the weather, the wingman made an ace through the roster dialog)
+// set-up (the weather, the enemy's skill, the altitude, the wingman made an
+// ace through the roster dialog)
 // and the briefing; a ready-made variant (kind 5) straight from the set-up;
 // an ace duel through the ace screen straight from the set-up. Each flies:
 // the shell ends with code 3, and the mission script (read apart from the
@@ -126,6 +127,8 @@ TEST_F(SquadronWorld, AQuickKindThroughTheChooserTheSetUpAndTheBriefingFlies) {
   for (const kit::ShellStep& s :
        std::vector<kit::ShellStep>{kit::step_samples(C::after_opening(C::pick_row(0))), kit::step_idle(8),
                                    kit::step_click_slot(FM2_SLOT_WEATHER), sme_option(2), kit::step_idle(6),
+                                   kit::step_click_slot(FM2_SLOT_SKILL), sme_option(3), kit::step_idle(6),
+                                   kit::step_click_slot(FM2_SLOT_ALTITUDE), sme_option(0), kit::step_idle(6),
                                    kit::step_click_slot(FM2_SLOT_PLANES), kit::step_click_entry(LM_FLT_TABLE, FLT_FIRST_ROW),
                                    [&] {
                                      ace = static_cast<int16_t>(acelist_code(4) - FM2_CODE_ACE);
@@ -155,6 +158,18 @@ TEST_F(SquadronWorld, AQuickKindThroughTheChooserTheSetUpAndTheBriefingFlies) {
   }
   EXPECT_EQ(player, 1);
   EXPECT_EQ(ace_pilots, 1);
+  // Every enemy plane flies with the chosen skill (its pilot code: service
+  // x 4 + skill).
+  int enemies = 0;
+  for (const kit::SrAircraft& a : s.aircraft) {
+    if (a.service != static_cast<uint8_t>(kit::LMC_SERVICE_B)) continue;
+    ++enemies;
+    EXPECT_EQ(a.pilot, 4 * kit::LMC_SERVICE_B + 3);
+  }
+  EXPECT_GE(enemies, 1);
+  EXPECT_EQ(ds_rd16(static_cast<uint16_t>(LM_FM2_SLOTS + 2 * FM2_SLOT_ALTITUDE)), 0);
+  // The data modules the mission needs: the header's flags, handed over.
+  EXPECT_EQ(sme_hand(SIN_FLAGS), s.header[MH_MODULES]);
   EXPECT_EQ(sme_hand(SIN_TYPE), MT_DUEL_SQUADRON);
   EXPECT_EQ(sme_hand(SIN_SERVICE), static_cast<uint8_t>(kit::LMC_SERVICE_A));
 }
