@@ -3,6 +3,8 @@
 // mission's picture and file; a service without historical campaigns gets
 // message 23 after the screen has been drawn once, keeps the previous
 // service and is asked again; a mission file above 58 activates module 1;
+// the realism screen for the chosen service; a long service name cut to
+// its slot;
 // the module's stops (a missing bitmap, an action outside 4-16, a negative
 // name index).
 #include <gtest/gtest.h>
@@ -34,6 +36,7 @@
 #include "kit/kit_lm_roster.h"
 #include "kit/kit_pages.h"
 #include "kit/kit_prog.h"
+#include "kit/kit_realism_screen.h"
 #include "kit/kit_requester.h"
 #include "kit/kit_shell.h"
 #include "shell/alert.h"
@@ -43,6 +46,7 @@
 #include "shell/flyhist.h"
 #include "shell/listbox.h"
 #include "shell/preflight.h"
+#include "shell/realism.h"
 
 namespace test_shell_flyhist {
 
@@ -215,6 +219,32 @@ TEST_F(FlyHist, AServiceWithoutCampaignsGetsMessage23AfterOneFrame) {
   for (size_t i = 1; i < tables.size(); ++i)
     if (tables[i] == LM_FF_TABLE && tables[i - 1] != LM_FF_TABLE) ++chooser_runs;
   EXPECT_EQ(chooser_runs, 2);
+}
+
+// The realism button runs the realism screen as for a quick mission of the
+// chosen service, then the screen comes back.
+TEST_F(FlyHist, TheRealismScreenRunsForTheServiceAndTheScreenComesBack) {
+  kit::RealismScreenKit real{rig, std::vector<int8_t>(16, 5), std::vector<kit::RealBlock>(4, kit::RealBlock{})};
+  ds_wr8(LM_REAL_IN_CAREER, 0);
+  ds_wr8(mm_header(MH_MODE), MODE_CAREER);
+  ds_wr8(LM_FLIGHTS + FS_SERVICE, 0x77);
+  uint8_t mode_in_realism = 0xEE, service_in_realism = 0xEE;
+  const Samples s = fh_cat({fh_opening(), K::click(K::E_REALISM), Samples(8, kit::idle()),
+                            kit::RealismScreenKit::click(kit::RealismScreenKit::E_ACCEPT), fh_opening(),
+                            {kit::key_tap(kit::SC_ESC), kit::idle()}});
+  also = [&](size_t) {
+    if (ds_rd32(LM_HS_TABLE) != LM_REAL_TABLE) return;
+    mode_in_realism = ds_rd8(mm_header(MH_MODE));
+    service_in_realism = ds_rd8(LM_FLIGHTS + FS_SERVICE);
+  };
+  rig.script(s);
+  flyhist_run();
+  EXPECT_EQ(mode_in_realism, MODE_QUICK);
+  EXPECT_EQ(service_in_realism, 0);
+  int fh_shown = 0;
+  for (size_t i = 0; i < tables.size(); ++i)
+    if (tables[i] == LM_FH_TABLE && (i == 0 || tables[i - 1] != LM_FH_TABLE)) ++fh_shown;
+  EXPECT_EQ(fh_shown, 2);
 }
 
 // A service name longer than its 30-byte slot is cut to 29 characters:
