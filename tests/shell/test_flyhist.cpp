@@ -4,9 +4,8 @@
 // message 23 after the screen has been drawn once, keeps the previous
 // service and is asked again; a mission file above 58 activates module 1;
 // the realism screen for the chosen service; a long service name cut to
-// its slot;
-// the module's stops (a missing bitmap, an action outside 4-16, a negative
-// name index).
+// its slot; the module's stops (a missing bitmap, an action outside 4-16,
+// a negative name index).
 #include <gtest/gtest.h>
 
 #include <filesystem>
