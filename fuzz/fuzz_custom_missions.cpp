@@ -3,7 +3,9 @@
 //   byte     files n (modulo 41)
 //   byte     bits 0-1: files the second search lists beyond n, bits 2-3:
 //            files it lists fewer (the folder changes between the two
-//            searches); bit 4: a folder prefix is set
+//            searches); bit 4: a folder prefix is set; bit 5: 7,282
+//            more files follow in the folder (their names need more than
+//            64 KiB)
 //   per file: byte name length (modulo 8, plus 1), that many name
 //            characters (from A-Z 0-9 - _ !), byte flags (bit 0: the file
 //            does not open, bit 1: it lies under the folder prefix only),
@@ -20,7 +22,8 @@
 // The folder is in memory (the run-time library's search, open, read and
 // close are stand-ins over it); so are the toolkit and the drawing, which
 // check instead of drawing. Checks: the screen ends; it stops (line 637)
-// exactly when a search lists no file; the list holds the files the first
+// exactly when a search lists no file, and with the many files as the
+// heap refuses a block (never with a size wrapped to 16 bits); the list holds the files the first
 // search counted (at most) in strcmp order, each name within its 9 bytes;
 // every read asks 27 or 527 bytes into a buffer of that size below the
 // stack pointer; every row draws, with texts that end within their slots
@@ -63,9 +66,11 @@
 namespace {
 
 constexpr int FZC_MAX_FILES = 40, FZC_STEPS = 64, FZC_RUNS = 4;
+// Files whose 9-byte names need 65,538 bytes: a size past 16 bits.
+constexpr int FZC_MANY = 7282;
 constexpr uint16_t FZC_CTYPE_AT = 0x0401;  // the character classes, their EOF entry before them
-constexpr uint16_t FZC_HEAP = 0x3000, FZC_HEAP_END = 0x5000;  // the xmalloc stand-in's room
-constexpr uint16_t FZC_TEXTS = 0x5800;     // pattern, extension, "not readable", aircraft names
+constexpr uint16_t FZC_HEAP = 0x3000, FZC_HEAP_END = 0x9000;  // the xmalloc stand-in's room
+constexpr uint16_t FZC_TEXTS = 0x9800;     // pattern, extension, "not readable", aircraft names
 constexpr uint16_t FZC_PATTERN = FZC_TEXTS, FZC_EXT = FZC_TEXTS + 0x20, FZC_UNREADABLE = FZC_TEXTS + 0x40,
                    FZC_AC_NAMES = FZC_TEXTS + 0x80;
 constexpr uint16_t FZC_AC_STRIDE = 0x40;
@@ -193,6 +198,9 @@ void fzc_draw_rows(int16_t top) {
 void fzc_select(int16_t row) {
   fzc.selected = row;
   cm_draw_desc();
+  // The row's header word was read inside the title window.
+  const int16_t first = fzc_rd(LM_CU_TITLE_FIRST);
+  fuzz_check(row >= first && row < first + CU_TITLE_WINDOW, "a description reads its row's header in the window");
 }
 
 }  // namespace
@@ -278,6 +286,10 @@ far_ptr scd_string(int16_t i) {
   return make_far(cur_dgroup, FZC_UNREADABLE);
 }
 void assert_fail0(far_ptr module, uint16_t line) {
+  if (module == LM_MOD_XMEM) {
+    fuzz_check(line == LINE_XMALLOC_REFUSED, "only a refused block");
+    throw FzcAssert{0};
+  }
   fuzz_check(module == LM_CU_MODULE, "the module's own assertion");
   throw FzcAssert{line};
 }
@@ -364,6 +376,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fzc.second = fzc.files;
   for (int k = 0; k < (change >> 2 & 3) && !fzc.second.empty(); ++k) fzc.second.pop_back();
   for (int k = 0; k < (change & 3); ++k) fzc.second.push_back({"LATE" + std::to_string(k), true, false, "\1\0LATE\0"});
+  const bool many = (change & 0x20) != 0;
+  if (many)
+    for (int k = 0; k < FZC_MANY; ++k) fzc.files.push_back({"G" + std::to_string(k), true, false, ""});
 
   fzc_put(FZC_PATTERN, "CMF\\*.CMS");
   fzc_put(FZC_EXT, ".CMS");
@@ -385,11 +400,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     result = custom_missions();
   } catch (const FzcAssert& a) {
-    fuzz_check(a.line == CU_LINE_NONE, "only the empty list stops");
+    fuzz_check(a.line == (many ? 0 : CU_LINE_NONE), "the empty list stops, the many files are refused");
     stopped = true;
   }
   const bool none = fzc.files.empty() || fzc.second.empty();
-  fuzz_check(stopped == none, "the screen stops exactly when a search lists no file");
+  fuzz_check(stopped == (none || many), "the screen stops exactly when a search lists no file or too many");
   if (!stopped) {
     const int16_t count = fzc_rd(LM_CU_COUNT);
     fuzz_check(count == static_cast<int16_t>(std::min(fzc.files.size(), fzc.second.size())),
@@ -434,4 +449,5 @@ void fuzz_write_seeds(const std::string& dir) {
   for (const int step : {0, 17, 1, 16, 1, 3, 0, 9, 2, 1, 1, 19, 2, 0})
     in.push_back(static_cast<char>(step));
   fuzz_write_seed(dir, "twenty_scrolled", "", in);
+  fuzz_write_seed(dir, "names_past_64k", "", std::string{1, 0x20});
 }

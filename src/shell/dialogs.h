@@ -7,7 +7,10 @@
 // one above the other. Their table, labels and message texts are the DOS
 // program's own data (the requester table in far data, the strings of
 // screen 52); the code rewrites only the geometry named here and puts back
-// what the next call relies on. Main thread only.
+// what the next call relies on. The flight roster dialog lists the members
+// of one flight for the single-mission set-up: it fills a working table
+// from its template for the members shown and answers through the choice
+// dialog's routine cell and choice byte. Main thread only.
 #pragma once
 
 #include <cstdint>

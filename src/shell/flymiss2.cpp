@@ -281,7 +281,13 @@ uint16_t fm2_wp(int side, int i) {
   return fm2_at(ds_rd16(fm2_at(mm_flight(side, 0), FS_WP_PTR)), MWP_BYTES * i);
 }
 int32_t fm2_rd32(uint16_t at) { return static_cast<int32_t>(ds_rd32(at)); }
-void fm2_add32(uint16_t at, int32_t d) { ds_wr32(at, static_cast<uint32_t>(fm2_rd32(at) + d)); }
+void fm2_add32(uint16_t at, int32_t d) { ds_wr32(at, ds_rd32(at) + static_cast<uint32_t>(d)); }
+// The waypoints of the side's first flight (none without its block).
+int16_t fm2_wp_count(int side) {
+  const uint16_t f = mm_flight(side, 0);
+  return ds_rd16(fm2_at(f, FS_WP_PTR)) != 0 ? static_cast<int16_t>(ds_rd16(fm2_at(f, FS_WAYPOINTS))) : int16_t{0};
+}
+bool fm2_has_wps(int side, int n) { return fm2_wp_count(side) >= n; }
 void fm2_copy_wp(uint16_t to, uint16_t from) {
   for (uint16_t i = 0; i < MWP_BYTES; ++i) ds_wr8(fm2_at(to, i), ds_rd8(fm2_at(from, i)));
 }
@@ -291,8 +297,9 @@ uint8_t fm2_heading_byte(uint16_t from, uint16_t to) {
 }
 
 // Kinds 0 and 1: both flights start at their midpoint, then part by the
-// start position.
+// start position. A flight without its two waypoints is left alone.
 void fm2_duel_geometry() {
+  if (!fm2_has_wps(0, 2) || !fm2_has_wps(1, 2)) return;
   const uint16_t p0 = fm2_wp(0, 0), p1 = fm2_wp(0, 1), e0 = fm2_wp(1, 0), e1 = fm2_wp(1, 1);
   const uint16_t mid = lmid(p0, e0);
   fm2_copy_wp(p0, mid);
@@ -354,8 +361,7 @@ void fm2_apply_choices() {
     if (type > MT_DUEL_SQUADRON) {
       const int32_t alt = fm2_rd32(fm2_at(LM_FM2_CLASS_ALTITUDES, 4 * cls));
       const bool with_third = (type == MT_ANTI_SHIP || type == MT_GROUND) && fm2_flights(2) > 0;
-      const auto n = static_cast<int16_t>(ds_rd16(fm2_at(lead, FS_WAYPOINTS)));
-      const auto n3 = static_cast<int16_t>(ds_rd16(fm2_at(third, FS_WAYPOINTS)));
+      const int16_t n = fm2_wp_count(0), n3 = fm2_wp_count(2);
       for (int16_t i = 0; i < n; ++i) {
         if (fm2_rd32(fm2_at(fm2_wp(0, i), MWP_ALT)) <= FM2_HIGH_WAYPOINT) continue;
         ds_wr32(fm2_at(fm2_wp(0, i), MWP_ALT), static_cast<uint32_t>(alt));
@@ -367,7 +373,7 @@ void fm2_apply_choices() {
   if (foe >= 0) {
     const uint8_t cls = fm2_set_aircraft(enemy, foe);
     ds_wr8(fm2_at(enemy, FS_LOADOUT), static_cast<uint8_t>(ord_pick(type, static_cast<int8_t>(foe), 0, 1)));
-    if (type == MT_SCRAMBLE) {
+    if (type == MT_SCRAMBLE && fm2_has_wps(1, 2)) {
       const int32_t alt = cls == FM2_HEAVY_CLASS ? FM2_SCRAMBLE_HEAVY_ALT
                                                  : fm2_rd32(fm2_at(LM_FM2_CLASS_ALTITUDES, 4 * cls));
       for (int i = 0; i < 2; ++i) ds_wr32(fm2_at(fm2_wp(1, i), MWP_ALT), static_cast<uint32_t>(alt));

@@ -9,7 +9,6 @@
 #include "kit/kit_lm_ready.h"
 #include "kit/kit_lm_strings.h"
 #include "shell/alert.h"
-#include "shell/dialogs.h"
 #include "shell/flymiss2.h"
 
 namespace kit {
@@ -146,21 +145,6 @@ FlyMiss2Kit::FlyMiss2Kit(ShellRig& rig) : rig_(rig) {
   rows[5][3] = 25;
   ready_table(rows);
   module_flags({0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80});
-
-  // The roster dialog's template: the frame, the special choice (laid out
-  // by the text), five rows of which the one after the members closes.
-  std::vector<HotspotSpec> t(FLT_ENTRIES);
-  t[0] = fm2k_hs({60, 30, 200, 110}, FA_FLT_DRAW, EV_REDRAW);
-  t[1] = fm2k_hs({0, 0, 10, 10}, FA_FLT_CLOSE_CB, 0x7F, HSF_FOCUS);
-  for (int k = FLT_FIRST_ROW; k < FLT_ENTRIES; ++k)
-    t[static_cast<size_t>(k)] = fm2k_hs({20, 28 + 18 * (k - FLT_FIRST_ROW), 160, 14}, FA_FLT_PICK_CB, 0x7F, HSF_FOCUS);
-  rig.hotspot_table_at(LM_FLT_TEMPLATE, t);
-  for (int n = 0; n <= FLT_MAX_MEMBERS; ++n)
-    ds_wr16(static_cast<uint16_t>(LM_FLT_COUNT_TEXTS + 2 * n), rig.str("SIZE" + std::to_string(n)));
-  text(LM_FLT_TEXT_SHORT, "WINGMEN %a");
-  text(LM_FLT_HEADING, "FLIGHT");
-  text(LM_FLT_TEXT_ALL, "ENEMIES %a");
-  text(LM_FLT_CLOSE_LABEL, "DONE");
 }
 
 void FlyMiss2Kit::write() const {

@@ -6,8 +6,8 @@
 // bar's text, the pickers' titles, the roster words' label); the image
 // data the screen reads (the ready-made table, the module-flag bytes, the
 // strings of 't', the loadout byte); ready-made set-up files per variant
-// and service from the ready-made kit's writer; the roster dialog's
-// template and texts. Screens whose targets are laid out at run time are
+// and service from the ready-made kit's writer (the roster dialog's table
+// is FltRosterKit's). Screens whose targets are laid out at run time are
 // driven by lazy steps: a step's samples are made when the script before
 // it has run out, from the tables as they then stand.
 #pragma once

@@ -165,6 +165,48 @@ TEST_F(CustomMissions, ScrollingToRow16ReloadsTheTitlesOf16To19AndEveryRowShowsI
   EXPECT_EQ(model.diff(page), "");
 }
 
+TEST_F(CustomMissions, ADescriptionReadsItsOwnRowsHeaderWhenTheListLastDrewAnotherBlock) {
+  // Rows 9-16 visible: drawing them leaves the title window at 16; row 12
+  // (which does not open) is then selected.
+  for (int i = 0; i < 20; ++i) {
+    const std::string n = (i < 10 ? "N0" : "N") + std::to_string(i);
+    if (i == 12)
+      cm.add_unreadable(n);
+    else
+      cm.add(n, kit::custom_mission_file(0, "t", i == 0 ? "NOT READABLE" : "desc " + n));
+  }
+  const auto area = [] {
+    const std::vector<uint8_t> p = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
+    std::vector<uint8_t> a;
+    for (int y = K::DESC.y; y < K::DESC.y + K::DESC.h; ++y)
+      for (int x = K::DESC.x; x < K::DESC.x + K::DESC.w; ++x) a.push_back(p[static_cast<size_t>(320 * y + x)]);
+    return a;
+  };
+  std::vector<kit::ShellSample> s = opening();
+  then(s, {kit::idle()});
+  const size_t first = s.size() - 1;
+  for (int k = 0; k < 16; ++k) then(s, K::click(K::DOWN));
+  for (int k = 0; k < 4; ++k) then(s, K::click(K::UP));
+  then(s, {kit::idle(), kit::idle()});
+  const size_t at = s.size() - 1;
+  then(s, {kit::key_tap(kit::SC_ESC)});
+  std::vector<uint8_t> string6, shown;
+  int16_t selected = -1, top = -1;
+  rig.script(s);
+  rig.before_sample = [&](size_t i) {
+    if (i == first) string6 = area();
+    if (i == at) {
+      shown = area();
+      selected = static_cast<int16_t>(ds_rd16(LM_LB_SELECTED));
+      top = static_cast<int16_t>(ds_rd16(LM_LB_TOP));
+    }
+  };
+  EXPECT_EQ(custom_missions(), 0);
+  EXPECT_EQ(selected, 12);
+  EXPECT_EQ(top, 9);
+  EXPECT_EQ(shown, string6) << "row 12's own header word: the not-readable text";
+}
+
 TEST_F(CustomMissions, TitlesAndDescriptionsStayInTheirWindowsAndShortFilesLeaveNoStaleText) {
   const std::string long_title(30, 't'), long_desc(600, 'd');
   struct File {
@@ -308,6 +350,24 @@ TEST_F(CustomMissions, TheRealismScreenReturnsToTheListAndEscOrCancelLeaveWithNo
   then(cancel, K::click_row(1));
   then(cancel, K::click(K::CANCEL));
   EXPECT_EQ(run(cancel), "(none)");
+}
+
+TEST_F(CustomMissions, TheScrollBoxAndAnEmptyDescriptionAreDrawnInTheirColours) {
+  cm.add("EMPTY", kit::custom_mission_file(0, "empty", ""));
+  std::vector<kit::ShellSample> s = opening();
+  const size_t at = s.size() - 1;
+  then(s, {kit::key_tap(kit::SC_ESC)});
+  std::vector<uint8_t> page;
+  run(s, at, [&] { page = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT)); });
+  ASSERT_FALSE(page.empty());
+  kit::ShellModel model(page);
+  const kit::ShellRect scroll{K::WINDOW.x + 266, K::LIST.y, 26, K::LIST.h};
+  model.bevel_box(scroll);
+  model.fill(0xC0, scroll.x + 3, scroll.y + 23, 19, 11);
+  model.fill(0xB8, K::DESC.x, K::DESC.y, K::DESC.w, K::DESC.h);
+  for (const kit::ShellRect& arrow : {K::UP, K::DOWN})  // drawn over the box
+    model.fill(kit::DONT_CARE, arrow.x - 1, arrow.y - 1, arrow.w + 2, arrow.h + 2);
+  EXPECT_EQ(model.diff(page), "");
 }
 
 TEST_F(CustomMissions, TheStops) {

@@ -25,6 +25,7 @@
 #include "campaign/ready_missions.h"
 #include "campaign/service_side.h"
 #include "campaign/record_table.h"
+#include "campaign/stations.h"
 #include "campaign/shell_rng.h"
 #include "campaign/shell_util.h"
 #include "campaign/string_tables.h"
@@ -32,6 +33,7 @@
 #include "core/layout.h"
 #include "core/mem.h"
 #include "kit/kit_choose.h"
+#include "kit/kit_flt_roster.h"
 #include "kit/kit_fltmap.h"
 #include "kit/kit_flymiss2.h"
 #include "kit/kit_lm.h"
@@ -45,6 +47,7 @@
 #include "shell/alert.h"
 #include "shell/brief.h"
 #include "shell/choose.h"
+#include "shell/listbox.h"
 #include "shell/dialogs.h"
 #include "shell/draw.h"
 #include "shell/flymiss2.h"
@@ -201,6 +204,22 @@ TEST_F(Fm2Apply, WithoutAChoiceOnlyThePilotsAreSeated) {
   EXPECT_EQ(fm2t_skill(1, 0), 2);
 }
 
+// A duel whose enemy flight has no waypoint block is left where it is:
+// nothing is written through the missing block.
+TEST_F(Fm2Apply, ADuelWithoutTheEnemysWaypointsKeepsItsGeometry) {
+  put_wp(0, 0, 0, 1000, 500);
+  const uint16_t block = ds_rd16(fm2t_at(mm_flight(1, 0), FS_WP_PTR));
+  ds_wr16(fm2t_at(mm_flight(1, 0), FS_WP_PTR), 0);
+  const std::array<uint8_t, 4> guard = {ds_rd8(0), ds_rd8(4), ds_rd8(8), ds_rd8(12)};
+  fm2t_set_slot(FM2_SLOT_START, 1);
+  ds_wr8(LM_FM2_CHOSEN, 1);
+  apply();
+  EXPECT_EQ(fm2t_wp_field(0, 0, MWP_X), 0);
+  EXPECT_EQ(fm2t_wp_field(0, 0, MWP_ALT), 500);
+  EXPECT_EQ((std::array<uint8_t, 4>{ds_rd8(0), ds_rd8(4), ds_rd8(8), ds_rd8(12)}), guard);
+  ds_wr16(fm2t_at(mm_flight(1, 0), FS_WP_PTR), block);
+}
+
 // Module k is needed for a player's or enemy's type + 1 in (15k + 24,
 // 15k + 38], an ace id of either first flight or side 2's in (15k + 13,
 // 15k + 28], side 2's type the same way, a ship class + 1 in (10k + 25,
@@ -262,6 +281,105 @@ TEST_F(Fm2Apply, ModuleFlagsOverTheBoundaryIdsTypesAndShipClasses) {
   EXPECT_EQ(ds_rd8(fm2t_handoff(SIN_FLAGS)), 0x08);
 }
 
+// The aircraft slots: the flight takes the list's type, its class, the
+// formation in force for service, class and day (10 + class for service
+// A, 20 + class for B in the kit's world) and a loadout. After a duel, a
+// player's waypoint above 10,000 takes the class altitude (and, for types
+// 8 and 9, side 2's same waypoint); a scramble's enemy flies at the class
+// altitude, at 20,000 for class 3; side 2 changes only in types 6 and 7.
+TEST_F(Fm2Apply, TheChosenAircraftBringTheirClassFormationLoadoutAndAltitudes) {
+  acl_build(kit::LMC_SERVICE_A, 0xFE, 0, 0);
+  acl_build(kit::LMC_SERVICE_B, 0xFE, 1, 0);
+  acl_build(kit::LMC_SERVICE_A, 0xFE, 2, 0);
+  const auto index_of = [](int16_t list, int16_t type) {
+    acl_select(list, 0);
+    for (int16_t i = 0; i < acl_count(); ++i)
+      if (acl_id(i) == type) return static_cast<int>(i);
+    return -1;
+  };
+  for (int16_t list = 0; list < 3; ++list) {
+    acl_select(list, 0);
+    ds_wr16(list == 0 ? LM_FM2_LEN_LIST0 : list == 1 ? LM_FM2_LEN_LIST1 : LM_FM2_LEN_LIST2, static_cast<uint16_t>(acl_count()));
+  }
+  for (int c = 0; c < 4; ++c) ds_wr32(fm2t_at(LM_FM2_CLASS_ALTITUDES, 4 * c), static_cast<uint32_t>(6000 + 100 * c));
+  ds_wr16(mm_header(MH_DAY), kit::lmqm_day());
+  ds_wr16(fm2t_at(LM_FLIGHT_COUNTS, 4), 1);
+  const uint16_t third = mm_flight(2, 0);
+  ds_wr16(fm2t_at(third, FS_WAYPOINTS), 2);
+  ds_wr16(fm2t_at(third, FS_WP_PTR), xmalloc(2 * MWP_BYTES));
+  ds_wr8(fm2t_at(mm_flight(1, 0), FS_SERVICE), static_cast<uint8_t>(kit::LMC_SERVICE_B));
+  // Aircraft 2 is made class 3 for the scramble's case.
+  const far_ptr heavy = table_rec(ds_rd16(LM_AIR_HANDLE), kit::LMQM_FIGHTER2);
+  ASSERT_NE(heavy, 0u);
+
+  struct Case {
+    const char* what;
+    uint8_t type;
+    int player = -1, enemy = -1, other = -1;  // aircraft types chosen, -1 none
+    uint8_t heavy_class = 0;
+    std::array<int32_t, 2> player_alts, enemy_alts, third_alts;
+    int16_t third_type;
+  };
+  const Case cases[] = {
+      {"patrol, the bomber", MT_PATROL, kit::LMQM_BOMBER, -1, -1, 0, {5000, 6100}, {5000, 15000}, {5000, 15000}, 7},
+      {"squadron duel: no class altitude", MT_DUEL_SQUADRON, kit::LMQM_BOMBER, -1, -1, 0, {5000, 15000}, {5000, 15000}, {5000, 15000}, 7},
+      {"anti-ship: side 2's waypoint too", MT_ANTI_SHIP, kit::LMQM_FIGHTER, -1, -1, 0, {5000, 6000}, {5000, 15000}, {5000, 6000}, 7},
+      {"scramble, a fighter", MT_SCRAMBLE, -1, kit::LMQM_FIGHTER, -1, 0, {5000, 15000}, {6000, 6000}, {5000, 15000}, 7},
+      {"scramble, class 3", MT_SCRAMBLE, -1, kit::LMQM_FIGHTER2, -1, 3, {5000, 15000}, {20000, 20000}, {5000, 15000}, 7},
+      {"escort: side 2's aircraft", MT_ESCORT, -1, -1, kit::LMQM_BOMBER, 0, {5000, 15000}, {5000, 15000}, {5000, 15000}, kit::LMQM_BOMBER},
+      {"patrol: side 2 is left", MT_PATROL, -1, -1, kit::LMQM_BOMBER, 0, {5000, 15000}, {5000, 15000}, {5000, 15000}, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    far_wr8(far_add(heavy, ACT_CLASS), c.heavy_class);
+    for (int side = 0; side < 3; ++side) {
+      put_wp(side, 0, 0, 0, 5000);
+      put_wp(side, 1, 0, 0, 15000);
+      const uint16_t f = mm_flight(side, 0);
+      ds_wr16(fm2t_at(f, FS_TYPE), 7);
+      for (const uint16_t b : {FS_CLASS, FS_FORMATION, FS_LOADOUT}) ds_wr8(fm2t_at(f, b), 0x77);
+    }
+    ds_wr8(fm2t_at(third, FS_SERVICE), static_cast<uint8_t>(kit::LMC_SERVICE_A));
+    ds_wr8(LM_FM2_KIND, c.type);
+    fm2t_set_slot(FM2_SLOT_AIRCRAFT, c.player >= 0 ? index_of(0, static_cast<int16_t>(c.player)) : -1);
+    fm2t_set_slot(FM2_SLOT_ENEMY_AC, c.enemy >= 0 ? index_of(1, static_cast<int16_t>(c.enemy)) : -1);
+    fm2t_set_slot(FM2_SLOT_THIRD, c.other >= 0 ? index_of(2, static_cast<int16_t>(c.other)) : -1);
+    fm2t_set_slot(FM2_SLOT_START, 0);
+    ds_wr8(LM_FM2_CHOSEN, 1);
+    apply();
+    const auto expect_flight = [](int side, int type, uint8_t formation_base, uint8_t cls) {
+      const uint16_t f = mm_flight(side, 0);
+      if (type < 0) {
+        EXPECT_EQ(fm2t_type(side), 7) << side;
+        EXPECT_EQ(ds_rd8(fm2t_at(f, FS_FORMATION)), 0x77) << side;
+        return;
+      }
+      EXPECT_EQ(fm2t_type(side), type) << side;
+      EXPECT_EQ(ds_rd8(fm2t_at(f, FS_CLASS)), cls) << side;
+      EXPECT_EQ(ds_rd8(fm2t_at(f, FS_FORMATION)), formation_base + cls) << side;
+      EXPECT_EQ(ds_rd8(fm2t_at(f, FS_LOADOUT)), 1) << side;
+    };
+    const auto cls_of = [&c](int type) { return type == kit::LMQM_BOMBER ? uint8_t{1} : type == kit::LMQM_FIGHTER2 ? c.heavy_class : uint8_t{0}; };
+    if (c.type != MT_DUEL_SQUADRON) {
+      expect_flight(0, c.player, kit::LMQM_FORMATION_A, cls_of(c.player));
+      expect_flight(1, c.enemy, kit::LMQM_FORMATION_B, cls_of(c.enemy));
+      expect_flight(2, c.third_type == 7 ? -1 : c.third_type, kit::LMQM_FORMATION_A, cls_of(c.other));
+      for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(fm2t_wp_field(0, i, MWP_ALT), c.player_alts[static_cast<size_t>(i)]) << i;
+        EXPECT_EQ(fm2t_wp_field(1, i, MWP_ALT), c.enemy_alts[static_cast<size_t>(i)]) << i;
+        EXPECT_EQ(fm2t_wp_field(2, i, MWP_ALT), c.third_alts[static_cast<size_t>(i)]) << i;
+      }
+    } else {
+      // The duel's geometry (head on) gives both waypoints the starts'
+      // midpoint height; no class altitude came in.
+      EXPECT_EQ(fm2t_type(0), c.player);
+      EXPECT_EQ(fm2t_wp_field(0, 0, MWP_ALT), 5000);
+      EXPECT_EQ(fm2t_wp_field(0, 1, MWP_ALT), 5000);
+    }
+  }
+  far_wr8(far_add(heavy, ACT_CLASS), 0);
+}
+
 // 's' and 'r' name strings 16 and 13 after the target's byte, 't' the
 // string the side's word names; 'a' to 'j' label slot 1 to 10's word and
 // list it in text order (no text returned); any other letter is laid as an
@@ -313,6 +431,7 @@ struct SetUpScreen : ::testing::Test {
   kit::MainMenuKit menu{rig};
   kit::ChooseKit choose{rig, menu.look};
   kit::FlyMiss2Kit fm{rig};
+  kit::FltRosterKit roster{rig, menu.look};
   kit::MiniCampaign mc;
   // The generated mission as the screen first shows it.
   struct Seen {
@@ -567,6 +686,80 @@ TEST_F(DuelScreen, AnAceDuelTakesTheStartPositionAndFliesFromTheSetUp) {
   EXPECT_EQ(fm2t_skill(1, 0), SKILL_ACE);
   EXPECT_EQ(fm2t_ace(1, 0), kit::LMDF_ACE_POSTED);
   EXPECT_EQ(ds_rd16(LM_ACETXT_HANDLE), 0);
+}
+
+// The player's aircraft word opens the picker on list 0 in the plural,
+// on the current aircraft; the next one taken is flown, with its class.
+TEST_F(SetUpScreen, TheAircraftPickerOffersListZeroFromTheCurrentAircraft) {
+  int16_t before = -1, count = -1;
+  int list = -1, plural = -1, selected = -1;
+  ASSERT_FALSE(run(MT_DUEL_SQUADRON, kit::LMC_SERVICE_A,
+                   {[&] {
+                      before = fm2t_slot(FM2_SLOT_AIRCRAFT);
+                      return step_click_slot_now(FM2_SLOT_AIRCRAFT);
+                    },
+                    [&] {
+                      list = static_cast<int8_t>(ds_rd8(LM_ACL_CURRENT));
+                      plural = ds_rd8(LM_ACL_PLURAL);
+                      selected = lbox_selected();
+                      count = fm2t_i16(LM_LB_COUNT);
+                      Samples s = kit::ChooseKit::click(kit::ChooseKit::pick_rect(kit::ChooseKit::PK_DOWN));
+                      for (const auto& k : kit::ChooseKit::click(kit::ChooseKit::pick_rect(kit::ChooseKit::PK_OK))) s.push_back(k);
+                      return s;
+                    },
+                    kit::step_idle(6), esc()}));
+  EXPECT_EQ(list, 0);
+  EXPECT_EQ(plural, 1);
+  EXPECT_EQ(selected, before);
+  EXPECT_EQ(count, fm2t_i16(LM_FM2_LEN_LIST0));
+  ASSERT_GT(count, before + 1);
+  EXPECT_EQ(fm2t_slot(FM2_SLOT_AIRCRAFT), before + 1);
+  acl_select(0, 0);
+  const int16_t chosen = acl_id(static_cast<int16_t>(before + 1));
+  EXPECT_EQ(fm2t_type(0), chosen);
+  EXPECT_EQ(ds_rd8(fm2t_at(mm_flight(0, 0), FS_CLASS)), ac_class(chosen));
+}
+
+// Once drawn, the slot words stand in entries 1..n in the order of the
+// text (kind 1: a b i j c d e g), each laid after the one before, and are
+// chained for the keyboard between OK (before the first) and cancel
+// (after the last).
+TEST_F(SetUpScreen, TheSlotWordsAreRelinkedInTextOrder) {
+  std::vector<int> order;
+  std::vector<std::array<int16_t, 2>> at;
+  std::vector<std::array<uint8_t, 4>> links;
+  std::array<uint8_t, 4> cancel_links{};
+  ASSERT_FALSE(run(MT_DUEL_SQUADRON, kit::LMC_SERVICE_A,
+                   {[&] {
+                      const int n = static_cast<int8_t>(ds_rd8(LM_FM2_WORDS));
+                      for (int i = 1; i <= n; ++i) {
+                        order.push_back(ds_rd8(fm2t_at(LM_FM2_ORDER, i)));
+                        const far_ptr e = hs_entry(LM_FM2_TABLE, static_cast<int16_t>(i));
+                        at.push_back({static_cast<int16_t>(far_rd16(far_add(e, HS_X))), static_cast<int16_t>(far_rd16(far_add(e, HS_Y)))});
+                        std::array<uint8_t, 4> l{};
+                        for (int d = 0; d < 4; ++d) l[static_cast<size_t>(d)] = far_rd8(far_add(e, HS_LINKS + d));
+                        links.push_back(l);
+                      }
+                      for (int d = 0; d < 4; ++d)
+                        cancel_links[static_cast<size_t>(d)] = far_rd8(far_add(hs_entry(LM_FM2_TABLE, FM2_E_CANCEL), HS_LINKS + d));
+                      return Samples{};
+                    },
+                    esc()}));
+  ASSERT_EQ(order, (std::vector<int>{1, 2, 9, 10, 3, 4, 5, 7}));
+  const int n = static_cast<int>(order.size());
+  for (int i = 1; i < n; ++i) {
+    const auto& a = at[static_cast<size_t>(i - 1)];
+    const auto& b = at[static_cast<size_t>(i)];
+    EXPECT_TRUE(b[1] > a[1] || (b[1] == a[1] && b[0] > a[0])) << "word " << i + 1 << " is laid after word " << i;
+  }
+  for (int i = 1; i <= n; ++i) {
+    const auto& l = links[static_cast<size_t>(i - 1)];
+    const uint8_t prev = i == 1 ? FM2_E_OK : static_cast<uint8_t>(i - 1);
+    const uint8_t next = i == n ? FM2_E_CANCEL : static_cast<uint8_t>(i + 1);
+    EXPECT_EQ(l, (std::array<uint8_t, 4>{prev, next, prev, next})) << i;
+  }
+  EXPECT_EQ(cancel_links[0], n);
+  EXPECT_EQ(cancel_links[2], n);
 }
 
 // The enemy's roster dialog lists every enemy plane. Raised from one plane
