@@ -27,6 +27,7 @@
 #include "kit/kit_choose.h"
 #include "kit/kit_chooser.h"
 #include "kit/kit_dogace.h"
+#include "kit/kit_flt_roster.h"
 #include "kit/kit_fltmap.h"
 #include "kit/kit_flymenu.h"
 #include "kit/kit_flymiss2.h"
@@ -78,6 +79,7 @@ struct SingleShell {
   kit::ChooseKit choose{rig, menu.look};
   kit::ChooserKit chooser{rig};
   kit::FlyMiss2Kit fm{rig};
+  kit::FltRosterKit roster{rig, menu.look};
   kit::BriefScreenKit brief{rig};
   kit::FlyMenuKit fly{rig};
   kit::MiniCampaign mc;
