@@ -103,6 +103,14 @@ struct FlyHist : ::testing::Test {
     const kit::ShellRect r = K::rect(K::E_PICTURE);
     return page[static_cast<size_t>((r.y + 3) * 320 + r.x + 3)];
   }
+  static std::vector<uint8_t> synopsis_pixels() {
+    const std::vector<uint8_t> page = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
+    const kit::ShellRect r = K::rect(K::E_SYNOPSIS);
+    std::vector<uint8_t> px;
+    for (int y = r.y; y < r.y + r.h; ++y)
+      for (int x = r.x; x < r.x + r.w; ++x) px.push_back(page[static_cast<size_t>(y * 320 + x)]);
+    return px;
+  }
   bool table_seen(far_ptr t) const {
     for (const far_ptr s : tables)
       if (s == t) return true;
@@ -111,13 +119,14 @@ struct FlyHist : ::testing::Test {
 };
 
 // Service 0 lists missions 0 and 2 of campaign 0 (files 10 and 12,
-// pictures 1 and 3); service 1 lists mission 1 only. The picture follows
-// the selected row; leaving returns with the tables closed and nothing
+// pictures 1 and 3); service 1 lists mission 1 only. The picture and the
+// synopsis follow the selected row; leaving returns with the tables closed and nothing
 // flown.
-TEST_F(FlyHist, RowsOfTheChosenServiceWithTheirPictures) {
+TEST_F(FlyHist, RowsOfTheChosenServiceWithTheirPicturesAndSynopses) {
   struct Seen {
     int16_t count = -1;
     uint8_t colour = 0;
+    std::vector<uint8_t> synopsis;  // the synopsis entry's pixels
   };
   std::vector<Seen> seen;
   size_t mark_a = 0, mark_b = 0, mark_c = 0;
@@ -129,7 +138,7 @@ TEST_F(FlyHist, RowsOfTheChosenServiceWithTheirPictures) {
   mark_c = s.size() - 2;
   also = [&](size_t i) {
     if (i == mark_a || i == mark_b || i == mark_c)
-      seen.push_back({static_cast<int16_t>(ds_rd16(LM_LB_COUNT)), picture_colour()});
+      seen.push_back({static_cast<int16_t>(ds_rd16(LM_LB_COUNT)), picture_colour(), synopsis_pixels()});
   };
   rig.script(s);
   flyhist_run();
@@ -139,6 +148,10 @@ TEST_F(FlyHist, RowsOfTheChosenServiceWithTheirPictures) {
   EXPECT_EQ(seen[1].colour, K::PICTURE_COL + 3);  // row 1: mission 2
   EXPECT_EQ(seen[2].count, 1);                    // service 1: mission 1 only
   EXPECT_EQ(seen[2].colour, K::PICTURE_COL + 2);
+  // Each mission's own synopsis: three missions, three texts.
+  EXPECT_NE(seen[0].synopsis, seen[1].synopsis);
+  EXPECT_NE(seen[0].synopsis, seen[2].synopsis);
+  EXPECT_NE(seen[1].synopsis, seen[2].synopsis);
   EXPECT_EQ(ds_rd8(LM_FH_SERVICE), 1);
   EXPECT_EQ(ds_rd8(LM_HIST_LOADED), 0);
   EXPECT_TRUE(rig.stand_ins.empty());
