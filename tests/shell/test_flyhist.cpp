@@ -233,6 +233,35 @@ TEST_F(FlyHist, AServiceWithoutCampaignsGetsMessage23AfterOneFrame) {
   EXPECT_EQ(chooser_runs, 2);
 }
 
+// After the message a service that has a campaign is taken: the message
+// is not due any more and the list shows that service's missions.
+TEST_F(FlyHist, AfterTheMessageAServiceWithACampaignIsTaken) {
+  const auto req_close = kit::RequesterKit::click(kit::RequesterKit::layout(kit::RequesterKit::Form::Ok, 8).btn[0]);
+  int messages = 0;
+  int16_t count = -1;
+  uint16_t msg_before = 0xFFFF;
+  ds_wr16(LM_REQ_MSG, 0xFFFF);
+  const Samples s = fh_cat({fh_opening(), K::click(K::E_SERVICE),
+                            kit::ChooserKit::after_opening(kit::ChooserKit::pick_row(2)), fh_opening(),
+                            Samples(4, kit::idle()), req_close, Samples(4, kit::idle()),
+                            kit::ChooserKit::after_opening(kit::ChooserKit::pick_row(1)), fh_opening(),
+                            Samples(6, kit::idle()), {kit::key_tap(kit::SC_ESC), kit::idle()}});
+  also = [&](size_t i) {
+    const uint16_t msg = ds_rd16(LM_REQ_MSG);
+    if (msg == FH_MSG_NO_CAMPAIGN && msg_before != msg) ++messages;
+    msg_before = msg;
+    if (ds_rd32(LM_HS_TABLE) == LM_FH_TABLE && i + 3 == s.size()) count = static_cast<int16_t>(ds_rd16(LM_LB_COUNT));
+    // The requester's message word stays set: clear it once it is closed.
+    if (ds_rd32(LM_HS_TABLE) == LM_FF_TABLE) ds_wr16(LM_REQ_MSG, 0xFFFF);
+  };
+  rig.script(s);
+  flyhist_run();
+  EXPECT_EQ(messages, 1);
+  EXPECT_EQ(ds_rd8(LM_FH_SERVICE), 1);
+  EXPECT_EQ(ds_rd8(LM_FH_NONE_DUE), 0);
+  EXPECT_EQ(count, 1);
+}
+
 // The realism button runs the realism screen as for a quick mission of the
 // chosen service, then the screen comes back.
 TEST_F(FlyHist, TheRealismScreenRunsForTheServiceAndTheScreenComesBack) {
