@@ -1,12 +1,11 @@
-// The historical-missions screen on the shell rig: the list holds the
-// shown campaign's missions of the chosen service only, with that
-// mission's picture and file; a service without historical campaigns gets
-// message 23 after the screen has been drawn once, keeps the previous
-// service and is asked again, and a service with a campaign then ends the
-// message; a mission file above 58 activates module 1;
-// the realism screen for the chosen service; a long service name cut to
-// its slot; the module's stops (a missing bitmap, an action outside 4-16,
-// a negative name index).
+// The historical-missions screen on the shell rig: the list holds the shown
+// campaign's missions of the chosen service only, with that mission's
+// picture and file; a service without historical campaigns gets message 23
+// after the screen has been drawn once, keeps the previous service and is
+// asked again, and a service with a campaign then ends the message; a
+// mission file above 58 activates module 1; the realism screen for the
+// chosen service; a long service name cut to its slot; the module's stops (a
+// missing bitmap, an action outside 4-16, a negative name index).
 #include <gtest/gtest.h>
 
 #include <filesystem>
