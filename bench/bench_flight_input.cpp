@@ -28,7 +28,7 @@ void BM_input_poll_and_controls_map(benchmark::State& st) {
   for (auto _ : st) {
     if ((frame & 3) == 0) {
       st.PauseTiming();
-      kit::key_tap(0x0D);
+      kit::key_tap(uint8_t{0x0D});
       st.ResumeTiming();
     }
     r.set_ticks(1000 + 4 * ++frame);

@@ -167,3 +167,4 @@ vrnh_fuzz_target(listbox src/shell/listbox.cpp src/core/mem.cpp src/core/layout.
 vrnh_fuzz_target(career_files src/shell/bigmap.cpp src/shell/newpilot_ttms.cpp src/core/mem.cpp)
 vrnh_fuzz_target(viewer_files src/shell/threed.cpp src/shell/view.cpp src/shell/fltdeck.cpp src/core/mem.cpp src/core/layout.cpp)
 vrnh_fuzz_target(custom_missions src/shell/custmiss.cpp src/dos/rtl_string.cpp src/core/mem.cpp src/core/layout.cpp)
+vrnh_fuzz_target(career_events src/shell/events.cpp src/shell/roster_ops.cpp src/campaign/roster_files.cpp src/campaign/service_side.cpp src/dos/far_heap.cpp src/core/mem.cpp src/core/layout.cpp)

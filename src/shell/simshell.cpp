@@ -28,6 +28,7 @@
 #include "gfx/vga_drv.h"
 #include "shell/alert.h"
 #include "shell/draw.h"
+#include "shell/events.h"
 #include "shell/lm_start.h"
 #include "shell/menu.h"
 #include "shell/stand_ins.h"

@@ -19,8 +19,3 @@ void shell_snapshot() {
   if (!g_stand_ins.snapshot) host_fatal("snapshot is not ported");
   g_stand_ins.snapshot();
 }
-
-void event_ttm_text_hook() {
-  if (!g_stand_ins.event_ttm_text_hook) host_fatal("event_ttm_text_hook is not ported");
-  g_stand_ins.event_ttm_text_hook();
-}

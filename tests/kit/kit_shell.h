@@ -159,8 +159,7 @@ class ShellRig {
   std::vector<std::string> sounds;
   // Stand-in calls in order: "snapshot".
   std::vector<std::string> stand_ins;
-  // The career events' text hook is left to stop; on_stand_in runs after
-  // each call is recorded.
+  // on_stand_in runs after each call is recorded.
   std::function<void(const std::string& call)> on_stand_in;
   // Logging callbacks: callback(n) is a far code pointer; its calls are
   // logged with n in `calls_of(n)`; `on_call` runs after each is logged.

@@ -33,9 +33,9 @@
 #include "shell/lm_start.h"
 #include "shell/alert.h"
 #include "shell/draw.h"
+#include "shell/events.h"
 #include "shell/menu.h"
 #include "shell/simshell.h"
-#include "shell/stand_ins.h"
 
 namespace test_shell_simshell {
 
@@ -333,18 +333,19 @@ TEST_F(SimMedal, AShortSizeTableLeavesWidthZeroNotStackLeftovers) {
   EXPECT_EQ(upd_query(0, 0, 320, 200, static_cast<int16_t>(drv_rd16(DRV_PAGE_FRONT)), 0), 0);
 }
 
-TEST(SimHooks, HookOneForwardsToTheCareerEventsTextHook) {
+TEST(SimHooks, HookOneIsTheCareerEventsTextHook) {
   ShellRig rig;
-  static int calls = 0;
-  shell_stand_ins fakes;
-  fakes.event_ttm_text_hook = [] { ++calls; };
-  const shell_stand_ins saved = shell_stand_ins_set(fakes);
+  ShellTtm ttm{rig};
   ShellTtm::hook(1, codeptr_far(LM_HOOK_1_FN));
   ShellTtm::hook(0, codeptr_far(LM_HOOK_DRAW_MEDAL_FN));
+  // An event without texts being played: the hook marks its texts drawn.
+  std::vector<uint8_t> e(CAREER_EVENT_BYTES, 0);
+  e[CE_BOX1] = 10;
+  e[CE_BOX1 + CE_BOX_W] = 40;
+  e[CE_BOX1 + CE_BOX_H] = 20;
+  ds_wr32(LM_EV_PLAYING, rig.far_plant(e));
   EXPECT_EQ(ttm_hook(1), 0);
-  EXPECT_EQ(calls, 1);
-  shell_stand_ins_set(saved);
-  EXPECT_EQ(kit::lm_stop_text([] { hook_1(); }), "event_ttm_text_hook is not ported");
+  EXPECT_EQ(ds_rd8(LM_EV_DRAWN), 1);
 }
 
 // ---- The wait ------------------------------------------------------------------------------
