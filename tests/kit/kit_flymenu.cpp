@@ -3,9 +3,11 @@
 
 #include "core/codeptr.h"
 #include "core/mem.h"
+#include "kit/kit_bmp_file.h"
 #include "kit/kit_gfx_data.h"
 #include "kit/kit_lm_strings.h"
 #include "kit/kit_main_menu.h"
+#include "kit/kit_shell_buttons.h"
 #include "shell/alert.h"
 
 namespace kit {
@@ -19,6 +21,8 @@ constexpr uint16_t FMK_KINDS = 0x0821, FMK_LINKED = 0x082C, FMK_LINKS_CUSTOM = 0
 // Buttons 1-6 in the left column, 7-11 in the right, 16 apart from y 20.
 constexpr int FMK_LEFT_X = 10, FMK_RIGHT_X = 124, FMK_TOP_Y = 20, FMK_STEP = 16, FMK_W = 106, FMK_H = 14;
 constexpr int FMK_BACK_Y = 166, FMK_BACK_W = 72;
+
+constexpr uint16_t FMK_FONT_BUTTON = 0x421C, FMK_FONT_PLATE = 0x4220;
 
 std::string fmk_text(const Bytes& b) { return {b.begin(), b.end()}; }
 
@@ -57,9 +61,38 @@ std::vector<ShellSample> FlyMenuKit::click(int i, bool custom) {
 }
 
 FlyMenuKit::FlyMenuKit(ShellRig& rig) {
+  title = "SINGLE";
+  for (int i = 1; i < ENTRIES; ++i) labels[static_cast<size_t>(i)] = "M" + std::to_string(i);
+  plant(rig);
+}
+
+FlyMenuKit::FlyMenuKit(ShellRig& rig, const ShellLook& look) : look_(&look) {
+  const FontSpec& f = look.font(FMK_FONT_BUTTON);
+  const auto ch = [&f](int k) { return static_cast<char>(f.first + k % f.count); };
+  for (int i = 1; i < ENTRIES; ++i) labels[static_cast<size_t>(i)] = {ch(i), ch(3 * i + 2), ch(i + 5)};
+  const FontSpec& pf = look.font(FMK_FONT_PLATE);
+  title = {static_cast<char>(pf.first + 4), static_cast<char>(pf.first + 2), static_cast<char>(pf.first + 5)};
+  plant(rig);
+}
+
+ShellModel FlyMenuKit::model(bool custom) const {
+  ShellModel m(MainMenuKit::background());
+  if (look_ == nullptr) return m;
+  m.title_plate(look_->parts, look_->font(FMK_FONT_PLATE), title, WINDOW);
+  m.plate_bottom(WINDOW);
+  m.rivets(look_->parts, WINDOW.x + 3, WINDOW.y + 18, 21);
+  m.rivets(look_->parts, WINDOW.x + WINDOW.w - 6, WINDOW.y + 18, 21);
+  const FontSpec& f = look_->font(FMK_FONT_BUTTON);
+  for (int i = 1; i < ENTRIES; ++i)
+    if (i != E_CUSTOM || custom) shell_button(m, rect(i, custom), 0, true, f, labels[static_cast<size_t>(i)], 5);
+  return m;
+}
+
+void FlyMenuKit::plant(ShellRig& rig) {
   for (int i = 0; i < 12; ++i) strings.push_back("F" + std::to_string(i));
   rig.dir().write("SCD/S49.SCD", lm_scd_file(strings));
   rig.dir().write("PAL/P49.PAL", fmk_text(pal_file(MainMenuKit::palette(), {})));
+  rig.dir().write("SCR/P49.SCR", fmk_text(scr_plane_file(320, 200, MainMenuKit::background(), HiPlane::Vga)));
   // The custom missions' search pattern: none of the kit's files match it
   // until a test writes one (CUSTOM_FILE).
   ds_wr16(FMK_PATTERN, rig.str(CUSTOM_PATTERN));
@@ -74,7 +107,7 @@ FlyMenuKit::FlyMenuKit(ShellRig& rig) {
   std::vector<HotspotSpec> e(ENTRIES);
   e[0] = hs_spec(static_cast<int16_t>(WINDOW.x), static_cast<int16_t>(WINDOW.y), static_cast<int16_t>(WINDOW.w),
                  static_cast<int16_t>(WINDOW.h), codeptr_far(FMK_DRAW_WINDOW), EV_REDRAW);
-  e[0].label_text = "SINGLE";
+  e[0].label_text = title;
   for (int i = 1; i < ENTRIES; ++i) {
     // Entries 12-14 start away from both layouts: the code places them.
     const ShellRect r = i >= E_CUSTOM ? ShellRect{WINDOW.x + 1, WINDOW.y + 1, 4, 4} : rect(i, true);
@@ -83,7 +116,7 @@ FlyMenuKit::FlyMenuKit(ShellRig& rig) {
                 static_cast<int16_t>(i >= E_CUSTOM ? rect(i, true).w : r.w),
                 static_cast<int16_t>(i >= E_CUSTOM ? rect(i, true).h : r.h),
                 i == E_CUSTOM ? 0 : codeptr_far(FMK_BTN_CB), 0x7F, HSF_FOCUS);
-    s.label_text = "M" + std::to_string(i);
+    s.label_text = labels[static_cast<size_t>(i)];
   }
   // Entries 12 and 14 keep their other coordinate.
   e[E_CUSTOM].x = static_cast<int16_t>(FMK_LEFT_X);

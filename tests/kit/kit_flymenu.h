@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "kit/kit_shell.h"
@@ -40,6 +41,9 @@ class FlyMenuKit {
   static constexpr const char* CUSTOM_FILE = "MINE.KCM";
 
   explicit FlyMenuKit(ShellRig& rig);
+  // With the shell's look: the title and the labels in its fonts'
+  // characters, so that `model` can draw them.
+  FlyMenuKit(ShellRig& rig, const ShellLook& look);
   FlyMenuKit(const FlyMenuKit&) = delete;
   FlyMenuKit& operator=(const FlyMenuKit&) = delete;
 
@@ -49,6 +53,18 @@ class FlyMenuKit {
   // the custom button.
   static ShellRect rect(int i, bool custom);
   static std::vector<ShellSample> click(int i, bool custom);
+  // The window's title and the buttons' labels (1-14).
+  std::string title;
+  std::array<std::string, ENTRIES> labels;
+  // The menu as opened (the kit built with the look): screen 49's
+  // background (the main menu's), the titled window with its two columns
+  // of 21 rivets and the buttons raised, the custom button only with
+  // custom missions.
+  ShellModel model(bool custom) const;
+
+ private:
+  void plant(ShellRig& rig);
+  const ShellLook* look_ = nullptr;
 };
 
 }  // namespace kit

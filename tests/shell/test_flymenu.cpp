@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "campaign/shell_util.h"
 #include "core/codeptr.h"
 #include "core/mem.h"
+#include "gfx/gfx_driver.h"
 #include "kit/kit_campsel.h"
 #include "kit/kit_chooser.h"
 #include "kit/kit_custmiss.h"
@@ -27,10 +29,13 @@
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_calendar.h"
 #include "kit/kit_lm_ready.h"
+#include "kit/kit_main_menu.h"
+#include "kit/kit_pages.h"
 #include "kit/kit_lm_roster.h"
 #include "kit/kit_prog.h"
 #include "kit/kit_requester.h"
 #include "kit/kit_shell.h"
+#include "kit/kit_vga.h"
 #include "shell/alert.h"
 #include "shell/brief.h"
 #include "shell/custmiss.h"
@@ -219,6 +224,39 @@ TEST_F(FlyMenu, EachFrameDrawsOneRandomNumber) {
   const uint16_t before = rng_count();
   for (int i = 0; i < 7; ++i) lm_fm_frame_0b16();
   EXPECT_EQ(rng_count(), static_cast<uint16_t>((before + 7) % 1024));
+}
+
+// The menu as opened, with and without custom missions, against the model
+// drawn from the drawing rules (the window's two columns of 21 rivets, the
+// buttons where the layout puts them); the golden picture is written again
+// only from a page that agrees with the model (VRNH_WRITE_GOLDEN=1).
+// (Each on a shell of its own: a menu once shown without custom missions
+// keeps its custom button hidden, as the DOS program's table does.)
+TEST(FlyMenuScreen, TheFrontPageOnOpeningIsTheModelsMenu) {
+  for (const bool custom : {false, true}) {
+    SCOPED_TRACE(custom ? "custom missions" : "none");
+    kit::ShellRig rig;
+    kit::MainMenuKit menu{rig};
+    kit::FlyMenuKit fly{rig, menu.look};
+    if (custom) rig.dir().write(F::CUSTOM_FILE, "X");
+    std::vector<uint8_t> front;
+    int in_menu = 0;
+    rig.before_sample = [&](size_t) {
+      if (ds_rd32(LM_HS_TABLE) == LM_FLY_TABLE && ++in_menu == 2) front = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
+    };
+    rig.script(fmt_cat({fmt_opening(), {kit::key_tap(kit::SC_ESC), kit::idle()}}));
+    flymenu_run();
+    ASSERT_FALSE(front.empty());
+    const std::string off_model = fly.model(custom).diff(front);
+    EXPECT_EQ(off_model, "");
+    const std::string golden =
+        std::string(VRNH_TESTS_DIR) + (custom ? "/shell/golden/fly_menu_custom.png" : "/shell/golden/fly_menu.png");
+    const std::vector<uint32_t> frame = kit::MainMenuKit::as_frame(front);
+    if (std::getenv("VRNH_WRITE_GOLDEN") && off_model.empty()) {
+      ASSERT_TRUE(kit::golden_write(golden, frame));
+    }
+    EXPECT_EQ(kit::golden_diff(golden, frame, custom ? "fly_menu_custom" : "fly_menu"), "");
+  }
 }
 
 }  // namespace
