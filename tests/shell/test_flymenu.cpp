@@ -3,7 +3,8 @@
 // that keeps the menu, the historical button through the historical screen
 // and on to a flight, a cancelled service chooser that returns without a
 // mission (the generated waypoints freed), a cancelled ace chooser, an
-// accepted custom mission that is not flown and one random draw per frame.
+// accepted custom mission that is not flown, one random draw per frame, and
+// the page on opening against the model of the drawing rules.
 #include <gtest/gtest.h>
 
 #include <array>
