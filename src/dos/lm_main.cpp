@@ -75,7 +75,7 @@ int lm_main(int argc, uint16_t argv) {
   lin_wr16(MM_GATE, 0);
 
   lm_sys_init();
-  if (ds_rd8(LM_AFTER_FLIGHT) != 0) sim_end();
+  if (ds_rd8(LM_AFTER_FLIGHT) != 0) shell_sim_end();
   shell_main_menu();
   shell_exit(0);
 }

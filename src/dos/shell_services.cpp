@@ -61,7 +61,7 @@ void shell_main_menu() {
   g_table.main_menu();
 }
 
-void sim_end() {
+void shell_sim_end() {
   if (!g_table.sim_end) host_fatal("sim_end is not ported");
   g_table.sim_end();
 }

@@ -37,7 +37,7 @@ struct shell_services {
 
 // The shell's screens_load, scr_init, screen_show, lm_fonts_load,
 // parts_load, pref_apply_all, dialogs_init, please_wait, main_menu,
-// pilot_store, best_career_insert and real_apply_preset keep their DOS
+// sim_end, pilot_store, best_career_insert and real_apply_preset keep their DOS
 // names in the shell's own folder; the mains and the platform reach them
 // through the same names with the prefix shell_ (shell_screens_load ...
 // shell_best_career_insert, shell_real_apply_preset).
@@ -55,7 +55,7 @@ void ace_close();
 void station_close();
 void ord_close();
 void shell_main_menu();
-void sim_end();
+void shell_sim_end();
 void shell_screens_load();
 void shell_lm_fonts_load();
 void shell_parts_load();

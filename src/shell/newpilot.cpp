@@ -334,7 +334,10 @@ void award_ceremony(int8_t side, int8_t mode, far_ptr text) {
   copy_front_to_back();
   hs_set_table(LM_AW_HS_TABLE, AW_ENTRIES);
 
-  const far_ptr from = mode == AW_MEDAL ? medabbr_text(static_cast<int16_t>(ds_rd16(LM_AW_MEDAL))) : scd_string(mode);
+  // The medal is a byte: the rank reached by the same flight lies in the
+  // next one.
+  const far_ptr from =
+      mode == AW_MEDAL ? medabbr_text(static_cast<int8_t>(ds_rd8(LM_AW_MEDAL))) : scd_string(mode);
   uint16_t n = 0;
   if (from != 0)
     for (; n + 1 < AW_TITLE_BYTES; ++n) {

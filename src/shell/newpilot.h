@@ -72,7 +72,7 @@ inline constexpr uint16_t LM_AW_TEXT = 0x45B8;  // far pointer: the ceremony's t
 inline constexpr uint16_t LM_AW_FILE_BASE = 0x0A4A, LM_AW_FILE_EXT = 0x0A4F;
 inline constexpr uint16_t LM_AW_TTM_EXT = 0x0A53;
 inline constexpr uint16_t LM_AW_MEDAL_TTM = 0x0A57;
-inline constexpr uint16_t LM_AW_MEDAL = 0x0500;  // i16: the medal awarded
+inline constexpr uint16_t LM_AW_MEDAL = 0x0500;  // i8: the medal awarded (the rank reached follows)
 inline constexpr far_ptr LM_AW_HS_TABLE = make_far(0x4D46, 0x0000);
 inline constexpr int16_t AW_ENTRIES = 4;
 inline constexpr int16_t AW_SCREEN = 53;

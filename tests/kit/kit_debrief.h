@@ -23,7 +23,7 @@ class DebriefKit {
   DebriefKit(const DebriefKit&) = delete;
   DebriefKit& operator=(const DebriefKit&) = delete;
 
-  static constexpr int GROUPS = 12, PER_GROUP = 8;
+  static constexpr int GROUPS = 12, PER_GROUP = 16;  // type 8 has outcomes up to 16
   // The outcome text of group g, string k.
   static std::string outcome(int g, int k) { return "O" + std::to_string(g) + "." + std::to_string(k); }
   // Entry i's rectangle (entry 0 is the whole screen, so relative and

@@ -11,6 +11,8 @@
 
 namespace kit {
 
+class ShellRig;
+
 struct FdRow {
   uint16_t x = 0, y = 0, screen = 0;
 };
@@ -23,5 +25,13 @@ std::string fltdeck_table_file(const std::vector<FdRow>& rows);
 void plant_fltdeck_names(LmGame& g);
 // Where module k's table lies in the game folder.
 std::string fltdeck_path(int module);
+
+// A whole flight deck on the shell rig for screens that pass through it:
+// the name parts, module `module`'s table whose row `service` puts the
+// window at (30, 20) on `screen` (earlier rows on screen 0), that
+// screen's strings, the hub's table at its fixed far address (the window
+// and seven buttons in a column with the module's own registered
+// callbacks) and its start-up links. Esc leaves the deck.
+void plant_flight_deck(ShellRig& rig, int module, int service, int screen);
 
 }  // namespace kit

@@ -1,24 +1,38 @@
 // The career menu on the shell rig: the refusals of its frame callback
 // (continue without a pilot who can go on, best careers with an empty
 // list) and the choices that stand, Esc and the back button returning to
-// the caller with the choice at 4, and start-up's links.
+// the caller with the choice at 4, and start-up's links; continuing a
+// career: a pilot without a campaign goes through the campaign selection
+// (cancelled: the menu again), and leaving the flight deck returns to the
+// caller.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "campaign/campaigns.h"
 #include "campaign/pilot_rec.h"
 #include "campaign/record_table.h"
 #include "core/mem.h"
+#include "kit/kit_campsel.h"
 #include "kit/kit_careermenu.h"
+#include "kit/kit_fltdeck.h"
+#include "kit/kit_lm_campaign.h"
+#include "kit/kit_lm_roster.h"
+#include "kit/kit_lm_squads.h"
 #include "kit/kit_main_menu.h"
 #include "kit/kit_requester.h"
+#include "kit/kit_roster.h"
+#include "kit/kit_roster_screen.h"
 #include "kit/kit_shell.h"
 #include "shell/alert.h"
+#include "shell/campsel.h"
 #include "shell/careermenu.h"
 #include "shell/dialogs.h"
+#include "shell/fltdeck.h"
 #include "shell/menu.h"
 #include "shell/once.h"
+#include "shell/roster.h"
 #include "shell/screen.h"
 
 namespace test_shell_careermenu {
@@ -128,6 +142,100 @@ TEST_F(CareerMenu, ARefusedChoiceKeepsTheMenuAndEscOrBackReturns) {
     EXPECT_EQ(ds_rd16(LM_CM_CHOICE), CM_BACK);
     for (const std::string& snd : rig.sounds) EXPECT_EQ(snd.find("10"), std::string::npos) << snd;
   }
+}
+
+// Continuing a career on the roster's and the campaign selection's kits
+// (the selection's screen table of 62 screens standing for the roster's),
+// the menu and a flight deck for service B in module 2. The screens
+// passed through are logged by their hotspot tables as they come up; each
+// is answered as it opens.
+struct CareerMenuContinue : ::testing::Test {
+  kit::ShellRig rig;
+  kit::RosterScreenKit roster{rig};
+  kit::CampSelKit cs{rig, 62};
+  kit::CareerMenuKit cm{rig};
+  std::vector<std::string> seen;
+
+  CareerMenuContinue() {
+    cs.install();
+    career_init();
+    kit::plant_roster_module_text();
+    kit::plant_flight_deck(rig, 2, kit::LMC_SERVICE_B, 60);
+    rig.set_overrun(400);
+  }
+  // The roster's only pilot: service B of module 2's set, in its campaign
+  // with the carrier squadron, or without a campaign.
+  kit::LmPilot plant(bool with_campaign) {
+    kit::LmRoster r = kit::roster_of({{"ANN", {1}}});
+    kit::LmPilot& p = r.pilots[0];
+    p.service = kit::LMC_SERVICE_B;
+    p.side = 0;
+    p.cset = 2;
+    p.squadron = kit::LMQ_CARRIER_SQUAD;
+    p.aircraft = 1;
+    p.station = 1;
+    p.next_day = p.cur_day = kit::lmq_carrier_day0();
+    campaign_load(2);
+    p.campaign = with_campaign ? campaign_first() : -1;
+    campaign_close();
+    kit::put_roster(rig.dir(), r);
+    return p;
+  }
+  // Runs the menu: continue, the pilot picked, then `on_selection` in the
+  // campaign selection, Esc in the menu and in the deck.
+  void run(const std::vector<kit::ShellSample>& on_selection) {
+    seen.clear();
+    rig.script({kit::idle()});
+    rig.before_sample = [this, on_selection](size_t) {
+      const far_ptr t = ds_rd32(LM_HS_TABLE);
+      std::string what = t == LM_CM_TABLE   ? "menu"
+                         : t == LM_RO_TABLE ? "roster"
+                         : t == LM_CS_TABLE ? "selection"
+                         : t == LM_FD_TABLE ? "deck"
+                                            : "";
+      if (what.empty() || (!seen.empty() && seen.back() == what)) return;
+      seen.push_back(what);
+      std::vector<kit::ShellSample> more(3, kit::idle());
+      if (what == "menu" && seen.size() == 1) {
+        for (const kit::ShellSample& k : kit::CareerMenuKit::click(CM_CONTINUE)) more.push_back(k);
+      } else if (what == "roster") {
+        for (const kit::ShellSample& k : kit::RosterScreenKit::click(kit::RosterScreenKit::row(0))) more.push_back(k);
+        for (const kit::ShellSample& k : kit::RosterScreenKit::click(kit::RosterScreenKit::button(RO_SELECT, true)))
+          more.push_back(k);
+      } else if (what == "selection") {
+        more.insert(more.end(), on_selection.begin(), on_selection.end());
+      } else {
+        more.push_back(kit::key_tap(kit::SC_ESC));
+      }
+      for (const kit::ShellSample& k : more) rig.script_add(k);
+    };
+    career_menu_run();
+    rig.before_sample = nullptr;
+  }
+  std::vector<std::string> music() const {
+    std::vector<std::string> out;
+    for (const std::string& s : rig.sounds)
+      if (s.find(" 10") != std::string::npos) out.push_back(s);
+    return out;
+  }
+};
+
+TEST_F(CareerMenuContinue, APilotWithoutACampaignChoosesOneAndACancelBringsTheMenuBack) {
+  plant(false);
+  const kit::ShellRect cancel{kit::CampSelKit::PROMPT.x + CS_CANCEL_X, kit::CampSelKit::CANCEL_Y,
+                              kit::CampSelKit::CANCEL_W, kit::CampSelKit::CANCEL_H};
+  run(kit::CampSelKit::click(cancel));
+  EXPECT_EQ(seen, (std::vector<std::string>{"menu", "roster", "selection", "menu"}));
+  EXPECT_TRUE(music().empty());
+  EXPECT_EQ(ds_rd16(LM_CM_CHOICE), CM_BACK);
+}
+
+TEST_F(CareerMenuContinue, LeavingTheFlightDeckReturnsToTheCallerWithTheShellsMusic) {
+  plant(true);
+  run({});
+  EXPECT_EQ(seen, (std::vector<std::string>{"menu", "roster", "deck"}));
+  EXPECT_EQ(music(), (std::vector<std::string>{"stop 1002", "play 1010", "play 1002", "stop 1010", "play 1002"}));
+  EXPECT_EQ(ds_rd8(LM_CM_FLY_FLAG), 0);
 }
 
 }  // namespace
