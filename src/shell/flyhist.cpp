@@ -10,6 +10,7 @@
 #include "campaign/aircraft.h"
 #include "campaign/campaigns.h"
 #include "campaign/historic.h"
+#include "campaign/mission_build.h"
 #include "campaign/mission_model.h"
 #include "campaign/ready_missions.h"
 #include "campaign/record_table.h"
@@ -164,6 +165,10 @@ bool fh_fly() {
   fh_free_far(LM_RM_TEXT_OFFSETS);
   fh_free_far(LM_RM_TEXTS);
   load_free();
+  // The loaded mission's flights and ship groups hold waypoint blocks of
+  // their own; left as they were, every briefing left without flying would
+  // keep five or so blocks of the near heap until it runs out.
+  lm_mission_free_3164();
   return true;
 }
 

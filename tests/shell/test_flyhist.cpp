@@ -26,6 +26,7 @@
 #include "kit/kit_chooser.h"
 #include "kit/kit_fltmap.h"
 #include "kit/kit_flyhist.h"
+#include "kit/kit_heap.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_calendar.h"
 #include "kit/kit_lm_campaign.h"
@@ -67,6 +68,12 @@ Samples fh_esc() {
   s.push_back(kit::key_tap(kit::SC_ESC));
   s.push_back(kit::idle());
   return s;
+}
+
+size_t fh_used_blocks() {
+  size_t n = 0;
+  for (const kit::HeapBlock& b : kit::heap_blocks()) n += b.used ? 1 : 0;
+  return n;
 }
 
 // A press on visible row r of the list.
@@ -159,7 +166,8 @@ TEST_F(FlyHist, RowsOfTheChosenServiceWithTheirPicturesAndSynopses) {
 
 // Fly on row 1 of service 0: the script is mission 2's file (12), the
 // briefing gets that number, module 0 is active; back from the briefing
-// the loaded mission is freed and the screen returns.
+// the loaded mission is freed, its flights' waypoint blocks too, and the
+// screen returns.
 TEST_F(FlyHist, FlyBriefsTheListedMissionAndBackReturns) {
   int16_t selector = -2;
   const Samples s = fh_cat({fh_opening(), fh_pick_row(1), K::click(K::E_FLY), Samples(10, kit::idle()),
@@ -170,7 +178,12 @@ TEST_F(FlyHist, FlyBriefsTheListedMissionAndBackReturns) {
   };
   ds_wr8(LM_ACTIVE_MODULE, 2);
   rig.script(s);
+  const size_t used = fh_used_blocks();
   flyhist_run();
+  // Nothing of the screen, the loaded mission (its flights' waypoints
+  // among it) or the briefing is left on the near heap.
+  EXPECT_EQ(fh_used_blocks(), used);
+  EXPECT_EQ(kit::heap_check(), "");
   EXPECT_TRUE(table_seen(LM_BR_TABLE));
   EXPECT_EQ(selector, 12);
   EXPECT_EQ(kit::file_bytes(rig.dir(), kit::LMR_SCRIPT), K::mission_file(12));
