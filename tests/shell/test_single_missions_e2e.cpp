@@ -31,6 +31,7 @@
 #include "kit/kit_fltmap.h"
 #include "kit/kit_flymenu.h"
 #include "kit/kit_flymiss2.h"
+#include "kit/kit_heap.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_dogfights.h"
@@ -60,6 +61,12 @@ using F = kit::FlyMenuKit;
 using C = kit::ChooserKit;
 
 uint8_t sme_hand(uint16_t field) { return ds_rd8(static_cast<uint16_t>(layout_var(G_sim_in) + field)); }
+
+size_t sme_used_blocks() {
+  size_t n = 0;
+  for (const kit::HeapBlock& b : kit::heap_blocks()) n += b.used ? 1 : 0;
+  return n;
+}
 
 kit::ShellStep sme_option(int k) { return kit::step_click_entry(LM_CH_TABLE, CH_FIRST_ROW + k); }
 kit::ShellStep sme_ok() { return kit::step_click_entry(LM_FM2_TABLE, FM2_E_OK); }
@@ -193,7 +200,7 @@ TEST_F(SquadronWorld, AReadyMadeVariantFliesStraightFromTheSetUp) {
 }
 
 // A set-up left with cancel returns to the caller; the generated mission's
-// waypoints are freed.
+// waypoints are freed and the near heap holds what it held before.
 TEST_F(SquadronWorld, ACancelledSetUpReturnsWithTheMissionFreed) {
   uint16_t wp_in_setup = 0;
   std::vector<kit::ShellStep> steps = sme_menu(F::button_of_kind(MT_DUEL_SQUADRON));
@@ -205,7 +212,10 @@ TEST_F(SquadronWorld, ACancelledSetUpReturnsWithTheMissionFreed) {
                                    },
                                    kit::step_click_entry(LM_FM2_TABLE, FM2_E_CANCEL), kit::step_idle(2)})
     steps.push_back(s);
+  const size_t used = sme_used_blocks();
   EXPECT_EQ(fly_from_menu(steps), std::nullopt);
+  EXPECT_EQ(sme_used_blocks(), used);
+  EXPECT_EQ(kit::heap_check(), "");
   EXPECT_NE(wp_in_setup, 0);
   EXPECT_EQ(ds_rd16(static_cast<uint16_t>(mm_flight(0, 0) + FS_WP_PTR)), 0);
   EXPECT_EQ(ds_rd8(LM_FLY_CHOICE), F::button_of_kind(MT_DUEL_SQUADRON));
