@@ -334,7 +334,12 @@ void preflight(int16_t selector) {
   const int16_t forms = form_count();
   ds_wr16(LM_PF_FORM_COUNT, static_cast<uint16_t>(forms));
   const uint16_t form_names = xmalloc(static_cast<uint16_t>(2 * (forms > 0 ? forms : 0) + 2));
-  for (int16_t i = 0; i < forms; ++i) ds_wr16(pf_add(form_names, 2 * i), pf_copy(form_name(i)));
+  // An extension module keeps a block of ten formation ids however many it
+  // fills: an id of the gap names no formation, so it gets an empty name
+  // instead of stopping in form_name.
+  const uint16_t form_table = ds_rd16(LM_FORM_HANDLE);
+  for (int16_t i = 0; i < forms; ++i)
+    ds_wr16(pf_add(form_names, 2 * i), pf_copy(table_rec(form_table, i) != 0 ? form_name(i) : far_ptr{0}));
   ds_wr16(LM_PF_FORM_NAMES, form_names);
   ds_wr16(LM_PF_LOAD_COUNT, PF_LOADOUTS);
   const uint16_t load_names = xmalloc(2 * PF_LOADOUTS);

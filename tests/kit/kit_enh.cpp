@@ -15,12 +15,16 @@
 
 namespace kit {
 
-void enh_start(bool on, bool wide, int res_scale) {
+void enh_start_in_place(bool on, bool wide, int res_scale) {
   enh_reset();
   enh_init(on, res_scale, 2, wide);
   enh_init_stage2(3, true, true);
   enh_init_dots(true, 12, 8000, 100, 4096, 25, 40, 2, 60, 3, 60, 35, 8);
   enh_init_planes(100, 100);
+}
+
+void enh_start(bool on, bool wide, int res_scale) {
+  enh_start_in_place(on, wide, res_scale);
   prog_test_set_current(PROG_KV);
 }
 

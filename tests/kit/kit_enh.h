@@ -16,6 +16,9 @@ namespace kit {
 // off (--classic) and optionally wide. The running program is the flight
 // program unless told otherwise.
 void enh_start(bool on = true, bool wide = false, int res_scale = 4);
+// The same set-up leaving the running program (and its layout) as it is,
+// for a rig that has entered the mission shell its own way.
+void enh_start_in_place(bool on = true, bool wide = false, int res_scale = 4);
 
 // Row of a key action by its id in the key-action table; throws when absent.
 int key_action_index(const char* id);

@@ -1,6 +1,7 @@
 // The flight deck's table file, written independently of the reader: a
-// u16 row count, then rows {u16 x, u16 y, u16 screen}; and the name parts
-// the hub builds its name from (base, extension, open mode).
+// u16 row count, then rows {u16 x, u16 y, u16 screen}; the name parts the
+// hub builds its name from (base, extension, open mode); the hub planted
+// on the shell rig; and a career pilot whose next mission is generated.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,9 @@
 #include <vector>
 
 #include "kit/kit_lm.h"
+#include "kit/kit_lm_campaign.h"
+#include "kit/kit_shell.h"
+#include "kit/kit_shell_model.h"
 
 namespace kit {
 
@@ -33,5 +37,39 @@ std::string fltdeck_path(int module);
 // and seven buttons in a column with the module's own registered
 // callbacks) and its start-up links. Esc leaves the deck.
 void plant_flight_deck(ShellRig& rig, int module, int service, int screen);
+
+}  // namespace kit
+
+namespace kit {
+
+// The hub on the shell rig (over a MainMenuKit's screen table): the name
+// parts, module 0's table whose row `service` puts the button group at
+// (X, Y) on background `screen` (the rows before it on screen 0), the
+// pilot's service, and the table at its fixed far address: entry 0 the
+// window (200 x 150, the module's own callback), buttons 1-7 in a column
+// inside it with the module's button callback; fd_init's links.
+class FltDeckKit {
+ public:
+  static constexpr int X = 30, Y = 20;
+  FltDeckKit(ShellRig& rig, uint16_t screen, uint8_t service = 1);
+  // Button b (1-7) on the screen, and a click on it.
+  static ShellRect button(int b);
+  static std::vector<ShellSample> click(int b);
+};
+
+}  // namespace kit
+
+namespace kit {
+
+// A career pilot whose schedule asks for a mission the generator builds:
+// the patrol world of kit_lm_patrols installed on the game (service A's
+// fighters may fly two formations, kit_lm_quick_missions), the formation
+// table of module 0 with formations 0-23 ("FORM<i>", planes 2-4 in a
+// line; ships kit names), the mission types with the schedule's weight
+// index 2 a patrol, and the pilot record: service A's fighter squadron
+// without a schedule key, both days lmqm_day(), rank 0, the fighter, and
+// the career seed; today is a valid date. The world-position file stays
+// open (wd_close).
+void fltdeck_patrol_pilot(LmGame& g, MiniCampaign& mc, uint16_t seed);
 
 }  // namespace kit

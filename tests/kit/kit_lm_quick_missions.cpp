@@ -165,6 +165,14 @@ void lmqm_write_quick_file(const LmGame& g, int module, const std::string& bytes
   g.dir().write(lmc_loose_path(lmc_file_name(LMQM_QUICK, module)), bytes);
 }
 
+void lmqm_second_fighter_formation(const LmGame& g) {
+  std::vector<FlightTypeEntry> f = lmqm_flight_types();
+  f[static_cast<size_t>(LMC_SERVICE_A)].formations.push_back({LMQM_FIRST, LMQM_FORMATION_A2, 0});
+  for (int k : {0, 2}) g.dir().write(lmc_loose_path(lmc_file_name(LMA_FLIGHT, k)), flight_file(f));
+  flight_close();
+  flight_open();
+}
+
 void lmqm_prepare(const LmGame& g, const LmGenTables& t) {
   plant_lm_string_modes(g);
   lm_plant_data_file(g, LM_GT_BASE, LM_GT_EXT, "KGEN", LMC_EXT, lm_gen_tables_file(t));

@@ -74,5 +74,11 @@ void add_quick_missions(MiniCampaign& mc);
 void lmqm_prepare(const LmGame& g, const LmGenTables& t = lmqm_gen_tables());
 // Rewrites a quick-mission module file in the game folder.
 void lmqm_write_quick_file(const LmGame& g, int module, const std::string& bytes);
+// After lmqm_prepare: rewrites the flight files of modules 0 and 2 so
+// that service A's fighters (class 0) may also fly formation
+// LMQM_FORMATION_A2, listed after their own, and reopens the flight table.
+// (The flight table lists formation f as code f - 8 from 16 on.)
+inline constexpr uint8_t LMQM_FORMATION_A2 = 17;
+void lmqm_second_fighter_formation(const LmGame& g);
 
 }  // namespace kit

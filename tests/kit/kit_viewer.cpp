@@ -1,12 +1,16 @@
 // The vehicle viewer's kit (see kit_viewer.h).
 #include "kit/kit_viewer.h"
 
+#include "campaign/string_tables.h"
 #include "core/codeptr.h"
+#include "core/layout.h"
 #include "core/mem.h"
 #include "kit/kit_bmp_file.h"
 #include "kit/kit_chunk.h"
 #include "kit/kit_gfx_data.h"
+#include "kit/kit_lm_modules.h"
 #include "kit/kit_lm_strings.h"
+#include "kit/kit_shell_start.h"
 #include "kit/kit_main_menu.h"
 #include "shell/alert.h"
 #include "shell/view.h"
@@ -87,6 +91,36 @@ ShapeDef ViewerScene::shape_with_priority(uint8_t priority, int16_t radius) {
 
 std::vector<SceneObject> ViewerScene::airfield() {
   return {{.shape = 0, .angles = {0, 0, 0}, .pos = {0, 3000, 0}}, {.shape = 1, .angles = {0, 0x4000, 0}, .pos = {0, -3000, 0}}};
+}
+
+void ViewerScene::aircraft_files(int types, int16_t radius) const {
+  plant_lm_string_modes(rig_.lm());
+  rig_.lm().put(LM_PLTXT_BASE, std::string("PLTX", 5));
+  rig_.lm().put(LM_PLTXT_EXT, std::string("DAT", 4));
+  std::vector<std::string> texts, models;
+  LmModuleFile view;
+  view.count = static_cast<uint16_t>(types);
+  for (int i = 0; i < types; ++i) {
+    texts.push_back("T" + std::to_string(i) + ".");
+    models.push_back("A" + std::to_string(i));
+    view.records += std::string("\0\0\0\0\1\0", 6);
+  }
+  write_lm_module(rig_.dir(), "PLTX", "DAT", 0, lm_aircraft_texts(texts).bytes());
+  ds_wr16(LM_PLTXT_HANDLE, 0);
+  rig_.lm().put(LM_VW_TABLE_BASE, std::string("VWT") + '\0');
+  rig_.lm().put(LM_VW_TABLE_EXT, std::string("DAT") + '\0');
+  write_lm_module(rig_.dir(), "VWT", "DAT", 0, view.bytes());
+  plant_shell_start_names(rig_.lm());
+  ds_wr16(layout_var(G_vol_active), 0);
+  rig_.lm().put(LM_VW_AIR_NAMES, std::string("AN") + '\0');
+  const Bytes list = namelist_file(models);
+  rig_.dir().write("LST/AN0.LST", vk_text(list));
+  // The lists of modules 1-8, read for every installed module, name none.
+  for (int k = 1; k <= 8; ++k) rig_.dir().write("LST/AN" + std::to_string(k) + ".LST", vk_text(namelist_file({})));
+  for (const std::string& m : models) put_table(ViewerFiles::model(m), {simple_shape(radius)});
+  const std::vector<ShapeDef> shapes = {simple_shape(5), shape_with_priority(3)};
+  for (const char* f : {ViewerFiles::FIELD_SHAPES, ViewerFiles::DECK_SHAPES, ViewerFiles::DECK1_SHAPES}) put_table(f, shapes);
+  for (const char* f : {ViewerFiles::FIELD_OBJECTS, ViewerFiles::DECK_OBJECTS}) put_file(f, scene_file(airfield()));
 }
 
 // ---- The chooser ----

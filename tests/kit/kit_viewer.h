@@ -61,6 +61,13 @@ class ViewerScene {
   static ShapeDef shape_with_priority(uint8_t priority, int16_t radius = 20);
   // A two-object airfield: priority 5 and 0, at (0, 3000) and (0, -3000).
   static std::vector<SceneObject> airfield();
+  // The aircraft viewer's files for types 0 .. types - 1 beside the
+  // caller's aircraft table: their descriptions "T<i>." (the aircraft
+  // texts' table of module 0), the view table (every type shown, heading
+  // 0, height 0), the model-name list of module 0 (models "A<i>", each a
+  // box of the radius; the other modules' lists name none), and the field
+  // and deck scenes (the airfield's shapes and objects on both).
+  void aircraft_files(int types, int16_t radius = 40) const;
 
  private:
   ShellRig& rig_;

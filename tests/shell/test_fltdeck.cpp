@@ -3,15 +3,20 @@
 // row), the backup into a roster with room or through the roster manager
 // when it is full, and the hub on the shell rig (the button group moved to
 // the service's row, Esc leaving as the leave button does, a ready-made
-// next mission briefed and picked again until flown).
+// or generated next mission briefed and picked again until flown).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "campaign/record_table.h"
 #include "campaign/mission_model.h"
+#include "campaign/flight_plans.h"
+#include "campaign/script_writer.h"
+#include "campaign/string_tables.h"
+#include "campaign/world_positions.h"
 #include "campaign/squadrons.h"
 #include "kit/kit_fltmap.h"
 #include "kit/kit_lm_campaign.h"
@@ -148,28 +153,13 @@ TEST(FlightDeckBackup, ThirteenPilotsMeetTheRosterManagerFirst) {
 struct FlightDeck : ::testing::Test {
   kit::ShellRig rig;
   kit::TextBoxKit tb{rig};
-  static constexpr int X = 30, Y = 20;
-  static int button_y(int b) { return 20 + 16 * (b - 1); }
+  static constexpr int X = kit::FltDeckKit::X, Y = kit::FltDeckKit::Y;
 
   void SetUp() override {
     tb.screen56({"DECK"});
-    kit::plant_fltdeck_names(rig.lm());
-    module_set_active(0);
-    rig.dir().write(kit::fltdeck_path(0), kit::fltdeck_table_file({{0, 0, 0}, {X, Y, 56}}));
-    ds_wr8(LM_FD_SERVICE, 1);
-    std::vector<kit::HotspotSpec> e(FD_ENTRIES);
-    e[0] = kit::hs_spec(0, 0, 200, 150, codeptr_far(FA_FD_DRAW_WINDOW), EV_REDRAW, 0);
-    for (int b = 1; b < FD_ENTRIES; ++b)
-      e[static_cast<size_t>(b)] =
-          kit::hs_spec(20, static_cast<int16_t>(button_y(b)), 100, 12, codeptr_far(FA_FD_BTN_CB), 0x7F, HSF_FOCUS);
-    rig.hotspot_table_at(LM_FD_TABLE, e);
-    fd_init();
+    kit::FltDeckKit deck{rig, 56};
   }
-  static std::vector<kit::ShellSample> click(int b) {
-    const int x = X + 20 + 10, y = Y + button_y(b) + 5;
-    return {kit::idle(), kit::mouse_at(x, y), kit::idle(), kit::mouse_at(x, y, 1), kit::idle(), kit::mouse_at(x, y, 0),
-            kit::idle()};
-  }
+  static std::vector<kit::ShellSample> click(int b) { return kit::FltDeckKit::click(b); }
 };
 
 TEST_F(FlightDeck, TheGroupMovesToTheRowAndEscLeavesLikeTheLeaveButton) {
@@ -215,7 +205,6 @@ struct FlightDeckNext : ::testing::Test {
   kit::MainMenuKit menu{rig};
   kit::BriefScreenKit brief{rig};
   kit::MiniCampaign mc;
-  static constexpr int X = 30, Y = 20;
   std::vector<int16_t> selectors;  // the briefing's selector while it is up
   std::vector<kit::Bytes> scripts;  // the mission script as each briefing opens
 
@@ -237,18 +226,7 @@ struct FlightDeckNext : ::testing::Test {
       for (int i = 0; i < 3; ++i) texts.push_back(std::string(kind) + " " + std::to_string(i));
       rig.dir().write(kit::lmc_loose_path(kit::lmc_file_name(base, 0)), kit::histtxt_module_file(texts));
     }
-    kit::plant_fltdeck_names(rig.lm());
-    module_set_active(0);
-    rig.dir().write(kit::fltdeck_path(0), kit::fltdeck_table_file({{0, 0, 0}, {X, Y, kit::BriefScreenKit::SCREEN}}));
-    ds_wr8(LM_FD_SERVICE, 1);
-    ds_wr8(LM_FD_KEEP_ROWS, 0);
-    std::vector<kit::HotspotSpec> e(FD_ENTRIES);
-    e[0] = kit::hs_spec(0, 0, 200, 150, codeptr_far(FA_FD_DRAW_WINDOW), EV_REDRAW, 0);
-    for (int b = 1; b < FD_ENTRIES; ++b)
-      e[static_cast<size_t>(b)] =
-          kit::hs_spec(20, static_cast<int16_t>(20 + 16 * (b - 1)), 100, 12, codeptr_far(FA_FD_BTN_CB), 0x7F, HSF_FOCUS);
-    rig.hotspot_table_at(LM_FD_TABLE, e);
-    fd_init();
+    kit::FltDeckKit deck{rig, kit::BriefScreenKit::SCREEN};
     ds_wr16(LM_BR_SELECTOR, 0xFFFF);
     rig.before_sample = [this](size_t) {
       const auto sel = static_cast<int16_t>(ds_rd16(LM_BR_SELECTOR));
@@ -260,11 +238,7 @@ struct FlightDeckNext : ::testing::Test {
       if (sel == -1 && !selectors.empty() && selectors.back() != -1) selectors.push_back(-1);
     };
   }
-  static std::vector<kit::ShellSample> click(int b) {
-    const int x = X + 20 + 10, y = Y + 20 + 16 * (b - 1) + 5;
-    return {kit::idle(), kit::mouse_at(x, y), kit::idle(), kit::mouse_at(x, y, 1), kit::idle(), kit::mouse_at(x, y, 0),
-            kit::idle()};
-  }
+  static std::vector<kit::ShellSample> click(int b) { return kit::FltDeckKit::click(b); }
   ~FlightDeckNext() override { squad_close(); }
 };
 
@@ -286,6 +260,76 @@ TEST_F(FlightDeckNext, AReadyMadeMissionIsBriefedAndPickedAgainUntilFlown) {
   EXPECT_EQ(scripts[1], scripts[0]);
   EXPECT_EQ(ds_rd8(LM_FD_FLY_FLAG), 0);
   EXPECT_EQ(ds_rd8(LM_FD_IN_CAREER), 0);
+  EXPECT_TRUE(rig.stand_ins.empty());
+}
+
+}  // namespace
+
+}  // namespace test_shell_fltdeck
+
+namespace test_shell_fltdeck {
+
+namespace {
+
+// A generated next mission (a patrol from the pilot's schedule), asked for
+// twice without flying: the briefing opens on the same mission both times
+// (the script written from each is the same, byte for byte), and the
+// mission is freed in between.
+// The script the briefed mission would be flown with. The briefing holds
+// its string table meanwhile: it is set aside for the writer's own and put
+// back.
+kit::Bytes fdg_script_now(const kit::ShellRig& rig) {
+  const uint8_t loaded = ds_rd8(LM_STRINGS_LOADED);
+  const uint16_t groups = ds_rd16(LM_STRINGS_GROUPS), index = ds_rd16(LM_STRINGS_INDEX);
+  const uint32_t text = ds_rd32(LM_STRINGS_TEXT);
+  ds_wr8(LM_STRINGS_LOADED, 0);
+  lm_script_write(1);
+  fltplan_sim_off();
+  ds_wr8(LM_STRINGS_LOADED, loaded);
+  ds_wr16(LM_STRINGS_GROUPS, groups);
+  ds_wr16(LM_STRINGS_INDEX, index);
+  ds_wr32(LM_STRINGS_TEXT, text);
+  kit::Bytes b = kit::file_bytes(rig.dir(), kit::LMR_SCRIPT);
+  std::filesystem::remove(rig.dir().path() / kit::LMR_SCRIPT);
+  return b;
+}
+
+TEST(FlightDeckGenerated, TheSameMissionUntilFlown) {
+  kit::ShellRig rig;
+  kit::MainMenuKit menu{rig};
+  kit::BriefScreenKit brief{rig};
+  kit::MiniCampaign mc;
+  kit::fltdeck_patrol_pilot(rig.lm(), mc, 0x1357);
+  kit::FltDeckKit deck{rig, kit::BriefScreenKit::SCREEN, static_cast<uint8_t>(kit::LMC_SERVICE_A)};
+  std::vector<kit::Bytes> scripts;
+  std::vector<uint16_t> waypoints_on_deck;
+  bool on_deck = false;
+  rig.before_sample = [&](size_t) {
+    const far_ptr table = ds_rd32(LM_HS_TABLE);
+    if (table == LM_BR_TABLE && on_deck) scripts.push_back(fdg_script_now(rig));
+    if (table == LM_FD_TABLE && !on_deck && !scripts.empty())
+      waypoints_on_deck.push_back(ds_rd16(static_cast<uint16_t>(mm_flight(0, 0) + FS_WP_PTR)));
+    on_deck = table == LM_FD_TABLE;
+  };
+  std::vector<kit::ShellSample> s(3, kit::idle());
+  for (int round = 0; round < 2; ++round) {
+    for (const kit::ShellSample& k : kit::FltDeckKit::click(FD_NEXT)) s.push_back(k);
+    for (int i = 0; i < 8; ++i) s.push_back(kit::idle());
+    s.push_back(kit::key_tap(kit::SC_ESC));
+    for (int i = 0; i < 4; ++i) s.push_back(kit::idle());
+  }
+  for (const kit::ShellSample& k : kit::FltDeckKit::click(FD_LEAVE)) s.push_back(k);
+  rig.script(s);
+  const kit::LmStop stop = kit::lm_stop([] { flight_deck(); });
+  wd_close();
+  ASSERT_FALSE(stop.stopped()) << stop.module << ":" << stop.line << " " << stop.fatal;
+  EXPECT_EQ(ds_rd8(mm_header(MH_MODE)), MODE_CAREER);
+  EXPECT_EQ(ds_rd8(mm_header(MH_TYPE)), MT_PATROL);
+  ASSERT_EQ(scripts.size(), 2u);
+  EXPECT_FALSE(scripts[0].empty());
+  EXPECT_EQ(scripts[1], scripts[0]);
+  EXPECT_EQ(waypoints_on_deck, (std::vector<uint16_t>{0, 0}));
+  EXPECT_EQ(ds_rd8(LM_FD_FLY_FLAG), 0);
   EXPECT_TRUE(rig.stand_ins.empty());
 }
 

@@ -6,7 +6,8 @@
 // the planes. The whole screen on the shell rig: how it is left (Esc and
 // back, briefing, fly), the range only in a career, the fresh flag taken
 // on the first entry only, the briefing round trip keeping the variant,
-// and the loadout and formation chosen there flown.
+// the loadout and formation chosen there flown, and a formation of a
+// later data module named past the gap in the ids.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -274,12 +275,9 @@ struct PreflightScreen : ::testing::Test {
     kit::add_stations(mc);
     for (auto& f : mc.more_files)
       if (f.first == kit::lmc_file_name(kit::LMS_ORD, 0)) f.second = kit::ord_module_file(pfs_ordnance());
+    // Formations of modules 0 (ids 0, 1) and 2 (id 12): module 1's block
+    // of ids 2-11 is a gap.
     kit::add_ships(mc);
-    // Formations of data module 0 only: the screen names formations 0 to
-    // count - 1.
-    std::erase_if(mc.more_files, [](const auto& f) {
-      return f.first != kit::lmc_file_name(kit::LMSH_FORM, 0) && f.first.rfind(kit::LMSH_FORM, 0) == 0;
-    });
     mc.install(rig.lm());
     air_open();
     ord_open();
@@ -483,6 +481,30 @@ TEST_F(PreflightScreen, TheRangeIsShownOnlyInACareer) {
     run({kit::key_tap(kit::SC_ESC)});
     EXPECT_EQ(ds_rd16(LM_PF_UNIT_W) != 0, career);
   }
+}
+
+}  // namespace
+
+}  // namespace test_shell_preflight_screen
+
+namespace test_shell_preflight_screen {
+
+namespace {
+
+// Formation ids span the modules' blocks: with formations in modules 0
+// and 2 the screen still opens (the gap between names nothing) and a
+// ready-made flight in module 2's formation shows its name.
+TEST_F(PreflightScreen, AFormationOfALaterModuleIsNamedPastTheGap) {
+  ds_wr8(LM_PF_FORMATION, 12);
+  std::string label;
+  rig.before_sample = [&label](size_t i) {
+    if (i == 2) label = kit::far_cstr(make_far(cur_dgroup, far_rd16(far_add(pfs_entry(PF_E_FORMATION), HS_LABEL))));
+  };
+  const kit::LmStop stop = kit::lm_stop([this] { run({kit::key_tap(kit::SC_ESC)}); });
+  ASSERT_FALSE(stop.stopped()) << stop.module << ":" << stop.line << " " << stop.fatal;
+  EXPECT_EQ(ds_rd16(LM_PF_FORM_COUNT), 22);  // the end of module 2's block
+  EXPECT_EQ(label, "LINE ABREAST");
+  EXPECT_EQ(ds_rd8(LM_PF_CHOICE), PF_BACK);
 }
 
 }  // namespace

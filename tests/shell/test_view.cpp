@@ -6,7 +6,9 @@
 // to the largest distance and the turn, each ended at once by a release
 // or by leaving the diamond, exit); one aircraft type opened over the
 // field scene with previous and next inactive, the valid types, and the
-// stop of a missing view table; the chooser's answers.
+// stop of a missing view table; the chooser's answers; a frame with the
+// enhanced view on as a viewer snapshot, with the shadow cast only in the
+// aircraft mode, composed into a host frame that shows the model.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,11 +20,16 @@
 #include "campaign/string_tables.h"
 #include "core/layout.h"
 #include "core/mem.h"
+#include "core/prog.h"
+#include "enhanced/enh_snapshot.h"
+#include "enhanced/enhanced.h"
+#include "kit/kit_enh.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_aircraft.h"
 #include "kit/kit_lm_modules.h"
 #include "kit/kit_lm_strings.h"
 #include "kit/kit_main_menu.h"
+#include "kit/kit_maths.h"
 #include "kit/kit_shell.h"
 #include "kit/kit_shell_start.h"
 #include "kit/kit_viewer.h"
@@ -368,6 +375,113 @@ TEST_F(Vwhich, TheChooserAnswersAircraftShipsOrCancel) {
   // Esc cancels too.
   rig.script(kit::VwhichKit::after_opening({kit::key_tap(kit::SC_ESC)}));
   EXPECT_EQ(vwhich_run(), -1);
+}
+
+}  // namespace
+
+}  // namespace test_shell_view
+
+namespace test_shell_view {
+
+namespace {
+
+// A viewer frame with the enhanced view on, in both modes: the frame is a
+// viewer snapshot, made ready, whose page copy was taken before the model
+// and whose clip (the 3D view above the panel) is tagged 1 and nothing
+// else. The aircraft mode's model casts a shadow on its field (a polygon
+// filled in the field's shadow colour), the ship mode's none (no polygon
+// in the colour its scene kind sets).
+struct ViewFrame : View {
+  kit::MainMenuKit menu{rig};
+  void SetUp() override {
+    kit::enh_start_in_place(true);
+    kit::plant_maths_tables(PROG_LM);  // the camera's bearings and the renderer's turns
+  }
+  void TearDown() override { enh_reset(); }
+
+  struct Frame {
+    int viewer = -1, ready = -1;
+    bool copied = false;
+    uint32_t tagged = 0, polys = 0, shadow_polys = 0;
+    int16_t clip_y2 = 0;
+    uint32_t model_pixels = 0;  // composed host pixels in the model's fill colours
+  };
+  // A model whose square spans most of its radius, so that it is seen
+  // from the camera's distance, in colours of its own.
+  void big_model(const std::string& name) const {
+    kit::ShapeDef m = kit::simple_shape(400);
+    m.lods[0].parts[0].verts = {{-150, -150, 0}, {150, -150, 0}, {150, 150, 0}, {-150, 150, 0}, {0, 0, 64}};
+    m.lods[0].parts[0].draws[0].polys[0].colours = {0x70, 0x71, 0x72, 0x73};
+    scene.put_table(ViewerFiles::model(name), {m});
+  }
+  static Frame render(uint8_t shadow_colour) {
+    vw_camera(1, 1);
+    vw_render(0);
+    Frame f;
+    const enh_snapshot* s = enh_snap_last_main;
+    if (s == nullptr) return f;
+    f.viewer = s->viewer;
+    f.ready = s->ready;
+    f.copied = s->page_copy != nullptr;
+    f.clip_y2 = s->clip[3];
+    for (uint32_t i = 0; i < ENH_VTAG_BYTES; ++i) f.tagged += enh_vtag[i] == 1;
+    f.polys = s->polys.count;
+    for (uint32_t i = 0; i < s->polys.count; ++i) f.shadow_polys += s->polys.data[i].fill_col == shadow_colour;
+    f.model_pixels = composed_model_pixels(*s, shadow_colour);
+    return f;
+  }
+  // The snapshot composed over a black game picture with the view's rows
+  // tagged 1, through a palette of distinct colours: how many host pixels
+  // show one of the model's (not the shadow's) fill colours.
+  static uint32_t composed_model_pixels(const enh_snapshot& s, uint8_t shadow_colour) {
+    std::vector<uint32_t> pal(256);
+    for (uint32_t i = 0; i < 256; ++i) pal[i] = 0x010101u * i ^ 0x400000u;
+    std::vector<uint32_t> fill;  // the host colours of the model's fills
+    for (uint32_t i = 0; i < s.polys.count; ++i)
+      if (s.polys.data[i].fill_col != shadow_colour) fill.push_back(pal[s.polys.data[i].fill_col]);
+    const std::vector<uint32_t> pic(64000, 0);
+    std::vector<uint8_t> tags(64000, 0);
+    std::fill(tags.begin(), tags.begin() + 320 * (s.clip[3] + 1), uint8_t{1});
+    int w = 0, h = 0, side = 0, w43 = 0;
+    enh_frame_size(&w, &h, &side, &w43);
+    std::vector<uint32_t> out(static_cast<size_t>(w) * static_cast<size_t>(h));
+    if (enh_compose(pic.data(), tags.data(), pal.data(), s.page, 1, out.data()) != 1) return 0;
+    return static_cast<uint32_t>(std::count_if(out.begin(), out.end(), [&fill](uint32_t c) {
+      return std::find(fill.begin(), fill.end(), c) != fill.end();
+    }));
+  }
+};
+
+TEST_F(ViewFrame, AViewerFrameIsASnapshotTaggedInItsClipAndOnlyAircraftCastShadows) {
+  aircraft_files(true);
+  big_model("A0");
+  air_open();
+  vw_open(0, 1);
+  const Frame air = render(V3_SHADOW_COLOUR_FIELD);
+  vw_close(0);
+  air_close();
+  std::fill(enh_vtag, enh_vtag + ENH_VTAG_BYTES, uint8_t{0});
+  {
+    kit::ViewScreenKit screen{rig};
+    ship_viewer(50);
+    big_model("M0");
+    vw_open(0, 0);
+  }
+  const Frame ship = render(V3_SHADOW_COLOUR_DECK);
+  vw_close(0);
+
+  const int16_t panel = kit::ViewScreenKit::PANEL_Y;
+  for (const Frame* f : {&air, &ship}) {
+    EXPECT_EQ(f->viewer, 1);
+    EXPECT_EQ(f->ready, 1);
+    EXPECT_TRUE(f->copied);
+    EXPECT_EQ(f->clip_y2, panel - 1);
+    EXPECT_EQ(f->tagged, 320u * panel);
+    EXPECT_GT(f->polys, f->shadow_polys) << "the model is drawn";
+    EXPECT_GT(f->model_pixels, 1000u) << "the composed frame shows the model";
+  }
+  EXPECT_GE(air.shadow_polys, 1u);
+  EXPECT_EQ(ship.shadow_polys, 0u);
 }
 
 }  // namespace
