@@ -16,6 +16,7 @@
 #include "shell/careermenu.h"
 #include "shell/choose.h"
 #include "shell/draw.h"
+#include "shell/flymiss.h"
 #include "shell/menu.h"
 #include "shell/once.h"
 #include "shell/preflight.h"

@@ -19,8 +19,3 @@ void shell_snapshot() {
   if (!g_stand_ins.snapshot) host_fatal("snapshot is not ported");
   g_stand_ins.snapshot();
 }
-
-void flymenu_run() {
-  if (!g_stand_ins.flymenu_run) host_fatal("flymenu_run is not ported");
-  g_stand_ins.flymenu_run();
-}

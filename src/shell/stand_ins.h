@@ -1,10 +1,9 @@
-// Routines of the mission shell that the toolkit calls but that other
-// modules bring: the screenshot (the start-up module installs it) and the
-// single-mission menu. Until their modules are built each stops the game
-// with "<name> is not ported". They are reached through one table, so that
-// tests put recording fakes in their place and a module that builds one
-// installs it. (joy_recheck is declared here for the hot keys; the shell
-// services module defines it.)
+// The routine of the mission shell that the toolkit calls but that another
+// module brings: the screenshot (the start-up module installs it). Until
+// it is installed it stops the game with "<name> is not ported". It is
+// reached through one table, so that tests put a recording fake in its
+// place and the module that builds it installs it. (joy_recheck is
+// declared here for the hot keys; the shell services module defines it.)
 #pragma once
 
 #include <cstdint>
@@ -13,8 +12,6 @@
 
 struct shell_stand_ins {
   void (*snapshot)() = nullptr;             // Alt+T, Ctrl+T: screenshot of the visible page
-  // The screens the main menu branches to.
-  void (*flymenu_run)() = nullptr;                  // single-mission menu
 };
 
 // Installs the table (a null member stops with "<name> is not ported"
@@ -25,4 +22,3 @@ shell_stand_ins shell_stand_ins_set(const shell_stand_ins& table);
 // installs it here; the hot keys reach it through shell_snapshot.
 void shell_snapshot();
 void joy_recheck();
-void flymenu_run();

@@ -202,7 +202,6 @@ ShellRig::ShellRig(const Setup& setup) : impl_(std::make_unique<Impl>()) {
   snd_test_set_call_hook(srig_sound_hook);
   shell_stand_ins fakes;
   fakes.snapshot = [] { srig_stand_in("snapshot"); };
-  fakes.flymenu_run = [] { srig_stand_in("flymenu_run"); };
   impl_->saved_stand_ins = shell_stand_ins_set(fakes);
 
   if (setup.gamepad) {

@@ -157,11 +157,9 @@ class ShellRig {
   // ---- Captures ----
   // Sound calls in order: "play 26", "stop -1", "disable -2", "enable -2".
   std::vector<std::string> sounds;
-  // Stand-in calls in order: "snapshot", "flymenu_run".
+  // Stand-in calls in order: "snapshot".
   std::vector<std::string> stand_ins;
-  // The screens the main menu branches to that are not built yet are
-  // fakes too ("flymenu_run"); on_stand_in runs after each call is
-  // recorded.
+  // on_stand_in runs after each call is recorded.
   std::function<void(const std::string& call)> on_stand_in;
   // Logging callbacks: callback(n) is a far code pointer; its calls are
   // logged with n in `calls_of(n)`; `on_call` runs after each is logged.

@@ -1,5 +1,5 @@
 // The main menu on the shell rig with the kit's menu screen: the loop's
-// branches to the career menu and the later screens' stand-ins (arguments recorded), Esc
+// branches to the career menu and the fly menu, Esc
 // ignored, the choice kept and focused again, the sub-menu of button 4 in
 // the choice dialog (cancelled, preferences, training flight, credits),
 // the viewer's cancelled choosers, the hand-overs to the flight program
@@ -19,6 +19,7 @@
 #include "kit/kit_careermenu.h"
 #include "kit/kit_chooser.h"
 #include "kit/kit_choose.h"
+#include "kit/kit_flymenu.h"
 #include "kit/kit_main_menu.h"
 #include "kit/kit_mains.h"
 #include "kit/kit_pages.h"
@@ -30,6 +31,7 @@
 #include "shell/alert.h"
 #include "shell/careermenu.h"
 #include "shell/choose.h"
+#include "shell/flymiss.h"
 #include "shell/mainmenu.h"
 #include "shell/once.h"
 #include "shell/preflight.h"
@@ -96,17 +98,25 @@ TEST_F(MainMenu, EscIsIgnoredTheChoicePersistsAndIsFocusedAgain) {
   s.push_back(kit::key_tap(kit::SC_ESC));
   s.push_back(kit::idle());
   for (const kit::ShellSample& c : clicks({MM_FLY})) s.push_back(c);
+  // The fly menu, left with Esc once it is up.
+  const kit::FlyMenuKit fly{rig};
+  const size_t in_fly = s.size() + 1 + 8;
+  for (int i = 0; i < 8; ++i) s.push_back(kit::idle());
+  s.push_back(kit::key_tap(kit::SC_ESC));
+  s.push_back(kit::idle());
   std::vector<int16_t> focus_at;
   const size_t n = kit::MainMenuKit::click(1).size();
-  far_ptr career_table = 0;
-  rig.before_sample = [&focus_at, &career_table, first_click, in_career, n](size_t i) {
+  far_ptr career_table = 0, fly_table = 0;
+  rig.before_sample = [&focus_at, &career_table, &fly_table, first_click, in_career, in_fly, n](size_t i) {
     if (i == in_career) career_table = ds_rd32(LM_HS_TABLE);
-    if (i == 0 || i == first_click + n + 3 || i == first_click + 2 * n + 3)
+    if (i == in_fly) fly_table = ds_rd32(LM_HS_TABLE);
+    if (i == 0 || i == first_click + n + 3 || i == first_click + 2 * n + 3 + 10)
       focus_at.push_back(static_cast<int16_t>(ds_rd16(LM_HS_FOCUS)));
   };
   run(s);
   EXPECT_EQ(career_table, LM_CM_TABLE);
-  EXPECT_EQ(rig.stand_ins, (Calls{"flymenu_run"}));
+  EXPECT_EQ(fly_table, LM_FLY_TABLE);
+  EXPECT_TRUE(rig.stand_ins.empty());
   EXPECT_EQ(focus_at, (std::vector<int16_t>{1, MM_CAREER, MM_FLY}));
   EXPECT_EQ(ds_rd8(LM_MM_CHOICE), MM_LEAVE);
 }

@@ -32,6 +32,7 @@
 #include "kit/kit_dev.h"
 #include "kit/kit_gfx_data.h"
 #include "kit/kit_main_menu.h"
+#include "kit/kit_flymenu.h"
 #include "kit/kit_pages.h"
 #include "kit/kit_prog.h"
 #include "kit/kit_shell.h"
@@ -41,6 +42,7 @@
 #include "kit/kit_ttm.h"
 #include "kit/kit_vga.h"
 #include "shell/alert.h"
+#include "shell/flymiss.h"
 #include "shell/mainmenu.h"
 #include "shell/menu.h"
 #include "shell/simshell.h"
@@ -171,8 +173,9 @@ TEST(ShellStartEndToEnd, EveryButtonReachesItsScreenTheCreditsPlayAndTheLastButt
   kit::ShellRig& rig = st.rig;
   // The viewer's chooser, cancelled.
   const kit::VwhichKit vwhich{rig};
-  // The career menu, left with Esc.
+  // The career menu and the fly menu, left with Esc.
   const kit::CareerMenuKit career{rig};
+  const kit::FlyMenuKit fly{rig};
   // Buttons 1-4 in turn, each click after some idle pumps (the credits
   // take their ticks); the focus is read as the next click begins, in the
   // menu again.
@@ -183,6 +186,10 @@ TEST(ShellStartEndToEnd, EveryButtonReachesItsScreenTheCreditsPlayAndTheLastButt
       s.push_back(c);
     if (b == MM_CAREER)
       for (const kit::ShellSample& c : {kit::idle(), kit::key_tap(kit::SC_ESC), kit::idle()}) s.push_back(c);
+    if (b == MM_FLY) {
+      for (int i = 0; i < 8; ++i) s.push_back(kit::idle());
+      for (const kit::ShellSample& c : {kit::key_tap(kit::SC_ESC), kit::idle()}) s.push_back(c);
+    }
     if (b == MM_VIEWER)
       for (const kit::ShellSample& c : kit::VwhichKit::after_opening(kit::VwhichKit::click(kit::VwhichKit::E_CANCEL)))
         s.push_back(c);
@@ -204,8 +211,10 @@ TEST(ShellStartEndToEnd, EveryButtonReachesItsScreenTheCreditsPlayAndTheLastButt
   std::vector<uint8_t> front;
   size_t first_menu_pump = 0;
   int asked = -1;
+  bool saw_fly_menu = false;
   rig.before_sample = [&](size_t i) {
     if (i == answer) asked = ds_rd8(LM_QUIT);
+    if (ds_rd32(LM_HS_TABLE) == LM_FLY_TABLE) saw_fly_menu = true;
     if (std::find(next_click.begin(), next_click.end(), i) != next_click.end())
       focus.push_back(static_cast<int16_t>(ds_rd16(LM_HS_FOCUS)));
     if (front.empty() && ds_rd32(LM_HS_TABLE) == LM_MM_TABLE) {
@@ -222,7 +231,8 @@ TEST(ShellStartEndToEnd, EveryButtonReachesItsScreenTheCreditsPlayAndTheLastButt
             (Calls{"shell_data_load", "gfx_init", "snd_init 0", "pref_apply_all"}));
   EXPECT_EQ(calls.back(), "shell_data_save");
   // Each button reached its screen and the menu came back focused on it.
-  EXPECT_EQ(rig.stand_ins, (Calls{"flymenu_run"}));
+  EXPECT_TRUE(saw_fly_menu);
+  EXPECT_TRUE(rig.stand_ins.empty());
   EXPECT_EQ(focus, (std::vector<int16_t>{MM_FLY, MM_CAREER, MM_VIEWER, MM_OTHER}));
   // The credits ran every frame once, then the shell's music started again;
   // the quit question was open when N came, and the menu went on to take

@@ -8,7 +8,7 @@
 // field scene with previous and next inactive, the valid types, and the
 // stop of a missing view table; the chooser's answers; a frame with the
 // enhanced view on as a viewer snapshot, with the shadow cast only in the
-// aircraft mode.
+// aircraft mode, composed into a host frame that shows the model.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -404,6 +404,7 @@ struct ViewFrame : View {
     bool copied = false;
     uint32_t tagged = 0, polys = 0, shadow_polys = 0;
     int16_t clip_y2 = 0;
+    uint32_t model_pixels = 0;  // composed host pixels in the model's fill colours
   };
   // A model whose square spans most of its radius, so that it is seen
   // from the camera's distance, in colours of its own.
@@ -426,7 +427,28 @@ struct ViewFrame : View {
     for (uint32_t i = 0; i < ENH_VTAG_BYTES; ++i) f.tagged += enh_vtag[i] == 1;
     f.polys = s->polys.count;
     for (uint32_t i = 0; i < s->polys.count; ++i) f.shadow_polys += s->polys.data[i].fill_col == shadow_colour;
+    f.model_pixels = composed_model_pixels(*s, shadow_colour);
     return f;
+  }
+  // The snapshot composed over a black game picture with the view's rows
+  // tagged 1, through a palette of distinct colours: how many host pixels
+  // show one of the model's (not the shadow's) fill colours.
+  static uint32_t composed_model_pixels(const enh_snapshot& s, uint8_t shadow_colour) {
+    std::vector<uint32_t> pal(256);
+    for (uint32_t i = 0; i < 256; ++i) pal[i] = 0x010101u * i ^ 0x400000u;
+    std::vector<uint32_t> fill;  // the host colours of the model's fills
+    for (uint32_t i = 0; i < s.polys.count; ++i)
+      if (s.polys.data[i].fill_col != shadow_colour) fill.push_back(pal[s.polys.data[i].fill_col]);
+    const std::vector<uint32_t> pic(64000, 0);
+    std::vector<uint8_t> tags(64000, 0);
+    std::fill(tags.begin(), tags.begin() + 320 * (s.clip[3] + 1), uint8_t{1});
+    int w = 0, h = 0, side = 0, w43 = 0;
+    enh_frame_size(&w, &h, &side, &w43);
+    std::vector<uint32_t> out(static_cast<size_t>(w) * static_cast<size_t>(h));
+    if (enh_compose(pic.data(), tags.data(), pal.data(), s.page, 1, out.data()) != 1) return 0;
+    return static_cast<uint32_t>(std::count_if(out.begin(), out.end(), [&fill](uint32_t c) {
+      return std::find(fill.begin(), fill.end(), c) != fill.end();
+    }));
   }
 };
 
@@ -456,6 +478,7 @@ TEST_F(ViewFrame, AViewerFrameIsASnapshotTaggedInItsClipAndOnlyAircraftCastShado
     EXPECT_EQ(f->clip_y2, panel - 1);
     EXPECT_EQ(f->tagged, 320u * panel);
     EXPECT_GT(f->polys, f->shadow_polys) << "the model is drawn";
+    EXPECT_GT(f->model_pixels, 1000u) << "the composed frame shows the model";
   }
   EXPECT_GE(air.shadow_polys, 1u);
   EXPECT_EQ(ship.shadow_polys, 0u);
