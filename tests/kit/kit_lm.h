@@ -23,8 +23,10 @@ namespace kit {
 
 inline constexpr uint16_t LM_DGROUP_PARA = 0x5000;
 // The shell's near heap starts here (the planting area ends below it): room
-// for a table's nine open files and its resident blocks.
-inline constexpr uint16_t LM_HEAP_AT = 0xC800;
+// for a table's nine open files and its resident blocks above, and below it
+// room for the fixtures of a whole career (screens, events, progress and
+// the return from a flight planted together).
+inline constexpr uint16_t LM_HEAP_AT = 0xCC00;
 // The shell's module texts: 4DE1:0000 and 4E83:0000 ... 4EA5:0000.
 inline constexpr uint16_t LM_MODULE_SEGS_FIRST = 0x4E83, LM_MODULE_SEGS_LAST = 0x4EA5;
 inline constexpr uint16_t LM_MODULE_SEG_DATAFILE = 0x4DE1;

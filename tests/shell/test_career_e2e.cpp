@@ -1,5 +1,7 @@
-// The career on the synthetic shell across its screens: quitting (Alt+Q,
-// answered yes) while the days after a mission are played. The pilot's
+// The career on the synthetic shell across its screens: the return from a
+// flight through to the next mission's flight deck and the shell's exit,
+// with the files that exit writes; and quitting (Alt+Q, answered yes)
+// while the days after a mission are played. The pilot's
 // squadron walks over the day of its station move; Alt+Q comes while the
 // move's news waits in its text box, and the question appears at the next
 // screen loop (the station map that follows the news). Yes leaves through
@@ -8,21 +10,44 @@
 // roster is saved.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "campaign/campaigns.h"
+#include "campaign/record_table.h"
+#include "campaign/squad_schedule.h"
+#include "campaign/squadrons.h"
 #include "core/mem.h"
 #include "dos/lm_main.h"
+#include "dos/shell_services.h"
+#include "kit/kit_campsel.h"
 #include "kit/kit_career_after.h"
+#include "kit/kit_debrief.h"
+#include "kit/kit_events.h"
+#include "kit/kit_fltdeck.h"
+#include "kit/kit_lm.h"
+#include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_roster.h"
+#include "kit/kit_lm_squads.h"
+#include "kit/kit_lm_strings.h"
+#include "kit/kit_mz.h"
+#include "kit/kit_newpilot.h"
 #include "kit/kit_prog.h"
+#include "kit/kit_requester.h"
 #include "kit/kit_roster.h"
 #include "kit/kit_shell.h"
+#include "kit/kit_simend.h"
+#include "kit/kit_textbox.h"
 #include "shell/alert.h"
+#include "shell/best.h"
 #include "shell/bigmap.h"
+#include "shell/dialogs.h"
+#include "shell/events.h"
 #include "shell/events_after.h"
 #include "shell/menu.h"
+#include "shell/newpilot.h"
 #include "shell/screen.h"
 #include "shell/textbox.h"
 
@@ -109,6 +134,230 @@ TEST(CareerQuit, AltQDuringTheDaysAfterAMissionLeavesThroughTheExitPathWithTheCa
   ASSERT_EQ(best.size(), 1u);
   EXPECT_EQ(best[0].name, p.name);
   EXPECT_EQ(best[0].status, 1);
+}
+
+}  // namespace
+
+}  // namespace test_shell_career_e2e
+
+namespace test_shell_career_e2e {
+
+namespace {
+
+using CrtSamples = std::vector<kit::ShellSample>;
+
+// The shell's places the round trip reads, as the kit knows them.
+constexpr uint16_t CRT_HAND_AT = 0x4B86, CRT_IN_DECK_AT = 0x4356, CRT_PILOT_AT = 0x4754;
+constexpr int CRT_SCREEN_BOX = 56, CRT_SCREEN_DEBRIEF = 22, CRT_SCREEN_CEREMONY = 53, CRT_SCREEN_DECK = 60;
+constexpr std::array<uint8_t, 12> CRT_MASKS = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x01, 0x08, 0x02, 0x04};
+constexpr uint8_t CRT_EVENT_ID = 0x80 | 7;  // module 2's texts, event 7
+
+// What one return from a flight left behind.
+struct CrtTrip {
+  std::vector<std::string> shown;  // the screens, in order
+  std::vector<std::string> played;
+  std::optional<int> code;
+  kit::LmStop stop;
+  std::string roster, careers, missions;  // the files as written
+  uint16_t old_day = 0;
+};
+
+// The shell back from a flight: the campaign selection's kit (62 screens,
+// the mini campaign of modules 0 and 2), the text boxes, the ceremony, the
+// debriefing, the events of module 2, the notes, medals and ranks, and the
+// next flight deck; the career pilot HERO of service B in slot 1 of a
+// roster with ANN, in the carrier squadron. The flight brought two
+// aircraft down (the single-mission medal's threshold) and a score.
+CrtTrip crt_return_from_flight() {
+  CrtTrip t;
+  kit::ShellRig rig;
+  kit::CampSelKit cs{rig, 62};
+  kit::TextBoxKit tb{rig};
+  kit::NewPilotKit np{rig, cs.look};
+  kit::DebriefKit debrief{rig};
+  kit::RequesterKit req{rig, cs.look};
+  cs.install();
+  req.strings.resize(BEST_MSG_PLACE + 1, "Q");
+  req.strings[BEST_MSG_PLACE] = "PLACE";
+  req.write_strings(rig);
+  kit::plant_lm_data_file_names(rig.dir());
+  kit::plant_sim_end_data(rig.lm(), CRT_MASKS);
+  rig.dir().write("SCD/S56.SCD", kit::lm_scd_file({"T0", "KIA", "INQUIRY", "MOVE"}));
+  ds_wr16(LM_TB_WAIT, 2);
+  kit::EventsKit ev{rig};
+  kit::put_best_missions_in_mem({});
+  kit::put_best_careers_in_mem({});
+  campaign_load(2);
+  const int16_t campaign = campaign_first();
+  campaign_close();
+  rig.set_overrun(2000);
+  kit::plant_flight_deck(rig, 2, kit::LMC_SERVICE_B, CRT_SCREEN_DECK);
+
+  kit::LmPilot p = kit::sample_pilot(5);
+  p.name = "HERO";
+  p.service = kit::LMC_SERVICE_B;
+  p.side = 0;
+  p.rank = 0;
+  p.status = 0;
+  p.cset = 2;
+  p.campaign = campaign;
+  p.squadron = kit::LMQ_CARRIER_SQUAD;
+  p.aircraft = 1;
+  p.station = 1;
+  p.inquiries = 0;
+  p.medals = {};
+  p.promotion = 0;
+  p.missions = p.successes = p.destroyed = 0;
+  p.own_planes = p.own_ships = p.own_targets = 0;
+  p.score = 0;
+  kit::put_current_pilot(p);
+  module_set_active(2);
+  squad_open();
+  squad_sched_init(kit::LMQ_CARRIER_SQUAD, CRT_PILOT_AT + 39, kit::lmq_carrier_day0());
+  squad_close();
+  p = kit::current_pilot();
+  kit::LmRoster r = kit::roster_of({{"ANN", {1}}, {"HERO", {}}});
+  p.slot = 1;
+  p.event_off = r.pilots[1].event_off;
+  p.event_count = r.pilots[1].event_count;
+  r.pilots[1] = p;
+  kit::put_roster(rig.dir(), r);
+  kit::put_current_pilot(p);
+  t.old_day = p.cur_day;
+
+  // Module 2's dated event on the first day after the flight.
+  kit::CareerEventFile f;
+  kit::CareerEvent e;
+  e.kind = CE_DATED;
+  e.script = "NEWS";
+  e.id = CRT_EVENT_ID;
+  e.first_day = static_cast<uint16_t>(p.cur_day + 1);
+  f.events = {e};
+  ev.script("NEWS");
+  ev.file(2, f);
+
+  kit::LmSimIn hand;
+  hand.career_slot = 1;
+  hand.launch = 1;
+  hand.type = 2;
+  hand.service = kit::LMC_SERVICE_B;
+  kit::LmResult res;
+  res.outcome = 3;
+  res.own = {0, 0, 0, 2};
+  res.side = {0, 0, 0, 2};
+  res.kill_points = 40;
+  res.score = 60;
+  kit::put_flight_files(rig.dir(), hand, res);
+  const kit::Bytes hb = kit::sim_in_bytes(hand);
+  for (size_t i = 0; i < hb.size(); ++i) ds_wr8(static_cast<uint16_t>(CRT_HAND_AT + i), hb[i]);
+  ds_wr8(LM_CAREER_DIRTY, 0);
+  ds_wr32(LM_EXIT_HOOK, 0);
+
+  rig.script({kit::idle()});
+  size_t seen_plays = 0;
+  far_ptr ceremony_text = 0;
+  rig.before_sample = [&rig, &t, &ev, &seen_plays, &ceremony_text](size_t) {
+    const auto screen = static_cast<int16_t>(ds_rd16(LM_SCR_CURRENT));
+    std::string what;
+    if (ds_rd32(LM_HS_TABLE) == LM_REQ_TABLE && ds_rd16(LM_REQ_MSG) == BEST_MSG_PLACE)
+      what = "best missions:" + std::to_string(ds_rd8(LM_BEST_PLACE));
+    else if (screen == CRT_SCREEN_BOX && ds_rd16(LM_TB_BODY) != 0)
+      what = "box:" + rig.prog().str_at(ds_rd16(LM_TB_BODY));
+    else if (screen == CRT_SCREEN_CEREMONY && ds_rd32(LM_HS_TABLE) == LM_AW_HS_TABLE) {
+      // The text is read once per ceremony: afterwards its block is freed
+      // while the screen and the pointer stay.
+      if (ds_rd32(LM_AW_TEXT) == ceremony_text) return;
+      ceremony_text = ds_rd32(LM_AW_TEXT);
+      what = "ceremony:" + kit::far_cstr(ceremony_text);
+    }
+    else if (screen == CRT_SCREEN_DEBRIEF)
+      what = "debrief";
+    else if (screen == CRT_SCREEN_DECK && ds_rd8(CRT_IN_DECK_AT) != 0)
+      what = "deck";
+    if (ev.played.size() > seen_plays) {
+      seen_plays = ev.played.size();
+      if (ev.played.back().second == 0) what = "event:" + ev.played.back().first;
+    }
+    if (what.empty() || (!t.shown.empty() && t.shown.back() == what)) return;
+    t.shown.push_back(what);
+    CrtSamples more = {kit::idle(), kit::idle()};
+    if (what == "debrief") more = kit::DebriefKit::click_continue();
+    if (what.starts_with("best")) more.push_back(kit::key_tap(kit::SC_ESC));
+    if (what == "deck") more = {kit::idle(), kit::idle(), kit::key_tap(kit::SC_ESC), kit::idle()};
+    for (const kit::ShellSample& s : more) rig.script_add(s);
+  };
+  try {
+    t.stop = kit::lm_stop([&t] {
+      // As the shell's main routine goes on when started with the return
+      // gate: the return from the flight through its services, then the
+      // exit.
+      t.code = kit::exit_code_of([] {
+        shell_sim_end();
+        shell_exit(0);
+      });
+    });
+  } catch (const kit::ScriptOverrun&) {
+    t.stop.fatal = "stalled on screen " + std::to_string(ds_rd16(LM_SCR_CURRENT)) + " table " +
+                   std::to_string(ds_rd32(LM_HS_TABLE));
+  }
+  rig.before_sample = nullptr;
+  t.played = ev.scripts_played();
+  const auto read = [&rig](const char* name) {
+    return kit::has_file(rig.dir(), name) ? kit::as_string(kit::file_bytes(rig.dir(), name)) : std::string();
+  };
+  t.roster = read(kit::LMK_ROSTER_FILE);
+  t.careers = read(kit::LMK_CAREERS_FILE);
+  t.missions = read(kit::LMK_MISSIONS_FILE);
+  return t;
+}
+
+// Back from the flight: the flight enters the best missions (first place)
+// and is debriefed; the medal of two aircraft in one mission is awarded;
+// the news of module 2 dated the day after the flight is played; the
+// next mission's flight deck opens and is left; the shell's exit stores
+// the career. Read back apart from the shell, the roster holds the mission,
+// score, kills, the medal and the event seen by this pilot alone, and the
+// best missions the flight; a second trip writes the same bytes.
+TEST(CareerRoundTrip, BackFromAFlightTheCareerGoesOnAndTheExitStoresIt) {
+  const CrtTrip t = crt_return_from_flight();
+  ASSERT_FALSE(t.stop.stopped()) << t.stop.module << ":" << t.stop.line << " " << t.stop.fatal << " after "
+                                 << testing::PrintToString(t.shown) << testing::PrintToString(t.played);
+  EXPECT_EQ(t.code, 0);
+  const std::string medal = kit::sek_note(12 + kit::SEK_MEDAL_MISSION);
+  EXPECT_EQ(t.shown, (std::vector<std::string>{"best missions:1", "debrief", "ceremony:" + medal, "event:NEWS", "deck"}));
+
+  const auto saved = kit::read_roster_file(kit::Bytes(t.roster.begin(), t.roster.end()));
+  ASSERT_TRUE(saved);
+  ASSERT_EQ(saved->pilots.size(), 2u);
+  const kit::LmPilot& hero = saved->pilots[1];
+  EXPECT_EQ(hero.name, "HERO");
+  EXPECT_EQ(hero.status, 0);
+  EXPECT_EQ(hero.missions, 1);
+  EXPECT_EQ(hero.successes, 1);
+  EXPECT_EQ(hero.own_planes, 2);
+  EXPECT_GT(hero.score, 0);
+  EXPECT_EQ(hero.medals[kit::SEK_MEDAL_MISSION], 1);
+  EXPECT_GT(hero.cur_day, t.old_day);
+  const auto list = [&saved](const kit::LmPilot& p) {
+    return std::vector<uint8_t>(saved->events.begin() + p.event_off, saved->events.begin() + p.event_off + p.event_count);
+  };
+  EXPECT_EQ(list(hero), std::vector<uint8_t>{CRT_EVENT_ID});
+  EXPECT_EQ(list(saved->pilots[0]), std::vector<uint8_t>{1});
+
+  const auto best = kit::read_best_missions_file(kit::Bytes(t.missions.begin(), t.missions.end()));
+  ASSERT_TRUE(best);
+  ASSERT_EQ(best->size(), 1u);
+  EXPECT_EQ((*best)[0].name, "HERO");
+  EXPECT_EQ((*best)[0].score, hero.score);
+  EXPECT_EQ((*best)[0].own[3], 2);
+  const auto careers = kit::read_best_careers_file(kit::Bytes(t.careers.begin(), t.careers.end()));
+  ASSERT_TRUE(careers);
+  EXPECT_TRUE(careers->empty()) << "a career that goes on is no best career yet";
+
+  // The same trip again: the same files, byte for byte.
+  const CrtTrip again = crt_return_from_flight();
+  EXPECT_EQ(again.shown, t.shown);
+  EXPECT_TRUE(again.roster == t.roster && again.missions == t.missions && again.careers == t.careers);
 }
 
 }  // namespace
