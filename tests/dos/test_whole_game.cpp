@@ -1,0 +1,92 @@
+// The whole game on one synthetic release, in one process, as a player
+// meets it: chain_run and the real runner on the release's program files,
+// the fake clock, keys through the host. The intro starts its animation
+// and a scripted key skips it through the real keyboard handler and skip
+// check; the shell follows with the gate word of a first start and quits;
+// the chain ends with status 0.
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "core/mem.h"
+#include "core/prog.h"
+#include "dos/control_file.h"
+#include "dos/mains.h"
+#include "kit/kit_dev.h"
+#include "kit/kit_release_game.h"
+
+namespace test_dos_whole_game {
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// A control record: VGA, sound driver 2, effects and music on, neither
+// joystick nor mouse (so Space skips as Esc and Enter do).
+std::string wg_control_file() {
+  std::string r(CTRL_REC_BYTES, '\0');
+  r[CTRL_ADAPTER] = 8;
+  r[CTRL_SOUND_DRV] = 2;
+  r[CTRL_SFX] = 1;
+  r[CTRL_MUSIC] = 1;
+  return r;
+}
+
+constexpr int WG_FRAMES = 6;  // frames of each intro script
+constexpr int16_t WG_DELAY = 3;  // ticks each frame holds
+
+void wg_plant_intro(kit::ReleaseGame& g) {
+  g.dir().write(kit::MAINS_CTRL_FILE, wg_control_file());
+  for (int i = 0; i < 5; ++i)
+    g.devices().scripts[kit::intro_script_file(i, -1)] =
+        std::vector<kit::MainsDevices::Frame>(WG_FRAMES, kit::MainsDevices::Frame{WG_DELAY, 1});
+}
+
+TEST(WholeGame, TheIntroIsSkippedByAKeyThenTheShellQuitsAndTheChainEndsWithStatusZero) {
+  // (key, scripts the intro loaded): no key plays all five; each skip key,
+  // held from the fourth pump, ends the first script and the rest.
+  struct Case {
+    uint8_t key;
+    size_t scripts;
+  };
+  for (const Case c : {Case{0, 5}, Case{kit::SC_ESC, 1}, Case{kit::SC_ENTER, 1}, Case{0x39, 1}}) {
+    SCOPED_TRACE(int{c.key});
+    kit::ReleaseGame g;
+    wg_plant_intro(g);
+    if (c.key) {
+      g.key_at(4, c.key, true);
+      g.key_at(20, c.key, false);
+    }
+    int status = -1;
+    try {
+      status = g.run();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what() << " after " << g.pumps() << " pumps; " << ::testing::PrintToString(g.devices().calls);
+    }
+    EXPECT_EQ(status, 0);
+    const std::vector<kit::ReleaseStep> want = {{PROG_INTRO, 2, GATE_FIRST_START}, {PROG_LM, 0, 0}};
+    EXPECT_EQ(g.steps(), want);
+    EXPECT_EQ(g.devices().calls_of("ttm_load").size(), c.scripts);
+    const size_t frames = g.devices().calls_of("ttm_run").size();
+    if (c.key) {
+      // Skipped within the first script, before its last frame.
+      EXPECT_GE(frames, 1u);
+      EXPECT_LT(frames, size_t{WG_FRAMES});
+    } else {
+      // Each script to the run past its last frame, which ends it.
+      EXPECT_EQ(frames, size_t{5 * (WG_FRAMES + 1)});
+    }
+    // The intro saved the control record it read; the shell then ran its
+    // start-up and its main menu once.
+    EXPECT_EQ(g.dir().read(kit::MAINS_CTRL_FILE).size(), wg_control_file().size());
+    int menus = 0;
+    for (const std::string& s : g.shell().calls) menus += s == "main_menu";
+    EXPECT_EQ(menus, 1);
+  }
+}
+
+}  // namespace
+
+}  // namespace test_dos_whole_game
