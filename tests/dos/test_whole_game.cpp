@@ -3,10 +3,13 @@
 // the fake clock, keys through the host. The intro starts its animation
 // and a scripted key skips it through the real keyboard handler and skip
 // check; the shell follows with the gate word of a first start and quits;
-// the chain ends with status 0.
+// the chain ends with status 0. A program file missing from the folder
+// stops the chain with the runner's message and leaves the files the
+// programs before it wrote as they wrote them.
 #include <gtest/gtest.h>
 
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -85,6 +88,18 @@ TEST(WholeGame, TheIntroIsSkippedByAKeyThenTheShellQuitsAndTheChainEndsWithStatu
     for (const std::string& s : g.shell().calls) menus += s == "main_menu";
     EXPECT_EQ(menus, 1);
   }
+}
+
+TEST(WholeGame, AMissingProgramFileStopsTheChainWithItsNameAndKeepsTheFilesBeforeIt) {
+  kit::ReleaseGame g;
+  wg_plant_intro(g);
+  g.key_at(4, kit::SC_ESC, true);
+  const std::string shell_file = progs_release[PROG_LM - 1].exe_name;
+  std::filesystem::remove(g.dir().path() / shell_file);
+  EXPECT_EQ(kit::fatal_message([&g] { g.run(); }), shell_file + " not found in the game folder " + g.dir().str());
+  EXPECT_EQ(g.steps(), (std::vector<kit::ReleaseStep>{{PROG_INTRO, 2, GATE_FIRST_START}}));
+  // The intro saved the control record it read, whole.
+  EXPECT_EQ(g.dir().read(kit::MAINS_CTRL_FILE), wg_control_file());
 }
 
 }  // namespace
