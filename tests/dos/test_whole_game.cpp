@@ -62,6 +62,8 @@ TEST(WholeGame, TheIntroIsSkippedByAKeyThenTheShellQuitsAndTheChainEndsWithStatu
       g.key_at(4, c.key, true);
       g.key_at(20, c.key, false);
     }
+    std::vector<uint16_t> shell_gates;
+    g.on_shell_start = [&shell_gates] { shell_gates.push_back(lin_rd16(MM_GATE)); };
     int status = -1;
     try {
       status = g.run();
@@ -71,6 +73,8 @@ TEST(WholeGame, TheIntroIsSkippedByAKeyThenTheShellQuitsAndTheChainEndsWithStatu
     EXPECT_EQ(status, 0);
     const std::vector<kit::ReleaseStep> want = {{PROG_INTRO, 2, GATE_FIRST_START}, {PROG_LM, 0, 0}};
     EXPECT_EQ(g.steps(), want);
+    // The shell started once, on the gate word the intro left.
+    EXPECT_EQ(shell_gates, std::vector<uint16_t>{GATE_FIRST_START});
     EXPECT_EQ(g.devices().calls_of("ttm_load").size(), c.scripts);
     const size_t frames = g.devices().calls_of("ttm_run").size();
     if (c.key) {

@@ -437,8 +437,6 @@ std::unique_ptr<DevProgramFile> mains_program(const TempDir& folder, int id) {
                                           mains_layout(id), MAINS_SIGNATURE_AT);
 }
 
-prog_main_fn mains_program_main(int id) { return id == PROG_INTRO ? intro_program_main : shell_program_main; }
-
 MainsRelease::MainsRelease(const TempDir& folder, const KvMainSpec& flight) : saved_(progs) {
   for (int id : {PROG_INTRO, PROG_LM}) {
     layouts_[id - 1] = make_layout(mains_layout(id));

@@ -165,9 +165,6 @@ class MainsDevices {
 // the library state and the texts, then calls the real main routine
 // (intro_main, lm_main).
 std::unique_ptr<DevProgramFile> mains_program(const TempDir& folder, int id);
-// That main routine of the intro or the shell, for a program table of a
-// test's own.
-prog_main_fn mains_program_main(int id);
 
 // The three programs of the set as one release in the folder, the program
 // table theirs while the object lives: the intro and the shell as

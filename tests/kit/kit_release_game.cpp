@@ -8,12 +8,14 @@
 #include "core/layout.h"
 #include "core/mem.h"
 #include "dos/intro_main.h"
+#include "dos/lm_main.h"
 #include "dos/mains.h"
 #include "dos/main_devices.h"
 #include "dos/platform.h"
 #include "dos/timer.h"
 #include "kit/kit_dev.h"
 #include "kit/kit_layout.h"
+#include "kit/kit_lm.h"
 #include "kit/kit_prog.h"
 
 namespace kit {
@@ -53,6 +55,15 @@ int16_t rlg_snd_init(int16_t driver, uint16_t file) {
   return r;
 }
 
+// The shell as the mains set builds it, with the test's start-up work
+// before its main routine.
+int rlg_shell_main(int argc, uint16_t argv) {
+  mains_library_start();
+  plant_shell_texts();
+  if (g_rlg_game && g_rlg_game->on_shell_start) g_rlg_game->on_shell_start();
+  return lm_main(argc, argv);
+}
+
 // The platform key (USB usage) of the set-1 codes scripts use.
 int rlg_usage_of(uint8_t scan) {
   static const uint8_t letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
@@ -82,8 +93,15 @@ ReleaseGame::ReleaseGame(const KvMainSpec& flight) : saved_(progs) {
 
   for (int id : {PROG_INTRO, PROG_LM}) {
     layouts_[id - 1] = make_layout(mains_layout(id));
-    rows_[id - 1] = dev_program_row(id, id == PROG_INTRO ? rlg_intro_main : mains_program_main(PROG_LM),
-                                    layouts_[id - 1].get(), MAINS_SIGNATURE_AT);
+    rows_[id - 1] = dev_program_row(id, id == PROG_INTRO ? rlg_intro_main : rlg_shell_main, layouts_[id - 1].get(),
+                                    MAINS_SIGNATURE_AT);
+    if (id == PROG_LM) {
+      // The same data segment bytes, moved up above the shell's far data.
+      program_desc& r = rows_[id - 1];
+      const uint32_t ds_bytes = r.image_size - uint32_t{r.dgroup_para} * 16;
+      r.dgroup_para = LM_DGROUP_PARA;
+      r.image_size = uint32_t{r.dgroup_para} * 16 + ds_bytes;
+    }
     prog_file_write(dir(), prog_file_spec(rows_[id - 1]), rows_[id - 1]);
   }
   layouts_[PROG_KV - 1] = kv_mains_layout();

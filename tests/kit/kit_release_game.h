@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -48,6 +49,11 @@ class ReleaseGame {
   MainsDevices& devices() { return *devs_; }
   ShellFakes& shell() { return *shell_; }
   const KvMainRun& flight() const { return flight_run_; }
+  // Runs inside the shell's program, after the mains set's texts are
+  // planted and before its main routine: the shell's data segment lies at
+  // LM_DGROUP_PARA above the load segment, so its far data area
+  // (4B870h-4EFFFh) is inside its program block, as in the real shell.
+  std::function<void()> on_shell_start;
 
   // A key (set-1 code: Esc, Enter, Space, the letters) pressed or released
   // through the host at pump n, counted from 1 over the whole chain.
