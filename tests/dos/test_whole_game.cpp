@@ -24,7 +24,7 @@ namespace test_dos_whole_game {
 
 namespace {
 
-using Strings = std::vector<std::string>;
+constexpr uint8_t WG_SPACE = 0x39;  // set-1 code of Space
 
 // A control record: VGA, sound driver 2, effects and music on, neither
 // joystick nor mouse (so Space skips as Esc and Enter do).
@@ -54,7 +54,7 @@ TEST(WholeGame, TheIntroIsSkippedByAKeyThenTheShellQuitsAndTheChainEndsWithStatu
     uint8_t key;
     size_t scripts;
   };
-  for (const Case c : {Case{0, 5}, Case{kit::SC_ESC, 1}, Case{kit::SC_ENTER, 1}, Case{0x39, 1}}) {
+  for (const Case c : {Case{0, 5}, Case{kit::SC_ESC, 1}, Case{kit::SC_ENTER, 1}, Case{WG_SPACE, 1}}) {
     SCOPED_TRACE(int{c.key});
     kit::ReleaseGame g;
     wg_plant_intro(g);

@@ -144,11 +144,7 @@ void ReleaseGame::on_pump() {
   FakeClock::set(host_test_tick_due_ns(host_test_ticks_run() + 1));
 }
 
-int ReleaseGame::run() {
-  game_options o;
-  for (std::string& t : o.tails) t = RELEASE_TAIL;
-  return run(o);
-}
+int ReleaseGame::run() { return run(game_options{}); }
 
 int ReleaseGame::run(const game_options& options) {
   steps_.clear();

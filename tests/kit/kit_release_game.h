@@ -9,9 +9,12 @@
 // left are recorded in order.
 //
 // What is still a fake here: the graphics, animation and sound routines of
-// the mains (MainsDevices), the shell's services (ShellFakes) and the
-// flight's services above the DOS folder (KvFakes of MainsRelease's kind).
-// Later legs put the real routines in their place one at a time.
+// the mains (MainsDevices; its sound start also installs the timer when
+// none runs, as the real one does, so that the programs' tick counters
+// move), the shell's services (ShellFakes) and the flight's services above
+// the DOS folder (KvFakes of MainsRelease's kind). Later legs put the real
+// routines in their place one at a time, planting what they read from
+// on_shell_start inside the shell's own program.
 #pragma once
 
 #include <cstdint>
@@ -38,9 +41,6 @@ struct ReleaseStep {
 };
 std::string to_string(const ReleaseStep& s);
 
-// The install folder every program's tail names.
-inline constexpr char RELEASE_TAIL[] = "-nC:\\KESTROM\\VRNH";
-
 class ReleaseGame {
  public:
   explicit ReleaseGame(const KvMainSpec& flight = {});
@@ -58,7 +58,8 @@ class ReleaseGame {
   // A key (set-1 code: Esc, Enter, Space, the letters) pressed or released
   // through the host at pump n, counted from 1 over the whole chain.
   void key_at(unsigned pump, uint8_t scan, bool down);
-  // Runs the chain with every program's tail RELEASE_TAIL; the status.
+  // Runs the chain as the game starts it (no options: empty tails, to
+  // which the runner adds the install folder); the status.
   int run();
   int run(const game_options& options);
   const std::vector<ReleaseStep>& steps() const { return steps_; }
