@@ -401,6 +401,7 @@ struct CrtFlown {
   kit::LmStop stop;
   std::vector<int> steps;  // the screens the player acted on, in order
   kit::Bytes hand;         // the hand-off file as fly_mission wrote it
+  kit::Bytes script_file;  // SCRIPT.DAT as it wrote it
   std::optional<kit::ScriptRead> script;
   std::string why;
 };
@@ -462,8 +463,10 @@ CrtFlown crt_fly_forward() {
   rig.before_sample = nullptr;
   wd_close();
   if (kit::has_file(rig.dir(), kit::LMK_HANDOFF_FILE)) f.hand = kit::file_bytes(rig.dir(), kit::LMK_HANDOFF_FILE);
-  if (kit::has_file(rig.dir(), kit::LMR_SCRIPT))
-    f.script = kit::read_script(kit::file_bytes(rig.dir(), kit::LMR_SCRIPT), &f.why);
+  if (kit::has_file(rig.dir(), kit::LMR_SCRIPT)) {
+    f.script_file = kit::file_bytes(rig.dir(), kit::LMR_SCRIPT);
+    f.script = kit::read_script(f.script_file, &f.why);
+  }
   return f;
 }
 
@@ -528,6 +531,7 @@ TEST(CareerRoundTrip, TheFlightFromTheDeckComesBackThroughTheShellsReturnAndIsSt
   // The script again from the start: the same files, byte for byte.
   const CrtFlown f2 = crt_fly_forward();
   EXPECT_EQ(f2.hand, f.hand);
+  EXPECT_TRUE(f2.script_file == f.script_file);
   const CrtTrip again = crt_return_from_flight(f2.hand);
   EXPECT_EQ(again.shown, t.shown);
   EXPECT_TRUE(again.roster == t.roster && again.missions == t.missions && again.careers == t.careers);
