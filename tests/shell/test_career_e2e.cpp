@@ -1,6 +1,7 @@
 // The career on the synthetic shell across its screens: the return from a
 // flight through to the next mission's flight deck and the shell's exit,
-// with the files that exit writes; and quitting (Alt+Q, answered yes)
+// with the files that exit writes; the whole round trip from the flight
+// deck through the flight's start and back; and quitting (Alt+Q, answered yes)
 // while the days after a mission are played. The pilot's
 // squadron walks over the day of its station move; Alt+Q comes while the
 // move's news waits in its text box, and the question appears at the next
@@ -15,23 +16,33 @@
 #include <string>
 #include <vector>
 
+#include "campaign/calendar.h"
 #include "campaign/campaigns.h"
+#include "campaign/mission_model.h"
+#include "campaign/script_writer.h"
+#include "campaign/world_positions.h"
 #include "campaign/record_table.h"
 #include "campaign/squad_schedule.h"
 #include "campaign/squadrons.h"
 #include "core/mem.h"
 #include "dos/lm_main.h"
 #include "dos/shell_services.h"
+#include "kit/kit_bmp_file.h"
 #include "kit/kit_campsel.h"
 #include "kit/kit_career_after.h"
 #include "kit/kit_debrief.h"
 #include "kit/kit_events.h"
 #include "kit/kit_fltdeck.h"
+#include "kit/kit_fltmap.h"
+#include "kit/kit_gfx_data.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_campaign.h"
+#include "kit/kit_lm_ready.h"
 #include "kit/kit_lm_roster.h"
+#include "kit/kit_lm_script_reader.h"
 #include "kit/kit_lm_squads.h"
 #include "kit/kit_lm_strings.h"
+#include "kit/kit_main_menu.h"
 #include "kit/kit_mz.h"
 #include "kit/kit_newpilot.h"
 #include "kit/kit_prog.h"
@@ -40,14 +51,20 @@
 #include "kit/kit_shell.h"
 #include "kit/kit_simend.h"
 #include "kit/kit_textbox.h"
+#include "kit/kit_viewer.h"
 #include "shell/alert.h"
 #include "shell/best.h"
+#include "shell/careermenu.h"
+#include "shell/brief.h"
 #include "shell/bigmap.h"
 #include "shell/dialogs.h"
+#include "shell/draw.h"
 #include "shell/events.h"
 #include "shell/events_after.h"
+#include "shell/fltdeck.h"
 #include "shell/menu.h"
 #include "shell/newpilot.h"
+#include "shell/preflight.h"
 #include "shell/screen.h"
 #include "shell/textbox.h"
 
@@ -151,6 +168,7 @@ constexpr uint16_t CRT_HAND_AT = 0x4B86, CRT_IN_DECK_AT = 0x4356, CRT_PILOT_AT =
 constexpr int CRT_SCREEN_BOX = 56, CRT_SCREEN_DEBRIEF = 22, CRT_SCREEN_CEREMONY = 53, CRT_SCREEN_DECK = 60;
 constexpr std::array<uint8_t, 12> CRT_MASKS = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x01, 0x08, 0x02, 0x04};
 constexpr uint8_t CRT_EVENT_ID = 0x80 | 7;  // module 2's texts, event 7
+constexpr uint8_t CRT_RANK_A = 3;           // the kit's only rank of service A
 
 // What one return from a flight left behind.
 struct CrtTrip {
@@ -168,8 +186,12 @@ struct CrtTrip {
 // next flight deck; the career pilot HERO of service B in slot 1 of a
 // roster with ANN, in the carrier squadron. The flight brought two
 // aircraft down (the single-mission medal's threshold) and a score.
-CrtTrip crt_return_from_flight() {
+// With `flown`, the hand-off file is the one the forward leg's fly_mission
+// wrote (carried into this rig's folder) and the pilot is of its service;
+// otherwise the kit writes a service-B career patrol's hand-off.
+CrtTrip crt_return_from_flight(const std::optional<kit::Bytes>& flown = std::nullopt) {
   CrtTrip t;
+  const uint8_t service = flown ? kit::sim_in_from(*flown).service : static_cast<uint8_t>(kit::LMC_SERVICE_B);
   kit::ShellRig rig;
   kit::CampSelKit cs{rig, 62};
   kit::TextBoxKit tb{rig};
@@ -184,6 +206,9 @@ CrtTrip crt_return_from_flight() {
   kit::plant_sim_end_data(rig.lm(), CRT_MASKS);
   rig.dir().write("SCD/S56.SCD", kit::lm_scd_file({"T0", "KIA", "INQUIRY", "MOVE"}));
   ds_wr16(LM_TB_WAIT, 2);
+  // Today as the shell's image holds it (a valid date): title bars of
+  // service A compare it with the pilot's day.
+  ds_wr8(static_cast<uint16_t>(LM_TODAY + DS_DAY), 1);
   kit::EventsKit ev{rig};
   kit::put_best_missions_in_mem({});
   kit::put_best_careers_in_mem({});
@@ -191,13 +216,13 @@ CrtTrip crt_return_from_flight() {
   const int16_t campaign = campaign_first();
   campaign_close();
   rig.set_overrun(2000);
-  kit::plant_flight_deck(rig, 2, kit::LMC_SERVICE_B, CRT_SCREEN_DECK);
+  kit::plant_flight_deck(rig, 2, service, CRT_SCREEN_DECK);
 
   kit::LmPilot p = kit::sample_pilot(5);
   p.name = "HERO";
-  p.service = kit::LMC_SERVICE_B;
+  p.service = service;
   p.side = 0;
-  p.rank = 0;
+  p.rank = service == kit::LMC_SERVICE_A ? CRT_RANK_A : 0;
   p.status = 0;
   p.cset = 2;
   p.campaign = campaign;
@@ -248,7 +273,8 @@ CrtTrip crt_return_from_flight() {
   res.kill_points = 40;
   res.score = 60;
   kit::put_flight_files(rig.dir(), hand, res);
-  const kit::Bytes hb = kit::sim_in_bytes(hand);
+  if (flown) rig.dir().write(kit::LMK_HANDOFF_FILE, kit::as_string(*flown));
+  const kit::Bytes hb = flown ? *flown : kit::sim_in_bytes(hand);
   for (size_t i = 0; i < hb.size(); ++i) ds_wr8(static_cast<uint16_t>(CRT_HAND_AT + i), hb[i]);
   ds_wr8(LM_CAREER_DIRTY, 0);
   ds_wr32(LM_EXIT_HOOK, 0);
@@ -356,6 +382,157 @@ TEST(CareerRoundTrip, BackFromAFlightTheCareerGoesOnAndTheExitStoresIt) {
 
   // The same trip again: the same files, byte for byte.
   const CrtTrip again = crt_return_from_flight();
+  EXPECT_EQ(again.shown, t.shown);
+  EXPECT_TRUE(again.roster == t.roster && again.missions == t.missions && again.careers == t.careers);
+}
+
+}  // namespace
+
+}  // namespace test_shell_career_e2e
+
+namespace test_shell_career_e2e {
+
+namespace {
+
+// The forward leg of the round trip: what the flight's start left in the
+// game folder.
+struct CrtFlown {
+  std::optional<int> code;
+  kit::LmStop stop;
+  std::vector<int> steps;  // the screens the player acted on, in order
+  kit::Bytes hand;         // the hand-off file as fly_mission wrote it
+  kit::Bytes script_file;  // SCRIPT.DAT as it wrote it
+  std::optional<kit::ScriptRead> script;
+  std::string why;
+};
+
+constexpr uint16_t CRT_SEED = 0x2468;
+constexpr uint8_t CRT_HERO_SLOT = 1;
+
+// A career pilot of service A's fighter squadron in roster slot 1, whose
+// schedule asks a patrol the generator builds, on the flight deck: next
+// mission, the briefing, the preflight screen, fly. fly_mission writes the
+// mission script and the hand-off record and leaves for the flight
+// program.
+CrtFlown crt_fly_forward() {
+  CrtFlown f;
+  kit::ShellRig rig;
+  kit::MainMenuKit menu{rig};
+  kit::BriefScreenKit brief{rig};
+  kit::PreflightScreenKit preflight{rig};
+  kit::ViewerScene scene{rig};
+  kit::ViewScreenKit view{rig};
+  kit::MiniCampaign mc;
+  kit::fltdeck_patrol_pilot(rig.lm(), mc, CRT_SEED);
+  kit::FltMapScreenKit map{rig, kit::LMC_AREA + 1};
+  scene.aircraft_files(3, 80);
+  kit::FltDeckKit deck{rig, kit::BriefScreenKit::SCREEN, static_cast<uint8_t>(kit::LMC_SERVICE_A)};
+  ds_wr16(LM_BR_SELECTOR, 0xFFFF);
+  ds_wr8(LM_PILOT_ROSTER_SLOT, CRT_HERO_SLOT);
+  kit::plant_lm_data_file_names(rig.dir());
+  const kit::Bytes pal = kit::pal_file(kit::MainMenuKit::palette(), {});
+  rig.dir().write("PAL/P37.PAL", kit::as_string(pal));
+  const kit::Bytes pic = kit::scr_plane_file(320, 200, kit::MainMenuKit::background(), kit::HiPlane::Vga);
+  rig.dir().write("SCR/P37.SCR", kit::as_string(pic));
+
+  // Each step waits until its screen's table is up, then clicks.
+  const std::array<std::pair<far_ptr, CrtSamples>, 3> steps = {{
+      {LM_FD_TABLE, kit::FltDeckKit::click(FD_NEXT)},
+      {LM_BR_TABLE, kit::BriefScreenKit::click(BR_PREFLIGHT)},
+      {LM_PF_TABLE, kit::PreflightScreenKit::click(PF_FLY)},
+  }};
+  size_t fed = 0;
+  rig.set_overrun(2000);
+  rig.script({kit::idle()});
+  rig.before_sample = [&rig, &f, &steps, &fed](size_t) {
+    if (rig.script_left() > 1 || ++fed > 3000) return;
+    const size_t at = f.steps.size();
+    if (at >= steps.size() || ds_rd32(LM_HS_TABLE) != steps[at].first) return rig.script_add(kit::idle());
+    f.steps.push_back(static_cast<int>(at));
+    for (int i = 0; i < 8; ++i) rig.script_add(kit::idle());
+    for (const kit::ShellSample& s : steps[at].second) rig.script_add(s);
+  };
+  try {
+    f.stop = kit::lm_stop([&f] {
+      flight_deck();
+      if (ds_rd8(LM_FD_FLY_FLAG) == 1) f.code = kit::exit_code_of([] { fly_mission(CM_FLY_CAREER); });
+    });
+  } catch (const kit::ScriptOverrun&) {
+    f.stop.fatal = "stalled after step " + std::to_string(f.steps.size());
+  }
+  rig.before_sample = nullptr;
+  wd_close();
+  if (kit::has_file(rig.dir(), kit::LMK_HANDOFF_FILE)) f.hand = kit::file_bytes(rig.dir(), kit::LMK_HANDOFF_FILE);
+  if (kit::has_file(rig.dir(), kit::LMR_SCRIPT)) {
+    f.script_file = kit::file_bytes(rig.dir(), kit::LMR_SCRIPT);
+    f.script = kit::read_script(f.script_file, &f.why);
+  }
+  return f;
+}
+
+// The round trip joined: the flight starts from the flight deck of one
+// shell run and returns into a new shell start with the hand-off record
+// that fly_mission wrote. Shortcuts, each as the shell would reach the
+// same routine: the forward leg starts at the flight deck (the career
+// menu and the new pilot's screens are run by CareerSetupEndToEnd); the
+// two shell starts are two rigs, as the two runs have two memories, and
+// the files the flight's start left (the hand-off record) are carried
+// into the return's folder, whose world (module 2's campaign and events,
+// the medals and ranks, the roster with the pilot in slot 1) is the
+// return leg's; the kit then writes the flight's result beside the
+// carried hand-off; the return enters through shell_sim_end as the main
+// routine does after the return gate, with the hand-off also in memory
+// as the shell's data segment holds it before reading the file.
+TEST(CareerRoundTrip, TheFlightFromTheDeckComesBackThroughTheShellsReturnAndIsStored) {
+  const CrtFlown f = crt_fly_forward();
+  ASSERT_FALSE(f.stop.stopped()) << f.stop.module << ":" << f.stop.line << " " << f.stop.fatal;
+  EXPECT_EQ(f.steps.size(), 3u);
+  EXPECT_EQ(f.code, 3);
+  ASSERT_TRUE(f.script) << f.why;
+  EXPECT_FALSE(f.script->aircraft.empty());
+  ASSERT_EQ(f.hand.size(), 13u);
+  const kit::LmSimIn hand = kit::sim_in_from(f.hand);
+  EXPECT_EQ(hand.career_slot, CRT_HERO_SLOT);
+  EXPECT_EQ(hand.launch, MODE_CAREER);
+  EXPECT_EQ(hand.type, MT_PATROL);
+  EXPECT_EQ(hand.service, static_cast<uint8_t>(kit::LMC_SERVICE_A));
+
+  const CrtTrip t = crt_return_from_flight(f.hand);
+  ASSERT_FALSE(t.stop.stopped()) << t.stop.module << ":" << t.stop.line << " " << t.stop.fatal << " after "
+                                 << testing::PrintToString(t.shown) << testing::PrintToString(t.played);
+  EXPECT_EQ(t.code, 0);
+  // Service A's career-total medal (one aircraft) is reached by the two
+  // aircraft the flight brought down.
+  const std::string medal = kit::sek_note(12 + kit::SEK_MEDAL_A_ONLY);
+  EXPECT_EQ(t.shown, (std::vector<std::string>{"best missions:1", "debrief", "ceremony:" + medal, "event:NEWS", "deck"}));
+  const auto saved = kit::read_roster_file(kit::Bytes(t.roster.begin(), t.roster.end()));
+  ASSERT_TRUE(saved);
+  ASSERT_EQ(saved->pilots.size(), 2u);
+  const kit::LmPilot& hero = saved->pilots[CRT_HERO_SLOT];
+  EXPECT_EQ(hero.name, "HERO");
+  EXPECT_EQ(hero.service, hand.service);
+  EXPECT_EQ(hero.status, 0);
+  EXPECT_EQ(hero.missions, 1);
+  EXPECT_EQ(hero.own_planes, 2);
+  EXPECT_GT(hero.score, 0);
+  EXPECT_EQ(hero.medals[kit::SEK_MEDAL_A_ONLY], 1);
+  EXPECT_EQ(hero.rank, CRT_RANK_A);
+  EXPECT_EQ(std::vector<uint8_t>(saved->events.begin() + hero.event_off,
+                                 saved->events.begin() + hero.event_off + hero.event_count),
+            std::vector<uint8_t>{CRT_EVENT_ID});
+  const auto best = kit::read_best_missions_file(kit::Bytes(t.missions.begin(), t.missions.end()));
+  ASSERT_TRUE(best);
+  ASSERT_EQ(best->size(), 1u);
+  EXPECT_EQ((*best)[0].name, "HERO");
+  EXPECT_EQ((*best)[0].score, hero.score);
+  EXPECT_EQ((*best)[0].service, hand.service);
+  EXPECT_EQ((*best)[0].type, hand.type);
+
+  // The script again from the start: the same files, byte for byte.
+  const CrtFlown f2 = crt_fly_forward();
+  EXPECT_EQ(f2.hand, f.hand);
+  EXPECT_TRUE(f2.script_file == f.script_file);
+  const CrtTrip again = crt_return_from_flight(f2.hand);
   EXPECT_EQ(again.shown, t.shown);
   EXPECT_TRUE(again.roster == t.roster && again.missions == t.missions && again.careers == t.careers);
 }
