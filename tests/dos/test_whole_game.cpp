@@ -10,14 +10,23 @@
 
 #include <exception>
 #include <filesystem>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "campaign/generator_tables.h"
+#include "campaign/shell_data.h"
 #include "core/mem.h"
 #include "core/prog.h"
 #include "dos/control_file.h"
 #include "dos/mains.h"
+#include "dos/shell_services.h"
 #include "kit/kit_dev.h"
+#include "kit/kit_lm.h"
+#include "kit/kit_lm_modules.h"
+#include "kit/kit_lm_roster.h"
+#include "kit/kit_lm_strings.h"
 #include "kit/kit_release_game.h"
 
 namespace test_dos_whole_game {
@@ -92,6 +101,88 @@ TEST(WholeGame, TheIntroIsSkippedByAKeyThenTheShellQuitsAndTheChainEndsWithStatu
     for (const std::string& s : g.shell().calls) menus += s == "main_menu";
     EXPECT_EQ(menus, 1);
   }
+}
+
+// The shell's data files of the synthetic release: strings (42 ranks), the
+// generator tables' pattern, a service table of three, a roster of one
+// pilot with an event block, a best-careers list of one and a best-missions
+// list of two.
+struct WgShellData {
+  kit::LmGenTables gen = kit::lm_gen_tables_pattern();
+  kit::Bytes roster = kit::roster_file(kit::sample_roster({{1, 2}}));
+  kit::Bytes careers = kit::best_list_file(1, {kit::pilot_bytes(kit::sample_pilot(5))});
+  kit::Bytes missions = kit::best_list_file(
+      2, {kit::best_mission_bytes(kit::sample_best_mission(0)), kit::best_mission_bytes(kit::sample_best_mission(1))});
+
+  // The files, before the chain starts.
+  void write(const kit::TempDir& dir) const {
+    kit::put_file(dir, kit::LMK_ROSTER_FILE, roster);
+    kit::put_file(dir, kit::LMK_CAREERS_FILE, careers);
+    kit::put_file(dir, kit::LMK_MISSIONS_FILE, missions);
+    kit::LmModuleFile services;
+    services.count = 3;
+    kit::Bytes ids;
+    for (const uint16_t id : std::initializer_list<uint16_t>{4, 9, 0}) kit::push16(ids, id);
+    services.records.assign(ids.begin(), ids.end());
+    kit::write_lm_module(dir, "SVC", "DAT", 0, services.bytes());
+  }
+  // The names the load reads and the string and generator files, planted
+  // into the shell the runner started (the names live in its image).
+  void plant(kit::LmGame& g) const {
+    kit::plant_lm_data_file_names(g.dir());
+    kit::plant_lm_string_modes(g);
+    std::vector<std::string> ranks;
+    for (int k = 0; k < 42; ++k) ranks.push_back("rank" + std::to_string(k));
+    kit::lm_plant_data_file(g, LM_STRING_FILE_BASE, LM_STRING_FILE_EXT, "STR", "DAT",
+                            kit::lm_string_table({{"a"}, {"b"}, {"kept0", "kept1", "kept2", "more"}, ranks}));
+    kit::lm_plant_data_file(g, LM_GT_BASE, LM_GT_EXT, "GEN", "DAT", kit::lm_gen_tables_file(gen));
+    g.put(LM_SERVICE_TABLE_BASE, std::string("SVC", 4));
+    g.put(LM_SERVICE_TABLE_EXT, std::string("DAT", 4));
+  }
+};
+
+TEST(WholeGame, TheShellsRealDataLoadAndSaveRunInTheChainAndKeepTheUsersFiles) {
+  kit::ReleaseGame g;
+  wg_plant_intro(g);
+  g.key_at(4, kit::SC_ESC, true);
+  // The campaign database's real load and save in place of the fakes.
+  shell_services t = shell_services_set({});
+  t.shell_data_load = lm_shell_data_load;
+  t.shell_data_save = lm_shell_data_save;
+  shell_services_set(t);
+
+  const WgShellData data;
+  data.write(g.dir());
+  std::unique_ptr<kit::LmGame> lm;
+  g.on_shell_start = [&] {
+    lm = std::make_unique<kit::LmGame>(g.dir());
+    data.plant(*lm);
+  };
+  // What the menu finds loaded.
+  std::vector<kit::LmPilot> roster_seen;
+  size_t careers_seen = 0, missions_seen = 0;
+  g.shell().on_main_menu = [&] {
+    roster_seen = kit::roster_in_mem();
+    careers_seen = kit::best_careers_in_mem().size();
+    missions_seen = kit::best_missions_in_mem().size();
+  };
+  int status = -1;
+  try {
+    status = g.run();
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << e.what() << " after " << g.pumps() << " pumps";
+  }
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(g.steps(), (std::vector<kit::ReleaseStep>{{PROG_INTRO, 2, GATE_FIRST_START}, {PROG_LM, 0, 0}}));
+  EXPECT_EQ(roster_seen, kit::sample_roster({{1, 2}}).pilots);
+  EXPECT_EQ(careers_seen, 1u);
+  EXPECT_EQ(missions_seen, 2u);
+  // The quit's save wrote the roster and the best lists back as they were.
+  const std::string roster = g.dir().read(kit::LMK_ROSTER_FILE);
+  EXPECT_EQ(kit::Bytes(roster.begin(), roster.end()), data.roster);
+  const std::string careers = g.dir().read(kit::LMK_CAREERS_FILE), missions = g.dir().read(kit::LMK_MISSIONS_FILE);
+  EXPECT_EQ(kit::Bytes(careers.begin(), careers.end()), data.careers);
+  EXPECT_EQ(kit::Bytes(missions.begin(), missions.end()), data.missions);
 }
 
 TEST(WholeGame, AMissingProgramFileStopsTheChainWithItsNameAndKeepsTheFilesBeforeIt) {
