@@ -3,9 +3,14 @@
 // the fake clock, keys through the host. The intro starts its animation
 // and a scripted key skips it through the real keyboard handler and skip
 // check; the shell follows with the gate word of a first start and quits;
-// the chain ends with status 0. A program file missing from the folder
-// stops the chain with the runner's message and leaves the files the
-// programs before it wrote as they wrote them.
+// the chain ends with status 0. With the campaign database's real load
+// and save, the shell reads the roster, best lists, strings, generator
+// tables and services from the folder (their names planted into the running
+// shell from its start-up hook) and its quit writes the user's files back
+// byte for byte; a damaged roster stops the start-up with its message and
+// touches no file. A program file missing from the folder stops the chain
+// with the runner's message and leaves the files the programs before it
+// wrote as they wrote them.
 #include <gtest/gtest.h>
 
 #include <exception>
@@ -183,6 +188,34 @@ TEST(WholeGame, TheShellsRealDataLoadAndSaveRunInTheChainAndKeepTheUsersFiles) {
   const std::string careers = g.dir().read(kit::LMK_CAREERS_FILE), missions = g.dir().read(kit::LMK_MISSIONS_FILE);
   EXPECT_EQ(kit::Bytes(careers.begin(), careers.end()), data.careers);
   EXPECT_EQ(kit::Bytes(missions.begin(), missions.end()), data.missions);
+}
+
+TEST(WholeGame, ADamagedRosterStopsTheShellsStartUpWithItsMessageAndNoFileIsTouched) {
+  kit::ReleaseGame g;
+  wg_plant_intro(g);
+  g.key_at(4, kit::SC_ESC, true);
+  shell_services t = shell_services_set({});
+  t.shell_data_load = lm_shell_data_load;
+  t.shell_data_save = lm_shell_data_save;
+  shell_services_set(t);
+
+  WgShellData data;
+  data.roster = {14, 0};  // fourteen pilots claimed, nothing after the count
+  data.write(g.dir());
+  std::unique_ptr<kit::LmGame> lm;
+  g.on_shell_start = [&] {
+    lm = std::make_unique<kit::LmGame>(g.dir());
+    data.plant(*lm);
+  };
+  const std::string message = kit::fatal_message([&g] { g.run(); });
+  EXPECT_EQ(message, "The pilot roster DAT\\ROSTER.DAT is damaged (pilot count 14, not 0 to 13); it is left as it is");
+  // The shell stopped in its start-up: no menu, no save over the files.
+  EXPECT_EQ(g.steps(), (std::vector<kit::ReleaseStep>{{PROG_INTRO, 2, GATE_FIRST_START}}));
+  EXPECT_EQ(g.shell().calls, std::vector<std::string>{});
+  const std::string roster = g.dir().read(kit::LMK_ROSTER_FILE), careers = g.dir().read(kit::LMK_CAREERS_FILE);
+  EXPECT_EQ(kit::Bytes(roster.begin(), roster.end()), data.roster);
+  EXPECT_EQ(kit::Bytes(careers.begin(), careers.end()), data.careers);
+  EXPECT_EQ(g.dir().read(kit::MAINS_CTRL_FILE), wg_control_file());
 }
 
 TEST(WholeGame, AMissingProgramFileStopsTheChainWithItsNameAndKeepsTheFilesBeforeIt) {

@@ -14,7 +14,8 @@
 // move), the shell's services (ShellFakes) and the flight's services above
 // the DOS folder (KvFakes of MainsRelease's kind). Later legs put the real
 // routines in their place one at a time, planting what they read from
-// on_shell_start inside the shell's own program.
+// on_shell_start inside the shell's own program (kits attached to the
+// running shell, as LmGame(dir()), plant there).
 #pragma once
 
 #include <cstdint>
