@@ -13,11 +13,13 @@
 // wrote as they wrote them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "campaign/generator_tables.h"
@@ -27,18 +29,26 @@
 #include "dos/control_file.h"
 #include "dos/mains.h"
 #include "dos/shell_services.h"
+#include "gfx/gfx_driver.h"
 #include "kit/kit_dev.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_modules.h"
 #include "kit/kit_lm_roster.h"
 #include "kit/kit_lm_strings.h"
+#include "kit/kit_main_menu.h"
+#include "kit/kit_pages.h"
 #include "kit/kit_release_game.h"
+#include "kit/kit_shell.h"
+#include "kit/kit_vga.h"
+#include "shell/mainmenu.h"
 
 namespace test_dos_whole_game {
 
 namespace {
 
-constexpr uint8_t WG_SPACE = 0x39;  // set-1 code of Space
+constexpr uint8_t WG_SPACE = 0x39;  // set-1 codes of Space, left Alt, Q and Y
+constexpr uint8_t WG_ALT = 0x38, WG_Q = 0x10, WG_Y = 0x15;
+constexpr unsigned WG_MENU_SHOT_PUMP = 40;  // the menu is open and idle by then
 
 // A control record: VGA, sound driver 2, effects and music on, neither
 // joystick nor mouse (so Space skips as Esc and Enter do).
@@ -216,6 +226,63 @@ TEST(WholeGame, ADamagedRosterStopsTheShellsStartUpWithItsMessageAndNoFileIsTouc
   EXPECT_EQ(kit::Bytes(roster.begin(), roster.end()), data.roster);
   EXPECT_EQ(kit::Bytes(careers.begin(), careers.end()), data.careers);
   EXPECT_EQ(g.dir().read(kit::MAINS_CTRL_FILE), wg_control_file());
+}
+
+TEST(WholeGame, TheRealShellStartsUpToTheRealMainMenuAndQuitsOnAltQAndYes) {
+  kit::ReleaseGame g;
+  wg_plant_intro(g);
+  g.key_at(4, kit::SC_ESC, true);
+  // The main menu opens within a few pumps of the shell's start; Alt+Q
+  // asks the quit question, Y answers it.
+  for (const auto& [pump, scan, down] : std::vector<std::tuple<unsigned, uint8_t, bool>>{
+           {50, WG_ALT, true}, {52, WG_Q, true}, {54, WG_Q, false}, {56, WG_ALT, false}, {80, WG_Y, true}})
+    g.key_at(pump, scan, down);
+  g.set_pump_limit(300);
+  // The campaign database and the main menu are the real ones; the shell's
+  // screen, font and part loaders stay fakes, the rig planting what they
+  // would leave (the screen table, the look's fonts and parts).
+  shell_services t = shell_services_set({});
+  t.shell_data_load = lm_shell_data_load;
+  t.shell_data_save = lm_shell_data_save;
+  t.main_menu = main_menu;
+  shell_services_set(t);
+  const WgShellData data;
+  data.write(g.dir());
+  std::unique_ptr<kit::ShellRig> rig;
+  std::unique_ptr<kit::MainMenuKit> menu;
+  g.on_shell_start = [&] {
+    rig = std::make_unique<kit::ShellRig>(g.dir());
+    menu = std::make_unique<kit::MainMenuKit>(*rig);
+    data.plant(rig->lm());
+  };
+  std::vector<uint8_t> front;
+  g.at_pump = [&front](unsigned n) {
+    if (n == WG_MENU_SHOT_PUMP) front = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
+  };
+  int status = -1;
+  try {
+    status = g.run();
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << e.what() << " after " << g.pumps() << " pumps";
+  }
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(g.steps(), (std::vector<kit::ReleaseStep>{{PROG_INTRO, 2, GATE_FIRST_START}, {PROG_LM, 0, 0}}));
+  // It left on the answer, not before.
+  EXPECT_EQ(g.pumps(), 80u);
+  ASSERT_FALSE(front.empty());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->model().diff(front), "");
+  // Reviewed by eye once (see golden/README.md); VRNH_WRITE_GOLDEN=1 writes
+  // it again only from a page that agrees with the model.
+  const std::string golden = std::string(VRNH_TESTS_DIR) + "/dos/golden/main_menu.png";
+  const std::vector<uint32_t> frame = kit::MainMenuKit::as_frame(front);
+  if (std::getenv("VRNH_WRITE_GOLDEN") && menu->model().diff(front).empty()) {
+    ASSERT_TRUE(kit::golden_write(golden, frame));
+  }
+  EXPECT_EQ(kit::golden_diff(golden, frame, "whole_game_main_menu"), "");
+  // The quit's save kept the roster as the start-up read it.
+  const std::string roster = g.dir().read(kit::LMK_ROSTER_FILE);
+  EXPECT_EQ(kit::Bytes(roster.begin(), roster.end()), data.roster);
 }
 
 TEST(WholeGame, AMissingProgramFileStopsTheChainWithItsNameAndKeepsTheFilesBeforeIt) {
