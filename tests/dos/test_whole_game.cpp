@@ -8,7 +8,10 @@
 // tables and services from the folder (their names planted into the running
 // shell from its start-up hook) and its quit writes the user's files back
 // byte for byte; a damaged roster stops the start-up with its message and
-// touches no file. A program file missing from the folder stops the chain
+// touches no file. With the shell rig attached to the running shell and
+// the real main menu, the chain opens the menu as the kit's model draws it
+// (and as a stored golden shows it), quits on Alt+Q and Y with status 0,
+// and a second run gives the same page and files. A program file missing from the folder stops the chain
 // with the runner's message and leaves the files the programs before it
 // wrote as they wrote them.
 #include <gtest/gtest.h>
@@ -228,7 +231,17 @@ TEST(WholeGame, ADamagedRosterStopsTheShellsStartUpWithItsMessageAndNoFileIsTouc
   EXPECT_EQ(g.dir().read(kit::MAINS_CTRL_FILE), wg_control_file());
 }
 
-TEST(WholeGame, TheRealShellStartsUpToTheRealMainMenuAndQuitsOnAltQAndYes) {
+// One chain to the real main menu and out: what a test compares.
+struct WgMenuRun {
+  int status = -1;
+  std::vector<kit::ReleaseStep> steps;
+  unsigned pumps = 0;
+  std::vector<uint8_t> front;  // the front page with the menu open
+  std::string model_diff;      // the front page against the kit's model
+  std::vector<std::string> files;  // roster, best lists, control record after the run
+};
+
+WgMenuRun wg_menu_run(const WgShellData& data) {
   kit::ReleaseGame g;
   wg_plant_intro(g);
   g.key_at(4, kit::SC_ESC, true);
@@ -246,7 +259,6 @@ TEST(WholeGame, TheRealShellStartsUpToTheRealMainMenuAndQuitsOnAltQAndYes) {
   t.shell_data_save = lm_shell_data_save;
   t.main_menu = main_menu;
   shell_services_set(t);
-  const WgShellData data;
   data.write(g.dir());
   std::unique_ptr<kit::ShellRig> rig;
   std::unique_ptr<kit::MainMenuKit> menu;
@@ -255,34 +267,55 @@ TEST(WholeGame, TheRealShellStartsUpToTheRealMainMenuAndQuitsOnAltQAndYes) {
     menu = std::make_unique<kit::MainMenuKit>(*rig);
     data.plant(rig->lm());
   };
-  std::vector<uint8_t> front;
-  g.at_pump = [&front](unsigned n) {
-    if (n == WG_MENU_SHOT_PUMP) front = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
+  WgMenuRun r;
+  g.at_pump = [&r, &menu](unsigned n) {
+    if (n != WG_MENU_SHOT_PUMP) return;
+    r.front = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
+    r.model_diff = menu ? menu->model().diff(r.front) : "no menu kit";
   };
-  int status = -1;
   try {
-    status = g.run();
+    r.status = g.run();
   } catch (const std::exception& e) {
     ADD_FAILURE() << e.what() << " after " << g.pumps() << " pumps";
   }
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(g.steps(), (std::vector<kit::ReleaseStep>{{PROG_INTRO, 2, GATE_FIRST_START}, {PROG_LM, 0, 0}}));
+  r.steps = g.steps();
+  r.pumps = g.pumps();
+  for (const char* f : {kit::LMK_ROSTER_FILE, kit::LMK_CAREERS_FILE, kit::LMK_MISSIONS_FILE, kit::MAINS_CTRL_FILE})
+    r.files.push_back(g.dir().read(f));
+  return r;
+}
+
+TEST(WholeGame, TheRealShellStartsUpToTheRealMainMenuAndQuitsOnAltQAndYes) {
+  const WgShellData data;
+  const WgMenuRun r = wg_menu_run(data);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.steps, (std::vector<kit::ReleaseStep>{{PROG_INTRO, 2, GATE_FIRST_START}, {PROG_LM, 0, 0}}));
   // It left on the answer, not before.
-  EXPECT_EQ(g.pumps(), 80u);
-  ASSERT_FALSE(front.empty());
-  ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(menu->model().diff(front), "");
+  EXPECT_EQ(r.pumps, 80u);
+  ASSERT_FALSE(r.front.empty());
+  EXPECT_EQ(r.model_diff, "");
   // Reviewed by eye once (see golden/README.md); VRNH_WRITE_GOLDEN=1 writes
   // it again only from a page that agrees with the model.
   const std::string golden = std::string(VRNH_TESTS_DIR) + "/dos/golden/main_menu.png";
-  const std::vector<uint32_t> frame = kit::MainMenuKit::as_frame(front);
-  if (std::getenv("VRNH_WRITE_GOLDEN") && menu->model().diff(front).empty()) {
+  const std::vector<uint32_t> frame = kit::MainMenuKit::as_frame(r.front);
+  if (std::getenv("VRNH_WRITE_GOLDEN") && r.model_diff.empty()) {
     ASSERT_TRUE(kit::golden_write(golden, frame));
   }
   EXPECT_EQ(kit::golden_diff(golden, frame, "whole_game_main_menu"), "");
-  // The quit's save kept the roster as the start-up read it.
-  const std::string roster = g.dir().read(kit::LMK_ROSTER_FILE);
-  EXPECT_EQ(kit::Bytes(roster.begin(), roster.end()), data.roster);
+  // The quit's save kept the roster and best lists as the start-up read
+  // them (the control record it saves also carries the shell's own
+  // settings).
+  const std::vector<std::string> want = {std::string(data.roster.begin(), data.roster.end()),
+                                         std::string(data.careers.begin(), data.careers.end()),
+                                         std::string(data.missions.begin(), data.missions.end())};
+  EXPECT_EQ(std::vector<std::string>(r.files.begin(), r.files.begin() + 3), want);
+  EXPECT_EQ(r.files[3].size(), wg_control_file().size());
+  // A second run of the whole chain: the same page and the same files,
+  // the control record included.
+  const WgMenuRun again = wg_menu_run(data);
+  EXPECT_EQ(again.front, r.front);
+  EXPECT_EQ(again.files, r.files);
+  EXPECT_EQ(again.pumps, r.pumps);
 }
 
 TEST(WholeGame, AMissingProgramFileStopsTheChainWithItsNameAndKeepsTheFilesBeforeIt) {
