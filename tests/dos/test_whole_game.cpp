@@ -3,28 +3,55 @@
 // the fake clock, keys through the host. The intro starts its animation
 // and a scripted key skips it through the real keyboard handler and skip
 // check; the shell follows with the gate word of a first start and quits;
-// the chain ends with status 0. A program file missing from the folder
-// stops the chain with the runner's message and leaves the files the
-// programs before it wrote as they wrote them.
+// the chain ends with status 0. With the campaign database's real load
+// and save, the shell reads the roster, best lists, strings, generator
+// tables and services from the folder (their names planted into the running
+// shell from its start-up hook) and its quit writes the user's files back
+// byte for byte; a damaged roster stops the start-up with its message and
+// touches no file. With the shell rig attached to the running shell and
+// the real main menu, the chain opens the menu as the kit's model draws it
+// (and as a stored golden shows it), quits on Alt+Q and Y with status 0,
+// and a second run gives the same page and files. A program file missing from the folder stops the chain
+// with the runner's message and leaves the files the programs before it
+// wrote as they wrote them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <initializer_list>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "campaign/generator_tables.h"
+#include "campaign/shell_data.h"
 #include "core/mem.h"
 #include "core/prog.h"
 #include "dos/control_file.h"
 #include "dos/mains.h"
+#include "dos/shell_services.h"
+#include "gfx/gfx_driver.h"
 #include "kit/kit_dev.h"
+#include "kit/kit_lm.h"
+#include "kit/kit_lm_modules.h"
+#include "kit/kit_lm_roster.h"
+#include "kit/kit_lm_strings.h"
+#include "kit/kit_main_menu.h"
+#include "kit/kit_pages.h"
 #include "kit/kit_release_game.h"
+#include "kit/kit_shell.h"
+#include "kit/kit_vga.h"
+#include "shell/mainmenu.h"
 
 namespace test_dos_whole_game {
 
 namespace {
 
-constexpr uint8_t WG_SPACE = 0x39;  // set-1 code of Space
+constexpr uint8_t WG_SPACE = 0x39;  // set-1 codes of Space, left Alt, Q and Y
+constexpr uint8_t WG_ALT = 0x38, WG_Q = 0x10, WG_Y = 0x15;
+constexpr unsigned WG_MENU_SHOT_PUMP = 40;  // the menu is open and idle by then
 
 // A control record: VGA, sound driver 2, effects and music on, neither
 // joystick nor mouse (so Space skips as Esc and Enter do).
@@ -92,6 +119,203 @@ TEST(WholeGame, TheIntroIsSkippedByAKeyThenTheShellQuitsAndTheChainEndsWithStatu
     for (const std::string& s : g.shell().calls) menus += s == "main_menu";
     EXPECT_EQ(menus, 1);
   }
+}
+
+// The shell's data files of the synthetic release: strings (42 ranks), the
+// generator tables' pattern, a service table of three, a roster of one
+// pilot with an event block, a best-careers list of one and a best-missions
+// list of two.
+struct WgShellData {
+  kit::LmGenTables gen = kit::lm_gen_tables_pattern();
+  kit::Bytes roster = kit::roster_file(kit::sample_roster({{1, 2}}));
+  kit::Bytes careers = kit::best_list_file(1, {kit::pilot_bytes(kit::sample_pilot(5))});
+  kit::Bytes missions = kit::best_list_file(
+      2, {kit::best_mission_bytes(kit::sample_best_mission(0)), kit::best_mission_bytes(kit::sample_best_mission(1))});
+
+  // The files, before the chain starts.
+  void write(const kit::TempDir& dir) const {
+    kit::put_file(dir, kit::LMK_ROSTER_FILE, roster);
+    kit::put_file(dir, kit::LMK_CAREERS_FILE, careers);
+    kit::put_file(dir, kit::LMK_MISSIONS_FILE, missions);
+    kit::LmModuleFile services;
+    services.count = 3;
+    kit::Bytes ids;
+    for (const uint16_t id : std::initializer_list<uint16_t>{4, 9, 0}) kit::push16(ids, id);
+    services.records.assign(ids.begin(), ids.end());
+    kit::write_lm_module(dir, "SVC", "DAT", 0, services.bytes());
+  }
+  // The names the load reads and the string and generator files, planted
+  // into the shell the runner started (the names live in its image).
+  void plant(kit::LmGame& g) const {
+    kit::plant_lm_data_file_names(g.dir());
+    kit::plant_lm_string_modes(g);
+    std::vector<std::string> ranks;
+    for (int k = 0; k < 42; ++k) ranks.push_back("rank" + std::to_string(k));
+    kit::lm_plant_data_file(g, LM_STRING_FILE_BASE, LM_STRING_FILE_EXT, "STR", "DAT",
+                            kit::lm_string_table({{"a"}, {"b"}, {"kept0", "kept1", "kept2", "more"}, ranks}));
+    kit::lm_plant_data_file(g, LM_GT_BASE, LM_GT_EXT, "GEN", "DAT", kit::lm_gen_tables_file(gen));
+    g.put(LM_SERVICE_TABLE_BASE, std::string("SVC", 4));
+    g.put(LM_SERVICE_TABLE_EXT, std::string("DAT", 4));
+  }
+};
+
+TEST(WholeGame, TheShellsRealDataLoadAndSaveRunInTheChainAndKeepTheUsersFiles) {
+  kit::ReleaseGame g;
+  wg_plant_intro(g);
+  g.key_at(4, kit::SC_ESC, true);
+  // The campaign database's real load and save in place of the fakes.
+  shell_services t = shell_services_set({});
+  t.shell_data_load = lm_shell_data_load;
+  t.shell_data_save = lm_shell_data_save;
+  shell_services_set(t);
+
+  const WgShellData data;
+  data.write(g.dir());
+  std::unique_ptr<kit::LmGame> lm;
+  g.on_shell_start = [&] {
+    lm = std::make_unique<kit::LmGame>(g.dir());
+    data.plant(*lm);
+  };
+  // What the menu finds loaded.
+  std::vector<kit::LmPilot> roster_seen;
+  size_t careers_seen = 0, missions_seen = 0;
+  g.shell().on_main_menu = [&] {
+    roster_seen = kit::roster_in_mem();
+    careers_seen = kit::best_careers_in_mem().size();
+    missions_seen = kit::best_missions_in_mem().size();
+  };
+  int status = -1;
+  try {
+    status = g.run();
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << e.what() << " after " << g.pumps() << " pumps";
+  }
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(g.steps(), (std::vector<kit::ReleaseStep>{{PROG_INTRO, 2, GATE_FIRST_START}, {PROG_LM, 0, 0}}));
+  EXPECT_EQ(roster_seen, kit::sample_roster({{1, 2}}).pilots);
+  EXPECT_EQ(careers_seen, 1u);
+  EXPECT_EQ(missions_seen, 2u);
+  // The quit's save wrote the roster and the best lists back as they were.
+  const std::string roster = g.dir().read(kit::LMK_ROSTER_FILE);
+  EXPECT_EQ(kit::Bytes(roster.begin(), roster.end()), data.roster);
+  const std::string careers = g.dir().read(kit::LMK_CAREERS_FILE), missions = g.dir().read(kit::LMK_MISSIONS_FILE);
+  EXPECT_EQ(kit::Bytes(careers.begin(), careers.end()), data.careers);
+  EXPECT_EQ(kit::Bytes(missions.begin(), missions.end()), data.missions);
+}
+
+TEST(WholeGame, ADamagedRosterStopsTheShellsStartUpWithItsMessageAndNoFileIsTouched) {
+  kit::ReleaseGame g;
+  wg_plant_intro(g);
+  g.key_at(4, kit::SC_ESC, true);
+  shell_services t = shell_services_set({});
+  t.shell_data_load = lm_shell_data_load;
+  t.shell_data_save = lm_shell_data_save;
+  shell_services_set(t);
+
+  WgShellData data;
+  data.roster = {14, 0};  // fourteen pilots claimed, nothing after the count
+  data.write(g.dir());
+  std::unique_ptr<kit::LmGame> lm;
+  g.on_shell_start = [&] {
+    lm = std::make_unique<kit::LmGame>(g.dir());
+    data.plant(*lm);
+  };
+  const std::string message = kit::fatal_message([&g] { g.run(); });
+  EXPECT_EQ(message, "The pilot roster DAT\\ROSTER.DAT is damaged (pilot count 14, not 0 to 13); it is left as it is");
+  // The shell stopped in its start-up: no menu, no save over the files.
+  EXPECT_EQ(g.steps(), (std::vector<kit::ReleaseStep>{{PROG_INTRO, 2, GATE_FIRST_START}}));
+  EXPECT_EQ(g.shell().calls, std::vector<std::string>{});
+  const std::string roster = g.dir().read(kit::LMK_ROSTER_FILE), careers = g.dir().read(kit::LMK_CAREERS_FILE);
+  EXPECT_EQ(kit::Bytes(roster.begin(), roster.end()), data.roster);
+  EXPECT_EQ(kit::Bytes(careers.begin(), careers.end()), data.careers);
+  EXPECT_EQ(g.dir().read(kit::MAINS_CTRL_FILE), wg_control_file());
+}
+
+// One chain to the real main menu and out: what a test compares.
+struct WgMenuRun {
+  int status = -1;
+  std::vector<kit::ReleaseStep> steps;
+  unsigned pumps = 0;
+  std::vector<uint8_t> front;  // the front page with the menu open
+  std::string model_diff;      // the front page against the kit's model
+  std::vector<std::string> files;  // roster, best lists, control record after the run
+};
+
+WgMenuRun wg_menu_run(const WgShellData& data) {
+  kit::ReleaseGame g;
+  wg_plant_intro(g);
+  g.key_at(4, kit::SC_ESC, true);
+  // The main menu opens within a few pumps of the shell's start; Alt+Q
+  // asks the quit question, Y answers it.
+  for (const auto& [pump, scan, down] : std::vector<std::tuple<unsigned, uint8_t, bool>>{
+           {50, WG_ALT, true}, {52, WG_Q, true}, {54, WG_Q, false}, {56, WG_ALT, false}, {80, WG_Y, true}})
+    g.key_at(pump, scan, down);
+  g.set_pump_limit(300);
+  // The campaign database and the main menu are the real ones; the shell's
+  // screen, font and part loaders stay fakes, the rig planting what they
+  // would leave (the screen table, the look's fonts and parts).
+  shell_services t = shell_services_set({});
+  t.shell_data_load = lm_shell_data_load;
+  t.shell_data_save = lm_shell_data_save;
+  t.main_menu = main_menu;
+  shell_services_set(t);
+  data.write(g.dir());
+  std::unique_ptr<kit::ShellRig> rig;
+  std::unique_ptr<kit::MainMenuKit> menu;
+  g.on_shell_start = [&] {
+    rig = std::make_unique<kit::ShellRig>(g.dir());
+    menu = std::make_unique<kit::MainMenuKit>(*rig);
+    data.plant(rig->lm());
+  };
+  WgMenuRun r;
+  g.at_pump = [&r, &menu](unsigned n) {
+    if (n != WG_MENU_SHOT_PUMP) return;
+    r.front = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
+    r.model_diff = menu ? menu->model().diff(r.front) : "no menu kit";
+  };
+  try {
+    r.status = g.run();
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << e.what() << " after " << g.pumps() << " pumps";
+  }
+  r.steps = g.steps();
+  r.pumps = g.pumps();
+  for (const char* f : {kit::LMK_ROSTER_FILE, kit::LMK_CAREERS_FILE, kit::LMK_MISSIONS_FILE, kit::MAINS_CTRL_FILE})
+    r.files.push_back(g.dir().read(f));
+  return r;
+}
+
+TEST(WholeGame, TheRealShellStartsUpToTheRealMainMenuAndQuitsOnAltQAndYes) {
+  const WgShellData data;
+  const WgMenuRun r = wg_menu_run(data);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.steps, (std::vector<kit::ReleaseStep>{{PROG_INTRO, 2, GATE_FIRST_START}, {PROG_LM, 0, 0}}));
+  // It left on the answer, not before.
+  EXPECT_EQ(r.pumps, 80u);
+  ASSERT_FALSE(r.front.empty());
+  EXPECT_EQ(r.model_diff, "");
+  // Reviewed by eye once (see golden/README.md); VRNH_WRITE_GOLDEN=1 writes
+  // it again only from a page that agrees with the model.
+  const std::string golden = std::string(VRNH_TESTS_DIR) + "/dos/golden/main_menu.png";
+  const std::vector<uint32_t> frame = kit::MainMenuKit::as_frame(r.front);
+  if (std::getenv("VRNH_WRITE_GOLDEN") && r.model_diff.empty()) {
+    ASSERT_TRUE(kit::golden_write(golden, frame));
+  }
+  EXPECT_EQ(kit::golden_diff(golden, frame, "whole_game_main_menu"), "");
+  // The quit's save kept the roster and best lists as the start-up read
+  // them (the control record it saves also carries the shell's own
+  // settings).
+  const std::vector<std::string> want = {std::string(data.roster.begin(), data.roster.end()),
+                                         std::string(data.careers.begin(), data.careers.end()),
+                                         std::string(data.missions.begin(), data.missions.end())};
+  EXPECT_EQ(std::vector<std::string>(r.files.begin(), r.files.begin() + 3), want);
+  EXPECT_EQ(r.files[3].size(), wg_control_file().size());
+  // A second run of the whole chain: the same page and the same files,
+  // the control record included.
+  const WgMenuRun again = wg_menu_run(data);
+  EXPECT_EQ(again.front, r.front);
+  EXPECT_EQ(again.files, r.files);
+  EXPECT_EQ(again.pumps, r.pumps);
 }
 
 TEST(WholeGame, AMissingProgramFileStopsTheChainWithItsNameAndKeepsTheFilesBeforeIt) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 #include "core/host/host.h"
@@ -16,10 +17,18 @@ namespace kit {
 
 int16_t dos_sv(uint16_t code) { return static_cast<int8_t>(static_cast<uint8_t>(0x40 + code)); }
 
-DosGame::DosGame(const DosGameSpec& setup) {
+DosGame::DosGame(const DosGameSpec& setup)
+    : own_dir_(setup.prog.attach ? nullptr : std::make_unique<TempDir>()),
+      dir_(setup.prog.attach ? setup.running_dir : own_dir_.get()),
+      attached_(setup.prog.attach) {
+  if (attached_) {
+    if (!dir_) throw std::invalid_argument("dos game: attaching needs the running game's folder");
+    prog_ = std::make_unique<SynthProgram>(setup.prog);
+    return;
+  }
   catch_fatal_and_exit();
   host_test_reset();
-  if (!host_init_files(dir_.str().c_str())) throw Fatal("host_init_files failed");
+  if (!host_init_files(dir_->str().c_str())) throw Fatal("host_init_files failed");
   prog_ = std::make_unique<SynthProgram>(setup.prog);
   for (uint16_t code = 0; code <= 88; ++code)
     ds_wr8(static_cast<uint16_t>(prog_->var(G_UdosErrorToSV) + code), static_cast<uint8_t>(dos_sv(code)));
@@ -32,6 +41,7 @@ DosGame::DosGame(const DosGameSpec& setup) {
 }
 
 DosGame::~DosGame() {
+  if (attached_) return;
   dos_close_all();
   prog_.reset();
   host_shutdown();

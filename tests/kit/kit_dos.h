@@ -25,6 +25,10 @@ struct DosGameSpec {
   uint16_t fmode = 0x8000;       // binary
   uint16_t not_umask = 0xFFFF;   // nothing masked
   SynthSpec prog{};
+  // With prog.attach: the folder of the game the runner is running (the
+  // host's). The host, the library's variables and the handles are the
+  // running program's own and stay as they are at the end.
+  const TempDir* running_dir = nullptr;
 };
 
 // A temporary game folder as the host's (host_init_files, throwing fatal
@@ -35,7 +39,7 @@ class DosGame {
  public:
   explicit DosGame(const DosGameSpec& setup = {});
   ~DosGame();
-  const TempDir& dir() const { return dir_; }
+  const TempDir& dir() const { return *dir_; }
   SynthProgram& prog() { return *prog_; }
 
   // Plants a string (a DOS path, a pattern) in the data segment.
@@ -54,7 +58,9 @@ class DosGame {
   DosGame& operator=(const DosGame&) = delete;
 
  private:
-  TempDir dir_;
+  std::unique_ptr<TempDir> own_dir_;
+  const TempDir* dir_;
+  bool attached_;
   std::unique_ptr<SynthProgram> prog_;
 };
 

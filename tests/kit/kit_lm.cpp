@@ -126,7 +126,11 @@ void plant_lm_table_loaders() {
   for (int i = 0; i < 6; ++i) ds_wr32(static_cast<uint16_t>(LM_TABLE_LOADERS + 4 * i), codeptr_far(slots[i]));
 }
 
-LmGame::LmGame() : game_(std::make_unique<MainsGame>(PROG_LM, LM_DGROUP_PARA)) {
+LmGame::LmGame() : game_(std::make_unique<MainsGame>(PROG_LM, LM_DGROUP_PARA)) { plant(); }
+
+LmGame::LmGame(const TempDir& running) : game_(std::make_unique<MainsGame>(PROG_LM, running)) { plant(); }
+
+void LmGame::plant() {
   prog().limit_planting(LM_HEAP_AT);
   heap_reset(LM_HEAP_AT);
   plant_std_streams();  // unbuffered console streams for the assertion report

@@ -63,6 +63,10 @@ std::string lm_stop_text(const std::function<void()>& f);
 class LmGame {
  public:
   LmGame();
+  // The same planted into the shell the runner is running from its file in
+  // `running` (the host's folder), e.g. from a start-up hook before its main
+  // routine.
+  explicit LmGame(const TempDir& running);
   ~LmGame();
   MainsGame& mains() { return *game_; }
   SynthProgram& prog() { return game_->prog(); }
@@ -78,6 +82,7 @@ class LmGame {
   LmGame& operator=(const LmGame&) = delete;
 
  private:
+  void plant();
   std::unique_ptr<MainsGame> game_;
 };
 

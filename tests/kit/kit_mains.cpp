@@ -213,6 +213,16 @@ MainsGame::MainsGame(int id, uint16_t dgroup_para) : game_(std::make_unique<DosG
   ds_wr8(prog().var(G_data_prefix), 0);
 }
 
+MainsGame::MainsGame(int id, const TempDir& running) {
+  DosGameSpec spec = mains_spec(id, 0);
+  spec.prog.attach = true;
+  spec.running_dir = &running;
+  game_ = std::make_unique<DosGame>(spec);
+  plant_vpr_class(prog());
+  plant_ctype_std(prog());
+  ds_wr8(prog().var(G_data_prefix), 0);
+}
+
 MainsGame::~MainsGame() = default;
 
 std::pair<int, uint16_t> MainsGame::argv(const std::vector<std::string>& args) {

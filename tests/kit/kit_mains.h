@@ -85,6 +85,10 @@ class MainsGame {
   // dgroup_para: where the data segment lies (the mission shell's far data
   // needs it at 5000h or above).
   explicit MainsGame(int id, uint16_t dgroup_para = 0x0800);
+  // The program id as the runner is running it from its file in `running`
+  // (the host's folder): the image facts above are planted into it; the
+  // gate word, the library's start and the machine are left as they are.
+  MainsGame(int id, const TempDir& running);
   ~MainsGame();
   SynthProgram& prog() { return game_->prog(); }
   const TempDir& dir() const { return game_->dir(); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 #include "core/codeptr.h"
 #include "core/host/host.h"
@@ -26,8 +27,13 @@ namespace {
 constexpr uint32_t STACK_ROOM = 0x1000;
 }  // namespace
 
-SynthProgram::SynthProgram(const SynthSpec& setup) : spec_(setup), layout_(make_layout(setup.layout)) {
+SynthProgram::SynthProgram(const SynthSpec& setup)
+    : spec_(setup), layout_(setup.attach ? nullptr : make_layout(setup.layout)) {
   if (setup.id < 1 || setup.id > PROG_COUNT) throw std::invalid_argument("synthetic program: id outside 1-3");
+  if (setup.attach) {
+    attach_running();
+    return;
+  }
   std::copy(progs_release, progs_release + PROG_COUNT, rows_);
   program_desc& r = rows_[setup.id - 1];
   r.dgroup_para = setup.dgroup_para;
@@ -53,6 +59,20 @@ SynthProgram::SynthProgram(const SynthSpec& setup) : spec_(setup), layout_(make_
   const uint32_t seg_end = std::min<uint32_t>(uint32_t{setup.paragraphs} * 16, 0x10000);
   const uint32_t top = setup.stack_top == 0 ? 0x10000 : setup.stack_top;
   limit_ = std::min(seg_end, top) > STACK_ROOM ? std::min(seg_end, top) - STACK_ROOM : 0;
+}
+
+void SynthProgram::attach_running() {
+  const program_desc* cur = prog_current();
+  if (!cur || prog_current_id() != spec_.id || !prog_layout)
+    throw std::logic_error("synthetic program: program " + std::to_string(spec_.id) + " is not running");
+  std::copy(progs, progs + PROG_COUNT, rows_);
+  layout_ = std::make_unique<layout_table>(*prog_layout);
+  spec_.dgroup_para = static_cast<uint16_t>(cur_dgroup - SEG_LOAD);
+  // The planting area as a fresh program of the same spec has it.
+  next_ = synthetic_var_off(spec_.layout, LAYOUT_VAR_COUNT - 1) + uint32_t{spec_.layout.var_stride};
+  const uint32_t seg_end = std::min<uint32_t>(uint32_t{spec_.paragraphs} * 16, 0x10000);
+  const uint32_t stack = spec_.stack_top == 0 ? 0x10000 : spec_.stack_top;
+  limit_ = std::min(seg_end, stack) > STACK_ROOM ? std::min(seg_end, stack) - STACK_ROOM : 0;
 }
 
 SynthProgram::~SynthProgram() = default;

@@ -58,6 +58,11 @@ struct SynthSpec {
   // The program block reaches at least this segment (0: the data segment's
   // end), e.g. KVK_FAR_DATA_END for the flight program's far data.
   uint16_t block_end = 0;
+  // Adopts the program the runner is running (its row, layout and data
+  // segment) instead of building a machine: fixtures then plant into a
+  // program started from its file. Only id and the planting bounds are
+  // used; the program is not left at the end.
+  bool attach = false;
 };
 
 // A fresh machine (mem_init_machine), the three-block arena with the program
@@ -93,6 +98,7 @@ class SynthProgram {
   SynthProgram& operator=(const SynthProgram&) = delete;
 
  private:
+  void attach_running();
   SynthSpec spec_;
   std::unique_ptr<layout_table> layout_;
   program_desc rows_[PROG_COUNT];

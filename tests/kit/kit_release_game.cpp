@@ -74,6 +74,7 @@ int rlg_usage_of(uint8_t scan) {
     case 0x01: return 41;  // Esc
     case 0x1C: return 40;  // Enter
     case 0x39: return 44;  // Space
+    case 0x38: return 226;  // left Alt
     default: break;
   }
   throw std::invalid_argument("release game: no platform key for scan code " + std::to_string(scan));
@@ -139,6 +140,7 @@ void ReleaseGame::key_at(unsigned pump, uint8_t scan, bool down) {
 void ReleaseGame::on_pump() {
   if (++pumps_ > pump_limit_)
     throw std::runtime_error("release game: the chain ran past " + std::to_string(pump_limit_) + " pumps");
+  if (at_pump) at_pump(pumps_);
   for (const Key& k : keys_)
     if (k.pump == pumps_) host_test_push_key(rlg_usage_of(k.scan), k.down, false, 0);
   FakeClock::set(host_test_tick_due_ns(host_test_ticks_run() + 1));

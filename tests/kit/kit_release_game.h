@@ -14,7 +14,8 @@
 // move), the shell's services (ShellFakes) and the flight's services above
 // the DOS folder (KvFakes of MainsRelease's kind). Later legs put the real
 // routines in their place one at a time, planting what they read from
-// on_shell_start inside the shell's own program.
+// on_shell_start inside the shell's own program (kits attached to the
+// running shell, as LmGame(dir()), plant there).
 #pragma once
 
 #include <cstdint>
@@ -55,7 +56,10 @@ class ReleaseGame {
   // (4B870h-4EFFFh) is inside its program block, as in the real shell.
   std::function<void()> on_shell_start;
 
-  // A key (set-1 code: Esc, Enter, Space, the letters) pressed or released
+  // Runs at every pump with its number, before that pump's keys go in
+  // (e.g. to take a snapshot of the front page).
+  std::function<void(unsigned pump)> at_pump;
+  // A key (set-1 code: Esc, Enter, Space, left Alt, the letters) pressed or released
   // through the host at pump n, counted from 1 over the whole chain.
   void key_at(unsigned pump, uint8_t scan, bool down);
   // Runs the chain as the game starts it (no options: empty tails, to

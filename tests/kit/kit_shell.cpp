@@ -165,28 +165,9 @@ ShellRig::ShellRig(const Setup& setup) : impl_(std::make_unique<Impl>()) {
   // The mouse library's handler at the kit layout's address of it.
   codeptr_register(PROG_LM, prog_layout->fn_far[F_mouse_event_handler], codeptr_thunk<mouse_event_handler>);
 
-  // The far data area, and the module texts above the kit's.
-  for (uint32_t a = SHELL_FAR_FIRST; a < SHELL_FAR_PLANT_END; ++a) lin_wr8(a, 0);
-  for (uint16_t seg = LM_MODULE_SEGS_LAST + 1; seg <= SHELL_MODULE_SEGS_LAST; ++seg)
-    put_far_str(make_far(seg, 0), lm_module_text(seg));
-
-  // The graphics driver on the shell's own block; its arrays in planted room.
-  impl_->drv = std::make_unique<GfxDriverVars>(
-      [](const std::vector<uint8_t>&) {
-        for (uint16_t i = 0; i < 2742; ++i) ds_wr8(static_cast<uint16_t>(SHELL_DRV_BLOCK + i), 0);
-        return SHELL_DRV_BLOCK;
-      },
-      1,
-      [this](layout_table& t) {
-        for (const auto& [index, off] : gfx_var_places(SHELL_DRV_BLOCK)) {
-          if (off < SHELL_DRV_BLOCK + 2742) continue;
-          layout_set_var(t, index, prog().plant(std::vector<uint8_t>(200, 0).data(), 200));
-        }
-      });
-  if (gfx_init(ADAPTER_VGA) != ADAPTER_VGA) throw std::runtime_error("shell rig: gfx_init failed");
+  plant_common();
 
   // Keyboard handler, timer routine with the shell tick, mouse.
-  plant_key_tables();
   kbd_install(0);
   timer_install(TIMER_RATE);
   timer_add(codeptr_far(SRIG_LM_SHELL_TICK), 1);
@@ -215,7 +196,58 @@ ShellRig::ShellRig(const Setup& setup) : impl_(std::make_unique<Impl>()) {
   host_test_set_pump_hook(srig_pump_hook);
 }
 
+ShellRig::ShellRig(const TempDir& running) : impl_(std::make_unique<Impl>()), attached_(true) {
+  if (g_srig) throw std::logic_error("shell rig: one at a time");
+  lm_ = std::make_unique<LmGame>(running);
+  codeptr_register(PROG_LM, prog_layout->fn_far[F_mouse_event_handler], codeptr_thunk<mouse_event_handler>);
+  plant_common();
+  ds_wr8(DS_DOS_MAJOR, 5);
+  ds_wr8(SRIG_MOUSE_ON, 0);
+  ds_wr8(SRIG_JOY_ON, 0);
+  g_srig = this;
+  snd_test_set_call_hook(srig_sound_hook);
+  shell_stand_ins fakes;
+  fakes.snapshot = [] { srig_stand_in("snapshot"); };
+  impl_->saved_stand_ins = shell_stand_ins_set(fakes);
+}
+
+// The far data area and module texts, the graphics driver and the keyboard
+// tables: the same for a rig of its own and one in a running shell.
+void ShellRig::plant_common() {
+  // The far data area, and the module texts above the kit's.
+  for (uint32_t a = SHELL_FAR_FIRST; a < SHELL_FAR_PLANT_END; ++a) lin_wr8(a, 0);
+  for (uint16_t seg = LM_MODULE_SEGS_LAST + 1; seg <= SHELL_MODULE_SEGS_LAST; ++seg)
+    put_far_str(make_far(seg, 0), lm_module_text(seg));
+
+  // The graphics driver on the shell's own block; its arrays in planted room.
+  impl_->drv = std::make_unique<GfxDriverVars>(
+      [](const std::vector<uint8_t>&) {
+        for (uint16_t i = 0; i < 2742; ++i) ds_wr8(static_cast<uint16_t>(SHELL_DRV_BLOCK + i), 0);
+        return SHELL_DRV_BLOCK;
+      },
+      1,
+      [this](layout_table& t) {
+        for (const auto& [index, off] : gfx_var_places(SHELL_DRV_BLOCK)) {
+          if (off < SHELL_DRV_BLOCK + 2742) continue;
+          layout_set_var(t, index, prog().plant(std::vector<uint8_t>(200, 0).data(), 200));
+        }
+      });
+  if (gfx_init(ADAPTER_VGA) != ADAPTER_VGA) throw std::runtime_error("shell rig: gfx_init failed");
+
+  plant_key_tables();
+}
+
 ShellRig::~ShellRig() {
+  if (attached_) {
+    // The running game's devices are its own to shut down.
+    snd_test_set_call_hook(nullptr);
+    shell_stand_ins_set(impl_->saved_stand_ins);
+    g_srig = nullptr;
+    gfx_driver_reset();
+    impl_->drv.reset();
+    lm_.reset();
+    return;
+  }
   host_test_set_pump_hook(nullptr);
   snd_test_set_call_hook(nullptr);
   shell_stand_ins_set(impl_->saved_stand_ins);

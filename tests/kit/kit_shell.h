@@ -124,6 +124,11 @@ class ShellRig {
   };
   ShellRig();
   explicit ShellRig(const Setup& setup);
+  // The rig's image facts and graphics driver planted into the shell the
+  // runner is running from its file in `running` (the host's folder), from
+  // a start-up hook before its main routine: the host, clock, keyboard,
+  // timer, mouse and pump stay the running game's (no scripted samples).
+  explicit ShellRig(const TempDir& running);
   ~ShellRig();
 
   LmGame& lm() { return *lm_; }
@@ -189,6 +194,8 @@ class ShellRig {
   uint64_t tick_target_ = 0;
   uint32_t far_next_ = SHELL_FAR_FIRST;
   int pad_ = -1;
+  bool attached_ = false;
+  void plant_common();
 };
 
 }  // namespace kit
