@@ -29,6 +29,7 @@
 #include "dos/shell_services.h"
 #include "kit/kit_bmp_file.h"
 #include "kit/kit_campsel.h"
+#include "kit/kit_careermenu.h"
 #include "kit/kit_career_after.h"
 #include "kit/kit_debrief.h"
 #include "kit/kit_events.h"
@@ -48,6 +49,7 @@
 #include "kit/kit_prog.h"
 #include "kit/kit_requester.h"
 #include "kit/kit_roster.h"
+#include "kit/kit_roster_screen.h"
 #include "kit/kit_shell.h"
 #include "kit/kit_simend.h"
 #include "kit/kit_textbox.h"
@@ -65,6 +67,7 @@
 #include "shell/menu.h"
 #include "shell/newpilot.h"
 #include "shell/preflight.h"
+#include "shell/roster.h"
 #include "shell/screen.h"
 #include "shell/textbox.h"
 
@@ -535,6 +538,107 @@ TEST(CareerRoundTrip, TheFlightFromTheDeckComesBackThroughTheShellsReturnAndIsSt
   const CrtTrip again = crt_return_from_flight(f2.hand);
   EXPECT_EQ(again.shown, t.shown);
   EXPECT_TRUE(again.roster == t.roster && again.missions == t.missions && again.careers == t.careers);
+}
+
+}  // namespace
+
+}  // namespace test_shell_career_e2e
+
+namespace test_shell_career_e2e {
+
+namespace {
+
+// The forward leg in one shell run from the career menu: the roster holds
+// ANN and, in slot 1, HERO, the career pilot of service A's fighter
+// squadron whose schedule asks a patrol; continue (choice 2), HERO picked
+// in the roster, then on the flight deck next mission, the briefing, the
+// preflight screen, fly. The screens acted on are logged by their tables.
+CrtFlown crt_fly_from_menu() {
+  CrtFlown f;
+  kit::ShellRig rig;
+  kit::RosterScreenKit roster{rig};
+  kit::MainMenuKit menu{rig};
+  kit::CareerMenuKit cm{rig};
+  kit::BriefScreenKit brief{rig};
+  kit::PreflightScreenKit preflight{rig};
+  kit::ViewerScene scene{rig};
+  kit::ViewScreenKit view{rig};
+  kit::MiniCampaign mc;
+  kit::fltdeck_patrol_pilot(rig.lm(), mc, CRT_SEED);
+  kit::FltMapScreenKit map{rig, kit::LMC_AREA + 1};
+  scene.aircraft_files(3, 80);
+  kit::FltDeckKit deck{rig, kit::BriefScreenKit::SCREEN, static_cast<uint8_t>(kit::LMC_SERVICE_A)};
+  career_init();
+  kit::plant_roster_module_text();
+  ds_wr16(LM_BR_SELECTOR, 0xFFFF);
+  kit::plant_lm_data_file_names(rig.dir());
+  const kit::Bytes pal = kit::pal_file(kit::MainMenuKit::palette(), {});
+  rig.dir().write("PAL/P37.PAL", kit::as_string(pal));
+  const kit::Bytes pic = kit::scr_plane_file(320, 200, kit::MainMenuKit::background(), kit::HiPlane::Vga);
+  rig.dir().write("SCR/P37.SCR", kit::as_string(pic));
+
+  // The roster on file: the pilot as the patrol world planted it, in slot 1.
+  kit::LmPilot hero = kit::current_pilot();
+  hero.name = "HERO";
+  hero.status = 0;
+  kit::LmRoster r = kit::roster_of({{"ANN", {1}}, {"HERO", {}}});
+  hero.slot = CRT_HERO_SLOT;
+  hero.event_off = r.pilots[1].event_off;
+  hero.event_count = r.pilots[1].event_count;
+  r.pilots[1] = hero;
+  kit::put_roster(rig.dir(), r);
+
+  const std::array<std::pair<far_ptr, CrtSamples>, 5> steps = {{
+      {LM_CM_TABLE, kit::CareerMenuKit::click(CM_CONTINUE)},
+      {LM_RO_TABLE, [] {
+         CrtSamples s = kit::RosterScreenKit::click(kit::RosterScreenKit::row(CRT_HERO_SLOT));
+         for (const kit::ShellSample& k : kit::RosterScreenKit::click(kit::RosterScreenKit::button(RO_SELECT, true)))
+           s.push_back(k);
+         return s;
+       }()},
+      {LM_FD_TABLE, kit::FltDeckKit::click(FD_NEXT)},
+      {LM_BR_TABLE, kit::BriefScreenKit::click(BR_PREFLIGHT)},
+      {LM_PF_TABLE, kit::PreflightScreenKit::click(PF_FLY)},
+  }};
+  size_t fed = 0;
+  rig.set_overrun(3000);
+  rig.script({kit::idle()});
+  rig.before_sample = [&rig, &f, &steps, &fed](size_t) {
+    if (rig.script_left() > 1 || ++fed > 4000) return;
+    const size_t at = f.steps.size();
+    if (at >= steps.size() || ds_rd32(LM_HS_TABLE) != steps[at].first) return rig.script_add(kit::idle());
+    f.steps.push_back(static_cast<int>(at));
+    for (int i = 0; i < 8; ++i) rig.script_add(kit::idle());
+    for (const kit::ShellSample& s : steps[at].second) rig.script_add(s);
+  };
+  try {
+    f.stop = kit::lm_stop([&f] { f.code = kit::exit_code_of([] { career_menu_run(); }); });
+  } catch (const kit::ScriptOverrun&) {
+    f.stop.fatal = "stalled after step " + std::to_string(f.steps.size()) + " table " +
+                   std::to_string(ds_rd32(LM_HS_TABLE));
+  }
+  rig.before_sample = nullptr;
+  wd_close();
+  if (kit::has_file(rig.dir(), kit::LMK_HANDOFF_FILE)) f.hand = kit::file_bytes(rig.dir(), kit::LMK_HANDOFF_FILE);
+  if (kit::has_file(rig.dir(), kit::LMR_SCRIPT)) {
+    f.script_file = kit::file_bytes(rig.dir(), kit::LMR_SCRIPT);
+    f.script = kit::read_script(f.script_file, &f.why);
+  }
+  return f;
+}
+
+TEST(CareerRoundTrip, FromTheCareerMenuTheContinuedPilotFliesItsPatrol) {
+  const CrtFlown f = crt_fly_from_menu();
+  ASSERT_FALSE(f.stop.stopped()) << f.stop.module << ":" << f.stop.line << " " << f.stop.fatal << " steps "
+                                 << f.steps.size();
+  EXPECT_EQ(f.steps.size(), 5u);
+  EXPECT_EQ(f.code, 3);
+  ASSERT_TRUE(f.script) << f.why;
+  ASSERT_EQ(f.hand.size(), 13u);
+  const kit::LmSimIn hand = kit::sim_in_from(f.hand);
+  EXPECT_EQ(hand.career_slot, CRT_HERO_SLOT);
+  EXPECT_EQ(hand.launch, MODE_CAREER);
+  EXPECT_EQ(hand.type, MT_PATROL);
 }
 
 }  // namespace
