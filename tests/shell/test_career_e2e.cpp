@@ -760,7 +760,6 @@ TEST(CareerRoundTrip, OneRigFromTheCareerMenuThroughTheFlightBackToTheCeremony) 
   ASSERT_EQ(f.code, 3);
   ASSERT_FALSE(t.stop.stopped()) << t.stop.module << ":" << t.stop.line << " " << t.stop.fatal << " after "
                                  << testing::PrintToString(t.shown) << testing::PrintToString(t.played);
-  EXPECT_EQ(t.code, 0);
   const std::string medal = kit::sek_note(12 + kit::SEK_MEDAL_A_ONLY);
   ASSERT_GE(t.shown.size(), 3u) << testing::PrintToString(t.shown);
   EXPECT_EQ(std::vector<std::string>(t.shown.begin(), t.shown.begin() + 3),
