@@ -126,7 +126,11 @@ FontSpec EventsKit::event_font_spec(int code) {
   return f;
 }
 
-EventsKit::EventsKit(ShellRig& rig) : rig_(rig), ttm_(std::make_unique<ShellTtm>(rig)) {
+EventsKit::EventsKit(ShellRig& rig) : EventsKit(rig, std::make_unique<ShellTtm>(rig)) {}
+
+EventsKit::EventsKit(ShellRig& rig, ShellLook& shared) : EventsKit(rig, std::make_unique<ShellTtm>(rig, shared)) {}
+
+EventsKit::EventsKit(ShellRig& rig, std::unique_ptr<ShellTtm> ttm) : rig_(rig), ttm_(std::move(ttm)) {
   LmGame& g = rig.lm();
   const auto text = [&g](uint16_t at, const std::string& s) { g.put(at, s + '\0'); };
   text(EVK_FILES_BASE, EVK_BASE);

@@ -74,6 +74,8 @@ class EventsKit {
   // the font files, hook 1 planted with the shell's text hook and hook 2
   // with the recorder.
   explicit EventsKit(ShellRig& rig);
+  // The same over a look already built on the rig.
+  EventsKit(ShellRig& rig, ShellLook& shared);
   ~EventsKit();
   ShellTtm& ttm() { return *ttm_; }
   ShellLook& look() { return ttm_->look(); }
@@ -100,6 +102,7 @@ class EventsKit {
   EventsKit& operator=(const EventsKit&) = delete;
 
  private:
+  EventsKit(ShellRig& rig, std::unique_ptr<ShellTtm> ttm);
   ShellRig& rig_;
   std::unique_ptr<ShellTtm> ttm_;
 };

@@ -148,6 +148,17 @@ struct ShellRig::Impl {
 
 ShellRig::ShellRig() : ShellRig(Setup{}) {}
 
+void ShellRig::restart_after_exit() {
+  if (gfx_init(ADAPTER_VGA) != ADAPTER_VGA) throw std::runtime_error("shell rig: gfx_init failed on restart");
+  kbd_install(0);
+  timer_install(TIMER_RATE);
+  timer_add(codeptr_far(SRIG_LM_SHELL_TICK), 1);
+  if (ds_rd8(SRIG_MOUSE_ON) != 0) {
+    ds_wr8(layout_var(G_mouse_present), 0);
+    mouse_init();
+  }
+}
+
 ShellRig::ShellRig(const Setup& setup) : impl_(std::make_unique<Impl>()) {
   if (g_srig) throw std::logic_error("shell rig: one at a time");
   clock_ = std::make_unique<FakeClock>();

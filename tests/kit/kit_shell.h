@@ -131,6 +131,12 @@ class ShellRig {
   explicit ShellRig(const TempDir& running);
   ~ShellRig();
 
+  // After the shell's exit (fly_mission leaving for the flight): the
+  // services a new shell start installs again on the same memory and
+  // folder: the display's mode, the keyboard handler, the timer with the
+  // shell tick and the mouse when the rig has one.
+  void restart_after_exit();
+
   LmGame& lm() { return *lm_; }
   SynthProgram& prog() { return lm_->prog(); }
   const TempDir& dir() const { return lm_->dir(); }

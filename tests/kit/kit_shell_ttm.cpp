@@ -14,12 +14,16 @@ constexpr uint16_t SHTTM_HOOKS = 0x1B80;
 
 ShellTtm::ShellTtm(ShellRig& rig)
     : rig_(rig),
-      look_(std::make_unique<ShellLook>(rig.lm())),
+      own_look_(std::make_unique<ShellLook>(rig.lm())),
+      look_(own_look_.get()),
       vars_(std::make_unique<TtmVars>(rig.prog(), PROG_LM)) {}
+
+ShellTtm::ShellTtm(ShellRig& rig, ShellLook& shared)
+    : rig_(rig), look_(&shared), vars_(std::make_unique<TtmVars>(rig.prog(), PROG_LM)) {}
 
 ShellTtm::~ShellTtm() {
   vars_.reset();
-  look_.reset();
+  own_look_.reset();
 }
 
 uint16_t ShellTtm::file(const std::string& path, const TtmScript& s) {

@@ -22,6 +22,9 @@ class ShellTtm {
  public:
   // The rig's look (fonts, parts, the chunk variables) and the engine's room.
   explicit ShellTtm(ShellRig& rig);
+  // The same over a look already built on the rig (its fonts loaded once:
+  // the font slots are few when many screens' kits share one rig).
+  ShellTtm(ShellRig& rig, ShellLook& shared);
   ~ShellTtm();
   ShellLook& look() { return *look_; }
   // Writes the script as a TTM chunk file at a path of the game folder
@@ -37,7 +40,8 @@ class ShellTtm {
 
  private:
   ShellRig& rig_;
-  std::unique_ptr<ShellLook> look_;
+  std::unique_ptr<ShellLook> own_look_;
+  ShellLook* look_;
   std::unique_ptr<TtmVars> vars_;
 };
 

@@ -29,6 +29,7 @@
 #include "dos/shell_services.h"
 #include "kit/kit_bmp_file.h"
 #include "kit/kit_campsel.h"
+#include "kit/kit_careermenu.h"
 #include "kit/kit_career_after.h"
 #include "kit/kit_debrief.h"
 #include "kit/kit_events.h"
@@ -48,6 +49,7 @@
 #include "kit/kit_prog.h"
 #include "kit/kit_requester.h"
 #include "kit/kit_roster.h"
+#include "kit/kit_roster_screen.h"
 #include "kit/kit_shell.h"
 #include "kit/kit_simend.h"
 #include "kit/kit_textbox.h"
@@ -65,6 +67,7 @@
 #include "shell/menu.h"
 #include "shell/newpilot.h"
 #include "shell/preflight.h"
+#include "shell/roster.h"
 #include "shell/screen.h"
 #include "shell/textbox.h"
 
@@ -535,6 +538,239 @@ TEST(CareerRoundTrip, TheFlightFromTheDeckComesBackThroughTheShellsReturnAndIsSt
   const CrtTrip again = crt_return_from_flight(f2.hand);
   EXPECT_EQ(again.shown, t.shown);
   EXPECT_TRUE(again.roster == t.roster && again.missions == t.missions && again.careers == t.careers);
+}
+
+}  // namespace
+
+}  // namespace test_shell_career_e2e
+
+namespace test_shell_career_e2e {
+
+namespace {
+
+// The return into the same rig's folder after the flight: the return's
+// screens (text boxes, debriefing, best-missions place, notes, medals and
+// ranks, module 2's events) are planted beside the forward world, the
+// flight's result is written beside the hand-off fly_mission left, and the
+// shell starts again at its return gate: shell_sim_end, then the exit.
+void crt_back_in_same_rig(kit::ShellRig& rig, kit::ShellLook& look, const kit::Bytes& hand_bytes, CrtTrip& t) {
+  rig.restart_after_exit();
+  kit::TextBoxKit tb{rig};
+  kit::NewPilotKit np{rig, look};  // the ceremony's screen, names and strings
+  kit::DebriefKit debrief{rig};
+  kit::RequesterKit req{rig, look};
+  req.strings.resize(BEST_MSG_PLACE + 1, "Q");
+  req.strings[BEST_MSG_PLACE] = "PLACE";
+  req.write_strings(rig);
+  kit::plant_sim_end_data(rig.lm(), CRT_MASKS);
+  rig.dir().write("SCD/S56.SCD", kit::lm_scd_file({"T0", "KIA", "INQUIRY", "MOVE"}));
+  ds_wr16(LM_TB_WAIT, 2);
+  kit::EventsKit ev{rig, look};
+  kit::put_best_missions_in_mem({});
+  kit::put_best_careers_in_mem({});
+  const kit::LmPilot p = kit::current_pilot();
+  t.old_day = p.cur_day;
+
+  // Module 2's dated event on the first day after the flight.
+  kit::CareerEventFile file;
+  kit::CareerEvent e;
+  e.kind = CE_DATED;
+  e.script = "NEWS";
+  e.id = CRT_EVENT_ID;
+  e.first_day = static_cast<uint16_t>(p.cur_day + 1);
+  file.events = {e};
+  ev.script("NEWS");
+  ev.file(2, file);
+
+  // The flight's result beside the hand-off record as fly_mission wrote it.
+  kit::LmResult res;
+  res.outcome = 3;
+  res.own = {0, 0, 0, 2};
+  res.side = {0, 0, 0, 2};
+  res.kill_points = 40;
+  res.score = 60;
+  kit::put_flight_files(rig.dir(), kit::sim_in_from(hand_bytes), res);
+  rig.dir().write(kit::LMK_HANDOFF_FILE, kit::as_string(hand_bytes));
+  for (size_t i = 0; i < hand_bytes.size(); ++i) ds_wr8(static_cast<uint16_t>(CRT_HAND_AT + i), hand_bytes[i]);
+  ds_wr8(LM_CAREER_DIRTY, 0);
+  ds_wr32(LM_EXIT_HOOK, 0);
+
+  rig.script({kit::idle()});
+  size_t seen_plays = 0;
+  far_ptr ceremony_text = 0;
+  rig.before_sample = [&rig, &t, &ev, &seen_plays, &ceremony_text](size_t) {
+    const auto screen = static_cast<int16_t>(ds_rd16(LM_SCR_CURRENT));
+    std::string what;
+    if (ds_rd32(LM_HS_TABLE) == LM_REQ_TABLE && ds_rd16(LM_REQ_MSG) == BEST_MSG_PLACE)
+      what = "best missions:" + std::to_string(ds_rd8(LM_BEST_PLACE));
+    else if (screen == CRT_SCREEN_BOX && ds_rd16(LM_TB_BODY) != 0)
+      what = "box:" + rig.prog().str_at(ds_rd16(LM_TB_BODY));
+    else if (screen == CRT_SCREEN_CEREMONY && ds_rd32(LM_HS_TABLE) == LM_AW_HS_TABLE) {
+      if (ds_rd32(LM_AW_TEXT) == ceremony_text) return;
+      ceremony_text = ds_rd32(LM_AW_TEXT);
+      what = "ceremony:" + kit::far_cstr(ceremony_text);
+    } else if (screen == CRT_SCREEN_DEBRIEF)
+      what = "debrief";
+    else if (ds_rd32(LM_HS_TABLE) == LM_FD_TABLE && ds_rd8(CRT_IN_DECK_AT) != 0)
+      what = "deck";
+    if (ev.played.size() > seen_plays) {
+      seen_plays = ev.played.size();
+      if (ev.played.back().second == 0) what = "event:" + ev.played.back().first;
+    }
+    if (what.empty() || (!t.shown.empty() && t.shown.back() == what)) return;
+    t.shown.push_back(what);
+    CrtSamples more = {kit::idle(), kit::idle()};
+    if (what == "debrief") more = kit::DebriefKit::click_continue();
+    if (what.starts_with("best")) more.push_back(kit::key_tap(kit::SC_ESC));
+    if (what == "deck") more = {kit::idle(), kit::idle(), kit::key_tap(kit::SC_ESC), kit::idle()};
+    for (const kit::ShellSample& s : more) rig.script_add(s);
+  };
+  try {
+    t.stop = kit::lm_stop([&t] {
+      t.code = kit::exit_code_of([] {
+        shell_sim_end();
+        shell_exit(0);
+      });
+    });
+  } catch (const kit::ScriptOverrun&) {
+    t.stop.fatal = "stalled on screen " + std::to_string(ds_rd16(LM_SCR_CURRENT)) + " table " +
+                   std::to_string(ds_rd32(LM_HS_TABLE));
+  }
+  rig.before_sample = nullptr;
+  t.played = ev.scripts_played();
+  const auto read = [&rig](const char* name) {
+    return kit::has_file(rig.dir(), name) ? kit::as_string(kit::file_bytes(rig.dir(), name)) : std::string();
+  };
+  t.roster = read(kit::LMK_ROSTER_FILE);
+  t.careers = read(kit::LMK_CAREERS_FILE);
+  t.missions = read(kit::LMK_MISSIONS_FILE);
+}
+
+// The forward leg in one shell run from the career menu: the roster holds
+// ANN and, in slot 1, HERO, the career pilot of service A's fighter
+// squadron whose schedule asks a patrol; continue (choice 2), HERO picked
+// in the roster, then on the flight deck next mission, the briefing, the
+// preflight screen, fly. The screens acted on are logged by their tables.
+CrtFlown crt_fly_from_menu(CrtTrip* back = nullptr) {
+  CrtFlown f;
+  kit::ShellRig rig;
+  kit::RosterScreenKit roster{rig};
+  kit::MainMenuKit menu{rig};
+  kit::CareerMenuKit cm{rig};
+  kit::BriefScreenKit brief{rig};
+  kit::PreflightScreenKit preflight{rig};
+  kit::ViewerScene scene{rig};
+  kit::ViewScreenKit view{rig};
+  kit::MiniCampaign mc;
+  kit::fltdeck_patrol_pilot(rig.lm(), mc, CRT_SEED);
+  kit::FltMapScreenKit map{rig, kit::LMC_AREA + 1};
+  scene.aircraft_files(3, 80);
+  kit::FltDeckKit deck{rig, kit::BriefScreenKit::SCREEN, static_cast<uint8_t>(kit::LMC_SERVICE_A)};
+  career_init();
+  kit::plant_roster_module_text();
+  ds_wr16(LM_BR_SELECTOR, 0xFFFF);
+  kit::plant_lm_data_file_names(rig.dir());
+  const kit::Bytes pal = kit::pal_file(kit::MainMenuKit::palette(), {});
+  rig.dir().write("PAL/P37.PAL", kit::as_string(pal));
+  const kit::Bytes pic = kit::scr_plane_file(320, 200, kit::MainMenuKit::background(), kit::HiPlane::Vga);
+  rig.dir().write("SCR/P37.SCR", kit::as_string(pic));
+
+  // The roster on file: the pilot as the patrol world planted it, in slot 1.
+  kit::LmPilot hero = kit::current_pilot();
+  hero.name = "HERO";
+  hero.status = 0;
+  kit::LmRoster r = kit::roster_of({{"ANN", {1}}, {"HERO", {}}});
+  hero.slot = CRT_HERO_SLOT;
+  hero.event_off = r.pilots[1].event_off;
+  hero.event_count = r.pilots[1].event_count;
+  r.pilots[1] = hero;
+  kit::put_roster(rig.dir(), r);
+
+  const std::array<std::pair<far_ptr, CrtSamples>, 5> steps = {{
+      {LM_CM_TABLE, kit::CareerMenuKit::click(CM_CONTINUE)},
+      {LM_RO_TABLE, [] {
+         CrtSamples s = kit::RosterScreenKit::click(kit::RosterScreenKit::row(CRT_HERO_SLOT));
+         for (const kit::ShellSample& k : kit::RosterScreenKit::click(kit::RosterScreenKit::button(RO_SELECT, true)))
+           s.push_back(k);
+         return s;
+       }()},
+      {LM_FD_TABLE, kit::FltDeckKit::click(FD_NEXT)},
+      {LM_BR_TABLE, kit::BriefScreenKit::click(BR_PREFLIGHT)},
+      {LM_PF_TABLE, kit::PreflightScreenKit::click(PF_FLY)},
+  }};
+  size_t fed = 0;
+  rig.set_overrun(3000);
+  rig.script({kit::idle()});
+  rig.before_sample = [&rig, &f, &steps, &fed](size_t) {
+    if (rig.script_left() > 1 || ++fed > 4000) return;
+    const size_t at = f.steps.size();
+    if (at >= steps.size() || ds_rd32(LM_HS_TABLE) != steps[at].first) return rig.script_add(kit::idle());
+    f.steps.push_back(static_cast<int>(at));
+    for (int i = 0; i < 8; ++i) rig.script_add(kit::idle());
+    for (const kit::ShellSample& s : steps[at].second) rig.script_add(s);
+  };
+  try {
+    f.stop = kit::lm_stop([&f] { f.code = kit::exit_code_of([] { career_menu_run(); }); });
+  } catch (const kit::ScriptOverrun&) {
+    f.stop.fatal = "stalled after step " + std::to_string(f.steps.size()) + " table " +
+                   std::to_string(ds_rd32(LM_HS_TABLE));
+  }
+  rig.before_sample = nullptr;
+  wd_close();
+  if (kit::has_file(rig.dir(), kit::LMK_HANDOFF_FILE)) f.hand = kit::file_bytes(rig.dir(), kit::LMK_HANDOFF_FILE);
+  if (kit::has_file(rig.dir(), kit::LMR_SCRIPT)) {
+    f.script_file = kit::file_bytes(rig.dir(), kit::LMR_SCRIPT);
+    f.script = kit::read_script(f.script_file, &f.why);
+  }
+  if (back != nullptr && f.code == 3 && f.hand.size() == 13) crt_back_in_same_rig(rig, roster.look, f.hand, *back);
+  return f;
+}
+
+TEST(CareerRoundTrip, FromTheCareerMenuTheContinuedPilotFliesItsPatrol) {
+  const CrtFlown f = crt_fly_from_menu();
+  ASSERT_FALSE(f.stop.stopped()) << f.stop.module << ":" << f.stop.line << " " << f.stop.fatal << " steps "
+                                 << f.steps.size();
+  EXPECT_EQ(f.steps.size(), 5u);
+  EXPECT_EQ(f.code, 3);
+  ASSERT_TRUE(f.script) << f.why;
+  ASSERT_EQ(f.hand.size(), 13u);
+  const kit::LmSimIn hand = kit::sim_in_from(f.hand);
+  EXPECT_EQ(hand.career_slot, CRT_HERO_SLOT);
+  EXPECT_EQ(hand.launch, MODE_CAREER);
+  EXPECT_EQ(hand.type, MT_PATROL);
+}
+
+}  // namespace
+
+}  // namespace test_shell_career_e2e
+
+namespace test_shell_career_e2e {
+
+namespace {
+
+// The round trip in one rig and one pilot record: the career menu, the
+// flight's start, then the shell started again in the same folder and
+// memory at its return gate, and the exit. The return's screens are checked up to the medal ceremony:
+// the best-missions place, the debriefing and service A's career-total
+// medal for the two aircraft; a second run goes the same way.
+TEST(CareerRoundTrip, OneRigFromTheCareerMenuThroughTheFlightBackToTheCeremony) {
+  CrtTrip t;
+  const CrtFlown f = crt_fly_from_menu(&t);
+  ASSERT_FALSE(f.stop.stopped()) << f.stop.module << ":" << f.stop.line << " " << f.stop.fatal;
+  ASSERT_EQ(f.code, 3);
+  ASSERT_FALSE(t.stop.stopped()) << t.stop.module << ":" << t.stop.line << " " << t.stop.fatal << " after "
+                                 << testing::PrintToString(t.shown) << testing::PrintToString(t.played);
+  const std::string medal = kit::sek_note(12 + kit::SEK_MEDAL_A_ONLY);
+  ASSERT_GE(t.shown.size(), 3u) << testing::PrintToString(t.shown);
+  EXPECT_EQ(std::vector<std::string>(t.shown.begin(), t.shown.begin() + 3),
+            (std::vector<std::string>{"best missions:1", "debrief", "ceremony:" + medal}));
+
+  // The same run again: the same flight files and screens.
+  CrtTrip again;
+  const CrtFlown f2 = crt_fly_from_menu(&again);
+  EXPECT_EQ(f2.hand, f.hand);
+  EXPECT_TRUE(f2.script_file == f.script_file);
+  EXPECT_EQ(again.shown, t.shown);
 }
 
 }  // namespace
