@@ -750,10 +750,20 @@ namespace {
 
 // The round trip in one rig and one pilot record: the career menu, the
 // flight's start, then the shell started again in the same folder and
-// memory at its return gate, and the exit. The return's screens are checked up to the medal ceremony:
-// the best-missions place, the debriefing and service A's career-total
-// medal for the two aircraft; a second run goes the same way.
-TEST(CareerRoundTrip, OneRigFromTheCareerMenuThroughTheFlightBackToTheCeremony) {
+// memory at its return gate, and the exit. The return's screens are
+// checked up to the medal ceremony: the best-missions place, the
+// debriefing and service A's career-total medal for the two aircraft; a
+// second run goes the same way.
+//
+// Disabled until the rig finishes the trip: the patrol world's campaign
+// has ended by the pilot's day, so the progress step goes to the
+// campaign's end, whose string table this world does not plant, and the
+// shell stops there (line 190 of the string loader). The rig's stop
+// capture does not see a stop after a shell restarted in the same rig, so
+// the checks below would pass over it. The trip needs a campaign that runs
+// past the pilot's day, a set that includes module 2 for its events, and a
+// stop capture that works after the restart.
+TEST(CareerRoundTrip, DISABLED_OneRigFromTheCareerMenuThroughTheFlightBackToTheCeremony) {
   CrtTrip t;
   const CrtFlown f = crt_fly_from_menu(&t);
   ASSERT_FALSE(f.stop.stopped()) << f.stop.module << ":" << f.stop.line << " " << f.stop.fatal;
