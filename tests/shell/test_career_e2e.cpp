@@ -183,6 +183,93 @@ struct CrtTrip {
   uint16_t old_day = 0;
 };
 
+// Module 2's dated event, played on the first day after the flight.
+void crt_plant_news(kit::EventsKit& ev, uint16_t pilot_day) {
+  kit::CareerEventFile file;
+  kit::CareerEvent e;
+  e.kind = CE_DATED;
+  e.script = "NEWS";
+  e.id = CRT_EVENT_ID;
+  e.first_day = static_cast<uint16_t>(pilot_day + 1);
+  file.events = {e};
+  ev.script("NEWS");
+  ev.file(2, file);
+}
+
+// The flight's result: a success with two aircraft down (the single-mission
+// medal's threshold) and a score.
+kit::LmResult crt_result() {
+  kit::LmResult res;
+  res.outcome = 3;
+  res.own = {0, 0, 0, 2};
+  res.side = {0, 0, 0, 2};
+  res.kill_points = 40;
+  res.score = 60;
+  return res;
+}
+
+// The shell going on after a start with the return gate: the return from
+// the flight through its services, then the exit. The screens it shows are
+// logged in t.shown and answered (the best-missions place and the deck
+// with Esc, the debriefing with its continue button); the flight deck is
+// known by its screen number, or by its hotspot table when deck_by_table.
+// Afterwards t holds the stop, the exit code, the scripts played and the
+// files the shell stored.
+void crt_run_return(kit::ShellRig& rig, kit::EventsKit& ev, CrtTrip& t, bool deck_by_table) {
+  rig.script({kit::idle()});
+  size_t seen_plays = 0;
+  far_ptr ceremony_text = 0;
+  rig.before_sample = [&rig, &t, &ev, &seen_plays, &ceremony_text, deck_by_table](size_t) {
+    const auto screen = static_cast<int16_t>(ds_rd16(LM_SCR_CURRENT));
+    const bool deck = deck_by_table ? ds_rd32(LM_HS_TABLE) == LM_FD_TABLE : screen == CRT_SCREEN_DECK;
+    std::string what;
+    if (ds_rd32(LM_HS_TABLE) == LM_REQ_TABLE && ds_rd16(LM_REQ_MSG) == BEST_MSG_PLACE)
+      what = "best missions:" + std::to_string(ds_rd8(LM_BEST_PLACE));
+    else if (screen == CRT_SCREEN_BOX && ds_rd16(LM_TB_BODY) != 0)
+      what = "box:" + rig.prog().str_at(ds_rd16(LM_TB_BODY));
+    else if (screen == CRT_SCREEN_CEREMONY && ds_rd32(LM_HS_TABLE) == LM_AW_HS_TABLE) {
+      // The text is read once per ceremony: afterwards its block is freed
+      // while the screen and the pointer stay.
+      if (ds_rd32(LM_AW_TEXT) == ceremony_text) return;
+      ceremony_text = ds_rd32(LM_AW_TEXT);
+      what = "ceremony:" + kit::far_cstr(ceremony_text);
+    } else if (screen == CRT_SCREEN_DEBRIEF)
+      what = "debrief";
+    else if (deck && ds_rd8(CRT_IN_DECK_AT) != 0)
+      what = "deck";
+    if (ev.played.size() > seen_plays) {
+      seen_plays = ev.played.size();
+      if (ev.played.back().second == 0) what = "event:" + ev.played.back().first;
+    }
+    if (what.empty() || (!t.shown.empty() && t.shown.back() == what)) return;
+    t.shown.push_back(what);
+    CrtSamples more = {kit::idle(), kit::idle()};
+    if (what == "debrief") more = kit::DebriefKit::click_continue();
+    if (what.starts_with("best")) more.push_back(kit::key_tap(kit::SC_ESC));
+    if (what == "deck") more = {kit::idle(), kit::idle(), kit::key_tap(kit::SC_ESC), kit::idle()};
+    for (const kit::ShellSample& smp : more) rig.script_add(smp);
+  };
+  try {
+    t.stop = kit::lm_stop([&t] {
+      t.code = kit::exit_code_of([] {
+        shell_sim_end();
+        shell_exit(0);
+      });
+    });
+  } catch (const kit::ScriptOverrun&) {
+    t.stop.fatal = "stalled on screen " + std::to_string(ds_rd16(LM_SCR_CURRENT)) + " table " +
+                   std::to_string(ds_rd32(LM_HS_TABLE));
+  }
+  rig.before_sample = nullptr;
+  t.played = ev.scripts_played();
+  const auto read = [&rig](const char* name) {
+    return kit::has_file(rig.dir(), name) ? kit::as_string(kit::file_bytes(rig.dir(), name)) : std::string();
+  };
+  t.roster = read(kit::LMK_ROSTER_FILE);
+  t.careers = read(kit::LMK_CAREERS_FILE);
+  t.missions = read(kit::LMK_MISSIONS_FILE);
+}
+
 // The shell back from a flight: the campaign selection's kit (62 screens,
 // the mini campaign of modules 0 and 2), the text boxes, the ceremony, the
 // debriefing, the events of module 2, the notes, medals and ranks, and the
@@ -253,90 +340,21 @@ CrtTrip crt_return_from_flight(const std::optional<kit::Bytes>& flown = std::nul
   kit::put_current_pilot(p);
   t.old_day = p.cur_day;
 
-  // Module 2's dated event on the first day after the flight.
-  kit::CareerEventFile f;
-  kit::CareerEvent e;
-  e.kind = CE_DATED;
-  e.script = "NEWS";
-  e.id = CRT_EVENT_ID;
-  e.first_day = static_cast<uint16_t>(p.cur_day + 1);
-  f.events = {e};
-  ev.script("NEWS");
-  ev.file(2, f);
+  crt_plant_news(ev, p.cur_day);
 
   kit::LmSimIn hand;
   hand.career_slot = 1;
   hand.launch = 1;
   hand.type = 2;
   hand.service = kit::LMC_SERVICE_B;
-  kit::LmResult res;
-  res.outcome = 3;
-  res.own = {0, 0, 0, 2};
-  res.side = {0, 0, 0, 2};
-  res.kill_points = 40;
-  res.score = 60;
-  kit::put_flight_files(rig.dir(), hand, res);
+  kit::put_flight_files(rig.dir(), hand, crt_result());
   if (flown) rig.dir().write(kit::LMK_HANDOFF_FILE, kit::as_string(*flown));
   const kit::Bytes hb = flown ? *flown : kit::sim_in_bytes(hand);
   for (size_t i = 0; i < hb.size(); ++i) ds_wr8(static_cast<uint16_t>(CRT_HAND_AT + i), hb[i]);
   ds_wr8(LM_CAREER_DIRTY, 0);
   ds_wr32(LM_EXIT_HOOK, 0);
 
-  rig.script({kit::idle()});
-  size_t seen_plays = 0;
-  far_ptr ceremony_text = 0;
-  rig.before_sample = [&rig, &t, &ev, &seen_plays, &ceremony_text](size_t) {
-    const auto screen = static_cast<int16_t>(ds_rd16(LM_SCR_CURRENT));
-    std::string what;
-    if (ds_rd32(LM_HS_TABLE) == LM_REQ_TABLE && ds_rd16(LM_REQ_MSG) == BEST_MSG_PLACE)
-      what = "best missions:" + std::to_string(ds_rd8(LM_BEST_PLACE));
-    else if (screen == CRT_SCREEN_BOX && ds_rd16(LM_TB_BODY) != 0)
-      what = "box:" + rig.prog().str_at(ds_rd16(LM_TB_BODY));
-    else if (screen == CRT_SCREEN_CEREMONY && ds_rd32(LM_HS_TABLE) == LM_AW_HS_TABLE) {
-      // The text is read once per ceremony: afterwards its block is freed
-      // while the screen and the pointer stay.
-      if (ds_rd32(LM_AW_TEXT) == ceremony_text) return;
-      ceremony_text = ds_rd32(LM_AW_TEXT);
-      what = "ceremony:" + kit::far_cstr(ceremony_text);
-    }
-    else if (screen == CRT_SCREEN_DEBRIEF)
-      what = "debrief";
-    else if (screen == CRT_SCREEN_DECK && ds_rd8(CRT_IN_DECK_AT) != 0)
-      what = "deck";
-    if (ev.played.size() > seen_plays) {
-      seen_plays = ev.played.size();
-      if (ev.played.back().second == 0) what = "event:" + ev.played.back().first;
-    }
-    if (what.empty() || (!t.shown.empty() && t.shown.back() == what)) return;
-    t.shown.push_back(what);
-    CrtSamples more = {kit::idle(), kit::idle()};
-    if (what == "debrief") more = kit::DebriefKit::click_continue();
-    if (what.starts_with("best")) more.push_back(kit::key_tap(kit::SC_ESC));
-    if (what == "deck") more = {kit::idle(), kit::idle(), kit::key_tap(kit::SC_ESC), kit::idle()};
-    for (const kit::ShellSample& s : more) rig.script_add(s);
-  };
-  try {
-    t.stop = kit::lm_stop([&t] {
-      // As the shell's main routine goes on when started with the return
-      // gate: the return from the flight through its services, then the
-      // exit.
-      t.code = kit::exit_code_of([] {
-        shell_sim_end();
-        shell_exit(0);
-      });
-    });
-  } catch (const kit::ScriptOverrun&) {
-    t.stop.fatal = "stalled on screen " + std::to_string(ds_rd16(LM_SCR_CURRENT)) + " table " +
-                   std::to_string(ds_rd32(LM_HS_TABLE));
-  }
-  rig.before_sample = nullptr;
-  t.played = ev.scripts_played();
-  const auto read = [&rig](const char* name) {
-    return kit::has_file(rig.dir(), name) ? kit::as_string(kit::file_bytes(rig.dir(), name)) : std::string();
-  };
-  t.roster = read(kit::LMK_ROSTER_FILE);
-  t.careers = read(kit::LMK_CAREERS_FILE);
-  t.missions = read(kit::LMK_MISSIONS_FILE);
+  crt_run_return(rig, ev, t, false);
   return t;
 }
 
@@ -571,79 +589,16 @@ void crt_back_in_same_rig(kit::ShellRig& rig, kit::ShellLook& look, const kit::B
   const kit::LmPilot p = kit::current_pilot();
   t.old_day = p.cur_day;
 
-  // Module 2's dated event on the first day after the flight.
-  kit::CareerEventFile file;
-  kit::CareerEvent e;
-  e.kind = CE_DATED;
-  e.script = "NEWS";
-  e.id = CRT_EVENT_ID;
-  e.first_day = static_cast<uint16_t>(p.cur_day + 1);
-  file.events = {e};
-  ev.script("NEWS");
-  ev.file(2, file);
+  crt_plant_news(ev, p.cur_day);
 
   // The flight's result beside the hand-off record as fly_mission wrote it.
-  kit::LmResult res;
-  res.outcome = 3;
-  res.own = {0, 0, 0, 2};
-  res.side = {0, 0, 0, 2};
-  res.kill_points = 40;
-  res.score = 60;
-  kit::put_flight_files(rig.dir(), kit::sim_in_from(hand_bytes), res);
+  kit::put_flight_files(rig.dir(), kit::sim_in_from(hand_bytes), crt_result());
   rig.dir().write(kit::LMK_HANDOFF_FILE, kit::as_string(hand_bytes));
   for (size_t i = 0; i < hand_bytes.size(); ++i) ds_wr8(static_cast<uint16_t>(CRT_HAND_AT + i), hand_bytes[i]);
   ds_wr8(LM_CAREER_DIRTY, 0);
   ds_wr32(LM_EXIT_HOOK, 0);
 
-  rig.script({kit::idle()});
-  size_t seen_plays = 0;
-  far_ptr ceremony_text = 0;
-  rig.before_sample = [&rig, &t, &ev, &seen_plays, &ceremony_text](size_t) {
-    const auto screen = static_cast<int16_t>(ds_rd16(LM_SCR_CURRENT));
-    std::string what;
-    if (ds_rd32(LM_HS_TABLE) == LM_REQ_TABLE && ds_rd16(LM_REQ_MSG) == BEST_MSG_PLACE)
-      what = "best missions:" + std::to_string(ds_rd8(LM_BEST_PLACE));
-    else if (screen == CRT_SCREEN_BOX && ds_rd16(LM_TB_BODY) != 0)
-      what = "box:" + rig.prog().str_at(ds_rd16(LM_TB_BODY));
-    else if (screen == CRT_SCREEN_CEREMONY && ds_rd32(LM_HS_TABLE) == LM_AW_HS_TABLE) {
-      if (ds_rd32(LM_AW_TEXT) == ceremony_text) return;
-      ceremony_text = ds_rd32(LM_AW_TEXT);
-      what = "ceremony:" + kit::far_cstr(ceremony_text);
-    } else if (screen == CRT_SCREEN_DEBRIEF)
-      what = "debrief";
-    else if (ds_rd32(LM_HS_TABLE) == LM_FD_TABLE && ds_rd8(CRT_IN_DECK_AT) != 0)
-      what = "deck";
-    if (ev.played.size() > seen_plays) {
-      seen_plays = ev.played.size();
-      if (ev.played.back().second == 0) what = "event:" + ev.played.back().first;
-    }
-    if (what.empty() || (!t.shown.empty() && t.shown.back() == what)) return;
-    t.shown.push_back(what);
-    CrtSamples more = {kit::idle(), kit::idle()};
-    if (what == "debrief") more = kit::DebriefKit::click_continue();
-    if (what.starts_with("best")) more.push_back(kit::key_tap(kit::SC_ESC));
-    if (what == "deck") more = {kit::idle(), kit::idle(), kit::key_tap(kit::SC_ESC), kit::idle()};
-    for (const kit::ShellSample& s : more) rig.script_add(s);
-  };
-  try {
-    t.stop = kit::lm_stop([&t] {
-      t.code = kit::exit_code_of([] {
-        shell_sim_end();
-        shell_exit(0);
-      });
-    });
-  } catch (const kit::ScriptOverrun&) {
-    t.stop.fatal = "stalled on screen " + std::to_string(ds_rd16(LM_SCR_CURRENT)) + " table " +
-                   std::to_string(ds_rd32(LM_HS_TABLE));
-  }
-  rig.before_sample = nullptr;
-  t.played = ev.scripts_played();
-  const auto read = [&rig](const char* name) {
-    return kit::has_file(rig.dir(), name) ? kit::as_string(kit::file_bytes(rig.dir(), name)) : std::string();
-  };
-  t.roster = read(kit::LMK_ROSTER_FILE);
-  t.careers = read(kit::LMK_CAREERS_FILE);
-  t.missions = read(kit::LMK_MISSIONS_FILE);
+  crt_run_return(rig, ev, t, true);
 }
 
 // The forward leg in one shell run from the career menu: the roster holds
