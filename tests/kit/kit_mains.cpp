@@ -214,10 +214,10 @@ MainsGame::MainsGame(int id, uint16_t dgroup_para) : game_(std::make_unique<DosG
 }
 
 MainsGame::MainsGame(int id, const TempDir& running) {
-  DosGameSpec spec = mains_spec(id, 0);
-  spec.prog.attach = true;
-  spec.running_dir = &running;
-  game_ = std::make_unique<DosGame>(spec);
+  DosGameSpec setup = mains_spec(id, 0);
+  setup.prog.attach = true;
+  setup.running_dir = &running;
+  game_ = std::make_unique<DosGame>(setup);
   plant_vpr_class(prog());
   plant_ctype_std(prog());
   ds_wr8(prog().var(G_data_prefix), 0);

@@ -68,7 +68,7 @@ void SynthProgram::attach_running() {
   std::copy(progs, progs + PROG_COUNT, rows_);
   layout_ = std::make_unique<layout_table>(*prog_layout);
   spec_.dgroup_para = static_cast<uint16_t>(cur_dgroup - SEG_LOAD);
-  // The planting area as a fresh program of the same spec has it.
+  // The planting area as a fresh program of the same set-up has it.
   next_ = synthetic_var_off(spec_.layout, LAYOUT_VAR_COUNT - 1) + uint32_t{spec_.layout.var_stride};
   const uint32_t seg_end = std::min<uint32_t>(uint32_t{spec_.paragraphs} * 16, 0x10000);
   const uint32_t stack = spec_.stack_top == 0 ? 0x10000 : spec_.stack_top;
