@@ -5,6 +5,13 @@
 #include "kit/kit.h"
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_texts.h"
+#include "kit/kit_lm_squads.h"
+#include "kit/kit_roster.h"
+#include "campaign/record_table.h"
+#include "campaign/pilot_rec.h"
+#include "campaign/squad_schedule.h"
+#include "campaign/squadrons.h"
+#include "shell/roster.h"
 
 namespace kit {
 
@@ -70,6 +77,33 @@ void plant_sim_end_data(const LmGame& g, const std::array<uint8_t, 12>& masks) {
            s == LMC_SERVICE_A ? 0x01 : s == LMC_SERVICE_B ? 0x08 : 0x00);
   lm_plant_data_file(g, SEK_RANK_BASE, SEK_RANK_EXT, "RANKS", "DAT", lm_rank_file(sek_ranks()));
   for (size_t i = 0; i < masks.size(); ++i) ds_wr8(static_cast<uint16_t>(SEK_MASKS + i), masks[i]);
+}
+
+LmPilot sek_carrier_career_pilot(int8_t slot, int16_t campaign, uint8_t service, uint8_t rank) {
+  LmPilot p = sample_pilot(5);
+  p.name = "HERO";
+  p.slot = slot;
+  p.service = service;
+  p.side = 0;
+  p.rank = rank;
+  p.status = 0;
+  p.cset = 2;
+  p.campaign = campaign;
+  p.squadron = LMQ_CARRIER_SQUAD;
+  p.aircraft = 1;  // the carrier squadron's aircraft and station
+  p.station = 1;
+  p.inquiries = 0;
+  p.medals = {};
+  p.promotion = 0;
+  p.missions = p.successes = p.destroyed = 0;
+  p.own_planes = p.own_ships = p.own_targets = 0;
+  p.score = 0;
+  put_current_pilot(p);
+  module_set_active(2);
+  squad_open();
+  squad_sched_init(LMQ_CARRIER_SQUAD, LM_PILOT + PR_NEXT_DAY, lmq_carrier_day0());
+  squad_close();
+  return current_pilot();
 }
 
 }  // namespace kit

@@ -60,4 +60,10 @@ inline constexpr int SEK_NOTES = 33;
 // the rank file, and the success masks (12 bytes from DS:0512h).
 void plant_sim_end_data(const LmGame& g, const std::array<uint8_t, 12>& masks);
 
+// HERO in roster slot `slot`: an active career pilot of `service` at `rank`
+// in module 2's carrier squadron and `campaign`, with nothing flown yet,
+// made the current pilot with the squadron's schedule started on its first
+// day; returns the current pilot as the schedule left it.
+LmPilot sek_carrier_career_pilot(int8_t slot, int16_t campaign, uint8_t service, uint8_t rank);
+
 }  // namespace kit

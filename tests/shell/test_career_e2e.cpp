@@ -167,7 +167,7 @@ namespace {
 using CrtSamples = std::vector<kit::ShellSample>;
 
 // The shell's places the round trip reads, as the kit knows them.
-constexpr uint16_t CRT_HAND_AT = 0x4B86, CRT_IN_DECK_AT = 0x4356, CRT_PILOT_AT = 0x4754;
+constexpr uint16_t CRT_HAND_AT = 0x4B86, CRT_IN_DECK_AT = 0x4356;
 constexpr int CRT_SCREEN_BOX = 56, CRT_SCREEN_DEBRIEF = 22, CRT_SCREEN_CEREMONY = 53, CRT_SCREEN_DECK = 60;
 constexpr std::array<uint8_t, 12> CRT_MASKS = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x01, 0x08, 0x02, 0x04};
 constexpr uint8_t CRT_EVENT_ID = 0x80 | 7;  // module 2's texts, event 7
@@ -308,29 +308,8 @@ CrtTrip crt_return_from_flight(const std::optional<kit::Bytes>& flown = std::nul
   rig.set_overrun(2000);
   kit::plant_flight_deck(rig, 2, service, CRT_SCREEN_DECK);
 
-  kit::LmPilot p = kit::sample_pilot(5);
-  p.name = "HERO";
-  p.service = service;
-  p.side = 0;
-  p.rank = service == kit::LMC_SERVICE_A ? CRT_RANK_A : 0;
-  p.status = 0;
-  p.cset = 2;
-  p.campaign = campaign;
-  p.squadron = kit::LMQ_CARRIER_SQUAD;
-  p.aircraft = 1;
-  p.station = 1;
-  p.inquiries = 0;
-  p.medals = {};
-  p.promotion = 0;
-  p.missions = p.successes = p.destroyed = 0;
-  p.own_planes = p.own_ships = p.own_targets = 0;
-  p.score = 0;
-  kit::put_current_pilot(p);
-  module_set_active(2);
-  squad_open();
-  squad_sched_init(kit::LMQ_CARRIER_SQUAD, CRT_PILOT_AT + 39, kit::lmq_carrier_day0());
-  squad_close();
-  p = kit::current_pilot();
+  kit::LmPilot p = kit::sek_carrier_career_pilot(1, campaign, service,
+                                                   service == kit::LMC_SERVICE_A ? CRT_RANK_A : uint8_t{0});
   kit::LmRoster r = kit::roster_of({{"ANN", {1}}, {"HERO", {}}});
   p.slot = 1;
   p.event_off = r.pilots[1].event_off;

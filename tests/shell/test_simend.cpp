@@ -99,34 +99,8 @@ struct SimEnd : ::testing::Test {
   // A pilot of service B in the module-2 campaign with the carrier
   // squadron's schedule started on its first day.
   kit::LmPilot career_pilot(int8_t slot) const {
-    kit::LmPilot p = kit::sample_pilot(5);
-    p.name = "HERO";
-    p.slot = slot;
-    p.service = kit::LMC_SERVICE_B;
-    p.side = 0;
-    p.rank = 0;
-    p.status = 0;
-    p.cset = 2;
-    p.campaign = campaign;
-    p.squadron = kit::LMQ_CARRIER_SQUAD;
-    p.aircraft = 1;  // the carrier squadron's aircraft and station
-    p.station = 1;
-    p.inquiries = 0;
-    p.medals = {};
-    p.promotion = 0;
-    p.missions = 0;
-    p.successes = 0;
-    p.destroyed = 0;
-    p.own_planes = p.own_ships = p.own_targets = 0;
-    p.score = 0;
-    kit::put_current_pilot(p);
-    module_set_active(2);
-    squad_open();
-    squad_sched_init(kit::LMQ_CARRIER_SQUAD, LM_PILOT_AT + 39, kit::lmq_carrier_day0());
-    squad_close();
-    return kit::current_pilot();
+    return kit::sek_carrier_career_pilot(slot, campaign, static_cast<uint8_t>(kit::LMC_SERVICE_B), 0);
   }
-  static constexpr uint16_t LM_PILOT_AT = 0x4754;
 
   // A roster of ANN and the pilot in slot 1; the pilot is current too (the
   // shell's saved data holds him).
