@@ -10,7 +10,8 @@
 // screens' kits are attached to the running shell before its main routine
 // (the data load that follows reads the roster, strings, tables and the
 // control record for real, the add-on module found by the intro); the
-// script waits for each screen's hotspot table before answering it.
+// script waits for each screen's hotspot table before answering it. A
+// new pilot cancelled on its screen leaves the roster's file as it was.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -205,7 +206,9 @@ struct NpRun {
   std::vector<std::string> files;  // roster, best lists, control record
 };
 
-NpRun np_run() {
+// With `cancel`, the new-pilot screen is cancelled in place of accepted and
+// the career menu's back button returns to the main menu.
+NpRun np_run(bool cancel = false) {
   const shell_services real = shell_services_set({});
   shell_services_set(real);
   kit::ReleaseGame g;
@@ -291,21 +294,26 @@ NpRun np_run() {
             const int start_w = w.choose->choice_width({"D230", "D231", "D232"});
             return np_cat({wait, kit::ChooseKit::click(kit::ChooseKit::choice_row(3, start_w, 2))});
           }});
-  g.step({"accept", PROG_LM, table_is(LM_NW_TABLE),
+  g.step({cancel ? "cancel" : "accept", PROG_LM, table_is(LM_NW_TABLE),
           [&] {
             r.np_page = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
-            return np_cat({K::click(K::ACCEPT)});
+            return np_cat({K::click(cancel ? K::CANCEL : K::ACCEPT)});
           }});
-  g.step({"campaign", PROG_LM, table_is(LM_CS_TABLE),
-          [&] {
-            return np_cat({wait, kit::CampSelKit::click(kit::CampSelKit::NEXT), wait,
-                           kit::CampSelKit::click(kit::CampSelKit::CHOOSE)});
-          }});
-  g.step({"squadron", PROG_LM, table_is(LM_SI_TABLE), [&] { return np_cat({wait, kit::lmsc_click(SI_CHOOSE)}); }});
-  g.step({"station map", PROG_LM, table_is(LM_BM_TABLE),
-          [&] { return np_cat({Samples(12, kit::idle()), {kit::key_tap(kit::SC_ESC), kit::idle()}}); }});
-  g.step({"flight deck", PROG_LM, table_is(LM_FD_TABLE),
-          [&] { return np_cat({wait, {kit::key_tap(kit::SC_ESC), kit::idle()}}); }});
+  if (cancel) {
+    g.step({"career menu again", PROG_LM, table_is(LM_CM_TABLE),
+            [&] { return np_cat({wait, kit::CareerMenuKit::click(CM_BACK)}); }});
+  } else {
+    g.step({"campaign", PROG_LM, table_is(LM_CS_TABLE),
+            [&] {
+              return np_cat({wait, kit::CampSelKit::click(kit::CampSelKit::NEXT), wait,
+                             kit::CampSelKit::click(kit::CampSelKit::CHOOSE)});
+            }});
+    g.step({"squadron", PROG_LM, table_is(LM_SI_TABLE), [&] { return np_cat({wait, kit::lmsc_click(SI_CHOOSE)}); }});
+    g.step({"station map", PROG_LM, table_is(LM_BM_TABLE),
+            [&] { return np_cat({Samples(12, kit::idle()), {kit::key_tap(kit::SC_ESC), kit::idle()}}); }});
+    g.step({"flight deck", PROG_LM, table_is(LM_FD_TABLE),
+            [&] { return np_cat({wait, {kit::key_tap(kit::SC_ESC), kit::idle()}}); }});
+  }
   g.step({"quit", PROG_LM, table_is(LM_MM_TABLE),
           [&] {
             return np_cat({wait,
@@ -371,6 +379,15 @@ TEST(WholeGameNewPilot, ANewPilotIsMadeFromTheMainMenusCareerEntryAndTheQuitSave
   EXPECT_EQ(again.files, r.files);
   EXPECT_EQ(again.np_page, r.np_page);
   EXPECT_EQ(again.pumps, r.pumps);
+}
+
+TEST(WholeGameNewPilot, ACancelledNewPilotLeavesTheRosterAsItWas) {
+  const NpRun r = np_run(true);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.waiting, "");
+  EXPECT_EQ(r.steps, (std::vector<kit::ReleaseStep>{{PROG_INTRO, 2, GATE_FIRST_START}, {PROG_LM, 0, 0}}));
+  const kit::Bytes want = kit::roster_file(np_roster_before());
+  EXPECT_EQ(kit::Bytes(r.files[0].begin(), r.files[0].end()), want);
 }
 
 }  // namespace
