@@ -6,7 +6,7 @@
 // squadron card, the station map and the flight deck left with Esc, then
 // Alt+Q answered yes. The chain ends with status 0; the roster the quit
 // saves, read apart from the shell, holds the pilots before and the new
-// one last; a second run gives the same files, pages and pump count. The
+// one last, and the best lists are saved as they were read; a second run gives the same files, pages and pump count. The
 // screens' kits are attached to the running shell before its main routine
 // (the data load that follows reads the roster, strings, tables and the
 // control record for real, the add-on module found by the intro); the
@@ -90,6 +90,13 @@ kit::LmRoster np_roster_before() {
   std::vector<kit::RosterPilot> pilots;
   for (int i = 0; i < 3; ++i) pilots.push_back({"P" + std::to_string(i), {static_cast<uint8_t>(i), 0x80}});
   return kit::roster_of(pilots);
+}
+
+// The best lists before: one career, two missions.
+kit::Bytes np_best_careers() { return kit::best_list_file(1, {kit::pilot_bytes(kit::sample_pilot(5))}); }
+kit::Bytes np_best_missions() {
+  return kit::best_list_file(
+      2, {kit::best_mission_bytes(kit::sample_best_mission(0)), kit::best_mission_bytes(kit::sample_best_mission(1))});
 }
 
 // The screens of the run in one screen table: the kits' names where they
@@ -254,6 +261,8 @@ NpRun np_run(bool cancel = false) {
     services.records.assign(ids.begin(), ids.end());
     kit::write_lm_module(g.dir(), "SVC", "DAT", 0, services.bytes());
     kit::put_roster(g.dir(), before);
+    kit::put_file(g.dir(), kit::LMK_CAREERS_FILE, np_best_careers());
+    kit::put_file(g.dir(), kit::LMK_MISSIONS_FILE, np_best_missions());
     np_attach_screens();
   };
 
@@ -363,6 +372,10 @@ TEST(WholeGameNewPilot, ANewPilotIsMadeFromTheMainMenusCareerEntryAndTheQuitSave
   EXPECT_NE(p.station, 0);
   EXPECT_EQ(p.event_count, 0);
   EXPECT_EQ(file->events, before.events);
+  // The best lists the quit saved: as they were read (no career ended, no
+  // mission flown).
+  EXPECT_EQ(kit::Bytes(r.files[1].begin(), r.files[1].end()), np_best_careers());
+  EXPECT_EQ(kit::Bytes(r.files[2].begin(), r.files[2].end()), np_best_missions());
 
   // The new-pilot screen with its choices made, before accept. Reviewed by
   // eye once (see golden/README.md); VRNH_WRITE_GOLDEN=1 writes it anew.
