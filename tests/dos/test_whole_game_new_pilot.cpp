@@ -6,12 +6,13 @@
 // squadron card, the station map and the flight deck left with Esc, then
 // Alt+Q answered yes. The chain ends with status 0; the roster the quit
 // saves, read apart from the shell, holds the pilots before and the new
-// one last, and the best lists are saved as they were read; a second run gives the same files, pages and pump count. The
-// screens' kits are attached to the running shell before its main routine
-// (the data load that follows reads the roster, strings, tables and the
-// control record for real, the add-on module found by the intro); the
-// script waits for each screen's hotspot table before answering it. A
-// new pilot cancelled on its screen leaves the roster's file as it was.
+// one last, and the best lists are saved as they were read; a second run
+// gives the same files, pages and pump count. The screens' kits are
+// attached to the running shell before its main routine (the data load
+// that follows reads the roster, strings, tables and the control record
+// for real, with the add-on module the intro found); the script waits for
+// each screen's hotspot table before answering it. A new pilot cancelled
+// on its screen leaves the roster's file as it was.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
