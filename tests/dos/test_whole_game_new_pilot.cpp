@@ -157,7 +157,9 @@ void np_attach_screens() {
   w.chooser = std::make_unique<kit::ChooserKit>(rig);
   w.np = std::make_unique<kit::NewPilotKit>(rig, w.cs->look);
   np_screens_unload();
-  kit::lmsc_card(*w.tb, {"S0", "%s SQUADRON", "%s", "PREV", "NEXT", "CANCEL", "CHOOSE", "DONE", "S8", "S9", "S10", "S11", "S12"},
+  kit::lmsc_card(*w.tb,
+                 {"S0", "%s SQUADRON", "%s", "PREV", "NEXT", "CANCEL", "CHOOSE", "DONE", "S8", "S9", "S10", "S11",
+                  "S12"},
                  "A WORD ON THE SQUADRON");
   w.cs->install(true);
   ace_open();
@@ -288,7 +290,8 @@ NpRun np_run(bool cancel = false) {
           }});
   g.step({"name", PROG_LM, table_is(LM_TE_TABLE),
           [&] {
-            return np_cat({wait, kit::ChooseKit::type("ACE"), kit::ChooseKit::click(w.choose->entry_ok(w.choose->prompts[0]))});
+            return np_cat({wait, kit::ChooseKit::type("ACE"),
+                           kit::ChooseKit::click(w.choose->entry_ok(w.choose->prompts[0]))});
           }});
   g.step({"rank plate", PROG_LM, [&] { return ds_rd32(LM_HS_TABLE) == LM_NW_TABLE && entry_rect(NW_E_RANK).w > 0; },
           [&] { return np_cat({wait, kit::ChooseKit::click(entry_rect(NW_E_RANK))}); }});
@@ -356,7 +359,8 @@ TEST(WholeGameNewPilot, ANewPilotIsMadeFromTheMainMenusCareerEntryAndTheQuitSave
   // before, untouched, and the new one last.
   const kit::LmRoster before = np_roster_before();
   std::string fault;
-  const std::optional<kit::LmRoster> file = kit::read_roster_file(kit::Bytes(r.files[0].begin(), r.files[0].end()), &fault);
+  const std::optional<kit::LmRoster> file =
+      kit::read_roster_file(kit::Bytes(r.files[0].begin(), r.files[0].end()), &fault);
   ASSERT_TRUE(file.has_value()) << fault;
   EXPECT_EQ(kit::roster_fault(*file), "");
   ASSERT_EQ(file->pilots.size(), before.pilots.size() + 1);
