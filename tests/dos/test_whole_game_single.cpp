@@ -13,11 +13,14 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "campaign/calendar.h"
@@ -35,6 +38,8 @@
 #include "dos/kv_main.h"
 #include "dos/mains.h"
 #include "dos/shell_services.h"
+#include "dos/vga.h"
+#include "gfx/gfx_driver.h"
 #include "kit/kit_fltmap.h"
 #include "kit/kit_chooser.h"
 #include "kit/kit_choose.h"
@@ -43,6 +48,7 @@
 #include "kit/kit_flt_roster.h"
 #include "kit/kit_flymenu.h"
 #include "kit/kit_flymiss2.h"
+#include "kit/kit_gfx_data.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_calendar.h"
 #include "kit/kit_lm_campaign.h"
@@ -55,15 +61,19 @@
 #include "kit/kit_lm_strings.h"
 #include "kit/kit_main_menu.h"
 #include "kit/kit_mains_kv.h"
+#include "kit/kit_pages.h"
 #include "kit/kit_release_game.h"
 #include "kit/kit_requester.h"
+#include "kit/kit_roster.h"
 #include "kit/kit_screen_table.h"
 #include "kit/kit_shell.h"
 #include "kit/kit_simend.h"
 #include "kit/kit_textbox.h"
+#include "kit/kit_vga.h"
 #include "shell/brief.h"
 #include "shell/choose.h"
 #include "shell/alert.h"
+#include "shell/best.h"
 #include "shell/dialogs.h"
 #include "shell/draw.h"
 #include "shell/flymiss.h"
@@ -83,6 +93,8 @@ namespace {
 using Samples = std::vector<kit::ShellSample>;
 
 constexpr int WGS_SCREEN_DEBRIEF = 22;
+// The name the player gives his best mission.
+constexpr const char* WGS_NAME = "JAY";
 // The mission-success masks: outcome 1 is a success of every type.
 constexpr std::array<uint8_t, 12> WGS_MASKS = {0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01};
 
@@ -99,22 +111,19 @@ std::string wgs_control_file() {
 }
 
 // The shell's data files of the release: strings, the generator tables'
-// pattern, a service table, a roster of one pilot, no best careers and a
-// full best-missions list whose last key is above any score flown here.
+// pattern, a service table, a roster of one pilot, no best careers and two
+// best missions, the flight's score between their keys.
 struct WgsData {
   kit::LmGenTables gen = kit::lm_gen_tables_pattern();
   kit::Bytes roster = kit::roster_file(kit::sample_roster({{1, 2}}));
   kit::Bytes careers = kit::best_list_file(0, {});
+  std::vector<kit::LmBestMission> best = {kit::sample_best_mission(0), kit::sample_best_mission(1)};
   kit::Bytes missions;
 
   WgsData() {
-    std::vector<kit::Bytes> best;
-    for (int k = 0; k < 10; ++k) {
-      kit::LmBestMission m = kit::sample_best_mission(k);
-      m.key = 30000 - k;
-      best.push_back(kit::best_mission_bytes(m));
-    }
-    missions = kit::best_list_file(10, best);
+    best[0].key = 30000;
+    best[1].key = 10;
+    missions = kit::best_list_file(2, {kit::best_mission_bytes(best[0]), kit::best_mission_bytes(best[1])});
   }
   void write(const kit::TempDir& dir) const {
     dir.write(kit::MAINS_CTRL_FILE, wgs_control_file());
@@ -184,8 +193,9 @@ struct WgsOutWorld {
   }
 };
 
-// The screens of the shell's second start: the main menu and the
-// debriefing with the requester and text boxes it may show.
+// The screens of the shell's second start: the main menu, the debriefing,
+// the requester that tells a best mission's place, the name's entry and
+// the text boxes of notes.
 struct WgsBackWorld {
   // The screen table under the number of the latest module, which the
   // first start's campaign left installed in the folder (the kit writes
@@ -197,10 +207,18 @@ struct WgsBackWorld {
     }
   } latest;
   kit::MainMenuKit menu;
+  kit::ChooseKit choose;
   kit::TextBoxKit tb;
   kit::DebriefKit debrief;
   kit::RequesterKit req;
-  explicit WgsBackWorld(kit::ShellRig& rig) : latest(rig), menu(rig), tb(rig), debrief(rig), req(rig, menu.look) {
+  explicit WgsBackWorld(kit::ShellRig& rig)
+      : latest(rig), menu(rig), choose(rig, menu.look), tb(rig), debrief(rig), req(rig, menu.look) {
+    req.strings.resize(BEST_MSG_PLACE + 1, "Q");
+    req.strings[BEST_MSG_PLACE] = "PLACE";
+    req.write_strings(rig);
+    // The debriefing's palette: the menu's.
+    rig.dir().write("PAL/P" + std::to_string(WGS_SCREEN_DEBRIEF) + ".PAL",
+                    kit::as_string(kit::pal_file(kit::MainMenuKit::palette(), {})));
     kit::plant_lm_calendar(rig.lm());
     ds_wr8(LM_TODAY + DS_DAY, 1);
     kit::plant_sim_end_data(rig.lm(), WGS_MASKS);
@@ -212,10 +230,29 @@ struct WgsBackWorld {
 // One step of the player: when the condition holds, a short pause and
 // then the samples.
 struct WgsStep {
+  WgsStep(std::string w, std::function<bool()> r, std::function<Samples()> s, std::string name = "")
+      : what(std::move(w)), ready(std::move(r)), samples(std::move(s)), shot(std::move(name)) {}
   std::string what;
   std::function<bool()> ready;
   std::function<Samples()> samples;
+  std::string shot;  // a name: the screen's frame is kept under it
 };
+
+// Pumps a screen stands ready (its opening and palette done) before the
+// player acts and its frame is taken.
+constexpr int WGS_SETTLE_PUMPS = 8;
+
+// The front page as the DAC shows it.
+std::vector<uint32_t> wgs_frame() {
+  const std::vector<uint8_t> page = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
+  std::vector<uint32_t> f(page.size());
+  for (size_t i = 0; i < page.size(); ++i) {
+    uint8_t r = 0, g = 0, b = 0;
+    vga_dac_get(page[i], &r, &g, &b);
+    f[i] = kit::vga_rgb(r, g, b);
+  }
+  return f;
+}
 
 // The game shows its 320 x 200 picture at 4:3 by default: the host's
 // logical presentation is 240 lines high, and a pointer at logical line
@@ -251,6 +288,7 @@ struct WgsRun {
   kit::Bytes hand_at_flight;              // the hand-off file as the flight found it
   std::optional<uint8_t> launch_at_flight;
   kit::Bytes script, hand, result, roster, careers, missions;
+  std::map<std::string, std::vector<uint32_t>> frames;
   std::vector<uint8_t> debrief_hand;  // the hand-off record in memory at the debriefing
 };
 
@@ -315,11 +353,20 @@ WgsRun wgs_run() {
         {"set-up: OK", [] { return wgs_table_is(LM_FM2_TABLE); },
          [] { return kit::step_click_entry(LM_FM2_TABLE, FM2_E_OK)(); }},
         {"briefing: fly", [] { return wgs_table_is(LM_BR_TABLE); },
-         [] { return kit::BriefScreenKit::click(BR_FLY); }},
+         [] { return kit::BriefScreenKit::click(BR_FLY); }, "single_briefing"},
     };
   };
   const auto plan_back = [&steps, &r] {
     steps = {
+        {"best missions: place", [] { return wgs_table_is(LM_REQ_TABLE) && ds_rd16(LM_REQ_MSG) == BEST_MSG_PLACE; },
+         [] { return Samples{kit::key_down(kit::SC_ENTER), kit::idle(), kit::key_up(kit::SC_ENTER)}; }},
+        {"best missions: name", [] { return wgs_table_is(LM_TE_TABLE); },
+         [] {
+           Samples s = kit::ChooseKit::type(WGS_NAME);
+           for (const kit::ShellSample& k : {kit::key_down(kit::SC_ENTER), kit::idle(), kit::key_up(kit::SC_ENTER)})
+             s.push_back(k);
+           return s;
+         }},
         {"debriefing: continue",
          [&r] {
            if (ds_rd16(LM_SCR_CURRENT) != WGS_SCREEN_DEBRIEF || !wgs_table_is(LM_DEBRIEF_TABLE)) return false;
@@ -328,19 +375,23 @@ WgsRun wgs_run() {
              r.debrief_hand.push_back(ds_rd8(static_cast<uint16_t>(layout_var(G_sim_in) + i)));
            return true;
          },
-         [] { return kit::DebriefKit::click_continue(); }},
+         [] { return kit::DebriefKit::click_continue(); }, "single_debriefing"},
         {"main menu: quit", [] { return wgs_table_is(LM_MM_TABLE); }, [] { return wgs_alt_q_yes(); }},
     };
   };
+  int settled = 0;
   const auto on_sample = [&](size_t) {
     if (rig->script_left() > 1) return;
     if (next < steps.size() && steps[next].ready()) {
+      if (++settled < WGS_SETTLE_PUMPS) return rig->script_add(kit::idle());
+      settled = 0;
       r.acted.push_back(steps[next].what);
-      for (int i = 0; i < 8; ++i) rig->script_add(kit::idle());
+      if (!steps[next].shot.empty()) r.frames[steps[next].shot] = wgs_frame();
       for (const kit::ShellSample& s : steps[next].samples()) rig->script_add(wgs_logical(s));
       ++next;
       return;
     }
+    settled = 0;
     rig->script_add(kit::idle());
   };
 
@@ -357,6 +408,7 @@ WgsRun wgs_run() {
     else
       back = std::make_unique<WgsBackWorld>(*rig);
     next = 0;
+    settled = 0;
     if (r.shell_gates.size() == 1)
       plan_out();
     else
@@ -414,19 +466,118 @@ WgsRun wgs_run() {
   return r;
 }
 
+// The goldens: reviewed by eye once (see golden/README.md);
+// VRNH_WRITE_GOLDEN=1 writes them again.
+void wgs_golden(const WgsRun& r, const std::string& name) {
+  SCOPED_TRACE(name);
+  const auto f = r.frames.find(name);
+  ASSERT_NE(f, r.frames.end());
+  const std::string golden = std::string(VRNH_TESTS_DIR) + "/dos/golden/" + name + ".png";
+  if (std::getenv("VRNH_WRITE_GOLDEN")) {
+    ASSERT_TRUE(kit::golden_write(golden, f->second));
+  }
+  EXPECT_EQ(kit::golden_diff(golden, f->second, "whole_game_" + name), "");
+}
+
 TEST(WholeGameSingle, AQuickMissionFromTheMainMenuFliesAndIsDebriefedThenTheGameQuits) {
   const WgsRun r = wgs_run();
   ASSERT_EQ(r.error, "") << testing::PrintToString(r.acted);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.acted, (std::vector<std::string>{"main menu: fly", "fly menu: squadron dogfight", "chooser: service A",
-                                               "set-up: OK", "briefing: fly", "debriefing: continue",
+                                               "set-up: OK", "briefing: fly", "best missions: place",
+                                               "best missions: name", "debriefing: continue",
                                                "main menu: quit"}));
+  // The intro leaves for the shell; the shell for the flight with the
+  // first start's gate; the flight for the shell with the return gate,
+  // which the shell clears; the shell quits.
   const std::vector<kit::ReleaseStep> want = {{PROG_INTRO, 2, GATE_FIRST_START},
                                               {PROG_LM, 3, GATE_FIRST_START},
                                               {PROG_KV, 2, GATE_FLIGHT_RETURN},
                                               {PROG_LM, 0, 0}};
   EXPECT_EQ(r.steps, want);
   EXPECT_EQ(r.shell_gates, (std::vector<uint16_t>{GATE_FIRST_START, GATE_FLIGHT_RETURN}));
+
+  // The hand-off record: a quick squadron dogfight of service A; the flight
+  // program found it as the shell wrote it, flew the launch mode it holds,
+  // and the shell's return read it back.
+  ASSERT_EQ(r.hand.size(), size_t{SIM_IN_BYTES});
+  const kit::LmSimIn hand = kit::sim_in_from(r.hand);
+  EXPECT_EQ(hand.launch, 0);
+  EXPECT_EQ(hand.type, MT_DUEL_SQUADRON);
+  EXPECT_EQ(hand.service, static_cast<uint8_t>(kit::LMC_SERVICE_A));
+  EXPECT_EQ(r.hand_at_flight, r.hand);
+  EXPECT_EQ(r.launch_at_flight, std::optional<uint8_t>{hand.launch});
+  // Its run as far as its services are fakes: the set-up, the controls,
+  // the session in that mode, the shutdown and the exit's screen steps.
+  EXPECT_EQ(r.flight_calls,
+            (std::vector<std::string>{"sim_init", "controls_apply", "vcr_session " + std::to_string(hand.launch),
+                                      "sim_shutdown", "simprefs_save", "read_front", "write_back", "copy_screen"}));
+  EXPECT_EQ(r.debrief_hand, std::vector<uint8_t>(r.hand.begin(), r.hand.end()));
+  EXPECT_EQ(r.result, kit::result_bytes(wgs_result()));
+
+  // The mission script, read apart from both programs: the mission's type,
+  // the modules it needs as the hand-off names them, the player's flight
+  // and the enemy's.
+  std::string why;
+  const std::optional<kit::ScriptRead> script = kit::read_script(r.script, &why);
+  ASSERT_TRUE(script.has_value()) << why;
+  ASSERT_GT(script->header.size(), size_t{MH_MODULES});
+  EXPECT_EQ(script->header[MH_TYPE], MT_DUEL_SQUADRON);
+  EXPECT_EQ(script->header[MH_MODULES], hand.flags);
+  int own = 0, enemy = 0;
+  for (const kit::SrAircraft& a : script->aircraft) {
+    own += a.service == static_cast<uint8_t>(kit::LMC_SERVICE_A);
+    enemy += a.service == static_cast<uint8_t>(kit::LMC_SERVICE_B);
+  }
+  EXPECT_GE(own, 1);
+  EXPECT_GE(enemy, 1);
+
+  // The best missions hold the flight in second place under the typed
+  // name; the roster and the best careers are as the shell read them.
+  const WgsData data;
+  const auto best = kit::read_best_missions_file(r.missions);
+  ASSERT_TRUE(best.has_value());
+  ASSERT_EQ(best->size(), 3u);
+  EXPECT_EQ((*best)[0], data.best[0]);
+  EXPECT_EQ((*best)[2], data.best[1]);
+  const kit::LmBestMission& flown = (*best)[1];
+  const kit::LmResult res = wgs_result();
+  EXPECT_EQ(flown.name, WGS_NAME);
+  EXPECT_EQ(flown.key, res.score);
+  EXPECT_EQ(flown.score, res.score);
+  EXPECT_EQ(flown.kill_points, res.kill_points);
+  EXPECT_EQ(flown.own, res.own);
+  EXPECT_EQ(flown.outcome, res.outcome);
+  EXPECT_EQ(flown.service, hand.service);
+  EXPECT_EQ(flown.type, hand.type);
+  EXPECT_EQ(flown.kind, hand.launch);
+  EXPECT_EQ(r.roster, data.roster);
+  EXPECT_EQ(r.careers, data.careers);
+
+  wgs_golden(r, "single_briefing");
+  wgs_golden(r, "single_debriefing");
+
+  // A second run of the whole chain: the same screens, pumps and files.
+  const WgsRun again = wgs_run();
+  EXPECT_EQ(again.acted, r.acted);
+  EXPECT_EQ(again.pumps, r.pumps);
+  EXPECT_TRUE(again.script == r.script && again.hand == r.hand && again.missions == r.missions &&
+              again.roster == r.roster);
+  EXPECT_TRUE(again.frames == r.frames);
+}
+
+// The generated mission passes the flight program's checks and scan: the
+// scan builds the script's planes and groups without a stop.
+TEST(WholeGameSingle, TheGeneratedMissionPassesTheFlightProgramsScan) {
+  const WgsRun r = wgs_run();
+  ASSERT_EQ(r.error, "");
+  std::string why;
+  const std::optional<kit::ScriptRead> script = kit::read_script(r.script, &why);
+  ASSERT_TRUE(script.has_value()) << why;
+  const kit::ScanRun scan = kit::scan_run(r.script);
+  EXPECT_EQ(scan.fatal, "");
+  EXPECT_EQ(scan.planes, script->aircraft.size());
+  EXPECT_EQ(scan.groups, script->groups.size());
 }
 
 }  // namespace
