@@ -98,18 +98,6 @@ constexpr const char* WGS_NAME = "JAY";
 // The mission-success masks: outcome 1 is a success of every type.
 constexpr std::array<uint8_t, 12> WGS_MASKS = {0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01};
 
-// A control record: VGA, sound driver 2, effects and music on, the mouse
-// in use.
-std::string wgs_control_file() {
-  std::string r(CTRL_REC_BYTES, '\0');
-  r[CTRL_ADAPTER] = 8;
-  r[CTRL_SOUND_DRV] = 2;
-  r[CTRL_SFX] = 1;
-  r[CTRL_MUSIC] = 1;
-  r[CTRL_MOUSE] = 1;
-  return r;
-}
-
 // The shell's data files of the release: strings, the generator tables'
 // pattern, a service table, a roster of one pilot, no best careers and two
 // best missions, the flight's score between their keys.
@@ -126,7 +114,6 @@ struct WgsData {
     missions = kit::best_list_file(2, {kit::best_mission_bytes(best[0]), kit::best_mission_bytes(best[1])});
   }
   void write(const kit::TempDir& dir) const {
-    dir.write(kit::MAINS_CTRL_FILE, wgs_control_file());
     kit::put_file(dir, kit::LMK_ROSTER_FILE, roster);
     kit::put_file(dir, kit::LMK_CAREERS_FILE, careers);
     kit::put_file(dir, kit::LMK_MISSIONS_FILE, missions);
@@ -227,17 +214,6 @@ struct WgsBackWorld {
   }
 };
 
-// One step of the player: when the condition holds, a short pause and
-// then the samples.
-struct WgsStep {
-  WgsStep(std::string w, std::function<bool()> r, std::function<Samples()> s, std::string name = "")
-      : what(std::move(w)), ready(std::move(r)), samples(std::move(s)), shot(std::move(name)) {}
-  std::string what;
-  std::function<bool()> ready;
-  std::function<Samples()> samples;
-  std::string shot;  // a name: the screen's frame is kept under it
-};
-
 // Pumps a screen stands ready (its opening and palette done) before the
 // player acts and its frame is taken.
 constexpr int WGS_SETTLE_PUMPS = 8;
@@ -252,14 +228,6 @@ std::vector<uint32_t> wgs_frame() {
     f[i] = kit::vga_rgb(r, g, b);
   }
   return f;
-}
-
-// The game shows its 320 x 200 picture at 4:3 by default: the host's
-// logical presentation is 240 lines high, and a pointer at logical line
-// ceil(1.2 y) reads back as game line y.
-kit::ShellSample wgs_logical(kit::ShellSample s) {
-  if (s.mouse) s.mouse->second = (s.mouse->second * 6 + 4) / 5;
-  return s;
 }
 
 // Runs in the shell after its data load.
@@ -304,11 +272,9 @@ WgsRun wgs_run() {
   std::unique_ptr<kit::ShellRig> rig;
   std::unique_ptr<WgsOutWorld> out;
   std::unique_ptr<WgsBackWorld> back;
-  bool in_shell = false;
   // The flight program reads the hand-off record by the name the shell
   // wrote it under (both names are the programs' own data).
   flight.before = [&] {
-    in_shell = false;
     kit::put_kv_text(KV_SIM_IN_NAME, kit::LMK_HANDOFF_FILE);
     r.hand_at_flight = kit::file_bytes(game->dir(), kit::LMK_HANDOFF_FILE);
   };
@@ -319,7 +285,7 @@ WgsRun wgs_run() {
   };
   kit::ReleaseGame g(flight);
   game = &g;
-  g.dir().write(kit::MAINS_CTRL_FILE, wgs_control_file());
+  g.plant_intro(true);
   g.key_at(4, kit::SC_ESC, true);
   g.key_at(20, kit::SC_ESC, false);
   g.set_pump_limit(6000);
@@ -340,60 +306,55 @@ WgsRun wgs_run() {
   shell_services_set(t);
   data.write(g.dir());
 
-  std::vector<WgsStep> steps;
-  size_t next = 0;
-  const auto plan_out = [&steps] {
-    using F = kit::FlyMenuKit;
-    using C = kit::ChooserKit;
-    steps = {
-        {"main menu: fly", [] { return wgs_table_is(LM_MM_TABLE); }, [] { return kit::MainMenuKit::click(MM_FLY); }},
-        {"fly menu: squadron dogfight", [] { return wgs_table_is(LM_FLY_TABLE); },
-         [] { return F::click(F::button_of_kind(MT_DUEL_SQUADRON), false); }},
-        {"chooser: service A", [] { return wgs_table_is(LM_FF_TABLE); }, [] { return C::pick_row(0); }},
-        {"set-up: OK", [] { return wgs_table_is(LM_FM2_TABLE); },
-         [] { return kit::step_click_entry(LM_FM2_TABLE, FM2_E_OK)(); }},
-        {"briefing: fly", [] { return wgs_table_is(LM_BR_TABLE); },
-         [] { return kit::BriefScreenKit::click(BR_FLY); }, "single_briefing"},
-    };
-  };
-  const auto plan_back = [&steps, &r] {
-    steps = {
-        {"best missions: place", [] { return wgs_table_is(LM_REQ_TABLE) && ds_rd16(LM_REQ_MSG) == BEST_MSG_PLACE; },
-         [] { return Samples{kit::key_down(kit::SC_ENTER), kit::idle(), kit::key_up(kit::SC_ENTER)}; }},
-        {"best missions: name", [] { return wgs_table_is(LM_TE_TABLE); },
-         [] {
-           Samples s = kit::ChooseKit::type(WGS_NAME);
-           for (const kit::ShellSample& k : {kit::key_down(kit::SC_ENTER), kit::idle(), kit::key_up(kit::SC_ENTER)})
-             s.push_back(k);
-           return s;
-         }},
-        {"debriefing: continue",
-         [&r] {
-           if (ds_rd16(LM_SCR_CURRENT) != WGS_SCREEN_DEBRIEF || !wgs_table_is(LM_DEBRIEF_TABLE)) return false;
-           r.debrief_hand.clear();
-           for (uint16_t i = 0; i < SIM_IN_BYTES; ++i)
-             r.debrief_hand.push_back(ds_rd8(static_cast<uint16_t>(layout_var(G_sim_in) + i)));
-           return true;
-         },
-         [] { return kit::DebriefKit::click_continue(); }, "single_debriefing"},
-        {"main menu: quit", [] { return wgs_table_is(LM_MM_TABLE); }, [] { return wgs_alt_q_yes(); }},
-    };
-  };
+  // The player's steps: each waits for its screen's table to stand ready
+  // for WGS_SETTLE_PUMPS pumps (its opening and palette done), takes the
+  // screen's frame when it names one, and acts.
   int settled = 0;
-  const auto on_sample = [&](size_t) {
-    if (rig->script_left() > 1) return;
-    if (next < steps.size() && steps[next].ready()) {
-      if (++settled < WGS_SETTLE_PUMPS) return rig->script_add(kit::idle());
-      settled = 0;
-      r.acted.push_back(steps[next].what);
-      if (!steps[next].shot.empty()) r.frames[steps[next].shot] = wgs_frame();
-      for (const kit::ShellSample& s : steps[next].samples()) rig->script_add(wgs_logical(s));
-      ++next;
-      return;
-    }
-    settled = 0;
-    rig->script_add(kit::idle());
+  const auto step = [&](const std::string& what, std::function<bool()> ready, std::function<Samples()> samples,
+                        const std::string& shot = "") {
+    g.step({what, PROG_LM,
+            [&settled, &r, ready = std::move(ready), what, shot] {
+              if (!ready()) {
+                settled = 0;
+                return false;
+              }
+              if (++settled < WGS_SETTLE_PUMPS) return false;
+              settled = 0;
+              r.acted.push_back(what);
+              if (!shot.empty()) r.frames[shot] = wgs_frame();
+              return true;
+            },
+            std::move(samples)});
   };
+  using F = kit::FlyMenuKit;
+  step("main menu: fly", [] { return wgs_table_is(LM_MM_TABLE); }, [] { return kit::MainMenuKit::click(MM_FLY); });
+  step("fly menu: squadron dogfight", [] { return wgs_table_is(LM_FLY_TABLE); },
+       [] { return F::click(F::button_of_kind(MT_DUEL_SQUADRON), false); });
+  step("chooser: service A", [] { return wgs_table_is(LM_FF_TABLE); }, [] { return kit::ChooserKit::pick_row(0); });
+  step("set-up: OK", [] { return wgs_table_is(LM_FM2_TABLE); },
+       [] { return kit::step_click_entry(LM_FM2_TABLE, FM2_E_OK)(); });
+  step("briefing: fly", [] { return wgs_table_is(LM_BR_TABLE); }, [] { return kit::BriefScreenKit::click(BR_FLY); },
+       "single_briefing");
+  // Back from the flight.
+  step("best missions: place", [] { return wgs_table_is(LM_REQ_TABLE) && ds_rd16(LM_REQ_MSG) == BEST_MSG_PLACE; },
+       [] { return Samples{kit::key_down(kit::SC_ENTER), kit::idle(), kit::key_up(kit::SC_ENTER)}; });
+  step("best missions: name", [] { return wgs_table_is(LM_TE_TABLE); },
+       [] {
+         Samples s = kit::ChooseKit::type(WGS_NAME);
+         for (const kit::ShellSample& k : {kit::key_down(kit::SC_ENTER), kit::idle(), kit::key_up(kit::SC_ENTER)})
+           s.push_back(k);
+         return s;
+       });
+  step("debriefing: continue",
+       [&r] {
+         if (ds_rd16(LM_SCR_CURRENT) != WGS_SCREEN_DEBRIEF || !wgs_table_is(LM_DEBRIEF_TABLE)) return false;
+         r.debrief_hand.clear();
+         for (uint16_t i = 0; i < SIM_IN_BYTES; ++i)
+           r.debrief_hand.push_back(ds_rd8(static_cast<uint16_t>(layout_var(G_sim_in) + i)));
+         return true;
+       },
+       [] { return kit::DebriefKit::click_continue(); }, "single_debriefing");
+  step("main menu: quit", [] { return wgs_table_is(LM_MM_TABLE); }, [] { return wgs_alt_q_yes(); });
 
   g.on_shell_start = [&] {
     r.shell_gates.push_back(lin_rd16(MM_GATE));
@@ -401,21 +362,11 @@ WgsRun wgs_run() {
     back.reset();
     rig.reset();
     rig = std::make_unique<kit::ShellRig>(g.dir());
-    rig->set_overrun(400);
     data.plant(rig->lm());
     if (r.shell_gates.size() == 1)
       out = std::make_unique<WgsOutWorld>(*rig);
     else
       back = std::make_unique<WgsBackWorld>(*rig);
-    next = 0;
-    settled = 0;
-    if (r.shell_gates.size() == 1)
-      plan_out();
-    else
-      plan_back();
-    rig->script({kit::idle()});
-    rig->before_sample = on_sample;
-    in_shell = true;
   };
   // After the data load: the mouse in use as the control record says (the
   // preferences' apply that would set it is a fake here), and the chooser's
@@ -429,9 +380,6 @@ WgsRun wgs_run() {
     if (g_wgs_after_load) g_wgs_after_load();
   };
   shell_services_set(t);
-  g.at_pump = [&](unsigned) {
-    if (in_shell && rig) rig->on_pump();
-  };
 
   try {
     r.status = g.run();
@@ -454,8 +402,6 @@ WgsRun wgs_run() {
   r.roster = read(kit::LMK_ROSTER_FILE);
   r.careers = read(kit::LMK_CAREERS_FILE);
   r.missions = read(kit::LMK_MISSIONS_FILE);
-  if (rig) rig->before_sample = nullptr;
-  in_shell = false;
   back.reset();
   if (out) {
     lm_mission_free_3164();
