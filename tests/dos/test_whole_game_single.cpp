@@ -45,6 +45,7 @@
 #include "kit/kit_choose.h"
 #include "kit/kit_debrief.h"
 #include "kit/kit_dogace.h"
+#include "kit/kit_enh.h"
 #include "kit/kit_flt_roster.h"
 #include "kit/kit_flymenu.h"
 #include "kit/kit_flymiss2.h"
@@ -258,9 +259,10 @@ struct WgsRun {
   kit::Bytes script, hand, result, roster, careers, missions;
   std::map<std::string, std::vector<uint32_t>> frames;
   std::vector<uint8_t> debrief_hand;  // the hand-off record in memory at the debriefing
+  std::string console;                // what the programs printed
 };
 
-WgsRun wgs_run() {
+WgsRun wgs_run(const kit::LmResult& result = wgs_result()) {
   WgsRun r;
   const WgsData data;
   // The shell's services as the program has them, before the release
@@ -281,7 +283,7 @@ WgsRun wgs_run() {
   // The session: the flight's result where the shell reads it.
   flight.during_flight = [&] {
     r.launch_at_flight = ds_rd8(static_cast<uint16_t>(layout_var(G_sim_in) + SIM_IN_LAUNCH));
-    kit::put_file(game->dir(), kit::LMK_RESULT_FILE, kit::result_bytes(wgs_result()));
+    kit::put_file(game->dir(), kit::LMK_RESULT_FILE, kit::result_bytes(result));
   };
   kit::ReleaseGame g(flight);
   game = &g;
@@ -382,7 +384,9 @@ WgsRun wgs_run() {
   shell_services_set(t);
 
   try {
+    kit::StderrCapture console;
     r.status = g.run();
+    r.console = console.text();
   } catch (const std::exception& e) {
     char where[64];
     std::snprintf(where, sizeof where, " (table %08X, screen %d)", static_cast<unsigned>(ds_rd32(LM_HS_TABLE)),
@@ -510,6 +514,33 @@ TEST(WholeGameSingle, AQuickMissionFromTheMainMenuFliesAndIsDebriefedThenTheGame
   EXPECT_TRUE(again.script == r.script && again.hand == r.hand && again.missions == r.missions &&
               again.roster == r.roster);
   EXPECT_TRUE(again.frames == r.frames);
+}
+
+// A result record that marks the flight invalid (outcome FFFFh) stops the
+// shell's return at its assertion (its line on the console):
+// the shell leaves with code 0, so the game ends with status 0, before the
+// debriefing; the roster and best lists are the files as they were and the
+// result file is left as the flight wrote it.
+TEST(WholeGameSingle, AnInvalidResultStopsTheShellsReturnAtItsAssertionAndKeepsTheFiles) {
+  kit::LmResult bad = wgs_result();
+  bad.outcome = -1;
+  const WgsRun r = wgs_run(bad);
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.steps, (std::vector<kit::ReleaseStep>{{PROG_INTRO, 2, GATE_FIRST_START},
+                                                     {PROG_LM, 3, GATE_FIRST_START},
+                                                     {PROG_KV, 2, GATE_FLIGHT_RETURN},
+                                                     {PROG_LM, 0, 0}}));
+  EXPECT_EQ(r.acted, (std::vector<std::string>{"main menu: fly", "fly menu: squadron dogfight", "chooser: service A",
+                                               "set-up: OK", "briefing: fly"}));
+  // The report's line (its module text at 4B91:0000 lies in the room the
+  // screens' kits plant their tables into, so its bytes are theirs here).
+  EXPECT_NE(r.console.find("|" + std::to_string(SE_LINE_INVALID) + "|-\n"), std::string::npos) << r.console;
+  const WgsData data;
+  EXPECT_EQ(r.roster, data.roster);
+  EXPECT_EQ(r.careers, data.careers);
+  EXPECT_EQ(r.missions, data.missions);
+  EXPECT_EQ(r.result, kit::result_bytes(bad));
 }
 
 // The generated mission passes the flight program's checks and scan: the
