@@ -257,12 +257,19 @@ struct WgsRun {
   kit::Bytes hand_at_flight;              // the hand-off file as the flight found it
   std::optional<uint8_t> launch_at_flight;
   kit::Bytes script, hand, result, roster, careers, missions;
+  kit::Bytes ready;  // the ready-made file of the variant flown, as written
   std::map<std::string, std::vector<uint32_t>> frames;
   std::vector<uint8_t> debrief_hand;  // the hand-off record in memory at the debriefing
+  std::string debrief_text;           // the outcome text it shows
   std::string console;                // what the programs printed
 };
 
-WgsRun wgs_run(const kit::LmResult& result = wgs_result()) {
+// The mission flown: the quick squadron dogfight through the briefing, or
+// ready-made variant WGS_VARIANT of kind 5 straight from the set-up.
+enum class WgsKind { Quick, Ready };
+constexpr int WGS_VARIANT = 2;
+
+WgsRun wgs_run(WgsKind kind = WgsKind::Quick, const kit::LmResult& result = wgs_result()) {
   WgsRun r;
   const WgsData data;
   // The shell's services as the program has them, before the release
@@ -329,14 +336,22 @@ WgsRun wgs_run(const kit::LmResult& result = wgs_result()) {
             std::move(samples)});
   };
   using F = kit::FlyMenuKit;
+  const bool quick = kind == WgsKind::Quick;
   step("main menu: fly", [] { return wgs_table_is(LM_MM_TABLE); }, [] { return kit::MainMenuKit::click(MM_FLY); });
-  step("fly menu: squadron dogfight", [] { return wgs_table_is(LM_FLY_TABLE); },
-       [] { return F::click(F::button_of_kind(MT_DUEL_SQUADRON), false); });
+  step(quick ? "fly menu: squadron dogfight" : "fly menu: ready-made", [] { return wgs_table_is(LM_FLY_TABLE); },
+       [quick] { return F::click(F::button_of_kind(quick ? MT_DUEL_SQUADRON : MT_NONE), false); });
   step("chooser: service A", [] { return wgs_table_is(LM_FF_TABLE); }, [] { return kit::ChooserKit::pick_row(0); });
+  if (!quick) {
+    step("set-up: variant", [] { return wgs_table_is(LM_FM2_TABLE); },
+         [] { return kit::step_click_slot(FM2_SLOT_VARIANT)(); });
+    step("variant: the second", [] { return wgs_table_is(LM_CH_TABLE); },
+         [] { return kit::step_click_entry(LM_CH_TABLE, CH_FIRST_ROW + 1)(); });
+  }
   step("set-up: OK", [] { return wgs_table_is(LM_FM2_TABLE); },
        [] { return kit::step_click_entry(LM_FM2_TABLE, FM2_E_OK)(); });
-  step("briefing: fly", [] { return wgs_table_is(LM_BR_TABLE); }, [] { return kit::BriefScreenKit::click(BR_FLY); },
-       "single_briefing");
+  if (quick)
+    step("briefing: fly", [] { return wgs_table_is(LM_BR_TABLE); }, [] { return kit::BriefScreenKit::click(BR_FLY); },
+         "single_briefing");
   // Back from the flight.
   step("best missions: place", [] { return wgs_table_is(LM_REQ_TABLE) && ds_rd16(LM_REQ_MSG) == BEST_MSG_PLACE; },
        [] { return Samples{kit::key_down(kit::SC_ENTER), kit::idle(), kit::key_up(kit::SC_ENTER)}; });
@@ -353,9 +368,12 @@ WgsRun wgs_run(const kit::LmResult& result = wgs_result()) {
          r.debrief_hand.clear();
          for (uint16_t i = 0; i < SIM_IN_BYTES; ++i)
            r.debrief_hand.push_back(ds_rd8(static_cast<uint16_t>(layout_var(G_sim_in) + i)));
+         r.debrief_text.clear();
+         for (auto a = ds_rd16(LM_DEBRIEF_TEXT); ds_rd8(a) != 0 && r.debrief_text.size() < 80; ++a)
+           r.debrief_text += static_cast<char>(ds_rd8(a));
          return true;
        },
-       [] { return kit::DebriefKit::click_continue(); }, "single_debriefing");
+       [] { return kit::DebriefKit::click_continue(); }, quick ? "single_debriefing" : "");
   step("main menu: quit", [] { return wgs_table_is(LM_MM_TABLE); }, [] { return wgs_alt_q_yes(); });
 
   g.on_shell_start = [&] {
@@ -365,9 +383,10 @@ WgsRun wgs_run(const kit::LmResult& result = wgs_result()) {
     rig.reset();
     rig = std::make_unique<kit::ShellRig>(g.dir());
     data.plant(rig->lm());
-    if (r.shell_gates.size() == 1)
+    if (r.shell_gates.size() == 1) {
       out = std::make_unique<WgsOutWorld>(*rig);
-    else
+      if (kind == WgsKind::Ready) r.ready = out->fm.write_ready(WGS_VARIANT, 0);
+    } else
       back = std::make_unique<WgsBackWorld>(*rig);
   };
   // After the data load: the mouse in use as the control record says (the
@@ -464,6 +483,8 @@ TEST(WholeGameSingle, AQuickMissionFromTheMainMenuFliesAndIsDebriefedThenTheGame
                                       "sim_shutdown", "simprefs_save", "read_front", "write_back", "copy_screen"}));
   EXPECT_EQ(r.debrief_hand, std::vector<uint8_t>(r.hand.begin(), r.hand.end()));
   EXPECT_EQ(r.result, kit::result_bytes(wgs_result()));
+  // The debriefing's text: the type's outcome 1.
+  EXPECT_EQ(r.debrief_text, kit::DebriefKit::outcome(DEBRIEF_GROUPS[MT_DUEL_SQUADRON], 0));
 
   // The mission script, read apart from both programs: the mission's type,
   // the modules it needs as the hand-off names them, the player's flight
@@ -516,6 +537,38 @@ TEST(WholeGameSingle, AQuickMissionFromTheMainMenuFliesAndIsDebriefedThenTheGame
   EXPECT_TRUE(again.frames == r.frames);
 }
 
+// Kind 5's ready-made variant, picked in the set-up, flies straight from
+// it: its file is the mission script unchanged, the hand-off record names
+// the variant, and back from the flight the debriefing shows the variant's
+// fixed text and the best missions take the flight with the variant.
+TEST(WholeGameSingle, AReadyMadeVariantFliesStraightFromTheSetUpAndIsDebriefed) {
+  const WgsRun r = wgs_run(WgsKind::Ready);
+  ASSERT_EQ(r.error, "") << testing::PrintToString(r.acted);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.acted, (std::vector<std::string>{"main menu: fly", "fly menu: ready-made", "chooser: service A",
+                                               "set-up: variant", "variant: the second", "set-up: OK",
+                                               "best missions: place", "best missions: name", "debriefing: continue",
+                                               "main menu: quit"}));
+  EXPECT_EQ(r.steps, (std::vector<kit::ReleaseStep>{{PROG_INTRO, 2, GATE_FIRST_START},
+                                                     {PROG_LM, 3, GATE_FIRST_START},
+                                                     {PROG_KV, 2, GATE_FLIGHT_RETURN},
+                                                     {PROG_LM, 0, 0}}));
+  ASSERT_FALSE(r.ready.empty());
+  EXPECT_EQ(r.script, r.ready);
+  const kit::LmSimIn hand = kit::sim_in_from(r.hand);
+  EXPECT_EQ(hand.type, MT_NONE);
+  EXPECT_EQ(hand.byte3, WGS_VARIANT);
+  EXPECT_EQ(r.hand_at_flight, r.hand);
+  EXPECT_EQ(r.debrief_hand, std::vector<uint8_t>(r.hand.begin(), r.hand.end()));
+  EXPECT_EQ(r.debrief_text, kit::DebriefKit::outcome(DEBRIEF_TYPE5_FIXED_GROUP, 0));
+  const auto best = kit::read_best_missions_file(r.missions);
+  ASSERT_TRUE(best.has_value());
+  ASSERT_EQ(best->size(), 3u);
+  EXPECT_EQ((*best)[1].name, WGS_NAME);
+  EXPECT_EQ((*best)[1].type, MT_NONE);
+  EXPECT_EQ((*best)[1].handoff3, WGS_VARIANT);
+}
+
 // A result record that marks the flight invalid (outcome FFFFh) stops the
 // shell's return at its assertion (its line on the console):
 // the shell leaves with code 0, so the game ends with status 0, before the
@@ -524,7 +577,7 @@ TEST(WholeGameSingle, AQuickMissionFromTheMainMenuFliesAndIsDebriefedThenTheGame
 TEST(WholeGameSingle, AnInvalidResultStopsTheShellsReturnAtItsAssertionAndKeepsTheFiles) {
   kit::LmResult bad = wgs_result();
   bad.outcome = -1;
-  const WgsRun r = wgs_run(bad);
+  const WgsRun r = wgs_run(WgsKind::Quick, bad);
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.steps, (std::vector<kit::ReleaseStep>{{PROG_INTRO, 2, GATE_FIRST_START},
