@@ -27,10 +27,8 @@
 #include "campaign/generator_tables.h"
 #include "campaign/shell_data.h"
 #include "campaign/shell_rng.h"
-#include "campaign/mission_build.h"
 #include "campaign/mission_model.h"
 #include "campaign/record_table.h"
-#include "campaign/world_positions.h"
 #include "core/layout.h"
 #include "core/mem.h"
 #include "core/prog.h"
@@ -425,11 +423,8 @@ WgsRun wgs_run(WgsKind kind = WgsKind::Quick, const kit::LmResult& result = wgs_
   r.roster = read(kit::LMK_ROSTER_FILE);
   r.careers = read(kit::LMK_CAREERS_FILE);
   r.missions = read(kit::LMK_MISSIONS_FILE);
+  // The programs' exits gave back their memory and closed their files.
   back.reset();
-  if (out) {
-    lm_mission_free_3164();
-    wd_close();
-  }
   out.reset();
   rig.reset();
   return r;
@@ -532,8 +527,8 @@ TEST(WholeGameSingle, AQuickMissionFromTheMainMenuFliesAndIsDebriefedThenTheGame
   const WgsRun again = wgs_run();
   EXPECT_EQ(again.acted, r.acted);
   EXPECT_EQ(again.pumps, r.pumps);
-  EXPECT_TRUE(again.script == r.script && again.hand == r.hand && again.missions == r.missions &&
-              again.roster == r.roster);
+  EXPECT_TRUE(again.script == r.script && again.hand == r.hand && again.result == r.result &&
+              again.missions == r.missions && again.roster == r.roster && again.careers == r.careers);
   EXPECT_TRUE(again.frames == r.frames);
 }
 
