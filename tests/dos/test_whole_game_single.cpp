@@ -6,9 +6,15 @@
 // program (its services still fakes) reads the hand-off record through its
 // own file name, its session writes the flight's result, and it ends with
 // code 2 and the return gate; the shell starts again, its sim_end reads both
-// records and shows the debriefing, and the main menu's Alt+Q and yes end
-// the game with status 0. The player acts on each screen once its hotspot
-// table is up, through the host's keyboard and mouse events.
+// records, the flight takes its place in the best missions under a typed
+// name, the debriefing shows the outcome, and the main menu's Alt+Q and yes
+// end the game with status 0. The same with a ready-made variant straight
+// from the set-up; a cancelled set-up that flies nothing; a flight whose
+// result is invalid, which stops the shell's return at its assertion. The
+// generated mission passes the flight program's scan, the briefing and the
+// debriefing equal their goldens, and a second run gives the same frames
+// and files. The player acts on each screen once its hotspot table is up,
+// through the host's keyboard and mouse events.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -263,8 +269,9 @@ struct WgsRun {
 };
 
 // The mission flown: the quick squadron dogfight through the briefing, or
-// ready-made variant WGS_VARIANT of kind 5 straight from the set-up.
-enum class WgsKind { Quick, Ready };
+// ready-made variant WGS_VARIANT of kind 5 straight from the set-up; or the
+// squadron dogfight's set-up cancelled and the game quit.
+enum class WgsKind { Quick, Ready, Cancelled };
 constexpr int WGS_VARIANT = 2;
 
 WgsRun wgs_run(WgsKind kind = WgsKind::Quick, const kit::LmResult& result = wgs_result()) {
@@ -334,20 +341,25 @@ WgsRun wgs_run(WgsKind kind = WgsKind::Quick, const kit::LmResult& result = wgs_
             std::move(samples)});
   };
   using F = kit::FlyMenuKit;
-  const bool quick = kind == WgsKind::Quick;
+  const bool quick = kind != WgsKind::Ready;
   step("main menu: fly", [] { return wgs_table_is(LM_MM_TABLE); }, [] { return kit::MainMenuKit::click(MM_FLY); });
   step(quick ? "fly menu: squadron dogfight" : "fly menu: ready-made", [] { return wgs_table_is(LM_FLY_TABLE); },
        [quick] { return F::click(F::button_of_kind(quick ? MT_DUEL_SQUADRON : MT_NONE), false); });
   step("chooser: service A", [] { return wgs_table_is(LM_FF_TABLE); }, [] { return kit::ChooserKit::pick_row(0); });
-  if (!quick) {
+  if (kind == WgsKind::Ready) {
     step("set-up: variant", [] { return wgs_table_is(LM_FM2_TABLE); },
          [] { return kit::step_click_slot(FM2_SLOT_VARIANT)(); });
     step("variant: the second", [] { return wgs_table_is(LM_CH_TABLE); },
          [] { return kit::step_click_entry(LM_CH_TABLE, CH_FIRST_ROW + 1)(); });
   }
+  if (kind == WgsKind::Cancelled) {
+    step("set-up: cancel", [] { return wgs_table_is(LM_FM2_TABLE); },
+         [] { return kit::step_click_entry(LM_FM2_TABLE, FM2_E_CANCEL)(); });
+    step("main menu: quit", [] { return wgs_table_is(LM_MM_TABLE); }, [] { return wgs_alt_q_yes(); });
+  }
   step("set-up: OK", [] { return wgs_table_is(LM_FM2_TABLE); },
        [] { return kit::step_click_entry(LM_FM2_TABLE, FM2_E_OK)(); });
-  if (quick)
+  if (kind == WgsKind::Quick)
     step("briefing: fly", [] { return wgs_table_is(LM_BR_TABLE); }, [] { return kit::BriefScreenKit::click(BR_FLY); },
          "single_briefing");
   // Back from the flight.
@@ -371,7 +383,7 @@ WgsRun wgs_run(WgsKind kind = WgsKind::Quick, const kit::LmResult& result = wgs_
            r.debrief_text += static_cast<char>(ds_rd8(a));
          return true;
        },
-       [] { return kit::DebriefKit::click_continue(); }, quick ? "single_debriefing" : "");
+       [] { return kit::DebriefKit::click_continue(); }, kind == WgsKind::Quick ? "single_debriefing" : "");
   step("main menu: quit", [] { return wgs_table_is(LM_MM_TABLE); }, [] { return wgs_alt_q_yes(); });
 
   g.on_shell_start = [&] {
@@ -562,6 +574,27 @@ TEST(WholeGameSingle, AReadyMadeVariantFliesStraightFromTheSetUpAndIsDebriefed) 
   EXPECT_EQ((*best)[1].name, WGS_NAME);
   EXPECT_EQ((*best)[1].type, MT_NONE);
   EXPECT_EQ((*best)[1].handoff3, WGS_VARIANT);
+}
+
+// A set-up cancelled leaves nothing for a flight: the fly menu returns to
+// the main menu, and the quit ends the game from the shell's one start
+// with status 0, no mission script or hand-off record is written, and the
+// users' files are as they were.
+TEST(WholeGameSingle, ACancelledSetUpGoesBackToTheMainMenuAndNothingFlies) {
+  const WgsRun r = wgs_run(WgsKind::Cancelled);
+  ASSERT_EQ(r.error, "") << testing::PrintToString(r.acted);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.acted, (std::vector<std::string>{"main menu: fly", "fly menu: squadron dogfight", "chooser: service A",
+                                               "set-up: cancel", "main menu: quit"}));
+  EXPECT_EQ(r.steps, (std::vector<kit::ReleaseStep>{{PROG_INTRO, 2, GATE_FIRST_START}, {PROG_LM, 0, 0}}));
+  EXPECT_EQ(r.shell_gates, std::vector<uint16_t>{GATE_FIRST_START});
+  EXPECT_TRUE(r.flight_calls.empty());
+  EXPECT_TRUE(r.script.empty());
+  EXPECT_TRUE(r.hand.empty());
+  const WgsData data;
+  EXPECT_EQ(r.roster, data.roster);
+  EXPECT_EQ(r.careers, data.careers);
+  EXPECT_EQ(r.missions, data.missions);
 }
 
 // A result record that marks the flight invalid (outcome FFFFh) stops the
