@@ -4,7 +4,8 @@
 // fly_mission writes the mission script and the hand-off record and the
 // shell leaves with code 3 and the gate word of a first start; the flight
 // program (its services still fakes) reads the hand-off record through its
-// own file name, its session writes the flight's result, and it ends with
+// own file name, its session puts the kit's result through the program's
+// own result writer, and it ends with
 // code 2 and the return gate; the shell starts again, its sim_end reads both
 // records, the flight takes its place in the best missions under a typed
 // name, the debriefing shows the outcome, and the main menu's Alt+Q and yes
@@ -43,6 +44,7 @@
 #include "dos/mains.h"
 #include "dos/shell_services.h"
 #include "dos/vga.h"
+#include "flight/result_record.h"
 #include "gfx/gfx_driver.h"
 #include "kit/kit_fltmap.h"
 #include "kit/kit_chooser.h"
@@ -287,15 +289,23 @@ WgsRun wgs_run(WgsKind kind = WgsKind::Quick, const kit::LmResult& result = wgs_
   std::unique_ptr<WgsOutWorld> out;
   std::unique_ptr<WgsBackWorld> back;
   // The flight program reads the hand-off record by the name the shell
-  // wrote it under (both names are the programs' own data).
+  // wrote it under, and writes the result record under the name the shell
+  // reads (each program's names are its own data; the kit gives both the
+  // same).
   flight.before = [&] {
     kit::put_kv_text(KV_SIM_IN_NAME, kit::LMK_HANDOFF_FILE);
     r.hand_at_flight = kit::file_bytes(game->dir(), kit::LMK_HANDOFF_FILE);
   };
-  // The session: the flight's result where the shell reads it.
+  // The session: the kit's result in the flight's result record, written
+  // by the flight program's own writer under the name the shell reads.
   flight.during_flight = [&] {
     r.launch_at_flight = ds_rd8(static_cast<uint16_t>(layout_var(G_sim_in) + SIM_IN_LAUNCH));
-    kit::put_file(game->dir(), kit::LMK_RESULT_FILE, kit::result_bytes(result));
+    kit::put_kv_text(KV_RESULT_FILE_NAME, kit::LMK_RESULT_FILE);
+    kit::put_kv_text(KV_RESULT_FILE_MODE, "wb");
+    const uint16_t rec = layout_var(G_sim_out);
+    const kit::Bytes b = kit::result_bytes(result);
+    for (size_t i = 0; i < b.size(); ++i) ds_wr8(static_cast<uint16_t>(rec + i), b[i]);
+    sim_out_write(rec);
   };
   kit::ReleaseGame g(flight);
   game = &g;
