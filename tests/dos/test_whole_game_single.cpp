@@ -5,8 +5,8 @@
 // shell leaves with code 3 and the gate word of a first start; the flight
 // program (its services still fakes) reads the hand-off record through its
 // own file name, its session puts the kit's result through the program's
-// own result writer, and it ends with
-// code 2 and the return gate; the shell starts again, its sim_end reads both
+// own result writer, and it ends with code 2 and the return gate; the
+// shell starts again, its sim_end reads both
 // records, the flight takes its place in the best missions under a typed
 // name, the debriefing shows the outcome, and the main menu's Alt+Q and yes
 // end the game with status 0. The same with a ready-made variant straight
@@ -32,27 +32,26 @@
 
 #include "campaign/calendar.h"
 #include "campaign/generator_tables.h"
-#include "campaign/shell_data.h"
-#include "campaign/shell_rng.h"
 #include "campaign/mission_model.h"
 #include "campaign/record_table.h"
+#include "campaign/shell_data.h"
+#include "campaign/shell_rng.h"
 #include "core/layout.h"
 #include "core/mem.h"
 #include "core/prog.h"
-#include "dos/control_file.h"
 #include "dos/kv_main.h"
 #include "dos/mains.h"
 #include "dos/shell_services.h"
 #include "dos/vga.h"
 #include "flight/result_record.h"
 #include "gfx/gfx_driver.h"
-#include "kit/kit_fltmap.h"
-#include "kit/kit_chooser.h"
 #include "kit/kit_choose.h"
+#include "kit/kit_chooser.h"
 #include "kit/kit_debrief.h"
 #include "kit/kit_dogace.h"
 #include "kit/kit_enh.h"
 #include "kit/kit_flt_roster.h"
+#include "kit/kit_fltmap.h"
 #include "kit/kit_flymenu.h"
 #include "kit/kit_flymiss2.h"
 #include "kit/kit_gfx_data.h"
@@ -77,10 +76,10 @@
 #include "kit/kit_simend.h"
 #include "kit/kit_textbox.h"
 #include "kit/kit_vga.h"
-#include "shell/brief.h"
-#include "shell/choose.h"
 #include "shell/alert.h"
 #include "shell/best.h"
+#include "shell/brief.h"
+#include "shell/choose.h"
 #include "shell/dialogs.h"
 #include "shell/draw.h"
 #include "shell/flymiss.h"
@@ -149,7 +148,7 @@ const std::vector<uint16_t> WGS_SERVICES = {static_cast<uint16_t>(kit::LMC_SERVI
                                             static_cast<uint16_t>(kit::LMC_SERVICE_B)};
 
 // The flight's result: outcome 1, one enemy aircraft by the player and his
-// side, a score below the best missions' keys.
+// side, a score between the two best missions' keys.
 kit::LmResult wgs_result() {
   kit::LmResult r;
   r.outcome = 1;
