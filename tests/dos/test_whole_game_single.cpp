@@ -39,6 +39,7 @@
 #include "core/layout.h"
 #include "core/mem.h"
 #include "core/prog.h"
+#include "dos/control_file.h"
 #include "dos/kv_main.h"
 #include "dos/mains.h"
 #include "dos/shell_services.h"
@@ -260,6 +261,7 @@ struct WgsRun {
   std::vector<uint16_t> shell_gates;      // the gate word at each shell start
   std::vector<std::string> flight_calls;  // the flight program's fakes
   kit::Bytes hand_at_flight;              // the hand-off file as the flight found it
+  std::string control_at_flight, control_after_flight;  // the control record around the flight
   std::optional<uint8_t> launch_at_flight;
   kit::Bytes script, hand, result, roster, careers, missions;
   kit::Bytes ready;  // the ready-made file of the variant flown, as written
@@ -294,6 +296,7 @@ WgsRun wgs_run(WgsKind kind = WgsKind::Quick, const kit::LmResult& result = wgs_
   flight.before = [&] {
     kit::put_kv_text(KV_SIM_IN_NAME, kit::LMK_HANDOFF_FILE);
     r.hand_at_flight = kit::file_bytes(game->dir(), kit::LMK_HANDOFF_FILE);
+    r.control_at_flight = game->dir().read(kit::MAINS_CTRL_FILE);
   };
   // The session: the kit's result in the flight's result record, written
   // by the flight program's own writer under the name the shell reads.
@@ -397,6 +400,7 @@ WgsRun wgs_run(WgsKind kind = WgsKind::Quick, const kit::LmResult& result = wgs_
 
   g.on_shell_start = [&] {
     r.shell_gates.push_back(lin_rd16(MM_GATE));
+    if (r.shell_gates.size() == 2) r.control_after_flight = g.dir().read(kit::MAINS_CTRL_FILE);
     out.reset();
     back.reset();
     rig.reset();
@@ -499,6 +503,10 @@ TEST(WholeGameSingle, AQuickMissionFromTheMainMenuFliesAndIsDebriefedThenTheGame
                                       "sim_shutdown", "simprefs_save", "read_front", "write_back", "copy_screen"}));
   EXPECT_EQ(r.debrief_hand, std::vector<uint8_t>(r.hand.begin(), r.hand.end()));
   EXPECT_EQ(r.result, kit::result_bytes(wgs_result()));
+  // The control record the whole set shares went through the flight
+  // program's load and save unchanged.
+  EXPECT_EQ(r.control_at_flight.size(), size_t{CTRL_REC_BYTES});
+  EXPECT_EQ(r.control_after_flight, r.control_at_flight);
   // The debriefing's text: the type's outcome 1.
   EXPECT_EQ(r.debrief_text, kit::DebriefKit::outcome(DEBRIEF_GROUPS[MT_DUEL_SQUADRON], 0));
 
