@@ -425,15 +425,17 @@ WgsRun wgs_run(WgsKind kind = WgsKind::Quick, const kit::LmResult& result = wgs_
   };
   shell_services_set(t);
 
-  try {
+  {
     kit::StderrCapture console;
-    r.status = g.run();
+    try {
+      r.status = g.run();
+    } catch (const std::exception& e) {
+      char where[64];
+      std::snprintf(where, sizeof where, " (table %08X, screen %d)", static_cast<unsigned>(ds_rd32(LM_HS_TABLE)),
+                    static_cast<int16_t>(ds_rd16(LM_SCR_CURRENT)));
+      r.error = std::string(e.what()) + " after " + std::to_string(g.pumps()) + " pumps" + where;
+    }
     r.console = console.text();
-  } catch (const std::exception& e) {
-    char where[64];
-    std::snprintf(where, sizeof where, " (table %08X, screen %d)", static_cast<unsigned>(ds_rd32(LM_HS_TABLE)),
-                  static_cast<int16_t>(ds_rd16(LM_SCR_CURRENT)));
-    r.error = std::string(e.what()) + " after " + std::to_string(g.pumps()) + " pumps" + where;
   }
   g_wgs_after_load = nullptr;
   r.steps = g.steps();
@@ -470,7 +472,7 @@ void wgs_golden(const WgsRun& r, const std::string& name) {
 
 TEST(WholeGameSingle, AQuickMissionFromTheMainMenuFliesAndIsDebriefedThenTheGameQuits) {
   const WgsRun r = wgs_run();
-  ASSERT_EQ(r.error, "") << testing::PrintToString(r.acted);
+  ASSERT_EQ(r.error, "") << testing::PrintToString(r.acted) << r.console;
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.acted, (std::vector<std::string>{"main menu: fly", "fly menu: squadron dogfight", "chooser: service A",
                                                "set-up: OK", "briefing: fly", "best missions: place",
@@ -567,7 +569,7 @@ TEST(WholeGameSingle, AQuickMissionFromTheMainMenuFliesAndIsDebriefedThenTheGame
 // fixed text and the best missions take the flight with the variant.
 TEST(WholeGameSingle, AReadyMadeVariantFliesStraightFromTheSetUpAndIsDebriefed) {
   const WgsRun r = wgs_run(WgsKind::Ready);
-  ASSERT_EQ(r.error, "") << testing::PrintToString(r.acted);
+  ASSERT_EQ(r.error, "") << testing::PrintToString(r.acted) << r.console;
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.acted, (std::vector<std::string>{"main menu: fly", "fly menu: ready-made", "chooser: service A",
                                                "set-up: variant", "variant: the second", "set-up: OK",
@@ -599,7 +601,7 @@ TEST(WholeGameSingle, AReadyMadeVariantFliesStraightFromTheSetUpAndIsDebriefed) 
 // users' files are as they were.
 TEST(WholeGameSingle, ACancelledSetUpGoesBackToTheMainMenuAndNothingFlies) {
   const WgsRun r = wgs_run(WgsKind::Cancelled);
-  ASSERT_EQ(r.error, "") << testing::PrintToString(r.acted);
+  ASSERT_EQ(r.error, "") << testing::PrintToString(r.acted) << r.console;
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.acted, (std::vector<std::string>{"main menu: fly", "fly menu: squadron dogfight", "chooser: service A",
                                                "set-up: cancel", "main menu: quit"}));
@@ -623,7 +625,7 @@ TEST(WholeGameSingle, AnInvalidResultStopsTheShellsReturnAtItsAssertionAndKeepsT
   kit::LmResult bad = wgs_result();
   bad.outcome = -1;
   const WgsRun r = wgs_run(WgsKind::Quick, bad);
-  ASSERT_EQ(r.error, "");
+  ASSERT_EQ(r.error, "") << r.console;
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.steps, (std::vector<kit::ReleaseStep>{{PROG_INTRO, 2, GATE_FIRST_START},
                                                      {PROG_LM, 3, GATE_FIRST_START},
@@ -645,7 +647,7 @@ TEST(WholeGameSingle, AnInvalidResultStopsTheShellsReturnAtItsAssertionAndKeepsT
 // scan builds the script's planes and groups without a stop.
 TEST(WholeGameSingle, TheGeneratedMissionPassesTheFlightProgramsScan) {
   const WgsRun r = wgs_run();
-  ASSERT_EQ(r.error, "");
+  ASSERT_EQ(r.error, "") << r.console;
   std::string why;
   const std::optional<kit::ScriptRead> script = kit::read_script(r.script, &why);
   ASSERT_TRUE(script.has_value()) << why;
