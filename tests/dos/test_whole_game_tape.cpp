@@ -1,12 +1,19 @@
 // The whole game on one synthetic release, reaching the flight program's
 // tape player the way a player does: the intro skipped by a key, the real
 // main menu, its button 5 (focused by Tab, pressed by Enter) hands the
-// shell's kind 3 over with launch mode 2, the flight program starts on
-// it, and back in the shell Alt+Q and Y end the game with status 0.
+// shell's kind 3 over with launch mode 2; the flight program's real
+// set-up, top level and shut-down run on it, the real tape list offers a
+// film recorded beforehand by the recorder kits, the real player loads it
+// paused, plays it on the pilot's play to its end with the recording's
+// trace lines and leaves on eject; the flight ends with code 2 and the
+// return gate, and back in the shell Alt+Q and Y end the game with status
+// 0. Two runs give the same replay, pumps and files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,10 +21,15 @@
 #include "core/prog.h"
 #include "dos/control_file.h"
 #include "dos/mains.h"
+#include "flight/vcr_ui.h"
 #include "kit/kit_mains.h"
 #include "kit/kit_release_game.h"
 #include "kit/kit_release_tape.h"
+#include "kit/kit_enh.h"
 #include "kit/kit_shell.h"
+#include "kit/kit_tape.h"
+#include "kit/kit_tape_list.h"
+#include "kit/kit_vcr_trace.h"
 
 namespace test_dos_whole_game_tape {
 
@@ -46,31 +58,108 @@ void wgt_plant_intro(kit::ReleaseGame& g) {
   g.key_at(4, kit::SC_ESC, true);
 }
 
-TEST(WholeGameTape, TheMainMenusTapeEntryLeavesForTheFlightProgramWithLaunchModeTwoAndComesBack) {
-  kit::ReleaseGame g;
-  wgt_plant_intro(g);
-  kit::ReleaseMenuShell shell(g);
-  const unsigned pressed = shell.press_button_by_tabs(WGT_MENU_PUMP, 4);
-  // The second shell start reaches its menu within a few pumps of the
-  // flight's end; the quit goes in well after.
-  shell.quit_at(pressed + 60);
-  g.set_pump_limit(pressed + 200);
+// One chain from the intro through the tape player and back to the quit:
+// what a test compares.
+struct WgtTapeRun {
   int status = -1;
-  try {
-    status = g.run();
-  } catch (const std::exception& e) {
-    ADD_FAILURE() << e.what() << " after " << g.pumps() << " pumps; " << ::testing::PrintToString(g.flight().calls);
+  std::vector<kit::ReleaseStep> steps;
+  std::vector<uint16_t> shell_gates;     // the gate word each shell start found
+  std::vector<uint8_t> handoff;          // the hand-off record the shell wrote
+  unsigned pumps = 0;
+  std::vector<std::string> picked;       // the names the tape list gave
+  std::vector<int16_t> modes;            // the player's modes in order
+  std::vector<kit::TraceLine> played;    // the replay's "P" lines
+  std::optional<kit::TraceEnd> end;      // the player's END line
+  std::string console;                   // standard error of the run
+  std::vector<std::string> session;      // the top level's tape steps in order
+  std::string film;                      // the tape file after the run
+  std::string tape_list;                 // the tape list file
+  std::vector<std::string> files;        // the game folder's files, sorted
+};
+
+// The top level's tape steps, as the seam saw them.
+const std::vector<std::string> WGT_SESSION_STEPS = {
+    "tape_pick",   "tape_check", "tape_read_script", "kv_mission_load", "play_open",    "mission_start",
+    "vcr_panel_show", "vcr_prime", "vcr_ui",       "play_close",      "mission_end", "mission_unload",
+    "write_front"};
+
+WgtTapeRun wgt_tape_run(const std::string& film_bytes) {
+  kit::ReleaseTapePlayer player(1);
+  kit::ReleaseGame g(player.flight());
+  player.attach(g);
+  wgt_plant_intro(g);
+  g.dir().write(kit::RELEASE_FILM_FILE, film_bytes);
+  kit::ReleaseMenuShell shell(g);
+  shell.press_button_by_tabs(WGT_MENU_PUMP, 4);
+  shell.quit_on_return(40);
+  g.set_pump_limit(3000);
+  WgtTapeRun r;
+  {
+    kit::StderrCapture console;
+    try {
+      r.status = g.run();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what() << " after " << g.pumps() << " pumps";
+    }
+    r.console = console.text();
   }
-  EXPECT_EQ(status, 0);
-  const std::vector<kit::ReleaseStep> want = {{PROG_INTRO, 2, GATE_FIRST_START},
-                                              {PROG_LM, 3, GATE_FIRST_START},
-                                              {PROG_KV, 2, GATE_FLIGHT_RETURN},
-                                              {PROG_LM, 0, 0}};
-  EXPECT_EQ(g.steps(), want);
-  EXPECT_EQ(shell.start_gates(), (std::vector<uint16_t>{GATE_FIRST_START, GATE_FLIGHT_RETURN}));
-  ASSERT_EQ(shell.handoff().size(), 13u);
-  EXPECT_EQ(shell.handoff()[1], 2);  // the launch mode of the shell's kind 3
-  EXPECT_NE(std::find(g.flight().calls.begin(), g.flight().calls.end(), "vcr_session 2"), g.flight().calls.end());
+  r.steps = g.steps();
+  r.shell_gates = shell.start_gates();
+  r.handoff = shell.handoff();
+  r.pumps = g.pumps();
+  r.picked = player.picked();
+  r.modes = player.modes();
+  r.played = player.played();
+  r.end = kit::trace_end(r.console);
+  for (const std::string& line : player.rec().log()) {
+    const std::string name = line.substr(0, line.find(' '));
+    if (std::find(WGT_SESSION_STEPS.begin(), WGT_SESSION_STEPS.end(), name) != WGT_SESSION_STEPS.end())
+      r.session.push_back(name);
+  }
+  r.film = g.dir().read(kit::RELEASE_FILM_FILE);
+  r.tape_list = g.dir().read(kit::TL_LIST_FILE);
+  for (const auto& e : std::filesystem::directory_iterator(g.dir().path())) r.files.push_back(e.path().filename().string());
+  std::sort(r.files.begin(), r.files.end());
+  return r;
+}
+
+const std::vector<kit::ReleaseStep> WGT_CHAIN = {{PROG_INTRO, 2, GATE_FIRST_START},
+                                                 {PROG_LM, 3, GATE_FIRST_START},
+                                                 {PROG_KV, 2, GATE_FLIGHT_RETURN},
+                                                 {PROG_LM, 0, 0}};
+
+TEST(WholeGameTape, AFilmMadeBeforehandPlaysInThePlayerWithTheRecordingsTraceAndTheGameEndsWithStatusZero) {
+  const kit::ReleaseFilm film = kit::release_film(1, 7, 60);
+  ASSERT_FALSE(film.recorded.empty());
+  const WgtTapeRun r = wgt_tape_run(film.bytes);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.steps, WGT_CHAIN);
+  EXPECT_EQ(r.shell_gates, (std::vector<uint16_t>{GATE_FIRST_START, GATE_FLIGHT_RETURN}));
+  ASSERT_EQ(r.handoff.size(), 13u);
+  EXPECT_EQ(r.handoff[1], 2);  // the launch mode of the menu's kind 3
+  // The tape list offered the film; the player loaded it, waited paused,
+  // played it on the pilot's play to its end and left on eject.
+  EXPECT_EQ(r.picked, std::vector<std::string>{kit::RELEASE_FILM_FILE});
+  EXPECT_EQ(r.modes, (std::vector<int16_t>{VM_PAUSED, VM_PLAY, VM_END}));
+  EXPECT_EQ(r.session, WGT_SESSION_STEPS);
+  // Every frame replayed as it was recorded.
+  EXPECT_EQ(r.played.size(), film.recorded.size());
+  EXPECT_EQ(kit::trace_first_difference(film.recorded, r.played), -1);
+  ASSERT_TRUE(r.end.has_value()) << r.console;
+  EXPECT_EQ(r.end->tape, kit::RELEASE_FILM_FILE);
+  EXPECT_EQ(r.end->frames, film.recorded.size());
+  EXPECT_EQ(r.end->header_frames, film.recorded.size());
+  // The film is as it was; nothing was recorded over it, no temporary tape
+  // was left, and the list the pick showed held the film alone.
+  EXPECT_EQ(r.film, film.bytes);
+  EXPECT_EQ(std::count(r.files.begin(), r.files.end(), kit::TAPE_TMP_NAME), 0);
+  EXPECT_EQ(r.tape_list.size(), 32u);
+  EXPECT_EQ(r.tape_list.substr(0, 5), std::string("FILM", 5));
+  // A second run of the whole chain: the same replay, pumps and files.
+  const WgtTapeRun again = wgt_tape_run(film.bytes);
+  EXPECT_EQ(kit::trace_first_difference(r.played, again.played), -1);
+  EXPECT_EQ(again.pumps, r.pumps);
+  EXPECT_EQ(again.files, r.files);
 }
 
 }  // namespace

@@ -12,8 +12,36 @@
 #include "kit/kit_lm.h"
 #include "kit/kit_main_menu.h"
 #include "kit/kit_mains_kv.h"
+#include "kit/kit_gfx_data.h"
+#include "kit/kit_huff.h"
+#include "kit/kit_layout.h"
+#include "kit/kit_script.h"
 #include "kit/kit_shell.h"
+#include "kit/kit_sim_runtime.h"
+#include "kit/kit_synth.h"
+#include "kit/kit_tape.h"
+#include "kit/kit_tape_list.h"
+#include "kit/kit_types.h"
+#include "kit/kit_vcr_harness.h"
+#include "kit/kit_vcr_panel.h"
+#include "kit/kit_vcr_session.h"
+#include "kit/kit_vcr_world.h"
+#include "core/codeptr.h"
+#include "dos/ems_pool.h"
+#include "flight/bit_stream.h"
+#include "flight/flight_loop.h"
+#include "flight/frame_time.h"
+#include "flight/huffman.h"
+#include "flight/sim_runtime.h"
+#include "flight/tape_list.h"
+#include "flight/time_base.h"
+#include "flight/vcr_session.h"
+#include "flight/vcr_trace.h"
+#include "flight/vcr_ui.h"
+#include "gfx/gfx_driver.h"
 #include "shell/mainmenu.h"
+#include "sim/object_rec.h"
+#include "world/flight_services.h"
 
 namespace kit {
 
@@ -71,6 +99,7 @@ ReleaseMenuShell::ReleaseMenuShell(ReleaseGame& g) : impl_(std::make_unique<Impl
     m.rig->lm().put(LM_SIM_IN_WRITE_NAME, std::string(KVK_SIM_IN) + '\0');
     // The image's keyboard navigation between hotspots: on.
     ds_wr8(RTP_NAV_ON_AT, 1);
+    if (quit_after_return_ != 0 && gates_.back() == GATE_FLIGHT_RETURN) quit_at(m.g.pumps() + quit_after_return_);
     if (on_start) on_start();
   };
   impl_->outer_at_pump = g.at_pump;
@@ -106,6 +135,193 @@ unsigned ReleaseMenuShell::quit_at(unsigned at) {
                              Impl::Key{at + 30, RTP_Y, true}, Impl::Key{at + 32, RTP_Y, false}})
     impl_->keys.push_back(k);
   return at + 30;
+}
+
+// ---- The flight program's tape player ----------------------------------------------
+
+namespace {
+
+// Image places of the player panel's clock template and clock modes.
+constexpr uint16_t RTP_CLOCK_TEMPLATE_AT = 0x0AC2, RTP_CLOCK_MODES_AT = 0x0ADC;
+// The session's actions by launch mode: 0 and 1 fly, 2 picks a tape.
+const std::vector<uint8_t> RTP_ACTIONS = {1, 1, 0};
+// The far jump of the random generator's hook stub to its do-nothing routine.
+constexpr uint16_t RTP_RNG_STUB_SEG = 0x3ED3, RTP_RNG_STUB_OFF = 0x0061;
+constexpr uint32_t RTP_RNG_HOOK_NOP = 0x4E0D'03E4;
+constexpr uint32_t RTP_LOOP_CLOCK = 777;
+
+void rtp_list(uint16_t at, const std::vector<uint8_t>& items) {
+  for (size_t i = 0; i < items.size(); ++i) ds_wr8(static_cast<uint16_t>(at + i), items[i]);
+  ds_wr8(static_cast<uint16_t>(at + items.size()), 0);
+}
+
+std::string rtp_text(uint16_t at) {
+  std::string s;
+  for (uint16_t i = 0; i < 256; ++i) {
+    const uint8_t c = ds_rd8(static_cast<uint16_t>(at + i));
+    if (c == 0) break;
+    s.push_back(static_cast<char>(c));
+  }
+  return s;
+}
+
+// An event queued as the panel's poll queues it (a full queue drops it).
+void rtp_queue(int16_t item) {
+  const uint16_t q = VP_QUEUE_AT;
+  const uint8_t cap = ds_rd8(static_cast<uint16_t>(q + 1));
+  const uint8_t r = ds_rd8(static_cast<uint16_t>(q + 2)), w = ds_rd8(static_cast<uint16_t>(q + 3));
+  const uint8_t w_next = static_cast<uint8_t>(w == 0 ? cap - 1 : w - 1);
+  if (cap < 2 || w_next == r) return;
+  const auto slot = static_cast<uint16_t>(q + 4 + 6 * w);
+  ds_wr16(slot, static_cast<uint16_t>(item));
+  ds_wr16(static_cast<uint16_t>(slot + 2), 0);
+  ds_wr16(static_cast<uint16_t>(slot + 4), 0);
+  ds_wr8(static_cast<uint16_t>(q + 3), w_next);
+}
+
+}  // namespace
+
+ReleaseFilm release_film(uint32_t world_seed, uint32_t input_seed, int frames) {
+  VcrHarness h(world_seed);
+  Script script;
+  script.version = 4;
+  script.sections = {{0, {header_record({})}, -1}};
+  const ScriptBytes b = script_bytes(script);
+  h.game().script(std::string(b.begin(), b.end()));
+  ReleaseFilm f;
+  f.recorded = h.record(RELEASE_FILM_FILE, vcr_input_script(input_seed, frames));
+  f.bytes = h.tape_bytes(RELEASE_FILM_FILE);
+  return f;
+}
+
+struct ReleaseTapePlayer::Impl {
+  uint32_t seed;
+  TempDir logs;
+  std::string log;
+  std::unique_ptr<SynthProgram> prog;
+  std::unique_ptr<VcrWorld> world;
+  bool play_sent = false, eject_sent = false;
+  int polls = 0;
+  explicit Impl(uint32_t s) : seed(s), log((logs.path() / "replay.log").string()) {}
+};
+
+ReleaseTapePlayer::ReleaseTapePlayer(uint32_t world_seed) : impl_(std::make_unique<Impl>(world_seed)) {
+  setenv_for_test("VRNH_VCR_FAST", "1");
+  setenv_for_test("VRNH_VCR_LOG", impl_->log.c_str());
+  vcr_switches_reset();
+  vcr_pass_recorder(rec_);
+  for (const char* n : {"load_huff_tables", "alloc_decode_buffer", "alloc_bit_buffers", "tape_pick", "tape_check",
+                        "tape_problem_text", "tape_read_script", "vcr_ui", "tape_save_changes", "vcr_panel_show",
+                        "vcr_panel_hide", "tape_tmp_name"})
+    rec_.pass(n);
+  // The quiet answers of the loop rig's world, and room on the disk.
+  for (const char* n : {"sim_step", "view_input_pending", "view_update", "end_danger", "map_target", "prefs_dialog",
+                        "realism_dialog_in_flight", "sx_is_on", "mouse_flag_get", "joy_flight_get"})
+    rec_.result(n, 0);
+  rec_.result("disk_free", 100000);
+  rec_.on("gfx_init", [] { gfx_init(ADAPTER_VGA); });
+  // The pick dialog: OK on the list's own choice, then cancel.
+  rec_.on("dlg_poll", [this] { rec_.result("dlg_poll", ++impl_->polls == 1 ? LIST_OK : LIST_CANCEL); });
+  rec_.on("tape_check", [this] { picked_.push_back(rtp_text(static_cast<uint16_t>(rec_.last_args().at(0)))); });
+  // The pilot's presses on the panel, queued as its poll would.
+  rec_.on("quit_check", [this] {
+    const auto mode = static_cast<int16_t>(ds_rd16(VP_MODE_AT));
+    if (modes_.empty() || modes_.back() != mode) modes_.push_back(mode);
+    frames_played_ = ds_rd32(KV_VCR_PLAY_FRAMES);
+    if (mode == VM_PAUSED && !impl_->play_sent) {
+      impl_->play_sent = true;
+      rtp_queue(PI_PLAY);
+    }
+    if (mode == VM_END && !impl_->eject_sent) {
+      impl_->eject_sent = true;
+      rtp_queue(PI_EJECT);
+    }
+  });
+}
+
+ReleaseTapePlayer::~ReleaseTapePlayer() {
+  impl_->world.reset();
+  gfx_driver_reset();
+  vcr_switches_reset();
+}
+
+KvMainSpec ReleaseTapePlayer::flight() {
+  KvMainSpec spec;
+  spec.real_flight = true;
+  spec.before = [this] {
+    if (!game_) throw std::logic_error("release tape player: no release game attached");
+    Impl& m = *impl_;
+    SynthSpec s = synth_flight_spec(PROG_KV);
+    s.attach = true;
+    m.prog = std::make_unique<SynthProgram>(s);
+    m.prog->limit_planting(SYNTH_HEAP_AT);
+    SynthProgram& p = *m.prog;
+    plant_type_texts(p);
+    plant_sim_runtime_image();
+    plant_far_jump(RTP_RNG_STUB_SEG, RTP_RNG_STUB_OFF, codeptr_far(RTP_RNG_HOOK_NOP));
+    plant_vcr_image();
+    plant_vcr_actions(RTP_ACTIONS);
+    plant_tape_tables(p, game_->dir());
+    // The graphics driver's variables, placed in the running layout.
+    const uint16_t drv = p.plant(std::vector<uint8_t>(GFX_VAR_PLACES_BYTES, 0).data(), GFX_VAR_PLACES_BYTES);
+    for (const auto& [index, off] : gfx_var_places(drv)) layout_set_var(game_->layout(PROG_KV), index, off);
+    gfx_driver_reset();
+    ds_wr8(layout_var(G_gfx_bios_mode), 0xFF);
+    // The EMS library's handle table is longer than the synthetic stride.
+    const std::vector<uint8_t> handles(64, 0);
+    layout_set_var(game_->layout(PROG_KV), G_ems_handles, p.plant(handles.data(), handles.size()));
+    plant_tape_codec_texts(p);
+    plant_tape_list_texts(p);
+    // The bit stream's sizes, masks and modes.
+    ds_wr16(KV_POOL_MAPPED, 0xFFFF);
+    ds_wr16(KV_BS_CACHE_BYTES, 256);
+    ds_wr16(KV_BS_FILL_BYTES, 256);
+    for (uint16_t i = 0; i < 8; ++i) ds_wr8(static_cast<uint16_t>(KV_BS_MASKS + i), static_cast<uint8_t>(1u << i));
+    p.put_str(KV_BS_READ_MODE, "rb");
+    p.put_str(KV_BS_WRITE_MODE, "wb");
+    p.put_str(KV_BS_APPEND_MODE, "ab");
+    p.put_str(KV_HUFF_LOAD_MODE, "rb");
+    // The frame step, time scale, redraw pages and clock of the loop rig.
+    ds_wr16(KV_TIME_SCALE, 16);
+    ds_wr16(KV_TIME_SCALE_NOMINAL, 16);
+    ds_wr16(KV_DT, 256);
+    ds_wr16(KV_DT_REAL, 256);
+    ds_wr16(KV_REDRAW_PAGES, 2);
+    ds_wr16(KV_REDRAW_COUNT, 0);
+    ds_wr32(KV_MISSION_CLOCK, RTP_LOOP_CLOCK);
+    ds_wr16(KV_TIMING_SWITCH, 0);
+    for (uint16_t i = 0; i < 8; ++i) ds_wr8(static_cast<uint16_t>(KV_DOWN_VIEW_REC + i), LOOP_DOWN_VIEW[i]);
+    // The player panel: event queue (6-byte elements, 8 of them), item
+    // lists, clock template and the modes whose clock is the mission's.
+    ds_wr8(VP_QUEUE_AT, 6);
+    ds_wr8(static_cast<uint16_t>(VP_QUEUE_AT + 1), 8);
+    ds_wr16(static_cast<uint16_t>(VP_QUEUE_AT + 2), 0);
+    std::vector<uint8_t> controls;
+    for (uint8_t i = 16; i <= 36; ++i)
+      if (i != 32) controls.push_back(i);
+    rtp_list(VP_LIST_CONTROLS_AT, controls);
+    rtp_list(VP_LIST_PLAY_AT, {18, 21, 16});
+    rtp_list(VP_LIST_PAUSED_AT, {17});
+    rtp_list(VP_LIST_PAUSED_START_AT, {16, 17});
+    rtp_list(VP_LIST_END_AT, {17, 18, 19, 20});
+    rtp_list(VP_LIST_FF_AT, {20, 21, 19});
+    rtp_list(VP_LIST_FF_BLANK_AT, {20});
+    rtp_list(VP_LIST_SEEK_AT, {16, 18, 19, 20, 21, 22, 23});
+    for (const uint16_t at : {uint16_t{0x09C7}, uint16_t{0x09C9}, uint16_t{0x09D3}, uint16_t{0x09D6}}) rtp_list(at, {});
+    p.put_str(RTP_CLOCK_TEMPLATE_AT, "0-:0-:0-");
+    rtp_list(RTP_CLOCK_MODES_AT, {1, 2, 0});
+    // The fake world of the film's seed, its sliders as the recording's.
+    const uint16_t player = p.plant(std::vector<uint8_t>(OBJ_SIZE, 0).data(), OBJ_SIZE);
+    const uint16_t target = p.plant(std::vector<uint8_t>(MAP_TARGET_BYTES, 0).data(), MAP_TARGET_BYTES);
+    m.world = std::make_unique<VcrWorld>(rec_, player, target, m.seed);
+    m.world->plant_sliders(VW_TIME_SCALE_START);
+  };
+  return spec;
+}
+
+std::vector<TraceLine> ReleaseTapePlayer::played() {
+  vcr_switches_reset();  // the trace file closed
+  return trace_of(trace_read(impl_->log), 'P');
 }
 
 }  // namespace kit

@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "kit/kit_mains_kv.h"
 #include "kit/kit_release_game.h"
+#include "kit/kit_seam.h"
+#include "kit/kit_vcr_trace.h"
 
 namespace kit {
 
@@ -43,12 +46,80 @@ class ReleaseMenuShell {
   // Alt+Q, then Y (the quit question answered yes) from pump `at`; the
   // pump of Y.
   unsigned quit_at(unsigned at);
+  // The same `after` pumps after the shell's start on a return from a
+  // flight.
+  void quit_on_return(unsigned after) { quit_after_return_ = after; }
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
   std::vector<uint16_t> gates_;
   std::vector<uint8_t> handoff_;
+  unsigned quit_after_return_ = 0;
+};
+
+// ---- The flight program's tape player ----------------------------------------------
+
+// A film made beforehand by the recorder kits (kit_vcr_harness.h: the fake
+// world of `world_seed` flown by the real flight loop on the recorder
+// kits' seeded input script of `frames` frames, recorded by the real
+// codec), on a machine of its own: make it before the release game. Its
+// mission script is a header section the flight program's scan accepts.
+struct ReleaseFilm {
+  std::string bytes;                 // the tape file
+  std::vector<TraceLine> recorded;   // the recording's "R" lines
+};
+ReleaseFilm release_film(uint32_t world_seed, uint32_t input_seed, int frames);
+inline constexpr const char* RELEASE_FILM_FILE = "FILM.TAP";
+
+// The flight program's side of the leg while the object lives: a seam
+// recorder in the outside routines' place, in which the flight program's
+// set-up, top level and shut-down, the tape list and the tape check, the
+// session's tape loading, the codec and the player's modes run for real;
+// the world is the recorder kits' fake world (kit_vcr_world.h) of the
+// film's seed, and drawing, sound and the mission's data stay recorded
+// stand-ins; the graphics driver starts for real on the flight program's
+// graphics start (the control record it would read is not loaded: VGA).
+// From the release's flight hook (before kv_main) it plants the
+// flight program's image facts these read (the tape tables, list and codec
+// texts, the session's action table with launch mode 2 picking a tape, the
+// player panel's item lists, event queue and clock template). The player's
+// events go into the panel's queue as its poll would queue them (the
+// panel's hit test is not run: its dialog holds no items): play once the
+// player waits paused, eject once the tape has ended. The pick dialog's
+// poll answers OK with the first listed tape in its field (the list's own
+// choice), then cancel. The replay writes its trace (VRNH_VCR_LOG) into a
+// log file read back by played().
+class ReleaseTapePlayer {
+ public:
+  explicit ReleaseTapePlayer(uint32_t world_seed = 1);
+  ~ReleaseTapePlayer();
+  ReleaseTapePlayer(const ReleaseTapePlayer&) = delete;
+  ReleaseTapePlayer& operator=(const ReleaseTapePlayer&) = delete;
+
+  // The flight program's set-up for the release game; then the release
+  // game itself (its folder takes the tape tables' files, its flight
+  // layout the graphics driver's variables, placed as the kit's drivers
+  // place them).
+  KvMainSpec flight();
+  void attach(ReleaseGame& g) { game_ = &g; }
+  SeamRecorder& rec() { return rec_; }
+  // The replay's "P" lines (after the run; the trace file is closed).
+  std::vector<TraceLine> played();
+  // Frames the player played, the player's modes in the order entered.
+  uint32_t frames_played() const { return frames_played_; }
+  const std::vector<int16_t>& modes() const { return modes_; }
+  // The names tape_pick gave (empty: cancelled).
+  const std::vector<std::string>& picked() const { return picked_; }
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  SeamRecorder rec_;
+  ReleaseGame* game_ = nullptr;
+  uint32_t frames_played_ = 0;
+  std::vector<int16_t> modes_;
+  std::vector<std::string> picked_;
 };
 
 }  // namespace kit
