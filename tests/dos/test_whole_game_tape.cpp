@@ -162,6 +162,61 @@ TEST(WholeGameTape, AFilmMadeBeforehandPlaysInThePlayerWithTheRecordingsTraceAnd
   EXPECT_EQ(again.files, r.files);
 }
 
+TEST(WholeGameTape, ACutFilmEndsWithItsMessageOrPlaysWhatIsLeftAndTheFileStaysAsItWas) {
+  const kit::ReleaseFilm film = kit::release_film(1, 7, 60);
+  // The film's parts: header and module block, the script's length word,
+  // the script (a version word and one header section), then the records.
+  const size_t script_at = kit::TAPE_SCRIPT_LEN_OFFSET + 2, records_at = script_at + 2 + 4 + 90;
+  ASSERT_GT(film.bytes.size(), records_at + 8);
+  struct Case {
+    const char* what;
+    size_t keep;           // bytes of the film kept
+    bool listed_playable;  // the list leaves it unmarked
+    const char* told;      // the message on standard error, "" none
+    bool plays;            // the player plays what is left
+  };
+  const Case cases[] = {
+      {"cut in the header", 40, false, "", false},
+      {"cut in the mission", script_at + 50, true,
+       "The tape FILM.TAP cannot be played: The tape's mission is cut short.", false},
+      {"cut in the records", records_at + (film.bytes.size() - records_at) / 2, true, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string cut = film.bytes.substr(0, c.keep);
+    const WgtTapeRun r = wgt_tape_run(cut);
+    // The game goes on: back in the shell, status 0, the tape untouched.
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.steps, WGT_CHAIN);
+    EXPECT_EQ(r.film, cut);
+    ASSERT_EQ(r.tape_list.size(), 32u);
+    EXPECT_EQ(r.tape_list[0] == '*', !c.listed_playable);
+    if (*c.told != '\0') {
+      EXPECT_NE(r.console.find(c.told), std::string::npos) << r.console;
+    }
+    if (c.plays) {
+      // What was left replays as it was recorded, then the tape ends.
+      EXPECT_EQ(r.modes, (std::vector<int16_t>{VM_PAUSED, VM_PLAY, VM_END}));
+      ASSERT_FALSE(r.played.empty());
+      EXPECT_LT(r.played.size(), film.recorded.size());
+      EXPECT_EQ(kit::trace_first_difference(
+                    std::vector<kit::TraceLine>(film.recorded.begin(),
+                                                film.recorded.begin() + static_cast<long>(r.played.size())),
+                    r.played),
+                -1);
+    } else {
+      // The pick explained the marked tape and was left, or the load
+      // refused the tape: no player either way.
+      EXPECT_TRUE(r.played.empty());
+      EXPECT_TRUE(r.modes.empty());
+      const std::vector<std::string> session =
+          c.listed_playable ? std::vector<std::string>{"tape_pick", "tape_check", "write_front"}
+                            : std::vector<std::string>{"tape_pick", "write_front"};
+      EXPECT_EQ(r.session, session);
+    }
+  }
+}
+
 }  // namespace
 
 }  // namespace test_dos_whole_game_tape
