@@ -65,7 +65,9 @@ struct WgtTapeRun {
   std::vector<kit::ReleaseStep> steps;
   std::vector<uint16_t> shell_gates;     // the gate word each shell start found
   std::vector<uint8_t> handoff;          // the hand-off record the shell wrote
+  std::vector<uint8_t> handoff_read;     // the same as the shell's return read it
   unsigned pumps = 0;
+  std::vector<std::string> return_sounds;  // the shell's sounds after the flight
   std::vector<std::string> picked;       // the names the tape list gave
   std::vector<int16_t> modes;            // the player's modes in order
   std::vector<kit::TraceLine> played;    // the replay's "P" lines
@@ -106,6 +108,8 @@ WgtTapeRun wgt_tape_run(const std::string& film_bytes) {
   r.steps = g.steps();
   r.shell_gates = shell.start_gates();
   r.handoff = shell.handoff();
+  r.handoff_read = shell.handoff_read();
+  r.return_sounds = shell.sounds();
   r.pumps = g.pumps();
   r.picked = player.picked();
   r.modes = player.modes();
@@ -137,6 +141,11 @@ TEST(WholeGameTape, AFilmMadeBeforehandPlaysInThePlayerWithTheRecordingsTraceAnd
   EXPECT_EQ(r.shell_gates, (std::vector<uint16_t>{GATE_FIRST_START, GATE_FLIGHT_RETURN}));
   ASSERT_EQ(r.handoff.size(), 13u);
   EXPECT_EQ(r.handoff[1], 2);  // the launch mode of the menu's kind 3
+  // The shell's return read the record back and, for this kind, only
+  // started its music again.
+  EXPECT_EQ(r.handoff_read, r.handoff);
+  ASSERT_FALSE(r.return_sounds.empty());
+  EXPECT_EQ(r.return_sounds.front(), "play 1002");
   // The tape list offered the film; the player loaded it, waited paused,
   // played it on the pilot's play to its end and left on eject.
   EXPECT_EQ(r.picked, std::vector<std::string>{kit::RELEASE_FILM_FILE});

@@ -40,6 +40,7 @@
 #include "flight/vcr_ui.h"
 #include "gfx/gfx_driver.h"
 #include "shell/mainmenu.h"
+#include "shell/simend.h"
 #include "sim/object_rec.h"
 #include "world/flight_services.h"
 
@@ -54,6 +55,14 @@ constexpr uint16_t RTP_SIM_IN_BYTES = 13;
 constexpr uint16_t RTP_NAV_ON_AT = 0x2035;
 
 ReleaseMenuShell* g_rtp_shell = nullptr;
+
+// The shell's hand-off record in memory.
+std::vector<uint8_t> rtp_sim_in() {
+  std::vector<uint8_t> out;
+  const uint16_t rec = layout_var(G_sim_in);
+  for (uint16_t i = 0; i < RTP_SIM_IN_BYTES; ++i) out.push_back(ds_rd8(static_cast<uint16_t>(rec + i)));
+  return out;
+}
 
 }  // namespace
 
@@ -80,10 +89,11 @@ ReleaseMenuShell::ReleaseMenuShell(ReleaseGame& g) : impl_(std::make_unique<Impl
   t.main_menu = main_menu;
   t.sim_in_build_write = [] {
     lm_sim_in_build_write();
-    if (!g_rtp_shell) return;
-    g_rtp_shell->handoff_.clear();
-    const uint16_t rec = layout_var(G_sim_in);
-    for (uint16_t i = 0; i < RTP_SIM_IN_BYTES; ++i) g_rtp_shell->handoff_.push_back(ds_rd8(static_cast<uint16_t>(rec + i)));
+    if (g_rtp_shell) g_rtp_shell->handoff_ = rtp_sim_in();
+  };
+  t.sim_end = [] {
+    sim_end();
+    if (g_rtp_shell) g_rtp_shell->handoff_read_ = rtp_sim_in();
   };
   shell_services_set(t);
 
@@ -97,6 +107,7 @@ ReleaseMenuShell::ReleaseMenuShell(ReleaseGame& g) : impl_(std::make_unique<Impl
     m.rig = std::make_unique<ShellRig>(m.g.dir());
     m.menu = std::make_unique<MainMenuKit>(*m.rig);
     m.rig->lm().put(LM_SIM_IN_WRITE_NAME, std::string(KVK_SIM_IN) + '\0');
+    m.rig->lm().put(LM_SIM_IN_READ_NAME, std::string(KVK_SIM_IN) + '\0');
     // The image's keyboard navigation between hotspots: on.
     ds_wr8(RTP_NAV_ON_AT, 1);
     if (quit_after_return_ != 0 && gates_.back() == GATE_FLIGHT_RETURN) quit_at(m.g.pumps() + quit_after_return_);
@@ -117,6 +128,10 @@ ReleaseMenuShell::~ReleaseMenuShell() {
   impl_->rig.reset();
   shell_services_set(impl_->saved);
   g_rtp_shell = nullptr;
+}
+
+std::vector<std::string> ReleaseMenuShell::sounds() const {
+  return impl_->rig ? impl_->rig->sounds : std::vector<std::string>{};
 }
 
 unsigned ReleaseMenuShell::press_button_by_tabs(unsigned at, int tabs) {

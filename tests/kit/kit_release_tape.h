@@ -22,8 +22,9 @@ namespace kit {
 // The shell side of the leg, while the object lives: at every start of
 // the shell (from the release's shell-start hook) the shell rig and the
 // main menu kit attached to the running shell, the hand-off file's name
-// (KVK_SIM_IN) planted; the real main menu and the real hand-off writer
-// in the shell's services (the other services stay the release's fakes).
+// (KVK_SIM_IN) planted for its writer and its reader; the real main menu,
+// the real hand-off writer and the real return from a flight (sim_end) in
+// the shell's services (the other services stay the release's fakes).
 class ReleaseMenuShell {
  public:
   explicit ReleaseMenuShell(ReleaseGame& g);
@@ -36,6 +37,11 @@ class ReleaseMenuShell {
   // The hand-off record as the shell's writer left it in memory (13
   // bytes), at its last flight hand-over; empty before one.
   const std::vector<uint8_t>& handoff() const { return handoff_; }
+  // The hand-off record as the return from the flight read it back (13
+  // bytes); empty before one.
+  const std::vector<uint8_t>& handoff_read() const { return handoff_read_; }
+  // The sound calls the last start's rig recorded ("play 1002" ...).
+  std::vector<std::string> sounds() const;
   // Runs inside the shell's program after the leg's plantings.
   std::function<void()> on_start;
 
@@ -54,7 +60,7 @@ class ReleaseMenuShell {
   struct Impl;
   std::unique_ptr<Impl> impl_;
   std::vector<uint16_t> gates_;
-  std::vector<uint8_t> handoff_;
+  std::vector<uint8_t> handoff_, handoff_read_;
   unsigned quit_after_return_ = 0;
 };
 
