@@ -19,7 +19,6 @@
 
 #include "core/mem.h"
 #include "core/prog.h"
-#include "dos/control_file.h"
 #include "dos/mains.h"
 #include "flight/vcr_ui.h"
 #include "kit/kit_mains.h"
@@ -35,28 +34,7 @@ namespace test_dos_whole_game_tape {
 
 namespace {
 
-constexpr int WGT_FRAMES = 6;
-constexpr int16_t WGT_DELAY = 3;
 constexpr unsigned WGT_MENU_PUMP = 50;  // the menu is open and idle by then
-
-// A control record: VGA, sound driver 2, effects and music on, neither
-// joystick nor mouse.
-std::string wgt_control_file() {
-  std::string r(CTRL_REC_BYTES, '\0');
-  r[CTRL_ADAPTER] = 8;
-  r[CTRL_SOUND_DRV] = 2;
-  r[CTRL_SFX] = 1;
-  r[CTRL_MUSIC] = 1;
-  return r;
-}
-
-void wgt_plant_intro(kit::ReleaseGame& g) {
-  g.dir().write(kit::MAINS_CTRL_FILE, wgt_control_file());
-  for (int i = 0; i < 5; ++i)
-    g.devices().scripts[kit::intro_script_file(i, -1)] =
-        std::vector<kit::MainsDevices::Frame>(WGT_FRAMES, kit::MainsDevices::Frame{WGT_DELAY, 1});
-  g.key_at(4, kit::SC_ESC, true);
-}
 
 // One chain from the intro through the tape player and back to the quit:
 // what a test compares.
@@ -89,7 +67,7 @@ WgtTapeRun wgt_tape_run(const std::string& film_bytes) {
   kit::ReleaseTapePlayer player(1);
   kit::ReleaseGame g(player.flight());
   player.attach(g);
-  wgt_plant_intro(g);
+  kit::plant_release_intro(g);
   g.dir().write(kit::RELEASE_FILM_FILE, film_bytes);
   kit::ReleaseMenuShell shell(g);
   shell.press_button_by_tabs(WGT_MENU_PUMP, 4);
