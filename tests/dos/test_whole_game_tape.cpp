@@ -26,6 +26,7 @@
 #include "kit/kit_release_tape.h"
 #include "kit/kit_enh.h"
 #include "kit/kit_shell.h"
+#include "kit/kit_sim_runtime.h"
 #include "kit/kit_tape.h"
 #include "kit/kit_tape_list.h"
 #include "kit/kit_vcr_trace.h"
@@ -142,6 +143,11 @@ TEST(WholeGameTape, AFilmMadeBeforehandPlaysInThePlayerWithTheRecordingsTraceAnd
   EXPECT_EQ(std::count(r.files.begin(), r.files.end(), kit::TAPE_TMP_NAME), 0);
   EXPECT_EQ(r.tape_list.size(), 32u);
   EXPECT_EQ(r.tape_list.substr(0, 5), std::string("FILM", 5));
+  // Watching a tape writes no flight preferences at the flight's exit.
+  for (const std::string& f : r.files) {
+    EXPECT_EQ(f.find("PREF"), std::string::npos) << f;
+    EXPECT_NE(f, kit::SRK_PREFS);
+  }
   // A second run of the whole chain: the same replay, pumps and files.
   const WgtTapeRun again = wgt_tape_run(film.bytes);
   EXPECT_EQ(kit::trace_first_difference(r.played, again.played), -1);
@@ -163,6 +169,7 @@ TEST(WholeGameTape, ACutFilmEndsWithItsMessageOrPlaysWhatIsLeftAndTheFileStaysAs
     bool plays;            // the player plays what is left
   };
   const Case cases[] = {
+      {"cut to nothing", 0, false, "", false},
       {"cut in the header", 40, false, "", false},
       {"cut in the mission", script_at + 50, true,
        "The tape FILM.TAP cannot be played: The tape's mission is cut short.", false},
