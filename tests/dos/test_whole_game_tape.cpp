@@ -47,6 +47,7 @@ struct WgtTapeRun {
   std::vector<uint8_t> handoff_read;     // the same as the shell's return read it
   unsigned pumps = 0;
   std::vector<std::string> return_sounds;  // the shell's sounds after the flight
+  int launch_mode = -1;                  // the flight's launch mode at the tape list
   std::vector<std::string> picked;       // the names the tape list gave
   std::vector<int16_t> modes;            // the player's modes in order
   std::vector<kit::TraceLine> played;    // the replay's "P" lines
@@ -90,6 +91,7 @@ WgtTapeRun wgt_tape_run(const std::string& film_bytes) {
   r.handoff_read = shell.handoff_read();
   r.return_sounds = shell.sounds();
   r.pumps = g.pumps();
+  r.launch_mode = player.launch_mode();
   r.picked = player.picked();
   r.modes = player.modes();
   r.played = player.played();
@@ -125,8 +127,10 @@ TEST(WholeGameTape, AFilmMadeBeforehandPlaysInThePlayerWithTheRecordingsTraceAnd
   EXPECT_EQ(r.handoff_read, r.handoff);
   ASSERT_FALSE(r.return_sounds.empty());
   EXPECT_EQ(r.return_sounds.front(), "play 1002");
-  // The tape list offered the film; the player loaded it, waited paused,
+  // The flight program started in that mode, whose action opens the tape
+  // list; the list offered the film; the player loaded it, waited paused,
   // played it on the pilot's play to its end and left on eject.
+  EXPECT_EQ(r.launch_mode, 2);
   EXPECT_EQ(r.picked, std::vector<std::string>{kit::RELEASE_FILM_FILE});
   EXPECT_EQ(r.modes, (std::vector<int16_t>{VM_PAUSED, VM_PLAY, VM_END}));
   EXPECT_EQ(r.session, WGT_SESSION_STEPS);

@@ -261,6 +261,7 @@ ReleaseTapePlayer::ReleaseTapePlayer(uint32_t world_seed) : impl_(std::make_uniq
   rec_.on("gfx_init", [] { gfx_init(ADAPTER_VGA); });
   // The pick dialog: OK on the list's own choice, then cancel.
   rec_.on("dlg_poll", [this] { rec_.result("dlg_poll", ++impl_->polls == 1 ? LIST_OK : LIST_CANCEL); });
+  rec_.on("tape_pick", [this] { launch_mode_ = ds_rd8(KV_VCR_SESSION_MODE); });
   rec_.on("tape_check", [this] { picked_.push_back(rtp_text(static_cast<uint16_t>(rec_.last_args().at(0)))); });
   // The pilot's presses on the panel, queued as its poll would.
   rec_.on("quit_check", [this] {

@@ -123,7 +123,10 @@ class ReleaseTapePlayer {
   // Frames the player played, the player's modes in the order entered.
   uint32_t frames_played() const { return frames_played_; }
   const std::vector<int16_t>& modes() const { return modes_; }
-  // The names tape_pick gave (empty: cancelled).
+  // The session's launch mode (vcr_session_mode) when the tape list opened,
+  // -1 when it never did.
+  int launch_mode() const { return launch_mode_; }
+  // The names tape_check was given (the picks the session tried to load).
   const std::vector<std::string>& picked() const { return picked_; }
 
  private:
@@ -134,6 +137,7 @@ class ReleaseTapePlayer {
   uint32_t frames_played_ = 0;
   std::vector<int16_t> modes_;
   std::vector<std::string> picked_;
+  int launch_mode_ = -1;
 };
 
 }  // namespace kit
