@@ -6,8 +6,13 @@
 // film recorded beforehand by the recorder kits, the real player loads it
 // paused, plays it on the pilot's play to its end with the recording's
 // trace lines and leaves on eject; the flight ends with code 2 and the
-// return gate, and back in the shell Alt+Q and Y end the game with status
-// 0. Two runs give the same replay, pumps and files.
+// return gate; back in the shell its real return from a flight reads the
+// hand-off record back, and Alt+Q and Y end the game with status 0. Two
+// runs give the same replay, pumps and files. A film cut to nothing or in
+// its header is marked in the list and explained, one cut in its mission
+// is refused with its message, one cut in its records plays as far as it
+// goes: the game goes on to status 0 each time and the file stays as it
+// was.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,13 +24,10 @@
 
 #include "core/mem.h"
 #include "core/prog.h"
-#include "dos/mains.h"
 #include "flight/vcr_ui.h"
-#include "kit/kit_mains.h"
+#include "kit/kit_enh.h"
 #include "kit/kit_release_game.h"
 #include "kit/kit_release_tape.h"
-#include "kit/kit_enh.h"
-#include "kit/kit_shell.h"
 #include "kit/kit_sim_runtime.h"
 #include "kit/kit_tape.h"
 #include "kit/kit_tape_list.h"
