@@ -1,9 +1,12 @@
-// The tape leg of the synthetic release: the shell's main menu, real and
-// attached to every shell start, leaves for the flight program by its
-// button 5 (focused with Tab, pressed with Enter); the shell's real
-// hand-off writer writes the record under the name the flight program
-// reads. Keys the release's own key list lacks (Tab) go in through the
-// host at a counted pump here.
+// The tape leg of the synthetic release. The shell side: the shell's main
+// menu, real and attached to every shell start (keyboard navigation on,
+// as the image's switch), leaves for the flight program by its button 5
+// (focused with Tab, pressed with Enter); the shell's real hand-off writer
+// and reader use the name the flight program reads. The flight side: a
+// film made beforehand by the recorder kits, and the flight program's
+// real set-up, top level, tape list, tape check and player around the
+// recorder kits' fake world. Keys the release's own key list lacks (Tab)
+// go in through the host at a counted pump here.
 #pragma once
 
 #include <cstdint>
