@@ -36,6 +36,8 @@ std::string release_control_record();
 // (KVK_SIM_IN) planted for its writer and its reader; the real main menu,
 // the real hand-off writer and the real return from a flight (sim_end) in
 // the shell's services (the other services stay the release's fakes).
+// It wraps the release's at_pump and takes its on_shell_start: set the
+// former before making it, and use on_start for the latter.
 class ReleaseMenuShell {
  public:
   explicit ReleaseMenuShell(ReleaseGame& g);
