@@ -59,6 +59,7 @@ struct WgtTapeRun {
   std::string film;                      // the tape file after the run
   std::string tape_list;                 // the tape list file
   std::vector<std::string> files;        // the game folder's files, sorted
+  std::vector<std::string> file_bytes;   // their bytes (folders: empty)
 };
 
 // The top level's tape steps, as the seam saw them.
@@ -107,6 +108,8 @@ WgtTapeRun wgt_tape_run(const std::string& film_bytes) {
   r.tape_list = g.dir().read(kit::TL_LIST_FILE);
   for (const auto& e : std::filesystem::directory_iterator(g.dir().path())) r.files.push_back(e.path().filename().string());
   std::sort(r.files.begin(), r.files.end());
+  for (const std::string& f : r.files)
+    r.file_bytes.push_back(std::filesystem::is_regular_file(g.dir().path() / f) ? g.dir().read(f) : std::string());
   return r;
 }
 
@@ -154,11 +157,13 @@ TEST(WholeGameTape, AFilmMadeBeforehandPlaysInThePlayerWithTheRecordingsTraceAnd
     EXPECT_EQ(f.find("PREF"), std::string::npos) << f;
     EXPECT_NE(f, kit::SRK_PREFS);
   }
-  // A second run of the whole chain: the same replay, pumps and files.
+  // A second run of the whole chain: the same replay, pumps and files,
+  // byte for byte.
   const WgtTapeRun again = wgt_tape_run(film.bytes);
   EXPECT_EQ(kit::trace_first_difference(r.played, again.played), -1);
   EXPECT_EQ(again.pumps, r.pumps);
   EXPECT_EQ(again.files, r.files);
+  EXPECT_TRUE(again.file_bytes == r.file_bytes);
 }
 
 TEST(WholeGameTape, ACutFilmEndsWithItsMessageOrPlaysWhatIsLeftAndTheFileStaysAsItWas) {
