@@ -4,8 +4,9 @@
 // shell's kind 3 over with launch mode 2; the flight program's real
 // set-up, top level and shut-down run on it, the real tape list offers a
 // film recorded beforehand by the recorder kits, the real player loads it
-// paused, plays it on the pilot's play to its end with the recording's
-// trace lines and leaves on eject; the flight ends with code 2 and the
+// paused, plays it on the pilot's click on play (through the panel's own
+// poll and hit test) to its end with the recording's trace lines and
+// leaves on the click on eject; the flight ends with code 2 and the
 // return gate; back in the shell its real return from a flight reads the
 // hand-off record back, and Alt+Q and Y end the game with status 0. Two
 // runs give the same replay, pumps and files. A film cut to nothing or in
@@ -55,6 +56,7 @@ struct WgtTapeRun {
   std::vector<kit::TraceLine> played;    // the replay's "P" lines
   std::optional<kit::TraceEnd> end;      // the player's END line
   std::string console;                   // standard error of the run
+  std::vector<std::string> panel_events;  // its lines of the panel's events
   std::vector<std::string> session;      // the top level's tape steps in order
   std::string film;                      // the tape file after the run
   std::string tape_list;                 // the tape list file
@@ -99,6 +101,8 @@ WgtTapeRun wgt_tape_run(const std::string& film_bytes) {
   r.modes = player.modes();
   r.played = player.played();
   r.end = kit::trace_end(r.console);
+  for (size_t at = r.console.find("[vcr] event "); at != std::string::npos; at = r.console.find("[vcr] event ", at + 1))
+    r.panel_events.push_back(r.console.substr(at, r.console.find('\n', at) - at));
   for (const std::string& line : player.rec().log()) {
     const std::string name = line.substr(0, line.find(' '));
     if (std::find(WGT_SESSION_STEPS.begin(), WGT_SESSION_STEPS.end(), name) != WGT_SESSION_STEPS.end())
@@ -139,6 +143,8 @@ TEST(WholeGameTape, AFilmMadeBeforehandPlaysInThePlayerWithTheRecordingsTraceAnd
   EXPECT_EQ(r.picked, std::vector<std::string>{kit::RELEASE_FILM_FILE});
   EXPECT_EQ(r.modes, (std::vector<int16_t>{VM_PAUSED, VM_PLAY, VM_END}));
   EXPECT_EQ(r.session, WGT_SESSION_STEPS);
+  // The two clicks reached the panel's hit test as its play and eject.
+  EXPECT_EQ(r.panel_events, (std::vector<std::string>{"[vcr] event 12 key 00 esc 0", "[vcr] event 16 key 00 esc 0"}));
   // Every frame replayed as it was recorded.
   EXPECT_EQ(r.played.size(), film.recorded.size());
   EXPECT_EQ(kit::trace_first_difference(film.recorded, r.played), -1);

@@ -1,6 +1,7 @@
 // The tape leg of the synthetic release (kit_release_tape.h).
 #include "kit/kit_release_tape.h"
 
+#include <cstdio>
 #include <stdexcept>
 
 #include "campaign/handoff_files.h"
@@ -29,8 +30,10 @@
 #include "kit/kit_vcr_session.h"
 #include "kit/kit_vcr_world.h"
 #include "core/codeptr.h"
+#include "core/host/host.h"
 #include "dos/ems_pool.h"
 #include "flight/bit_stream.h"
+#include "flight/dialog_item.h"
 #include "flight/flight_loop.h"
 #include "flight/frame_time.h"
 #include "flight/huffman.h"
@@ -188,6 +191,29 @@ const std::vector<uint8_t> RTP_ACTIONS = {1, 1, 0};
 constexpr uint16_t RTP_RNG_STUB_SEG = 0x3ED3, RTP_RNG_STUB_OFF = 0x0061;
 constexpr uint32_t RTP_RNG_HOOK_NOP = 0x4E0D'03E4;
 constexpr uint32_t RTP_LOOP_CLOCK = 777;
+// The panel's dialog: its frame over rows 121-199 (the items' origin),
+// the play and eject buttons (items 18 and 22) on it, clicked through the
+// panel's click routine; every other item empty. The pilot's clicks: the
+// pointer's place and how long the button is held, play and eject after
+// the player opens.
+constexpr int16_t RTP_PANEL_Y = 121, RTP_PANEL_H = 79, RTP_BUTTON_W = 20, RTP_BUTTON_H = 10;
+constexpr int16_t RTP_PLAY_DX = 100, RTP_EJECT_DX = 200, RTP_BUTTON_DY = 20;
+constexpr int RTP_PLAY_X = RTP_PLAY_DX + 5, RTP_EJECT_X = RTP_EJECT_DX + 5, RTP_BUTTON_Y = RTP_PANEL_Y + RTP_BUTTON_DY + 5;
+constexpr double RTP_HOLD_S = 0.05, RTP_PLAY_AFTER_S = 0.1, RTP_EJECT_AFTER_S = 0.5;
+constexpr uint32_t RTP_PANEL_CLICK = 0x5EA5'005C;
+constexpr int RTP_PANEL_ITEMS = 37;
+
+void rtp_item(int i, int16_t x, int16_t y, int16_t w, int16_t h, far_ptr callback, uint8_t mask, uint8_t flags) {
+  const far_ptr at = far_add(codeptr_far(VP_ITEMS_FAR), static_cast<uint32_t>(i * ITEM_SIZE));
+  for (uint16_t b = 0; b < ITEM_SIZE; ++b) far_wr8(far_add(at, b), 0);
+  far_wr16(far_add(at, ITEM_X), static_cast<uint16_t>(x));
+  far_wr16(far_add(at, ITEM_Y), static_cast<uint16_t>(y));
+  far_wr16(far_add(at, ITEM_W), static_cast<uint16_t>(w));
+  far_wr16(far_add(at, ITEM_H), static_cast<uint16_t>(h));
+  far_wr32(far_add(at, ITEM_CALLBACK), callback);
+  far_wr8(far_add(at, ITEM_MASK), mask);
+  far_wr8(far_add(at, ITEM_FLAGS), flags);
+}
 
 void rtp_list(uint16_t at, const std::vector<uint8_t>& items) {
   for (size_t i = 0; i < items.size(); ++i) ds_wr8(static_cast<uint16_t>(at + i), items[i]);
@@ -202,20 +228,6 @@ std::string rtp_text(uint16_t at) {
     s.push_back(static_cast<char>(c));
   }
   return s;
-}
-
-// An event queued as the panel's poll queues it (a full queue drops it).
-void rtp_queue(int16_t item) {
-  const uint16_t q = VP_QUEUE_AT;
-  const uint8_t cap = ds_rd8(static_cast<uint16_t>(q + 1));
-  const uint8_t r = ds_rd8(static_cast<uint16_t>(q + 2)), w = ds_rd8(static_cast<uint16_t>(q + 3));
-  const uint8_t w_next = static_cast<uint8_t>(w == 0 ? cap - 1 : w - 1);
-  if (cap < 2 || w_next == r) return;
-  const auto slot = static_cast<uint16_t>(q + 4 + 6 * w);
-  ds_wr16(slot, static_cast<uint16_t>(item));
-  ds_wr16(static_cast<uint16_t>(slot + 2), 0);
-  ds_wr16(static_cast<uint16_t>(slot + 4), 0);
-  ds_wr8(static_cast<uint16_t>(q + 3), w_next);
 }
 
 }  // namespace
@@ -239,7 +251,6 @@ struct ReleaseTapePlayer::Impl {
   std::string log;
   std::unique_ptr<SynthProgram> prog;
   std::unique_ptr<VcrWorld> world;
-  bool play_sent = false, eject_sent = false;
   int polls = 0;
   explicit Impl(uint32_t s) : seed(s), log((logs.path() / "replay.log").string()) {}
 };
@@ -247,6 +258,7 @@ struct ReleaseTapePlayer::Impl {
 ReleaseTapePlayer::ReleaseTapePlayer(uint32_t world_seed) : impl_(std::make_unique<Impl>(world_seed)) {
   setenv_for_test("VRNH_VCR_FAST", "1");
   setenv_for_test("VRNH_VCR_LOG", impl_->log.c_str());
+  setenv_for_test("VRNH_VCR_EVDBG", "1");  // the panel's events on standard error
   vcr_switches_reset();
   vcr_pass_recorder(rec_);
   for (const char* n : {"load_huff_tables", "alloc_decode_buffer", "alloc_bit_buffers", "tape_pick", "tape_check",
@@ -263,19 +275,21 @@ ReleaseTapePlayer::ReleaseTapePlayer(uint32_t world_seed) : impl_(std::make_uniq
   rec_.on("dlg_poll", [this] { rec_.result("dlg_poll", ++impl_->polls == 1 ? LIST_OK : LIST_CANCEL); });
   rec_.on("tape_pick", [this] { launch_mode_ = ds_rd8(KV_VCR_SESSION_MODE); });
   rec_.on("tape_check", [this] { picked_.push_back(rtp_text(static_cast<uint16_t>(rec_.last_args().at(0)))); });
-  // The pilot's presses on the panel, queued as its poll would.
   rec_.on("quit_check", [this] {
     const auto mode = static_cast<int16_t>(ds_rd16(VP_MODE_AT));
     if (modes_.empty() || modes_.back() != mode) modes_.push_back(mode);
     frames_played_ = ds_rd32(KV_VCR_PLAY_FRAMES);
-    if (mode == VM_PAUSED && !impl_->play_sent) {
-      impl_->play_sent = true;
-      rtp_queue(PI_PLAY);
-    }
-    if (mode == VM_END && !impl_->eject_sent) {
-      impl_->eject_sent = true;
-      rtp_queue(PI_EJECT);
-    }
+  });
+  // The pilot's clicks on the panel, from the moment the player opens: play
+  // soon after, eject a while later (the play runs unpaced, so the tape has
+  // ended by then); the flight program's scripted pointer (VRNH_MOUSE) is
+  // read at the panel's first poll.
+  rec_.on("vcr_ui", [] {
+    const double t = static_cast<double>(host_ns()) / 1e9;
+    char script[128];
+    std::snprintf(script, sizeof script, "%.3f:%d,%d,%.3f;%.3f:%d,%d,%.3f", t + RTP_PLAY_AFTER_S, RTP_PLAY_X, RTP_BUTTON_Y,
+                  RTP_HOLD_S, t + RTP_EJECT_AFTER_S, RTP_EJECT_X, RTP_BUTTON_Y, RTP_HOLD_S);
+    setenv_for_test("VRNH_MOUSE", script);
   });
 }
 
@@ -349,6 +363,11 @@ KvMainSpec ReleaseTapePlayer::flight() {
     rtp_list(VP_LIST_SEEK_AT, {16, 18, 19, 20, 21, 22, 23});
     for (const uint16_t at : {uint16_t{0x09C7}, uint16_t{0x09C9}, uint16_t{0x09D3}, uint16_t{0x09D6}}) rtp_list(at, {});
     p.put_str(RTP_CLOCK_TEMPLATE_AT, "0-:0-:0-");
+    for (int i = 0; i < RTP_PANEL_ITEMS; ++i) rtp_item(i, 0, 0, 0, 0, 0, 0, 0);
+    rtp_item(0, 0, RTP_PANEL_Y, 320, RTP_PANEL_H, 0, 0, ITEM_F_ORIGIN);
+    const far_ptr click = codeptr_far(RTP_PANEL_CLICK);
+    rtp_item(PI_PLAY, RTP_PLAY_DX, RTP_BUTTON_DY, RTP_BUTTON_W, RTP_BUTTON_H, click, ITEM_S_RELEASED, 0);
+    rtp_item(PI_EJECT, RTP_EJECT_DX, RTP_BUTTON_DY, RTP_BUTTON_W, RTP_BUTTON_H, click, ITEM_S_RELEASED, 0);
     rtp_list(RTP_CLOCK_MODES_AT, {1, 2, 0});
     // The fake world of the film's seed, its sliders as the recording's.
     const uint16_t player = p.plant(std::vector<uint8_t>(OBJ_SIZE, 0).data(), OBJ_SIZE);

@@ -99,14 +99,16 @@ inline constexpr const char* RELEASE_FILM_FILE = "FILM.TAP";
 // film's seed, and drawing, sound and the mission's data stay recorded
 // stand-ins; the graphics driver starts for real on the flight program's
 // graphics start (the control record it would read is not loaded: VGA).
-// From the release's flight hook (before kv_main) it plants the
-// flight program's image facts these read (the tape tables, list and codec
+// From the release's flight hook (before kv_main) it plants the flight
+// program's image facts these read (the tape tables, list and codec
 // texts, the session's action table with launch mode 2 picking a tape, the
-// player panel's item lists, event queue and clock template). The player's
-// events go into the panel's queue as its poll would queue them (the
-// panel's hit test is not run: its dialog holds no items): play once the
-// player waits paused, eject once the tape has ended. The pick dialog's
-// poll answers OK with the first listed tape in its field (the list's own
+// player panel's item lists, event queue, clock template and its dialog:
+// the frame and the play and eject buttons on the panel's click routine).
+// The pilot clicks through the flight program's scripted pointer
+// (VRNH_MOUSE), timed from the moment the player opens: play soon after,
+// eject once the unpaced play has ended; the panel's own poll and hit test
+// queue the events (VRNH_VCR_EVDBG prints them). The pick dialog's poll
+// answers OK with the first listed tape in its field (the list's own
 // choice), then cancel. The replay writes its trace (VRNH_VCR_LOG) into a
 // log file read back by played().
 class ReleaseTapePlayer {
