@@ -40,6 +40,7 @@ void BM_WholeGameTapeChain(benchmark::State& state) {
     shell.quit_on_return(40);
     g.set_pump_limit(5000);
     if (g.run() != 0) state.SkipWithError("the chain did not end with status 0");
+    if (player.frames_played() != film.recorded.size()) state.SkipWithError("the film was not played to its end");
     ++runs;
   }
   state.counters["sim_s_per_wall_s"] =

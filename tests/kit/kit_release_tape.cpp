@@ -199,7 +199,8 @@ constexpr uint32_t RTP_LOOP_CLOCK = 777;
 constexpr int16_t RTP_PANEL_Y = 121, RTP_PANEL_H = 79, RTP_BUTTON_W = 20, RTP_BUTTON_H = 10;
 constexpr int16_t RTP_PLAY_DX = 100, RTP_EJECT_DX = 200, RTP_BUTTON_DY = 20;
 constexpr int RTP_PLAY_X = RTP_PLAY_DX + 5, RTP_EJECT_X = RTP_EJECT_DX + 5, RTP_BUTTON_Y = RTP_PANEL_Y + RTP_BUTTON_DY + 5;
-constexpr double RTP_HOLD_S = 0.05, RTP_PLAY_AFTER_S = 0.1, RTP_EJECT_AFTER_S = 0.5;
+constexpr double RTP_HOLD_S = 0.05, RTP_PLAY_AFTER_S = 0.1, RTP_EJECT_MARGIN_S = 0.2;
+constexpr double RTP_TIMER_HZ = 1193182.0 / 5041.0;
 constexpr uint32_t RTP_PANEL_CLICK = 0x5EA5'005C;
 constexpr int RTP_PANEL_ITEMS = 37;
 
@@ -281,14 +282,17 @@ ReleaseTapePlayer::ReleaseTapePlayer(uint32_t world_seed) : impl_(std::make_uniq
     frames_played_ = ds_rd32(KV_VCR_PLAY_FRAMES);
   });
   // The pilot's clicks on the panel, from the moment the player opens: play
-  // soon after, eject a while later (the play runs unpaced, so the tape has
-  // ended by then); the flight program's scripted pointer (VRNH_MOUSE) is
-  // read at the panel's first poll.
+  // soon after, eject once the tape has surely ended (the unpaced play
+  // takes about one timer tick a frame: twice that is allowed, from the
+  // played tape's frame count); the flight program's scripted pointer
+  // (VRNH_MOUSE) is read at the panel's first poll.
   rec_.on("vcr_ui", [] {
     const double t = static_cast<double>(host_ns()) / 1e9;
+    const double play_s = 2.0 * ds_rd32(VP_HEADER_FRAMES_AT) / RTP_TIMER_HZ;
+    const double eject = t + RTP_PLAY_AFTER_S + RTP_HOLD_S + play_s + RTP_EJECT_MARGIN_S;
     char script[128];
     std::snprintf(script, sizeof script, "%.3f:%d,%d,%.3f;%.3f:%d,%d,%.3f", t + RTP_PLAY_AFTER_S, RTP_PLAY_X, RTP_BUTTON_Y,
-                  RTP_HOLD_S, t + RTP_EJECT_AFTER_S, RTP_EJECT_X, RTP_BUTTON_Y, RTP_HOLD_S);
+                  RTP_HOLD_S, eject, RTP_EJECT_X, RTP_BUTTON_Y, RTP_HOLD_S);
     setenv_for_test("VRNH_MOUSE", script);
   });
 }
