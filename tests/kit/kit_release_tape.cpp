@@ -9,11 +9,9 @@
 #include "core/host/host_test.h"
 #include "core/layout.h"
 #include "core/mem.h"
-#include "dos/control_file.h"
 #include "dos/shell_services.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_main_menu.h"
-#include "kit/kit_mains.h"
 #include "kit/kit_mains_kv.h"
 #include "kit/kit_gfx_data.h"
 #include "kit/kit_huff.h"
@@ -56,9 +54,7 @@ namespace {
 // Platform keys (USB usages) of the keys the leg presses.
 constexpr int RTP_TAB = 43, RTP_ENTER = 40, RTP_ALT = 226, RTP_Q = 20, RTP_Y = 28;
 constexpr uint16_t RTP_SIM_IN_BYTES = 13;
-// The intro's scripts: frames, ticks each holds, the skip key's pump.
-constexpr int RTP_INTRO_FRAMES = 6;
-constexpr int16_t RTP_INTRO_DELAY = 3;
+// The intro's skip key and its pump.
 constexpr unsigned RTP_INTRO_SKIP_PUMP = 4;
 constexpr uint8_t RTP_SC_ESC = 0x01;  // set-1 code of Esc
 // The shell's keyboard-navigation switch (u8).
@@ -76,20 +72,8 @@ std::vector<uint8_t> rtp_sim_in() {
 
 }  // namespace
 
-std::string release_control_record() {
-  std::string r(CTRL_REC_BYTES, '\0');
-  r[CTRL_ADAPTER] = 8;
-  r[CTRL_SOUND_DRV] = 2;
-  r[CTRL_SFX] = 1;
-  r[CTRL_MUSIC] = 1;
-  return r;
-}
-
 void plant_release_intro(ReleaseGame& g) {
-  g.dir().write(MAINS_CTRL_FILE, release_control_record());
-  for (int i = 0; i < 5; ++i)
-    g.devices().scripts[intro_script_file(i, -1)] =
-        std::vector<MainsDevices::Frame>(RTP_INTRO_FRAMES, MainsDevices::Frame{RTP_INTRO_DELAY, 1});
+  g.plant_intro(false);
   g.key_at(RTP_INTRO_SKIP_PUMP, RTP_SC_ESC, true);
 }
 

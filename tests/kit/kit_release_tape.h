@@ -22,13 +22,9 @@
 
 namespace kit {
 
-// The intro's part of a release run: a control record (VGA, sound driver
-// 2, effects and music on, neither joystick nor mouse), five intro
-// scripts of six frames of three ticks each, and Esc pressed at pump 4 to
-// skip them.
+// The intro's part of a release run: the release's intro data (no mouse)
+// and Esc pressed at pump 4 to skip it.
 void plant_release_intro(ReleaseGame& g);
-// The control record it writes.
-std::string release_control_record();
 
 // The shell side of the leg, while the object lives: at every start of
 // the shell (from the release's shell-start hook) the shell rig and the
