@@ -58,6 +58,7 @@ struct WgtTapeRun {
   std::string console;                   // standard error of the run
   std::vector<std::string> panel_events;  // its lines of the panel's events
   std::vector<std::string> session;      // the top level's tape steps in order
+  std::vector<std::string> explained;    // the pool texts of explanations shown
   std::string film;                      // the tape file after the run
   std::string tape_list;                 // the tape list file
   std::vector<std::string> files;        // the game folder's files, sorted
@@ -103,8 +104,12 @@ WgtTapeRun wgt_tape_run(const std::string& film_bytes) {
   r.end = kit::trace_end(r.console);
   for (size_t at = r.console.find("[vcr] event "); at != std::string::npos; at = r.console.find("[vcr] event ", at + 1))
     r.panel_events.push_back(r.console.substr(at, r.console.find('\n', at) - at));
+  std::vector<std::string> texts;
   for (const std::string& line : player.rec().log()) {
     const std::string name = line.substr(0, line.find(' '));
+    if (name == "str") texts.push_back(line);
+    if (name == "alert_lines") r.explained.insert(r.explained.end(), texts.begin(), texts.end());
+    if (name != "str") texts.clear();
     if (std::find(WGT_SESSION_STEPS.begin(), WGT_SESSION_STEPS.end(), name) != WGT_SESSION_STEPS.end())
       r.session.push_back(name);
   }
@@ -216,8 +221,11 @@ TEST(WholeGameTape, ACutFilmEndsWithItsMessageOrPlaysWhatIsLeftAndTheFileStaysAs
                     r.played),
                 -1);
     } else {
-      // The pick explained the marked tape and was left, or the load
-      // refused the tape: no player either way.
+      // The pick explained the marked tape (texts 190-192: not of this
+      // format) and was left, or the load refused the tape: no player
+      // either way.
+      const std::vector<std::string> not_this_format = {"str 0 190", "str 0 191", "str 0 192"};
+      EXPECT_EQ(r.explained, c.listed_playable ? std::vector<std::string>{} : not_this_format);
       EXPECT_TRUE(r.played.empty());
       EXPECT_TRUE(r.modes.empty());
       const std::vector<std::string> session =
