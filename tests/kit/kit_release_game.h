@@ -51,7 +51,8 @@ std::string to_string(const ReleaseStep& s);
 // host reads back as game pixel x, y (0-319, 0-199) of its current frame,
 // as a platform event would carry it (the host test events take these).
 // The frame is the VGA's (320 or 426 by 200, times the scale, the 4:3
-// picture centred) in the 4:3 presentation the kit's hosts use.
+// picture centred) in the 4:3 presentation of HeadlessHost's default (the
+// release's host; not the shell rig's own, which presents 320 x 200).
 std::pair<int, int> mouse_logical_of(int x, int y);
 
 class ReleaseGame {
