@@ -123,8 +123,9 @@ void wgc_plant_data_names(kit::LmGame& g) {
 }
 
 // The main menu, career menu, roster and the screens up to the flight, on
-// the patrol world whose squadron flies again ten days on; the roster
-// written with ANN and, in slot 1, HERO as the world plants the pilot.
+// the patrol world whose squadron flies again after this mission
+// (kit::fltdeck_patrol_career); the roster written with ANN and, in slot
+// 1, HERO as the world plants the pilot.
 struct WgcFirstStart {
   explicit WgcFirstStart(const kit::TempDir& dir) : rig(dir) {
     kit::fltdeck_patrol_career(rig.lm(), mc, WGC_SEED);
@@ -265,7 +266,8 @@ WgcRun wgc_run() {
   g.key_at(20, kit::SC_ESC, false);
   g.set_pump_limit(6000);
   shell_services t = shell_services_set({});
-  for (auto member : {&shell_services::shell_data_load, &shell_services::shell_data_save}) t.*member = real.*member;
+  t.shell_data_load = real.shell_data_load;
+  t.shell_data_save = real.shell_data_save;
   t.sim_in_build_write = real.sim_in_build_write;
   t.script_write = real.script_write;
   t.air_close = real.air_close;
