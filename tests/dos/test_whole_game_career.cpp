@@ -39,6 +39,7 @@
 #include "kit/kit_bmp_file.h"
 #include "kit/kit_careermenu.h"
 #include "kit/kit_debrief.h"
+#include "kit/kit_dos.h"
 #include "kit/kit_events.h"
 #include "kit/kit_fltdeck.h"
 #include "kit/kit_fltmap.h"
@@ -247,6 +248,9 @@ WgcSamples wgc_then(int idles, const WgcSamples& s) {
 }
 
 WgcRun wgc_run() {
+  // The career menu and the return seed the generator from the DOS clock:
+  // a fixed moment, so that runs repeat.
+  const kit::FakeLocalTime wall{kit::utc_of_local({1994, 6, 1, 12, 0, 0}, 0)};
   WgcRun r;
   // The shell's services for real but the loaders the kits stand in for
   // (screens, fonts, parts, screen init, preferences, plate buffer, the

@@ -35,6 +35,7 @@
 #include "kit/kit_careermenu.h"
 #include "kit/kit_career_after.h"
 #include "kit/kit_debrief.h"
+#include "kit/kit_dos.h"
 #include "kit/kit_events.h"
 #include "kit/kit_fltdeck.h"
 #include "kit/kit_fltmap.h"
@@ -285,6 +286,9 @@ void crt_run_return(kit::ShellRig& rig, kit::EventsKit& ev, CrtTrip& t, bool dec
 // wrote (carried into this rig's folder) and the pilot is of its service;
 // otherwise the kit writes a service-B career patrol's hand-off.
 CrtTrip crt_return_from_flight(const std::optional<kit::Bytes>& flown = std::nullopt) {
+  // The return seeds the generator from the DOS clock: a fixed moment, so
+  // that runs repeat.
+  const kit::FakeLocalTime wall{kit::utc_of_local({1994, 6, 1, 12, 0, 0}, 0)};
   CrtTrip t;
   const uint8_t service = flown ? kit::sim_in_from(*flown).service : static_cast<uint8_t>(kit::LMC_SERVICE_B);
   kit::ShellRig rig;
@@ -601,6 +605,9 @@ void crt_back_in_same_rig(kit::ShellRig& rig, kit::ShellLook& look, const kit::B
 // in the roster, then on the flight deck next mission, the briefing, the
 // preflight screen, fly. The screens acted on are logged by their tables.
 CrtFlown crt_fly_from_menu(CrtTrip* back = nullptr) {
+  // The career menu and the return seed the generator from the DOS clock:
+  // a fixed moment, so that runs repeat.
+  const kit::FakeLocalTime wall{kit::utc_of_local({1994, 6, 1, 12, 0, 0}, 0)};
   CrtFlown f;
   kit::ShellRig rig;
   kit::RosterScreenKit roster{rig};
