@@ -121,6 +121,10 @@ class ReleaseGame {
   // program waiting for what never comes).
   void set_pump_limit(unsigned n) { pump_limit_ = n; }
 
+  // A program's layout table in the release's program table, for a leg
+  // that places further variables of the running program in it.
+  layout_table& layout(int id) { return *layouts_[id - 1]; }
+
   // The pump hook's work (public for the hook).
   void on_pump();
   void record_step(const ReleaseStep& s) { steps_.push_back(s); }
