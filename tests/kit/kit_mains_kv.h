@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/mem.h"
@@ -69,6 +70,9 @@ struct KvMainSpec {
   // The arguments kv_main gets after the program path, instead of the
   // runner's (which always end with the install folder's "-n").
   std::optional<std::vector<std::string>> args;
+  // Further (variable index, offset) places of the layout, after the
+  // release's: room for arrays the synthetic stride would overlap.
+  std::vector<std::pair<int, uint16_t>> var_at;
 };
 
 // One recorded call of a fake ("sim_init", "vcr_session 2", "gfx_flip 1" ...).
@@ -84,7 +88,7 @@ struct KvMainRun {
 // entries, the others at the synthetic flight program's places), its row
 // (its main plants the texts above, then calls kv_main; its data segment at
 // KVK_FAR_DATA_END) and its file in a game folder.
-std::unique_ptr<layout_table> kv_mains_layout();
+std::unique_ptr<layout_table> kv_mains_layout(const std::vector<std::pair<int, uint16_t>>& var_at = {});
 program_desc kv_mains_row(const layout_table* layout);
 void kv_mains_file_write(const TempDir& dir, const program_desc& row);
 

@@ -1,0 +1,166 @@
+#include "kit/kit_release_flight.h"
+
+#include <array>
+#include <stdexcept>
+#include <utility>
+
+#include "core/layout.h"
+#include "core/mem.h"
+#include "dos/control_file.h"
+#include "dos/kv_strings.h"
+#include "dos/res_name.h"
+#include "flight/prefs_dialog.h"
+#include "flight/realism.h"
+#include "flight/sim_runtime.h"
+#include "gfx/gfx_driver.h"
+#include "gfx/pages.h"
+#include "kit/kit_chunk.h"
+#include "kit/kit_dialogs.h"
+#include "kit/kit_gfx_data.h"
+#include "kit/kit_sim_runtime.h"
+#include "kit/kit_sliders.h"
+#include "kit/kit_synth.h"
+#include "kit/kit_volume.h"
+
+namespace kit {
+
+namespace {
+
+// The room: from the end of the synthetic variables to the near heap.
+constexpr uint16_t RF_ROOM_AT = SYNTH_VAR_BASE + SYNTH_VAR_STRIDE * LAYOUT_VAR_COUNT;
+constexpr uint16_t RF_ROOM_END = SYNTH_HEAP_AT;
+
+// Arrays (and records) longer than the synthetic stride, with their bytes.
+const std::pair<int, uint16_t> RF_ARRAYS[] = {
+    {G_font_glyphs, 80},   {G_font_ofs, 80},     {G_font_wid, 80},    {G_font_kind, 20},     {G_font_uline, 20},
+    {G_font_aa_map, 6},    {G_poly_scratch, 26}, {G_pal_size_tab, 28}, {G_pal_tag_tab, 28},  {G_drv_callbacks, 76},
+    {G_chunk_slots, 270},  {G_chunk_backup, 68}, {G_pk_streams, 200}, {G_pk_litbuf, 50},    {G_pk_methods, 42},
+    {G_lzw_buf, 16},       {G_lzw_rmask, 10},    {G_vol_files, 180},  {G_key_state, 128},   {G_dir_bits_tab, 16},
+};
+
+// Texts without a place of their own go above the arrays.
+uint16_t rf_text_at() {
+  uint16_t at = RF_ROOM_AT;
+  for (const auto& [index, n] : RF_ARRAYS)
+    if (!layout_kv.var_known[index]) at = static_cast<uint16_t>(at + ((n + 1) & ~1));
+  return at;
+}
+
+struct RfTexts {
+  uint16_t next = rf_text_at();
+  uint16_t put(const std::string& s) {
+    const uint16_t at = next;
+    if (at + s.size() + 1 > RF_ROOM_END) throw std::logic_error("release flight: the texts' room is full");
+    put_kv_text(at, s);
+    next = static_cast<uint16_t>(at + s.size() + 1);
+    return at;
+  }
+};
+
+Bytes rf_font() {
+  FontSpec f;
+  f.count = 26;
+  for (int g = 0; g < 26; ++g) f.glyphs.push_back(Bytes(8, static_cast<uint8_t>(0x81 + g)));
+  return fnt_file(f);
+}
+
+// 256 colours, colour c = (c, 63 - c, c / 2) in 6-bit components.
+Bytes rf_palette(uint8_t shift) {
+  Bytes vga;
+  for (int c = 0; c < 256; ++c) {
+    vga.push_back(static_cast<uint8_t>((c + shift) & 63));
+    vga.push_back(static_cast<uint8_t>(63 - ((c + shift) & 63)));
+    vga.push_back(static_cast<uint8_t>((c / 2) & 63));
+  }
+  return pal_file(vga, {});
+}
+
+// n item rectangles in a column.
+Bytes rf_boxes(int n) {
+  std::vector<std::array<int16_t, 4>> rects;
+  for (int i = 0; i < n; ++i) rects.push_back({static_cast<int16_t>(10 + 2 * i), static_cast<int16_t>(5 + 7 * (i % 25)), 60, 6});
+  return dlg_box_file(rects);
+}
+
+std::string rf_name(const std::string& name, const std::string& kind) { return name + "." + kind; }
+
+}  // namespace
+
+Bytes rf_control_record() {
+  Bytes b = kvk_control_defaults();
+  put16(b, CTRL_ADAPTER, ADAPTER_VGA);
+  return b;
+}
+
+std::vector<std::pair<int, uint16_t>> rf_var_places() {
+  std::vector<std::pair<int, uint16_t>> out;
+  uint16_t at = RF_ROOM_AT;
+  for (const auto& [index, n] : RF_ARRAYS) {
+    if (layout_kv.var_known[index]) continue;
+    out.emplace_back(index, at);
+    at = static_cast<uint16_t>(at + ((n + 1) & ~1));
+  }
+  return out;
+}
+
+std::vector<std::pair<std::string, Bytes>> rf_volume_files() {
+  std::vector<std::pair<std::string, Bytes>> files;
+  for (const char* f : RF_FONTS) files.emplace_back(rf_name(f, RF_FONT_KIND), rf_font());
+  files.emplace_back(rf_name(RF_BASE_PALETTE, RF_PALETTE_KIND), rf_palette(0));
+  files.emplace_back(rf_name(RF_END_PALETTE, RF_PALETTE_KIND), rf_palette(32));
+  // The dialog set's frame 12 is the mouse pointer. The VGA driver works
+  // the colour registers, so the sets go by their plain names.
+  files.emplace_back(rf_name(RF_DIALOG_SET, RF_BITMAP_KIND), slider_set_file(16, 8, 8));
+  files.emplace_back(rf_name(RF_SLIDER_SET, RF_BITMAP_KIND), slider_set_file(16, 8, 8));
+  // The two dialogs' item rectangles.
+  files.emplace_back(rf_name(RF_PREFS_BOX, RF_BOX_KIND), rf_boxes(PREFS_ITEM_COUNT));
+  files.emplace_back(rf_name(RF_REALISM_BOX, RF_BOX_KIND), rf_boxes(REALISM_ITEM_COUNT));
+  return files;
+}
+
+void release_flight_write(const TempDir& dir) {
+  const Bytes control = rf_control_record();
+  dir.write(KVK_CONTROL, std::string(control.begin(), control.end()));
+  VolumeSpec vol;
+  for (const auto& [name, bytes] : rf_volume_files()) vol.files.emplace_back(name, std::string(bytes.begin(), bytes.end()));
+  dir.write(RF_VOLUME, volume_build(vol));
+}
+
+void release_flight_image() {
+  plant_sim_runtime_image();
+  default_image_tables().assert_texts();
+  RfTexts texts;
+  plant_pk_methods(layout_var(G_pk_methods));
+  // The file naming rule: name, '.', kind.
+  put_kv_text(KV_EXT_SEPARATOR, ".");
+  put_kv_text(KV_KIND_SEPARATOR, "\\");
+  put_kv_text(KV_FONT_KIND, RF_FONT_KIND);
+  for (int i = 0; i < KV_FONTS; ++i) put_kv_text(static_cast<uint16_t>(KV_FONT_NAMES + KV_FONT_NAME_STEP * i), RF_FONTS[i]);
+  put_kv_text(KV_PALETTE_KIND, RF_PALETTE_KIND);
+  put_kv_text(KV_BASE_PALETTE_NAME, RF_BASE_PALETTE);
+  put_kv_text(KV_END_PALETTE_NAME, RF_END_PALETTE);
+  ds_wr16(static_cast<uint16_t>(layout_var(G_pal_size_tab) + 2 * ADAPTER_VGA), 768);
+  ds_wr16(static_cast<uint16_t>(layout_var(G_pal_tag_tab) + 2 * ADAPTER_VGA), texts.put("PAL:VGA:"));
+  ds_wr16(layout_var(G_pal_tag_amg), texts.put("PAL:AMG:"));
+  put_kv_text(KV_BITMAP_KIND, RF_BITMAP_KIND);
+  put_kv_text(KV_DIALOG_SET_NAME, RF_DIALOG_SET);
+  put_kv_text(KV_SLIDER_SET_NAME, RF_SLIDER_SET);
+  put_kv_text(KV_PREFS_BOX_KIND, RF_BOX_KIND);
+  put_kv_text(KV_PREFS_BOX_NAME, RF_PREFS_BOX);
+  put_kv_text(KV_REALISM_BOX_NAME, RF_REALISM_BOX);
+  // No sound effects: the timing switch's low byte skips their start-up.
+  ds_wr16(KV_TIMING_SWITCH, 1);
+}
+
+KvMainSpec release_flight_spec(std::function<void()> then) {
+  KvMainSpec s;
+  s.real_flight = true;
+  s.var_at = rf_var_places();
+  s.before = [then = std::move(then)] {
+    release_flight_image();
+    if (then) then();
+  };
+  return s;
+}
+
+}  // namespace kit

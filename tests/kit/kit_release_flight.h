@@ -1,0 +1,57 @@
+// Kit for the flight program's start-up on a synthetic release: one call
+// writes the whole data set that the start-up and its module initialisers
+// read (the control record, fonts, palettes, bitmap sets, the weapon,
+// damage, formation and cloud tables ...) into a game folder, the data
+// files in one volume, and one planter puts what the flight program's
+// image must hold (the files' names and kinds, tags, image tables) in place
+// before kv_main. Every file comes from the kit's independent writers. The
+// layout gives the arrays of variables whose places the release leaves
+// open room of their own.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kit/kit.h"
+#include "kit/kit_bytes.h"
+#include "kit/kit_mains_kv.h"
+
+namespace kit {
+
+// The volume that holds the release's data files.
+inline constexpr const char* RF_VOLUME = "FLIGHT.KSV";
+// The release's file names (without kind) and kinds, planted at the
+// image's places.
+inline constexpr const char* RF_FONT_KIND = "FNT";
+inline constexpr const char* RF_FONTS[5] = {"FA", "FB", "FC", "FD", "FE"};
+inline constexpr const char* RF_PALETTE_KIND = "PAL";
+inline constexpr const char* RF_BASE_PALETTE = "BASE";
+inline constexpr const char* RF_END_PALETTE = "ENDP";
+inline constexpr const char* RF_BITMAP_KIND = "BMP";
+inline constexpr const char* RF_DIALOG_SET = "DLG";
+inline constexpr const char* RF_SLIDER_SET = "SLD";
+inline constexpr const char* RF_BOX_KIND = "BOX";
+inline constexpr const char* RF_PREFS_BOX = "PRF";
+inline constexpr const char* RF_REALISM_BOX = "RLM";
+
+// The control record of the release: the VGA adapter, then the kit's
+// defaults.
+Bytes rf_control_record();
+// The variable places the release flight's layout adds.
+std::vector<std::pair<int, uint16_t>> rf_var_places();
+// The data files of the volume, by stored name.
+std::vector<std::pair<std::string, Bytes>> rf_volume_files();
+
+// Writes the start-up's data set into dir: the volume and the loose files.
+void release_flight_write(const TempDir& dir);
+// Plants the image's texts and tables; runs inside the flight program
+// before kv_main.
+void release_flight_image();
+// A flight program set-up with its own set-up and shutdown for real, the
+// layout's room and the image planted (before `then`).
+KvMainSpec release_flight_spec(std::function<void()> then = {});
+
+}  // namespace kit
