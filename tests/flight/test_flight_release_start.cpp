@@ -22,6 +22,7 @@ void frs_session(int16_t mode) { frs_session_mode = mode; }
 }  // namespace
 
 TEST(FlightReleaseStart, ModeOneStartsUpAndShutsDownForReal) {
+  kit::ReleaseFlightFacts facts;
   kit::SeamRecorder rec;
   rec.pass_built();
   kit::Bytes handoff(13, 0);

@@ -9,14 +9,24 @@
 #include "dos/control_file.h"
 #include "dos/kv_strings.h"
 #include "dos/res_name.h"
+#include "dos/ems_pool.h"
 #include "flight/prefs_dialog.h"
 #include "flight/realism.h"
 #include "flight/sim_runtime.h"
 #include "gfx/gfx_driver.h"
 #include "gfx/pages.h"
+#include "sim/impact_effects.h"
+#include "sim/misc_types.h"
+#include "sim/parachutes.h"
+#include "sim/scenario_scan.h"
+#include "kit/kit_bmd.h"
 #include "kit/kit_chunk.h"
 #include "kit/kit_dialogs.h"
 #include "kit/kit_gfx_data.h"
+#include "kit/kit_paltrick.h"
+#include "kit/kit_printf.h"
+#include "kit/kit_shape_table.h"
+#include "kit/kit_sky.h"
 #include "kit/kit_sim_runtime.h"
 #include "kit/kit_sliders.h"
 #include "kit/kit_synth.h"
@@ -36,6 +46,7 @@ const std::pair<int, uint16_t> RF_ARRAYS[] = {
     {G_font_aa_map, 6},    {G_poly_scratch, 26}, {G_pal_size_tab, 28}, {G_pal_tag_tab, 28},  {G_drv_callbacks, 76},
     {G_chunk_slots, 270},  {G_chunk_backup, 68}, {G_pk_streams, 200}, {G_pk_litbuf, 50},    {G_pk_methods, 42},
     {G_lzw_buf, 16},       {G_lzw_rmask, 10},    {G_vol_files, 180},  {G_key_state, 128},   {G_dir_bits_tab, 16},
+    {G_ems_handles, 64},
 };
 
 // Texts without a place of their own go above the arrays.
@@ -82,6 +93,14 @@ Bytes rf_boxes(int n) {
   return dlg_box_file(rects);
 }
 
+std::string rf_damage_shape(int i) { return "DM" + std::to_string(i); }
+
+Bytes rf_bmd() {
+  BmdDef d = bmd_simple({BmdItem{}}, 1);
+  d.radius = 9;
+  return bmd_file(d);
+}
+
 std::string rf_name(const std::string& name, const std::string& kind) { return name + "." + kind; }
 
 }  // namespace
@@ -112,6 +131,18 @@ std::vector<std::pair<std::string, Bytes>> rf_volume_files() {
   // the colour registers, so the sets go by their plain names.
   files.emplace_back(rf_name(RF_DIALOG_SET, RF_BITMAP_KIND), slider_set_file(16, 8, 8));
   files.emplace_back(rf_name(RF_SLIDER_SET, RF_BITMAP_KIND), slider_set_file(16, 8, 8));
+  // The base shape table, held in EMS.
+  files.emplace_back(rf_name(RF_BASE_SHAPES, RF_SHAPE_KIND),
+                     chunk_file({chunk_leaf("HDR:", std::string("tbl")), chunk_leaf(SHAPE_EMS_TAG, shape_table(simple_shapes(RF_BASE_SHAPE_COUNT)))}));
+  // The damage effects' 21 shapes and the parachutes' two.
+  for (int i = 0; i < DAMAGE_SHAPES; ++i) files.emplace_back(rf_name(rf_damage_shape(i), RF_BMD_KIND), rf_bmd());
+  files.emplace_back(rf_name(RF_CHUTE_A, RF_BMD_KIND), rf_bmd());
+  files.emplace_back(rf_name(RF_CHUTE_B, RF_BMD_KIND), rf_bmd());
+  // The sky's stars and the palette tricks.
+  const std::string stars = star_file({{0, 100, 200}, {1, -300, 400}, {0x80, 500, -600}});
+  files.emplace_back(rf_name(SkyImage{}.star_name, SkyImage{}.star_kind), Bytes(stars.begin(), stars.end()));
+  const std::string tricks = paltrick_file(paltrick_effects());
+  files.emplace_back(PALTRICK_FILE, Bytes(tricks.begin(), tricks.end()));
   // The two dialogs' item rectangles.
   files.emplace_back(rf_name(RF_PREFS_BOX, RF_BOX_KIND), rf_boxes(PREFS_ITEM_COUNT));
   files.emplace_back(rf_name(RF_REALISM_BOX, RF_BOX_KIND), rf_boxes(REALISM_ITEM_COUNT));
@@ -129,6 +160,7 @@ void release_flight_write(const TempDir& dir) {
 void release_flight_image() {
   plant_sim_runtime_image();
   default_image_tables().assert_texts();
+  plant_vpr_class();
   RfTexts texts;
   plant_pk_methods(layout_var(G_pk_methods));
   // The file naming rule: name, '.', kind.
@@ -148,9 +180,32 @@ void release_flight_image() {
   put_kv_text(KV_PREFS_BOX_KIND, RF_BOX_KIND);
   put_kv_text(KV_PREFS_BOX_NAME, RF_PREFS_BOX);
   put_kv_text(KV_REALISM_BOX_NAME, RF_REALISM_BOX);
+  plant_shape_texts(PROG_KV);
+  ds_wr16(KV_POOL_MAPPED, 0xFFFF);  // no pool mapped
+  put_kv_text(KV_KIND_SHAPES, RF_SHAPE_KIND);
+  put_kv_text(KV_BASE_SHAPES_NAME, RF_BASE_SHAPES);
+  plant_bmd_tags();
+  put_kv_text(KV_SHAPE_EXT, RF_BMD_KIND);
+  uint16_t at = KV_DAMAGE_SHAPE_NAMES;
+  for (int i = 0; i < DAMAGE_SHAPES; ++i) {
+    put_kv_text(at, rf_damage_shape(i));
+    at = static_cast<uint16_t>(at + rf_damage_shape(i).size() + 1);
+  }
+  put_kv_text(KV_DAMAGE_SET_NAME, RF_DAMAGE_SET);
+  put_kv_text(KV_PARA_SET_NAME, RF_PARA_SET);
+  put_kv_text(KV_PARA_NAME_A, RF_CHUTE_A);
+  put_kv_text(KV_PARA_NAME_B, RF_CHUTE_B);
+  SkyImage sky;
+  sky.moon_kind = RF_BITMAP_KIND;  // the moon's bitmaps share the sets' kind text
+  plant_sky_image(sky);
+  put_kv_text(layout_var(G_paltrick_name), "TRICKS");
+  put_kv_text(layout_var(G_paltrick_kind), "PAL");
   // No sound effects: the timing switch's low byte skips their start-up.
   ds_wr16(KV_TIMING_SWITCH, 1);
 }
+
+ReleaseFlightFacts::ReleaseFlightFacts() { scenario_table_pool_set(RF_TABLE_POOL); }
+ReleaseFlightFacts::~ReleaseFlightFacts() { scenario_table_pool_set(SCAN_POOL_NOT_PORTED); }
 
 KvMainSpec release_flight_spec(std::function<void()> then) {
   KvMainSpec s;

@@ -34,6 +34,14 @@ inline constexpr const char* RF_BITMAP_KIND = "BMP";
 inline constexpr const char* RF_DIALOG_SET = "DLG";
 inline constexpr const char* RF_SLIDER_SET = "SLD";
 inline constexpr const char* RF_BOX_KIND = "BOX";
+inline constexpr const char* RF_SHAPE_KIND = "SHP";
+inline constexpr const char* RF_BASE_SHAPES = "BASE";
+inline constexpr int RF_BASE_SHAPE_COUNT = 40;  // past the damage (12-32) and parachute (34, 35) ids
+inline constexpr const char* RF_BMD_KIND = "BMD";
+inline constexpr const char* RF_DAMAGE_SET = "DMSET";  // no such file: the set is optional
+inline constexpr const char* RF_PARA_SET = "PSET";     // likewise
+inline constexpr const char* RF_CHUTE_A = "CHUTEA";
+inline constexpr const char* RF_CHUTE_B = "CHUTEB";
 inline constexpr const char* RF_PREFS_BOX = "PRF";
 inline constexpr const char* RF_REALISM_BOX = "RLM";
 
@@ -50,6 +58,20 @@ void release_flight_write(const TempDir& dir);
 // Plants the image's texts and tables; runs inside the flight program
 // before kv_main.
 void release_flight_image();
+// The facts the release leaves open that the start-up needs, given
+// synthetic values while this lives: the EMS pool of the shape tables.
+// Pool 1, the bitmap shapes' own: a lookup maps only the pool of the table
+// that holds the id, so the damage and parachute shapes the start-up puts
+// in the base table's ids are reached only so.
+inline constexpr int16_t RF_TABLE_POOL = 1;
+class ReleaseFlightFacts {
+ public:
+  ReleaseFlightFacts();
+  ~ReleaseFlightFacts();
+  ReleaseFlightFacts(const ReleaseFlightFacts&) = delete;
+  ReleaseFlightFacts& operator=(const ReleaseFlightFacts&) = delete;
+};
+
 // A flight program set-up with its own set-up and shutdown for real, the
 // layout's room and the image planted (before `then`).
 KvMainSpec release_flight_spec(std::function<void()> then = {});
