@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/mem.h"
 #include "dos/kv_flight_hooks.h"
 #include "kit/kit_bytes.h"
 #include "kit/kit_mains_kv.h"

@@ -10,12 +10,25 @@
 #include "dos/kv_strings.h"
 #include "dos/res_name.h"
 #include "dos/ems_pool.h"
+#include "flight/data_files.h"
 #include "flight/prefs_dialog.h"
 #include "flight/realism.h"
 #include "flight/sim_runtime.h"
 #include "gfx/gfx_driver.h"
 #include "gfx/pages.h"
+#include "sim/attack_data.h"
+#include "sim/bombs.h"
+#include "sim/bullets.h"
+#include "sim/bxl.h"
+#include "sim/clouds.h"
+#include "sim/damage_load.h"
+#include "sim/formations.h"
 #include "sim/impact_effects.h"
+#include "sim/manoeuvres.h"
+#include "sim/rockets.h"
+#include "sim/torpedoes.h"
+#include "sim/type_data.h"
+#include "flight/str_pool.h"
 #include "sim/misc_types.h"
 #include "sim/parachutes.h"
 #include "sim/scenario_scan.h"
@@ -23,10 +36,15 @@
 #include "kit/kit_chunk.h"
 #include "kit/kit_dialogs.h"
 #include "kit/kit_gfx_data.h"
+#include "kit/kit_mission_files.h"
 #include "kit/kit_paltrick.h"
+#include "kit/kit_pilots.h"
 #include "kit/kit_printf.h"
 #include "kit/kit_shape_table.h"
 #include "kit/kit_sky.h"
+#include "kit/kit_str_pool.h"
+#include "kit/kit_types.h"
+#include "kit/kit_weapon_tables.h"
 #include "kit/kit_sim_runtime.h"
 #include "kit/kit_sliders.h"
 #include "kit/kit_synth.h"
@@ -101,6 +119,13 @@ Bytes rf_bmd() {
   return bmd_file(d);
 }
 
+// n bytes: byte i is (seed + i) mod 256.
+Bytes rf_rows(size_t n, uint8_t seed) {
+  Bytes b(n);
+  for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(seed + i);
+  return b;
+}
+
 std::string rf_name(const std::string& name, const std::string& kind) { return name + "." + kind; }
 
 }  // namespace
@@ -140,9 +165,34 @@ std::vector<std::pair<std::string, Bytes>> rf_volume_files() {
   files.emplace_back(rf_name(RF_CHUTE_B, RF_BMD_KIND), rf_bmd());
   // The sky's stars and the palette tricks.
   const std::string stars = star_file({{0, 100, 200}, {1, -300, 400}, {0x80, 500, -600}});
-  files.emplace_back(rf_name(SkyImage{}.star_name, SkyImage{}.star_kind), Bytes(stars.begin(), stars.end()));
+  files.emplace_back(rf_name(SkyImage{}.star_name, RF_DATA_KIND), Bytes(stars.begin(), stars.end()));
   const std::string tricks = paltrick_file(paltrick_effects());
   files.emplace_back(PALTRICK_FILE, Bytes(tricks.begin(), tricks.end()));
+  // The message texts.
+  files.emplace_back(rf_name("STRINGS", "STP"), str_pool_file(str_pool_bytes({{"PAUSED", "END"}, {"HIT", "MISS"}})));
+  // The four ordnance tables.
+  const std::string bullets = bullet_table_file({{0, 10, 4, 900, 60, 3000}, {0, 20, 6, 850, 70, 3500}});
+  const std::string bombs = bomb_table_file({{5, 500, 300, 200, 80}});
+  const std::string torps = torp_table_file({{6, 0, 900, 400, 80, 50, 40, 300, 600}, {8, 0, 800, 350, 70, 40, 35, 250, 500}});
+  const std::string rockets = rocket_table_file({{7, 0, 100, 700, 30}});
+  for (const auto& [name, bytes] : {std::pair<const char*, const std::string*>{"BULLETS", &bullets},
+                                    {"BOMBS", &bombs}, {"TORPS", &torps}, {"ROCKETS", &rockets}})
+    files.emplace_back(rf_name(name, RF_WEAPON_KIND), Bytes(bytes->begin(), bytes->end()));
+  // The ground damage and sinking tables, the manoeuvre limits, the
+  // formations, the three cloud box lists and the target tables.
+  files.emplace_back(rf_name("GRND", RF_DATA_KIND), rf_rows(GROUND_DAMAGE_ROWS * DAMAGE_ROW_BYTES, 3));
+  files.emplace_back(rf_name("SINK", RF_DATA_KIND), rf_rows(SINK_TABLE_ROWS * DAMAGE_ROW_BYTES, 5));
+  files.emplace_back(rf_name("SHADE", RF_DATA_KIND), rf_rows(SHADE_TABLE_BYTES, 11));
+  files.emplace_back(rf_name("MNV", RF_DATA_KIND), rf_rows(MNV_LIMITS_BYTES, 7));
+  const std::string forms = formation_file(1, 2);
+  files.emplace_back(rf_name("FORMS", RF_DATA_KIND), Bytes(forms.begin(), forms.end()));
+  for (int d = 0; d < 3; ++d) {
+    const std::string boxes =
+        box_list_file(2, {1, 0, 0, 0}, std::vector<std::array<uint8_t, 12>>(static_cast<size_t>(d + 1)));
+    files.emplace_back(rf_name("CLOUD" + std::to_string(d), RF_HITBOX_KIND), Bytes(boxes.begin(), boxes.end()));
+  }
+  const std::string attack = attack_file({}, {AttackTable{{{1, 2, 300}, {3, 4, 500}}}});
+  files.emplace_back(rf_name("ATTACK", RF_DATA_KIND), Bytes(attack.begin(), attack.end()));
   // The two dialogs' item rectangles.
   files.emplace_back(rf_name(RF_PREFS_BOX, RF_BOX_KIND), rf_boxes(PREFS_ITEM_COUNT));
   files.emplace_back(rf_name(RF_REALISM_BOX, RF_BOX_KIND), rf_boxes(REALISM_ITEM_COUNT));
@@ -196,10 +246,28 @@ void release_flight_image() {
   put_kv_text(KV_PARA_NAME_A, RF_CHUTE_A);
   put_kv_text(KV_PARA_NAME_B, RF_CHUTE_B);
   SkyImage sky;
+  sky.star_kind = RF_DATA_KIND;  // the stars' kind text is the data files' one
   sky.moon_kind = RF_BITMAP_KIND;  // the moon's bitmaps share the sets' kind text
   plant_sky_image(sky);
   put_kv_text(layout_var(G_paltrick_name), "TRICKS");
   put_kv_text(layout_var(G_paltrick_kind), "PAL");
+  put_kv_text(KV_STR_POOL_NAME, "STRINGS");
+  put_kv_text(KV_STR_POOL_KIND, "STP");
+  put_kv_text(KV_KIND_BULLETS, RF_WEAPON_KIND);
+  put_kv_text(KV_BULLETS_NAME, "BULLETS");
+  put_kv_text(KV_BOMBS_NAME, "BOMBS");
+  put_kv_text(KV_TORPS_NAME, "TORPS");
+  put_kv_text(KV_ROCKETS_NAME, "ROCKETS");
+  put_kv_text(KV_KIND_DATA, RF_DATA_KIND);
+  put_kv_text(KV_GROUND_DAMAGE_NAME, "GRND");
+  put_kv_text(KV_SINK_TABLE_NAME, "SINK");
+  put_kv_text(KV_MNV_NAME, "MNV");
+  put_kv_text(KV_SHADE_NAME, "SHADE");
+  put_kv_text(KV_FORMS_NAME, "FORMS");
+  put_kv_text(KV_KIND_HITBOX, RF_HITBOX_KIND);
+  put_kv_text(KV_CLOUD_FILE_NAME, "CLOUD0");
+  put_kv_text(KV_BXL_MODE_HEAP, "rb");
+  put_kv_text(KV_ATTACK_NAME, "ATTACK");
   // No sound effects: the timing switch's low byte skips their start-up.
   ds_wr16(KV_TIMING_SWITCH, 1);
 }
