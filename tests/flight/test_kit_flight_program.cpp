@@ -28,6 +28,7 @@ struct FarPlace {
 constexpr FarPlace FAR_PLACES[] = {
     {0x3A380, 16}, {0x3B4C0, 16},          {0x3AE60 + 0x15, 40 * 22}, {0x3BA40 + 0x15, 40 * 22},
     {0x3B570, 16}, {0x3B670, 16},          {0x3B230, 16},             {0x3B949, 2},
+    {0x3C0D0, 512}, {0x3C600, 112},        {0x3D050, 704},            {0x3F310, 16},
 };
 
 // The program block (first paragraph, end paragraph) from its arena entry.
@@ -59,7 +60,8 @@ TEST(KitFlightProgram, FarDataLiesInsideTheRunningProgramsBlock) {
   const kit::KvMainRun r = k.run();
   EXPECT_EQ(r.fatal, "");
   expect_far_data_inside(block, first_free);
-  EXPECT_GE(uint32_t{dgroup} * 16, 0x3BA40u + 0x15 + 40 * 22) << "the data segment lies above the far data";
+  for (const FarPlace& p : FAR_PLACES)
+    EXPECT_GE(uint32_t{dgroup} * 16, p.lin + p.bytes) << std::hex << p.lin << ": the data segment lies above the far data";
 }
 
 TEST(KitFlightProgram, SynthProgramBlockCanReachTheFarData) {

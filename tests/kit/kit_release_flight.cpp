@@ -11,6 +11,7 @@
 #include "dos/res_name.h"
 #include "dos/ems_pool.h"
 #include "flight/data_files.h"
+#include "flight/frame_draw.h"
 #include "flight/prefs_dialog.h"
 #include "flight/realism.h"
 #include "flight/sim_runtime.h"
@@ -33,6 +34,7 @@
 #include "sim/parachutes.h"
 #include "sim/scenario_scan.h"
 #include "kit/kit_bmd.h"
+#include "kit/kit_bmp_file.h"
 #include "kit/kit_chunk.h"
 #include "kit/kit_dialogs.h"
 #include "kit/kit_gfx_data.h"
@@ -131,8 +133,16 @@ std::string rf_name(const std::string& name, const std::string& kind) { return n
 }  // namespace
 
 Bytes rf_control_record() {
-  Bytes b = kvk_control_defaults();
+  Bytes b(CTRL_REC_BYTES, 0);
   put16(b, CTRL_ADAPTER, ADAPTER_VGA);
+  put16(b, CTRL_SOUND_DRV, 0);
+  b[CTRL_MOUSE] = 1;
+  b[CTRL_SFX] = 1;
+  b[CTRL_MUSIC] = 1;
+  for (uint16_t i = 0; i < CTRL_CAL_WORDS; ++i) {
+    put16(b, CTRL_CAL0 + 2 * i, static_cast<uint16_t>(CTRL_CAL_DEFAULT[i]));
+    put16(b, CTRL_CAL1 + 2 * i, static_cast<uint16_t>(CTRL_CAL_DEFAULT[i]));
+  }
   return b;
 }
 
@@ -193,17 +203,23 @@ std::vector<std::pair<std::string, Bytes>> rf_volume_files() {
   }
   const std::string attack = attack_file({}, {AttackTable{{{1, 2, 300}, {3, 4, 500}}}});
   files.emplace_back(rf_name("ATTACK", RF_DATA_KIND), Bytes(attack.begin(), attack.end()));
+  // The closing picture the shut-down shows.
+  Bytes picture(size_t{320} * 200);
+  for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint8_t>((i % 320) / 20 + 16 * ((i / 320) / 50));
+  files.emplace_back(rf_name(RF_END_PICTURE, RF_SCREEN_KIND), scr_plane_file(320, 200, picture, HiPlane::None));
   // The two dialogs' item rectangles.
   files.emplace_back(rf_name(RF_PREFS_BOX, RF_BOX_KIND), rf_boxes(PREFS_ITEM_COUNT));
   files.emplace_back(rf_name(RF_REALISM_BOX, RF_BOX_KIND), rf_boxes(REALISM_ITEM_COUNT));
   return files;
 }
 
-void release_flight_write(const TempDir& dir) {
+void release_flight_write(const TempDir& dir, const std::string& without) {
   const Bytes control = rf_control_record();
   dir.write(KVK_CONTROL, std::string(control.begin(), control.end()));
+  if (without == RF_VOLUME) return;
   VolumeSpec vol;
-  for (const auto& [name, bytes] : rf_volume_files()) vol.files.emplace_back(name, std::string(bytes.begin(), bytes.end()));
+  for (const auto& [name, bytes] : rf_volume_files())
+    if (name != without) vol.files.emplace_back(name, std::string(bytes.begin(), bytes.end()));
   dir.write(RF_VOLUME, volume_build(vol));
 }
 
@@ -268,6 +284,8 @@ void release_flight_image() {
   put_kv_text(KV_CLOUD_FILE_NAME, "CLOUD0");
   put_kv_text(KV_BXL_MODE_HEAP, "rb");
   put_kv_text(KV_ATTACK_NAME, "ATTACK");
+  put_kv_text(KV_END_PIC_NAME, RF_END_PICTURE);
+  put_kv_text(KV_END_PIC_KIND, RF_SCREEN_KIND);
   // No sound effects: the timing switch's low byte skips their start-up.
   ds_wr16(KV_TIMING_SWITCH, 1);
 }

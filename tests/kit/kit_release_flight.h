@@ -41,6 +41,8 @@ inline constexpr const char* RF_BMD_KIND = "BMD";
 inline constexpr const char* RF_DATA_KIND = "DAT";
 inline constexpr const char* RF_WEAPON_KIND = "BUL";
 inline constexpr const char* RF_HITBOX_KIND = "BXL";
+inline constexpr const char* RF_SCREEN_KIND = "SCR";
+inline constexpr const char* RF_END_PICTURE = "FIN";
 inline constexpr const char* RF_DAMAGE_SET = "DMSET";  // no such file: the set is optional
 inline constexpr const char* RF_PARA_SET = "PSET";     // likewise
 inline constexpr const char* RF_CHUTE_A = "CHUTEA";
@@ -48,16 +50,17 @@ inline constexpr const char* RF_CHUTE_B = "CHUTEB";
 inline constexpr const char* RF_PREFS_BOX = "PRF";
 inline constexpr const char* RF_REALISM_BOX = "RLM";
 
-// The control record of the release: the VGA adapter, then the kit's
-// defaults.
+// The control record of a user's installation: the VGA adapter, no sound
+// card, the mouse, effects and music on, both axes' default calibration.
 Bytes rf_control_record();
 // The variable places the release flight's layout adds.
 std::vector<std::pair<int, uint16_t>> rf_var_places();
 // The data files of the volume, by stored name.
 std::vector<std::pair<std::string, Bytes>> rf_volume_files();
 
-// Writes the start-up's data set into dir: the volume and the loose files.
-void release_flight_write(const TempDir& dir);
+// Writes the start-up's data set into dir: the volume and the loose files;
+// without the volume file or the data file of that name when given.
+void release_flight_write(const TempDir& dir, const std::string& without = "");
 // Plants the image's texts and tables; runs inside the flight program
 // before kv_main.
 void release_flight_image();
