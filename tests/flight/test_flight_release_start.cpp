@@ -84,6 +84,7 @@ kit::Bytes frs_volume_file(const std::string& name) {
 // folder (without one of its files when named; without the synthetic
 // values of the open facts when asked).
 struct FrsRun {
+  kit::ReleaseFlightDefaults defaults;
   std::optional<kit::ReleaseFlightFacts> facts;
   kit::SeamRecorder rec;
   std::optional<kit::KvMain> m;
@@ -104,6 +105,8 @@ struct FrsRun {
     before = files();
     r = m->run();
   }
+  FrsRun(const FrsRun&) = delete;
+  FrsRun& operator=(const FrsRun&) = delete;
   std::map<std::string, kit::Bytes> files() const {
     std::map<std::string, kit::Bytes> out;
     for (const auto& e : std::filesystem::directory_iterator(m->dir().path())) {
@@ -158,6 +161,19 @@ TEST(FlightReleaseStart, ModeOneStartsUpReadingTheReleaseAndShutsDownForReal) {
   EXPECT_EQ(after.at("CPREF.DAT").size(), PREFS_BYTES);
   ASSERT_EQ(after.count(kit::SRK_PREFS), 1u);
   EXPECT_EQ(after.at(kit::SRK_PREFS).size(), 70u);  // the 10-byte block and the 60 view presets
+}
+
+// Two runs on fresh folders leave the same files, byte for byte.
+TEST(FlightReleaseStart, TwoRunsWriteTheSameFiles) {
+  std::map<std::string, kit::Bytes> first;
+  {
+    FrsRun run;
+    ASSERT_EQ(run.r.code, 2) << run.r.fatal << run.r.console;
+    first = run.files();
+  }
+  FrsRun run;
+  ASSERT_EQ(run.r.code, 2) << run.r.fatal << run.r.console;
+  EXPECT_EQ(run.files(), first);
 }
 
 // Each file of the release is read by its step: without it the start-up

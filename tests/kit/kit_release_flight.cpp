@@ -23,6 +23,7 @@
 #include "sim/bxl.h"
 #include "sim/clouds.h"
 #include "sim/damage_load.h"
+#include "sim/flight_calls.h"
 #include "sim/formations.h"
 #include "sim/impact_effects.h"
 #include "sim/manoeuvres.h"
@@ -292,6 +293,10 @@ void release_flight_image() {
 
 ReleaseFlightFacts::ReleaseFlightFacts() { scenario_table_pool_set(RF_TABLE_POOL); }
 ReleaseFlightFacts::~ReleaseFlightFacts() { scenario_table_pool_set(SCAN_POOL_NOT_PORTED); }
+
+ReleaseFlightDefaults::ReleaseFlightDefaults()
+    : radio7_(flight_calls().radio_queue7), radio5_(flight_calls().radio_queue5) {}
+ReleaseFlightDefaults::~ReleaseFlightDefaults() { flight_calls_default_radio(radio7_, radio5_); }
 
 KvMainSpec release_flight_spec(std::function<void()> then) {
   KvMainSpec s;

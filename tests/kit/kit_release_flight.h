@@ -78,6 +78,21 @@ class ReleaseFlightFacts {
   ReleaseFlightFacts& operator=(const ReleaseFlightFacts&) = delete;
 };
 
+// The process-wide defaults the start-up sets for the rest of the program's
+// life (the simulation's radio calls go to the flight's radio), given back
+// when this ends, so that later tests find the defaults they started with.
+class ReleaseFlightDefaults {
+ public:
+  ReleaseFlightDefaults();
+  ~ReleaseFlightDefaults();
+  ReleaseFlightDefaults(const ReleaseFlightDefaults&) = delete;
+  ReleaseFlightDefaults& operator=(const ReleaseFlightDefaults&) = delete;
+
+ private:
+  void (*radio7_)(int16_t, uint16_t, int16_t);
+  void (*radio5_)(int16_t, uint16_t, int16_t);
+};
+
 // A flight program set-up with its own set-up and shutdown for real, the
 // layout's room and the image planted (before `then`).
 KvMainSpec release_flight_spec(std::function<void()> then = {});
