@@ -6,7 +6,9 @@
 // image must hold (the files' names and kinds, tags, image tables) in place
 // before kv_main. Every file comes from the kit's independent writers. The
 // layout gives the arrays of variables whose places the release leaves
-// open room of their own.
+// open room of their own. The sound effects' start-up is skipped by the
+// image's switch for it: the data set holds no sound driver, effect table
+// or bank yet.
 #pragma once
 
 #include <cstdint>
