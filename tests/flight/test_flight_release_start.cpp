@@ -1,7 +1,8 @@
 // The flight program's start-up and shut-down for real on a synthetic
 // release: launch mode 1 from kv_main, every routine of the start-up and
 // its module initialisers run, reading the data set the kit wrote into the
-// game folder's volume; the flight session between them is a stub that
+// game folder's volume (the AdLib's register writes recorded, the timer on
+// a fake clock); the flight session between them is a stub that
 // looks at what the start-up left; the shut-down and the exit run for real.
 #include <gtest/gtest.h>
 
@@ -12,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "core/host/host.h"
 #include "core/mem.h"
+#include "dos/timer.h"
 #include "dos/kv_flight_hooks.h"
 #include "dos/kv_main.h"
 #include "flight/data_files.h"
@@ -23,7 +26,9 @@
 #include "kit/kit_release_flight.h"
 #include "kit/kit_seam.h"
 #include "kit/kit_sim_runtime.h"
+#include "kit/kit_snd.h"
 #include "sim/attack_data.h"
+#include "sound/sx_manager.h"
 #include "sim/clouds.h"
 #include "sim/manoeuvres.h"
 #include "world/sky_clock.h"
@@ -41,6 +46,8 @@ struct FrsSeen {
   int16_t stars = 0, attack_rows = 0;
   std::vector<uint8_t> cloud_box_counts;
   kit::Bytes shade, limits;
+  uint8_t sound_started = 0;
+  uint16_t sound_bank = 0;
 };
 FrsSeen frs_seen;
 
@@ -67,6 +74,8 @@ void frs_session(int16_t mode) {
   }
   s.shade = frs_ds(KV_SHADE_TABLE, SHADE_TABLE_BYTES);
   s.limits = frs_ds(KV_MNV_LIMITS, MNV_LIMITS_BYTES);
+  s.sound_started = ds_rd8(KV_SX_STARTED);
+  s.sound_bank = ds_rd16(KV_SX_BANK);
   ds_wr16(KV_SAVE_AT_EXIT, 1);
 }
 
@@ -85,6 +94,8 @@ kit::Bytes frs_volume_file(const std::string& name) {
 // values of the open facts when asked).
 struct FrsRun {
   kit::ReleaseFlightDefaults defaults;
+  kit::FakeClock clock;  // the host's sleeps move it: the timer's waits pass at once
+  kit::OplCapture opl;   // the AdLib's register writes recorded: no host audio here
   std::optional<kit::ReleaseFlightFacts> facts;
   kit::SeamRecorder rec;
   std::optional<kit::KvMain> m;
@@ -101,6 +112,7 @@ struct FrsRun {
     m.emplace(setup);
     kit::release_flight_write(m->dir(), without);
     kv_flight.vcr_session = frs_session;  // KvMain puts the game's hooks back
+    host_set_tick_handler(timer_host_tick);  // the timer the sound start-up installs ticks
     frs_seen = {};
     before = files();
     r = m->run();
@@ -150,6 +162,11 @@ TEST(FlightReleaseStart, ModeOneStartsUpReadingTheReleaseAndShutsDownForReal) {
   EXPECT_EQ(frs_seen.cloud_box_counts, (std::vector<uint8_t>{1, 2, 3}));
   EXPECT_EQ(frs_seen.shade, frs_volume_file("SHADE.DAT"));
   EXPECT_EQ(frs_seen.limits, frs_volume_file("MNV.DAT"));
+  // The effects started on the AdLib: driver, table and bank loaded, the
+  // chip set up.
+  EXPECT_EQ(frs_seen.sound_started, 1);
+  EXPECT_NE(frs_seen.sound_bank, 0);
+  EXPECT_FALSE(kit::OplCapture::writes().empty());
 
   // The exit after a flown flight: the career preference file (named by
   // DOS in capitals), the control

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/codeptr.h"
 #include "core/layout.h"
 #include "core/mem.h"
 #include "dos/control_file.h"
@@ -31,6 +32,8 @@
 #include "sim/torpedoes.h"
 #include "sim/type_data.h"
 #include "flight/str_pool.h"
+#include "sound/snd_api.h"
+#include "sound/sx_manager.h"
 #include "sim/misc_types.h"
 #include "sim/parachutes.h"
 #include "sim/scenario_scan.h"
@@ -39,13 +42,18 @@
 #include "kit/kit_chunk.h"
 #include "kit/kit_dialogs.h"
 #include "kit/kit_gfx_data.h"
+#include "kit/kit_layout.h"
 #include "kit/kit_mission_files.h"
 #include "kit/kit_paltrick.h"
 #include "kit/kit_pilots.h"
 #include "kit/kit_printf.h"
 #include "kit/kit_shape_table.h"
 #include "kit/kit_sky.h"
+#include "kit/kit_sng.h"
+#include "kit/kit_snd_prog.h"
 #include "kit/kit_str_pool.h"
+#include "kit/kit_sx.h"
+#include "kit/kit_sx_table.h"
 #include "kit/kit_types.h"
 #include "kit/kit_weapon_tables.h"
 #include "kit/kit_sim_runtime.h"
@@ -67,7 +75,7 @@ const std::pair<int, uint16_t> RF_ARRAYS[] = {
     {G_font_aa_map, 6},    {G_poly_scratch, 26}, {G_pal_size_tab, 28}, {G_pal_tag_tab, 28},  {G_drv_callbacks, 76},
     {G_chunk_slots, 270},  {G_chunk_backup, 68}, {G_pk_streams, 200}, {G_pk_litbuf, 50},    {G_pk_methods, 42},
     {G_lzw_buf, 16},       {G_lzw_rmask, 10},    {G_vol_files, 180},  {G_key_state, 128},   {G_dir_bits_tab, 16},
-    {G_ems_handles, 64},
+    {G_ems_handles, 64},   {G_snd_vol_curve, 64},
 };
 
 // Texts without a place of their own go above the arrays.
@@ -131,12 +139,61 @@ Bytes rf_rows(size_t n, uint8_t seed) {
 
 std::string rf_name(const std::string& name, const std::string& kind) { return name + "." + kind; }
 
+// The sound library's and the effects manager's image data, for the AdLib
+// driver (number 2) that the installation configured.
+void rf_plant_sound(RfTexts& texts) {
+  auto put_var = [](int index, const Bytes& b) {
+    if (!layout_has_var(index)) return;
+    for (size_t i = 0; i < b.size(); ++i) ds_wr8(static_cast<uint16_t>(layout_var(index) + i), b[i]);
+  };
+  auto text_var = [](int index, const char* s) {
+    if (layout_has_var(index)) put_kv_text(layout_var(index), s);
+  };
+  const uint16_t adl = texts.put("ADL:");
+  put_var(G_snd_drv_code, {0, 0, 0, 0, static_cast<uint8_t>(adl), static_cast<uint8_t>(adl >> 8)});
+  text_var(G_snd_drv_tag, "SND:xxxx");
+  text_var(G_snd_patch_tag, "PAT:xxx:");
+  text_var(G_snd_inf_path, SND_INF_PATH);
+  text_var(G_snd_dat_path, "DAT:");
+  text_var(G_snd_dat_tail, "ALL:");
+  text_var(G_snd_pk_mode, "r");
+  text_var(G_snd_rd_mode, "r");
+  put_var(G_snd_disabled, {0xFC, 0xFF});
+  Bytes curve(64);
+  for (size_t i = 0; i < curve.size(); ++i) curve[i] = static_cast<uint8_t>(2 * i);
+  put_var(G_snd_vol_curve, curve);
+  put_var(G_snd_drv_no, {0xFE, 0xFF});
+  plant_sng_paths();
+  put_kv_text(KV_SX_TABLE_MODE, "rb");
+  const SxLimits limits;
+  ds_wr16(KV_SX_MAX_WAIT, static_cast<uint16_t>(limits.max_wait));
+  ds_wr16(KV_SX_LIMIT1, static_cast<uint16_t>(limits.limit1));
+  ds_wr16(KV_SX_LIMIT2, static_cast<uint16_t>(limits.limit2));
+  ds_wr16(KV_SX_NODES, static_cast<uint16_t>(limits.nodes));
+  plant_far_jump(far_seg(KV_SX_CMP_STUB), far_off(KV_SX_CMP_STUB), codeptr_far(KV_SX_CMP));
+  // The player's timer slot at this layout's address (the game registers
+  // the release's).
+  codeptr_register(PROG_KV, prog_layout->fn_far[F_player_service], [](const uint16_t*, unsigned) -> uint32_t {
+    player_service_timer_slot();
+    return 0;
+  });
+  // The files' names; no driver number given on the command line, the
+  // configured one the AdLib's, effects on.
+  put_kv_text(KV_SX_TABLE_NAME, RF_SX_TABLE);
+  put_kv_text(KV_SX_DRIVER_NAME, RF_SX_DRIVER);
+  put_kv_text(KV_SX_DRIVER_KIND, RF_SX_DRIVER_KIND);
+  put_kv_text(KV_SX_BANK_NAME, RF_SX_BANK);
+  ds_wr16(KV_SOUND_DRIVER_NO, 0xFFFF);
+  ds_wr16(layout_var(G_cfg_sound_drv), RF_SOUND_DRIVER);
+  ds_wr8(layout_var(G_cfg_sfx_on), 1);
+}
+
 }  // namespace
 
 Bytes rf_control_record() {
   Bytes b(CTRL_REC_BYTES, 0);
   put16(b, CTRL_ADAPTER, ADAPTER_VGA);
-  put16(b, CTRL_SOUND_DRV, 0);
+  put16(b, CTRL_SOUND_DRV, RF_SOUND_DRIVER);
   b[CTRL_MOUSE] = 1;
   b[CTRL_SFX] = 1;
   b[CTRL_MUSIC] = 1;
@@ -204,6 +261,10 @@ std::vector<std::pair<std::string, Bytes>> rf_volume_files() {
   }
   const std::string attack = attack_file({}, {AttackTable{{{1, 2, 300}, {3, 4, 500}}}});
   files.emplace_back(rf_name("ATTACK", RF_DATA_KIND), Bytes(attack.begin(), attack.end()));
+  // The sound effects: the AdLib driver, the effect table, the bank.
+  files.emplace_back(rf_name(RF_SX_DRIVER, RF_SX_DRIVER_KIND), sound_chunk_file({}));
+  files.emplace_back(rf_name(RF_SX_TABLE, RF_DATA_KIND), sx_table_file(sx_table_38()));
+  files.emplace_back(RF_SX_BANK, sx_bank_file());
   // The closing picture the shut-down shows.
   Bytes picture(size_t{320} * 200);
   for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint8_t>((i % 320) / 20 + 16 * ((i / 320) / 50));
@@ -287,8 +348,7 @@ void release_flight_image() {
   put_kv_text(KV_ATTACK_NAME, "ATTACK");
   put_kv_text(KV_END_PIC_NAME, RF_END_PICTURE);
   put_kv_text(KV_END_PIC_KIND, RF_SCREEN_KIND);
-  // No sound effects: the timing switch's low byte skips their start-up.
-  ds_wr16(KV_TIMING_SWITCH, 1);
+  rf_plant_sound(texts);
 }
 
 ReleaseFlightFacts::ReleaseFlightFacts() { scenario_table_pool_set(RF_TABLE_POOL); }

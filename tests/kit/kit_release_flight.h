@@ -6,9 +6,7 @@
 // image must hold (the files' names and kinds, tags, image tables) in place
 // before kv_main. Every file comes from the kit's independent writers. The
 // layout gives the arrays of variables whose places the release leaves
-// open room of their own. The sound effects' start-up is skipped by the
-// image's switch for it: the data set holds no sound driver, effect table
-// or bank yet.
+// open room of their own.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +49,11 @@ inline constexpr const char* RF_CHUTE_A = "CHUTEA";
 inline constexpr const char* RF_CHUTE_B = "CHUTEB";
 inline constexpr const char* RF_PREFS_BOX = "PRF";
 inline constexpr const char* RF_REALISM_BOX = "RLM";
+inline constexpr uint16_t RF_SOUND_DRIVER = 2;  // the AdLib's number
+inline constexpr const char* RF_SX_TABLE = "SFX";
+inline constexpr const char* RF_SX_DRIVER = "ADL";
+inline constexpr const char* RF_SX_DRIVER_KIND = "DRV";
+inline constexpr const char* RF_SX_BANK = "SFX.SNG";
 
 // The control record of a user's installation: the VGA adapter, no sound
 // card, the mouse, effects and music on, both axes' default calibration.
