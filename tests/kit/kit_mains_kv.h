@@ -36,16 +36,17 @@ inline constexpr const char* KVK_PREFS = "xPREF.DAT";  // the first letter is se
 inline constexpr const char* KVK_CONTROL = "CTL.DAT";  // the control file of the whole mains set
 inline constexpr const char* KVK_SCRIPT = "SCRIPT.DAT";
 // KV's far data that the program reads and writes in place (module texts
-// from 3A38:0000, dialogs up to 3BA4:0015 with at most 40 items, alert
-// lists, the key bindings at linear 3B230h, the ground word at linear
-// 3B949h, the random table at linear 3C0D0h, the seeds at 3C600h, the
-// macro expansion buffer up to 3D310h, and the module names at the file's
-// far addresses up to 3D31:0000, which lie at 3F31:0000 once loaded) lies
-// between these segments. The synthetic program's data segment starts at
-// the end, so its program block holds all of it, as the flight program's
-// own block does, and nothing written there lands in the data segment.
+// from 3A38:0000 up to the module names at 3D31:0000, dialogs up to
+// 3BA4:0015 with at most 40 items, alert lists: file-relative addresses,
+// SEG_LOAD above at run time; the key bindings at linear 3B230h, the ground
+// word at linear 3B949h, the random table at linear 3C0D0h, its seeds at
+// 3C600h, the macro expansion buffer up to 3D310h, the sound effects'
+// comparison stub at 3F6E:0070) lies between these segments of the file.
+// The synthetic program's data segment starts at the end, so its program
+// block holds all of it, as the flight program's own block does, and
+// nothing written there lands in the data segment.
 inline constexpr uint16_t KVK_FAR_DATA_FIRST = 0x3A38;
-inline constexpr uint16_t KVK_FAR_DATA_END = 0x3F80;
+inline constexpr uint16_t KVK_FAR_DATA_END = 0x3D80;
 // The control defaults: byte i is 40h + i.
 Bytes kvk_control_defaults();
 
