@@ -1,0 +1,257 @@
+// The whole game on the synthetic release with the mission shell's own
+// start-up: the screen table, fonts, UI parts, screen layer, preferences,
+// plate buffer and once-only set-up are the shell's real routines, and
+// what they read lies in a volume of the game folder written by the kit's
+// independent writer (nothing of it planted in the running shell). The
+// main menu then shows as the stored golden shows it. A missing volume
+// stops the start-up with its report and touches no user file.
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "campaign/generator_tables.h"
+#include "campaign/shell_data.h"
+#include "core/mem.h"
+#include "core/prog.h"
+#include "dos/control_file.h"
+#include "dos/error_exits.h"
+#include "dos/mains.h"
+#include "dos/shell_files.h"
+#include "gfx/gfx_driver.h"
+#include "gfx/plate_buf.h"
+#include "kit/kit_dev.h"
+#include "kit/kit_enh.h"
+#include "kit/kit_gfx_data.h"
+#include "kit/kit_lm.h"
+#include "kit/kit_lm_modules.h"
+#include "kit/kit_lm_roster.h"
+#include "kit/kit_lm_strings.h"
+#include "kit/kit_main_menu.h"
+#include "kit/kit_pages.h"
+#include "kit/kit_release_game.h"
+#include "kit/kit_release_shell.h"
+#include "kit/kit_shell.h"
+#include "kit/kit_shell_prefs.h"
+#include "kit/kit_shell_start.h"
+#include "kit/kit_vga.h"
+#include "shell/draw.h"
+#include "shell/lm_start.h"
+#include "shell/screen.h"
+#include "startup.h"
+
+namespace test_dos_whole_game_real {
+
+namespace {
+
+constexpr uint8_t WGR_ALT = 0x38, WGR_Q = 0x10, WGR_Y = 0x15;  // set-1 codes
+constexpr unsigned WGR_MENU_SHOT_PUMP = 40;  // the menu is open and idle by then
+
+// A control record: VGA, sound driver 2, effects and music on.
+std::string wgr_control_file() {
+  std::string r(CTRL_REC_BYTES, '\0');
+  r[CTRL_ADAPTER] = 8;
+  r[CTRL_SOUND_DRV] = 2;
+  r[CTRL_SFX] = 1;
+  r[CTRL_MUSIC] = 1;
+  return r;
+}
+
+void wgr_plant_intro(kit::ReleaseGame& g) {
+  g.dir().write(kit::MAINS_CTRL_FILE, wgr_control_file());
+  for (int i = 0; i < 5; ++i)
+    g.devices().scripts[kit::intro_script_file(i, -1)] = std::vector<kit::MainsDevices::Frame>(6, {3, 1});
+}
+
+// The user's files and the campaign database's data of the release: a
+// roster of one pilot, a best-careers list of one, a best-missions list of
+// two, the strings, generator tables and service table.
+struct WgrShellData {
+  kit::Bytes roster = kit::roster_file(kit::sample_roster({{1, 2}}));
+  kit::Bytes careers = kit::best_list_file(1, {kit::pilot_bytes(kit::sample_pilot(5))});
+  kit::Bytes missions = kit::best_list_file(
+      2, {kit::best_mission_bytes(kit::sample_best_mission(0)), kit::best_mission_bytes(kit::sample_best_mission(1))});
+
+  void write(const kit::TempDir& dir) const {
+    kit::put_file(dir, kit::LMK_ROSTER_FILE, roster);
+    kit::put_file(dir, kit::LMK_CAREERS_FILE, careers);
+    kit::put_file(dir, kit::LMK_MISSIONS_FILE, missions);
+    kit::LmModuleFile services;
+    services.count = 3;
+    kit::Bytes ids;
+    for (const uint16_t id : std::initializer_list<uint16_t>{4, 9, 0}) kit::push16(ids, id);
+    services.records.assign(ids.begin(), ids.end());
+    kit::write_lm_module(dir, "SVC", "DAT", 0, services.bytes());
+  }
+  void plant(kit::LmGame& g) const {
+    kit::plant_lm_data_file_names(g.dir());
+    kit::plant_lm_string_modes(g);
+    std::vector<std::string> ranks;
+    for (int k = 0; k < 42; ++k) ranks.push_back("rank" + std::to_string(k));
+    kit::lm_plant_data_file(g, LM_STRING_FILE_BASE, LM_STRING_FILE_EXT, "STR", "DAT",
+                            kit::lm_string_table({{"a"}, {"b"}, {"kept0", "kept1", "kept2", "more"}, ranks}));
+    kit::lm_plant_data_file(g, LM_GT_BASE, LM_GT_EXT, "GEN", "DAT", kit::lm_gen_tables_file(kit::lm_gen_tables_pattern()));
+    g.put(LM_SERVICE_TABLE_BASE, std::string("SVC", 4));
+    g.put(LM_SERVICE_TABLE_EXT, std::string("DAT", 4));
+  }
+  std::vector<std::string> user_files() const {
+    return {std::string(roster.begin(), roster.end()), std::string(careers.begin(), careers.end()),
+            std::string(missions.begin(), missions.end())};
+  }
+};
+
+// What the start-up left, seen from the open menu.
+struct WgrStartUp {
+  std::vector<int16_t> font_slots;
+  uint16_t parts = 0, insignia = 0, screen_table = 0;
+  far_ptr plate = 0;
+};
+
+// One chain to the main menu and out with the shell's real start-up.
+struct WgrRun {
+  int status = -1;
+  std::string error;
+  std::string console;  // what the programs printed
+  std::vector<kit::ReleaseStep> steps;
+  unsigned pumps = 0;
+  std::vector<uint8_t> front;
+  std::string model_diff;
+  WgrStartUp seen;
+  std::string realism;  // the realism block the once-only set-up read
+  std::vector<std::string> packed;
+  std::vector<std::string> fakes_called;  // the shell's fakes that ran
+  std::vector<std::string> files;  // roster, best lists, control record
+};
+
+// The default realism file of the release.
+std::string wgr_realism() {
+  std::string b;
+  for (int i = 0; i < REALISM_BYTES; ++i) b.push_back(static_cast<char>(0x30 + 3 * i));
+  return b;
+}
+
+struct WgrOptions {
+  std::vector<kit::ShellServiceMember> real = kit::RELEASE_SHELL_START_UP;
+  bool drop_volume = false;  // the shell's volume taken away before the shell runs
+};
+
+WgrRun wgr_menu_run(const WgrShellData& data, const WgrOptions& o = {}) {
+  const shell_services real = kit::release_real_shell_services();
+  kit::ReleaseGame g;
+  wgr_plant_intro(g);
+  g.key_at(4, kit::SC_ESC, true);
+  for (const auto& [pump, scan, down] : std::vector<std::tuple<unsigned, uint8_t, bool>>{
+           {50, WGR_ALT, true}, {52, WGR_Q, true}, {54, WGR_Q, false}, {56, WGR_ALT, false}, {80, WGR_Y, true}})
+    g.key_at(pump, scan, down);
+  g.set_pump_limit(300);
+  kit::release_use_real(real, {&shell_services::shell_data_load, &shell_services::shell_data_save,
+                               &shell_services::main_menu});
+  shell_services presets = shell_services_set({});
+  presets.real_apply_preset = real.real_apply_preset;
+  shell_services_set(presets);
+  kit::release_use_real(real, o.real);
+  data.write(g.dir());
+  std::unique_ptr<kit::ShellRig> rig;
+  std::unique_ptr<kit::MainMenuKit> menu;
+  std::unique_ptr<kit::PrefsKit> prefs;
+  WgrRun r;
+  g.on_shell_start = [&] {
+    rig = std::make_unique<kit::ShellRig>(g.dir());
+    menu = std::make_unique<kit::MainMenuKit>(*rig);
+    prefs = std::make_unique<kit::PrefsKit>(*rig);
+    data.plant(rig->lm());
+    // The start-up's files: the look's fonts and parts under the start-up's
+    // names, the fixed palette screen's palette; all of it into the volume.
+    kit::plant_shell_start_names(rig->lm());
+    kit::write_shell_look_files(rig->lm(), menu->look);
+    rig->dir().write(std::string(kit::RELEASE_VOLUME_ONLY) + "/REALDEF.DAT", wgr_realism());
+    const kit::Bytes pal = kit::pal_file(kit::MainMenuKit::palette(), {});
+    rig->dir().write("PAL/P" + std::to_string(SCR_FIXED_PAL1_SCREEN) + ".PAL", std::string(pal.begin(), pal.end()));
+    r.packed = kit::release_pack_volume(g.dir(), kit::RELEASE_SHELL_VOLUME, kit::release_shell_data_folders());
+    if (o.drop_volume) std::filesystem::remove(g.dir().path() / kit::RELEASE_SHELL_VOLUME);
+    kit::release_clear_start_up_cells();
+  };
+  g.at_pump = [&r, &menu](unsigned n) {
+    if (n != WGR_MENU_SHOT_PUMP) return;
+    r.front = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
+    r.model_diff = menu ? menu->model().diff(r.front) : "no menu kit";
+    for (const uint16_t w : LM_FONT_SLOT_ORDER) r.seen.font_slots.push_back(static_cast<int16_t>(ds_rd16(w)));
+    r.seen.parts = ds_rd16(LM_PARTS_SET);
+    r.seen.insignia = ds_rd16(LM_INSIGNIA_SET);
+    r.seen.screen_table = ds_rd16(LM_SCR_TABLE);
+    r.seen.plate = ds_rd32(LM_PLATE_BUF);
+    for (uint16_t i = 0; i < REALISM_BYTES; ++i)
+      r.realism.push_back(static_cast<char>(ds_rd8(static_cast<uint16_t>(LM_REAL_SINGLE + i))));
+  };
+  {
+    // The status as the game's main routine makes it: a chain that ended
+    // in an error exit is a failure.
+    kit::StderrCapture err;
+    try {
+      r.status = g.run() == 0 && !error_exit_taken() ? EXIT_OK : EXIT_FATAL;
+    } catch (const std::exception& e) {
+      r.error = e.what();
+    }
+    r.console = err.text();
+    error_exit_clear();
+  }
+  r.steps = g.steps();
+  r.fakes_called = g.shell().calls;
+  r.pumps = g.pumps();
+  for (const char* f : {kit::LMK_ROSTER_FILE, kit::LMK_CAREERS_FILE, kit::LMK_MISSIONS_FILE, kit::MAINS_CTRL_FILE})
+    r.files.push_back(g.dir().read(f));
+  return r;
+}
+
+TEST(WholeGameRealShell, TheShellsOwnStartUpReadsItsVolumeAndOpensTheMainMenuAsTheGoldenShowsIt) {
+  const WgrShellData data;
+  const WgrRun r = wgr_menu_run(data);
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.steps, (std::vector<kit::ReleaseStep>{{PROG_INTRO, 2, GATE_FIRST_START}, {PROG_LM, 0, 0}}));
+  EXPECT_EQ(r.pumps, 80u);
+  // Every start-up file came out of the volume: nothing was left loose.
+  EXPECT_GE(r.packed.size(), 12u);
+  // The loaders filled what the kits' plantings were cleared from.
+  ASSERT_EQ(r.seen.font_slots.size(), 5u);
+  for (const int16_t s : r.seen.font_slots) EXPECT_GT(s, 0);
+  EXPECT_NE(r.seen.parts, 0);
+  EXPECT_NE(r.seen.insignia, 0);
+  EXPECT_NE(r.seen.screen_table, 0);
+  EXPECT_NE(r.seen.plate, 0u);
+  EXPECT_EQ(r.realism, wgr_realism());
+  EXPECT_EQ(r.fakes_called, std::vector<std::string>{});
+  ASSERT_FALSE(r.front.empty());
+  EXPECT_EQ(r.model_diff, "");
+  // The same golden as the chain with the kits' plantings.
+  const std::string golden = std::string(VRNH_TESTS_DIR) + "/dos/golden/main_menu.png";
+  EXPECT_EQ(kit::golden_diff(golden, kit::MainMenuKit::as_frame(r.front), "whole_game_real_main_menu"), "");
+  EXPECT_EQ(std::vector<std::string>(r.files.begin(), r.files.begin() + 3), data.user_files());
+}
+
+TEST(WholeGameRealShell, AMissingVolumeStopsTheShellsStartUpWithItsReportAndNoUserFileIsTouched) {
+  const WgrShellData data;
+  WgrOptions o;
+  o.drop_volume = true;
+  const WgrRun r = wgr_menu_run(data, o);
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.status, EXIT_FATAL);
+  // The intro ran; the shell's start-up found no screen table (the first
+  // of its files it reads) and left through its assertion report.
+  EXPECT_EQ(r.steps, (std::vector<kit::ReleaseStep>{{PROG_INTRO, 2, GATE_FIRST_START}, {PROG_LM, 0, 0}}));
+  const std::string report = "@" + kit::lm_module_text(far_seg(LM_MOD_SCREEN)) + "|" +
+                             std::to_string(SCR_LINE_NO_TABLE) + "|-";
+  EXPECT_NE(r.console.find(report), std::string::npos) << r.console;
+  EXPECT_TRUE(r.front.empty());  // no menu: it stopped before pump 40
+  EXPECT_EQ(std::vector<std::string>(r.files.begin(), r.files.begin() + 3), data.user_files());
+  EXPECT_EQ(r.files[3], wgr_control_file());
+}
+
+}  // namespace
+
+}  // namespace test_dos_whole_game_real
