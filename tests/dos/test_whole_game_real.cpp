@@ -15,11 +15,14 @@
 #include <tuple>
 #include <vector>
 
+#include "campaign/data_files.h"
 #include "campaign/generator_tables.h"
+#include "campaign/roster_files.h"
 #include "campaign/shell_data.h"
 #include "core/mem.h"
 #include "core/prog.h"
 #include "dos/control_file.h"
+#include "dos/dos_file.h"
 #include "dos/error_exits.h"
 #include "dos/mains.h"
 #include "dos/shell_files.h"
@@ -68,6 +71,11 @@ void wgr_plant_intro(kit::ReleaseGame& g) {
     g.devices().scripts[kit::intro_script_file(i, -1)] = std::vector<kit::MainsDevices::Frame>(6, {3, 1});
 }
 
+// The user's files where a release with volumes keeps them: in the game
+// folder itself (the shell names them without the folder of their kind
+// while volumes are open, and writes them there).
+const std::vector<std::string> WGR_USER_FILES = {"ROSTER.DAT", "BESTC.DAT", "BESTM.DAT", kit::MAINS_CTRL_FILE};
+
 // The user's files and the campaign database's data of the release: a
 // roster of one pilot, a best-careers list of one, a best-missions list of
 // two, the strings, generator tables and service table.
@@ -78,9 +86,9 @@ struct WgrShellData {
       2, {kit::best_mission_bytes(kit::sample_best_mission(0)), kit::best_mission_bytes(kit::sample_best_mission(1))});
 
   void write(const kit::TempDir& dir) const {
-    kit::put_file(dir, kit::LMK_ROSTER_FILE, roster);
-    kit::put_file(dir, kit::LMK_CAREERS_FILE, careers);
-    kit::put_file(dir, kit::LMK_MISSIONS_FILE, missions);
+    kit::put_file(dir, WGR_USER_FILES[0], roster);
+    kit::put_file(dir, WGR_USER_FILES[1], careers);
+    kit::put_file(dir, WGR_USER_FILES[2], missions);
     kit::LmModuleFile services;
     services.count = 3;
     kit::Bytes ids;
@@ -125,7 +133,8 @@ struct WgrRun {
   std::string realism;  // the realism block the once-only set-up read
   std::vector<std::string> packed;
   std::vector<std::string> fakes_called;  // the shell's fakes that ran
-  std::vector<std::string> files;  // roster, best lists, control record
+  std::vector<std::string> files;  // WGR_USER_FILES after the run
+  bool stray = false;
 };
 
 // The default realism file of the release.
@@ -135,9 +144,23 @@ std::string wgr_realism() {
   return b;
 }
 
+// When the game folder refuses every write.
+enum class WgrRefuse { never, from_the_start, from_the_shells_start };
+
 struct WgrOptions {
   std::vector<kit::ShellServiceMember> real = kit::RELEASE_SHELL_START_UP;
   bool drop_volume = false;  // the shell's volume taken away before the shell runs
+  WgrRefuse refuse = WgrRefuse::never;
+};
+
+// The folder's refusal, lifted however the run ends.
+struct WgrRefusal {
+  explicit WgrRefusal(bool on, const kit::TempDir& dir) {
+    if (on) dos_test_refuse_writes_in(dir.str().c_str());
+  }
+  ~WgrRefusal() { dos_test_refuse_writes_in(nullptr); }
+  WgrRefusal(const WgrRefusal&) = delete;
+  WgrRefusal& operator=(const WgrRefusal&) = delete;
 };
 
 WgrRun wgr_menu_run(const WgrShellData& data, const WgrOptions& o = {}) {
@@ -175,6 +198,7 @@ WgrRun wgr_menu_run(const WgrShellData& data, const WgrOptions& o = {}) {
     r.packed = kit::release_pack_volume(g.dir(), kit::RELEASE_SHELL_VOLUME, kit::release_shell_data_folders());
     if (o.drop_volume) std::filesystem::remove(g.dir().path() / kit::RELEASE_SHELL_VOLUME);
     kit::release_clear_start_up_cells();
+    if (o.refuse == WgrRefuse::from_the_shells_start) dos_test_refuse_writes_in(g.dir().str().c_str());
   };
   g.at_pump = [&r, &menu](unsigned n) {
     if (n != WGR_MENU_SHOT_PUMP) return;
@@ -192,6 +216,7 @@ WgrRun wgr_menu_run(const WgrShellData& data, const WgrOptions& o = {}) {
     // The status as the game's main routine makes it: a chain that ended
     // in an error exit is a failure.
     kit::StderrCapture err;
+    const WgrRefusal refusal(o.refuse == WgrRefuse::from_the_start, g.dir());
     try {
       r.status = g.run() == 0 && !error_exit_taken() ? EXIT_OK : EXIT_FATAL;
     } catch (const std::exception& e) {
@@ -203,8 +228,9 @@ WgrRun wgr_menu_run(const WgrShellData& data, const WgrOptions& o = {}) {
   r.steps = g.steps();
   r.fakes_called = g.shell().calls;
   r.pumps = g.pumps();
-  for (const char* f : {kit::LMK_ROSTER_FILE, kit::LMK_CAREERS_FILE, kit::LMK_MISSIONS_FILE, kit::MAINS_CTRL_FILE})
-    r.files.push_back(g.dir().read(f));
+  for (const std::string& f : WGR_USER_FILES) r.files.push_back(g.dir().read(f));
+  // Nothing was written beside them into the folders of their kind.
+  r.stray = std::filesystem::exists(g.dir().path() / kit::LMK_ROSTER_FILE);
   return r;
 }
 
@@ -231,7 +257,10 @@ TEST(WholeGameRealShell, TheShellsOwnStartUpReadsItsVolumeAndOpensTheMainMenuAsT
   // The same golden as the chain with the kits' plantings.
   const std::string golden = std::string(VRNH_TESTS_DIR) + "/dos/golden/main_menu.png";
   EXPECT_EQ(kit::golden_diff(golden, kit::MainMenuKit::as_frame(r.front), "whole_game_real_main_menu"), "");
+  // The quit's save wrote them back as the start-up read them.
   EXPECT_EQ(std::vector<std::string>(r.files.begin(), r.files.begin() + 3), data.user_files());
+  EXPECT_EQ(r.files[3].size(), wgr_control_file().size());
+  EXPECT_FALSE(r.stray);
 }
 
 TEST(WholeGameRealShell, AMissingVolumeStopsTheShellsStartUpWithItsReportAndNoUserFileIsTouched) {
@@ -250,6 +279,39 @@ TEST(WholeGameRealShell, AMissingVolumeStopsTheShellsStartUpWithItsReportAndNoUs
   EXPECT_TRUE(r.front.empty());  // no menu: it stopped before pump 40
   EXPECT_EQ(std::vector<std::string>(r.files.begin(), r.files.begin() + 3), data.user_files());
   EXPECT_EQ(r.files[3], wgr_control_file());
+}
+
+TEST(WholeGameRealShell, AnUnwritableGameFolderStopsTheChainWithTheWritersReportAndKeepsEveryUserFile) {
+  const WgrShellData data;
+  // Unwritable from the start: the intro's save of the control record
+  // cannot open it and stops the game (its module name is unknown here).
+  {
+    WgrOptions o;
+    o.refuse = WgrRefuse::from_the_start;
+    const WgrRun r = wgr_menu_run(data, o);
+    EXPECT_EQ(r.error, "control_save: assertion at line " + std::to_string(INTRO_CTRL_SAVE_LINE) + " for " +
+                           kit::MAINS_CTRL_FILE + " (the module name is not ported)");
+    EXPECT_EQ(r.steps, std::vector<kit::ReleaseStep>{});
+    EXPECT_EQ(std::vector<std::string>(r.files.begin(), r.files.begin() + 3), data.user_files());
+    EXPECT_EQ(r.files[3], wgr_control_file());
+  }
+  // Unwritable once the shell runs: the menu opens and Alt+Q and Y quit,
+  // but the quit's save cannot open the roster's temporary and leaves
+  // through its assertion report; the roster is not cut.
+  {
+    WgrOptions o;
+    o.refuse = WgrRefuse::from_the_shells_start;
+    const WgrRun r = wgr_menu_run(data, o);
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.status, EXIT_FATAL);
+    EXPECT_EQ(r.steps, (std::vector<kit::ReleaseStep>{{PROG_INTRO, 2, GATE_FIRST_START}, {PROG_LM, 0, 0}}));
+    EXPECT_FALSE(r.front.empty());
+    const std::string report = "@" + kit::lm_module_text(far_seg(LM_MOD_DATAFILE)) + "|" +
+                               std::to_string(ROSTER_LINE_OPEN) + "|" + WGR_USER_FILES[0];
+    EXPECT_NE(r.console.find(report), std::string::npos) << r.console;
+    EXPECT_EQ(std::vector<std::string>(r.files.begin(), r.files.begin() + 3), data.user_files());
+    EXPECT_EQ(r.files[3], wgr_control_file());
+  }
 }
 
 }  // namespace
