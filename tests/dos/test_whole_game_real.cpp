@@ -7,6 +7,7 @@
 // stops the start-up with its report and touches no user file.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <initializer_list>
@@ -24,6 +25,7 @@
 #include "dos/control_file.h"
 #include "dos/dos_file.h"
 #include "dos/error_exits.h"
+#include "dos/main_devices.h"
 #include "dos/mains.h"
 #include "dos/shell_files.h"
 #include "gfx/gfx_driver.h"
@@ -38,6 +40,7 @@
 #include "kit/kit_main_menu.h"
 #include "kit/kit_pages.h"
 #include "kit/kit_release_game.h"
+#include "kit/kit_release_intro.h"
 #include "kit/kit_release_shell.h"
 #include "kit/kit_shell.h"
 #include "kit/kit_shell_prefs.h"
@@ -54,6 +57,10 @@ namespace {
 
 constexpr uint8_t WGR_ALT = 0x38, WGR_Q = 0x10, WGR_Y = 0x15;  // set-1 codes
 constexpr unsigned WGR_MENU_SHOT_PUMP = 40;  // the menu is open and idle by then
+// The intro's first script shows its last frame from pump 37 (its ticks
+// run slower than the pumps) and holds it; the skip key comes
+// WGR_INTRO_PUMPS later than in a chain whose intro is skipped at once.
+constexpr unsigned WGR_INTRO_SHOT_PUMP = 40, WGR_INTRO_PUMPS = 40;
 
 // A control record: VGA, sound driver 2, effects and music on.
 std::string wgr_control_file() {
@@ -128,6 +135,7 @@ struct WgrRun {
   std::vector<kit::ReleaseStep> steps;
   unsigned pumps = 0;
   std::vector<uint8_t> front;
+  std::vector<uint8_t> intro_front, intro_dac;  // the intro's shown page and DAC at WGR_INTRO_SHOT_PUMP
   std::string model_diff;
   WgrStartUp seen;
   std::string realism;  // the realism block the once-only set-up read
@@ -151,6 +159,11 @@ struct WgrOptions {
   std::vector<kit::ShellServiceMember> real = kit::RELEASE_SHELL_START_UP;
   bool drop_volume = false;  // the shell's volume taken away before the shell runs
   WgrRefuse refuse = WgrRefuse::never;
+  // The intro's graphics driver and animation player are the real ones on
+  // the intro's volume; its skip key and every later key come this many
+  // pumps later.
+  bool real_player = false;
+  unsigned later = 0;
 };
 
 // The folder's refusal, lifted however the run ends.
@@ -165,13 +178,28 @@ struct WgrRefusal {
 
 WgrRun wgr_menu_run(const WgrShellData& data, const WgrOptions& o = {}) {
   const shell_services real = kit::release_real_shell_services();
+  const main_devices real_devs = main_devs;
   kit::ReleaseGame g;
   wgr_plant_intro(g);
-  g.key_at(4, kit::SC_ESC, true);
+  g.key_at(4 + o.later, kit::SC_ESC, true);
   for (const auto& [pump, scan, down] : std::vector<std::tuple<unsigned, uint8_t, bool>>{
            {50, WGR_ALT, true}, {52, WGR_Q, true}, {54, WGR_Q, false}, {56, WGR_ALT, false}, {80, WGR_Y, true}})
-    g.key_at(pump, scan, down);
-  g.set_pump_limit(300);
+    g.key_at(pump + o.later, scan, down);
+  g.set_pump_limit(300 + o.later);
+  std::unique_ptr<kit::ReleaseIntro> intro;
+  if (o.real_player) {
+    kit::release_write_intro_volume(g.dir());
+    main_devs.gfx_init = real_devs.gfx_init;
+    main_devs.gfx_flip = real_devs.gfx_flip;
+    main_devs.upd_flush = real_devs.upd_flush;
+    main_devs.ttm_init = real_devs.ttm_init;
+    main_devs.ttm_load = real_devs.ttm_load;
+    main_devs.ttm_index = real_devs.ttm_index;
+    main_devs.ttm_free = real_devs.ttm_free;
+    main_devs.ttm_shutdown = real_devs.ttm_shutdown;
+    main_devs.ttm_run = real_devs.ttm_run;
+    g.on_intro_start = [&] { intro = std::make_unique<kit::ReleaseIntro>(g.dir()); };
+  }
   kit::release_use_real(real, {&shell_services::shell_data_load, &shell_services::shell_data_save,
                                &shell_services::main_menu});
   shell_services presets = shell_services_set({});
@@ -200,8 +228,13 @@ WgrRun wgr_menu_run(const WgrShellData& data, const WgrOptions& o = {}) {
     kit::release_clear_start_up_cells();
     if (o.refuse == WgrRefuse::from_the_shells_start) dos_test_refuse_writes_in(g.dir().str().c_str());
   };
-  g.at_pump = [&r, &menu](unsigned n) {
-    if (n != WGR_MENU_SHOT_PUMP) return;
+  g.at_pump = [&r, &menu, &o](unsigned n) {
+    if (o.real_player && n == WGR_INTRO_SHOT_PUMP) {
+      r.intro_front = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
+      for (int i = 0; i < 256; ++i)
+        for (const uint8_t c : kit::dac_at(i)) r.intro_dac.push_back(c);
+    }
+    if (n != WGR_MENU_SHOT_PUMP + o.later) return;
     r.front = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
     r.model_diff = menu ? menu->model().diff(r.front) : "no menu kit";
     for (const uint16_t w : LM_FONT_SLOT_ORDER) r.seen.font_slots.push_back(static_cast<int16_t>(ds_rd16(w)));
@@ -261,6 +294,35 @@ TEST(WholeGameRealShell, TheShellsOwnStartUpReadsItsVolumeAndOpensTheMainMenuAsT
   EXPECT_EQ(std::vector<std::string>(r.files.begin(), r.files.begin() + 3), data.user_files());
   EXPECT_EQ(r.files[3].size(), wgr_control_file().size());
   EXPECT_FALSE(r.stray);
+}
+
+TEST(WholeGameRealShell, TheIntrosOwnPlayerShowsItsScriptFromItsVolumeUntilTheKeyThenTheMenuOpens) {
+  const WgrShellData data;
+  WgrOptions o;
+  o.real_player = true;
+  o.later = WGR_INTRO_PUMPS;
+  const WgrRun r = wgr_menu_run(data, o);
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.status, EXIT_OK);
+  EXPECT_EQ(r.steps, (std::vector<kit::ReleaseStep>{{PROG_INTRO, 2, GATE_FIRST_START}, {PROG_LM, 0, 0}}));
+  EXPECT_EQ(r.pumps, 80u + WGR_INTRO_PUMPS);
+  // The first script's frames all drawn, its last one held: the page and
+  // the palette as the script's rules give them.
+  ASSERT_FALSE(r.intro_front.empty());
+  EXPECT_EQ(kit::page_diff(r.intro_front, kit::release_intro_page(kit::RELEASE_INTRO_FRAMES - 1)), "");
+  EXPECT_EQ(r.intro_dac, kit::release_intro_palette());
+  // Reviewed by eye once (see golden/README.md); VRNH_WRITE_GOLDEN=1
+  // writes it again only from a page that agrees with the rules.
+  const std::string golden = std::string(VRNH_TESTS_DIR) + "/dos/golden/intro_frame.png";
+  const std::vector<uint32_t> frame = kit::frame_through_palette(r.intro_front, kit::release_intro_palette());
+  if (std::getenv("VRNH_WRITE_GOLDEN") &&
+      kit::page_diff(r.intro_front, kit::release_intro_page(kit::RELEASE_INTRO_FRAMES - 1)).empty()) {
+    ASSERT_TRUE(kit::golden_write(golden, frame));
+  }
+  EXPECT_EQ(kit::golden_diff(golden, frame, "whole_game_intro_frame"), "");
+  // The shell then opens the menu as before.
+  EXPECT_EQ(r.model_diff, "");
+  EXPECT_EQ(std::vector<std::string>(r.files.begin(), r.files.begin() + 3), data.user_files());
 }
 
 TEST(WholeGameRealShell, AMissingVolumeStopsTheShellsStartUpWithItsReportAndNoUserFileIsTouched) {

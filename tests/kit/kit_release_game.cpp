@@ -42,6 +42,7 @@ int rlg_intro_main(int argc, uint16_t argv) {
   mains_library_start();
   plant_intro_texts();
   plant_key_tables();
+  if (g_rlg_game && g_rlg_game->on_intro_start) g_rlg_game->on_intro_start();
   return intro_main(argc, argv);
 }
 

@@ -55,6 +55,10 @@ class ReleaseGame {
   // LM_DGROUP_PARA above the load segment, so its far data area
   // (4B870h-4EFFFh) is inside its program block, as in the real shell.
   std::function<void()> on_shell_start;
+  // Runs inside the intro's program, after its texts and keyboard tables
+  // are planted and before its main routine (kits attached to the running
+  // intro, as MainsGame(PROG_INTRO, dir()), plant there).
+  std::function<void()> on_intro_start;
 
   // Runs at every pump with its number, before that pump's keys go in
   // (e.g. to take a snapshot of the front page).

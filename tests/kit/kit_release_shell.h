@@ -28,8 +28,9 @@ extern const std::vector<ShellServiceMember> RELEASE_SHELL_START_UP;
 // The routines `members` of `real` put in place of the installed ones.
 void release_use_real(const shell_services& real, const std::vector<ShellServiceMember>& members);
 
-// The shell's volume of the release: only the mission shell opens it (its
-// program bit and set 1).
+// The shell's volume of the release: program bit 4000h (which the intro
+// and the mission shell admit) and set 1; it is written when the shell
+// starts, so only the shell reads it.
 inline constexpr char RELEASE_SHELL_VOLUME[] = "SHELL.KSV";
 inline constexpr uint16_t RELEASE_SHELL_VOLUME_FLAGS = 0x4001;
 
