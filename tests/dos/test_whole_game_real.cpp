@@ -323,6 +323,13 @@ TEST(WholeGameRealShell, TheIntrosOwnPlayerShowsItsScriptFromItsVolumeUntilTheKe
   // The shell then opens the menu as before.
   EXPECT_EQ(r.model_diff, "");
   EXPECT_EQ(std::vector<std::string>(r.files.begin(), r.files.begin() + 3), data.user_files());
+  // A second run of the whole chain: the same pages, palette, files and pumps.
+  const WgrRun again = wgr_menu_run(data, o);
+  EXPECT_EQ(again.intro_front, r.intro_front);
+  EXPECT_EQ(again.intro_dac, r.intro_dac);
+  EXPECT_EQ(again.front, r.front);
+  EXPECT_EQ(again.files, r.files);
+  EXPECT_EQ(again.pumps, r.pumps);
 }
 
 TEST(WholeGameRealShell, AMissingVolumeStopsTheShellsStartUpWithItsReportAndNoUserFileIsTouched) {
