@@ -26,6 +26,9 @@
 #include "dos/dos_file.h"
 #include "dos/error_exits.h"
 #include "dos/main_devices.h"
+#include "dos/lm_main.h"
+#include "dos/platform.h"
+#include "core/host/host_test.h"
 #include "dos/mains.h"
 #include "dos/shell_files.h"
 #include "gfx/gfx_driver.h"
@@ -41,6 +44,8 @@
 #include "kit/kit_pages.h"
 #include "kit/kit_release_game.h"
 #include "kit/kit_release_intro.h"
+#include "kit/kit_release_sound.h"
+#include "kit/kit_audio.h"
 #include "kit/kit_release_shell.h"
 #include "kit/kit_shell.h"
 #include "kit/kit_shell_prefs.h"
@@ -135,6 +140,7 @@ struct WgrRun {
   std::vector<kit::ReleaseStep> steps;
   unsigned pumps = 0;
   std::vector<uint8_t> front;
+  int audio_peak = -1;  // of the host's audio at the menu (with the real sound)
   std::vector<uint8_t> intro_front, intro_dac;  // the intro's shown page and DAC at WGR_INTRO_SHOT_PUMP
   std::string model_diff;
   WgrStartUp seen;
@@ -164,7 +170,13 @@ struct WgrOptions {
   // pumps later.
   bool real_player = false;
   unsigned later = 0;
+  // The programs' own sound service too (with the real player): the sound
+  // file and the intro's resource in the intro's volume, the shell's
+  // resource with its start-up tune in the shell's.
+  bool real_sound = false;
 };
+
+constexpr char WGR_SOUND_FILE[] = "KSND.CHK";
 
 // The folder's refusal, lifted however the run ends.
 struct WgrRefusal {
@@ -179,6 +191,7 @@ struct WgrRefusal {
 WgrRun wgr_menu_run(const WgrShellData& data, const WgrOptions& o = {}) {
   const shell_services real = kit::release_real_shell_services();
   const main_devices real_devs = main_devs;
+  const platform_devices real_platform = platform_devs;
   kit::ReleaseGame g;
   wgr_plant_intro(g);
   g.key_at(4 + o.later, kit::SC_ESC, true);
@@ -187,8 +200,18 @@ WgrRun wgr_menu_run(const WgrShellData& data, const WgrOptions& o = {}) {
     g.key_at(pump + o.later, scan, down);
   g.set_pump_limit(300 + o.later);
   std::unique_ptr<kit::ReleaseIntro> intro;
+  std::unique_ptr<kit::ReleaseSound> intro_sound, shell_sound;
+  if (o.real_sound) {
+    main_devs.snd_init = real_devs.snd_init;
+    main_devs.snd_load_resource = real_devs.snd_load_resource;
+    main_devs.snd_play = real_devs.snd_play;
+    main_devs.snd_disable = real_devs.snd_disable;
+    platform_devs = real_platform;
+  }
   if (o.real_player) {
-    kit::release_write_intro_volume(g.dir());
+    std::vector<std::pair<std::string, kit::Bytes>> sound;
+    if (o.real_sound) sound = {{WGR_SOUND_FILE, kit::release_sound_file(0)}, {"KIT.SND", kit::release_sound_file(0)}};
+    kit::release_write_intro_volume(g.dir(), sound);
     main_devs.gfx_init = real_devs.gfx_init;
     main_devs.gfx_flip = real_devs.gfx_flip;
     main_devs.upd_flush = real_devs.upd_flush;
@@ -198,7 +221,10 @@ WgrRun wgr_menu_run(const WgrShellData& data, const WgrOptions& o = {}) {
     main_devs.ttm_free = real_devs.ttm_free;
     main_devs.ttm_shutdown = real_devs.ttm_shutdown;
     main_devs.ttm_run = real_devs.ttm_run;
-    g.on_intro_start = [&] { intro = std::make_unique<kit::ReleaseIntro>(g.dir()); };
+    g.on_intro_start = [&] {
+      intro = std::make_unique<kit::ReleaseIntro>(g.dir());
+      if (o.real_sound) intro_sound = std::make_unique<kit::ReleaseSound>(intro->prog(), PROG_INTRO, WGR_SOUND_FILE);
+    };
   }
   kit::release_use_real(real, {&shell_services::shell_data_load, &shell_services::shell_data_save,
                                &shell_services::main_menu});
@@ -221,6 +247,11 @@ WgrRun wgr_menu_run(const WgrShellData& data, const WgrOptions& o = {}) {
     kit::plant_shell_start_names(rig->lm());
     kit::write_shell_look_files(rig->lm(), menu->look);
     rig->dir().write(std::string(kit::RELEASE_VOLUME_ONLY) + "/REALDEF.DAT", wgr_realism());
+    if (o.real_sound) {
+      shell_sound = std::make_unique<kit::ReleaseSound>(rig->prog(), PROG_LM, WGR_SOUND_FILE);
+      const kit::Bytes tune = kit::release_sound_file(LM_START_SOUND);
+      rig->dir().write(std::string(kit::RELEASE_VOLUME_ONLY) + "/SND.SX", std::string(tune.begin(), tune.end()));
+    }
     const kit::Bytes pal = kit::pal_file(kit::MainMenuKit::palette(), {});
     rig->dir().write("PAL/P" + std::to_string(SCR_FIXED_PAL1_SCREEN) + ".PAL", std::string(pal.begin(), pal.end()));
     r.packed = kit::release_pack_volume(g.dir(), kit::RELEASE_SHELL_VOLUME, kit::release_shell_data_folders());
@@ -235,6 +266,11 @@ WgrRun wgr_menu_run(const WgrShellData& data, const WgrOptions& o = {}) {
         for (const uint8_t c : kit::dac_at(i)) r.intro_dac.push_back(c);
     }
     if (n != WGR_MENU_SHOT_PUMP + o.later) return;
+    if (o.real_sound) {
+      std::vector<uint8_t> pcm(4 * 8192);
+      host_audio_render(pcm.data(), static_cast<int>(pcm.size()));
+      r.audio_peak = kit::audio_peak(pcm, 0, 8192);
+    }
     r.front = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
     r.model_diff = menu ? menu->model().diff(r.front) : "no menu kit";
     for (const uint16_t w : LM_FONT_SLOT_ORDER) r.seen.font_slots.push_back(static_cast<int16_t>(ds_rd16(w)));
@@ -330,6 +366,21 @@ TEST(WholeGameRealShell, TheIntrosOwnPlayerShowsItsScriptFromItsVolumeUntilTheKe
   EXPECT_EQ(again.front, r.front);
   EXPECT_EQ(again.files, r.files);
   EXPECT_EQ(again.pumps, r.pumps);
+}
+
+TEST(WholeGameRealShell, WithTheProgramsOwnSoundTheShellsStartUpTunePlaysOnTheHostsChip) {
+  const WgrShellData data;
+  WgrOptions o;
+  o.real_player = true;
+  o.real_sound = true;
+  o.later = WGR_INTRO_PUMPS;
+  const WgrRun r = wgr_menu_run(data, o);
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.status, EXIT_OK);
+  EXPECT_EQ(r.steps, (std::vector<kit::ReleaseStep>{{PROG_INTRO, 2, GATE_FIRST_START}, {PROG_LM, 0, 0}}));
+  EXPECT_EQ(r.model_diff, "");
+  EXPECT_GT(r.audio_peak, 0);
+  EXPECT_EQ(std::vector<std::string>(r.files.begin(), r.files.begin() + 3), data.user_files());
 }
 
 TEST(WholeGameRealShell, AMissingVolumeStopsTheShellsStartUpWithItsReportAndNoUserFileIsTouched) {

@@ -66,11 +66,12 @@ std::vector<uint8_t> release_intro_page(int frame) {
   return px;
 }
 
-void release_write_intro_volume(const TempDir& dir) {
+void release_write_intro_volume(const TempDir& dir, const std::vector<std::pair<std::string, Bytes>>& more) {
   VolumeSpec v;
   v.flags = RELEASE_INTRO_VOLUME_FLAGS;
   v.files.emplace_back(RLI_PALETTE_FILE, rli_text(pal_file(release_intro_palette(), {})));
   for (int i = 0; i < 5; ++i) v.files.emplace_back(rli_bare(intro_script_file(i, -1)), rli_text(ttm_file(rli_script(i))));
+  for (const auto& [name, bytes] : more) v.files.emplace_back(name, rli_text(bytes));
   dir.write(RELEASE_INTRO_VOLUME, volume_build(v));
 }
 
@@ -89,5 +90,7 @@ ReleaseIntro::ReleaseIntro(const TempDir& running) : game_(std::make_unique<Main
 }
 
 ReleaseIntro::~ReleaseIntro() = default;
+
+SynthProgram& ReleaseIntro::prog() { return game_->prog(); }
 
 }  // namespace kit

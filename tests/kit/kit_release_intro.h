@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/kit.h"
@@ -16,6 +17,7 @@
 namespace kit {
 
 class MainsGame;
+class SynthProgram;
 class GfxDriverVars;
 class TtmVars;
 
@@ -27,6 +29,7 @@ class ReleaseIntro {
  public:
   explicit ReleaseIntro(const TempDir& running);
   ~ReleaseIntro();
+  SynthProgram& prog();
   ReleaseIntro(const ReleaseIntro&) = delete;
   ReleaseIntro& operator=(const ReleaseIntro&) = delete;
 
@@ -56,7 +59,8 @@ Bytes release_intro_palette();  // 768 bytes of 6-bit colours
 std::vector<uint8_t> release_intro_page(int frame);
 
 // Writes the scripts (under the intro's names without the folder of their
-// kind) and the palette into RELEASE_INTRO_VOLUME.
-void release_write_intro_volume(const TempDir& dir);
+// kind) and the palette into RELEASE_INTRO_VOLUME, and `more` files after
+// them (name, bytes).
+void release_write_intro_volume(const TempDir& dir, const std::vector<std::pair<std::string, Bytes>>& more = {});
 
 }  // namespace kit
