@@ -147,6 +147,7 @@ struct WgrRun {
   std::string realism;  // the realism block the once-only set-up read
   std::vector<std::string> packed;
   std::vector<std::string> fakes_called;  // the shell's fakes that ran
+  std::vector<std::string> device_fakes_called;  // the devices' fakes that ran
   std::vector<std::string> files;  // WGR_USER_FILES after the run
   bool stray = false;
 };
@@ -221,6 +222,7 @@ WgrRun wgr_menu_run(const WgrShellData& data, const WgrOptions& o = {}) {
     main_devs.ttm_free = real_devs.ttm_free;
     main_devs.ttm_shutdown = real_devs.ttm_shutdown;
     main_devs.ttm_run = real_devs.ttm_run;
+    platform_devs.gfx_restore_text = real_platform.gfx_restore_text;
     g.on_intro_start = [&] {
       intro = std::make_unique<kit::ReleaseIntro>(g.dir());
       if (o.real_sound) intro_sound = std::make_unique<kit::ReleaseSound>(intro->prog(), PROG_INTRO, WGR_SOUND_FILE);
@@ -296,6 +298,7 @@ WgrRun wgr_menu_run(const WgrShellData& data, const WgrOptions& o = {}) {
   }
   r.steps = g.steps();
   r.fakes_called = g.shell().calls;
+  r.device_fakes_called = g.devices().calls;
   r.pumps = g.pumps();
   for (const std::string& f : WGR_USER_FILES) r.files.push_back(g.dir().read(f));
   // Nothing was written beside them into the folders of their kind.
@@ -356,6 +359,9 @@ TEST(WholeGameRealShell, TheIntrosOwnPlayerShowsItsScriptFromItsVolumeUntilTheKe
     ASSERT_TRUE(kit::golden_write(golden, frame));
   }
   EXPECT_EQ(kit::golden_diff(golden, frame, "whole_game_intro_frame"), "");
+  // Only the sound routines are still the kit's.
+  for (const std::string& c : r.device_fakes_called)
+    EXPECT_TRUE(c.rfind("snd_", 0) == 0) << c;
   // The shell then opens the menu as before.
   EXPECT_EQ(r.model_diff, "");
   EXPECT_EQ(std::vector<std::string>(r.files.begin(), r.files.begin() + 3), data.user_files());
@@ -380,6 +386,10 @@ TEST(WholeGameRealShell, WithTheProgramsOwnSoundTheShellsStartUpTunePlaysOnTheHo
   EXPECT_EQ(r.steps, (std::vector<kit::ReleaseStep>{{PROG_INTRO, 2, GATE_FIRST_START}, {PROG_LM, 0, 0}}));
   EXPECT_EQ(r.model_diff, "");
   EXPECT_GT(r.audio_peak, 0);
+  EXPECT_EQ(r.device_fakes_called, std::vector<std::string>{});
+  EXPECT_EQ(r.fakes_called, std::vector<std::string>{});
+  const std::string golden = std::string(VRNH_TESTS_DIR) + "/dos/golden/main_menu.png";
+  EXPECT_EQ(kit::golden_diff(golden, kit::MainMenuKit::as_frame(r.front), "whole_game_real_sound_main_menu"), "");
   EXPECT_EQ(std::vector<std::string>(r.files.begin(), r.files.begin() + 3), data.user_files());
 }
 
