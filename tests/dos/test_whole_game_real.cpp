@@ -1,10 +1,15 @@
-// The whole game on the synthetic release with the mission shell's own
-// start-up: the screen table, fonts, UI parts, screen layer, preferences,
-// plate buffer and once-only set-up are the shell's real routines, and
-// what they read lies in a volume of the game folder written by the kit's
-// independent writer (nothing of it planted in the running shell). The
-// main menu then shows as the stored golden shows it. A missing volume
-// stops the start-up with its report and touches no user file.
+// The whole game on the synthetic release with the programs' own routines
+// in place of the kit's fakes: the shell's screen table, fonts, UI parts,
+// screen layer, preferences, plate buffer and once-only set-up read a
+// volume of the game folder written by the kit's independent writer (the
+// kits' plantings of what they fill are cleared first), and the main menu
+// shows as the stored golden shows it; the intro's graphics driver and
+// animation player play its scripts from the intro's volume (a held frame
+// against the scripts' rules and a golden); the programs' sound service
+// plays the shell's start-up tune on the host's chip. Two runs give the
+// same pages and files. A missing volume stops the shell's start-up with
+// its report, and a game folder that refuses writes stops the chain with
+// the writer's report; neither touches a user file.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
