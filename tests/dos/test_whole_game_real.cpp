@@ -19,28 +19,25 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "campaign/data_files.h"
 #include "campaign/generator_tables.h"
 #include "campaign/roster_files.h"
 #include "campaign/shell_data.h"
+#include "core/host/host_test.h"
 #include "core/mem.h"
 #include "core/prog.h"
 #include "dos/control_file.h"
 #include "dos/dos_file.h"
 #include "dos/error_exits.h"
-#include "dos/main_devices.h"
-#include "dos/lm_main.h"
-#include "dos/platform.h"
-#include "core/host/host_test.h"
 #include "dos/mains.h"
 #include "dos/shell_files.h"
 #include "gfx/gfx_driver.h"
 #include "gfx/plate_buf.h"
-#include "kit/kit_dev.h"
+#include "kit/kit_audio.h"
 #include "kit/kit_enh.h"
-#include "kit/kit_gfx_data.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_modules.h"
 #include "kit/kit_lm_roster.h"
@@ -49,12 +46,10 @@
 #include "kit/kit_pages.h"
 #include "kit/kit_release_game.h"
 #include "kit/kit_release_intro.h"
-#include "kit/kit_release_sound.h"
-#include "kit/kit_audio.h"
+#include "kit/kit_release_real.h"
 #include "kit/kit_release_shell.h"
 #include "kit/kit_shell.h"
 #include "kit/kit_shell_prefs.h"
-#include "kit/kit_shell_start.h"
 #include "kit/kit_vga.h"
 #include "shell/draw.h"
 #include "shell/lm_start.h"
@@ -157,18 +152,12 @@ struct WgrRun {
   bool stray = false;
 };
 
-// The default realism file of the release.
-std::string wgr_realism() {
-  std::string b;
-  for (int i = 0; i < REALISM_BYTES; ++i) b.push_back(static_cast<char>(0x30 + 3 * i));
-  return b;
-}
+
 
 // When the game folder refuses every write.
 enum class WgrRefuse { never, from_the_start, from_the_shells_start };
 
 struct WgrOptions {
-  std::vector<kit::ShellServiceMember> real = kit::RELEASE_SHELL_START_UP;
   bool drop_volume = false;  // the shell's volume taken away before the shell runs
   WgrRefuse refuse = WgrRefuse::never;
   // The intro's graphics driver and animation player are the real ones on
@@ -182,7 +171,6 @@ struct WgrOptions {
   bool real_sound = false;
 };
 
-constexpr char WGR_SOUND_FILE[] = "KSND.CHK";
 
 // The folder's refusal, lifted however the run ends.
 struct WgrRefusal {
@@ -195,9 +183,7 @@ struct WgrRefusal {
 };
 
 WgrRun wgr_menu_run(const WgrShellData& data, const WgrOptions& o = {}) {
-  const shell_services real = kit::release_real_shell_services();
-  const main_devices real_devs = main_devs;
-  const platform_devices real_platform = platform_devs;
+  const kit::ReleaseRealTables real = kit::release_real_tables();
   kit::ReleaseGame g;
   wgr_plant_intro(g);
   g.key_at(4 + o.later, kit::SC_ESC, true);
@@ -205,40 +191,7 @@ WgrRun wgr_menu_run(const WgrShellData& data, const WgrOptions& o = {}) {
            {50, WGR_ALT, true}, {52, WGR_Q, true}, {54, WGR_Q, false}, {56, WGR_ALT, false}, {80, WGR_Y, true}})
     g.key_at(pump + o.later, scan, down);
   g.set_pump_limit(300 + o.later);
-  std::unique_ptr<kit::ReleaseIntro> intro;
-  std::unique_ptr<kit::ReleaseSound> intro_sound, shell_sound;
-  if (o.real_sound) {
-    main_devs.snd_init = real_devs.snd_init;
-    main_devs.snd_load_resource = real_devs.snd_load_resource;
-    main_devs.snd_play = real_devs.snd_play;
-    main_devs.snd_disable = real_devs.snd_disable;
-    platform_devs = real_platform;
-  }
-  if (o.real_player) {
-    std::vector<std::pair<std::string, kit::Bytes>> sound;
-    if (o.real_sound) sound = {{WGR_SOUND_FILE, kit::release_sound_file(0)}, {"KIT.SND", kit::release_sound_file(0)}};
-    kit::release_write_intro_volume(g.dir(), sound);
-    main_devs.gfx_init = real_devs.gfx_init;
-    main_devs.gfx_flip = real_devs.gfx_flip;
-    main_devs.upd_flush = real_devs.upd_flush;
-    main_devs.ttm_init = real_devs.ttm_init;
-    main_devs.ttm_load = real_devs.ttm_load;
-    main_devs.ttm_index = real_devs.ttm_index;
-    main_devs.ttm_free = real_devs.ttm_free;
-    main_devs.ttm_shutdown = real_devs.ttm_shutdown;
-    main_devs.ttm_run = real_devs.ttm_run;
-    platform_devs.gfx_restore_text = real_platform.gfx_restore_text;
-    g.on_intro_start = [&] {
-      intro = std::make_unique<kit::ReleaseIntro>(g.dir());
-      if (o.real_sound) intro_sound = std::make_unique<kit::ReleaseSound>(intro->prog(), PROG_INTRO, WGR_SOUND_FILE);
-    };
-  }
-  kit::release_use_real(real, {&shell_services::shell_data_load, &shell_services::shell_data_save,
-                               &shell_services::main_menu});
-  shell_services presets = shell_services_set({});
-  presets.real_apply_preset = real.real_apply_preset;
-  shell_services_set(presets);
-  kit::release_use_real(real, o.real);
+  kit::ReleaseReal rr(g, real, {.start_up = true, .player = o.real_player, .sound = o.real_sound});
   data.write(g.dir());
   std::unique_ptr<kit::ShellRig> rig;
   std::unique_ptr<kit::MainMenuKit> menu;
@@ -249,21 +202,9 @@ WgrRun wgr_menu_run(const WgrShellData& data, const WgrOptions& o = {}) {
     menu = std::make_unique<kit::MainMenuKit>(*rig);
     prefs = std::make_unique<kit::PrefsKit>(*rig);
     data.plant(rig->lm());
-    // The start-up's files: the look's fonts and parts under the start-up's
-    // names, the fixed palette screen's palette; all of it into the volume.
-    kit::plant_shell_start_names(rig->lm());
-    kit::write_shell_look_files(rig->lm(), menu->look);
-    rig->dir().write(std::string(kit::RELEASE_VOLUME_ONLY) + "/REALDEF.DAT", wgr_realism());
-    if (o.real_sound) {
-      shell_sound = std::make_unique<kit::ReleaseSound>(rig->prog(), PROG_LM, WGR_SOUND_FILE);
-      const kit::Bytes tune = kit::release_sound_file(LM_START_SOUND);
-      rig->dir().write(std::string(kit::RELEASE_VOLUME_ONLY) + "/SND.SX", std::string(tune.begin(), tune.end()));
-    }
-    const kit::Bytes pal = kit::pal_file(kit::MainMenuKit::palette(), {});
-    rig->dir().write("PAL/P" + std::to_string(SCR_FIXED_PAL1_SCREEN) + ".PAL", std::string(pal.begin(), pal.end()));
-    r.packed = kit::release_pack_volume(g.dir(), kit::RELEASE_SHELL_VOLUME, kit::release_shell_data_folders());
+    rr.shell_start(*rig, menu->look);
+    r.packed = rr.packed();
     if (o.drop_volume) std::filesystem::remove(g.dir().path() / kit::RELEASE_SHELL_VOLUME);
-    kit::release_clear_start_up_cells();
     if (o.refuse == WgrRefuse::from_the_shells_start) dos_test_refuse_writes_in(g.dir().str().c_str());
   };
   g.at_pump = [&r, &menu, &o](unsigned n) {
@@ -327,7 +268,7 @@ TEST(WholeGameRealShell, TheShellsOwnStartUpReadsItsVolumeAndOpensTheMainMenuAsT
   EXPECT_NE(r.seen.insignia, 0);
   EXPECT_NE(r.seen.screen_table, 0);
   EXPECT_NE(r.seen.plate, 0u);
-  EXPECT_EQ(r.realism, wgr_realism());
+  EXPECT_EQ(r.realism, kit::ReleaseReal::realism());
   EXPECT_EQ(r.fakes_called, std::vector<std::string>{});
   ASSERT_FALSE(r.front.empty());
   EXPECT_EQ(r.model_diff, "");
