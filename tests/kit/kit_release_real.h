@@ -8,7 +8,9 @@
 // folder: the intro's (its scripts and palette, the sound file and the
 // intro's resource) before the chain runs, the shell's (the start-up's
 // files and whatever the screens' kits wrote loose into the folders of
-// release_shell_data_folders) when the shell starts.
+// release_shell_data_folders) when the shell starts. The shell's own
+// animations (credits, ceremonies) need the engine's room in the running
+// shell as ShellTtm gives it; the screens' kits that play them build it.
 //
 // Usage:
 //   const kit::ReleaseRealTables real = kit::release_real_tables();  // first
