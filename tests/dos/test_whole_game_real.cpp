@@ -159,6 +159,7 @@ enum class WgrRefuse { never, from_the_start, from_the_shells_start };
 
 struct WgrOptions {
   bool drop_volume = false;  // the shell's volume taken away before the shell runs
+  bool drop_intro_volume = false;  // the intro's volume taken away before the chain runs
   WgrRefuse refuse = WgrRefuse::never;
   // The intro's graphics driver and animation player are the real ones on
   // the intro's volume; its skip key and every later key come this many
@@ -192,6 +193,7 @@ WgrRun wgr_menu_run(const WgrShellData& data, const WgrOptions& o = {}) {
     g.key_at(pump + o.later, scan, down);
   g.set_pump_limit(300 + o.later);
   kit::ReleaseReal rr(g, real, {.start_up = true, .player = o.real_player, .sound = o.real_sound});
+  if (o.drop_intro_volume) std::filesystem::remove(g.dir().path() / kit::RELEASE_INTRO_VOLUME);
   data.write(g.dir());
   std::unique_ptr<kit::ShellRig> rig;
   std::unique_ptr<kit::MainMenuKit> menu;
@@ -355,6 +357,20 @@ TEST(WholeGameRealShell, AMissingVolumeStopsTheShellsStartUpWithItsReportAndNoUs
   EXPECT_TRUE(r.front.empty());  // no menu: it stopped before pump 40
   EXPECT_EQ(std::vector<std::string>(r.files.begin(), r.files.begin() + 3), data.user_files());
   EXPECT_EQ(r.files[3], wgr_control_file());
+
+  // Without the intro's volume its sound file is missing: the intro's
+  // start-up prints its sound failure and leaves with exit code 0, which
+  // ends the chain before the shell (the intro does not save the control
+  // record on that path).
+  WgrOptions intro;
+  intro.real_player = intro.real_sound = true;
+  intro.drop_intro_volume = true;
+  const WgrRun i = wgr_menu_run(data, intro);
+  ASSERT_EQ(i.error, "");
+  EXPECT_EQ(i.steps, (std::vector<kit::ReleaseStep>{{PROG_INTRO, 0, GATE_FIRST_START}}));
+  EXPECT_NE(i.console.find("no snd"), std::string::npos) << i.console;
+  EXPECT_EQ(std::vector<std::string>(i.files.begin(), i.files.begin() + 3), data.user_files());
+  EXPECT_EQ(i.files[3], wgr_control_file());
 }
 
 TEST(WholeGameRealShell, AnUnwritableGameFolderStopsTheChainWithTheWritersReportAndKeepsEveryUserFile) {
