@@ -12,6 +12,7 @@
 // the writer's report; neither touches a user file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -150,6 +151,7 @@ struct WgrRun {
   std::vector<std::string> device_fakes_called;  // the devices' fakes that ran
   std::vector<std::string> files;  // WGR_USER_FILES after the run
   bool stray = false;
+  std::vector<std::string> root;  // the files of the game folder itself, sorted
 };
 
 
@@ -251,6 +253,9 @@ WgrRun wgr_menu_run(const WgrShellData& data, const WgrOptions& o = {}) {
   for (const std::string& f : WGR_USER_FILES) r.files.push_back(g.dir().read(f));
   // Nothing was written beside them into the folders of their kind.
   r.stray = std::filesystem::exists(g.dir().path() / kit::LMK_ROSTER_FILE);
+  for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(g.dir().path()))
+    if (e.is_regular_file()) r.root.push_back(e.path().filename().string());
+  std::sort(r.root.begin(), r.root.end());
   return r;
 }
 
@@ -403,6 +408,8 @@ TEST(WholeGameRealShell, AnUnwritableGameFolderStopsTheChainWithTheWritersReport
     EXPECT_NE(r.console.find(report), std::string::npos) << r.console;
     EXPECT_EQ(std::vector<std::string>(r.files.begin(), r.files.begin() + 3), data.user_files());
     EXPECT_EQ(r.files[3], wgr_control_file());
+    // No temporary of the safe write was left behind.
+    for (const std::string& f : r.root) EXPECT_EQ(f.find_first_of("$#"), std::string::npos) << f;
   }
 }
 
