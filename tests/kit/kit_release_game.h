@@ -15,7 +15,9 @@
 // the DOS folder (KvFakes of MainsRelease's kind). Later legs put the real
 // routines in their place one at a time, planting what they read from
 // on_shell_start inside the shell's own program (kits attached to the
-// running shell, as LmGame(dir()), plant there).
+// running shell, as LmGame(dir()), plant there). kit_release_real.h puts
+// the shell's start-up, the graphics, animation and sound routines of both
+// programs in place of their fakes, on volumes of the game folder.
 #pragma once
 
 #include <cstdint>
