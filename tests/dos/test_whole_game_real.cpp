@@ -6,8 +6,9 @@
 // shows as the stored golden shows it; the intro's graphics driver and
 // animation player play its scripts from the intro's volume (a held frame
 // against the scripts' rules and a golden); the programs' sound service
-// plays the shell's start-up tune on the host's chip. Two runs give the
-// same pages and files. A missing volume stops the shell's start-up with
+// plays the shell's start-up tune on the host's chip, and the shell's own
+// player plays the credits (reached by clicks) from its volume. Two runs
+// give the same pages and files. A missing volume stops the start-up with
 // its report, and a game folder that refuses writes stops the chain with
 // the writer's report; neither touches a user file.
 #include <gtest/gtest.h>
@@ -38,6 +39,7 @@
 #include "gfx/gfx_driver.h"
 #include "gfx/plate_buf.h"
 #include "kit/kit_audio.h"
+#include "kit/kit_choose.h"
 #include "kit/kit_enh.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_modules.h"
@@ -51,9 +53,14 @@
 #include "kit/kit_release_shell.h"
 #include "kit/kit_shell.h"
 #include "kit/kit_shell_prefs.h"
+#include "kit/kit_shell_ttm.h"
+#include "kit/kit_ttm.h"
 #include "kit/kit_vga.h"
+#include "shell/alert.h"
 #include "shell/draw.h"
 #include "shell/lm_start.h"
+#include "shell/mainmenu.h"
+#include "shell/menu.h"
 #include "shell/screen.h"
 #include "startup.h"
 
@@ -68,9 +75,11 @@ constexpr unsigned WGR_MENU_SHOT_PUMP = 40;  // the menu is open and idle by the
 // WGR_INTRO_PUMPS later than in a chain whose intro is skipped at once.
 constexpr unsigned WGR_INTRO_SHOT_PUMP = 40, WGR_INTRO_PUMPS = 40;
 
-// A control record: VGA, sound driver 2, effects and music on.
-std::string wgr_control_file() {
+// A control record: VGA, sound driver 2, effects and music on, the mouse
+// in use or not.
+std::string wgr_control_file(bool mouse = false) {
   std::string r(CTRL_REC_BYTES, '\0');
+  r[CTRL_MOUSE] = mouse ? 1 : 0;
   r[CTRL_ADAPTER] = 8;
   r[CTRL_SOUND_DRV] = 2;
   r[CTRL_SFX] = 1;
@@ -78,8 +87,8 @@ std::string wgr_control_file() {
   return r;
 }
 
-void wgr_plant_intro(kit::ReleaseGame& g) {
-  g.dir().write(kit::MAINS_CTRL_FILE, wgr_control_file());
+void wgr_plant_intro(kit::ReleaseGame& g, bool mouse = false) {
+  g.dir().write(kit::MAINS_CTRL_FILE, wgr_control_file(mouse));
   for (int i = 0; i < 5; ++i)
     g.devices().scripts[kit::intro_script_file(i, -1)] = std::vector<kit::MainsDevices::Frame>(6, {3, 1});
 }
@@ -141,6 +150,8 @@ struct WgrRun {
   std::vector<kit::ReleaseStep> steps;
   unsigned pumps = 0;
   std::vector<uint8_t> front;
+  unsigned credits_pump = 0;  // the first pump that showed the credits' page
+  bool credits_now = false;
   int audio_peak = -1;  // of the host's audio at the menu (with the real sound)
   std::vector<uint8_t> intro_front, intro_dac;  // the intro's shown page and DAC at WGR_INTRO_SHOT_PUMP
   std::string model_diff;
@@ -172,7 +183,31 @@ struct WgrOptions {
   // file and the intro's resource in the intro's volume, the shell's
   // resource with its start-up tune in the shell's.
   bool real_sound = false;
+  // With the real player: the main menu's sub-menu plays the credits
+  // animation from the shell's volume, then Alt+Q and Y quit (driven by
+  // what the screens show, not by fixed pumps).
+  bool credits = false;
 };
+
+// The credits animation: frame 0 fills the screen, frame 1 adds a
+// rectangle, frame 2 only holds; each for WGR_CREDITS_DELAY ticks.
+constexpr uint8_t WGR_CREDITS_FILL = 0x21, WGR_CREDITS_RECT = 0x35;
+constexpr int WGR_CR_X = 100, WGR_CR_Y = 60, WGR_CR_W = 120, WGR_CR_H = 80;
+constexpr uint16_t WGR_CREDITS_DELAY = 4;
+kit::TtmScript wgr_credits_script() {
+  kit::TtmScript s;
+  s.delay(WGR_CREDITS_DELAY).op(0x2002, {WGR_CREDITS_FILL, WGR_CREDITS_FILL}).op(0xA104, {0, 0, 320, 200}).end_frame();
+  s.delay(WGR_CREDITS_DELAY).op(0x2002, {WGR_CREDITS_RECT, WGR_CREDITS_RECT}).op(0xA104, {WGR_CR_X, WGR_CR_Y, WGR_CR_W, WGR_CR_H});
+  s.end_frame();
+  s.delay(WGR_CREDITS_DELAY).end_frame();
+  return s;
+}
+std::vector<uint8_t> wgr_credits_page() {
+  std::vector<uint8_t> px(320 * 200, WGR_CREDITS_FILL);
+  for (int y = WGR_CR_Y; y < WGR_CR_Y + WGR_CR_H; ++y)
+    for (int x = WGR_CR_X; x < WGR_CR_X + WGR_CR_W; ++x) px[static_cast<size_t>(y * 320 + x)] = WGR_CREDITS_RECT;
+  return px;
+}
 
 
 // The folder's refusal, lifted however the run ends.
@@ -188,11 +223,12 @@ struct WgrRefusal {
 WgrRun wgr_menu_run(const WgrShellData& data, const WgrOptions& o = {}) {
   const kit::ReleaseRealTables real = kit::release_real_tables();
   kit::ReleaseGame g;
-  wgr_plant_intro(g);
+  wgr_plant_intro(g, o.credits);  // the credits are reached by clicks
   g.key_at(4 + o.later, kit::SC_ESC, true);
-  for (const auto& [pump, scan, down] : std::vector<std::tuple<unsigned, uint8_t, bool>>{
-           {50, WGR_ALT, true}, {52, WGR_Q, true}, {54, WGR_Q, false}, {56, WGR_ALT, false}, {80, WGR_Y, true}})
-    g.key_at(pump + o.later, scan, down);
+  if (!o.credits)
+    for (const auto& [pump, scan, down] : std::vector<std::tuple<unsigned, uint8_t, bool>>{
+             {50, WGR_ALT, true}, {52, WGR_Q, true}, {54, WGR_Q, false}, {56, WGR_ALT, false}, {80, WGR_Y, true}})
+      g.key_at(pump + o.later, scan, down);
   g.set_pump_limit(300 + o.later);
   kit::ReleaseReal rr(g, real, {.start_up = true, .player = o.real_player, .sound = o.real_sound});
   if (o.drop_intro_volume) std::filesystem::remove(g.dir().path() / kit::RELEASE_INTRO_VOLUME);
@@ -200,18 +236,52 @@ WgrRun wgr_menu_run(const WgrShellData& data, const WgrOptions& o = {}) {
   std::unique_ptr<kit::ShellRig> rig;
   std::unique_ptr<kit::MainMenuKit> menu;
   std::unique_ptr<kit::PrefsKit> prefs;
+  std::unique_ptr<kit::ChooseKit> choose;
+  std::unique_ptr<kit::ShellTtm> anim;
   WgrRun r;
   g.on_shell_start = [&] {
     rig = std::make_unique<kit::ShellRig>(g.dir());
     menu = std::make_unique<kit::MainMenuKit>(*rig);
     prefs = std::make_unique<kit::PrefsKit>(*rig);
     data.plant(rig->lm());
+    if (o.credits) {
+      choose = std::make_unique<kit::ChooseKit>(*rig, menu->look);
+      anim = std::make_unique<kit::ShellTtm>(*rig, menu->look);
+      // The player copies what a frame drew from the page just shown to
+      // the page drawn next, as the intro's does.
+      kit::plant_flush_pairs({{DRV_PAGE_FRONT, DRV_PAGE_BACK}});
+      const kit::Bytes credits = kit::ttm_file(wgr_credits_script());
+      rig->dir().write(std::string(kit::RELEASE_VOLUME_ONLY) + "/CREDITS.TTM", std::string(credits.begin(), credits.end()));
+    }
     rr.shell_start(*rig, menu->look);
     r.packed = rr.packed();
     if (o.drop_volume) std::filesystem::remove(g.dir().path() / kit::RELEASE_SHELL_VOLUME);
     if (o.refuse == WgrRefuse::from_the_shells_start) dos_test_refuse_writes_in(g.dir().str().c_str());
   };
+  if (o.credits) {
+    const auto menu_up = [] { return static_cast<int16_t>(ds_rd16(LM_SCR_CURRENT)) == MM_SCREEN; };
+    g.step({"the sub-menu's credits", PROG_LM, menu_up, [&choose] {
+              std::vector<kit::ShellSample> s(3, kit::idle());
+              for (const kit::ShellSample& c : kit::MainMenuKit::click(MM_OTHER)) s.push_back(c);
+              const int m = choose->choice_width({"O97", "O98", "O99"});
+              for (const kit::ShellSample& c : kit::ChooseKit::click(kit::ChooseKit::choice_row(3, m, MM_SUB_CREDITS)))
+                s.push_back(c);
+              return s;
+            }});
+    g.step({"quit after the credits", PROG_LM, [&r, menu_up] { return r.credits_pump != 0 && !r.credits_now && menu_up(); },
+            [] {
+              constexpr uint16_t alt = WGR_ALT, q = WGR_Q;
+              std::vector<kit::ShellSample> s = {kit::idle(), kit::key_down(alt), kit::key_tap(q), kit::key_up(alt)};
+              for (int i = 0; i < 20; ++i) s.push_back(kit::idle());
+              s.push_back(kit::key_tap(uint16_t{WGR_Y}));
+              return s;
+            }});
+  }
   g.at_pump = [&r, &menu, &o](unsigned n) {
+    if (o.credits && prog_current_id() == PROG_LM) {
+      r.credits_now = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT)) == wgr_credits_page();
+      if (r.credits_now && r.credits_pump == 0) r.credits_pump = n;
+    }
     if (o.real_player && n == WGR_INTRO_SHOT_PUMP) {
       r.intro_front = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
       for (int i = 0; i < 256; ++i)
@@ -242,6 +312,7 @@ WgrRun wgr_menu_run(const WgrShellData& data, const WgrOptions& o = {}) {
       r.status = g.run() == 0 && !error_exit_taken() ? EXIT_OK : EXIT_FATAL;
     } catch (const std::exception& e) {
       r.error = e.what();
+      if (o.credits) r.error += "; waiting for " + g.step_waiting() + ", credits at pump " + std::to_string(r.credits_pump);
     }
     r.console = err.text();
     error_exit_clear();
@@ -343,6 +414,23 @@ TEST(WholeGameRealShell, WithTheProgramsOwnSoundTheShellsStartUpTunePlaysOnTheHo
   EXPECT_EQ(r.fakes_called, std::vector<std::string>{});
   const std::string golden = std::string(VRNH_TESTS_DIR) + "/dos/golden/main_menu.png";
   EXPECT_EQ(kit::golden_diff(golden, kit::MainMenuKit::as_frame(r.front), "whole_game_real_sound_main_menu"), "");
+  EXPECT_EQ(std::vector<std::string>(r.files.begin(), r.files.begin() + 3), data.user_files());
+}
+
+TEST(WholeGameRealShell, TheShellsOwnPlayerPlaysTheCreditsFromItsVolumeAndTheMenuComesBack) {
+  const WgrShellData data;
+  WgrOptions o;
+  o.real_player = o.real_sound = o.credits = true;
+  o.later = WGR_INTRO_PUMPS;
+  const WgrRun r = wgr_menu_run(data, o);
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.status, EXIT_OK);
+  EXPECT_EQ(r.steps, (std::vector<kit::ReleaseStep>{{PROG_INTRO, 2, GATE_FIRST_START}, {PROG_LM, 0, 0}}));
+  // The credits' page (the fill and the rectangle) was shown, and the
+  // menu came back after it: the quit's step ran only then.
+  EXPECT_GT(r.credits_pump, 0u);
+  EXPECT_FALSE(r.credits_now);
+  EXPECT_EQ(r.device_fakes_called, std::vector<std::string>{});
   EXPECT_EQ(std::vector<std::string>(r.files.begin(), r.files.begin() + 3), data.user_files());
 }
 
