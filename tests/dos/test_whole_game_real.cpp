@@ -153,7 +153,8 @@ struct WgrRun {
   unsigned credits_pump = 0;  // the first pump that showed the credits' page
   bool credits_now = false;
   int audio_peak = -1;  // of the host's audio at the menu (with the real sound)
-  std::vector<uint8_t> intro_front, intro_dac;  // the intro's shown page and DAC at WGR_INTRO_SHOT_PUMP
+  std::vector<uint8_t> intro_front, intro_dac;
+  std::vector<uint32_t> intro_shown;  // the frame the host showed then  // the intro's shown page and DAC at WGR_INTRO_SHOT_PUMP
   std::string model_diff;
   WgrStartUp seen;
   std::string realism;  // the realism block the once-only set-up read
@@ -286,6 +287,9 @@ WgrRun wgr_menu_run(const WgrShellData& data, const WgrOptions& o = {}) {
       r.intro_front = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
       for (int i = 0; i < 256; ++i)
         for (const uint8_t c : kit::dac_at(i)) r.intro_dac.push_back(c);
+      int w = 0, h = 0;
+      r.intro_shown = kit::host_frame(&w, &h);
+      if (w != 320 || h != 200) r.intro_shown.clear();
     }
     if (n != WGR_MENU_SHOT_PUMP + o.later) return;
     if (o.real_sound) {
@@ -383,6 +387,8 @@ TEST(WholeGameRealShell, TheIntrosOwnPlayerShowsItsScriptFromItsVolumeUntilTheKe
     ASSERT_TRUE(kit::golden_write(golden, frame));
   }
   EXPECT_EQ(kit::golden_diff(golden, frame, "whole_game_intro_frame"), "");
+  // The card shows that page: the host's frame is the same picture.
+  EXPECT_EQ(kit::frame_diff(r.intro_shown, frame), "");
   // Only the sound routines are still the kit's.
   for (const std::string& c : r.device_fakes_called)
     EXPECT_TRUE(c.rfind("snd_", 0) == 0) << c;
