@@ -36,6 +36,7 @@
 #include "dos/error_exits.h"
 #include "dos/mains.h"
 #include "dos/shell_files.h"
+#include "enhanced/enhanced.h"
 #include "gfx/gfx_driver.h"
 #include "gfx/plate_buf.h"
 #include "kit/kit_audio.h"
@@ -223,6 +224,7 @@ struct WgrRefusal {
 
 WgrRun wgr_menu_run(const WgrShellData& data, const WgrOptions& o = {}) {
   const kit::ReleaseRealTables real = kit::release_real_tables();
+  enh_reset();  // the enhanced view at its defaults (off): the host shows game-size frames
   kit::ReleaseGame g;
   wgr_plant_intro(g, o.credits);  // the credits are reached by clicks
   g.key_at(4 + o.later, kit::SC_ESC, true);
