@@ -19,6 +19,8 @@
 namespace kit {
 
 class TypesGame;
+class SynthProgram;
+class TempDir;
 
 // ---- Table files ---------------------------------------------------------------------
 
@@ -137,5 +139,8 @@ const HuffBook& tape_book(TapeTable t);
 // running flight program and writes the eight table files into the game's
 // folder (flat data, "." between name and kind: as TypesGame plants).
 void plant_tape_tables(TypesGame& g);
+// The same into a running flight program adopted by `p` (a whole-game
+// run's), the files into `dir`.
+void plant_tape_tables(SynthProgram& p, const TempDir& dir);
 
 }  // namespace kit

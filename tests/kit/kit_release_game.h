@@ -53,7 +53,8 @@ std::string to_string(const ReleaseStep& s);
 // host reads back as game pixel x, y (0-319, 0-199) of its current frame,
 // as a platform event would carry it (the host test events take these).
 // The frame is the VGA's (320 or 426 by 200, times the scale, the 4:3
-// picture centred) in the 4:3 presentation the kit's hosts use.
+// picture centred) in the 4:3 presentation of HeadlessHost's default (the
+// release's host; not the shell rig's own, which presents 320 x 200).
 std::pair<int, int> mouse_logical_of(int x, int y);
 
 class ReleaseGame {
@@ -126,6 +127,10 @@ class ReleaseGame {
   // A run that pumps more often than this stops with an exception (a
   // program waiting for what never comes).
   void set_pump_limit(unsigned n) { pump_limit_ = n; }
+
+  // A program's layout table in the release's program table, for a leg
+  // that places further variables of the running program in it.
+  layout_table& layout(int id) { return *layouts_[id - 1]; }
 
   // The pump hook's work (public for the hook).
   void on_pump();

@@ -109,6 +109,12 @@ class TapeGame : public TapeBitsGame {
   uint16_t name(const std::string& s) { return f().str(s); }
 };
 
+// The codec's image texts and words that TapeGame plants (temporary tape's
+// name, finish and description modes, module pattern, install folder, the
+// bit buffers' size word, module texts), into a running flight program
+// adopted by `p`; the tables are not loaded nor the buffers allocated.
+void plant_tape_codec_texts(SynthProgram& p, const TapeSizes& sizes = {});
+
 // The description file name of add-on module k + 1 as module_block opens
 // it (the module pattern with its digit, the data kind).
 std::string tape_module_file(int k);
