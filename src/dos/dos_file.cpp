@@ -16,6 +16,7 @@ namespace {
 
 dos_handle g_handles[DOS_HANDLES];
 int64_t g_write_budget = -1;  // bytes host files may still take; negative: no limit
+std::string g_refuse_in;      // host folder whose files refuse every change; empty: none
 
 int fail(uint16_t* result, uint16_t code) {
   *result = code;
@@ -61,6 +62,17 @@ int device_kind(const std::string& path) {
 bool is_regular(const std::string& p) {
   std::error_code ec;
   return fs::is_regular_file(p, ec);
+}
+
+// A change to the host file at path is refused: it lies in the folder
+// that refuses writes, or below it (as a write-protected share answers).
+bool refused(const std::string& path) {
+  if (g_refuse_in.empty()) return false;
+  std::error_code ec;
+  const fs::path parent = fs::weakly_canonical(fs::path(path).parent_path(), ec);
+  if (ec) return true;
+  const std::string p = parent.string() + "/";
+  return p.compare(0, g_refuse_in.size(), g_refuse_in) == 0;
 }
 
 // Host files are unbuffered, as DOS handles were: every handle on a file,
@@ -119,6 +131,7 @@ int dos_open(uint16_t path, uint16_t access, uint16_t* result) {
   const auto host = dos_host_path(p.c_str(), false);
   if (!host || !is_regular(*host)) return fail(result, DOSERR_FILE_NOT_FOUND);
   const bool read_only = access == 0;
+  if (!read_only && refused(*host)) return fail(result, DOSERR_ACCESS_DENIED);
   std::FILE* f = open_host(*host, read_only ? "rb" : "r+b");
   if (!f) return fail(result, read_only ? DOSERR_FILE_NOT_FOUND : DOSERR_ACCESS_DENIED);
   const int slot = first_free();
@@ -134,6 +147,7 @@ int dos_creat(uint16_t path, uint16_t /*attribute*/, uint16_t* result) {
   uint16_t refusal = DOSERR_PATH_NOT_FOUND;
   const auto host = dos_host_path(dos_path_copy(path).c_str(), true, &refusal);
   if (!host) return fail(result, refusal);
+  if (refused(*host)) return fail(result, DOSERR_ACCESS_DENIED);
   // A free entry first: a file is never emptied for an open that fails.
   const int slot = first_free();
   if (slot < 0) return fail(result, DOSERR_TOO_MANY_OPEN);
@@ -223,6 +237,7 @@ int dos_getattr(uint16_t path, uint16_t* result) {
 int dos_unlink(uint16_t path, uint16_t* result) {
   const auto host = dos_host_path(dos_path_copy(path).c_str(), false);
   if (!host || !is_regular(*host)) return fail(result, DOSERR_FILE_NOT_FOUND);
+  if (refused(*host)) return fail(result, DOSERR_ACCESS_DENIED);
   std::error_code ec;
   const bool removed = fs::remove(*host, ec) && !ec;
   name_match_forget();
@@ -236,6 +251,7 @@ int dos_rename(uint16_t from, uint16_t to, uint16_t* result) {
   uint16_t refusal = DOSERR_ACCESS_DENIED;
   const auto dst = dos_host_path(dos_path_copy(to).c_str(), true, &refusal);
   if (!dst) return fail(result, refusal);
+  if (refused(*src) || refused(*dst)) return fail(result, DOSERR_ACCESS_DENIED);
   if (is_regular(*dst)) return fail(result, DOSERR_ACCESS_DENIED);
   std::error_code ec;
   fs::rename(*src, *dst, ec);
@@ -250,6 +266,7 @@ int dos_replace(uint16_t from, uint16_t to, uint16_t* result) {
   uint16_t refusal = DOSERR_ACCESS_DENIED;
   const auto dst = dos_host_path(dos_path_copy(to).c_str(), true, &refusal);
   if (!dst) return fail(result, refusal);
+  if (refused(*src) || refused(*dst)) return fail(result, DOSERR_ACCESS_DENIED);
   std::error_code ec;
   if (fs::exists(*dst, ec) && !is_regular(*dst)) return fail(result, DOSERR_ACCESS_DENIED);
   fs::rename(*src, *dst, ec);
@@ -273,3 +290,11 @@ int dos_ioctl_info(uint16_t handle, uint16_t* result) {
 }
 
 void dos_test_fail_writes_after(int64_t n) { g_write_budget = n < 0 ? -1 : n; }
+
+void dos_test_refuse_writes_in(const char* host_folder) {
+  g_refuse_in.clear();
+  if (!host_folder) return;
+  std::error_code ec;
+  const fs::path p = fs::weakly_canonical(host_folder, ec);
+  g_refuse_in = (ec ? fs::path(host_folder) : p).string() + "/";
+}

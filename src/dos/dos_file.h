@@ -93,3 +93,7 @@ int dos_ioctl_info(uint16_t handle, uint16_t* result);
 // write that meets the limit carries what is left and reports the shorter
 // count, as a full disk does. A negative n lifts the limit.
 void dos_test_fail_writes_after(int64_t n);
+// From now on, files in the host folder and below it refuse to be created,
+// opened for writing, removed or renamed (DOS error 5, access denied), as
+// on a write-protected share; reading stays. Null lifts the refusal.
+void dos_test_refuse_writes_in(const char* host_folder);

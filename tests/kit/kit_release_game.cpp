@@ -60,6 +60,7 @@ int rlg_intro_main(int argc, uint16_t argv) {
   // (the fake start leaves none); the mouse library's ranges come from it.
   ds_wr16(layout_var(G_drv_scr_w), 320);
   ds_wr16(layout_var(G_drv_scr_h), 200);
+  if (g_rlg_game && g_rlg_game->on_intro_start) g_rlg_game->on_intro_start();
   return intro_main(argc, argv);
 }
 

@@ -19,7 +19,9 @@
 // the DOS folder (KvFakes of MainsRelease's kind). Later legs put the real
 // routines in their place one at a time, planting what they read from
 // on_shell_start inside the shell's own program (kits attached to the
-// running shell, as LmGame(dir()), plant there).
+// running shell, as LmGame(dir()), plant there). kit_release_real.h puts
+// the shell's start-up, the graphics, animation and sound routines of both
+// programs in place of their fakes, on volumes of the game folder.
 #pragma once
 
 #include <cstdint>
@@ -68,6 +70,10 @@ class ReleaseGame {
   // LM_DGROUP_PARA above the load segment, so its far data area
   // (4B870h-4EFFFh) is inside its program block, as in the real shell.
   std::function<void()> on_shell_start;
+  // Runs inside the intro's program, after its texts and keyboard tables
+  // are planted and before its main routine (kits attached to the running
+  // intro, as MainsGame(PROG_INTRO, dir()), plant there).
+  std::function<void()> on_intro_start;
 
   // Runs at every pump with its number, before that pump's keys go in
   // (e.g. to take a snapshot of the front page).
