@@ -19,6 +19,7 @@
 namespace kit {
 
 class TypesGame;
+class SynthFlight;
 
 // ---- Table files ---------------------------------------------------------------------
 
@@ -137,5 +138,7 @@ const HuffBook& tape_book(TapeTable t);
 // running flight program and writes the eight table files into the game's
 // folder (flat data, "." between name and kind: as TypesGame plants).
 void plant_tape_tables(TypesGame& g);
+// The same in any synthetic flight program (its game folder).
+void plant_tape_tables(SynthFlight& f);
 
 }  // namespace kit

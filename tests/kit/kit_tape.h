@@ -96,6 +96,10 @@ struct TapeSizes {
   uint16_t cache = 256, buffer = 64;  // the fill size is the cache's
 };
 
+// The codec's image texts, the module pattern and the bit-buffer size word
+// planted in a running flight program.
+void plant_tape_texts(SynthFlight& f, const TapeSizes& sizes = {});
+
 // The bit stream's game (kit_tape_bits.h) with the eight tables, the
 // codec's image texts, the module pattern and the size word planted, the tables loaded, the bit buffers and a
 // decode buffer of 20 bytes allocated, and a script image of the given

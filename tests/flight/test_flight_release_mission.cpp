@@ -1,0 +1,149 @@
+// A generated mission flown for real from the flight program's main
+// routine: launch mode 1 loads SCRIPT.DAT, the scan validates and loads
+// it, the world is built from it, the flight loop flies it with computer
+// pilots on both sides and the player on scripted input, the recorder
+// records it, the end prompt ends it, the results are written and the
+// program leaves for the shell with the return gate.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/mem.h"
+#include "kit/kit_release_mission.h"
+#include "kit/kit_results.h"
+#include "kit/kit_seam.h"
+#include "kit/kit_tape.h"
+#include "sim/object_rec.h"
+
+namespace test_flight_flight_release_mission {
+
+namespace {
+
+constexpr int FRAMES = 100;
+constexpr uint16_t PLANE_COUNT_AT = 0x4776, PLANE_LIST_AT = 0x475B;
+constexpr uint16_t RETURN_GATE = 0x5246;
+
+std::string first_word(const std::string& line) { return line.substr(0, line.find(' ')); }
+
+size_t find_from(const std::vector<std::string>& log, size_t from, const std::string& name) {
+  for (size_t i = from; i < log.size(); ++i)
+    if (first_word(log[i]) == name) return i;
+  return log.size();
+}
+
+::testing::AssertionResult in_order(const std::vector<std::string>& log, const std::vector<std::string>& names) {
+  size_t at = 0;
+  for (const std::string& n : names) {
+    const size_t i = find_from(log, at, n);
+    if (i == log.size()) return ::testing::AssertionFailure() << n << " missing after line " << at;
+    at = i + 1;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// One flight: what the run left and the planes' positions at the start of
+// the flight and at the end prompt.
+struct Flown {
+  kit::Stop stop;
+  std::vector<std::string> log;
+  int polls = 0;
+  uint16_t gate = 0;
+  std::vector<std::array<int32_t, 3>> at_start, at_end;
+  std::vector<uint8_t> sides;
+  kit::Bytes result, tape;
+  bool tmp_left = false;
+};
+
+std::vector<std::array<int32_t, 3>> positions() {
+  std::vector<std::array<int32_t, 3>> v;
+  const uint16_t list = ds_rd16(PLANE_LIST_AT);
+  for (uint16_t i = 0; i < ds_rd16(PLANE_COUNT_AT); ++i) {
+    const uint16_t p = ds_rd16(static_cast<uint16_t>(list + 2 * i));
+    v.push_back({static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(p + OBJ_X))),
+                 static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(p + OBJ_Y))),
+                 static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(p + OBJ_ALT)))});
+  }
+  return v;
+}
+
+Flown fly() {
+  Flown out;
+  kit::ReleaseMissionSpec spec;
+  spec.frames = FRAMES;
+  kit::ReleaseMission m(spec);
+  m.rec().on("flight_loop", [&out] {
+    out.at_start = positions();
+    const uint16_t list = ds_rd16(PLANE_LIST_AT);
+    for (uint16_t i = 0; i < ds_rd16(PLANE_COUNT_AT); ++i)
+      out.sides.push_back(ds_rd8(static_cast<uint16_t>(ds_rd16(static_cast<uint16_t>(list + 2 * i)) + OBJ_SIDE)));
+  });
+  m.rec().on("end_prompt", [&out] { out.at_end = positions(); });
+  out.stop = m.run();
+  out.log = m.rec().log();
+  out.polls = m.polls();
+  out.gate = lin_rd16(MM_GATE);
+  out.result = m.file(kit::RSK_FILE).value_or(kit::Bytes{});
+  out.tape = m.file(kit::RMS_TAPE).value_or(kit::Bytes{});
+  out.tmp_left = m.file(kit::TAPE_TMP_NAME).has_value();
+  return out;
+}
+
+}  // namespace
+
+TEST(FlightReleaseMission, TheMainRoutineFliesTheGeneratedMissionRecordsItAndWritesTheResult) {
+  const Flown a = fly();
+  ASSERT_EQ(a.stop.fatal, "") << a.stop.console;
+  EXPECT_EQ(a.stop.exit_code, 2);
+  EXPECT_EQ(a.gate, RETURN_GATE);
+
+  // The script scanned, the world built from it, the flight flown, ended
+  // at the end prompt, the results written, the mission ended.
+  EXPECT_TRUE(in_order(a.log, {"kv_mission_load", "scenario_scan", "rec_begin", "mission_start", "scenario_build",
+                               "flight_loop", "sim_step", "world_ai_update", "end_prompt", "results_write",
+                               "mission_end", "mission_unload", "ob_done"}));
+  EXPECT_EQ(std::count_if(a.log.begin(), a.log.end(), [](const std::string& l) { return first_word(l) == "sim_step"; }),
+            FRAMES);
+  EXPECT_EQ(a.polls, FRAMES + 1);  // the last poll brings Esc
+
+  // Four planes, two of each side; the computer pilots' three have flown
+  // on from where the world's build put them.
+  ASSERT_EQ(a.at_start.size(), 4u);
+  EXPECT_EQ(a.sides, (std::vector<uint8_t>{0, 0, 1, 1}));
+  ASSERT_EQ(a.at_end.size(), 4u);
+  for (size_t i = 1; i < 4; ++i) EXPECT_NE(a.at_start[i], a.at_end[i]) << "plane " << i;
+
+  // The result record, read by the kit's reader: nobody lost, nobody
+  // captured, the unused words -1.
+  ASSERT_EQ(a.result.size(), 36u);
+  const kit::SimOut so = kit::read_sim_out(a.result);
+  EXPECT_EQ(so.aircraft_lost, 0);
+  EXPECT_EQ(so.fate, 0);
+  EXPECT_EQ(so.unused, (std::array<int16_t, 4>{-1, -1, -1, -1}));
+
+  // The recording on the temporary tape: the mission script, one controls
+  // record per frame, then the end.
+  ASSERT_FALSE(a.tape.empty());
+  const kit::TapeRead t = kit::read_tape(std::string(a.tape.begin(), a.tape.end()));
+  EXPECT_FALSE(t.ended_by_data);
+  EXPECT_EQ(t.tape.header.frames, static_cast<uint32_t>(FRAMES));
+  const kit::Bytes script = kit::release_mission_script();
+  EXPECT_EQ(t.tape.script, std::string(script.begin(), script.end()));
+  ASSERT_EQ(t.tape.records.size(), static_cast<size_t>(FRAMES + 1));
+  for (int i = 0; i < FRAMES; ++i) EXPECT_EQ(t.tape.records[static_cast<size_t>(i)].type, 0) << i;
+  EXPECT_EQ(t.tape.records.back().type, 4);
+  // Saved under its name, the temporary tape is gone.
+  EXPECT_FALSE(a.tmp_left);
+
+  // A second run leaves the same result and tape, byte for byte.
+  const Flown b = fly();
+  ASSERT_EQ(b.stop.fatal, "");
+  EXPECT_EQ(b.result, a.result);
+  EXPECT_EQ(b.tape, a.tape);
+  EXPECT_EQ(b.at_end, a.at_end);
+}
+
+}  // namespace test_flight_flight_release_mission

@@ -1,0 +1,228 @@
+#include "kit/kit_release_mission.h"
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "core/layout.h"
+#include "core/mem.h"
+#include "dos/kv_main.h"
+#include "dos/mains.h"
+#include "kit/kit_lm_scan_run.h"
+#include "kit/kit_mains_kv.h"
+#include "kit/kit_mission_files.h"
+#include "kit/kit_results.h"
+#include "kit/kit_script.h"
+#include "kit/kit_seam.h"
+#include "kit/kit_shape_table.h"
+#include "kit/kit_shape_table_file.h"
+#include "kit/kit_str_pool.h"
+#include "kit/kit_tape.h"
+#include "kit/kit_types.h"
+#include "kit/kit_sim_runtime.h"
+#include "kit/kit_vcr_session.h"
+#include "kit/kit_world_build.h"
+#include "flight/flight_loop.h"
+#include "flight/input_records.h"
+#include "flight/sim_runtime.h"
+#include "flight/vcr_session.h"
+
+namespace kit {
+
+namespace {
+
+constexpr uint8_t RMS_LAUNCH_MODE = 1;
+constexpr uint8_t RMS_PLAYER_PILOT = 44, RMS_AI_PILOT = 9;
+constexpr uint16_t RMS_GATE_FIRST = 0x5346;
+constexpr uint16_t RMS_SIDE_TABLE_AT = 0x00C0;
+constexpr uint8_t RMS_SCAN_ESC = 0x01;
+// The results box's answers: its save button; leave once saved.
+constexpr int16_t RMS_RESULTS_SAVE = 1, RMS_RESULTS_SAVED_LEAVE = 2;
+// A kit place for the saved tape's name, past the main routine's script
+// name and below the variables.
+constexpr uint16_t RMS_TAPE_NAME_AT = 0x7B20;
+
+}  // namespace
+
+const std::vector<std::string> RMS_DEVICE_FAKES = {
+    // The start-up's devices and data sets.
+    "gfx_init", "kv_fonts_load", "pal_load", "pal_set", "read_front", "write_back", "copy_screen", "divzero_install",
+    "sim_tick_cb", "timer_install", "timer_add", "sx_init", "floppy_off", "input_init", "kv_modules_detect",
+    "sx_enable", "savebuf_alloc", "bmp_load_planes", "sliders_load", "pointer_buf_alloc", "mouse_enable_set",
+    // The synthetic program's mission arena stands in for the start-up's
+    // (its near heap has no room for another).
+    "arena_init", "arena_done",
+    // The session's graphics and panel.
+    "drv_set_record", "box_load", "list_boxes_load", "panel_init_lamp",
+    // The drawing, on the faked graphics driver.
+    "gfx_rect", "kv_draw_frame", "wipe_in", "demo_fade_once", "write_front", "end_screen"};
+
+Bytes release_mission_script() {
+  std::vector<ScriptBytes> planes;
+  for (int i = 0; i < 4; ++i)
+    planes.push_back(aircraft_record({.type = static_cast<uint8_t>(i / 2), .country = static_cast<uint8_t>(i / 2),
+                                      .pilot = i == 0 ? RMS_PLAYER_PILOT : RMS_AI_PILOT}));
+  const Script s = build_script({
+      {1, planes},
+      {7, {waypoint_record({.kind = 0, .point = {0, 20000, 4000}}), waypoint_record({.kind = 0, .point = {0, 0, 4000}})}},
+      {5, {group_record({.kind = 0, .alt_class = 2, .members = 2, .first = 0, .home_wp = 0}),
+           group_record({.kind = 0, .alt_class = 2, .heading = 0x80, .members = 2, .first = 2, .home_wp = 1})}},
+  });
+  return script_bytes(s);
+}
+
+namespace {
+
+KvMainSpec exit_spec() {
+  KvMainSpec s;
+  s.real_flight = true;
+  return s;
+}
+
+}  // namespace
+
+struct ReleaseMission::Impl {
+  ReleaseMissionSpec spec;
+  MissionGame g;
+  SeamRecorder rec;
+  // The exit's screen steps and control options faked; the flight's
+  // set-up, session, shut-down and preferences' save real.
+  KvFakes exit_fakes{exit_spec()};
+  int polls = 0, boxes = 0;
+
+  // The frame's raw input record, cleared by the poll: the keyboard stick
+  // sweeping gently and a rudder key every third frame; Esc after the
+  // last frame.
+  void poll() {
+    const auto raw = static_cast<uint16_t>(rec.last_args().at(0));
+    for (uint16_t i = 0; i < RAW_CLEARED_BYTES; ++i) ds_wr8(static_cast<uint16_t>(raw + i), 0);
+    const int frame = ++polls;
+    if (frame > spec.frames) {
+      ds_wr8(static_cast<uint16_t>(raw + RAW_SCAN), RMS_SCAN_ESC);
+      return;
+    }
+    ds_wr8(static_cast<uint16_t>(raw + RAW_FLAGS33), static_cast<uint8_t>(0x02 | (frame % 3 == 0 ? 0x08 : 0)));
+    ds_wr16(static_cast<uint16_t>(raw + RAW_KEY_STICK_X), static_cast<uint16_t>((frame * 13) % 81 - 40));
+    ds_wr16(static_cast<uint16_t>(raw + RAW_KEY_STICK_Y), static_cast<uint16_t>((frame * 7) % 41 - 20));
+  }
+};
+
+ReleaseMission::ReleaseMission(const ReleaseMissionSpec& spec) : impl_(std::make_unique<Impl>()) {
+  Impl& m = *impl_;
+  m.spec = spec;
+  std::string why;
+  if (!scan_world_write(m.g, spec.script, &why)) throw std::runtime_error("ReleaseMission: " + why);
+  Bytes handoff(13, 0);
+  handoff[1] = RMS_LAUNCH_MODE;
+  m.g.write(RMS_SIM_IN, handoff);
+  m.g.write(VCR_SIMIN_FILE, handoff);
+  m.g.write(RMS_SCRIPT, spec.script);
+  // The types' shapes with the state slots the world's build sets
+  // (undercarriage and the like: three and five variants).
+  for (const char* a : {"A0.SHP", "A1.SHP"}) {
+    std::vector<ShapeDef> shapes = simple_shapes(2);
+    for (ShapeDef& d : shapes) d.variant_counts = {3, 5};
+    m.g.shapes().put_table(a, shape_table(shapes), SHAPE_EMS_TAG);
+  }
+  // What the world's build reads of the image (flight priorities, member
+  // lists, store weights, altitude classes).
+  plant_build_data(m.g.f());
+  // Formations of 17 x 4 slots of (x, y, z): slot s stands 300 s to the
+  // side, level with the leader; the ship rows as the scan kit's.
+  std::string forms = formation_file(0, 0);
+  for (size_t row = 0; row < 17; ++row)
+    for (size_t slot = 0; slot < 4; ++slot) {
+      const size_t at = 24 * row + 6 * slot;
+      const auto x = static_cast<uint16_t>(300 * slot);
+      forms[at] = static_cast<char>(x & 0xFF);
+      forms[at + 1] = static_cast<char>(x >> 8);
+      for (size_t k = 2; k < 6; ++k) forms[at + k] = 0;
+    }
+  m.g.write("FORMS.DAT", forms);
+  // The player's type's gun texts (the scan names the type "A<type>").
+  m.g.write("A0.GTX", std::string("a\0b\0c\0", 6));
+  // The tape codec: its tables' files and names, the bit stream's words,
+  // the temporary tape's name; tapes lie in the game folder.
+  const TapeSizes sizes;
+  plant_tape_tables(m.g.f());
+  plant_bit_stream_image(m.g.f().prog(), {.cache_bytes = sizes.cache, .fill_bytes = sizes.cache});
+  plant_tape_texts(m.g.f(), sizes);
+  m.rec.pass_built();
+  for (const std::string& n : SRK_INITIALISERS) m.rec.fake(n);
+  for (const std::string& n : RMS_DEVICE_FAKES) m.rec.fake(n);
+  for (const std::string& n : spec.fakes) m.rec.fake(n);
+  // The player's input is scripted in the poll's raw record.
+  m.rec.fake("input_poll");
+  m.rec.on("input_poll", [&m] { m.poll(); });
+  // The string pool, loaded for real: a few texts in two groups (a text
+  // asked outside them is empty).
+  plant_str_pool_names(m.g.f().prog());
+  const Bytes pool = str_pool_file(str_pool_bytes({{"one", "two"}, {"three"}}));
+  m.g.write(SP_POOL_FILE, pool);
+  m.rec.pass("str_pool_load");
+  m.rec.pass("forms_load");
+  // The end prompt and the results box answer: end the flight, leave.
+  m.rec.fake("end_prompt");
+  m.rec.result("end_prompt", END_PROMPT_END);
+  // The results box: save (the name asked answers RMS_TAPE), then leave
+  // (the saved box's second button).
+  m.rec.fake("alert_modal");
+  m.rec.on("alert_modal", [&m] { m.rec.result("alert_modal", m.boxes++ == 0 ? RMS_RESULTS_SAVE : RMS_RESULTS_SAVED_LEAVE); });
+  m.rec.fake("tape_ask_name");
+  m.rec.result("tape_ask_name", RMS_TAPE_NAME_AT);
+}
+
+ReleaseMission::~ReleaseMission() = default;
+
+MissionGame& ReleaseMission::game() { return impl_->g; }
+SynthFlight& ReleaseMission::f() { return impl_->g.f(); }
+SeamRecorder& ReleaseMission::rec() { return impl_->rec; }
+
+Stop ReleaseMission::run() {
+  Impl& m = *impl_;
+  return m.g.run([&m] {
+    kv_stdio_start();
+    plant_sim_runtime_image();
+    plant_vcr_image();
+    plant_vcr_actions({0, 1, 2, 3, 4});
+    plant_kv_main_texts();
+    put_kv_text(KV_SIM_IN_NAME, RMS_SIM_IN);
+    put_kv_text(RMS_TAPE_NAME_AT, RMS_TAPE);
+    for (uint16_t i = 0; i < 8; ++i)
+      ds_wr8(static_cast<uint16_t>(layout_var(G_ems_signature) + i), static_cast<uint8_t>("EMMXXXX0"[i]));
+    lin_wr16(MM_GATE, RMS_GATE_FIRST);
+    // The result file's name and mode; countries 0 and 1 on sides 0 and 1;
+    // unpaced frames (the flight runs as fast as it can).
+    put_kv_text(RSK_FILE_NAME_AT, RSK_FILE);
+    put_kv_text(RSK_FILE_MODE_AT, "wb");
+    for (uint8_t c = 0; c < 2; ++c) ds_wr8(static_cast<uint16_t>(RMS_SIDE_TABLE_AT + c), c);
+    ds_wr16(KV_TIMING_SWITCH, 1);
+    if (m.spec.before) m.spec.before();
+    const uint16_t path = stk_alloc(8);
+    put_kv_text(path, "KV.EXE");
+    const uint16_t argv = stk_alloc(4);
+    ds_wr16(argv, path);
+    ds_wr16(static_cast<uint16_t>(argv + 2), 0);
+    kv_main(1, argv);
+  });
+}
+
+int ReleaseMission::polls() const { return impl_->polls; }
+
+std::optional<Bytes> ReleaseMission::file(const std::string& name) const {
+  // DOS names: the host folder may hold the name in another case.
+  auto upper = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+  };
+  for (const auto& e : std::filesystem::directory_iterator(impl_->g.f().dir().path()))
+    if (upper(e.path().filename().string()) == upper(name)) {
+      std::ifstream in(e.path(), std::ios::binary);
+      return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+  return std::nullopt;
+}
+
+}  // namespace kit

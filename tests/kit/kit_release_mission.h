@@ -1,0 +1,73 @@
+// Kit for a real flight of a generated mission from the flight program's
+// main routine: a running flight program on the mission scan's synthetic
+// area and type data (fitted to the script by the scan kit), the main
+// routine's and the session's texts planted, the hand-off file asking for
+// launch mode 1 and the mission script SCRIPT.DAT in the game folder; the
+// flight program's table of outside routines recorded, every built routine
+// run for real but the ones the run names as faked (the start-up's devices
+// and module initialisers, whose data the kit plants directly instead).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit/kit_bytes.h"
+#include "kit/kit_synth.h"
+
+namespace kit {
+
+class MissionGame;
+class SeamRecorder;
+
+// The hand-off file of the flight program's main routine and of its
+// session, and the script's name.
+inline constexpr const char* RMS_SIM_IN = "SIM.IN";
+inline constexpr const char* RMS_SCRIPT = "SCRIPT.DAT";
+// The name the pilot gives the flight's tape when saving it.
+inline constexpr const char* RMS_TAPE = "FLIGHT.TAP";
+
+// The start-up's device and data-set routines and the session's panel
+// routines that every run fakes.
+extern const std::vector<std::string> RMS_DEVICE_FAKES;
+
+// A mission of two flights of two facing each other, side 0 (the player
+// leading it, type 0) and side 1 (type 1), each with its waypoint.
+Bytes release_mission_script();
+
+struct ReleaseMissionSpec {
+  Bytes script = release_mission_script();
+  // Frames the player flies (the keyboard stick sweeping, a rudder key
+  // every third frame) before pressing Esc, which opens the end prompt.
+  int frames = 100;
+  // The routines the run fakes (recorded, answering 1 unless the test sets
+  // a result) besides the start-up's module initialisers.
+  std::vector<std::string> fakes;
+  // In the program, just before the main routine.
+  std::function<void()> before;
+};
+
+class ReleaseMission {
+ public:
+  explicit ReleaseMission(const ReleaseMissionSpec& spec = {});
+  ~ReleaseMission();
+  MissionGame& game();
+  SynthFlight& f();
+  SeamRecorder& rec();
+  // The main routine with no argument but the program's path.
+  Stop run();
+  std::optional<Bytes> file(const std::string& name) const;
+  // Input polls so far (frames begun).
+  int polls() const;
+  ReleaseMission(const ReleaseMission&) = delete;
+  ReleaseMission& operator=(const ReleaseMission&) = delete;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kit
