@@ -16,7 +16,9 @@
 #include "kit/kit_release_mission.h"
 #include "kit/kit_results.h"
 #include "kit/kit_seam.h"
+#include "kit/kit.h"
 #include "kit/kit_tape.h"
+#include "kit/kit_vcr_trace.h"
 #include "sim/object_rec.h"
 
 namespace test_flight_flight_release_mission {
@@ -70,10 +72,11 @@ std::vector<std::array<int32_t, 3>> positions() {
   return v;
 }
 
-Flown fly() {
+Flown fly(const std::string& trace = "") {
   Flown out;
   kit::ReleaseMissionSpec spec;
   spec.frames = FRAMES;
+  spec.trace = trace;
   kit::ReleaseMission m(spec);
   m.rec().on("flight_loop", [&out] {
     out.at_start = positions();
@@ -144,6 +147,37 @@ TEST(FlightReleaseMission, TheMainRoutineFliesTheGeneratedMissionRecordsItAndWri
   EXPECT_EQ(b.result, a.result);
   EXPECT_EQ(b.tape, a.tape);
   EXPECT_EQ(b.at_end, a.at_end);
+}
+
+TEST(FlightReleaseMission, TheSavedTapePlaysBackWithTheRecordingsTraceLines) {
+  kit::TempDir logs;
+  const std::string rec_log = (logs.path() / "rec.log").string(), play_log = (logs.path() / "play.log").string();
+  const Flown a = fly(rec_log);
+  ASSERT_EQ(a.stop.fatal, "") << a.stop.console;
+  ASSERT_FALSE(a.tape.empty());
+
+  // Launch mode 0 in a fresh flight program on the same data: the tape
+  // list's answer, the tape's own script scanned and built, every frame
+  // played, the player left.
+  kit::ReleaseMissionSpec spec;
+  spec.launch = 0;
+  spec.files = {{kit::RMS_TAPE, a.tape}};
+  spec.trace = play_log;
+  kit::ReleaseMission m(spec);
+  const kit::Stop st = m.run();
+  ASSERT_EQ(st.fatal, "") << st.console;
+  EXPECT_EQ(st.exit_code, 2);
+  EXPECT_TRUE(in_order(m.rec().log(), {"tape_pick", "tape_read_script", "kv_mission_load", "scenario_scan",
+                                       "play_open", "mission_start", "scenario_build", "vcr_ui", "mission_end",
+                                       "mission_unload"}));
+  EXPECT_EQ(m.played(), FRAMES);
+
+  const std::vector<kit::TraceLine> recorded = kit::trace_of(kit::trace_read(rec_log), 'R');
+  const std::vector<kit::TraceLine> played = kit::trace_of(kit::trace_read(play_log), 'P');
+  ASSERT_EQ(recorded.size(), static_cast<size_t>(FRAMES));
+  EXPECT_EQ(kit::trace_first_difference(recorded, played), -1);
+  // The tape is played, not changed.
+  EXPECT_EQ(m.file(kit::RMS_TAPE), a.tape);
 }
 
 }  // namespace test_flight_flight_release_mission

@@ -10,6 +10,7 @@
 #include "core/mem.h"
 #include "dos/kv_main.h"
 #include "dos/mains.h"
+#include "kit/kit.h"
 #include "kit/kit_lm_scan_run.h"
 #include "kit/kit_mains_kv.h"
 #include "kit/kit_mission_files.h"
@@ -25,6 +26,9 @@
 #include "kit/kit_vcr_session.h"
 #include "kit/kit_world_build.h"
 #include "flight/flight_loop.h"
+#include "flight/vcr_pace.h"
+#include "flight/vcr_play.h"
+#include "flight/vcr_trace.h"
 #include "flight/input_records.h"
 #include "flight/sim_runtime.h"
 #include "flight/vcr_session.h"
@@ -33,7 +37,6 @@ namespace kit {
 
 namespace {
 
-constexpr uint8_t RMS_LAUNCH_MODE = 1;
 constexpr uint8_t RMS_PLAYER_PILOT = 44, RMS_AI_PILOT = 9;
 constexpr uint16_t RMS_GATE_FIRST = 0x5346;
 constexpr uint16_t RMS_SIDE_TABLE_AT = 0x00C0;
@@ -43,6 +46,7 @@ constexpr int16_t RMS_RESULTS_SAVE = 1, RMS_RESULTS_SAVED_LEAVE = 2;
 // A kit place for the saved tape's name, past the main routine's script
 // name and below the variables.
 constexpr uint16_t RMS_TAPE_NAME_AT = 0x7B20;
+constexpr int RMS_MAX_PLAYED = 100000;
 
 }  // namespace
 
@@ -90,7 +94,19 @@ struct ReleaseMission::Impl {
   // The exit's screen steps and control options faked; the flight's
   // set-up, session, shut-down and preferences' save real.
   KvFakes exit_fakes{exit_spec()};
-  int polls = 0, boxes = 0;
+  int polls = 0, boxes = 0, played = 0;
+
+  // The tape player's loop (the tape's load primed it): every frame of
+  // the tape played, then the player left.
+  void play() {
+    // The frame that meets the tape's end is played too.
+    while (played < RMS_MAX_PLAYED) {
+      ++played;
+      if (vcr_play() != 0) break;
+      vcr_pace();
+    }
+  }
+  }
 
   // The frame's raw input record, cleared by the poll: the keyboard stick
   // sweeping gently and a rudder key every third frame; Esc after the
@@ -115,7 +131,7 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& spec) : impl_(std::make
   std::string why;
   if (!scan_world_write(m.g, spec.script, &why)) throw std::runtime_error("ReleaseMission: " + why);
   Bytes handoff(13, 0);
-  handoff[1] = RMS_LAUNCH_MODE;
+  handoff[1] = spec.launch;
   m.g.write(RMS_SIM_IN, handoff);
   m.g.write(VCR_SIMIN_FILE, handoff);
   m.g.write(RMS_SCRIPT, spec.script);
@@ -172,6 +188,14 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& spec) : impl_(std::make
   m.rec.on("alert_modal", [&m] { m.rec.result("alert_modal", m.boxes++ == 0 ? RMS_RESULTS_SAVE : RMS_RESULTS_SAVED_LEAVE); });
   m.rec.fake("tape_ask_name");
   m.rec.result("tape_ask_name", RMS_TAPE_NAME_AT);
+  // The tape list answers the tape; the player's panel is not shown; its
+  // controls play the tape to its end and leave.
+  for (const char* n : {"tape_pick", "panel_set_title", "vcr_panel_show", "vcr_panel_hide", "vcr_ui"})
+    m.rec.fake(n);
+  m.rec.result("tape_pick", RMS_TAPE_NAME_AT);
+  m.rec.result("vcr_ui", 0);
+  m.rec.on("vcr_ui", [&m] { m.play(); });
+  for (const auto& [name, bytes] : spec.files) m.g.write(name, bytes);
 }
 
 ReleaseMission::~ReleaseMission() = default;
@@ -182,6 +206,12 @@ SeamRecorder& ReleaseMission::rec() { return impl_->rec; }
 
 Stop ReleaseMission::run() {
   Impl& m = *impl_;
+  setenv_for_test("VRNH_VCR_LOG", m.spec.trace.empty() ? nullptr : m.spec.trace.c_str());
+  setenv_for_test("VRNH_VCR_FAST", "1");
+  vcr_switches_reset();
+  struct TraceClose {
+    ~TraceClose() { vcr_switches_reset(); }
+  } closed_after;
   return m.g.run([&m] {
     kv_stdio_start();
     plant_sim_runtime_image();
@@ -210,6 +240,7 @@ Stop ReleaseMission::run() {
 }
 
 int ReleaseMission::polls() const { return impl_->polls; }
+int ReleaseMission::played() const { return impl_->played; }
 
 std::optional<Bytes> ReleaseMission::file(const std::string& name) const {
   // DOS names: the host folder may hold the name in another case.

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/kit_bytes.h"
@@ -48,6 +49,14 @@ struct ReleaseMissionSpec {
   std::vector<std::string> fakes;
   // In the program, just before the main routine.
   std::function<void()> before;
+  // The launch mode in the hand-off file: 1 flies and records; 0 plays
+  // the tape RMS_TAPE (the tape list answering it) from its start to its
+  // end, then leaves the player.
+  uint8_t launch = 1;
+  // More files of the game folder (a tape to play).
+  std::vector<std::pair<std::string, Bytes>> files;
+  // The recorder's trace file (VRNH_VCR_LOG), none when empty.
+  std::string trace;
 };
 
 class ReleaseMission {
@@ -60,8 +69,9 @@ class ReleaseMission {
   // The main routine with no argument but the program's path.
   Stop run();
   std::optional<Bytes> file(const std::string& name) const;
-  // Input polls so far (frames begun).
+  // Input polls so far (frames begun); frames played by the tape player.
   int polls() const;
+  int played() const;
   ReleaseMission(const ReleaseMission&) = delete;
   ReleaseMission& operator=(const ReleaseMission&) = delete;
 
