@@ -106,7 +106,6 @@ struct ReleaseMission::Impl {
       vcr_pace();
     }
   }
-  }
 
   // The frame's raw input record, cleared by the poll: the keyboard stick
   // sweeping gently and a rudder key every third frame; Esc after the
