@@ -28,6 +28,7 @@ namespace {
 constexpr int FRAMES = 100;
 constexpr uint16_t PLANE_COUNT_AT = 0x4776, PLANE_LIST_AT = 0x475B;
 constexpr uint16_t RETURN_GATE = 0x5246;
+constexpr uint16_t STATE_JOIN = 0x0430, STATE_CLIMB_OUT = 0x0458, STATE_ORBIT_HOME = 0x046C;
 
 std::string first_word(const std::string& line) { return line.substr(0, line.find(' ')); }
 
@@ -56,6 +57,7 @@ struct Flown {
   uint16_t gate = 0;
   std::vector<std::array<int32_t, 3>> at_start, at_end;
   std::vector<uint8_t> sides;
+  std::vector<uint16_t> states_at_end;  // the planes' brain states
   kit::Bytes result, tape;
   bool tmp_left = false;
 };
@@ -84,7 +86,12 @@ Flown fly(const std::string& trace = "") {
     for (uint16_t i = 0; i < ds_rd16(PLANE_COUNT_AT); ++i)
       out.sides.push_back(ds_rd8(static_cast<uint16_t>(ds_rd16(static_cast<uint16_t>(list + 2 * i)) + OBJ_SIDE)));
   });
-  m.rec().on("end_prompt", [&out] { out.at_end = positions(); });
+  m.rec().on("end_prompt", [&out] {
+    out.at_end = positions();
+    const uint16_t list = ds_rd16(PLANE_LIST_AT);
+    for (uint16_t i = 0; i < ds_rd16(PLANE_COUNT_AT); ++i)
+      out.states_at_end.push_back(ds_rd16(static_cast<uint16_t>(ds_rd16(static_cast<uint16_t>(list + 2 * i)) + OBJ_BRAIN)));
+  });
   out.stop = m.run();
   out.log = m.rec().log();
   out.polls = m.polls();
@@ -112,12 +119,16 @@ TEST(FlightReleaseMission, TheMainRoutineFliesTheGeneratedMissionRecordsItAndWri
             FRAMES);
   EXPECT_EQ(a.polls, FRAMES + 1);  // the last poll brings Esc
 
-  // Four planes, two of each side; the computer pilots' three have flown
-  // on from where the world's build put them.
+  // Four planes, two of each side, all flown on from where the world's
+  // build put them and still flying: the player's in the climb-out state
+  // on the scripted stick, the computer pilots' in their tasks (the
+  // wingmen joining their leaders, the enemy leader orbiting home).
   ASSERT_EQ(a.at_start.size(), 4u);
   EXPECT_EQ(a.sides, (std::vector<uint8_t>{0, 0, 1, 1}));
   ASSERT_EQ(a.at_end.size(), 4u);
-  for (size_t i = 1; i < 4; ++i) EXPECT_NE(a.at_start[i], a.at_end[i]) << "plane " << i;
+  EXPECT_EQ(a.states_at_end, (std::vector<uint16_t>{STATE_CLIMB_OUT, STATE_JOIN, STATE_ORBIT_HOME, STATE_JOIN}));
+  for (size_t i = 0; i < 4; ++i) EXPECT_GT(a.at_end[i][2], 1000) << "plane " << i;
+  for (size_t i = 0; i < 4; ++i) EXPECT_NE(a.at_start[i], a.at_end[i]) << "plane " << i;
 
   // The result record, read by the kit's reader: nobody lost, nobody
   // captured, the unused words -1.

@@ -11,6 +11,8 @@
 #include "dos/kv_main.h"
 #include "dos/mains.h"
 #include "kit/kit.h"
+#include "kit/kit_brains.h"
+#include "kit/kit_fmd.h"
 #include "kit/kit_lm_scan_run.h"
 #include "kit/kit_mains_kv.h"
 #include "kit/kit_mission_files.h"
@@ -21,11 +23,14 @@
 #include "kit/kit_shape_table_file.h"
 #include "kit/kit_str_pool.h"
 #include "kit/kit_tape.h"
+#include "kit/kit_tasks.h"
 #include "kit/kit_types.h"
 #include "kit/kit_sim_runtime.h"
 #include "kit/kit_vcr_session.h"
 #include "kit/kit_world_build.h"
+#include "core/codeptr.h"
 #include "flight/flight_loop.h"
+#include "sim/flight_tasks.h"
 #include "flight/vcr_pace.h"
 #include "flight/vcr_play.h"
 #include "flight/vcr_trace.h"
@@ -47,8 +52,14 @@ constexpr int16_t RMS_RESULTS_SAVE = 1, RMS_RESULTS_SAVED_LEAVE = 2;
 // name and below the variables.
 constexpr uint16_t RMS_TAPE_NAME_AT = 0x7B20;
 constexpr int RMS_MAX_PLAYED = 100000;
+constexpr int32_t RMS_STATE_PERIOD = 512;
+constexpr uint16_t RMS_STATE_SCRATCH = 20;
 
 }  // namespace
+
+const std::vector<std::string> RMS_DATA_INITIALISERS = {
+    "damage_init", "para_load", "stars_load", "paltrick_load", "bullets_load", "bombs_load", "torps_load",
+    "rockets_load", "damage_tables_load", "ovl_init_nop", "manoeuvres_init"};
 
 const std::vector<std::string> RMS_DEVICE_FAKES = {
     // The start-up's devices and data sets.
@@ -156,6 +167,27 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& spec) : impl_(std::make
       for (size_t k = 2; k < 6; ++k) forms[at + k] = 0;
     }
   m.g.write("FORMS.DAT", forms);
+  // Flyable types: the flight-model kit's first two models, its altitude
+  // bands and the flight step's tables.
+  const std::vector<FmdType> models = fmd_types();
+  for (size_t t = 0; t < 2; ++t) m.g.write("A" + std::to_string(t) + ".FMD", fmd_bytes(models[t]));
+  plant_alt_limits();
+  plant_fly_tables();
+  // The flight states' descriptors with the routines the flight program
+  // names for them (act: fly the plane by its controls); the climb-out
+  // state, whose routines are not known, flies its plane by its controls
+  // too. The start-up's own registration registers them.
+  plant_flight_states();
+  auto code = [](uint16_t off) { return codeptr_far(uint32_t{FLIGHT_CODE_SEG} << 16 | off); };
+  const std::pair<uint16_t, uint16_t> steers[] = {
+      {KV_STATE_WAYPOINTS, ST_WAYPOINTS_STEER_OFF},  {KV_STATE_JOIN, ST_JOIN_STEER_OFF},
+      {KV_STATE_KEEP_FORM, ST_KEEP_FORMATION_STEER_OFF}, {KV_STATE_ORBIT_HOME, ST_ORBIT_HOME_STEER_OFF},
+      {KV_STATE_ORBIT_WP, ST_ORBIT_WAYPOINT_STEER_OFF}, {KV_STATE_RETURN, ST_RETURN_STEER_OFF},
+      {KV_STATE_GOTO_TARGET, ST_GOTO_TARGET_STEER_OFF}};
+  for (const auto& [d, steer] : steers)
+    plant_state(d, {.period = RMS_STATE_PERIOD, .scratch = RMS_STATE_SCRATCH, .steer = code(steer),
+                    .act = code(ST_ACT_FLY_OFF)});
+  plant_state(KV_STATE_CLIMB_OUT, {.period = RMS_STATE_PERIOD, .scratch = RMS_STATE_SCRATCH, .act = code(ST_ACT_FLY_OFF)});
   // The player's type's gun texts (the scan names the type "A<type>").
   m.g.write("A0.GTX", std::string("a\0b\0c\0", 6));
   // The tape codec: its tables' files and names, the bit stream's words,
@@ -165,7 +197,7 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& spec) : impl_(std::make
   plant_bit_stream_image(m.g.f().prog(), {.cache_bytes = sizes.cache, .fill_bytes = sizes.cache});
   plant_tape_texts(m.g.f(), sizes);
   m.rec.pass_built();
-  for (const std::string& n : SRK_INITIALISERS) m.rec.fake(n);
+  for (const std::string& n : RMS_DATA_INITIALISERS) m.rec.fake(n);
   for (const std::string& n : RMS_DEVICE_FAKES) m.rec.fake(n);
   for (const std::string& n : spec.fakes) m.rec.fake(n);
   // The player's input is scripted in the poll's raw record.

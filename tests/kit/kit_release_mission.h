@@ -4,8 +4,9 @@
 // routine's and the session's texts planted, the hand-off file asking for
 // launch mode 1 and the mission script SCRIPT.DAT in the game folder; the
 // flight program's table of outside routines recorded, every built routine
-// run for real but the ones the run names as faked (the start-up's devices
-// and module initialisers, whose data the kit plants directly instead).
+// run for real but the ones the run names as faked (the start-up's devices,
+// the drawing, and the module initialisers whose data sets it does not
+// write).
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,10 @@ inline constexpr const char* RMS_SCRIPT = "SCRIPT.DAT";
 // The name the pilot gives the flight's tape when saving it.
 inline constexpr const char* RMS_TAPE = "FLIGHT.TAP";
 
+// The start-up's module initialisers that load data sets the kit does not
+// write (effect sprites and shapes, stars, palette tricks, ordnance and
+// damage tables, manoeuvre tables): faked; the others run for real.
+extern const std::vector<std::string> RMS_DATA_INITIALISERS;
 // The start-up's device and data-set routines and the session's panel
 // routines that every run fakes.
 extern const std::vector<std::string> RMS_DEVICE_FAKES;
@@ -45,7 +50,7 @@ struct ReleaseMissionSpec {
   // every third frame) before pressing Esc, which opens the end prompt.
   int frames = 100;
   // The routines the run fakes (recorded, answering 1 unless the test sets
-  // a result) besides the start-up's module initialisers.
+  // a result) besides the lists above.
   std::vector<std::string> fakes;
   // In the program, just before the main routine.
   std::function<void()> before;
