@@ -191,4 +191,22 @@ TEST(FlightReleaseMission, TheSavedTapePlaysBackWithTheRecordingsTraceLines) {
   EXPECT_EQ(m.file(kit::RMS_TAPE), a.tape);
 }
 
+TEST(FlightReleaseMission, ACutMissionScriptStopsAtTheScanWithNothingWritten) {
+  const kit::Bytes whole = kit::release_mission_script();
+  const kit::Bytes cut(whole.begin(), whole.end() - 7);
+  kit::ReleaseMissionSpec spec;
+  spec.files = {{kit::RMS_SCRIPT, cut}};
+  kit::ReleaseMission m(spec);
+  const kit::Bytes handoff = m.file(kit::RMS_SIM_IN).value();
+  const kit::Stop st = m.run();
+  EXPECT_EQ(st.fatal.rfind("scenario_scan: ", 0), 0u) << st.fatal;
+  EXPECT_EQ(m.rec().of("mission_start").size(), 0u);
+  EXPECT_EQ(m.polls(), 0);
+  // No result, no tape; the script and the hand-off file as they were.
+  EXPECT_FALSE(m.file(kit::RSK_FILE).has_value());
+  EXPECT_FALSE(m.file(kit::TAPE_TMP_NAME).has_value());
+  EXPECT_EQ(m.file(kit::RMS_SCRIPT), cut);
+  EXPECT_EQ(m.file(kit::RMS_SIM_IN), handoff);
+}
+
 }  // namespace test_flight_flight_release_mission
