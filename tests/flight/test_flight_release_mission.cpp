@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/mem.h"
 #include "kit/kit_release_mission.h"
+#include "kit/kit_lm_script_reader.h"
 #include "kit/kit_results.h"
 #include "kit/kit_seam.h"
 #include "kit/kit.h"
@@ -74,9 +76,10 @@ std::vector<std::array<int32_t, 3>> positions() {
   return v;
 }
 
-Flown fly(const std::string& trace = "") {
+Flown fly(const std::string& trace = "", const kit::Bytes& script = kit::release_mission_script()) {
   Flown out;
   kit::ReleaseMissionSpec spec;
+  spec.script = script;
   spec.frames = FRAMES;
   spec.trace = trace;
   kit::ReleaseMission m(spec);
@@ -189,6 +192,29 @@ TEST(FlightReleaseMission, TheSavedTapePlaysBackWithTheRecordingsTraceLines) {
   EXPECT_EQ(kit::trace_first_difference(recorded, played), -1);
   // The tape is played, not changed.
   EXPECT_EQ(m.file(kit::RMS_TAPE), a.tape);
+}
+
+// The shell's own mission builder and script writer make a squadron
+// dogfight; the flight program scans it and builds both sides from it.
+// Its planes start parked at their bases, so the player's take-off advice
+// runs: when the player has not started rolling, the advice's first
+// message is due, whose priority is not known, and the flight stops there.
+TEST(FlightReleaseMission, TheShellsGeneratedDogfightIsBuiltAndStopsAtTheTakeOffAdvice) {
+  const kit::Bytes script = kit::release_shell_duel_script();
+  const std::optional<kit::ScriptRead> read = kit::read_script(script);
+  ASSERT_TRUE(read.has_value());
+  const Flown a = fly("", script);
+  EXPECT_EQ(a.stop.fatal, "advice_step: take-off message (1, 22) is not ported");
+  EXPECT_TRUE(in_order(a.log, {"kv_mission_load", "scenario_scan", "mission_start", "scenario_build", "flight_loop",
+                               "sim_step", "advice_step"}));
+  // Every plane the script holds is built, on both sides, on the ground.
+  ASSERT_EQ(a.at_start.size(), read->aircraft.size());
+  EXPECT_NE(std::count(a.sides.begin(), a.sides.end(), 0), 0);
+  EXPECT_NE(std::count(a.sides.begin(), a.sides.end(), 1), 0);
+  for (const auto& p : a.at_start) EXPECT_LT(p[2], 100);
+  // Nothing was written: no result, no tape saved.
+  EXPECT_TRUE(a.result.empty());
+  EXPECT_TRUE(a.tape.empty());
 }
 
 TEST(FlightReleaseMission, ACutMissionScriptStopsAtTheScanWithNothingWritten) {

@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
+#include <set>
 #include <stdexcept>
 
 #include "core/layout.h"
@@ -13,7 +16,11 @@
 #include "kit/kit.h"
 #include "kit/kit_brains.h"
 #include "kit/kit_fmd.h"
+#include "kit/kit_lm.h"
+#include "kit/kit_lm_campaign.h"
+#include "kit/kit_lm_dogfights.h"
 #include "kit/kit_lm_scan_run.h"
+#include "kit/kit_lm_script_reader.h"
 #include "kit/kit_mains_kv.h"
 #include "kit/kit_mission_files.h"
 #include "kit/kit_results.h"
@@ -28,6 +35,11 @@
 #include "kit/kit_sim_runtime.h"
 #include "kit/kit_vcr_session.h"
 #include "kit/kit_world_build.h"
+#include "campaign/mission_build.h"
+#include "campaign/mission_model.h"
+#include "campaign/mission_types.h"
+#include "campaign/shell_rng.h"
+#include "campaign/world_positions.h"
 #include "core/codeptr.h"
 #include "flight/flight_loop.h"
 #include "sim/flight_tasks.h"
@@ -71,8 +83,9 @@ const std::vector<std::string> RMS_DEVICE_FAKES = {
     "arena_init", "arena_done",
     // The session's graphics and panel.
     "drv_set_record", "box_load", "list_boxes_load", "panel_init_lamp",
-    // The drawing, on the faked graphics driver.
-    "gfx_rect", "kv_draw_frame", "wipe_in", "demo_fade_once", "write_front", "end_screen"};
+    // The drawing, on the faked graphics driver, and the sky's set-up,
+    // which loads the moon's picture of the mission's date.
+    "gfx_rect", "kv_draw_frame", "wipe_in", "demo_fade_once", "write_front", "end_screen", "sky_init"};
 
 Bytes release_mission_script() {
   std::vector<ScriptBytes> planes;
@@ -98,6 +111,20 @@ KvMainSpec exit_spec() {
 
 }  // namespace
 
+Bytes release_shell_duel_script(uint16_t seed) {
+  LmGame g;
+  MiniCampaign mc;
+  lmdf_squadron_world(g, mc);
+  plant_script_writer(g);
+  ds_wr16(LM_SEED_WORD, seed);
+  lm_rng_seed(seed);
+  mission_build(MT_DUEL_SQUADRON, LMC_SERVICE_A, MODE_QUICK);
+  const Bytes script = run_script_writer(g);
+  lm_mission_free_3164();
+  wd_close();
+  return script;
+}
+
 struct ReleaseMission::Impl {
   ReleaseMissionSpec spec;
   MissionGame g;
@@ -106,6 +133,7 @@ struct ReleaseMission::Impl {
   // set-up, session, shut-down and preferences' save real.
   KvFakes exit_fakes{exit_spec()};
   int polls = 0, boxes = 0, played = 0;
+  std::map<uint8_t, uint8_t> sides;  // country -> side
 
   // The tape player's loop (the tape's load primed it): every frame of
   // the tape played, then the player left.
@@ -145,12 +173,28 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& spec) : impl_(std::make
   m.g.write(RMS_SIM_IN, handoff);
   m.g.write(VCR_SIMIN_FILE, handoff);
   m.g.write(RMS_SCRIPT, spec.script);
-  // The types' shapes with the state slots the world's build sets
+  // The types' shapes (of the types the script names, read by the kit's
+  // reader) with the state slots the world's build sets
   // (undercarriage and the like: three and five variants).
-  for (const char* a : {"A0.SHP", "A1.SHP"}) {
+  const std::optional<ScriptRead> read = read_script(spec.script);
+  std::set<int> types;
+  int player_type = -1;
+  int player_country = -1;
+  for (const SrAircraft& a : read->aircraft) {
+    types.insert(a.type);
+    if (a.pilot == RMS_PLAYER_PILOT) {
+      player_type = a.type;
+      player_country = a.service;
+    }
+  }
+  // The player's country on side 0, every other country of the script on
+  // side 1.
+  for (const SrAircraft& a : read->aircraft) m.sides[a.service] = a.service == player_country ? 0 : 1;
+  for (const SrShip& sh : read->ships) m.sides[sh.service] = sh.service == player_country ? 0 : 1;
+  for (int t : types) {
     std::vector<ShapeDef> shapes = simple_shapes(2);
     for (ShapeDef& d : shapes) d.variant_counts = {3, 5};
-    m.g.shapes().put_table(a, shape_table(shapes), SHAPE_EMS_TAG);
+    m.g.shapes().put_table("A" + std::to_string(t) + ".SHP", shape_table(shapes), SHAPE_EMS_TAG);
   }
   // What the world's build reads of the image (flight priorities, member
   // lists, store weights, altitude classes).
@@ -170,7 +214,7 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& spec) : impl_(std::make
   // Flyable types: the flight-model kit's first two models, its altitude
   // bands and the flight step's tables.
   const std::vector<FmdType> models = fmd_types();
-  for (size_t t = 0; t < 2; ++t) m.g.write("A" + std::to_string(t) + ".FMD", fmd_bytes(models[t]));
+  for (int t : types) m.g.write("A" + std::to_string(t) + ".FMD", fmd_bytes(models[static_cast<size_t>(t) % models.size()]));
   plant_alt_limits();
   plant_fly_tables();
   // The flight states' descriptors with the routines the flight program
@@ -189,7 +233,7 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& spec) : impl_(std::make
                     .act = code(ST_ACT_FLY_OFF)});
   plant_state(KV_STATE_CLIMB_OUT, {.period = RMS_STATE_PERIOD, .scratch = RMS_STATE_SCRATCH, .act = code(ST_ACT_FLY_OFF)});
   // The player's type's gun texts (the scan names the type "A<type>").
-  m.g.write("A0.GTX", std::string("a\0b\0c\0", 6));
+  if (player_type >= 0) m.g.write("A" + std::to_string(player_type) + ".GTX", std::string("a\0b\0c\0", 6));
   // The tape codec: its tables' files and names, the bit stream's words,
   // the temporary tape's name; tapes lie in the game folder.
   const TapeSizes sizes;
@@ -254,11 +298,11 @@ Stop ReleaseMission::run() {
     for (uint16_t i = 0; i < 8; ++i)
       ds_wr8(static_cast<uint16_t>(layout_var(G_ems_signature) + i), static_cast<uint8_t>("EMMXXXX0"[i]));
     lin_wr16(MM_GATE, RMS_GATE_FIRST);
-    // The result file's name and mode; countries 0 and 1 on sides 0 and 1;
+    // The result file's name and mode; the countries' sides;
     // unpaced frames (the flight runs as fast as it can).
     put_kv_text(RSK_FILE_NAME_AT, RSK_FILE);
     put_kv_text(RSK_FILE_MODE_AT, "wb");
-    for (uint8_t c = 0; c < 2; ++c) ds_wr8(static_cast<uint16_t>(RMS_SIDE_TABLE_AT + c), c);
+    for (const auto& [country, side] : m.sides) ds_wr8(static_cast<uint16_t>(RMS_SIDE_TABLE_AT + country), side);
     ds_wr16(KV_TIMING_SWITCH, 1);
     if (m.spec.before) m.spec.before();
     const uint16_t path = stk_alloc(8);

@@ -43,6 +43,10 @@ extern const std::vector<std::string> RMS_DEVICE_FAKES;
 // A mission of two flights of two facing each other, side 0 (the player
 // leading it, type 0) and side 1 (type 1), each with its waypoint.
 Bytes release_mission_script();
+// A squadron dogfight built by the shell's real mission builder in quick
+// mode on the dogfight kit's world and written by its real script writer
+// (a shell game of its own: call it when no other game is alive).
+Bytes release_shell_duel_script(uint16_t seed = 1);
 
 struct ReleaseMissionSpec {
   Bytes script = release_mission_script();
