@@ -14,11 +14,12 @@
 #include <vector>
 
 #include "core/mem.h"
-#include "kit/kit_release_mission.h"
+#include "kit/kit.h"
+#include "kit/kit_dogfight.h"
 #include "kit/kit_lm_script_reader.h"
+#include "kit/kit_release_mission.h"
 #include "kit/kit_results.h"
 #include "kit/kit_seam.h"
-#include "kit/kit.h"
 #include "kit/kit_tape.h"
 #include "kit/kit_vcr_trace.h"
 #include "sim/object_rec.h"
@@ -141,8 +142,8 @@ TEST(FlightReleaseMission, TheMainRoutineFliesTheGeneratedMissionRecordsItAndWri
   EXPECT_EQ(so.fate, 0);
   EXPECT_EQ(so.unused, (std::array<int16_t, 4>{-1, -1, -1, -1}));
 
-  // The recording on the temporary tape: the mission script, one controls
-  // record per frame, then the end.
+  // The recording, saved under the pilot's name: the mission script, one
+  // controls record per frame, then the end; the header's frame count.
   ASSERT_FALSE(a.tape.empty());
   const kit::TapeRead t = kit::read_tape(std::string(a.tape.begin(), a.tape.end()));
   EXPECT_FALSE(t.ended_by_data);
@@ -152,7 +153,7 @@ TEST(FlightReleaseMission, TheMainRoutineFliesTheGeneratedMissionRecordsItAndWri
   ASSERT_EQ(t.tape.records.size(), static_cast<size_t>(FRAMES + 1));
   for (int i = 0; i < FRAMES; ++i) EXPECT_EQ(t.tape.records[static_cast<size_t>(i)].type, 0) << i;
   EXPECT_EQ(t.tape.records.back().type, 4);
-  // Saved under its name, the temporary tape is gone.
+  // Saved by renaming it, the temporary tape is gone.
   EXPECT_FALSE(a.tmp_left);
 
   // A second run leaves the same result and tape, byte for byte.
@@ -215,6 +216,32 @@ TEST(FlightReleaseMission, TheShellsGeneratedDogfightIsBuiltAndStopsAtTheTakeOff
   // Nothing was written: no result, no tape saved.
   EXPECT_TRUE(a.result.empty());
   EXPECT_TRUE(a.tape.empty());
+}
+
+// Two flights meeting head on with fighting pilots: the computer pilots
+// of both sides see their enemies and go over to the dogfight states; the
+// flight ends as usual.
+TEST(FlightReleaseMission, TheComputerPilotsOfBothSidesMeetAndFight) {
+  kit::ReleaseMissionSpec spec;
+  spec.script = kit::release_head_on_script();
+  spec.fight = true;
+  spec.frames = 300;
+  kit::ReleaseMission m(spec);
+  std::array<bool, 2> fought = {false, false};
+  m.rec().on("sim_step", [&fought] {
+    const uint16_t list = ds_rd16(PLANE_LIST_AT);
+    for (uint16_t i = 0; i < ds_rd16(PLANE_COUNT_AT); ++i) {
+      const uint16_t p = ds_rd16(static_cast<uint16_t>(list + 2 * i));
+      if (kit::planes_fighting({p}) != 0) fought[ds_rd8(static_cast<uint16_t>(p + OBJ_SIDE)) & 1] = true;
+    }
+  });
+  const kit::Stop st = m.run();
+  ASSERT_EQ(st.fatal, "") << st.console;
+  EXPECT_EQ(st.exit_code, 2);
+  EXPECT_EQ(m.polls(), spec.frames + 1);
+  EXPECT_TRUE(fought[0]) << "side 0";
+  EXPECT_TRUE(fought[1]) << "side 1";
+  EXPECT_EQ(m.file(kit::RSK_FILE).value_or(kit::Bytes{}).size(), 36u);
 }
 
 TEST(FlightReleaseMission, ACutMissionScriptStopsAtTheScanWithNothingWritten) {

@@ -1,3 +1,5 @@
+// The release mission kit: a generated mission flown from the flight
+// program's main routine on synthetic data (kit_release_mission.h).
 #include "kit/kit_release_mission.h"
 
 #include <cctype>
@@ -9,12 +11,26 @@
 #include <set>
 #include <stdexcept>
 
+#include "campaign/mission_build.h"
+#include "campaign/mission_model.h"
+#include "campaign/mission_types.h"
+#include "campaign/shell_rng.h"
+#include "campaign/world_positions.h"
+#include "core/codeptr.h"
 #include "core/layout.h"
 #include "core/mem.h"
 #include "dos/kv_main.h"
 #include "dos/mains.h"
+#include "flight/flight_loop.h"
+#include "flight/input_records.h"
+#include "flight/sim_runtime.h"
+#include "flight/vcr_pace.h"
+#include "flight/vcr_play.h"
+#include "flight/vcr_session.h"
+#include "flight/vcr_trace.h"
 #include "kit/kit.h"
 #include "kit/kit_brains.h"
+#include "kit/kit_dogfight.h"
 #include "kit/kit_fmd.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_campaign.h"
@@ -22,39 +38,32 @@
 #include "kit/kit_lm_scan_run.h"
 #include "kit/kit_lm_script_reader.h"
 #include "kit/kit_mains_kv.h"
+#include "kit/kit_manoeuvres.h"
 #include "kit/kit_mission_files.h"
+#include "kit/kit_pilots_world.h"
 #include "kit/kit_results.h"
 #include "kit/kit_script.h"
 #include "kit/kit_seam.h"
 #include "kit/kit_shape_table.h"
 #include "kit/kit_shape_table_file.h"
+#include "kit/kit_sim_runtime.h"
 #include "kit/kit_str_pool.h"
 #include "kit/kit_tape.h"
 #include "kit/kit_tasks.h"
 #include "kit/kit_types.h"
-#include "kit/kit_sim_runtime.h"
 #include "kit/kit_vcr_session.h"
 #include "kit/kit_world_build.h"
-#include "campaign/mission_build.h"
-#include "campaign/mission_model.h"
-#include "campaign/mission_types.h"
-#include "campaign/shell_rng.h"
-#include "campaign/world_positions.h"
-#include "core/codeptr.h"
-#include "flight/flight_loop.h"
 #include "sim/flight_tasks.h"
-#include "flight/vcr_pace.h"
-#include "flight/vcr_play.h"
-#include "flight/vcr_trace.h"
-#include "flight/input_records.h"
-#include "flight/sim_runtime.h"
-#include "flight/vcr_session.h"
+#include "sim/object_rec.h"
+#include "sim/plane_fly.h"
 
 namespace kit {
 
 namespace {
 
 constexpr uint8_t RMS_PLAYER_PILOT = 44, RMS_AI_PILOT = 9;
+// The gate word of a first start; the side of each country (DGROUP 00C0h);
+// the Esc key's scan code.
 constexpr uint16_t RMS_GATE_FIRST = 0x5346;
 constexpr uint16_t RMS_SIDE_TABLE_AT = 0x00C0;
 constexpr uint8_t RMS_SCAN_ESC = 0x01;
@@ -64,6 +73,7 @@ constexpr int16_t RMS_RESULTS_SAVE = 1, RMS_RESULTS_SAVED_LEAVE = 2;
 // name and below the variables.
 constexpr uint16_t RMS_TAPE_NAME_AT = 0x7B20;
 constexpr int RMS_MAX_PLAYED = 100000;
+// The flight states' think period and scratch bytes.
 constexpr int32_t RMS_STATE_PERIOD = 512;
 constexpr uint16_t RMS_STATE_SCRATCH = 20;
 
@@ -95,6 +105,20 @@ Bytes release_mission_script() {
   const Script s = build_script({
       {1, planes},
       {7, {waypoint_record({.kind = 0, .point = {0, 20000, 4000}}), waypoint_record({.kind = 0, .point = {0, 0, 4000}})}},
+      {5, {group_record({.kind = 0, .alt_class = 2, .members = 2, .first = 0, .home_wp = 0}),
+           group_record({.kind = 0, .alt_class = 2, .heading = 0x80, .members = 2, .first = 2, .home_wp = 1})}},
+  });
+  return script_bytes(s);
+}
+
+Bytes release_head_on_script() {
+  std::vector<ScriptBytes> planes;
+  for (int i = 0; i < 4; ++i)
+    planes.push_back(aircraft_record({.type = static_cast<uint8_t>(i / 2), .country = static_cast<uint8_t>(i / 2),
+                                      .pilot = i == 0 ? RMS_PLAYER_PILOT : RMS_AI_PILOT}));
+  const Script s = build_script({
+      {1, planes},
+      {7, {waypoint_record({.kind = 0, .point = {0, 20000, 4000}}), waypoint_record({.kind = 0, .point = {0, 30000, 4000}})}},
       {5, {group_record({.kind = 0, .alt_class = 2, .members = 2, .first = 0, .home_wp = 0}),
            group_record({.kind = 0, .alt_class = 2, .heading = 0x80, .members = 2, .first = 2, .home_wp = 1})}},
   });
@@ -232,6 +256,30 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& spec) : impl_(std::make
     plant_state(d, {.period = RMS_STATE_PERIOD, .scratch = RMS_STATE_SCRATCH, .steer = code(steer),
                     .act = code(ST_ACT_FLY_OFF)});
   plant_state(KV_STATE_CLIMB_OUT, {.period = RMS_STATE_PERIOD, .scratch = RMS_STATE_SCRATCH, .act = code(ST_ACT_FLY_OFF)});
+  if (spec.fight) {
+    // Fighting pilots: the dogfight and tactic states with their routines
+    // and constants and the manoeuvre tables (the start-up registers the
+    // states); keen eyes in every pilot file; once the world is built,
+    // the fight kit's pilot and type values and clear sight.
+    plant_dogfight_states();
+    plant_tactic_states();
+    plant_tactic_constants();
+    plant_mnv_rows();
+    plant_mnv_limits(mnv_wide_table());
+    plant_dogfight_constants();
+    for (const SrAircraft& a : read->aircraft)
+      m.g.write("P" + std::to_string(a.pilot) + ".PLT",
+                pilot_plt({{0, 60}, {2, 512}, {8, 900}, {18, 100}, {72, 0x7FFF}, {80, 20}}));
+    m.rec.on("vcr_world_reset", [] {
+      const uint16_t list = ds_rd16(KV_PLANE_LIST);
+      for (uint16_t i = 0; i < ds_rd16(KV_PLANE_COUNT); ++i) {
+        const uint16_t p = ds_rd16(static_cast<uint16_t>(list + 2 * i));
+        plant_fight_pilot(plane_pilot(p));
+        plant_fight_type(plane_aircraft_rec(p));
+      }
+      plant_clear_sight();
+    });
+  }
   // The player's type's gun texts (the scan names the type "A<type>").
   if (player_type >= 0) m.g.write("A" + std::to_string(player_type) + ".GTX", std::string("a\0b\0c\0", 6));
   // The tape codec: its tables' files and names, the bit stream's words,

@@ -1,12 +1,17 @@
 // Kit for a real flight of a generated mission from the flight program's
 // main routine: a running flight program on the mission scan's synthetic
-// area and type data (fitted to the script by the scan kit), the main
-// routine's and the session's texts planted, the hand-off file asking for
-// launch mode 1 and the mission script SCRIPT.DAT in the game folder; the
-// flight program's table of outside routines recorded, every built routine
-// run for real but the ones the run names as faked (the start-up's devices,
-// the drawing, and the module initialisers whose data sets it does not
-// write).
+// area and type data (fitted to the script by the scan kit and read by the
+// kit's own script reader: flyable flight models, shapes with state slots,
+// formations, the flight states' routines, the countries' sides), the
+// tape codec's tables, the string pool, the main routine's and the
+// session's texts planted, the hand-off file giving the launch mode and
+// the mission script SCRIPT.DAT in the game folder. The flight program's
+// table of outside routines is recorded, every built routine run for real
+// but the ones named below as faked (the start-up's devices, the drawing,
+// and the module initialisers whose data sets the kit does not write).
+// The player's input is scripted in the input poll's raw record; the end
+// prompt answers End, the results box saves the tape (as RMS_TAPE) and
+// then leaves.
 #pragma once
 
 #include <cstdint>
@@ -40,13 +45,18 @@ extern const std::vector<std::string> RMS_DATA_INITIALISERS;
 // routines that every run fakes.
 extern const std::vector<std::string> RMS_DEVICE_FAKES;
 
-// A mission of two flights of two facing each other, side 0 (the player
-// leading it, type 0) and side 1 (type 1), each with its waypoint.
+// A mission of two airborne flights of two at 4000: side 0 (the player
+// leading it, type 0) at (0, 20000), side 1 (type 1) at (0, 0) heading
+// the other way, each starting at its home waypoint.
 Bytes release_mission_script();
 // A squadron dogfight built by the shell's real mission builder in quick
 // mode on the dogfight kit's world and written by its real script writer
 // (a shell game of its own: call it when no other game is alive).
 Bytes release_shell_duel_script(uint16_t seed = 1);
+// Two flights of two meeting head on at 4000: side 0 (the player leading,
+// type 0) from (0, 20000) heading north, side 1 (type 1) from (0, 30000)
+// heading south.
+Bytes release_head_on_script();
 
 struct ReleaseMissionSpec {
   Bytes script = release_mission_script();
@@ -66,6 +76,9 @@ struct ReleaseMissionSpec {
   std::vector<std::pair<std::string, Bytes>> files;
   // The recorder's trace file (VRNH_VCR_LOG), none when empty.
   std::string trace;
+  // Computer pilots that fight: the dogfight and tactic states with their
+  // routines, keen-eyed fighter pilots, fighter types and clear sight.
+  bool fight = false;
 };
 
 class ReleaseMission {
