@@ -53,6 +53,7 @@
 #include "kit/kit_types.h"
 #include "kit/kit_vcr_session.h"
 #include "kit/kit_world_build.h"
+#include "sim/flight_calls.h"
 #include "sim/flight_tasks.h"
 #include "sim/object_rec.h"
 #include "sim/plane_fly.h"
@@ -149,7 +150,33 @@ Bytes release_shell_duel_script(uint16_t seed) {
   return script;
 }
 
+namespace {
+
+// The simulation's table of flight-program calls as it was, and its radio
+// defaults, which the start-up's radio_init replaces for the rest of the
+// process: both come back at the end.
+struct RmsRadioDefaults {
+  flight_calls_t saved = flight_calls();
+  void (*queue7)(int16_t, uint16_t, int16_t) = nullptr;
+  void (*queue5)(int16_t, uint16_t, int16_t) = nullptr;
+  RmsRadioDefaults() {
+    flight_calls_reset();
+    queue7 = flight_calls().radio_queue7;
+    queue5 = flight_calls().radio_queue5;
+    flight_calls() = saved;
+  }
+  ~RmsRadioDefaults() {
+    flight_calls_default_radio(queue7, queue5);
+    flight_calls() = saved;
+  }
+  RmsRadioDefaults(const RmsRadioDefaults&) = delete;
+  RmsRadioDefaults& operator=(const RmsRadioDefaults&) = delete;
+};
+
+}  // namespace
+
 struct ReleaseMission::Impl {
+  RmsRadioDefaults radio_defaults;
   ReleaseMissionSpec spec;
   MissionGame g;
   SeamRecorder rec;
