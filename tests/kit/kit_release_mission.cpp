@@ -55,6 +55,7 @@
 #include "kit/kit_world_build.h"
 #include "sim/flight_calls.h"
 #include "sim/flight_tasks.h"
+#include "sim/scenario_scan.h"
 #include "sim/object_rec.h"
 #include "sim/plane_fly.h"
 
@@ -348,7 +349,7 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& spec) : impl_(std::make
   for (const auto& [name, bytes] : spec.files) m.g.write(name, bytes);
 }
 
-ReleaseMission::~ReleaseMission() = default;
+ReleaseMission::~ReleaseMission() { scenario_table_pool_set(SCAN_POOL_NOT_PORTED); }
 
 MissionGame& ReleaseMission::game() { return impl_->g; }
 SynthFlight& ReleaseMission::f() { return impl_->g.f(); }
