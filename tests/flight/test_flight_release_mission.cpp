@@ -9,19 +9,26 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/mem.h"
+#include "gfx/gfx_driver.h"
 #include "kit/kit.h"
 #include "kit/kit_dogfight.h"
+#include "kit/kit_frame.h"
+#include "kit/kit_frame_draw.h"
+#include "kit/kit_gfx.h"
+#include "kit/kit_pages.h"
 #include "kit/kit_lm_script_reader.h"
 #include "kit/kit_release_mission.h"
 #include "kit/kit_results.h"
 #include "kit/kit_seam.h"
 #include "kit/kit_tape.h"
 #include "kit/kit_vcr_trace.h"
+#include "kit/kit_vga.h"
 #include "sim/object_rec.h"
 
 namespace test_flight_flight_release_mission {
@@ -242,6 +249,46 @@ TEST(FlightReleaseMission, TheComputerPilotsOfBothSidesMeetAndFight) {
   EXPECT_TRUE(fought[0]) << "side 0";
   EXPECT_TRUE(fought[1]) << "side 1";
   EXPECT_EQ(m.file(kit::RSK_FILE).value_or(kit::Bytes{}).size(), 36u);
+}
+
+// The real renderer drawing the flight's view out of the player's cockpit
+// (the cockpit's own layers quiet, the kit's frame drawing armed as the
+// mission starts) at the end of frame 40: the sky's bands and the ground
+// at the player's attitude, through a kit palette.
+TEST(FlightReleaseMission, TheViewOutOfTheCockpitAtFrameFortyMatchesItsGolden) {
+  kit::ReleaseMissionSpec spec;
+  spec.frames = 40;
+  kit::ReleaseMission m(spec);
+  m.rec().on("mission_start", [&m] {
+    kit::arm_frame_drawing(m.f());
+    kit::quiet_shell_layers();
+  });
+  m.rec().pass("kv_draw_frame");
+  m.rec().pass("gfx_rect");
+  std::vector<uint8_t> page;
+  m.rec().on("end_prompt", [&page] { page = kit::page_pixels(kit::blk16(DRV_PAGE_BACK)); });
+  const kit::Stop st = m.run();
+  kit::disarm_frame_drawing();
+  ASSERT_EQ(st.fatal, "") << st.console;
+  EXPECT_EQ(st.exit_code, 2);
+  ASSERT_EQ(page.size(), 320u * 200u);
+  EXPECT_EQ(m.rec().of("kv_draw_frame 0 1").size() + m.rec().of("kv_draw_frame 1 1").size() +
+                m.rec().of("kv_draw_frame 2 1").size(),
+            40u);
+  std::vector<uint8_t> pal(768);
+  for (size_t i = 0; i < 256; ++i) {
+    pal[3 * i] = static_cast<uint8_t>((i * 23) % 64);
+    pal[3 * i + 1] = static_cast<uint8_t>((i * 41) % 64);
+    pal[3 * i + 2] = static_cast<uint8_t>((i * 59) % 64);
+  }
+  const std::vector<uint32_t> frame = kit::frame_through_palette(page, pal);
+  // Reviewed by eye once (see golden/README.md); VRNH_WRITE_GOLDEN=1 writes
+  // it anew.
+  const std::string golden = std::string(VRNH_TESTS_DIR) + "/flight/golden/release_cockpit_view.png";
+  if (std::getenv("VRNH_WRITE_GOLDEN")) {
+    ASSERT_TRUE(kit::golden_write(golden, frame));
+  }
+  EXPECT_EQ(kit::golden_diff(golden, frame, "release_cockpit_view"), "");
 }
 
 TEST(FlightReleaseMission, ACutMissionScriptStopsAtTheScanWithNothingWritten) {
