@@ -157,7 +157,7 @@ void enh_dots_build(const enh_snapshot& s, const double eye[3], const double m[9
   const double h = std::max(1.0, alt);
   const double base = enh_dots_size / 100.0 * k / 2;
   const double sc = enh_dots_scatter / 200.0;
-  const double cap = enh_dots_cover / 100.0;
+  const double cover_cap = enh_dots_cover / 100.0;
   const int aa = std::max(1, enh_aa);
   const int far = std::max(0, enh_dots_far);
   const double F = s.scale, kF = k * F;
@@ -203,7 +203,7 @@ void enh_dots_build(const enh_snapshot& s, const double eye[3], const double m[9
     double inner = -1, dbound = INFINITY;
     if (j >= 1) {
       inner = (j - 1) * Rr / far - a;
-      dbound = 1.5 * a + std::cbrt(h * cap * kF * kF * DOTS_GRID * DOTS_GRID /
+      dbound = 1.5 * a + std::cbrt(h * cover_cap * kF * kF * DOTS_GRID * DOTS_GRID /
                                    (double(aa) * aa * std::pow(4.0, j - 1)));
     }
     const int64_t row0 = dots_floor64((ey - Re) / cell), row1 = -dots_floor64(-(ey + Re) / cell);
@@ -277,9 +277,9 @@ void enh_dots_build(const enh_snapshot& s, const double eye[3], const double m[9
         const double rad = std::max(0.5, hs);
         const double w = std::max(double(aa), std::floor(2 * rad + 0.5));
         const double cov = total * depth * depth * depth * w * w / (DOTS_GRID * DOTS_GRID * h * kF * kF);
-        if (cov > cap) phi *= cap / cov;
+        if (cov > cover_cap) phi *= cover_cap / cov;
         if (!(before + own * enh_dot_u(seed - 1, key) < phi * total)) continue;
-        const double covp = std::min(cov, cap);
+        const double covp = std::min(cov, cover_cap);
         double I;
         if (covp > 0 && p > enh_dot_u(seed, key) * covp)
           I = 1 - (1 - R.far_i / 255.0) * sf;

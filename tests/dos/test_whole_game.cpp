@@ -64,6 +64,17 @@ std::string wg_control_file() {
   return r;
 }
 
+// The record as the shell saves it at its exit: its load replaced the
+// degenerate (all zero) calibration block 0 by the default block.
+std::string wg_control_saved() {
+  std::string r = wg_control_file();
+  for (uint16_t i = 0; i < CTRL_CAL_WORDS; ++i) {
+    r[CTRL_CAL0 + 2 * i] = static_cast<char>(CTRL_CAL_DEFAULT[i] & 0xFF);
+    r[CTRL_CAL0 + 2 * i + 1] = static_cast<char>((CTRL_CAL_DEFAULT[i] >> 8) & 0xFF);
+  }
+  return r;
+}
+
 constexpr int WG_FRAMES = 6;  // frames of each intro script
 constexpr int16_t WG_DELAY = 3;  // ticks each frame holds
 
@@ -112,9 +123,9 @@ TEST(WholeGame, TheIntroIsSkippedByAKeyThenTheShellQuitsAndTheChainEndsWithStatu
       // Each script to the run past its last frame, which ends it.
       EXPECT_EQ(frames, size_t{5 * (WG_FRAMES + 1)});
     }
-    // The intro saved the control record it read; the shell then ran its
-    // start-up and its main menu once.
-    EXPECT_EQ(g.dir().read(kit::MAINS_CTRL_FILE).size(), wg_control_file().size());
+    // The shell ran its start-up and its main menu once, and saved the
+    // control record at its exit.
+    EXPECT_EQ(g.dir().read(kit::MAINS_CTRL_FILE), wg_control_saved());
     int menus = 0;
     for (const std::string& s : g.shell().calls) menus += s == "main_menu";
     EXPECT_EQ(menus, 1);
@@ -303,13 +314,14 @@ TEST(WholeGame, TheRealShellStartsUpToTheRealMainMenuAndQuitsOnAltQAndYes) {
   }
   EXPECT_EQ(kit::golden_diff(golden, frame, "whole_game_main_menu"), "");
   // The quit's save kept the roster and best lists as the start-up read
-  // them (the control record it saves also carries the shell's own
-  // settings).
+  // them, and the control record with its degenerate calibration block 0
+  // (all zero here) replaced by the default block, as the shell's load
+  // replaces it.
   const std::vector<std::string> want = {std::string(data.roster.begin(), data.roster.end()),
                                          std::string(data.careers.begin(), data.careers.end()),
                                          std::string(data.missions.begin(), data.missions.end())};
   EXPECT_EQ(std::vector<std::string>(r.files.begin(), r.files.begin() + 3), want);
-  EXPECT_EQ(r.files[3].size(), wg_control_file().size());
+  EXPECT_EQ(r.files[3], wg_control_saved());
   // A second run of the whole chain: the same page and the same files,
   // the control record included.
   const WgMenuRun again = wg_menu_run(data);

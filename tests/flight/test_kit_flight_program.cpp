@@ -20,14 +20,23 @@ namespace {
 
 // Linear addresses of the far data the flight program reaches, with the
 // bytes each needs: module texts, the two named dialogs (up to 40 items of
-// 22 bytes), alert lists, the key bindings, the ground word.
+// 22 bytes) and alert lists at their file-relative addresses (loaded
+// SEG_LOAD paragraphs higher), the key bindings and the ground word at
+// their linear addresses.
 struct FarPlace {
   uint32_t lin;
   uint32_t bytes;
 };
+constexpr uint32_t KFP_LOADED = uint32_t{SEG_LOAD} * 16;
 constexpr FarPlace FAR_PLACES[] = {
-    {0x3A380, 16}, {0x3B4C0, 16},          {0x3AE60 + 0x15, 40 * 22}, {0x3BA40 + 0x15, 40 * 22},
-    {0x3B570, 16}, {0x3B670, 16},          {0x3B230, 16},             {0x3B949, 2},
+    {KFP_LOADED + 0x3A380, 16},
+    {KFP_LOADED + 0x3B4C0, 16},
+    {KFP_LOADED + 0x3AE60 + 0x15, 40 * 22},
+    {KFP_LOADED + 0x3BA40 + 0x15, 40 * 22},
+    {KFP_LOADED + 0x3B570, 16},
+    {KFP_LOADED + 0x3B670, 16},
+    {0x3B230, 16},
+    {0x3B949, 2},
 };
 
 // The program block (first paragraph, end paragraph) from its arena entry.
@@ -59,11 +68,11 @@ TEST(KitFlightProgram, FarDataLiesInsideTheRunningProgramsBlock) {
   const kit::KvMainRun r = k.run();
   EXPECT_EQ(r.fatal, "");
   expect_far_data_inside(block, first_free);
-  EXPECT_GE(uint32_t{dgroup} * 16, 0x3BA40u + 0x15 + 40 * 22) << "the data segment lies above the far data";
+  EXPECT_GE(uint32_t{dgroup} * 16, KFP_LOADED + 0x3BA40u + 0x15 + 40 * 22) << "the data segment lies above the far data";
 }
 
 TEST(KitFlightProgram, SynthProgramBlockCanReachTheFarData) {
-  kit::SynthProgram p(kit::SynthSpec{.id = PROG_KV, .block_end = kit::KVK_FAR_DATA_END});
+  kit::SynthProgram p(kit::SynthSpec{.id = PROG_KV, .block_end = kit::KVK_FAR_DATA_END + SEG_LOAD});
   uint16_t first_free = 0;
   ASSERT_TRUE(dos_mem_alloc(1, &first_free));
   expect_far_data_inside(program_block(), first_free);

@@ -19,7 +19,8 @@
 namespace kit {
 
 class TypesGame;
-class SynthFlight;
+class SynthProgram;
+class TempDir;
 
 // ---- Table files ---------------------------------------------------------------------
 
@@ -138,7 +139,8 @@ const HuffBook& tape_book(TapeTable t);
 // running flight program and writes the eight table files into the game's
 // folder (flat data, "." between name and kind: as TypesGame plants).
 void plant_tape_tables(TypesGame& g);
-// The same in any synthetic flight program (its game folder).
-void plant_tape_tables(SynthFlight& f);
+// The same into a running flight program adopted by `p` (a whole-game
+// run's), the files into `dir`.
+void plant_tape_tables(SynthProgram& p, const TempDir& dir);
 
 }  // namespace kit

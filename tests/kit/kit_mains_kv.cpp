@@ -154,9 +154,11 @@ std::unique_ptr<layout_table> kv_mains_layout() {
 
 program_desc kv_mains_row(const layout_table* layout) {
   program_desc r = rtl_runner_row(PROG_KV, layout, kit_kv_main);
-  // The same data segment bytes, moved up above the far data.
+  // The same data segment bytes, moved up above the far data: its
+  // paragraph in the image is the far data's end in the file, so that at
+  // run time both lie SEG_LOAD above and never overlap.
   const uint32_t ds_bytes = r.image_size - uint32_t{r.dgroup_para} * 16;
-  r.dgroup_para = static_cast<uint16_t>(KVK_FAR_DATA_END - SEG_LOAD);
+  r.dgroup_para = KVK_FAR_DATA_END;
   r.image_size = uint32_t{r.dgroup_para} * 16 + ds_bytes;
   return r;
 }

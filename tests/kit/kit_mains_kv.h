@@ -36,8 +36,9 @@ inline constexpr const char* KVK_CONTROL = "CTL.DAT";  // the control file of th
 inline constexpr const char* KVK_SCRIPT = "SCRIPT.DAT";
 // KV's far data that the program reads and writes in place (module texts
 // from 3A38:0000, dialogs up to 3BA4:0015 with at most 40 items, alert
-// lists, the key bindings at linear 3B230h, the ground word at linear
-// 3B949h) lies between these segments. The synthetic program's data
+// lists: file-relative addresses, SEG_LOAD above at run time; the key
+// bindings at linear 3B230h, the ground word at linear 3B949h) lies
+// between these segments of the file. The synthetic program's data
 // segment starts at the end, so its program block holds all of it, as the
 // flight program's own block does.
 inline constexpr uint16_t KVK_FAR_DATA_FIRST = 0x3A38;

@@ -56,7 +56,7 @@ struct SynthSpec {
   LayoutSpec layout{};                   // variable i at 1000h + 80h i by default
   prog_main_fn main = nullptr;
   // The program block reaches at least this segment (0: the data segment's
-  // end), e.g. KVK_FAR_DATA_END for the flight program's far data.
+  // end), e.g. KVK_FAR_DATA_END + SEG_LOAD for the flight program's far data.
   uint16_t block_end = 0;
   // Adopts the program the runner is running (its row, layout and data
   // segment) instead of building a machine: fixtures then plant into a

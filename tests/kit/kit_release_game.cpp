@@ -3,13 +3,20 @@
 #include "kit/kit_release_game.h"
 
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/host/host_test.h"
+#include "core/codeptr.h"
 #include "core/layout.h"
 #include "core/mem.h"
+#include "core/prog.h"
+#include "dos/control_file.h"
 #include "dos/intro_main.h"
 #include "dos/lm_main.h"
 #include "dos/mains.h"
+#include "dos/mouse.h"
 #include "dos/main_devices.h"
 #include "dos/platform.h"
 #include "dos/timer.h"
@@ -36,12 +43,23 @@ int rlg_runner(int id, const char* tail) {
   return code;
 }
 
+// The mouse library's handler at the kit layout's address of it, so that
+// the driver's reports reach the running program.
+void rlg_mouse_handler_register(int id) {
+  codeptr_register(id, prog_layout->fn_far[F_mouse_event_handler], codeptr_thunk<mouse_event_handler>);
+}
+
 // The intro as the mains set builds it, with the keyboard tables planted
 // for its skip check.
 int rlg_intro_main(int argc, uint16_t argv) {
+  rlg_mouse_handler_register(PROG_INTRO);
   mains_library_start();
   plant_intro_texts();
   plant_key_tables();
+  // The screen size the real graphics start leaves in its driver block
+  // (the fake start leaves none); the mouse library's ranges come from it.
+  ds_wr16(layout_var(G_drv_scr_w), 320);
+  ds_wr16(layout_var(G_drv_scr_h), 200);
   return intro_main(argc, argv);
 }
 
@@ -58,6 +76,7 @@ int16_t rlg_snd_init(int16_t driver, uint16_t file) {
 // The shell as the mains set builds it, with the test's start-up work
 // before its main routine.
 int rlg_shell_main(int argc, uint16_t argv) {
+  rlg_mouse_handler_register(PROG_LM);
   mains_library_start();
   plant_shell_texts();
   if (g_rlg_game && g_rlg_game->on_shell_start) g_rlg_game->on_shell_start();
@@ -80,7 +99,38 @@ int rlg_usage_of(uint8_t scan) {
   throw std::invalid_argument("release game: no platform key for scan code " + std::to_string(scan));
 }
 
+// The platform key of a sample's set-1 code (E0 keys with bit 8).
+int rlg_sample_usage(uint16_t code) {
+  if (code >= 0x02 && code <= 0x0B) return code + 28;  // 1-9, 0
+  static const std::pair<uint16_t, int> named[] = {{0x0E, 42},  {0x0F, 43},  {0x1D, 224}, {0x2A, 225},
+                                                   {0x36, 229}, {0x0C, 45},  {0x14D, 79}, {0x14B, 80},
+                                                   {0x150, 81}, {0x148, 82}};
+  for (const auto& [c, u] : named)
+    if (c == code) return u;
+  if (code > 0xFF) throw std::invalid_argument("release game: no platform key for scan code " + std::to_string(code));
+  return rlg_usage_of(static_cast<uint8_t>(code));
+}
+
 }  // namespace
+
+std::pair<int, int> mouse_logical_of(int x, int y) {
+  if (x < 0 || x > 319 || y < 0 || y > 199)
+    throw std::invalid_argument("release game: mouse position " + std::to_string(x) + "," + std::to_string(y) +
+                                " is off the 320 x 200 screen");
+  int frame_w = 0, frame_h = 0;
+  host_test_frame(&frame_w, &frame_h);
+  // The 4:3 picture is 320 per 200 rows wide and centred in the frame; the
+  // presentation shows the frame's rows 6/5 as tall.
+  const int pic_w = frame_h / 200 * 320, side = (frame_w - pic_w) / 2, present_h = frame_h * 6 / 5;
+  if (frame_h % 200 != 0 || pic_w <= 0 || side < 0)
+    throw std::logic_error("release game: no game picture in a frame of " + std::to_string(frame_w) + " x " +
+                           std::to_string(frame_h));
+  // The host truncates logical * 320 / pic_w (and * 200 / present_h): the
+  // first whole logical pixel at or past the game pixel's left (top) edge
+  // is inside it, as each game pixel spans at least one logical pixel.
+  auto first_at = [](int g, int span, int game) { return (g * span + game - 1) / game; };
+  return {side + first_at(x, pic_w, 320), first_at(y, present_h, 200)};
+}
 
 std::string to_string(const ReleaseStep& s) {
   return "program " + std::to_string(s.id) + " exit " + std::to_string(s.code) + " gate " + std::to_string(s.gate);
@@ -137,13 +187,95 @@ void ReleaseGame::key_at(unsigned pump, uint8_t scan, bool down) {
   keys_.push_back({pump, scan, down});
 }
 
+std::string ReleaseGame::control_record(bool mouse) {
+  std::string r(CTRL_REC_BYTES, '\0');
+  r[CTRL_ADAPTER] = 8;
+  r[CTRL_SOUND_DRV] = 2;
+  r[CTRL_SFX] = 1;
+  r[CTRL_MUSIC] = 1;
+  r[CTRL_MOUSE] = mouse ? 1 : 0;
+  return r;
+}
+
+void ReleaseGame::plant_intro(bool mouse, int frames, int16_t delay) {
+  dir().write(MAINS_CTRL_FILE, control_record(mouse));
+  for (int i = 0; i < 5; ++i)
+    devs_->scripts[intro_script_file(i, -1)] =
+        std::vector<MainsDevices::Frame>(static_cast<size_t>(frames), MainsDevices::Frame{delay, 1});
+}
+
+void ReleaseGame::mouse_at(unsigned pump, int x, int y) {
+  if (x < 0 || x > 319 || y < 0 || y > 199)  // refused before the run
+    throw std::invalid_argument("release game: mouse position " + std::to_string(x) + "," + std::to_string(y) +
+                                " is off the 320 x 200 screen");
+  mouse_.push_back({pump, true, x, y});
+}
+
+void ReleaseGame::button_at(unsigned pump, int button, bool down) {
+  if (button != 1 && button != 3) throw std::invalid_argument("release game: mouse button " + std::to_string(button));
+  mouse_.push_back({pump, false, button, down ? 1 : 0});
+}
+
+void ReleaseGame::click_at(unsigned pump, int x, int y, int button, unsigned held) {
+  mouse_at(pump, x, y);
+  button_at(pump + 1, button, true);
+  button_at(pump + 1 + held, button, false);
+}
+
+void ReleaseGame::sample_add(const ShellSample& s) {
+  for (const auto& k : s.keys) rlg_sample_usage(k.first);  // refused before it is due
+  if (s.mouse && (s.mouse->first < 0 || s.mouse->first > 319 || s.mouse->second < 0 || s.mouse->second > 199))
+    throw std::invalid_argument("release game: sample pointer off the 320 x 200 screen");
+  if (!s.pad_buttons.empty() || !s.pad_axes.empty())
+    throw std::invalid_argument("release game: no gamepad in the release's host");
+  samples_.push_back(s);
+}
+
+void ReleaseGame::samples_add(const std::vector<ShellSample>& s) {
+  for (const ShellSample& x : s) sample_add(x);
+}
+
 void ReleaseGame::on_pump() {
   if (++pumps_ > pump_limit_)
     throw std::runtime_error("release game: the chain ran past " + std::to_string(pump_limit_) + " pumps");
   if (at_pump) at_pump(pumps_);
   for (const Key& k : keys_)
     if (k.pump == pumps_) host_test_push_key(rlg_usage_of(k.scan), k.down, false, 0);
-  FakeClock::set(host_test_tick_due_ns(host_test_ticks_run() + 1));
+  // Positions are mapped at the pump that sends them, on the frame the
+  // programs have set by then.
+  for (const Mouse& m : mouse_) {
+    if (m.pump != pumps_) continue;
+    if (m.motion) {
+      const auto [lx, ly] = mouse_logical_of(m.a, m.b);
+      host_test_push_mouse_motion(lx, ly);
+    } else {
+      host_test_push_mouse_button(m.a, m.b != 0);
+    }
+  }
+  if (samples_left() == 0 && next_step_ < steps_script_.size()) {
+    const Step& st = steps_script_[next_step_];
+    if (prog_current_id() == st.in && st.ready()) {
+      ++next_step_;
+      samples_add(st.samples());
+    }
+  }
+  unsigned ticks = 1;
+  if (next_sample_ < samples_.size()) {
+    const ShellSample s = samples_[next_sample_++];
+    for (const auto& [code, down] : s.keys) host_test_push_key(rlg_sample_usage(code), down, false, 0);
+    if (s.mouse) {
+      const auto [lx, ly] = mouse_logical_of(s.mouse->first, s.mouse->second);
+      host_test_push_mouse_motion(lx, ly);
+    }
+    if (s.buttons && *s.buttons != sample_buttons_) {
+      const int changed = *s.buttons ^ sample_buttons_;
+      if (changed & 1) host_test_push_mouse_button(1, (*s.buttons & 1) != 0);
+      if (changed & 2) host_test_push_mouse_button(3, (*s.buttons & 2) != 0);
+      sample_buttons_ = *s.buttons;
+    }
+    ticks = s.ticks;
+  }
+  FakeClock::set(host_test_tick_due_ns(host_test_ticks_run() + ticks));
 }
 
 int ReleaseGame::run() { return run(game_options{}); }

@@ -5,8 +5,12 @@
 // keyboard tables beside the mains set's texts, so that its skip check
 // reads scripted keys through the real keyboard handler; scripted keys go
 // in through the host's test events at a counted pump, and every pump
-// delivers one timer tick. Each program's exit code and the gate word it
-// left are recorded in order.
+// delivers one timer tick. The mouse goes in the same way, its positions
+// given in game pixels and mapped to the logical points the host reads
+// back as them; the screens' kits' samples (kit_shell.h) play one a pump,
+// and a script of steps queues each screen's samples once its own
+// condition holds (its hotspot table is up, say). Each program's exit
+// code and the gate word it left are recorded in order.
 //
 // What is still a fake here: the graphics, animation and sound routines of
 // the mains (MainsDevices; its sound start also installs the timer when
@@ -29,6 +33,7 @@
 #include "kit/kit.h"
 #include "kit/kit_mains.h"
 #include "kit/kit_mains_kv.h"
+#include "kit/kit_shell.h"
 #include "startup.h"
 
 namespace kit {
@@ -41,6 +46,14 @@ struct ReleaseStep {
   bool operator==(const ReleaseStep&) const = default;
 };
 std::string to_string(const ReleaseStep& s);
+
+// The whole position in the presentation's logical coordinates that the
+// host reads back as game pixel x, y (0-319, 0-199) of its current frame,
+// as a platform event would carry it (the host test events take these).
+// The frame is the VGA's (320 or 426 by 200, times the scale, the 4:3
+// picture centred) in the 4:3 presentation of HeadlessHost's default (the
+// release's host; not the shell rig's own, which presents 320 x 200).
+std::pair<int, int> mouse_logical_of(int x, int y);
 
 class ReleaseGame {
  public:
@@ -62,6 +75,43 @@ class ReleaseGame {
   // A key (set-1 code: Esc, Enter, Space, left Alt, the letters) pressed or released
   // through the host at pump n, counted from 1 over the whole chain.
   void key_at(unsigned pump, uint8_t scan, bool down);
+  // The pointer moved to x, y in the game's 320 x 200 pixels at pump n, and
+  // a mouse button (1 left, 3 right) pressed or released at pump n; they go
+  // in through the host's test events after that pump's keys, in the order
+  // scripted. click_at moves at pump n, presses at n + 1 and releases at
+  // n + 1 + held (the programs poll the buttons once a frame).
+  void mouse_at(unsigned pump, int x, int y);
+  void button_at(unsigned pump, int button, bool down);
+  void click_at(unsigned pump, int x, int y, int button = 1, unsigned held = 2);
+  // Samples of the screens' kits (kit_shell.h: keys, the pointer in game
+  // pixels, the buttons, the ticks of the pump), played one a pump after
+  // that pump's scripted keys and mouse, from the next pump on; a pump
+  // without a sample delivers one tick. at_pump may add samples as the
+  // screens come up.
+  void sample_add(const ShellSample& s);
+  void samples_add(const std::vector<ShellSample>& s);
+  size_t samples_left() const { return samples_.size() - next_sample_; }
+  // A screen-driven script: the steps go in order; once every sample
+  // before a step has been played and its `ready` holds at a pump (tested
+  // after at_pump), the samples it makes then are queued and start at that
+  // pump. `ready` reads the running program's memory: it is tested only
+  // while program `in` (a PROG_ id) runs.
+  struct Step {
+    std::string name;
+    int in;
+    std::function<bool()> ready;
+    std::function<std::vector<ShellSample>()> samples;
+  };
+  void step(Step s) { steps_script_.push_back(std::move(s)); }
+  // The steps queued so far, and the name of the one waited for ("" when
+  // every step has been queued).
+  size_t steps_done() const { return next_step_; }
+  std::string step_waiting() const { return next_step_ < steps_script_.size() ? steps_script_[next_step_].name : ""; }
+  // The intro's data: a control record (VGA, sound driver 2, effects and
+  // music on, no joystick, the mouse as asked) and its five scripts of
+  // `frames` frames holding `delay` ticks each.
+  void plant_intro(bool mouse, int frames = 6, int16_t delay = 3);
+  static std::string control_record(bool mouse);
   // Runs the chain as the game starts it (no options: empty tails, to
   // which the runner adds the install folder); the status.
   int run();
@@ -71,6 +121,10 @@ class ReleaseGame {
   // A run that pumps more often than this stops with an exception (a
   // program waiting for what never comes).
   void set_pump_limit(unsigned n) { pump_limit_ = n; }
+
+  // A program's layout table in the release's program table, for a leg
+  // that places further variables of the running program in it.
+  layout_table& layout(int id) { return *layouts_[id - 1]; }
 
   // The pump hook's work (public for the hook).
   void on_pump();
@@ -95,6 +149,17 @@ class ReleaseGame {
     bool down;
   };
   std::vector<Key> keys_;
+  struct Mouse {
+    unsigned pump;
+    bool motion;
+    int a, b;  // x, y of a motion; button and down of a button
+  };
+  std::vector<Mouse> mouse_;
+  std::vector<ShellSample> samples_;
+  std::vector<Step> steps_script_;
+  size_t next_step_ = 0;
+  size_t next_sample_ = 0;
+  int sample_buttons_ = 0;
   std::vector<ReleaseStep> steps_;
   unsigned pumps_ = 0;
   unsigned pump_limit_ = 20000;

@@ -218,6 +218,13 @@ struct ReleaseMission::Impl {
 ReleaseMission::ReleaseMission(const ReleaseMissionSpec& spec) : impl_(std::make_unique<Impl>()) {
   Impl& m = *impl_;
   m.spec = spec;
+  // The tape codec: its tables' files and names, the bit stream's words,
+  // the temporary tape's name; tapes lie in the game folder. (Its texts
+  // plant the kit's section sizes: the scan's data below plants its own.)
+  const TapeSizes sizes;
+  plant_tape_tables(m.g.f().prog(), m.g.f().dir());
+  plant_bit_stream_image(m.g.f().prog(), {.cache_bytes = sizes.cache, .fill_bytes = sizes.cache});
+  plant_tape_codec_texts(m.g.f().prog(), sizes);
   std::string why;
   if (!scan_world_write(m.g, spec.script, &why)) throw std::runtime_error("ReleaseMission: " + why);
   Bytes handoff(13, 0);
@@ -310,12 +317,6 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& spec) : impl_(std::make
   }
   // The player's type's gun texts (the scan names the type "A<type>").
   if (player_type >= 0) m.g.write("A" + std::to_string(player_type) + ".GTX", std::string("a\0b\0c\0", 6));
-  // The tape codec: its tables' files and names, the bit stream's words,
-  // the temporary tape's name; tapes lie in the game folder.
-  const TapeSizes sizes;
-  plant_tape_tables(m.g.f());
-  plant_bit_stream_image(m.g.f().prog(), {.cache_bytes = sizes.cache, .fill_bytes = sizes.cache});
-  plant_tape_texts(m.g.f(), sizes);
   m.rec.pass_built();
   for (const std::string& n : RMS_DATA_INITIALISERS) m.rec.fake(n);
   for (const std::string& n : RMS_DEVICE_FAKES) m.rec.fake(n);

@@ -76,7 +76,9 @@ int16_t ShellLook::load_font(LmGame& g, const FontSpec& f, const std::string& na
 }
 
 ShellLook::ShellLook(LmGame& g) : layout_(std::make_unique<layout_table>(*prog_layout)) {
+  // The chunk reader's slots start free: a reused heap block holds old bytes.
   const uint16_t room = xmalloc(CHUNK_VAR_PLACES_BYTES);
+  for (uint16_t k = 0; k < CHUNK_VAR_PLACES_BYTES; ++k) ds_wr8(static_cast<uint16_t>(room + k), 0);
   for (const auto& [index, off] : chunk_var_places(room)) layout_set_var(*layout_, index, off);
   use_ = std::make_unique<UseLayout>(layout_.get());
   plant_pk_methods(layout_var(G_pk_methods));

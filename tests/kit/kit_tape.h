@@ -96,10 +96,6 @@ struct TapeSizes {
   uint16_t cache = 256, buffer = 64;  // the fill size is the cache's
 };
 
-// The codec's image texts, the module pattern and the bit-buffer size word
-// planted in a running flight program.
-void plant_tape_texts(SynthFlight& f, const TapeSizes& sizes = {});
-
 // The bit stream's game (kit_tape_bits.h) with the eight tables, the
 // codec's image texts, the module pattern and the size word planted, the tables loaded, the bit buffers and a
 // decode buffer of 20 bytes allocated, and a script image of the given
@@ -112,6 +108,12 @@ class TapeGame : public TapeBitsGame {
   // A near string.
   uint16_t name(const std::string& s) { return f().str(s); }
 };
+
+// The codec's image texts and words that TapeGame plants (temporary tape's
+// name, finish and description modes, module pattern, install folder, the
+// bit buffers' size word, module texts), into a running flight program
+// adopted by `p`; the tables are not loaded nor the buffers allocated.
+void plant_tape_codec_texts(SynthProgram& p, const TapeSizes& sizes = {});
 
 // The description file name of add-on module k + 1 as module_block opens
 // it (the module pattern with its digit, the data kind).

@@ -27,15 +27,13 @@ constexpr uint32_t TPG_MODULE = 0x3B4C'0000, TPG_BS_MODULE = 0x3A38'0000, TPG_BS
 TapeGame::TapeGame(const TapeSizes& sizes) : TapeBitsGame({.cache_bytes = sizes.cache, .fill_bytes = sizes.cache}) {
   kv_stdio_start();
   plant_tape_tables(*this);
-  plant_tape_texts(f(), sizes);
-  plant_section_sizes();
+  plant_tape_codec_texts(f().prog(), sizes);
   load_huff_tables();
   if (alloc_bit_buffers() == 0) throw std::runtime_error("TapeGame: no bit buffers");
   alloc_decode_buffer(0);
 }
 
-void plant_tape_texts(SynthFlight& fl, const TapeSizes& sizes) {
-  SynthProgram& p = fl.prog();
+void plant_tape_codec_texts(SynthProgram& p, const TapeSizes& sizes) {
   p.put_str(TPG_DIR_AT, "");
   p.put_str(TPG_TMP_AT, TAPE_TMP_NAME);
   p.put_str(TPG_FINISH_MODE_AT, TAPE_FINISH_MODE);
@@ -46,6 +44,7 @@ void plant_tape_texts(SynthFlight& fl, const TapeSizes& sizes) {
   put_kv_far_text(TPG_MODULE, VCR_SCRIPT_MODULE_NAME);
   put_kv_far_text(TPG_BS_MODULE, "BSM");
   put_kv_far_text(TPG_BS_APPEND_MODULE, "BSA");
+  plant_section_sizes();
 }
 
 void TapeGame::script(const std::string& bytes) {

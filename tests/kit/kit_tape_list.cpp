@@ -38,8 +38,9 @@ std::string tape_of_kind(const TapeFile& t) {
 
 TapeListGame::TapeListGame(int16_t edit_max) { plant_tape_list_texts(*this, edit_max); }
 
-void plant_tape_list_texts(TapeGame& g, int16_t edit_max) {
-  SynthProgram& p = g.f().prog();
+void plant_tape_list_texts(TapeGame& g, int16_t edit_max) { plant_tape_list_texts(g.f().prog(), edit_max); }
+
+void plant_tape_list_texts(SynthProgram& p, int16_t edit_max) {
   p.put_str(KTL_LIST_NAME_AT, TL_LIST_FILE);
   p.put_str(KTL_WMODE_AT, "wb");
   p.put_str(KTL_RWMODE_AT, "r+b");

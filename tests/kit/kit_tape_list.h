@@ -48,6 +48,8 @@ std::string tape_of_kind(const TapeFile& t);
 
 // Plants the texts above (and the editor's maximum) into a tape game.
 void plant_tape_list_texts(TapeGame& g, int16_t edit_max = 10);
+// The same into a running flight program adopted by `p`.
+void plant_tape_list_texts(SynthProgram& p, int16_t edit_max = 10);
 
 class TapeListGame : public TapeGame {
  public:

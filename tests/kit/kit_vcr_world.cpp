@@ -1,6 +1,7 @@
 #include "kit/kit_vcr_world.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 
 #include "core/host/host.h"
@@ -140,13 +141,12 @@ std::vector<ScriptFrame> vcr_script_pumps(const std::vector<VcrInput>& script) {
   return pumps;
 }
 
-VcrWorld::VcrWorld(LoopRig& rig, uint32_t seed) : rig_(rig), seed_(seed), host_ticks_before_(host_frame_ticks()) {
-  player_ = rig_.flight().plant(std::vector<uint8_t>(OBJ_SIZE, 0));
-  target_ = rig_.flight().plant(std::vector<uint8_t>(MAP_TARGET_BYTES, 0));
-  SeamRecorder& rec = rig_.rec();
-  rec.on("mission_start", [this] { start(); });
+VcrWorld::VcrWorld(LoopRig& rig, uint32_t seed)
+    : rig_(&rig), rec_(rig.rec()), seed_(seed), host_ticks_before_(host_frame_ticks()) {
+  player_ = rig_->flight().plant(std::vector<uint8_t>(OBJ_SIZE, 0));
+  target_ = rig_->flight().plant(std::vector<uint8_t>(MAP_TARGET_BYTES, 0));
   // The rig counts polls over all its runs: the world counts its flight's.
-  rig_.on_poll = [this](int, uint16_t raw) {
+  rig_->on_poll = [this](int, uint16_t raw) {
     const size_t i = static_cast<size_t>(polls_++);
     input_ = i < script_.size() ? &script_[i] : nullptr;
     static const VcrInput neutral;
@@ -154,12 +154,28 @@ VcrWorld::VcrWorld(LoopRig& rig, uint32_t seed) : rig_(rig), seed_(seed), host_t
     host_set_frame_ticks(std::min(in.ticks, static_cast<int>(FRAME_COUNTDOWN_START)));
     if (in.scan != 0) loop_key(raw, in.scan, in.ctrl, in.alt);
   };
-  rig_.on_step = [this](int) {
-    step(static_cast<uint16_t>(rig_.rec().last_args().at(0)));
+  rig_->on_step = [this](int) {
+    step(static_cast<uint16_t>(rec_.last_args().at(0)));
     return int16_t{0};
   };
+  hook();
+}
+
+VcrWorld::VcrWorld(SeamRecorder& rec, uint16_t player_at, uint16_t target_at, uint32_t seed)
+    : rig_(nullptr), rec_(rec), seed_(seed), player_(player_at), target_(target_at),
+      host_ticks_before_(host_frame_ticks()) {
+  rec_.on("sim_step", [this] {
+    step(static_cast<uint16_t>(rec_.last_args().at(0)));
+    rec_.result("sim_step", 0);
+  });
+  hook();
+}
+
+void VcrWorld::hook() {
+  SeamRecorder& rec = rec_;
+  rec.on("mission_start", [this] { start(); });
   rec.on("controls_map", [this] {
-    const uint16_t c = static_cast<uint16_t>(rig_.rec().last_args().at(0));
+    const uint16_t c = static_cast<uint16_t>(rec_.last_args().at(0));
     for (uint16_t i = 0; i < CONTROLS_BYTES; ++i) ds_wr8(vw_at(c, i), 0);
     ds_wr8(vw_at(c, CTL_THROTTLE_ABS), CTL_THROTTLE_NONE);
     if (input_ == nullptr) return;
@@ -173,7 +189,7 @@ VcrWorld::VcrWorld(LoopRig& rig, uint32_t seed) : rig_(rig), seed_(seed), host_t
     ds_wr16(vw_at(c, CTL_COMMAND), static_cast<uint16_t>(input_->command));
   });
   rec.on("view_input", [this] {
-    const uint16_t v = static_cast<uint16_t>(rig_.rec().last_args().at(0));
+    const uint16_t v = static_cast<uint16_t>(rec_.last_args().at(0));
     for (uint16_t i = 0; i < VIEW_REC_BYTES; ++i) ds_wr8(vw_at(v, i), 0);
     if (input_ == nullptr || input_->scan < VW_SC_F1 || input_->scan > VW_SC_F10) return;
     const int cmd = input_->scan - VW_SC_F1 + 1 + (input_->ctrl ? 10 : 0) + (input_->alt ? 20 : 0);
@@ -183,16 +199,16 @@ VcrWorld::VcrWorld(LoopRig& rig, uint32_t seed) : rig_(rig), seed_(seed), host_t
     ds_wr16(vw_at(v, 6), static_cast<uint16_t>(input_->look_y));
   });
   rec.on("view_input_pending", [this] {
-    const uint16_t v = static_cast<uint16_t>(rig_.rec().last_args().at(0));
+    const uint16_t v = static_cast<uint16_t>(rec_.last_args().at(0));
     bool any = false;
     for (uint16_t i = 0; i < VIEW_REC_BYTES; ++i) any = any || ds_rd8(vw_at(v, i)) != 0;
-    rig_.rec().result("view_input_pending", any ? 1 : 0);
+    rec_.result("view_input_pending", any ? 1 : 0);
   });
   rec.on("view_update", [this] {
-    const uint16_t v = static_cast<uint16_t>(rig_.rec().last_args().at(0));
+    const uint16_t v = static_cast<uint16_t>(rec_.last_args().at(0));
     const int cmd = vw_i16(v);
     views_.push_back(cmd);
-    rig_.rec().result("view_update", cmd != 0 ? 1 : 0);
+    rec_.result("view_update", cmd != 0 ? 1 : 0);
   });
   rec.on("kv_draw_frame", [this] {
     // Drawing draws from the general generator, and here, when asked, from
@@ -200,7 +216,7 @@ VcrWorld::VcrWorld(LoopRig& rig, uint32_t seed) : rig_(rig), seed_(seed), host_t
     rng_mod(KV_RNG_GENERAL, 5);
     if (draw_rng_sim) rng_chance(KV_RNG_SIM, 50);
   });
-  rec.on("map_target", [this] { rig_.rec().result("map_target", has_target_ ? target_ : 0); });
+  rec.on("map_target", [this] { rec_.result("map_target", has_target_ ? target_ : 0); });
   rec.on("fltmap", [this] {
     if (input_ == nullptr || input_->target == 0) return;
     has_target_ = input_->target > 0;
@@ -210,7 +226,7 @@ VcrWorld::VcrWorld(LoopRig& rig, uint32_t seed) : rig_(rig), seed_(seed), host_t
   });
   // The replayed target: the 12 bytes, or none.
   rec.on("map_set_target", [this] {
-    const uint16_t t = static_cast<uint16_t>(rig_.rec().last_args().at(0));
+    const uint16_t t = static_cast<uint16_t>(rec_.last_args().at(0));
     has_target_ = t != 0;
     if (has_target_)
       for (uint16_t i = 0; i < MAP_TARGET_BYTES; ++i) ds_wr8(vw_at(target_, i), ds_rd8(vw_at(t, i)));
@@ -218,7 +234,7 @@ VcrWorld::VcrWorld(LoopRig& rig, uint32_t seed) : rig_(rig), seed_(seed), host_t
   rec.on("realism_dialog_in_flight", [this] {
     const bool chosen = input_ != nullptr && input_->realism != 0;
     if (chosen) ds_wr8(KV_REALISM_BLOCK, input_->realism);
-    rig_.rec().result("realism_dialog_in_flight", chosen ? 1 : 0);
+    rec_.result("realism_dialog_in_flight", chosen ? 1 : 0);
   });
   rec.on("prefs_dialog", [this] {
     const bool chosen = input_ != nullptr && input_->time_scale != 0;
@@ -226,13 +242,13 @@ VcrWorld::VcrWorld(LoopRig& rig, uint32_t seed) : rig_(rig), seed_(seed), host_t
       slider_set(SLIDER_TIME_SCALE, input_->time_scale);
       time_scale_apply();
     }
-    rig_.rec().result("prefs_dialog", chosen ? 1 : 0);
+    rec_.result("prefs_dialog", chosen ? 1 : 0);
   });
   // The pause ends after the frame's pumps.
   rec.on("flight_wait_key_release", [this] { pause_polls_ = 0; });
   rec.on("flight_key_or_click", [this] {
     const int want = input_ != nullptr ? input_->pause_pumps : 0;
-    rig_.rec().result("flight_key_or_click", ++pause_polls_ >= want ? 1 : 0);
+    rec_.result("flight_key_or_click", ++pause_polls_ >= want ? 1 : 0);
   });
   ds_wr16(KV_PLAYER_PLANE, player_);
 }
@@ -318,8 +334,9 @@ int16_t VcrWorld::fly(const std::vector<VcrInput>& script) {
   script_ = script;
   input_ = nullptr;
   polls_ = 0;
-  const int16_t result = rig_.run_script(vcr_script_pumps(script));
-  rig_.end_script();
+  if (rig_ == nullptr) throw std::logic_error("VcrWorld::fly needs the loop rig");
+  const int16_t result = rig_->run_script(vcr_script_pumps(script));
+  rig_->end_script();
   input_ = nullptr;
   return result;
 }

@@ -66,6 +66,11 @@ std::vector<ScriptFrame> vcr_script_pumps(const std::vector<VcrInput>& script);
 class VcrWorld {
  public:
   explicit VcrWorld(LoopRig& rig, uint32_t seed = 1);
+  // The same world on a seam recorder alone, in a flight program that runs
+  // from its own file (a whole-game run): the player object and the map
+  // target at data-segment places of the caller's, the recorder's sim_step
+  // answering the world's step. fly() needs the loop rig.
+  VcrWorld(SeamRecorder& rec, uint16_t player_at, uint16_t target_at, uint32_t seed = 1);
   ~VcrWorld();  // the host's frame length back as it was
   VcrWorld(const VcrWorld&) = delete;
   VcrWorld& operator=(const VcrWorld&) = delete;
@@ -89,7 +94,9 @@ class VcrWorld {
 
  private:
   void step(uint16_t controls);
-  LoopRig& rig_;
+  void hook();
+  LoopRig* rig_;
+  SeamRecorder& rec_;
   uint32_t seed_;
   uint16_t player_ = 0;
   uint16_t target_ = 0;  // 12 bytes: the map target
