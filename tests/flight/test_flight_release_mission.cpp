@@ -18,8 +18,6 @@
 #include "gfx/gfx_driver.h"
 #include "kit/kit.h"
 #include "kit/kit_dogfight.h"
-#include "kit/kit_frame.h"
-#include "kit/kit_frame_draw.h"
 #include "kit/kit_gfx.h"
 #include "kit/kit_pages.h"
 #include "kit/kit_lm_script_reader.h"
@@ -128,7 +126,9 @@ TEST(FlightReleaseMission, TheMainRoutineFliesTheGeneratedMissionRecordsItAndWri
                                "mission_end", "mission_unload", "ob_done"}));
   EXPECT_EQ(std::count_if(a.log.begin(), a.log.end(), [](const std::string& l) { return first_word(l) == "sim_step"; }),
             FRAMES);
-  EXPECT_EQ(a.polls, FRAMES + 1);  // the last poll brings Esc
+  // Esc after the last frame opens the end prompt, whose own polls bring
+  // the press and the release of its End button.
+  EXPECT_EQ(a.polls, FRAMES + 3);
 
   // Four planes, two of each side, all flown on from where the world's
   // build put them and still flying: the player's in the climb-out state
@@ -245,7 +245,7 @@ TEST(FlightReleaseMission, TheComputerPilotsOfBothSidesMeetAndFight) {
   const kit::Stop st = m.run();
   ASSERT_EQ(st.fatal, "") << st.console;
   EXPECT_EQ(st.exit_code, 2);
-  EXPECT_EQ(m.polls(), spec.frames + 1);
+  EXPECT_EQ(m.polls(), spec.frames + 3);
   EXPECT_TRUE(fought[0]) << "side 0";
   EXPECT_TRUE(fought[1]) << "side 1";
   EXPECT_EQ(m.file(kit::RSK_FILE).value_or(kit::Bytes{}).size(), 36u);
@@ -258,17 +258,11 @@ TEST(FlightReleaseMission, TheComputerPilotsOfBothSidesMeetAndFight) {
 TEST(FlightReleaseMission, TheViewOutOfTheCockpitAtFrameFortyMatchesItsGolden) {
   kit::ReleaseMissionSpec spec;
   spec.frames = 40;
+  spec.draw = true;
   kit::ReleaseMission m(spec);
-  m.rec().on("mission_start", [&m] {
-    kit::arm_frame_drawing(m.f());
-    kit::quiet_shell_layers();
-  });
-  m.rec().pass("kv_draw_frame");
-  m.rec().pass("gfx_rect");
   std::vector<uint8_t> page;
   m.rec().on("end_prompt", [&page] { page = kit::page_pixels(kit::blk16(DRV_PAGE_BACK)); });
   const kit::Stop st = m.run();
-  kit::disarm_frame_drawing();
   ASSERT_EQ(st.fatal, "") << st.console;
   EXPECT_EQ(st.exit_code, 2);
   ASSERT_EQ(page.size(), 320u * 200u);

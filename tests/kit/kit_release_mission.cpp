@@ -21,6 +21,8 @@
 #include "core/mem.h"
 #include "dos/kv_main.h"
 #include "dos/mains.h"
+#include "dos/kv_shell_services.h"
+#include "flight/alerts.h"
 #include "flight/flight_loop.h"
 #include "flight/input_records.h"
 #include "flight/sim_runtime.h"
@@ -32,6 +34,9 @@
 #include "kit/kit_brains.h"
 #include "kit/kit_dogfight.h"
 #include "kit/kit_fmd.h"
+#include "kit/kit_frame.h"
+#include "kit/kit_frame_draw.h"
+#include "kit/kit_layout.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_dogfights.h"
@@ -52,6 +57,7 @@
 #include "kit/kit_tasks.h"
 #include "kit/kit_types.h"
 #include "kit/kit_vcr_session.h"
+#include "kit/kit_view_input.h"
 #include "kit/kit_world_build.h"
 #include "sim/flight_calls.h"
 #include "sim/flight_tasks.h"
@@ -75,6 +81,11 @@ constexpr int16_t RMS_RESULTS_SAVE = 1, RMS_RESULTS_SAVED_LEAVE = 2;
 // name and below the variables.
 constexpr uint16_t RMS_TAPE_NAME_AT = 0x7B20;
 constexpr int RMS_MAX_PLAYED = 100000;
+// The alert's items (22 bytes each; 0 the frame, 2 the first button) and
+// the raw record's left mouse button.
+constexpr uint32_t RMS_ITEM_BYTES = 22;
+constexpr int RMS_END_BUTTON = 2;
+constexpr uint8_t RMS_LEFT_BUTTON = 0x20;
 // The flight states' think period and scratch bytes.
 constexpr int32_t RMS_STATE_PERIOD = 512;
 constexpr uint16_t RMS_STATE_SCRATCH = 20;
@@ -185,6 +196,7 @@ struct ReleaseMission::Impl {
   // set-up, session, shut-down and preferences' save real.
   KvFakes exit_fakes{exit_spec()};
   int polls = 0, boxes = 0, played = 0;
+  bool drawing = false;  // the kit's frame drawing armed (the graphics driver started)
   std::map<uint8_t, uint8_t> sides;  // country -> side
 
   // The tape player's loop (the tape's load primed it): every frame of
@@ -205,8 +217,22 @@ struct ReleaseMission::Impl {
     const auto raw = static_cast<uint16_t>(rec.last_args().at(0));
     for (uint16_t i = 0; i < RAW_CLEARED_BYTES; ++i) ds_wr8(static_cast<uint16_t>(raw + i), 0);
     const int frame = ++polls;
-    if (frame > spec.frames) {
+    if (frame == spec.frames + 1) {
       ds_wr8(static_cast<uint16_t>(raw + RAW_SCAN), RMS_SCAN_ESC);
+      return;
+    }
+    if (frame > spec.frames + 1) {
+      // In the end prompt: the mouse on its first button (End), pressed
+      // at the first poll, released after.
+      auto item = [](int i, uint32_t off) {
+        return static_cast<int16_t>(far_rd16(far_add(ALERT_ITEMS, RMS_ITEM_BYTES * static_cast<uint32_t>(i) + off)));
+      };
+      ds_wr16(KV_MOUSE_ON, 1);
+      const auto x = static_cast<int16_t>(item(0, 0) + item(RMS_END_BUTTON, 0) + item(RMS_END_BUTTON, 4) / 2);
+      const auto y = static_cast<int16_t>(item(0, 2) + item(RMS_END_BUTTON, 2) + 6);
+      ds_wr16(static_cast<uint16_t>(raw + RAW_MOUSE_X), static_cast<uint16_t>(x));
+      ds_wr16(static_cast<uint16_t>(raw + RAW_MOUSE_Y), static_cast<uint16_t>(y));
+      if (frame == spec.frames + 2) ds_wr8(static_cast<uint16_t>(raw + RAW_FLAGS35), RMS_LEFT_BUTTON);
       return;
     }
     ds_wr8(static_cast<uint16_t>(raw + RAW_FLAGS33), static_cast<uint8_t>(0x02 | (frame % 3 == 0 ? 0x08 : 0)));
@@ -331,9 +357,31 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& spec) : impl_(std::make
   m.g.write(SP_POOL_FILE, pool);
   m.rec.pass("str_pool_load");
   m.rec.pass("forms_load");
-  // The end prompt and the results box answer: end the flight, leave.
-  m.rec.fake("end_prompt");
-  m.rec.result("end_prompt", END_PROMPT_END);
+  // The end prompt's lists of the image: its texts and the codes of its
+  // two buttons (End: the flight's end; the other: fly on).
+  const int16_t texts[] = {110, 111, -1}, codes[] = {10, 12};
+  for (uint16_t k = 0; k < 3; ++k) ds_wr16(static_cast<uint16_t>(KV_END_TEXTS_DEFAULT + 2 * k), static_cast<uint16_t>(texts[k]));
+  for (uint16_t k = 0; k < 2; ++k) ds_wr16(static_cast<uint16_t>(KV_END_CODES_DEFAULT + 2 * k), static_cast<uint16_t>(codes[k]));
+  // The image's far-jump stubs through which the alert's items reach their
+  // frame and button routines, planted as the prompt opens.
+  if (spec.draw) {
+    m.rec.pass("kv_draw_frame");
+    m.rec.pass("gfx_rect");
+    m.rec.on("mission_start", [&m] {
+      arm_frame_drawing(m.g.f());
+      quiet_shell_layers();
+      m.drawing = true;
+    });
+  }
+  m.rec.on("sx_stop_all", [&m] {
+    if (!m.drawing) {
+      arm_frame_drawing(m.g.f());
+      m.drawing = true;
+    }
+    plant_far_jump(0x3E6D, 0x009D, codeptr_far(0x47A8'09D0));
+    plant_far_jump(0x3F6A, 0x002A, codeptr_far(0x5A01'005D));
+    plant_far_jump(0x3F6A, 0x0025, codeptr_far(0x5A01'0037));
+  });
   // The results box: save (the name asked answers RMS_TAPE), then leave
   // (the saved box's second button).
   m.rec.fake("alert_modal");
@@ -350,7 +398,10 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& spec) : impl_(std::make
   for (const auto& [name, bytes] : spec.files) m.g.write(name, bytes);
 }
 
-ReleaseMission::~ReleaseMission() { scenario_table_pool_set(SCAN_POOL_NOT_PORTED); }
+ReleaseMission::~ReleaseMission() {
+  if (impl_->drawing) disarm_frame_drawing();
+  scenario_table_pool_set(SCAN_POOL_NOT_PORTED);
+}
 
 MissionGame& ReleaseMission::game() { return impl_->g; }
 SynthFlight& ReleaseMission::f() { return impl_->g.f(); }
@@ -372,6 +423,7 @@ Stop ReleaseMission::run() {
     plant_kv_main_texts();
     put_kv_text(KV_SIM_IN_NAME, RMS_SIM_IN);
     put_kv_text(RMS_TAPE_NAME_AT, RMS_TAPE);
+    plant_view_input_data();
     for (uint16_t i = 0; i < 8; ++i)
       ds_wr8(static_cast<uint16_t>(layout_var(G_ems_signature) + i), static_cast<uint8_t>("EMMXXXX0"[i]));
     lin_wr16(MM_GATE, RMS_GATE_FIRST);

@@ -9,9 +9,11 @@
 // table of outside routines is recorded, every built routine run for real
 // but the ones named below as faked (the start-up's devices, the drawing,
 // and the module initialisers whose data sets the kit does not write).
-// The player's input is scripted in the input poll's raw record; the end
-// prompt answers End, the results box saves the tape (as RMS_TAPE) and
-// then leaves.
+// The player's input is scripted in the input poll's raw record: after
+// the flight's frames Esc opens the real end prompt (its image lists, far-
+// jump stubs and the graphics driver planted as it opens), whose End
+// button the mouse presses and releases; the results box saves the tape
+// (as RMS_TAPE) and then leaves.
 #pragma once
 
 #include <cstdint>
@@ -61,7 +63,8 @@ Bytes release_head_on_script();
 struct ReleaseMissionSpec {
   Bytes script = release_mission_script();
   // Frames the player flies (the keyboard stick sweeping, a rudder key
-  // every third frame) before pressing Esc, which opens the end prompt.
+  // every third frame) before pressing Esc, which opens the end prompt;
+  // its End button takes two more polls.
   int frames = 100;
   // The routines the run fakes (recorded, answering 1 unless the test sets
   // a result) besides the lists above.
@@ -76,6 +79,10 @@ struct ReleaseMissionSpec {
   std::vector<std::pair<std::string, Bytes>> files;
   // The recorder's trace file (VRNH_VCR_LOG), none when empty.
   std::string trace;
+  // The real frame drawing from the mission's start on (the kit's frame
+  // drawing armed, the cockpit's own layers quiet); else the drawing is
+  // faked and the graphics driver starts only for the end prompt.
+  bool draw = false;
   // Computer pilots that fight: the dogfight and tactic states with their
   // routines, keen-eyed fighter pilots, fighter types and clear sight.
   bool fight = false;
