@@ -21,8 +21,9 @@ namespace {
 // Linear addresses of the far data the flight program reaches, with the
 // bytes each needs: module texts, the two named dialogs (up to 40 items of
 // 22 bytes) and alert lists at their file-relative addresses (loaded
-// SEG_LOAD paragraphs higher), the key bindings and the ground word at
-// their linear addresses.
+// SEG_LOAD paragraphs higher), the key bindings, the ground word, the
+// random table and its seeds, the macro expansion buffer and the sound
+// effects' comparison stub at their linear addresses.
 struct FarPlace {
   uint32_t lin;
   uint32_t bytes;
@@ -35,8 +36,13 @@ constexpr FarPlace FAR_PLACES[] = {
     {KFP_LOADED + 0x3BA40 + 0x15, 40 * 22},
     {KFP_LOADED + 0x3B570, 16},
     {KFP_LOADED + 0x3B670, 16},
+    {KFP_LOADED + 0x3D310, 16},  // the module names
     {0x3B230, 16},
     {0x3B949, 2},
+    {0x3C0D0, 512},  // the random table
+    {0x3C600, 112},  // its seeds
+    {0x3D050, 704},  // the macro expansion buffer
+    {0x3F750, 5},    // the sound effects' comparison stub
 };
 
 // The program block (first paragraph, end paragraph) from its arena entry.
@@ -68,7 +74,8 @@ TEST(KitFlightProgram, FarDataLiesInsideTheRunningProgramsBlock) {
   const kit::KvMainRun r = k.run();
   EXPECT_EQ(r.fatal, "");
   expect_far_data_inside(block, first_free);
-  EXPECT_GE(uint32_t{dgroup} * 16, KFP_LOADED + 0x3BA40u + 0x15 + 40 * 22) << "the data segment lies above the far data";
+  for (const FarPlace& p : FAR_PLACES)
+    EXPECT_GE(uint32_t{dgroup} * 16, p.lin + p.bytes) << std::hex << p.lin << ": the data segment lies above the far data";
 }
 
 TEST(KitFlightProgram, SynthProgramBlockCanReachTheFarData) {

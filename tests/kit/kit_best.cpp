@@ -37,8 +37,9 @@ void plant_table_at(ShellRig& rig, far_ptr at, const std::vector<HotspotSpec>& e
   // pad up to the end of the room kept clear.
   const uint32_t next = far_lin(rig.far_plant(Bytes(1, 0)));
   if (next < keep_clear_to) rig.far_plant(Bytes(keep_clear_to - next, 0));
-  const far_ptr staged = rig.hotspot_table(entries);
-  for (uint32_t k = 0; k < bytes; ++k) far_wr8(far_add(at, k), far_rd8(far_add(staged, k)));
+  // Written in place: a copy staged in the planting area would land on
+  // whatever fixed table another kit keeps there.
+  rig.hotspot_table_at(at, entries);
 }
 
 BestScreenKit::BestScreenKit(ShellRig& rig) {

@@ -7,6 +7,8 @@
 #include "campaign/calendar.h"
 #include "campaign/mission_model.h"
 #include "campaign/record_table.h"
+#include "campaign/squad_schedule.h"
+#include "campaign/squadrons.h"
 #include "core/codeptr.h"
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_patrols.h"
@@ -129,6 +131,33 @@ void fltdeck_patrol_pilot(LmGame& g, MiniCampaign& mc, uint16_t seed) {
   ds_wr16(LM_FD_SEED, seed);
   // Today, which the screens' title bars compare with the mission's day.
   ds_wr8(static_cast<uint16_t>(LM_TODAY + DS_DAY), 1);
+}
+
+}  // namespace kit
+
+namespace kit {
+
+void fltdeck_patrol_career(LmGame& g, MiniCampaign& mc, uint16_t seed) {
+  mc.campaigns[0][0].squads = {static_cast<uint16_t>(LMQM_SQ_A_FIGHTERS)};
+  fltdeck_patrol_pilot(g, mc, seed);
+  const uint16_t day = lmqm_day();
+  std::vector<SquadEntry> squads = lmqm_squads();
+  SquadEntry& ours = squads[static_cast<size_t>(LMQM_SQ_A_FIGHTERS)];
+  const SquadMission first = ours.schedule.at(0);
+  ours.schedule = {{day, FLTDECK_CAREER_MISSIONS, first.param, first.key},
+                   {static_cast<uint16_t>(day + FLTDECK_CAREER_PERIOD), FLTDECK_CAREER_MISSIONS, first.param, first.key}};
+  g.dir().write(lmc_loose_path(lmc_file_name(LMQ_SQUAD, 0)), squad_module_file(squads));
+  if (ds_rd8(LM_SQ_OPEN) != 0) {
+    squad_close();
+    squad_open();
+  }
+  // The pilot's schedule at the period's start, this mission taken.
+  constexpr uint16_t sched = LM_PILOT_NEXT_DAY;
+  ds_wr16(static_cast<uint16_t>(sched + SCH_CURRENT), day);
+  ds_wr16(static_cast<uint16_t>(sched + SCH_KEY), static_cast<uint16_t>(first.key));
+  ds_wr16(static_cast<uint16_t>(sched + SCH_NEXT), day);
+  ds_wr16(static_cast<uint16_t>(sched + SCH_INTERVAL), FLTDECK_CAREER_PERIOD / FLTDECK_CAREER_MISSIONS);
+  ds_wr8(static_cast<uint16_t>(sched + SCH_LEFT), static_cast<uint8_t>(FLTDECK_CAREER_MISSIONS - 1));
 }
 
 }  // namespace kit

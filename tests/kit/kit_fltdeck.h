@@ -72,4 +72,15 @@ namespace kit {
 // open (wd_close).
 void fltdeck_patrol_pilot(LmGame& g, MiniCampaign& mc, uint16_t seed);
 
+// The same pilot with a career that goes on after the mission: campaign 0
+// of module 0 (1 May to 31 December 1942, around the pilot's day) has the
+// fighter squadron alone, whose schedule has a period of
+// FLTDECK_CAREER_MISSIONS missions from the pilot's day to the next
+// element FLTDECK_CAREER_PERIOD days later; the pilot's schedule stands at
+// the period's start with one mission left after this one, the next
+// FLTDECK_CAREER_PERIOD / FLTDECK_CAREER_MISSIONS days on.
+inline constexpr uint16_t FLTDECK_CAREER_PERIOD = 10;
+inline constexpr int8_t FLTDECK_CAREER_MISSIONS = 2;
+void fltdeck_patrol_career(LmGame& g, MiniCampaign& mc, uint16_t seed);
+
 }  // namespace kit

@@ -88,7 +88,11 @@ LmStop lm_stop(const std::function<void()>& f) {
   dg_sp = sp;
   for (size_t i = 0; i < saved_streams.size(); ++i) ds_wr8(static_cast<uint16_t>(streams + i), saved_streams[i]);
   for (size_t i = 0; i < saved_fd.size(); ++i) ds_wr8(static_cast<uint16_t>(openfd + i), saved_fd[i]);
-  if (error_exit_taken()) dos_prog_start();
+  // An exit inside f (an error exit, or a program's own exit that f's
+  // caller caught, as fly_mission's leaving for the flight) closed every
+  // DOS handle with the console's: open them again so that a later stop
+  // in the same rig still reaches the captured console.
+  if (error_exit_taken() || dos_handle_at(2) == nullptr) dos_prog_start();
   error_exit_clear();
   if (!r.fatal.empty()) return r;
   return parse_report(text);

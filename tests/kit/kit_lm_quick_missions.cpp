@@ -147,10 +147,7 @@ void add_quick_missions(MiniCampaign& mc) {
   ord.resize(3);
   ord[2] = ord[0];
   lmqm_replace(mc, lmc_file_name(LMS_ORD, 0), ord_module_file(ord));
-  lmqm_replace(mc, lmc_file_name(LMQ_SQUAD, 0),
-               squad_module_file({lmqm_squad("A Fighters", LMC_SERVICE_A, LMQM_FIGHTER, 0),
-                                  lmqm_squad("A Bombers", LMC_SERVICE_A, LMQM_BOMBER, 0),
-                                  lmqm_squad("B Fighters", LMC_SERVICE_B, LMQM_FIGHTER, 1)}));
+  lmqm_replace(mc, lmc_file_name(LMQ_SQUAD, 0), squad_module_file(lmqm_squads()));
   lmqm_replace(mc, lmc_file_name(LMA_ACE, 0), ace_module_file(lmqm_aces()));
   lmqm_replace(mc, lmc_file_name(LMA_ACETXT, 0), acetxt_module_file(lmqm_aces()));
   WorldGenEntry w;
@@ -159,6 +156,11 @@ void add_quick_missions(MiniCampaign& mc) {
   mc.wldfgen[0] = {w};
   for (int k : {0, 2})
     mc.more_files.emplace_back(lmc_file_name(LMQM_QUICK, k), quick_mission_file(lmqm_quick_blocks(k)));
+}
+
+std::vector<SquadEntry> lmqm_squads() {
+  return {lmqm_squad("A Fighters", LMC_SERVICE_A, LMQM_FIGHTER, 0), lmqm_squad("A Bombers", LMC_SERVICE_A, LMQM_BOMBER, 0),
+          lmqm_squad("B Fighters", LMC_SERVICE_B, LMQM_FIGHTER, 1)};
 }
 
 void lmqm_write_quick_file(const LmGame& g, int module, const std::string& bytes) {

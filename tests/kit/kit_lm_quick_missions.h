@@ -14,6 +14,7 @@
 
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_campaign.h"
+#include "kit/kit_lm_squads.h"
 #include "kit/kit_lm_strings.h"
 
 namespace kit {
@@ -46,6 +47,10 @@ inline constexpr int16_t LMQM_ACE_CONTINUED = 0, LMQM_ACE_A = 1, LMQM_ACE_BOMBER
 inline constexpr uint8_t LMQM_PLANES_A_FIGHTERS = 4, LMQM_PLANES_A_ATTACK = 2, LMQM_PLANES_B = 1;
 // Formation of a flight: 10 + class for service A, 20 + class for B.
 inline constexpr uint8_t LMQM_FORMATION_A = 10, LMQM_FORMATION_B = 20;
+// The squadrons as module 0's squadron file holds them: each active from
+// game day 0, one aircraft and station, a schedule of one element on day
+// 0 (two missions, weight index 1, no key).
+std::vector<SquadEntry> lmqm_squads();
 // The day every table is in force on (1 July 1942), counted without the
 // planted calendar.
 uint16_t lmqm_day();

@@ -140,7 +140,7 @@ Bytes kvk_control_defaults() {
   return b;
 }
 
-std::unique_ptr<layout_table> kv_mains_layout() {
+std::unique_ptr<layout_table> kv_mains_layout(const std::vector<std::pair<int, uint16_t>>& var_at) {
   LayoutSpec plan = synth_flight_spec(PROG_KV).layout;
   for (int i = 0; i < LAYOUT_VAR_COUNT; ++i) {
     if (!layout_kv.var_known[i]) continue;
@@ -149,6 +149,7 @@ std::unique_ptr<layout_table> kv_mains_layout() {
     else
       plan.var_at.push_back({i, layout_kv.var_off[i]});
   }
+  plan.var_at.insert(plan.var_at.end(), var_at.begin(), var_at.end());
   return make_layout(plan);
 }
 
@@ -212,7 +213,7 @@ KvFakes::~KvFakes() {
 void KvFakes::record(KvMainRun* run) { impl_->cur.run = run; }
 
 struct KvMain::Impl {
-  std::unique_ptr<layout_table> layout = kv_mains_layout();
+  std::unique_ptr<layout_table> layout;
   program_desc rows[PROG_COUNT];
   std::unique_ptr<RunnerFolder> folder;
   std::unique_ptr<KvFakes> fakes;
@@ -220,6 +221,7 @@ struct KvMain::Impl {
 
 KvMain::KvMain(const KvMainSpec& setup) : impl_(new Impl) {
   Impl& m = *impl_;
+  m.layout = kv_mains_layout(setup.var_at);
   std::copy(progs_release, progs_release + PROG_COUNT, m.rows);
   program_desc& row = m.rows[PROG_KV - 1];
   row = kv_mains_row(m.layout.get());

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/mem.h"
@@ -35,14 +36,17 @@ inline constexpr const char* KVK_PREFS = "xPREF.DAT";  // the first letter is se
 inline constexpr const char* KVK_CONTROL = "CTL.DAT";  // the control file of the whole mains set
 inline constexpr const char* KVK_SCRIPT = "SCRIPT.DAT";
 // KV's far data that the program reads and writes in place (module texts
-// from 3A38:0000, dialogs up to 3BA4:0015 with at most 40 items, alert
-// lists: file-relative addresses, SEG_LOAD above at run time; the key
-// bindings at linear 3B230h, the ground word at linear 3B949h) lies
-// between these segments of the file. The synthetic program's data
-// segment starts at the end, so its program block holds all of it, as the
-// flight program's own block does.
+// from 3A38:0000 up to the module names at 3D31:0000, dialogs up to
+// 3BA4:0015 with at most 40 items, alert lists: file-relative addresses,
+// SEG_LOAD above at run time; the key bindings at linear 3B230h, the ground
+// word at linear 3B949h, the random table at linear 3C0D0h, its seeds at
+// 3C600h, the macro expansion buffer up to 3D310h, the sound effects'
+// comparison stub at 3F6E:0070) lies between these segments of the file.
+// The synthetic program's data segment starts at the end, so its program
+// block holds all of it, as the flight program's own block does, and
+// nothing written there lands in the data segment.
 inline constexpr uint16_t KVK_FAR_DATA_FIRST = 0x3A38;
-inline constexpr uint16_t KVK_FAR_DATA_END = 0x3C00;
+inline constexpr uint16_t KVK_FAR_DATA_END = 0x3D80;
 // The control defaults: byte i is 40h + i.
 Bytes kvk_control_defaults();
 
@@ -74,6 +78,9 @@ struct KvMainSpec {
   // The arguments kv_main gets after the program path, instead of the
   // runner's (which always end with the install folder's "-n").
   std::optional<std::vector<std::string>> args;
+  // Further (variable index, offset) places of the layout, after the
+  // release's: room for arrays the synthetic stride would overlap.
+  std::vector<std::pair<int, uint16_t>> var_at;
 };
 
 // One recorded call of a fake ("sim_init", "vcr_session 2", "gfx_flip 1" ...).
@@ -89,7 +96,7 @@ struct KvMainRun {
 // entries, the others at the synthetic flight program's places), its row
 // (its main plants the texts above, then calls kv_main; its data segment at
 // KVK_FAR_DATA_END) and its file in a game folder.
-std::unique_ptr<layout_table> kv_mains_layout();
+std::unique_ptr<layout_table> kv_mains_layout(const std::vector<std::pair<int, uint16_t>>& var_at = {});
 program_desc kv_mains_row(const layout_table* layout);
 void kv_mains_file_write(const TempDir& dir, const program_desc& row);
 

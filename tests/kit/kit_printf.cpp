@@ -21,7 +21,9 @@ SynthSpec printf_spec(SynthSpec base) {
   return base;
 }
 
-void plant_vpr_class(const SynthProgram& p) {
+namespace {
+
+Bytes vpr_class_table() {
   Bytes t(VPR_CLASS_SIZE, VPR_NO_ROLE);
   auto set = [&](const char* chars, uint8_t cls) {
     for (const char* c = chars; *c != 0; ++c) t[static_cast<uint8_t>(*c) - 0x20u] = cls;
@@ -46,7 +48,16 @@ void plant_vpr_class(const SynthProgram& p) {
   set("n", VPR_COUNT);
   set("N", VPR_NEAR);
   set("F", VPR_FAR);
-  p.put_bytes(p.var(G_Uvpr_class), t);
+  return t;
+}
+
+}  // namespace
+
+void plant_vpr_class(const SynthProgram& p) { p.put_bytes(p.var(G_Uvpr_class), vpr_class_table()); }
+
+void plant_vpr_class() {
+  const Bytes t = vpr_class_table();
+  for (size_t i = 0; i < t.size(); ++i) ds_wr8(static_cast<uint16_t>(layout_var(G_Uvpr_class) + i), t[i]);
 }
 
 void set_vpr_class(const SynthProgram& p, uint8_t c, uint8_t cls) {

@@ -31,6 +31,8 @@ SynthSpec printf_spec(SynthSpec base = rtl_spec());
 // 'x' 'X' 13, 'p' 14, 'e' 'E' 'f' 'g' 'G' 15, 'c' 16, 's' 17, 'n' 18,
 // 'N' 22, 'F' 23; everything else VPR_NO_ROLE.
 void plant_vpr_class(const SynthProgram& p);
+// The same in the running program.
+void plant_vpr_class();
 void set_vpr_class(const SynthProgram& p, uint8_t c, uint8_t cls);
 // `_ctype_1` with the case bits and white space (' ', 09h-0Dh) marked.
 void plant_ctype_std(const SynthProgram& p);

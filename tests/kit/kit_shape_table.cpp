@@ -49,24 +49,8 @@ std::string planted_text(uint16_t off) {
   return hex4("M", off);
 }
 
-ShapeGame::ShapeGame(const ShapeGameSpec& setup) : id_(setup.id) {
-  FlightSpec fs;
-  fs.id = setup.id;
-  fs.arena_bytes = setup.arena_bytes;
-  flight_ = std::make_unique<SynthFlight>(fs);
-  chunks_ = std::make_unique<ChunkVars>(flight_->prog());
-  table_ = std::make_unique<layout_table>(*prog_layout);
-  // The EMS library's handle table is longer than the synthetic stride.
-  const std::vector<uint8_t> room(64, 0);
-  layout_set_var(*table_, G_ems_handles, flight_->prog().plant(room.data(), room.size()));
-  if (id_ == PROG_KV) layout_set_var(*table_, G_ems_present, 0x1FEC);
-  use_ = std::make_unique<UseLayout>(table_.get());
-  if (id_ == PROG_KV && setup.ems) {
-    ems_install();
-    emm_pools_clear();
-    ds_wr16(0x207E, 0xFFFF);
-  }
-  const bool kv = id_ == PROG_KV;
+void plant_shape_texts(int id) {
+  const bool kv = id == PROG_KV;
   for (uint16_t off : kv ? std::vector<uint16_t>(std::begin(KV_NAMES), std::end(KV_NAMES))
                          : std::vector<uint16_t>(std::begin(LM_NAMES), std::end(LM_NAMES)))
     put_shape_text(off, planted_text(off));
@@ -90,6 +74,26 @@ ShapeGame::ShapeGame(const ShapeGameSpec& setup) : id_(setup.id) {
     put_shape_text(0x1C65, "d");
     for (const int f : {0x1C67, 0x1C73, 0x1C7E, 0x1C8A, 0x1C95, 0x1CA1, 0x1CB3}) put_shape_text(static_cast<uint16_t>(f), "");
   }
+}
+
+ShapeGame::ShapeGame(const ShapeGameSpec& setup) : id_(setup.id) {
+  FlightSpec fs;
+  fs.id = setup.id;
+  fs.arena_bytes = setup.arena_bytes;
+  flight_ = std::make_unique<SynthFlight>(fs);
+  chunks_ = std::make_unique<ChunkVars>(flight_->prog());
+  table_ = std::make_unique<layout_table>(*prog_layout);
+  // The EMS library's handle table is longer than the synthetic stride.
+  const std::vector<uint8_t> room(64, 0);
+  layout_set_var(*table_, G_ems_handles, flight_->prog().plant(room.data(), room.size()));
+  if (id_ == PROG_KV) layout_set_var(*table_, G_ems_present, 0x1FEC);
+  use_ = std::make_unique<UseLayout>(table_.get());
+  if (id_ == PROG_KV && setup.ems) {
+    ems_install();
+    emm_pools_clear();
+    ds_wr16(0x207E, 0xFFFF);
+  }
+  plant_shape_texts(id_);
 }
 
 ShapeGame::~ShapeGame() = default;

@@ -62,6 +62,11 @@ class ShapeGame {
   std::unique_ptr<UseLayout> use_;
 };
 
+// What ShapeGame plants in the running program (flight program or mission
+// shell): every failure row's texts, both tags, the no-table-open words and
+// the default-light flag.
+void plant_shape_texts(int id);
+
 // The text planted at a failure row's offset.
 std::string planted_text(uint16_t off);
 

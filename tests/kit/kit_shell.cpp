@@ -9,6 +9,7 @@
 #include "core/layout.h"
 #include "core/lib_cells.h"
 #include "core/prog.h"
+#include "dos/dos_file.h"
 #include "dos/joy.h"
 #include "dos/kbd.h"
 #include "dos/mouse.h"
@@ -149,6 +150,8 @@ struct ShellRig::Impl {
 ShellRig::ShellRig() : ShellRig(Setup{}) {}
 
 void ShellRig::restart_after_exit() {
+  // The exit closed every DOS handle; a new start opens the standard ones.
+  dos_prog_start();
   if (gfx_init(ADAPTER_VGA) != ADAPTER_VGA) throw std::runtime_error("shell rig: gfx_init failed on restart");
   kbd_install(0);
   timer_install(TIMER_RATE);

@@ -88,6 +88,10 @@ SxGame::SxGame(const SxTable& table, int sounds, const std::vector<int>& silent,
 
   snd_->game().put_file("sx.drv", sound_chunk_file({}));
   snd_->game().put_file("sx.tab", sx_table_file(table));
+  snd_->game().put_file("sx.sng", sx_bank_file(sounds, silent));
+}
+
+Bytes sx_bank_file(int sounds, const std::vector<int>& silent) {
   SngBank bank;
   for (int i = 0; i < sounds; ++i) {
     bool none = false;
@@ -96,7 +100,7 @@ SxGame::SxGame(const SxTable& table, int sounds, const std::vector<int>& silent,
     const uint8_t device = none ? 19 : 0;
     bank.sounds.push_back(sound_resource({{device, {{idle_track(static_cast<uint8_t>(i % 9))}}}}));
   }
-  snd_->game().put_file("sx.sng", sng_bank_file(bank));
+  return sng_bank_file(bank);
 }
 
 SxGame::~SxGame() {

@@ -33,6 +33,10 @@ std::vector<SxRequest> sx_one_shots();
 // that requests queue and can be read back; no frame is ever run.
 void sx_queue_only(uint16_t table_name);
 
+// A bank of n effect sounds, one idle AdLib track each (the ones `silent`
+// names without a track for the AdLib driver, so that they load as null).
+Bytes sx_bank_file(int sounds = 38, const std::vector<int>& silent = {});
+
 // The flight program's initial data that the manager reads.
 struct SxLimits {
   int16_t max_wait = 5, limit1 = 10, limit2 = 30, nodes = 7;

@@ -25,6 +25,9 @@
 #include "campaign/squad_schedule.h"
 #include "campaign/squadrons.h"
 #include "core/mem.h"
+#include "core/prog.h"
+#include "dos/dos_file.h"
+#include "dos/error_exits.h"
 #include "dos/lm_main.h"
 #include "dos/shell_services.h"
 #include "kit/kit_bmp_file.h"
@@ -32,12 +35,15 @@
 #include "kit/kit_careermenu.h"
 #include "kit/kit_career_after.h"
 #include "kit/kit_debrief.h"
+#include "kit/kit_dos.h"
 #include "kit/kit_events.h"
 #include "kit/kit_fltdeck.h"
 #include "kit/kit_fltmap.h"
 #include "kit/kit_gfx_data.h"
 #include "kit/kit_lm.h"
+#include "kit/kit_lm_calendar.h"
 #include "kit/kit_lm_campaign.h"
+#include "kit/kit_lm_quick_missions.h"
 #include "kit/kit_lm_ready.h"
 #include "kit/kit_lm_roster.h"
 #include "kit/kit_lm_script_reader.h"
@@ -280,6 +286,9 @@ void crt_run_return(kit::ShellRig& rig, kit::EventsKit& ev, CrtTrip& t, bool dec
 // wrote (carried into this rig's folder) and the pilot is of its service;
 // otherwise the kit writes a service-B career patrol's hand-off.
 CrtTrip crt_return_from_flight(const std::optional<kit::Bytes>& flown = std::nullopt) {
+  // The return seeds the generator from the DOS clock: a fixed moment, so
+  // that runs repeat.
+  const kit::FakeLocalTime wall{kit::utc_of_local({1994, 6, 1, 12, 0, 0}, 0)};
   CrtTrip t;
   const uint8_t service = flown ? kit::sim_in_from(*flown).service : static_cast<uint8_t>(kit::LMC_SERVICE_B);
   kit::ShellRig rig;
@@ -552,6 +561,9 @@ namespace {
 // shell starts again at its return gate: shell_sim_end, then the exit.
 void crt_back_in_same_rig(kit::ShellRig& rig, kit::ShellLook& look, const kit::Bytes& hand_bytes, CrtTrip& t) {
   rig.restart_after_exit();
+  // The ceremony's kit plants a calendar of its own; the image holds one,
+  // the forward world's, under which the pilot's days were counted.
+  const auto epoch = static_cast<int32_t>(ds_rd32(LM_DATE_EPOCH));
   kit::TextBoxKit tb{rig};
   kit::NewPilotKit np{rig, look};  // the ceremony's screen, names and strings
   kit::DebriefKit debrief{rig};
@@ -563,6 +575,13 @@ void crt_back_in_same_rig(kit::ShellRig& rig, kit::ShellLook& look, const kit::B
   rig.dir().write("SCD/S56.SCD", kit::lm_scd_file({"T0", "KIA", "INQUIRY", "MOVE"}));
   ds_wr16(LM_TB_WAIT, 2);
   kit::EventsKit ev{rig, look};
+  kit::plant_lm_epoch(epoch);
+  // The debriefing's kit stages its table in the far area over the flight
+  // deck's: the deck's table as the forward leg planted it.
+  kit::FltDeckKit deck{rig, kit::BriefScreenKit::SCREEN, static_cast<uint8_t>(kit::LMC_SERVICE_A)};
+  // A new start loads the shell's data afresh, where the rig keeps one
+  // memory: the fly flag that the forward leg's briefing set is clear.
+  ds_wr8(LM_FLY_FLAG, 0);
   kit::put_best_missions_in_mem({});
   kit::put_best_careers_in_mem({});
   const kit::LmPilot p = kit::current_pilot();
@@ -586,6 +605,9 @@ void crt_back_in_same_rig(kit::ShellRig& rig, kit::ShellLook& look, const kit::B
 // in the roster, then on the flight deck next mission, the briefing, the
 // preflight screen, fly. The screens acted on are logged by their tables.
 CrtFlown crt_fly_from_menu(CrtTrip* back = nullptr) {
+  // The career menu and the return seed the generator from the DOS clock:
+  // a fixed moment, so that runs repeat.
+  const kit::FakeLocalTime wall{kit::utc_of_local({1994, 6, 1, 12, 0, 0}, 0)};
   CrtFlown f;
   kit::ShellRig rig;
   kit::RosterScreenKit roster{rig};
@@ -596,7 +618,7 @@ CrtFlown crt_fly_from_menu(CrtTrip* back = nullptr) {
   kit::ViewerScene scene{rig};
   kit::ViewScreenKit view{rig};
   kit::MiniCampaign mc;
-  kit::fltdeck_patrol_pilot(rig.lm(), mc, CRT_SEED);
+  kit::fltdeck_patrol_career(rig.lm(), mc, CRT_SEED);
   kit::FltMapScreenKit map{rig, kit::LMC_AREA + 1};
   scene.aircraft_files(3, 80);
   kit::FltDeckKit deck{rig, kit::BriefScreenKit::SCREEN, static_cast<uint8_t>(kit::LMC_SERVICE_A)};
@@ -684,37 +706,102 @@ namespace {
 
 // The round trip in one rig and one pilot record: the career menu, the
 // flight's start, then the shell started again in the same folder and
-// memory at its return gate, and the exit. The return's screens are
-// checked up to the medal ceremony: the best-missions place, the
-// debriefing and service A's career-total medal for the two aircraft; a
-// second run goes the same way.
-//
-// Disabled until the rig finishes the trip: the patrol world's campaign
-// has ended by the pilot's day, so the progress step goes to the
-// campaign's end, whose string table this world does not plant, and the
-// shell stops there (line 190 of the string loader). The rig's stop
-// capture does not see a stop after a shell restarted in the same rig, so
-// the checks below would pass over it. The trip needs a campaign that runs
-// past the pilot's day, a set that includes module 2 for its events, and a
-// stop capture that works after the restart.
-TEST(CareerRoundTrip, DISABLED_OneRigFromTheCareerMenuThroughTheFlightBackToTheCeremony) {
+// memory at its return gate, and the exit. Back from the flight: the
+// best-missions place, the debriefing, service A's career-total medal for
+// the two aircraft, module 2's news dated the day after the flight, and the
+// next mission's flight deck, left. The squadron's schedule gives the next
+// mission FLTDECK_CAREER_PERIOD / FLTDECK_CAREER_MISSIONS days on, so the
+// career goes on in its campaign. Read back apart from the shell, the
+// roster holds the mission, score, kills, medal, the new day and the news
+// in this pilot's seen list alone; the best missions the flight; a second
+// run writes the same files, byte for byte.
+TEST(CareerRoundTrip, OneRigFromTheCareerMenuThroughTheFlightToTheNextFlightDeck) {
   CrtTrip t;
   const CrtFlown f = crt_fly_from_menu(&t);
   ASSERT_FALSE(f.stop.stopped()) << f.stop.module << ":" << f.stop.line << " " << f.stop.fatal;
   ASSERT_EQ(f.code, 3);
   ASSERT_FALSE(t.stop.stopped()) << t.stop.module << ":" << t.stop.line << " " << t.stop.fatal << " after "
                                  << testing::PrintToString(t.shown) << testing::PrintToString(t.played);
-  const std::string medal = kit::sek_note(12 + kit::SEK_MEDAL_A_ONLY);
-  ASSERT_GE(t.shown.size(), 3u) << testing::PrintToString(t.shown);
-  EXPECT_EQ(std::vector<std::string>(t.shown.begin(), t.shown.begin() + 3),
-            (std::vector<std::string>{"best missions:1", "debrief", "ceremony:" + medal}));
+  EXPECT_EQ(t.code, 0);
+  // Service A's career-total medal, then the promotion (text 32) from the
+  // patrol pilot's rank 0 to service A's only rank.
+  const std::string medal = kit::sek_note(12 + kit::SEK_MEDAL_A_ONLY), promoted = kit::sek_note(32);
+  EXPECT_EQ(t.shown, (std::vector<std::string>{"best missions:1", "debrief", "ceremony:" + medal, "ceremony:" + promoted,
+                                               "event:NEWS", "deck"}));
+  EXPECT_EQ(t.played, std::vector<std::string>{"NEWS"});
 
-  // The same run again: the same flight files and screens.
+  const auto saved = kit::read_roster_file(kit::Bytes(t.roster.begin(), t.roster.end()));
+  ASSERT_TRUE(saved);
+  ASSERT_EQ(saved->pilots.size(), 2u);
+  const kit::LmPilot& hero = saved->pilots[CRT_HERO_SLOT];
+  EXPECT_EQ(hero.name, "HERO");
+  EXPECT_EQ(hero.status, 0);
+  EXPECT_EQ(hero.campaign, 0) << "the campaign goes on";
+  EXPECT_EQ(hero.squadron, kit::LMQM_SQ_A_FIGHTERS);
+  EXPECT_EQ(hero.missions, 1);
+  EXPECT_EQ(hero.successes, 1);
+  EXPECT_EQ(hero.own_planes, 2);
+  EXPECT_GT(hero.score, 0);
+  EXPECT_EQ(hero.medals[kit::SEK_MEDAL_A_ONLY], 1);
+  EXPECT_EQ(hero.rank, CRT_RANK_A);
+  EXPECT_EQ(hero.next_day, kit::lmqm_day());
+  EXPECT_EQ(hero.cur_day, kit::lmqm_day() + kit::FLTDECK_CAREER_PERIOD / kit::FLTDECK_CAREER_MISSIONS);
+  EXPECT_EQ(hero.cur_day, t.old_day + kit::FLTDECK_CAREER_PERIOD / kit::FLTDECK_CAREER_MISSIONS);
+  const auto list = [&saved](const kit::LmPilot& p) {
+    return std::vector<uint8_t>(saved->events.begin() + p.event_off, saved->events.begin() + p.event_off + p.event_count);
+  };
+  EXPECT_EQ(list(hero), std::vector<uint8_t>{CRT_EVENT_ID});
+  EXPECT_EQ(list(saved->pilots[0]), std::vector<uint8_t>{1});
+  const auto best = kit::read_best_missions_file(kit::Bytes(t.missions.begin(), t.missions.end()));
+  ASSERT_TRUE(best);
+  ASSERT_EQ(best->size(), 1u);
+  EXPECT_EQ((*best)[0].name, "HERO");
+  EXPECT_EQ((*best)[0].score, hero.score);
+  EXPECT_EQ((*best)[0].own[3], 2);
+  EXPECT_EQ((*best)[0].type, MT_PATROL);
+  const auto careers = kit::read_best_careers_file(kit::Bytes(t.careers.begin(), t.careers.end()));
+  ASSERT_TRUE(careers);
+  EXPECT_TRUE(careers->empty()) << "a career that goes on is no best career yet";
+
+  // The same run again: the same flight files, screens and stored files.
   CrtTrip again;
   const CrtFlown f2 = crt_fly_from_menu(&again);
   EXPECT_EQ(f2.hand, f.hand);
   EXPECT_TRUE(f2.script_file == f.script_file);
   EXPECT_EQ(again.shown, t.shown);
+  EXPECT_TRUE(again.roster == t.roster && again.missions == t.missions && again.careers == t.careers);
+}
+
+}  // namespace
+
+}  // namespace test_shell_career_e2e
+
+namespace test_shell_career_e2e {
+
+namespace {
+
+// The rig's stop capture across the shell's exit (as fly_mission leaves
+// for the flight) and its new start in the same rig: the exit closes every
+// DOS handle, the console's with them, so a stop's report must still reach
+// the capture afterwards, and the new start has the five standard handles
+// again (a file opened then does not take the console's place).
+TEST(CareerRoundTrip, AStopAfterTheShellsExitAndNewStartInOneRigIsReported) {
+  kit::ShellRig rig;
+  const auto stop_146 = [] { return kit::lm_stop([] { assert_fail0(LM_MOD_ALERT, HS_LINE_NOT_FOCUSABLE); }); };
+  std::optional<int> code;
+  EXPECT_FALSE(kit::lm_stop([&code] { code = kit::exit_code_of([] { prog_exit(3); }); }).stopped());
+  EXPECT_EQ(code, 3);
+  const kit::LmStop after_exit = stop_146();
+  EXPECT_TRUE(after_exit.asserted);
+  EXPECT_EQ(after_exit.line, HS_LINE_NOT_FOCUSABLE);
+
+  (void)kit::exit_code_of([] { prog_exit(3); });
+  rig.restart_after_exit();
+  for (uint16_t h = 0; h < 5; ++h) EXPECT_NE(dos_handle_at(h), nullptr) << "handle " << h;
+  const kit::LmStop after_restart = stop_146();
+  EXPECT_TRUE(after_restart.asserted);
+  EXPECT_EQ(after_restart.module, kit::lm_module_text(far_seg(LM_MOD_ALERT)));
+  EXPECT_EQ(after_restart.line, HS_LINE_NOT_FOCUSABLE);
 }
 
 }  // namespace

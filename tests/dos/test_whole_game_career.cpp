@@ -1,0 +1,473 @@
+// The career round trip as a leg of the whole game on one synthetic
+// release: the intro skipped by a key; the real shell start-up (the
+// campaign database's real load) to the real main menu; its career entry;
+// the career menu's continue; the roster's career pilot; the flight deck's
+// next mission, the briefing, the preflight screen and fly: fly_mission
+// writes the mission and the hand-off record and the shell leaves for the
+// flight program with its code. The flight program's session stays a fake,
+// which writes the flight's result beside the hand-off as the flight would;
+// the shell then starts again at its return gate: the return from the
+// flight (best-missions place, debriefing, the medal and promotion
+// ceremonies), the day after the flight's news of module 2, the next
+// mission's flight deck, left; the main menu again, and Alt+Q and yes end
+// the chain with status 0. Each shell start attaches the screens' kits to
+// the running shell, planting what its image and the still faked loaders
+// would hold; the pilot's record comes from the roster file the real load
+// reads. Read back apart from the shell, the roster holds the mission and
+// the news seen, the best missions the flight; a second run of the chain
+// writes the same files after the same number of pumps.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "campaign/calendar.h"
+#include "campaign/handoff_files.h"
+#include "campaign/mission_model.h"
+#include "campaign/record_table.h"
+#include "campaign/shell_data.h"
+#include "campaign/string_tables.h"
+#include "core/mem.h"
+#include "core/prog.h"
+#include "dos/mains.h"
+#include "dos/shell_services.h"
+#include "kit/kit_bmp_file.h"
+#include "kit/kit_careermenu.h"
+#include "kit/kit_debrief.h"
+#include "kit/kit_dos.h"
+#include "kit/kit_events.h"
+#include "kit/kit_fltdeck.h"
+#include "kit/kit_fltmap.h"
+#include "kit/kit_gfx_data.h"
+#include "kit/kit_lm.h"
+#include "kit/kit_lm_calendar.h"
+#include "kit/kit_lm_campaign.h"
+#include "kit/kit_lm_modules.h"
+#include "kit/kit_lm_quick_missions.h"
+#include "kit/kit_lm_ready.h"
+#include "kit/kit_lm_roster.h"
+#include "kit/kit_lm_script_reader.h"
+#include "kit/kit_lm_strings.h"
+#include "kit/kit_main_menu.h"
+#include "kit/kit_mains_kv.h"
+#include "kit/kit_newpilot.h"
+#include "kit/kit_release_game.h"
+#include "kit/kit_requester.h"
+#include "kit/kit_roster.h"
+#include "kit/kit_roster_screen.h"
+#include "kit/kit_shell.h"
+#include "kit/kit_simend.h"
+#include "kit/kit_textbox.h"
+#include "kit/kit_viewer.h"
+#include "shell/alert.h"
+#include "shell/best.h"
+#include "shell/brief.h"
+#include "shell/careermenu.h"
+#include "shell/events.h"
+#include "shell/fltdeck.h"
+#include "shell/mainmenu.h"
+#include "shell/menu.h"
+#include "shell/newpilot.h"
+#include "shell/preflight.h"
+#include "shell/dialogs.h"
+#include "shell/roster.h"
+#include "shell/screen.h"
+#include "shell/textbox.h"
+
+namespace test_dos_whole_game_career {
+
+namespace {
+
+using WgcSamples = std::vector<kit::ShellSample>;
+
+constexpr uint16_t WGC_SEED = 0x2468;
+constexpr uint8_t WGC_HERO_SLOT = 1;
+constexpr uint8_t WGC_EVENT_ID = 0x80 | 7;  // module 2's texts, event 7
+constexpr uint8_t WGC_RANK_A = 3;           // the return kit's only rank of service A
+constexpr std::array<uint8_t, 12> WGC_MASKS = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x01, 0x08, 0x02, 0x04};
+// The shell's places the trip reads, as the kits know them.
+constexpr uint16_t WGC_IN_DECK_AT = 0x4356;
+constexpr int WGC_SCREEN_BOX = 56, WGC_SCREEN_DEBRIEF = 22, WGC_SCREEN_CEREMONY = 53;
+
+// The shell data load's own files beside the world's: strings with the
+// 42 rank names, the service table (services A and B), empty best lists.
+// The roster is the trip's.
+void wgc_write_data_files(const kit::TempDir& dir, const kit::LmRoster& roster) {
+  kit::put_roster(dir, roster);
+  kit::put_file(dir, kit::LMK_CAREERS_FILE, kit::best_list_file(0, {}));
+  kit::put_file(dir, kit::LMK_MISSIONS_FILE, kit::best_list_file(0, {}));
+  kit::LmModuleFile services;
+  services.count = 2;
+  kit::Bytes ids;
+  for (const int8_t s : {kit::LMC_SERVICE_A, kit::LMC_SERVICE_B}) kit::push16(ids, static_cast<uint16_t>(s));
+  services.records.assign(ids.begin(), ids.end());
+  kit::write_lm_module(dir, "SVC", "DAT", 0, services.bytes());
+}
+
+void wgc_plant_data_names(kit::LmGame& g) {
+  kit::plant_lm_data_file_names(g.dir());
+  // The hand-off file under the name the flight program reads.
+  g.put(LM_SIM_IN_READ_NAME, std::string(kit::KVK_SIM_IN) + '\0');
+  g.put(LM_SIM_IN_WRITE_NAME, std::string(kit::KVK_SIM_IN) + '\0');
+  kit::plant_lm_string_modes(g);
+  std::vector<std::string> ranks;
+  for (int k = 0; k < 42; ++k) ranks.push_back("rank" + std::to_string(k));
+  kit::lm_plant_data_file(g, LM_STRING_FILE_BASE, LM_STRING_FILE_EXT, "STR", "DAT",
+                          kit::lm_string_table({{"a"}, {"b"}, {"kept0", "kept1", "kept2", "more"}, ranks}));
+  g.put(LM_SERVICE_TABLE_BASE, std::string("SVC", 4));
+  g.put(LM_SERVICE_TABLE_EXT, std::string("DAT", 4));
+}
+
+// The main menu, career menu, roster and the screens up to the flight, on
+// the patrol world whose squadron flies again after this mission
+// (kit::fltdeck_patrol_career); the roster written with ANN and, in slot
+// 1, HERO as the world plants the pilot.
+struct WgcFirstStart {
+  explicit WgcFirstStart(const kit::TempDir& dir) : rig(dir) {
+    kit::fltdeck_patrol_career(rig.lm(), mc, WGC_SEED);
+    map = std::make_unique<kit::FltMapScreenKit>(rig, kit::LMC_AREA + 1);
+    scene.aircraft_files(3, 80);
+    deck = std::make_unique<kit::FltDeckKit>(rig, kit::BriefScreenKit::SCREEN, static_cast<uint8_t>(kit::LMC_SERVICE_A));
+    career_init();
+    kit::plant_roster_module_text();
+    ds_wr16(LM_BR_SELECTOR, 0xFFFF);
+    wgc_plant_data_names(rig.lm());
+    const kit::Bytes pal = kit::pal_file(kit::MainMenuKit::palette(), {});
+    rig.dir().write("PAL/P37.PAL", kit::as_string(pal));
+    const kit::Bytes pic = kit::scr_plane_file(320, 200, kit::MainMenuKit::background(), kit::HiPlane::Vga);
+    rig.dir().write("SCR/P37.SCR", kit::as_string(pic));
+    ds_wr8(LM_MOUSE_ON, 1);
+
+    kit::LmPilot hero = kit::current_pilot();
+    hero.name = "HERO";
+    hero.status = 0;
+    kit::LmRoster r = kit::roster_of({{"ANN", {1}}, {"HERO", {}}});
+    hero.slot = WGC_HERO_SLOT;
+    hero.event_off = r.pilots[1].event_off;
+    hero.event_count = r.pilots[1].event_count;
+    r.pilots[1] = hero;
+    wgc_write_data_files(rig.dir(), r);
+  }
+  kit::ShellRig rig;
+  kit::RosterScreenKit roster{rig};
+  kit::MainMenuKit menu{rig};
+  kit::CareerMenuKit cm{rig};
+  kit::BriefScreenKit brief{rig};
+  kit::PreflightScreenKit preflight{rig};
+  kit::ViewerScene scene{rig};
+  kit::ViewScreenKit view{rig};
+  kit::MiniCampaign mc;
+  std::unique_ptr<kit::FltMapScreenKit> map;
+  std::unique_ptr<kit::FltDeckKit> deck;
+};
+
+// The shell started again after the flight: the same image facts (the
+// world, the main menu, the flight deck) and the return's screens: text
+// boxes, the ceremony, the debriefing, the best-missions place, the notes,
+// medals and ranks, module 2's news dated the day after the flight.
+struct WgcReturnStart {
+  explicit WgcReturnStart(const kit::TempDir& dir) : rig(dir) {
+    kit::fltdeck_patrol_career(rig.lm(), mc, WGC_SEED);
+    // The ceremony's kit plants a calendar of its own; the image holds the
+    // world's, under which the pilot's days are counted.
+    const auto epoch = static_cast<int32_t>(ds_rd32(LM_DATE_EPOCH));
+    tb = std::make_unique<kit::TextBoxKit>(rig);
+    np = std::make_unique<kit::NewPilotKit>(rig, roster.look);
+    debrief = std::make_unique<kit::DebriefKit>(rig);
+    req = std::make_unique<kit::RequesterKit>(rig, roster.look);
+    req->strings.resize(BEST_MSG_PLACE + 1, "Q");
+    req->strings[BEST_MSG_PLACE] = "PLACE";
+    req->write_strings(rig);
+    kit::plant_sim_end_data(rig.lm(), WGC_MASKS);
+    rig.dir().write("SCD/S56.SCD", kit::lm_scd_file({"T0", "KIA", "INQUIRY", "MOVE"}));
+    ds_wr16(LM_TB_WAIT, 2);
+    ev = std::make_unique<kit::EventsKit>(rig, roster.look);
+    kit::plant_lm_epoch(epoch);
+    // The debriefing's kit stages its table over the deck's: the deck after it.
+    deck = std::make_unique<kit::FltDeckKit>(rig, kit::BriefScreenKit::SCREEN, static_cast<uint8_t>(kit::LMC_SERVICE_A));
+    kit::plant_roster_module_text();
+    wgc_plant_data_names(rig.lm());
+    ds_wr8(LM_MOUSE_ON, 1);
+
+    kit::CareerEventFile file;
+    kit::CareerEvent e;
+    e.kind = CE_DATED;
+    e.script = "NEWS";
+    e.id = WGC_EVENT_ID;
+    e.first_day = static_cast<uint16_t>(kit::lmqm_day() + 1);
+    file.events = {e};
+    ev->script("NEWS");
+    ev->file(2, file);
+  }
+  kit::ShellRig rig;
+  kit::RosterScreenKit roster{rig};
+  kit::MainMenuKit menu{rig};
+  kit::MiniCampaign mc;
+  std::unique_ptr<kit::TextBoxKit> tb;
+  std::unique_ptr<kit::NewPilotKit> np;
+  std::unique_ptr<kit::DebriefKit> debrief;
+  std::unique_ptr<kit::RequesterKit> req;
+  std::unique_ptr<kit::EventsKit> ev;
+  std::unique_ptr<kit::FltDeckKit> deck;
+};
+
+// What one run of the chain left.
+struct WgcRun {
+  int status = -1;
+  std::string error;
+  std::vector<kit::ReleaseStep> steps;
+  unsigned pumps = 0;
+  std::string waiting;             // the step still waited for
+  std::vector<std::string> shown;  // the return's screens, in order
+  std::vector<std::string> trail;  // pump:screen/hotspot table after the flight, as they changed
+  std::string roster, careers, missions, hand, script;  // the files as the chain left them
+};
+
+// The flight's result: a success with two aircraft down and a score.
+kit::LmResult wgc_result() {
+  kit::LmResult res;
+  res.outcome = 3;
+  res.own = {0, 0, 0, 2};
+  res.side = {0, 0, 0, 2};
+  res.kill_points = 40;
+  res.score = 60;
+  return res;
+}
+
+bool wgc_table_is(far_ptr table) { return ds_rd32(LM_HS_TABLE) == table; }
+
+WgcSamples wgc_then(int idles, const WgcSamples& s) {
+  WgcSamples out(static_cast<size_t>(idles), kit::idle());
+  out.insert(out.end(), s.begin(), s.end());
+  return out;
+}
+
+WgcRun wgc_run() {
+  // The career menu and the return seed the generator from the DOS clock:
+  // a fixed moment, so that runs repeat.
+  const kit::FakeLocalTime wall{kit::utc_of_local({1994, 6, 1, 12, 0, 0}, 0)};
+  WgcRun r;
+  // The shell's services for real but the loaders the kits stand in for
+  // (screens, fonts, parts, screen init, preferences, plate buffer, the
+  // dialogs' once-only set-up): taken before the release installs its fakes.
+  const shell_services real = shell_services_set({});
+  shell_services_set(real);
+  kit::ReleaseGame* game = nullptr;
+  kit::KvMainSpec flight;
+  flight.during_flight = [&game] { kit::put_file(game->dir(), kit::LMK_RESULT_FILE, kit::result_bytes(wgc_result())); };
+  kit::ReleaseGame g(flight);
+  game = &g;
+  g.plant_intro(true);
+  // Data module 2 (the mini campaign's) installed: the intro finds its
+  // file and enters it in the control record the shell reads.
+  g.dir().write("DAT/MOD2.DAT", "m");
+  g.key_at(4, kit::SC_ESC, true);
+  g.key_at(20, kit::SC_ESC, false);
+  g.set_pump_limit(6000);
+  shell_services t = shell_services_set({});
+  t.shell_data_load = real.shell_data_load;
+  t.shell_data_save = real.shell_data_save;
+  t.sim_in_build_write = real.sim_in_build_write;
+  t.script_write = real.script_write;
+  t.air_close = real.air_close;
+  t.ace_close = real.ace_close;
+  t.station_close = real.station_close;
+  t.ord_close = real.ord_close;
+  t.main_menu = real.main_menu;
+  t.sim_end = real.sim_end;
+  t.best_career_insert = real.best_career_insert;
+  t.pilot_store = real.pilot_store;
+  t.screen_show = real.screen_show;
+  t.real_apply_preset = real.real_apply_preset;
+  shell_services_set(t);
+
+  std::unique_ptr<WgcFirstStart> first;
+  std::unique_ptr<WgcReturnStart> back;
+  g.on_shell_start = [&] {
+    if (!first) {
+      first = std::make_unique<WgcFirstStart>(g.dir());
+    } else {
+      first.reset();
+      back.reset();
+      back = std::make_unique<WgcReturnStart>(g.dir());
+    }
+
+  };
+
+  // The forward leg's screens, each clicked once its table is up.
+  const auto in_shell = [](far_ptr table) { return [table] { return wgc_table_is(table); }; };
+  g.step({"main menu", PROG_LM, in_shell(LM_MM_TABLE), [] { return wgc_then(8, kit::MainMenuKit::click(MM_CAREER)); }});
+  g.step({"career menu", PROG_LM, in_shell(LM_CM_TABLE),
+          [] { return wgc_then(8, kit::CareerMenuKit::click(CM_CONTINUE)); }});
+  g.step({"roster", PROG_LM, in_shell(LM_RO_TABLE), [] {
+            WgcSamples s = kit::RosterScreenKit::click(kit::RosterScreenKit::row(WGC_HERO_SLOT));
+            for (const kit::ShellSample& k : kit::RosterScreenKit::click(kit::RosterScreenKit::button(RO_SELECT, true)))
+              s.push_back(k);
+            return wgc_then(8, s);
+          }});
+  g.step({"flight deck", PROG_LM, in_shell(LM_FD_TABLE), [] { return wgc_then(8, kit::FltDeckKit::click(FD_NEXT)); }});
+  g.step({"briefing", PROG_LM, in_shell(LM_BR_TABLE),
+          [] { return wgc_then(8, kit::BriefScreenKit::click(BR_PREFLIGHT)); }});
+  g.step({"preflight", PROG_LM, in_shell(LM_PF_TABLE),
+          [] { return wgc_then(8, kit::PreflightScreenKit::click(PF_FLY)); }});
+  // Back from the flight: the best-missions place and the debriefing
+  // answered, the ceremonies and the news left to their waits.
+  g.step({"best missions", PROG_LM,
+          [&back] { return back && wgc_table_is(LM_REQ_TABLE) && ds_rd16(LM_REQ_MSG) == BEST_MSG_PLACE; },
+          [] { return wgc_then(2, {kit::key_tap(kit::SC_ESC)}); }});
+  g.step({"debriefing", PROG_LM, [] { return ds_rd16(LM_SCR_CURRENT) == WGC_SCREEN_DEBRIEF; },
+          [] { return kit::DebriefKit::click_continue(); }});
+  g.step({"next flight deck", PROG_LM, [] { return wgc_table_is(LM_FD_TABLE) && ds_rd8(WGC_IN_DECK_AT) != 0; },
+          [] { return wgc_then(8, {kit::key_tap(kit::SC_ESC), kit::idle()}); }});
+  // The main menu again: Alt+Q, then Y once the question is up.
+  g.step({"main menu again", PROG_LM, in_shell(LM_MM_TABLE), [] {
+            kit::ShellSample alt_q = kit::key_down(kit::SC_ALT);
+            alt_q.keys.emplace_back(kit::SC_Q, true);
+            WgcSamples s = {alt_q, kit::idle(), kit::key_up(kit::SC_Q), kit::key_up(kit::SC_ALT)};
+            for (int i = 0; i < 20; ++i) s.push_back(kit::idle());
+            s.push_back(kit::key_tap(kit::SC_Y));
+            return wgc_then(8, s);
+          }});
+
+  // The return's screens as they come, for the test.
+  far_ptr ceremony_text = 0;
+  far_ptr seen_event = 0;
+  std::string last_place;
+  g.at_pump = [&](unsigned n) {
+    if (prog_current_id() != PROG_LM || !back) return;
+    const auto screen = static_cast<int16_t>(ds_rd16(LM_SCR_CURRENT));
+    char place[32];
+    std::snprintf(place, sizeof place, "%d/%08X", screen, static_cast<unsigned>(ds_rd32(LM_HS_TABLE)));
+    if (place != last_place) {
+      last_place = place;
+      r.trail.push_back(std::to_string(n) + ":" + last_place);
+    }
+    std::string what;
+    if (wgc_table_is(LM_REQ_TABLE) && ds_rd16(LM_REQ_MSG) == BEST_MSG_PLACE)
+      what = "best missions:" + std::to_string(ds_rd8(LM_BEST_PLACE));
+    else if (screen == WGC_SCREEN_BOX && ds_rd16(LM_TB_BODY) != 0)
+      what = "box:" + back->rig.prog().str_at(ds_rd16(LM_TB_BODY));
+    else if (screen == WGC_SCREEN_CEREMONY && wgc_table_is(LM_AW_HS_TABLE)) {
+      if (ds_rd32(LM_AW_TEXT) == ceremony_text) return;
+      ceremony_text = ds_rd32(LM_AW_TEXT);
+      what = "ceremony:" + kit::far_cstr(ceremony_text);
+    } else if (screen == WGC_SCREEN_DEBRIEF)
+      what = "debrief";
+    else if (wgc_table_is(LM_FD_TABLE) && ds_rd8(WGC_IN_DECK_AT) != 0)
+      what = "deck";
+    else if (wgc_table_is(LM_MM_TABLE))
+      what = "main menu";
+    // The event being played: its script's name and seen-list id.
+    const far_ptr playing = ds_rd32(LM_EV_PLAYING);
+    if (playing != 0 && playing != seen_event) {
+      seen_event = playing;
+      std::string name;
+      for (uint32_t i = 0; i < CE_SCRIPT_BYTES && far_rd8(far_add(playing, CE_SCRIPT + i)) != 0; ++i)
+        name += static_cast<char>(far_rd8(far_add(playing, CE_SCRIPT + i)));
+      what = "event:" + name + ":" + std::to_string(far_rd8(far_add(playing, CE_ID)));
+    }
+    if (what.empty() || (!r.shown.empty() && r.shown.back() == what)) return;
+    r.shown.push_back(what);
+  };
+
+  try {
+    r.status = g.run();
+  } catch (const std::exception& e) {
+    r.error = e.what();
+  }
+  r.steps = g.steps();
+  r.pumps = g.pumps();
+  r.waiting = g.step_waiting();
+  back.reset();
+  first.reset();
+  for (const auto& [file, to] : {std::pair{kit::LMK_ROSTER_FILE, &r.roster}, std::pair{kit::LMK_CAREERS_FILE, &r.careers},
+                                 std::pair{kit::LMK_MISSIONS_FILE, &r.missions}, std::pair{kit::KVK_SIM_IN, &r.hand},
+                                 std::pair{kit::LMR_SCRIPT, &r.script}})
+    *to = g.dir().read(file);
+  return r;
+}
+
+TEST(WholeGameCareer, TheContinuedPilotFliesFromTheMainMenuAndComesBackToTheNextFlightDeck) {
+  const WgcRun r = wgc_run();
+  ASSERT_EQ(r.error, "") << "waiting for " << r.waiting << " after " << r.pumps << " pumps; steps "
+                         << testing::PrintToString(r.steps) << " shown " << testing::PrintToString(r.shown)
+                         << " trail " << testing::PrintToString(r.trail);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.waiting, "");
+  // The shell leaves for the flight with code 3 and the first start's
+  // gate; the flight program comes back with the return gate; the shell's
+  // quit ends the chain.
+  EXPECT_EQ(r.steps, (std::vector<kit::ReleaseStep>{{PROG_INTRO, 2, GATE_FIRST_START},
+                                                    {PROG_LM, 3, GATE_FIRST_START},
+                                                    {PROG_KV, 2, GATE_FLIGHT_RETURN},
+                                                    {PROG_LM, 0, 0}}));
+  // Back from the flight: the best-missions place, the debriefing, service
+  // A's career-total medal, the promotion (text 32) from rank 0 to service
+  // A's only rank, module 2's news, the next flight deck, the main menu.
+  const std::string medal = kit::sek_note(12 + kit::SEK_MEDAL_A_ONLY), promoted = kit::sek_note(32);
+  EXPECT_EQ(r.shown, (std::vector<std::string>{"best missions:1", "debrief", "ceremony:" + medal, "ceremony:" + promoted,
+                                               "event:NEWS:" + std::to_string(WGC_EVENT_ID), "deck", "main menu"}))
+      << testing::PrintToString(r.trail);
+
+  // The mission fly_mission handed over: the career patrol of slot 1, in a
+  // script the kit's reader takes.
+  ASSERT_EQ(r.hand.size(), 13u);
+  const kit::LmSimIn hand = kit::sim_in_from(kit::Bytes(r.hand.begin(), r.hand.end()));
+  EXPECT_EQ(hand.career_slot, WGC_HERO_SLOT);
+  EXPECT_EQ(hand.launch, MODE_CAREER);
+  EXPECT_EQ(hand.type, MT_PATROL);
+  std::string why;
+  const auto script = kit::read_script(kit::Bytes(r.script.begin(), r.script.end()), &why);
+  ASSERT_TRUE(script) << why;
+  EXPECT_FALSE(script->aircraft.empty());
+
+  // The roster as the quit saved it: the mission, score, kills, medal and
+  // rank; the schedule's next day; the news in this pilot's seen list only.
+  const auto saved = kit::read_roster_file(kit::Bytes(r.roster.begin(), r.roster.end()));
+  ASSERT_TRUE(saved);
+  ASSERT_EQ(saved->pilots.size(), 2u);
+  const kit::LmPilot& hero = saved->pilots[WGC_HERO_SLOT];
+  EXPECT_EQ(hero.name, "HERO");
+  EXPECT_EQ(hero.status, 0);
+  EXPECT_EQ(hero.campaign, 0);
+  EXPECT_EQ(hero.squadron, kit::LMQM_SQ_A_FIGHTERS);
+  EXPECT_EQ(hero.missions, 1);
+  EXPECT_EQ(hero.successes, 1);
+  EXPECT_EQ(hero.own_planes, 2);
+  EXPECT_GT(hero.score, 0);
+  EXPECT_EQ(hero.medals[kit::SEK_MEDAL_A_ONLY], 1);
+  EXPECT_EQ(hero.rank, WGC_RANK_A);
+  EXPECT_EQ(hero.next_day, kit::lmqm_day());
+  EXPECT_EQ(hero.cur_day, kit::lmqm_day() + kit::FLTDECK_CAREER_PERIOD / kit::FLTDECK_CAREER_MISSIONS);
+  const auto list = [&saved](const kit::LmPilot& p) {
+    return std::vector<uint8_t>(saved->events.begin() + p.event_off, saved->events.begin() + p.event_off + p.event_count);
+  };
+  EXPECT_EQ(list(hero), std::vector<uint8_t>{WGC_EVENT_ID});
+  EXPECT_EQ(list(saved->pilots[0]), std::vector<uint8_t>{1});
+  const auto best = kit::read_best_missions_file(kit::Bytes(r.missions.begin(), r.missions.end()));
+  ASSERT_TRUE(best);
+  ASSERT_EQ(best->size(), 1u);
+  EXPECT_EQ((*best)[0].name, "HERO");
+  EXPECT_EQ((*best)[0].score, hero.score);
+  EXPECT_EQ((*best)[0].own[3], 2);
+  EXPECT_EQ((*best)[0].type, MT_PATROL);
+  const auto careers = kit::read_best_careers_file(kit::Bytes(r.careers.begin(), r.careers.end()));
+  ASSERT_TRUE(careers);
+  EXPECT_TRUE(careers->empty()) << "a career that goes on is no best career yet";
+
+  // The whole chain again: the same files after the same pumps.
+  const WgcRun again = wgc_run();
+  EXPECT_EQ(again.pumps, r.pumps);
+  EXPECT_EQ(again.shown, r.shown);
+  EXPECT_TRUE(again.roster == r.roster && again.missions == r.missions && again.careers == r.careers);
+  EXPECT_TRUE(again.hand == r.hand && again.script == r.script);
+}
+
+}  // namespace
+
+}  // namespace test_dos_whole_game_career

@@ -1,0 +1,105 @@
+// Kit for the flight program's start-up on a synthetic release: one call
+// writes the whole data set that the start-up and its module initialisers
+// read (the control record, fonts, palettes, bitmap sets, the weapon,
+// damage, formation and cloud tables ...) into a game folder, the data
+// files in one volume, and one planter puts what the flight program's
+// image must hold (the files' names and kinds, tags, image tables) in place
+// before kv_main. Every file comes from the kit's independent writers. The
+// layout gives the arrays of variables whose places the release leaves
+// open room of their own.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kit/kit.h"
+#include "kit/kit_bytes.h"
+#include "kit/kit_mains_kv.h"
+
+namespace kit {
+
+// The volume that holds the release's data files.
+inline constexpr const char* RF_VOLUME = "FLIGHT.KSV";
+// The release's file names (without kind) and kinds, planted at the
+// image's places.
+inline constexpr const char* RF_FONT_KIND = "FNT";
+inline constexpr const char* RF_FONTS[5] = {"FA", "FB", "FC", "FD", "FE"};
+inline constexpr const char* RF_PALETTE_KIND = "PAL";
+inline constexpr const char* RF_BASE_PALETTE = "BASE";
+inline constexpr const char* RF_END_PALETTE = "ENDP";
+inline constexpr const char* RF_BITMAP_KIND = "BMP";
+inline constexpr const char* RF_DIALOG_SET = "DLG";
+inline constexpr const char* RF_SLIDER_SET = "SLD";
+inline constexpr const char* RF_BOX_KIND = "BOX";
+inline constexpr const char* RF_SHAPE_KIND = "SHP";
+inline constexpr const char* RF_BASE_SHAPES = "BASE";
+inline constexpr int RF_BASE_SHAPE_COUNT = 40;  // past the damage (12-32) and parachute (34, 35) ids
+inline constexpr const char* RF_BMD_KIND = "BMD";
+inline constexpr const char* RF_DATA_KIND = "DAT";
+inline constexpr const char* RF_WEAPON_KIND = "BUL";
+inline constexpr const char* RF_HITBOX_KIND = "BXL";
+inline constexpr const char* RF_SCREEN_KIND = "SCR";
+inline constexpr const char* RF_END_PICTURE = "FIN";
+inline constexpr const char* RF_DAMAGE_SET = "DMSET";  // no such file: the set is optional
+inline constexpr const char* RF_PARA_SET = "PSET";     // likewise
+inline constexpr const char* RF_CHUTE_A = "CHUTEA";
+inline constexpr const char* RF_CHUTE_B = "CHUTEB";
+inline constexpr const char* RF_PREFS_BOX = "PRF";
+inline constexpr const char* RF_REALISM_BOX = "RLM";
+inline constexpr uint16_t RF_SOUND_DRIVER = 2;  // the AdLib's number
+inline constexpr const char* RF_SX_TABLE = "SFX";
+inline constexpr const char* RF_SX_DRIVER = "ADL";
+inline constexpr const char* RF_SX_DRIVER_KIND = "DRV";
+inline constexpr const char* RF_SX_BANK = "SFX.SNG";
+
+// The control record of a user's installation: the VGA adapter, no sound
+// card, the mouse, effects and music on, both axes' default calibration.
+Bytes rf_control_record();
+// The variable places the release flight's layout adds.
+std::vector<std::pair<int, uint16_t>> rf_var_places();
+// The data files of the volume, by stored name.
+std::vector<std::pair<std::string, Bytes>> rf_volume_files();
+
+// Writes the start-up's data set into dir: the volume and the loose files;
+// without the volume file or the data file of that name when given.
+void release_flight_write(const TempDir& dir, const std::string& without = "");
+// Plants the image's texts and tables; runs inside the flight program
+// before kv_main.
+void release_flight_image();
+// The facts the release leaves open that the start-up needs, given
+// synthetic values while this lives: the EMS pool of the shape tables.
+// Pool 1, the bitmap shapes' own: a lookup maps only the pool of the table
+// that holds the id, so the damage and parachute shapes the start-up puts
+// in the base table's ids are reached only so.
+inline constexpr int16_t RF_TABLE_POOL = 1;
+class ReleaseFlightFacts {
+ public:
+  ReleaseFlightFacts();
+  ~ReleaseFlightFacts();
+  ReleaseFlightFacts(const ReleaseFlightFacts&) = delete;
+  ReleaseFlightFacts& operator=(const ReleaseFlightFacts&) = delete;
+};
+
+// The process-wide defaults the start-up sets for the rest of the program's
+// life (the simulation's radio calls go to the flight's radio), given back
+// when this ends, so that later tests find the defaults they started with.
+class ReleaseFlightDefaults {
+ public:
+  ReleaseFlightDefaults();
+  ~ReleaseFlightDefaults();
+  ReleaseFlightDefaults(const ReleaseFlightDefaults&) = delete;
+  ReleaseFlightDefaults& operator=(const ReleaseFlightDefaults&) = delete;
+
+ private:
+  void (*radio7_)(int16_t, uint16_t, int16_t);
+  void (*radio5_)(int16_t, uint16_t, int16_t);
+};
+
+// A flight program set-up with its own set-up and shutdown for real, the
+// layout's room and the image planted (before `then`).
+KvMainSpec release_flight_spec(std::function<void()> then = {});
+
+}  // namespace kit
