@@ -59,14 +59,9 @@ Bytes run_script_writer(const LmGame& g, uint16_t flag) {
   return file_bytes(g.dir(), SW_SCRIPT_FILE);
 }
 
-ScanRun scan_run(const Bytes& script) {
-  ScanRun out;
-  std::string why;
-  const auto read = read_script(script, &why);
-  if (!read) {
-    out.fatal = "the kit cannot read the script: " + why;
-    return out;
-  }
+bool scan_world_write(MissionGame& g, const Bytes& script, std::string* why) {
+  const auto read = read_script(script, why);
+  if (!read) return false;
   const int area = read->header.size() > MH_AREA ? read->header[MH_AREA] : 0;
   const std::string ar = "AR" + std::to_string(area);
   std::set<int> types, classes = {0}, pilots;
@@ -76,7 +71,6 @@ ScanRun scan_run(const Bytes& script) {
   }
   for (const SrShip& s : read->ships) classes.insert(s.cls);
 
-  MissionGame g;
   scenario_table_pool_set(2);
   plant_section_sizes(LMSR_SIZES);
   g.shapes().put_table("BASE.SHP", shape_table(simple_shapes(3)), SHAPE_EMS_TAG);
@@ -128,7 +122,19 @@ ScanRun scan_run(const Bytes& script) {
     g.write(s + ".BXL", box_list_file(u, {0, 0, 0, 0}, {}));
     g.shapes().put_table(s + ".SHP", shape_table(simple_shapes(5)), SHAPE_EMS_TAG);
   }
+  return true;
+}
 
+ScanRun scan_run(const Bytes& script) {
+  ScanRun out;
+  std::string why;
+  const auto read = read_script(script, &why);
+  if (!read) {
+    out.fatal = "the kit cannot read the script: " + why;
+    return out;
+  }
+  MissionGame g;
+  scan_world_write(g, script, &why);
   const far_ptr p = g.put_far(script);
   const Stop stop = g.run([&] { scenario_scan(p, static_cast<uint16_t>(script.size())); });
   out.fatal = stop.fatal;

@@ -37,6 +37,11 @@ struct ScanRun {
   // The counts a generated model is compared with.
   ModelCounts counts() const { return {planes, groups, ship_groups, places, waypoints}; }
 };
+// Writes into g's game folder (and plants) the synthetic area and type
+// data fitted to what the script names, and sets the scan's table pool;
+// false (why says so) when the kit's reader refuses the script.
+class MissionGame;
+bool scan_world_write(MissionGame& g, const Bytes& script, std::string* why);
 // Runs the script through the flight program's checks and scenario scan
 // in a game of its own; call it when no shell game is alive.
 ScanRun scan_run(const Bytes& script);

@@ -72,24 +72,7 @@ int fake_restore_text() {
 
 int kit_kv_main(int argc, uint16_t argv) {
   kv_stdio_start();
-  put_kv_text(KV_EMS_TEXT, KVK_EMS_TEXT);
-  put_kv_text(KV_BACKSLASH_TEXT, "\\");
-  put_kv_text(KV_DEBUG_WORD, KVK_DEBUG_WORD);
-  put_kv_text(KV_MEM_FORMAT, KVK_MEM_FORMAT);
-  put_kv_text(KV_VOL_EXCLUDE_TEXT, KVK_VOL_EXCLUDE);
-  put_kv_text(KV_SIM_IN_NAME, KVK_SIM_IN);
-  put_kv_text(KV_SCRIPT_MISSING_FORMAT, KVK_SCRIPT_MISSING);
-  put_kv_text(KV_SCRIPT_WRITE_MODE, "wb");
-  put_kv_text(KV_MEM_LOW_TEXT, KVK_MEM_LOW);
-  put_kv_text(KV_READ_MODE, "rb");
-  put_kv_text(KV_PREFS_NAME, KVK_PREFS);
-  put_kv_text(KV_CONTROL_NAME, KVK_CONTROL);
-  put_kv_text(KV_PREFS_WRITE_MODE, "wb");
-  put_kv_text(KV_CONTROL_WRITE_MODE, "wb");
-  put_kv_text(SCRIPT_NAME_AT, KVK_SCRIPT);
-  ds_wr16(KV_SCRIPT_NAME, SCRIPT_NAME_AT);
-  const Bytes defaults = kvk_control_defaults();
-  for (uint16_t i = 0; i < CONTROL_BYTES; ++i) ds_wr8(static_cast<uint16_t>(KV_CONTROL_DEFAULTS + i), defaults[i]);
+  plant_kv_main_texts();
   if (g_cur->setup.ems)
     for (uint16_t i = 0; i < 8; ++i)
       ds_wr8(static_cast<uint16_t>(layout_var(G_ems_signature) + i), static_cast<uint8_t>(EMS_DEVICE_NAME[i]));
@@ -121,6 +104,27 @@ void put_kv_far_text(uint32_t file_addr, const std::string& s) {
   const uint32_t lin = far_lin(codeptr_far(file_addr));
   for (size_t k = 0; k <= s.size(); ++k)
     lin_wr8(static_cast<uint32_t>(lin + k), k < s.size() ? static_cast<uint8_t>(s[k]) : 0);
+}
+
+void plant_kv_main_texts() {
+  put_kv_text(KV_EMS_TEXT, KVK_EMS_TEXT);
+  put_kv_text(KV_BACKSLASH_TEXT, "\\");
+  put_kv_text(KV_DEBUG_WORD, KVK_DEBUG_WORD);
+  put_kv_text(KV_MEM_FORMAT, KVK_MEM_FORMAT);
+  put_kv_text(KV_VOL_EXCLUDE_TEXT, KVK_VOL_EXCLUDE);
+  put_kv_text(KV_SIM_IN_NAME, KVK_SIM_IN);
+  put_kv_text(KV_SCRIPT_MISSING_FORMAT, KVK_SCRIPT_MISSING);
+  put_kv_text(KV_SCRIPT_WRITE_MODE, "wb");
+  put_kv_text(KV_MEM_LOW_TEXT, KVK_MEM_LOW);
+  put_kv_text(KV_READ_MODE, "rb");
+  put_kv_text(KV_PREFS_NAME, KVK_PREFS);
+  put_kv_text(KV_CONTROL_NAME, KVK_CONTROL);
+  put_kv_text(KV_PREFS_WRITE_MODE, "wb");
+  put_kv_text(KV_CONTROL_WRITE_MODE, "wb");
+  put_kv_text(SCRIPT_NAME_AT, KVK_SCRIPT);
+  ds_wr16(KV_SCRIPT_NAME, SCRIPT_NAME_AT);
+  const Bytes defaults = kvk_control_defaults();
+  for (uint16_t i = 0; i < CONTROL_BYTES; ++i) ds_wr8(static_cast<uint16_t>(KV_CONTROL_DEFAULTS + i), defaults[i]);
 }
 
 void kv_stdio_start() {

@@ -55,6 +55,10 @@ Bytes kvk_control_defaults();
 void put_kv_text(uint16_t off, const std::string& s);
 void put_kv_far_text(uint32_t file_addr, const std::string& s);
 
+// The texts above (and "\\", the open modes, the script's name pointer and
+// the control defaults) at their places in the running flight program.
+void plant_kv_main_texts();
+
 // The run-time library's stream table of the running program as its image
 // holds it (20 streams, the five standard ones open), then the library's
 // start-up of the streams (rtl_setupio), so that files open.

@@ -52,6 +52,10 @@ FontSpec sp_font_spec();
 inline constexpr const char* SP_POOL_FILE = "STRINGS.STP";  // name "STRINGS", kind "STP"
 inline constexpr int16_t SP_MSG_FONT_SLOT = 3;
 
+// The pool file's name and kind (SP_POOL_FILE) and the module names of the
+// pool's reports, planted in the running flight program.
+void plant_str_pool_names(SynthProgram& p);
+
 struct MsgGameSpec {
   int16_t msg_time = 512;  // the display time of every message
   uint16_t heap_at = SYNTH_HEAP_AT;  // the synthetic program's planting room ends here

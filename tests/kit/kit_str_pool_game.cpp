@@ -45,6 +45,10 @@ MsgGame::MsgGame(const MsgGameSpec& setup) : TypesGame(FlightSpec{.heap_at = set
   plant_sp_font(SP_MSG_FONT_SLOT, p.plant(glyphs.data(), glyphs.size()));
   ds_wr16(SPG_MSG_FONT, SP_MSG_FONT_SLOT);
   ds_wr16(SPG_MSG_TIME, static_cast<uint16_t>(setup.msg_time));
+  plant_str_pool_names(p);
+}
+
+void plant_str_pool_names(SynthProgram& p) {
   p.put_str(SPG_NAME_AT, "STRINGS");
   p.put_str(SPG_KIND_AT, "STP");
   spg_far_text(SPG_POOL_MODULE, "STRPOOL");

@@ -23,6 +23,10 @@ TapeBitsGame::TapeBitsGame(const TapeBitsSpec& setup) {
   emm_pools_clear();
   ds_wr16(KV_POOL_MAPPED, 0xFFFF);
   p.put_str(p.var(G_data_prefix), "");
+  plant_bit_stream_image(p, setup);
+}
+
+void plant_bit_stream_image(SynthProgram& p, const TapeBitsSpec& setup) {
   ds_wr16(KV_BS_CACHE_BYTES, setup.cache_bytes);
   ds_wr16(KV_BS_FILL_BYTES, setup.fill_bytes);
   for (uint16_t i = 0; i < 8; ++i) ds_wr8(static_cast<uint16_t>(KV_BS_MASKS + i), static_cast<uint8_t>(1u << i));

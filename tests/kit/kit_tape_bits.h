@@ -20,6 +20,10 @@ struct TapeBitsSpec {
   uint16_t fill_bytes = 64;   // the fill size word
 };
 
+// The bit stream's image words (cache and fill sizes, bit masks) and its
+// open modes in the running flight program.
+void plant_bit_stream_image(SynthProgram& p, const TapeBitsSpec& setup = {});
+
 class TapeBitsGame : public TypesGame {
  public:
   explicit TapeBitsGame(const TapeBitsSpec& setup = {});

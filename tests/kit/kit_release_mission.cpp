@@ -1,0 +1,463 @@
+// The release mission kit: a generated mission flown from the flight
+// program's main routine on synthetic data (kit_release_mission.h).
+#include "kit/kit_release_mission.h"
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
+
+#include "campaign/mission_build.h"
+#include "campaign/mission_model.h"
+#include "campaign/mission_types.h"
+#include "campaign/shell_rng.h"
+#include "campaign/world_positions.h"
+#include "core/codeptr.h"
+#include "core/layout.h"
+#include "core/mem.h"
+#include "dos/kv_main.h"
+#include "dos/mains.h"
+#include "dos/kv_shell_services.h"
+#include "flight/alerts.h"
+#include "flight/flight_loop.h"
+#include "flight/input_records.h"
+#include "flight/sim_runtime.h"
+#include "flight/vcr_pace.h"
+#include "flight/vcr_play.h"
+#include "flight/vcr_session.h"
+#include "flight/vcr_trace.h"
+#include "kit/kit.h"
+#include "kit/kit_brains.h"
+#include "kit/kit_dogfight.h"
+#include "kit/kit_fmd.h"
+#include "kit/kit_frame.h"
+#include "kit/kit_frame_draw.h"
+#include "kit/kit_layout.h"
+#include "kit/kit_lm.h"
+#include "kit/kit_lm_campaign.h"
+#include "kit/kit_lm_dogfights.h"
+#include "kit/kit_lm_scan_run.h"
+#include "kit/kit_lm_script_reader.h"
+#include "kit/kit_mains_kv.h"
+#include "kit/kit_manoeuvres.h"
+#include "kit/kit_mission_files.h"
+#include "kit/kit_pilots_world.h"
+#include "kit/kit_results.h"
+#include "kit/kit_script.h"
+#include "kit/kit_seam.h"
+#include "kit/kit_shape_table.h"
+#include "kit/kit_shape_table_file.h"
+#include "kit/kit_sim_runtime.h"
+#include "kit/kit_str_pool.h"
+#include "kit/kit_tape.h"
+#include "kit/kit_tasks.h"
+#include "kit/kit_types.h"
+#include "kit/kit_vcr_session.h"
+#include "kit/kit_view_input.h"
+#include "kit/kit_world_build.h"
+#include "sim/flight_calls.h"
+#include "sim/flight_tasks.h"
+#include "sim/scenario_scan.h"
+#include "sim/object_rec.h"
+#include "sim/plane_fly.h"
+
+namespace kit {
+
+namespace {
+
+constexpr uint8_t RMS_PLAYER_PILOT = 44, RMS_AI_PILOT = 9;
+// The gate word of a first start; the side of each country (DGROUP 00C0h);
+// the Esc key's scan code.
+constexpr uint16_t RMS_GATE_FIRST = 0x5346;
+constexpr uint16_t RMS_SIDE_TABLE_AT = 0x00C0;
+constexpr uint8_t RMS_SCAN_ESC = 0x01;
+// The results box's answers: its save button; leave once saved.
+constexpr int16_t RMS_RESULTS_SAVE = 1, RMS_RESULTS_SAVED_LEAVE = 2;
+// A kit place for the saved tape's name, past the main routine's script
+// name and below the variables.
+constexpr uint16_t RMS_TAPE_NAME_AT = 0x7B20;
+constexpr int RMS_MAX_PLAYED = 100000;
+// The alert's items (22 bytes each; 0 the frame, 2 the first button) and
+// the raw record's left mouse button.
+constexpr uint32_t RMS_ITEM_BYTES = 22;
+constexpr int RMS_END_BUTTON = 2;
+constexpr uint8_t RMS_LEFT_BUTTON = 0x20;
+// The flight states' think period and scratch bytes.
+constexpr int32_t RMS_STATE_PERIOD = 512;
+constexpr uint16_t RMS_STATE_SCRATCH = 20;
+
+}  // namespace
+
+const std::vector<std::string> RMS_DATA_INITIALISERS = {
+    "damage_init", "para_load", "stars_load", "paltrick_load", "bullets_load", "bombs_load", "torps_load",
+    "rockets_load", "damage_tables_load", "ovl_init_nop", "manoeuvres_init"};
+
+const std::vector<std::string> RMS_DEVICE_FAKES = {
+    // The start-up's devices and data sets.
+    "gfx_init", "kv_fonts_load", "pal_load", "pal_set", "read_front", "write_back", "copy_screen", "divzero_install",
+    "sim_tick_cb", "timer_install", "timer_add", "sx_init", "floppy_off", "input_init", "kv_modules_detect",
+    "sx_enable", "savebuf_alloc", "bmp_load_planes", "sliders_load", "pointer_buf_alloc", "mouse_enable_set",
+    // The synthetic program's mission arena stands in for the start-up's
+    // (its near heap has no room for another).
+    "arena_init", "arena_done",
+    // The session's graphics and panel.
+    "drv_set_record", "box_load", "list_boxes_load", "panel_init_lamp",
+    // The drawing, on the faked graphics driver, and the sky's set-up,
+    // which loads the moon's picture of the mission's date.
+    "gfx_rect", "kv_draw_frame", "wipe_in", "demo_fade_once", "write_front", "end_screen", "sky_init"};
+
+Bytes release_mission_script() {
+  std::vector<ScriptBytes> planes;
+  for (int i = 0; i < 4; ++i)
+    planes.push_back(aircraft_record({.type = static_cast<uint8_t>(i / 2), .country = static_cast<uint8_t>(i / 2),
+                                      .pilot = i == 0 ? RMS_PLAYER_PILOT : RMS_AI_PILOT}));
+  const Script s = build_script({
+      {1, planes},
+      {7, {waypoint_record({.kind = 0, .point = {0, 20000, 4000}}), waypoint_record({.kind = 0, .point = {0, 0, 4000}})}},
+      {5, {group_record({.kind = 0, .alt_class = 2, .members = 2, .first = 0, .home_wp = 0}),
+           group_record({.kind = 0, .alt_class = 2, .heading = 0x80, .members = 2, .first = 2, .home_wp = 1})}},
+  });
+  return script_bytes(s);
+}
+
+Bytes release_head_on_script() {
+  std::vector<ScriptBytes> planes;
+  for (int i = 0; i < 4; ++i)
+    planes.push_back(aircraft_record({.type = static_cast<uint8_t>(i / 2), .country = static_cast<uint8_t>(i / 2),
+                                      .pilot = i == 0 ? RMS_PLAYER_PILOT : RMS_AI_PILOT}));
+  const Script s = build_script({
+      {1, planes},
+      {7, {waypoint_record({.kind = 0, .point = {0, 20000, 4000}}), waypoint_record({.kind = 0, .point = {0, 30000, 4000}})}},
+      {5, {group_record({.kind = 0, .alt_class = 2, .members = 2, .first = 0, .home_wp = 0}),
+           group_record({.kind = 0, .alt_class = 2, .heading = 0x80, .members = 2, .first = 2, .home_wp = 1})}},
+  });
+  return script_bytes(s);
+}
+
+namespace {
+
+KvMainSpec exit_spec() {
+  KvMainSpec s;
+  s.real_flight = true;
+  return s;
+}
+
+}  // namespace
+
+Bytes release_shell_duel_script(uint16_t seed) {
+  LmGame g;
+  MiniCampaign mc;
+  lmdf_squadron_world(g, mc);
+  plant_script_writer(g);
+  ds_wr16(LM_SEED_WORD, seed);
+  lm_rng_seed(seed);
+  mission_build(MT_DUEL_SQUADRON, LMC_SERVICE_A, MODE_QUICK);
+  const Bytes script = run_script_writer(g);
+  lm_mission_free_3164();
+  wd_close();
+  return script;
+}
+
+namespace {
+
+// The simulation's table of flight-program calls as it was, and its radio
+// defaults, which the start-up's radio_init replaces for the rest of the
+// process: both come back at the end.
+struct RmsRadioDefaults {
+  flight_calls_t saved = flight_calls();
+  void (*queue7)(int16_t, uint16_t, int16_t) = nullptr;
+  void (*queue5)(int16_t, uint16_t, int16_t) = nullptr;
+  RmsRadioDefaults() {
+    flight_calls_reset();
+    queue7 = flight_calls().radio_queue7;
+    queue5 = flight_calls().radio_queue5;
+    flight_calls() = saved;
+  }
+  ~RmsRadioDefaults() {
+    flight_calls_default_radio(queue7, queue5);
+    flight_calls() = saved;
+  }
+  RmsRadioDefaults(const RmsRadioDefaults&) = delete;
+  RmsRadioDefaults& operator=(const RmsRadioDefaults&) = delete;
+};
+
+}  // namespace
+
+struct ReleaseMission::Impl {
+  RmsRadioDefaults radio_defaults;
+  ReleaseMissionSpec spec;
+  MissionGame g;
+  SeamRecorder rec;
+  // The exit's screen steps and control options faked; the flight's
+  // set-up, session, shut-down and preferences' save real.
+  KvFakes exit_fakes{exit_spec()};
+  int polls = 0, boxes = 0, played = 0;
+  bool drawing = false;  // the kit's frame drawing armed (the graphics driver started)
+  std::map<uint8_t, uint8_t> sides;  // country -> side
+
+  // The tape player's loop (the tape's load primed it): every frame of
+  // the tape played, then the player left.
+  void play() {
+    // The frame that meets the tape's end is played too.
+    while (played < RMS_MAX_PLAYED) {
+      ++played;
+      if (vcr_play() != 0) break;
+      vcr_pace();
+    }
+  }
+
+  // The frame's raw input record, cleared by the poll: the keyboard stick
+  // sweeping gently and a rudder key every third frame; Esc after the
+  // last frame.
+  void poll() {
+    const auto raw = static_cast<uint16_t>(rec.last_args().at(0));
+    for (uint16_t i = 0; i < RAW_CLEARED_BYTES; ++i) ds_wr8(static_cast<uint16_t>(raw + i), 0);
+    const int frame = ++polls;
+    if (frame == spec.frames + 1) {
+      ds_wr8(static_cast<uint16_t>(raw + RAW_SCAN), RMS_SCAN_ESC);
+      return;
+    }
+    if (frame > spec.frames + 1) {
+      // In the end prompt: the mouse on its first button (End), pressed
+      // at the first poll, released after.
+      auto item = [](int i, uint32_t off) {
+        return static_cast<int16_t>(far_rd16(far_add(ALERT_ITEMS, RMS_ITEM_BYTES * static_cast<uint32_t>(i) + off)));
+      };
+      ds_wr16(KV_MOUSE_ON, 1);
+      const auto x = static_cast<int16_t>(item(0, 0) + item(RMS_END_BUTTON, 0) + item(RMS_END_BUTTON, 4) / 2);
+      const auto y = static_cast<int16_t>(item(0, 2) + item(RMS_END_BUTTON, 2) + 6);
+      ds_wr16(static_cast<uint16_t>(raw + RAW_MOUSE_X), static_cast<uint16_t>(x));
+      ds_wr16(static_cast<uint16_t>(raw + RAW_MOUSE_Y), static_cast<uint16_t>(y));
+      if (frame == spec.frames + 2) ds_wr8(static_cast<uint16_t>(raw + RAW_FLAGS35), RMS_LEFT_BUTTON);
+      return;
+    }
+    ds_wr8(static_cast<uint16_t>(raw + RAW_FLAGS33), static_cast<uint8_t>(0x02 | (frame % 3 == 0 ? 0x08 : 0)));
+    ds_wr16(static_cast<uint16_t>(raw + RAW_KEY_STICK_X), static_cast<uint16_t>((frame * 13) % 81 - 40));
+    ds_wr16(static_cast<uint16_t>(raw + RAW_KEY_STICK_Y), static_cast<uint16_t>((frame * 7) % 41 - 20));
+  }
+};
+
+ReleaseMission::ReleaseMission(const ReleaseMissionSpec& spec) : impl_(std::make_unique<Impl>()) {
+  Impl& m = *impl_;
+  m.spec = spec;
+  // The tape codec: its tables' files and names, the bit stream's words,
+  // the temporary tape's name; tapes lie in the game folder. (Its texts
+  // plant the kit's section sizes: the scan's data below plants its own.)
+  const TapeSizes sizes;
+  plant_tape_tables(m.g.f().prog(), m.g.f().dir());
+  plant_bit_stream_image(m.g.f().prog(), {.cache_bytes = sizes.cache, .fill_bytes = sizes.cache});
+  plant_tape_codec_texts(m.g.f().prog(), sizes);
+  std::string why;
+  if (!scan_world_write(m.g, spec.script, &why)) throw std::runtime_error("ReleaseMission: " + why);
+  Bytes handoff(13, 0);
+  handoff[1] = spec.launch;
+  m.g.write(RMS_SIM_IN, handoff);
+  m.g.write(VCR_SIMIN_FILE, handoff);
+  m.g.write(RMS_SCRIPT, spec.script);
+  // The types' shapes (of the types the script names, read by the kit's
+  // reader) with the state slots the world's build sets
+  // (undercarriage and the like: three and five variants).
+  const std::optional<ScriptRead> read = read_script(spec.script);
+  std::set<int> types;
+  int player_type = -1;
+  int player_country = -1;
+  for (const SrAircraft& a : read->aircraft) {
+    types.insert(a.type);
+    if (a.pilot == RMS_PLAYER_PILOT) {
+      player_type = a.type;
+      player_country = a.service;
+    }
+  }
+  // The player's country on side 0, every other country of the script on
+  // side 1.
+  for (const SrAircraft& a : read->aircraft) m.sides[a.service] = a.service == player_country ? 0 : 1;
+  for (const SrShip& sh : read->ships) m.sides[sh.service] = sh.service == player_country ? 0 : 1;
+  for (int t : types) {
+    std::vector<ShapeDef> shapes = simple_shapes(2);
+    for (ShapeDef& d : shapes) d.variant_counts = {3, 5};
+    m.g.shapes().put_table("A" + std::to_string(t) + ".SHP", shape_table(shapes), SHAPE_EMS_TAG);
+  }
+  // What the world's build reads of the image (flight priorities, member
+  // lists, store weights, altitude classes).
+  plant_build_data(m.g.f());
+  // Formations of 17 x 4 slots of (x, y, z): slot s stands 300 s to the
+  // side, level with the leader; the ship rows as the scan kit's.
+  std::string forms = formation_file(0, 0);
+  for (size_t row = 0; row < 17; ++row)
+    for (size_t slot = 0; slot < 4; ++slot) {
+      const size_t at = 24 * row + 6 * slot;
+      const auto x = static_cast<uint16_t>(300 * slot);
+      forms[at] = static_cast<char>(x & 0xFF);
+      forms[at + 1] = static_cast<char>(x >> 8);
+      for (size_t k = 2; k < 6; ++k) forms[at + k] = 0;
+    }
+  m.g.write("FORMS.DAT", forms);
+  // Flyable types: the flight-model kit's first two models, its altitude
+  // bands and the flight step's tables.
+  const std::vector<FmdType> models = fmd_types();
+  for (int t : types) m.g.write("A" + std::to_string(t) + ".FMD", fmd_bytes(models[static_cast<size_t>(t) % models.size()]));
+  plant_alt_limits();
+  plant_fly_tables();
+  // The flight states' descriptors with the routines the flight program
+  // names for them (act: fly the plane by its controls); the climb-out
+  // state, whose routines are not known, flies its plane by its controls
+  // too. The start-up's own registration registers them.
+  plant_flight_states();
+  auto code = [](uint16_t off) { return codeptr_far(uint32_t{FLIGHT_CODE_SEG} << 16 | off); };
+  const std::pair<uint16_t, uint16_t> steers[] = {
+      {KV_STATE_WAYPOINTS, ST_WAYPOINTS_STEER_OFF},  {KV_STATE_JOIN, ST_JOIN_STEER_OFF},
+      {KV_STATE_KEEP_FORM, ST_KEEP_FORMATION_STEER_OFF}, {KV_STATE_ORBIT_HOME, ST_ORBIT_HOME_STEER_OFF},
+      {KV_STATE_ORBIT_WP, ST_ORBIT_WAYPOINT_STEER_OFF}, {KV_STATE_RETURN, ST_RETURN_STEER_OFF},
+      {KV_STATE_GOTO_TARGET, ST_GOTO_TARGET_STEER_OFF}};
+  for (const auto& [d, steer] : steers)
+    plant_state(d, {.period = RMS_STATE_PERIOD, .scratch = RMS_STATE_SCRATCH, .steer = code(steer),
+                    .act = code(ST_ACT_FLY_OFF)});
+  plant_state(KV_STATE_CLIMB_OUT, {.period = RMS_STATE_PERIOD, .scratch = RMS_STATE_SCRATCH, .act = code(ST_ACT_FLY_OFF)});
+  if (spec.fight) {
+    // Fighting pilots: the dogfight and tactic states with their routines
+    // and constants and the manoeuvre tables (the start-up registers the
+    // states); keen eyes in every pilot file; once the world is built,
+    // the fight kit's pilot and type values and clear sight.
+    plant_dogfight_states();
+    plant_tactic_states();
+    plant_tactic_constants();
+    plant_mnv_rows();
+    plant_mnv_limits(mnv_wide_table());
+    plant_dogfight_constants();
+    for (const SrAircraft& a : read->aircraft)
+      m.g.write("P" + std::to_string(a.pilot) + ".PLT",
+                pilot_plt({{0, 60}, {2, 512}, {8, 900}, {18, 100}, {72, 0x7FFF}, {80, 20}}));
+    m.rec.on("vcr_world_reset", [] {
+      const uint16_t list = ds_rd16(KV_PLANE_LIST);
+      for (uint16_t i = 0; i < ds_rd16(KV_PLANE_COUNT); ++i) {
+        const uint16_t p = ds_rd16(static_cast<uint16_t>(list + 2 * i));
+        plant_fight_pilot(plane_pilot(p));
+        plant_fight_type(plane_aircraft_rec(p));
+      }
+      plant_clear_sight();
+    });
+  }
+  // The player's type's gun texts (the scan names the type "A<type>").
+  if (player_type >= 0) m.g.write("A" + std::to_string(player_type) + ".GTX", std::string("a\0b\0c\0", 6));
+  m.rec.pass_built();
+  for (const std::string& n : RMS_DATA_INITIALISERS) m.rec.fake(n);
+  for (const std::string& n : RMS_DEVICE_FAKES) m.rec.fake(n);
+  for (const std::string& n : spec.fakes) m.rec.fake(n);
+  // The player's input is scripted in the poll's raw record.
+  m.rec.fake("input_poll");
+  m.rec.on("input_poll", [&m] { m.poll(); });
+  // The string pool, loaded for real: a few texts in two groups (a text
+  // asked outside them is empty).
+  plant_str_pool_names(m.g.f().prog());
+  const Bytes pool = str_pool_file(str_pool_bytes({{"one", "two"}, {"three"}}));
+  m.g.write(SP_POOL_FILE, pool);
+  m.rec.pass("str_pool_load");
+  m.rec.pass("forms_load");
+  // The end prompt's lists of the image: its texts and the codes of its
+  // two buttons (End: the flight's end; the other: fly on).
+  const int16_t texts[] = {110, 111, -1}, codes[] = {10, 12};
+  for (uint16_t k = 0; k < 3; ++k) ds_wr16(static_cast<uint16_t>(KV_END_TEXTS_DEFAULT + 2 * k), static_cast<uint16_t>(texts[k]));
+  for (uint16_t k = 0; k < 2; ++k) ds_wr16(static_cast<uint16_t>(KV_END_CODES_DEFAULT + 2 * k), static_cast<uint16_t>(codes[k]));
+  // The image's far-jump stubs through which the alert's items reach their
+  // frame and button routines, planted as the prompt opens.
+  if (spec.draw) {
+    m.rec.pass("kv_draw_frame");
+    m.rec.pass("gfx_rect");
+    m.rec.on("mission_start", [&m] {
+      arm_frame_drawing(m.g.f());
+      quiet_shell_layers();
+      m.drawing = true;
+    });
+  }
+  m.rec.on("sx_stop_all", [&m] {
+    if (!m.drawing) {
+      arm_frame_drawing(m.g.f());
+      m.drawing = true;
+    }
+    plant_far_jump(0x3E6D, 0x009D, codeptr_far(0x47A8'09D0));
+    plant_far_jump(0x3F6A, 0x002A, codeptr_far(0x5A01'005D));
+    plant_far_jump(0x3F6A, 0x0025, codeptr_far(0x5A01'0037));
+  });
+  // The results box: save (the name asked answers RMS_TAPE), then leave
+  // (the saved box's second button).
+  m.rec.fake("alert_modal");
+  m.rec.on("alert_modal", [&m] { m.rec.result("alert_modal", m.boxes++ == 0 ? RMS_RESULTS_SAVE : RMS_RESULTS_SAVED_LEAVE); });
+  m.rec.fake("tape_ask_name");
+  m.rec.result("tape_ask_name", RMS_TAPE_NAME_AT);
+  // The tape list answers the tape; the player's panel is not shown; its
+  // controls play the tape to its end and leave.
+  for (const char* n : {"tape_pick", "panel_set_title", "vcr_panel_show", "vcr_panel_hide", "vcr_ui"})
+    m.rec.fake(n);
+  m.rec.result("tape_pick", RMS_TAPE_NAME_AT);
+  m.rec.result("vcr_ui", 0);
+  m.rec.on("vcr_ui", [&m] { m.play(); });
+  for (const auto& [name, bytes] : spec.files) m.g.write(name, bytes);
+}
+
+ReleaseMission::~ReleaseMission() {
+  if (impl_->drawing) disarm_frame_drawing();
+  scenario_table_pool_set(SCAN_POOL_NOT_PORTED);
+}
+
+MissionGame& ReleaseMission::game() { return impl_->g; }
+SynthFlight& ReleaseMission::f() { return impl_->g.f(); }
+SeamRecorder& ReleaseMission::rec() { return impl_->rec; }
+
+Stop ReleaseMission::run() {
+  Impl& m = *impl_;
+  setenv_for_test("VRNH_VCR_LOG", m.spec.trace.empty() ? nullptr : m.spec.trace.c_str());
+  setenv_for_test("VRNH_VCR_FAST", "1");
+  vcr_switches_reset();
+  struct TraceClose {
+    ~TraceClose() { vcr_switches_reset(); }
+  } closed_after;
+  return m.g.run([&m] {
+    kv_stdio_start();
+    plant_sim_runtime_image();
+    plant_vcr_image();
+    plant_vcr_actions({0, 1, 2, 3, 4});
+    plant_kv_main_texts();
+    put_kv_text(KV_SIM_IN_NAME, RMS_SIM_IN);
+    put_kv_text(RMS_TAPE_NAME_AT, RMS_TAPE);
+    plant_view_input_data();
+    for (uint16_t i = 0; i < 8; ++i)
+      ds_wr8(static_cast<uint16_t>(layout_var(G_ems_signature) + i), static_cast<uint8_t>("EMMXXXX0"[i]));
+    lin_wr16(MM_GATE, RMS_GATE_FIRST);
+    // The result file's name and mode; the countries' sides;
+    // unpaced frames (the flight runs as fast as it can).
+    put_kv_text(RSK_FILE_NAME_AT, RSK_FILE);
+    put_kv_text(RSK_FILE_MODE_AT, "wb");
+    for (const auto& [country, side] : m.sides) ds_wr8(static_cast<uint16_t>(RMS_SIDE_TABLE_AT + country), side);
+    ds_wr16(KV_TIMING_SWITCH, 1);
+    if (m.spec.before) m.spec.before();
+    const uint16_t path = stk_alloc(8);
+    put_kv_text(path, "KV.EXE");
+    const uint16_t argv = stk_alloc(4);
+    ds_wr16(argv, path);
+    ds_wr16(static_cast<uint16_t>(argv + 2), 0);
+    kv_main(1, argv);
+  });
+}
+
+int ReleaseMission::polls() const { return impl_->polls; }
+int ReleaseMission::played() const { return impl_->played; }
+
+std::optional<Bytes> ReleaseMission::file(const std::string& name) const {
+  // DOS names: the host folder may hold the name in another case.
+  auto upper = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+  };
+  for (const auto& e : std::filesystem::directory_iterator(impl_->g.f().dir().path()))
+    if (upper(e.path().filename().string()) == upper(name)) {
+      std::ifstream in(e.path(), std::ios::binary);
+      return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+  return std::nullopt;
+}
+
+}  // namespace kit

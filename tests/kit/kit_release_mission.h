@@ -1,0 +1,112 @@
+// Kit for a real flight of a generated mission from the flight program's
+// main routine: a running flight program on the mission scan's synthetic
+// area and type data (fitted to the script by the scan kit and read by the
+// kit's own script reader: flyable flight models, shapes with state slots,
+// formations, the flight states' routines, the countries' sides), the
+// tape codec's tables, the string pool, the main routine's and the
+// session's texts planted, the hand-off file giving the launch mode and
+// the mission script SCRIPT.DAT in the game folder. The flight program's
+// table of outside routines is recorded, every built routine run for real
+// but the ones named below as faked (the start-up's devices, the drawing,
+// and the module initialisers whose data sets the kit does not write).
+// The player's input is scripted in the input poll's raw record: after
+// the flight's frames Esc opens the real end prompt (its image lists, far-
+// jump stubs and the graphics driver planted as it opens), whose End
+// button the mouse presses and releases; the results box saves the tape
+// (as RMS_TAPE) and then leaves.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kit/kit_bytes.h"
+#include "kit/kit_synth.h"
+
+namespace kit {
+
+class MissionGame;
+class SeamRecorder;
+
+// The hand-off file of the flight program's main routine and of its
+// session, and the script's name.
+inline constexpr const char* RMS_SIM_IN = "SIM.IN";
+inline constexpr const char* RMS_SCRIPT = "SCRIPT.DAT";
+// The name the pilot gives the flight's tape when saving it.
+inline constexpr const char* RMS_TAPE = "FLIGHT.TAP";
+
+// The start-up's module initialisers that load data sets the kit does not
+// write (effect sprites and shapes, stars, palette tricks, ordnance and
+// damage tables, manoeuvre tables): faked; the others run for real.
+extern const std::vector<std::string> RMS_DATA_INITIALISERS;
+// The start-up's device and data-set routines and the session's panel
+// routines that every run fakes.
+extern const std::vector<std::string> RMS_DEVICE_FAKES;
+
+// A mission of two airborne flights of two at 4000: side 0 (the player
+// leading it, type 0) at (0, 20000), side 1 (type 1) at (0, 0) heading
+// the other way, each starting at its home waypoint.
+Bytes release_mission_script();
+// A squadron dogfight built by the shell's real mission builder in quick
+// mode on the dogfight kit's world and written by its real script writer
+// (a shell game of its own: call it when no other game is alive).
+Bytes release_shell_duel_script(uint16_t seed = 1);
+// Two flights of two meeting head on at 4000: side 0 (the player leading,
+// type 0) from (0, 20000) heading north, side 1 (type 1) from (0, 30000)
+// heading south.
+Bytes release_head_on_script();
+
+struct ReleaseMissionSpec {
+  Bytes script = release_mission_script();
+  // Frames the player flies (the keyboard stick sweeping, a rudder key
+  // every third frame) before pressing Esc, which opens the end prompt;
+  // its End button takes two more polls.
+  int frames = 100;
+  // The routines the run fakes (recorded, answering 1 unless the test sets
+  // a result) besides the lists above.
+  std::vector<std::string> fakes;
+  // In the program, just before the main routine.
+  std::function<void()> before;
+  // The launch mode in the hand-off file: 1 flies and records; 0 plays
+  // the tape RMS_TAPE (the tape list answering it) from its start to its
+  // end, then leaves the player.
+  uint8_t launch = 1;
+  // More files of the game folder (a tape to play).
+  std::vector<std::pair<std::string, Bytes>> files;
+  // The recorder's trace file (VRNH_VCR_LOG), none when empty.
+  std::string trace;
+  // The real frame drawing from the mission's start on (the kit's frame
+  // drawing armed, the cockpit's own layers quiet); else the drawing is
+  // faked and the graphics driver starts only for the end prompt.
+  bool draw = false;
+  // Computer pilots that fight: the dogfight and tactic states with their
+  // routines, keen-eyed fighter pilots, fighter types and clear sight.
+  bool fight = false;
+};
+
+class ReleaseMission {
+ public:
+  explicit ReleaseMission(const ReleaseMissionSpec& spec = {});
+  ~ReleaseMission();
+  MissionGame& game();
+  SynthFlight& f();
+  SeamRecorder& rec();
+  // The main routine with no argument but the program's path.
+  Stop run();
+  std::optional<Bytes> file(const std::string& name) const;
+  // Input polls so far (frames begun); frames played by the tape player.
+  int polls() const;
+  int played() const;
+  ReleaseMission(const ReleaseMission&) = delete;
+  ReleaseMission& operator=(const ReleaseMission&) = delete;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kit
