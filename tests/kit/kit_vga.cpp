@@ -102,8 +102,10 @@ std::vector<uint8_t> rgb_bytes(const std::vector<uint32_t>& frame) {
 }
 }  // namespace
 
-bool golden_write(const std::string& path, const std::vector<uint32_t>& frame) {
-  return png_write_rgb(path.c_str(), 320, 200, rgb_bytes(frame).data());
+bool golden_write(const std::string& path, const std::vector<uint32_t>& frame, int width) {
+  if (width <= 0 || frame.empty() || frame.size() % static_cast<size_t>(width) != 0) return false;
+  return png_write_rgb(path.c_str(), width, static_cast<int>(frame.size() / static_cast<size_t>(width)),
+                       rgb_bytes(frame).data());
 }
 
 std::vector<uint32_t> golden_read(const std::string& path) {
@@ -114,12 +116,23 @@ std::vector<uint32_t> golden_read(const std::string& path) {
   return frame;
 }
 
-std::string golden_diff(const std::string& path, const std::vector<uint32_t>& got, const std::string& name) {
-  const std::string diff = frame_diff(got, golden_read(path));
+std::string golden_diff(const std::string& path, const std::vector<uint32_t>& got, const std::string& name,
+                        int width) {
+  const std::vector<uint32_t> want = golden_read(path);
+  const std::string diff = frame_diff(got, want, width);
   if (diff.empty()) return diff;
-  const std::string out = ::testing::TempDir() + name + "_got.png";
-  golden_write(out, got);
-  return diff + " (frame saved as " + out + ")";
+  const std::string base = ::testing::TempDir() + name;
+  golden_write(base + "_got.png", got, width);
+  std::string saved = base + "_got.png";
+  if (want.size() == got.size()) {
+    std::vector<uint32_t> mask(got.size(), 0);
+    for (size_t i = 0; i < got.size(); ++i)
+      if (got[i] != want[i]) mask[i] = 0xFFFFFF;
+    golden_write(base + "_want.png", want, width);
+    golden_write(base + "_mask.png", mask, width);
+    saved += ", " + base + "_want.png and " + base + "_mask.png";
+  }
+  return diff + " (saved " + saved + ")";
 }
 
 namespace {
