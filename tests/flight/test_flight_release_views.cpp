@@ -12,6 +12,7 @@
 
 #include "core/mem.h"
 #include "dos/vga.h"
+#include "dos/vga_card.h"
 #include "enhanced/enhanced.h"
 #include "flight/vcr_views.h"
 #include "gfx/gfx_driver.h"
@@ -96,6 +97,65 @@ TEST(FlightReleaseViews, AViewKeySelectsTheOutsideViewWhoseFrameMatchesItsGolden
     EXPECT_EQ(out.views[static_cast<size_t>(i)], i < KEY_FRAME ? 0 : VIEW_ORBIT) << "frame " << i + 1;
   ASSERT_EQ(out.page.size(), 320u * 200u);
   rv_expect_golden("release_outside_view.png", kit::frame_through_palette(out.page, rv_palette()), 320);
+}
+
+// The enhanced view at the defaults of the command line (scale 4, aa 2,
+// 4:3), set up as the game sets it up before the chain starts: the front
+// view out of the cockpit at frame 40 (the cockpit golden's scene), the
+// flight's own frame drawn with its scenes captured and composed by the
+// host's frame source into the 1280 x 800 output frame, through the kit
+// palette.
+TEST(FlightReleaseViews, TheEnhancedViewAtItsDefaultsMatchesItsGolden) {
+  struct RvEnhOff {
+    ~RvEnhOff() { enh_reset(); }
+  } reset_after;
+  kit::ReleaseMissionSpec spec;
+  spec.frames = FRAMES;
+  spec.draw = true;
+  spec.before = [] { kit::enh_start_in_place(true); };
+  kit::ReleaseMission m(spec);
+  int w = 0, h = 0, side = 0, w43 = 0;
+  std::vector<uint32_t> frame;
+  bool written = false;
+  m.rec().on("end_prompt", [&] {
+    ASSERT_TRUE(enh_enabled());
+    enh_frame_size(&w, &h, &side, &w43);
+    const std::vector<uint8_t> pal = rv_palette();
+    const uint16_t buf = m.f().plant(pal);
+    dac_write(buf, 0, 256);
+    frame.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    vga_compose_reset();
+    written = compose(frame.data());
+  });
+  const kit::Stop st = m.run();
+  ASSERT_EQ(st.fatal, "") << st.console;
+  EXPECT_EQ(st.exit_code, 2);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(w, 1280);
+  EXPECT_EQ(h, 800);
+  EXPECT_EQ(side, 0);
+  rv_expect_golden("release_enhanced_view.png", frame, w);
+}
+
+// The golden helpers at another width: a frame written and read back, and
+// a difference saving the frame, the golden and the mask of the differing
+// pixels beside the test.
+TEST(FlightReleaseViews, AGoldenDifferenceSavesGotWantAndAMask) {
+  kit::TempDir dir;
+  const std::string golden = (dir.path() / "g.png").string();
+  const std::vector<uint32_t> want = {0x000000, 0x112233, 0xFFFFFF, 0x00FF00, 0x0000FF, 0x808080};
+  ASSERT_TRUE(kit::golden_write(golden, want, 3));
+  EXPECT_EQ(kit::golden_read(golden), want);
+  EXPECT_EQ(kit::golden_diff(golden, want, "rv_same", 3), "");
+  std::vector<uint32_t> got = want;
+  got[4] = 0x0000FE;
+  const std::string diff = kit::golden_diff(golden, got, "rv_kit_golden", 3);
+  EXPECT_EQ(diff.rfind("1 pixels differ, first (1,1): 000000FE != 000000FF", 0), 0u) << diff;
+  const std::string base = ::testing::TempDir() + "rv_kit_golden";
+  EXPECT_EQ(kit::golden_read(base + "_got.png"), got);
+  EXPECT_EQ(kit::golden_read(base + "_want.png"), want);
+  EXPECT_EQ(kit::golden_read(base + "_mask.png"), (std::vector<uint32_t>{0, 0, 0, 0, 0xFFFFFF, 0}));
+  EXPECT_FALSE(kit::golden_write(golden, got, 4));  // not a whole number of rows
 }
 
 }  // namespace test_flight_flight_release_views

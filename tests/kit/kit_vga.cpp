@@ -1,6 +1,7 @@
 #include "kit/kit_vga.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -10,7 +11,6 @@
 #include "core/mem.h"
 #include "dos/vga.h"
 #include "enhanced/enhanced.h"
-#include "gfx/png_write.h"
 #include "kit/kit.h"
 #include "kit/kit_enh.h"
 
@@ -104,8 +104,15 @@ std::vector<uint8_t> rgb_bytes(const std::vector<uint32_t>& frame) {
 
 bool golden_write(const std::string& path, const std::vector<uint32_t>& frame, int width) {
   if (width <= 0 || frame.empty() || frame.size() % static_cast<size_t>(width) != 0) return false;
-  return png_write_rgb(path.c_str(), width, static_cast<int>(frame.size() / static_cast<size_t>(width)),
-                       rgb_bytes(frame).data());
+  // Compressed by the PNG library: the product's own writer stores its
+  // blocks, which makes a large golden needlessly heavy.
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  img.width = static_cast<png_uint_32>(width);
+  img.height = static_cast<png_uint_32>(frame.size() / static_cast<size_t>(width));
+  img.format = PNG_FORMAT_RGB;
+  const std::vector<uint8_t> rgb = rgb_bytes(frame);
+  return png_image_write_to_file(&img, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
 }
 
 std::vector<uint32_t> golden_read(const std::string& path) {
