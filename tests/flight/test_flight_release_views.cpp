@@ -5,6 +5,7 @@
 // frame; both compared pixel for pixel with goldens reviewed by eye.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -23,6 +24,7 @@
 #include "kit/kit_pages.h"
 #include "kit/kit_release_mission.h"
 #include "kit/kit_seam.h"
+#include "kit/kit_tape.h"
 #include "kit/kit_vga.h"
 
 namespace test_flight_flight_release_views {
@@ -59,10 +61,14 @@ void rv_expect_golden(const std::string& file, const std::vector<uint32_t>& fram
 // The outside view: F2 pressed in frame 10 selects the orbit view 7 (the
 // key table's inside row), whose preset looks down on the player's plane
 // from behind its left side.
-kit::ReleaseViews rv_outside() {
+kit::ReleaseViews rv_outside_table() {
   kit::ReleaseViews v;
   v.presets[VIEW_ORBIT - 6].pitch = -0x1000;
   v.presets[VIEW_ORBIT - 6].heading = 0x1000;
+  return v;
+}
+kit::ReleaseViews rv_outside() {
+  kit::ReleaseViews v = rv_outside_table();
   v.key_frame = KEY_FRAME;
   v.key_scan = SCAN_F2;
   return v;
@@ -97,6 +103,28 @@ TEST(FlightReleaseViews, AViewKeySelectsTheOutsideViewWhoseFrameMatchesItsGolden
     EXPECT_EQ(out.views[static_cast<size_t>(i)], i < KEY_FRAME ? 0 : VIEW_ORBIT) << "frame " << i + 1;
   ASSERT_EQ(out.page.size(), 320u * 200u);
   rv_expect_golden("release_outside_view.png", kit::frame_through_palette(out.page, rv_palette()), 320);
+
+  // The key's view record is on the tape after the frame's controls, and
+  // the tape's playback takes the same views frame by frame.
+  const kit::Bytes tape = m.file(kit::RMS_TAPE).value_or(kit::Bytes{});
+  ASSERT_FALSE(tape.empty());
+  const kit::TapeRead t = kit::read_tape(std::string(tape.begin(), tape.end()));
+  const auto first_view = std::find_if(t.tape.records.begin(), t.tape.records.end(),
+                                       [](const kit::TapeRecord& r) { return r.type == 1; });
+  ASSERT_NE(first_view, t.tape.records.end());
+  EXPECT_EQ(first_view - t.tape.records.begin(), KEY_FRAME);
+  EXPECT_EQ(first_view->view.command, SCAN_F2 - 38);
+
+  kit::ReleaseMissionSpec play;
+  play.launch = 0;
+  play.files = {{kit::RMS_TAPE, tape}};
+  kit::ReleaseMission p(play);
+  kit::release_views(p, rv_outside_table());
+  std::vector<int16_t> played;
+  p.rec().on("sim_step", [&played] { played.push_back(static_cast<int16_t>(ds_rd16(KV_CUR_VIEW))); });
+  const kit::Stop ps = p.run();
+  ASSERT_EQ(ps.fatal, "") << ps.console;
+  EXPECT_EQ(played, out.views);
 }
 
 // The enhanced view at the defaults of the command line (scale 4, aa 2,

@@ -465,7 +465,7 @@ std::optional<Bytes> ReleaseMission::file(const std::string& name) const {
 }
 
 void release_views(ReleaseMission& m, const ReleaseViews& v) {
-  m.rec().on("flight_loop", [v] {
+  m.rec().on("scenario_build", [v] {
     for (uint16_t i = 0; i < v.key_views.size(); ++i)
       ds_wr8(static_cast<uint16_t>(VW_CMD_VIEWS + i), static_cast<uint8_t>(v.key_views[i]));
     for (uint16_t k = 0; k < v.presets.size(); ++k) {

@@ -112,10 +112,11 @@ class ReleaseMission {
 
 // ---- Views of the release mission ------------------------------------------------
 // The image's view data that the view keys and the orbit cameras read,
-// planted as the flight loop begins, and a view key pressed in one frame.
-// From the flight loop on, the drawing and the view input ask the views
-// themselves for the current view and its watched object (the kit's quiet
-// cockpit layers answer the front view).
+// planted as the world is built from the script (in a flight and in a
+// tape's playback), and a view key pressed in one frame. From then on, the
+// drawing and the view input ask the views themselves for the current view
+// and its watched object (the kit's quiet cockpit layers answer the front
+// view).
 struct ReleaseOrbitPreset {
   // Maximum speeds and shifts of the pitch, roll, heading and distance
   // servos; the camera's pitch, roll and heading relative to the watched
