@@ -14,6 +14,7 @@
 #include "kit/kit_lm_roster.h"
 #include "kit/kit_lm_strings.h"
 #include "kit/kit_main_menu.h"
+#include "kit/kit_release_data.h"
 #include "kit/kit_newpilot.h"
 #include "shell/alert.h"
 #include "shell/bigmap.h"
@@ -47,20 +48,8 @@ std::vector<ShellSample> alt_q_then_yes() {
 }
 
 void plant_release_shell_data(LmGame& g, const std::string& rank_prefix) {
-  plant_lm_data_file_names(g.dir());
-  plant_lm_string_modes(g);
-  std::vector<std::string> ranks;
-  for (int k = 0; k < 42; ++k) ranks.push_back(rank_prefix + std::to_string(k));
-  lm_plant_data_file(g, LM_STRING_FILE_BASE, LM_STRING_FILE_EXT, "STR", "DAT",
-                     lm_string_table({{"a"}, {"b"}, {"kept0", "kept1", "kept2", "more"}, ranks}));
-  g.put(LM_SERVICE_TABLE_BASE, std::string("SVC", 4));
-  g.put(LM_SERVICE_TABLE_EXT, std::string("DAT", 4));
-  LmModuleFile services;
-  services.count = 2;
-  Bytes ids;
-  for (const int8_t s : {LMC_SERVICE_A, LMC_SERVICE_B}) push16(ids, static_cast<uint16_t>(s));
-  services.records.assign(ids.begin(), ids.end());
-  write_lm_module(g.dir(), "SVC", "DAT", 0, services.bytes());
+  plant_release_strings(g, rank_prefix);
+  write_release_services(g.dir(), {static_cast<uint16_t>(LMC_SERVICE_A), static_cast<uint16_t>(LMC_SERVICE_B)});
 }
 
 void release_screens_unload() {

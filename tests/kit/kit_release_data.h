@@ -22,6 +22,7 @@ struct ReleaseShellData {
   Bytes careers;   // one best career by default
   Bytes missions;  // two best missions by default
   std::vector<uint16_t> services = {4, 9, 0};  // the service table's ids
+  std::string rank_prefix = "rank";            // the 42 rank names are prefix + k
   // Where the user's files lie: their kind folders by default; a release
   // with volumes keeps them in the game folder itself.
   std::array<std::string, 3> user_names;
@@ -35,5 +36,11 @@ struct ReleaseShellData {
   // The roster, best careers and best missions as written.
   std::vector<std::string> user_files() const;
 };
+
+// The pieces of it the legs with their own user's files use: the data
+// load's file names, the string file (42 ranks named prefix + k) and the
+// service table's name, into the running shell; the service table's file.
+void plant_release_strings(LmGame& g, const std::string& rank_prefix);
+void write_release_services(const TempDir& dir, const std::vector<uint16_t>& ids);
 
 }  // namespace kit
