@@ -513,8 +513,12 @@ WgcRun wgc_run(bool new_pilot = false) {
   return r;
 }
 
-TEST(WholeGameCareer, TheContinuedPilotFliesFromTheMainMenuAndComesBackToTheNextFlightDeck) {
-  const WgcRun r = wgc_run();
+// One career round trip through the whole chain and what both pilots
+// share after it: the continued pilot HERO of the roster's slot 1, or a new
+// pilot HERO made from the main menu after ANN (slot 1 too), who is also
+// checked for the service and set it was given.
+void wgc_expect_round_trip(bool new_pilot) {
+  const WgcRun r = wgc_run(new_pilot);
   ASSERT_EQ(r.error, "") << "waiting for " << r.waiting << " after " << r.pumps << " pumps; steps "
                          << testing::PrintToString(r.steps) << " shown " << testing::PrintToString(r.shown)
                          << " trail " << testing::PrintToString(r.trail);
@@ -547,14 +551,20 @@ TEST(WholeGameCareer, TheContinuedPilotFliesFromTheMainMenuAndComesBackToTheNext
   ASSERT_TRUE(script) << why;
   EXPECT_FALSE(script->aircraft.empty());
 
-  // The roster as the quit saved it: the mission, score, kills, medal and
-  // rank; the schedule's next day; the news in this pilot's seen list only.
+  // The roster as the quit saved it: the other pilot as it was; HERO with
+  // the world's campaign and squadron, the mission, score, kills, medal and
+  // rank, the schedule's next day, the news in its own seen list only.
   const auto saved = kit::read_roster_file(kit::Bytes(r.roster.begin(), r.roster.end()));
   ASSERT_TRUE(saved);
   ASSERT_EQ(saved->pilots.size(), 2u);
   const kit::LmPilot& hero = saved->pilots[WGC_HERO_SLOT];
   EXPECT_EQ(hero.name, "HERO");
   EXPECT_EQ(hero.status, 0);
+  if (new_pilot) {
+    EXPECT_EQ(saved->pilots[0].name, "ANN");
+    EXPECT_EQ(hero.service, kit::LMC_SERVICE_A);
+    EXPECT_EQ(hero.cset, 0);
+  }
   EXPECT_EQ(hero.campaign, 0);
   EXPECT_EQ(hero.squadron, kit::LMQM_SQ_A_FIGHTERS);
   EXPECT_EQ(hero.missions, 1);
@@ -563,6 +573,8 @@ TEST(WholeGameCareer, TheContinuedPilotFliesFromTheMainMenuAndComesBackToTheNext
   EXPECT_GT(hero.score, 0);
   EXPECT_EQ(hero.medals[kit::SEK_MEDAL_A_ONLY], 1);
   EXPECT_EQ(hero.rank, WGC_RANK_A);
+  // The squadron's schedule from the world's day: the next flight one
+  // interval on.
   EXPECT_EQ(hero.next_day, kit::lmqm_day());
   EXPECT_EQ(hero.cur_day, kit::lmqm_day() + kit::FLTDECK_CAREER_PERIOD / kit::FLTDECK_CAREER_MISSIONS);
   const auto list = [&saved](const kit::LmPilot& p) {
@@ -582,85 +594,19 @@ TEST(WholeGameCareer, TheContinuedPilotFliesFromTheMainMenuAndComesBackToTheNext
   EXPECT_TRUE(careers->empty()) << "a career that goes on is no best career yet";
 
   // The whole chain again: the same files after the same pumps.
-  const WgcRun again = wgc_run();
+  const WgcRun again = wgc_run(new_pilot);
   EXPECT_EQ(again.pumps, r.pumps);
   EXPECT_EQ(again.shown, r.shown);
   EXPECT_TRUE(again.roster == r.roster && again.missions == r.missions && again.careers == r.careers);
   EXPECT_TRUE(again.hand == r.hand && again.script == r.script);
 }
 
+TEST(WholeGameCareer, TheContinuedPilotFliesFromTheMainMenuAndComesBackToTheNextFlightDeck) {
+  wgc_expect_round_trip(false);
+}
+
 TEST(WholeGameCareer, ANewPilotMadeFromTheMainMenuFliesItsFirstPatrolAndComesBackToTheNextFlightDeck) {
-  const WgcRun r = wgc_run(true);
-  ASSERT_EQ(r.error, "") << "waiting for " << r.waiting << " after " << r.pumps << " pumps; steps "
-                         << testing::PrintToString(r.steps) << " shown " << testing::PrintToString(r.shown)
-                         << " trail " << testing::PrintToString(r.trail);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.waiting, "");
-  EXPECT_EQ(r.steps, (std::vector<kit::ReleaseStep>{{PROG_INTRO, 2, GATE_FIRST_START},
-                                                    {PROG_LM, 3, GATE_FIRST_START},
-                                                    {PROG_KV, 2, GATE_FLIGHT_RETURN},
-                                                    {PROG_LM, 0, 0}}));
-  // Back from the flight as the continued pilot comes back: the
-  // best-missions place, the debriefing, service A's career-total medal,
-  // the promotion, module 2's news, the next flight deck, the main menu.
-  const std::string medal = kit::sek_note(12 + kit::SEK_MEDAL_A_ONLY), promoted = kit::sek_note(32);
-  EXPECT_EQ(r.shown, (std::vector<std::string>{"best missions:1", "debrief", "ceremony:" + medal, "ceremony:" + promoted,
-                                               "event:NEWS:" + std::to_string(WGC_EVENT_ID), "deck", "main menu"}))
-      << testing::PrintToString(r.trail);
-
-  // The mission handed over: the new pilot's slot, after ANN.
-  ASSERT_EQ(r.hand.size(), 13u);
-  const kit::LmSimIn hand = kit::sim_in_from(kit::Bytes(r.hand.begin(), r.hand.end()));
-  EXPECT_EQ(hand.career_slot, 1);
-  EXPECT_EQ(hand.launch, MODE_CAREER);
-  EXPECT_EQ(hand.type, MT_PATROL);
-
-  // The roster as the quit saved it: ANN as she was; the new pilot with
-  // the world's campaign and squadron, one mission, the flight's kills and
-  // the news in its own seen list.
-  const auto saved = kit::read_roster_file(kit::Bytes(r.roster.begin(), r.roster.end()));
-  ASSERT_TRUE(saved);
-  ASSERT_EQ(saved->pilots.size(), 2u);
-  const kit::LmPilot& hero = saved->pilots[1];
-  EXPECT_EQ(hero.name, "HERO");
-  EXPECT_EQ(hero.status, 0);
-  EXPECT_EQ(hero.service, kit::LMC_SERVICE_A);
-  EXPECT_EQ(hero.cset, 0);
-  EXPECT_EQ(hero.campaign, 0);
-  EXPECT_EQ(hero.squadron, kit::LMQM_SQ_A_FIGHTERS);
-  EXPECT_EQ(hero.missions, 1);
-  EXPECT_EQ(hero.successes, 1);
-  EXPECT_EQ(hero.own_planes, 2);
-  EXPECT_GT(hero.score, 0);
-  EXPECT_EQ(hero.medals[kit::SEK_MEDAL_A_ONLY], 1);
-  EXPECT_EQ(hero.rank, WGC_RANK_A);
-  // The squadron's schedule from the world's day: the next flight one
-  // interval on.
-  EXPECT_EQ(hero.next_day, kit::lmqm_day());
-  EXPECT_EQ(hero.cur_day, kit::lmqm_day() + kit::FLTDECK_CAREER_PERIOD / kit::FLTDECK_CAREER_MISSIONS);
-  const auto list = [&saved](const kit::LmPilot& p) {
-    return std::vector<uint8_t>(saved->events.begin() + p.event_off, saved->events.begin() + p.event_off + p.event_count);
-  };
-  EXPECT_EQ(list(hero), std::vector<uint8_t>{WGC_EVENT_ID});
-  EXPECT_EQ(saved->pilots[0].name, "ANN");
-  EXPECT_EQ(list(saved->pilots[0]), std::vector<uint8_t>{1});
-  const auto best = kit::read_best_missions_file(kit::Bytes(r.missions.begin(), r.missions.end()));
-  ASSERT_TRUE(best);
-  ASSERT_EQ(best->size(), 1u);
-  EXPECT_EQ((*best)[0].name, "HERO");
-  EXPECT_EQ((*best)[0].score, hero.score);
-  EXPECT_EQ((*best)[0].own[3], 2);
-  EXPECT_EQ((*best)[0].type, MT_PATROL);
-  const auto careers = kit::read_best_careers_file(kit::Bytes(r.careers.begin(), r.careers.end()));
-  ASSERT_TRUE(careers);
-  EXPECT_TRUE(careers->empty());
-
-  // The whole chain again: the same files after the same pumps.
-  const WgcRun again = wgc_run(true);
-  EXPECT_EQ(again.pumps, r.pumps);
-  EXPECT_EQ(again.shown, r.shown);
-  EXPECT_TRUE(again.roster == r.roster && again.missions == r.missions && again.careers == r.careers);
-  EXPECT_TRUE(again.hand == r.hand && again.script == r.script);
+  wgc_expect_round_trip(true);
 }
 
 }  // namespace
