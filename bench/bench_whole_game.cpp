@@ -7,20 +7,21 @@
 // frame into the emulated card. The enhanced view is set up before the
 // program runs, as the game's start-up does, with the command line's
 // defaults: off (--classic) or on (scale 4, aa 2, view distance 3, detail,
-// haze and dots), and on without its ground dots (--no-dots-enh) to show
-// their share. Every drawn frame is also composed into the host's frame
-// (in classic mode a copy of the picture; with the view on its snapshot
-// re-rendered on the host's threads), as a display showing every frame
-// would: the host composes at most once per display refresh, so this is
-// the upper bound of that cost.
+// haze and dots), and on without its ground dots (--no-dots-enh) or
+// without their far speckle (--dots-speckle 0) to show those shares. Every
+// drawn frame is also composed into the host's frame (in classic mode a
+// copy of the picture; with the view on its snapshot re-rendered on the
+// host's threads), as a display showing every frame would: the host
+// composes at most once per display refresh, so this is the upper bound of
+// that cost.
 //
 // Reported: flight seconds per wall second (an unpaced frame is 24 ticks of
 // the 1193182/5041 Hz timer; goals: at least 20 times real time with the
 // view off, 5 times with it on), the composition's median and 95th
 // percentile, the ground dots' median count per composed frame, the
-// snapshots the view took, and the process's peak resident
-// memory (getrusage, the whole process so far: run the benchmark alone to
-// read it as this run's). Reported, not enforced.
+// snapshots the view took, and the process's peak resident memory
+// (getrusage, the whole process so far: run the benchmark alone to read it
+// as this run's). Reported, not enforced.
 #include <benchmark/benchmark.h>
 
 #ifdef VRNH_BENCH_HAS_KIT
@@ -65,13 +66,15 @@ double bwg_pct(std::vector<double> v, double p) {
 void BM_whole_game_flight(benchmark::State& st) {
   kit::catch_fatal_and_exit();
   const bool enh_on = st.range(0) != 0;
-  const bool dots = st.range(0) != 2;
+  const int64_t setting = st.range(0);
   std::vector<double> compose_ms, dots_drawn;
   uint32_t snaps = 0;
   for (auto _ : st) {
     st.PauseTiming();
     kit::enh_start_in_place(enh_on);
-    if (!dots) enh_init_dots(false, 12, 8000, 100, 4096, 25, 40, 2, 60, 3, 60, 35, 8);  // --no-dots-enh
+    // The dots at the command line's defaults but for --no-dots-enh (2)
+    // or --dots-speckle 0 (3).
+    if (setting >= 2) enh_init_dots(setting == 3, 12, 8000, 100, 4096, 25, 40, 2, 60, 0, 60, 35, 8);
     kit::ReleaseMissionSpec spec;
     spec.frames = BWG_FRAMES;
     spec.draw = true;
@@ -109,8 +112,9 @@ void BM_whole_game_flight(benchmark::State& st) {
   st.counters["peak_rss_mib"] = bwg_peak_rss_mib();
 }
 // The argument: the enhanced view off (0), on (1), on without its ground
-// dots (2: --no-dots-enh, to show the dots' share).
-BENCHMARK(BM_whole_game_flight)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+// dots (2: --no-dots-enh) or without their far speckle (3: --dots-speckle
+// 0), to show those shares.
+BENCHMARK(BM_whole_game_flight)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
