@@ -5,10 +5,13 @@
 // simulated flight seconds per wall second of the whole chain (the film's
 // frame lengths over the 236.69 Hz timer) and as chain runs per second.
 // Reported, not enforced: the whole-game goal is at least 20 times real
-// time with the enhanced view off.
+// time with the enhanced view off. Also reported: the process's peak
+// resident memory (getrusage, the whole process so far).
 #include <benchmark/benchmark.h>
 
 #ifdef VRNH_BENCH_HAS_KIT
+#include <sys/resource.h>
+
 #include <string>
 #include <vector>
 
@@ -46,6 +49,9 @@ void BM_WholeGameTapeChain(benchmark::State& state) {
   state.counters["sim_s_per_wall_s"] =
       benchmark::Counter(static_cast<double>(runs) * ticks / BWT_TIMER_HZ, benchmark::Counter::kIsRate);
   state.counters["chains_per_s"] = benchmark::Counter(static_cast<double>(runs), benchmark::Counter::kIsRate);
+  rusage bwt_usage{};
+  getrusage(RUSAGE_SELF, &bwt_usage);
+  state.counters["peak_rss_mib"] = static_cast<double>(bwt_usage.ru_maxrss) / 1024.0;  // Linux gives KiB
 }
 BENCHMARK(BM_WholeGameTapeChain)->Unit(benchmark::kMillisecond);
 

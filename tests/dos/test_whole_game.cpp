@@ -40,6 +40,7 @@
 #include "kit/kit_lm_strings.h"
 #include "kit/kit_main_menu.h"
 #include "kit/kit_pages.h"
+#include "kit/kit_release_data.h"
 #include "kit/kit_release_game.h"
 #include "kit/kit_shell.h"
 #include "kit/kit_vga.h"
@@ -136,39 +137,7 @@ TEST(WholeGame, TheIntroIsSkippedByAKeyThenTheShellQuitsAndTheChainEndsWithStatu
 // generator tables' pattern, a service table of three, a roster of one
 // pilot with an event block, a best-careers list of one and a best-missions
 // list of two.
-struct WgShellData {
-  kit::LmGenTables gen = kit::lm_gen_tables_pattern();
-  kit::Bytes roster = kit::roster_file(kit::sample_roster({{1, 2}}));
-  kit::Bytes careers = kit::best_list_file(1, {kit::pilot_bytes(kit::sample_pilot(5))});
-  kit::Bytes missions = kit::best_list_file(
-      2, {kit::best_mission_bytes(kit::sample_best_mission(0)), kit::best_mission_bytes(kit::sample_best_mission(1))});
-
-  // The files, before the chain starts.
-  void write(const kit::TempDir& dir) const {
-    kit::put_file(dir, kit::LMK_ROSTER_FILE, roster);
-    kit::put_file(dir, kit::LMK_CAREERS_FILE, careers);
-    kit::put_file(dir, kit::LMK_MISSIONS_FILE, missions);
-    kit::LmModuleFile services;
-    services.count = 3;
-    kit::Bytes ids;
-    for (const uint16_t id : std::initializer_list<uint16_t>{4, 9, 0}) kit::push16(ids, id);
-    services.records.assign(ids.begin(), ids.end());
-    kit::write_lm_module(dir, "SVC", "DAT", 0, services.bytes());
-  }
-  // The names the load reads and the string and generator files, planted
-  // into the shell the runner started (the names live in its image).
-  void plant(kit::LmGame& g) const {
-    kit::plant_lm_data_file_names(g.dir());
-    kit::plant_lm_string_modes(g);
-    std::vector<std::string> ranks;
-    for (int k = 0; k < 42; ++k) ranks.push_back("rank" + std::to_string(k));
-    kit::lm_plant_data_file(g, LM_STRING_FILE_BASE, LM_STRING_FILE_EXT, "STR", "DAT",
-                            kit::lm_string_table({{"a"}, {"b"}, {"kept0", "kept1", "kept2", "more"}, ranks}));
-    kit::lm_plant_data_file(g, LM_GT_BASE, LM_GT_EXT, "GEN", "DAT", kit::lm_gen_tables_file(gen));
-    g.put(LM_SERVICE_TABLE_BASE, std::string("SVC", 4));
-    g.put(LM_SERVICE_TABLE_EXT, std::string("DAT", 4));
-  }
-};
+using WgShellData = kit::ReleaseShellData;
 
 TEST(WholeGame, TheShellsRealDataLoadAndSaveRunInTheChainAndKeepTheUsersFiles) {
   kit::ReleaseGame g;

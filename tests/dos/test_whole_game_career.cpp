@@ -15,7 +15,11 @@
 // would hold; the pilot's record comes from the roster file the real load
 // reads. Read back apart from the shell, the roster holds the mission and
 // the news seen, the best missions the flight; a second run of the chain
-// writes the same files after the same number of pumps.
+// writes the same files after the same number of pumps. The same chain
+// with a NEW pilot: the career menu's new career, the new-pilot screens
+// (service, set, name, rank, start, accept), the campaign selection, the
+// squadron card and the station map on the same patrol world lead to the
+// flight deck, and from its next mission the trip goes on as above.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -26,18 +30,23 @@
 #include <utility>
 #include <vector>
 
+#include "campaign/aces.h"
 #include "campaign/calendar.h"
 #include "campaign/handoff_files.h"
 #include "campaign/mission_model.h"
 #include "campaign/record_table.h"
 #include "campaign/shell_data.h"
+#include "campaign/squadrons.h"
 #include "campaign/string_tables.h"
 #include "core/mem.h"
 #include "core/prog.h"
 #include "dos/mains.h"
 #include "dos/shell_services.h"
 #include "kit/kit_bmp_file.h"
+#include "kit/kit_campsel.h"
 #include "kit/kit_careermenu.h"
+#include "kit/kit_choose.h"
+#include "kit/kit_chooser.h"
 #include "kit/kit_debrief.h"
 #include "kit/kit_dos.h"
 #include "kit/kit_events.h"
@@ -45,6 +54,8 @@
 #include "kit/kit_fltmap.h"
 #include "kit/kit_gfx_data.h"
 #include "kit/kit_lm.h"
+#include "kit/kit_lm_aces.h"
+#include "kit/kit_lm_bigmap.h"
 #include "kit/kit_lm_calendar.h"
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_modules.h"
@@ -52,31 +63,41 @@
 #include "kit/kit_lm_ready.h"
 #include "kit/kit_lm_roster.h"
 #include "kit/kit_lm_script_reader.h"
+#include "kit/kit_lm_squadcard.h"
+#include "kit/kit_lm_stations.h"
 #include "kit/kit_lm_strings.h"
+#include "kit/kit_lm_worldpos.h"
 #include "kit/kit_main_menu.h"
 #include "kit/kit_mains_kv.h"
 #include "kit/kit_newpilot.h"
+#include "kit/kit_release_career.h"
 #include "kit/kit_release_game.h"
 #include "kit/kit_requester.h"
 #include "kit/kit_roster.h"
 #include "kit/kit_roster_screen.h"
+#include "kit/kit_screen_table.h"
 #include "kit/kit_shell.h"
 #include "kit/kit_simend.h"
 #include "kit/kit_textbox.h"
 #include "kit/kit_viewer.h"
 #include "shell/alert.h"
 #include "shell/best.h"
+#include "shell/bigmap.h"
 #include "shell/brief.h"
+#include "shell/campsel.h"
+#include "shell/campset.h"
 #include "shell/careermenu.h"
+#include "shell/choose.h"
+#include "shell/dialogs.h"
 #include "shell/events.h"
 #include "shell/fltdeck.h"
 #include "shell/mainmenu.h"
 #include "shell/menu.h"
 #include "shell/newpilot.h"
 #include "shell/preflight.h"
-#include "shell/dialogs.h"
 #include "shell/roster.h"
 #include "shell/screen.h"
+#include "shell/squadinf.h"
 #include "shell/textbox.h"
 
 namespace test_dos_whole_game_career {
@@ -101,26 +122,13 @@ void wgc_write_data_files(const kit::TempDir& dir, const kit::LmRoster& roster) 
   kit::put_roster(dir, roster);
   kit::put_file(dir, kit::LMK_CAREERS_FILE, kit::best_list_file(0, {}));
   kit::put_file(dir, kit::LMK_MISSIONS_FILE, kit::best_list_file(0, {}));
-  kit::LmModuleFile services;
-  services.count = 2;
-  kit::Bytes ids;
-  for (const int8_t s : {kit::LMC_SERVICE_A, kit::LMC_SERVICE_B}) kit::push16(ids, static_cast<uint16_t>(s));
-  services.records.assign(ids.begin(), ids.end());
-  kit::write_lm_module(dir, "SVC", "DAT", 0, services.bytes());
 }
 
 void wgc_plant_data_names(kit::LmGame& g) {
-  kit::plant_lm_data_file_names(g.dir());
+  kit::plant_release_shell_data(g, "rank");
   // The hand-off file under the name the flight program reads.
   g.put(LM_SIM_IN_READ_NAME, std::string(kit::KVK_SIM_IN) + '\0');
   g.put(LM_SIM_IN_WRITE_NAME, std::string(kit::KVK_SIM_IN) + '\0');
-  kit::plant_lm_string_modes(g);
-  std::vector<std::string> ranks;
-  for (int k = 0; k < 42; ++k) ranks.push_back("rank" + std::to_string(k));
-  kit::lm_plant_data_file(g, LM_STRING_FILE_BASE, LM_STRING_FILE_EXT, "STR", "DAT",
-                          kit::lm_string_table({{"a"}, {"b"}, {"kept0", "kept1", "kept2", "more"}, ranks}));
-  g.put(LM_SERVICE_TABLE_BASE, std::string("SVC", 4));
-  g.put(LM_SERVICE_TABLE_EXT, std::string("DAT", 4));
 }
 
 // The main menu, career menu, roster and the screens up to the flight, on
@@ -163,6 +171,104 @@ struct WgcFirstStart {
   kit::ViewScreenKit view{rig};
   kit::MiniCampaign mc;
   std::unique_ptr<kit::FltMapScreenKit> map;
+  std::unique_ptr<kit::FltDeckKit> deck;
+};
+
+// The new pilot's first start: the new-pilot leg's screens (main menu
+// first, its table the rig's first far planting; career menu, campaign
+// selection and pickers, chooser, name entry, new-pilot screen, squadron
+// card, station map) on the same patrol world, whose campaign set 0 holds
+// the fighter squadron's campaign; the roster holds ANN alone.
+struct WgcNewStart {
+  explicit WgcNewStart(const kit::TempDir& dir) : rig(dir) {
+    menu = std::make_unique<kit::MainMenuKit>(rig);
+    const uint32_t fixed_end = far_lin(LM_SI_TABLE) + SI_ENTRIES * kit::HS_ENTRY_BYTES;
+    rig.far_plant(kit::Bytes(fixed_end - far_lin(rig.far_plant({})), 0));
+    cm = std::make_unique<kit::CareerMenuKit>(rig);
+    kit::release_screens_unload();
+    cs = std::make_unique<kit::CampSelKit>(rig, kit::MAIN_MENU_KIT_SCREENS);
+    kit::release_screens_unload();
+    tb = std::make_unique<kit::TextBoxKit>(rig);
+    choose = std::make_unique<kit::ChooseKit>(rig, cs->look);
+    chooser = std::make_unique<kit::ChooserKit>(rig);
+    np = std::make_unique<kit::NewPilotKit>(rig, cs->look);
+    kit::release_screens_unload();
+    kit::lmsc_card(*tb, {"S0", "%s SQUADRON", "%s", "PREV", "NEXT", "CANCEL", "CHOOSE", "DONE", "S8", "S9", "S10", "S11", "S12"},
+                   "A WORD ON THE SQUADRON");
+    cs->install(true);
+    // The world's install writes its own squadrons, aces, stations,
+    // aircraft and ordnance: the selection's entries are dropped from it
+    // (the card's aces name squadrons the world has not); the files the
+    // selection alone wrote (the historical tables) stay.
+    cs->mc.more_files.clear();
+    kit::fltdeck_patrol_career(rig.lm(), cs->mc, WGC_SEED);
+    ace_open();
+    ds_wr8(LM_ACE_ID_COUNT, static_cast<uint8_t>(ace_count()));
+    ace_close();
+    const auto epoch = static_cast<int32_t>(ds_rd32(LM_DATE_EPOCH));
+    chooser->write_names({"SA", "SB", "SC", "SD", "SE", "SF", "SG", "SH", "SI", "SJ", "SK"}, {});
+    kit::ChooserKit::service_list({kit::LMC_SERVICE_A, kit::LMC_SERVICE_B});
+    np->write_set_strings(0);
+    // The station map (its kit writes module 0's screen table, read with
+    // the latest module at 0): the squadron's place on the map's right.
+    const auto base_at = [](int32_t x) {
+      kit::WpFile f;
+      kit::WpObject o;
+      o.id = static_cast<uint16_t>(kit::LMS_PLACE);
+      o.positions = {{0, {{x, 0, 0}}}};
+      o.kinds = {{0, 3}};
+      o.sides = {{0, 0}};
+      o.services = {{0, kit::LMC_SERVICE_A}};
+      f.objects = {o};
+      f.names = {{static_cast<uint16_t>(kit::LMS_PLACE), "Base"}};
+      return f;
+    };
+    const uint8_t latest = ds_rd8(LM_LATEST_MODULE);
+    ds_wr8(LM_LATEST_MODULE, 0);
+    kit::release_screens_unload();
+    kit::lmb_map(*tb, {"STATION MAP", "AT ", "CARRIER", "AIRFIELD"},
+                 kit::map_label_file({{140, 75, 200, 90, 0, 150, 80}}, std::string("HILL") + '\0'), 100, 60,
+                 base_at(62172000), base_at(0));
+    ds_wr8(LM_LATEST_MODULE, latest);
+    map = std::make_unique<kit::FltMapScreenKit>(rig, kit::LMC_AREA + 1);
+    brief = std::make_unique<kit::BriefScreenKit>(rig);
+    preflight = std::make_unique<kit::PreflightScreenKit>(rig);
+    scene = std::make_unique<kit::ViewerScene>(rig);
+    scene->aircraft_files(3, 80);
+    view = std::make_unique<kit::ViewScreenKit>(rig);
+    deck = std::make_unique<kit::FltDeckKit>(rig, kit::BriefScreenKit::SCREEN, static_cast<uint8_t>(kit::LMC_SERVICE_A));
+    career_init();
+    // The other kits plant calendars of their own; the image holds the
+    // world's. Service A's start dates are 1 January 1942, before the
+    // world's campaign 0 (the selection offers the campaigns starting on
+    // or after the pilot's day).
+    kit::plant_lm_epoch(epoch);
+    rig.dir().write(kit::NewPilotKit::dates_path(0),
+                    kit::as_string(kit::NewPilotKit::dates_file(
+                        std::vector<kit::NewPilotKit::Date>(33, kit::NewPilotKit::Date{0, 1, 42}))));
+    kit::release_screens_unload();
+    const kit::Bytes table = kit::screen_table_file(kit::release_career_screens());
+    for (const int m : {0, int{ds_rd8(LM_LATEST_MODULE)}})
+      rig.dir().write("TAB/SCRTAB" + std::to_string(m) + ".TAB", kit::as_string(table));
+    screens_load();
+    ds_wr16(LM_BR_SELECTOR, 0xFFFF);
+    wgc_plant_data_names(rig.lm());
+    ds_wr8(LM_MOUSE_ON, 1);
+    wgc_write_data_files(rig.dir(), kit::roster_of({{"ANN", {1}}}));
+  }
+  kit::ShellRig rig;
+  std::unique_ptr<kit::MainMenuKit> menu;
+  std::unique_ptr<kit::CareerMenuKit> cm;
+  std::unique_ptr<kit::CampSelKit> cs;
+  std::unique_ptr<kit::TextBoxKit> tb;
+  std::unique_ptr<kit::ChooseKit> choose;
+  std::unique_ptr<kit::ChooserKit> chooser;
+  std::unique_ptr<kit::NewPilotKit> np;
+  std::unique_ptr<kit::FltMapScreenKit> map;
+  std::unique_ptr<kit::BriefScreenKit> brief;
+  std::unique_ptr<kit::PreflightScreenKit> preflight;
+  std::unique_ptr<kit::ViewerScene> scene;
+  std::unique_ptr<kit::ViewScreenKit> view;
   std::unique_ptr<kit::FltDeckKit> deck;
 };
 
@@ -241,13 +347,30 @@ kit::LmResult wgc_result() {
 
 bool wgc_table_is(far_ptr table) { return ds_rd32(LM_HS_TABLE) == table; }
 
-WgcSamples wgc_then(int idles, const WgcSamples& s) {
-  WgcSamples out(static_cast<size_t>(idles), kit::idle());
-  out.insert(out.end(), s.begin(), s.end());
-  return out;
+// The new pilot's screens, from the career menu to the flight deck:
+// service A, set 0, the name HERO, rank 1, start 2 (the world's day),
+// accept; the campaign and the squadron chosen; the station map left.
+void wgc_new_pilot_steps(kit::ReleaseGame& g, const std::unique_ptr<WgcNewStart>& made) {
+  const auto in_shell = [](far_ptr table) { return [table] { return wgc_table_is(table); }; };
+  const WgcSamples wait(4, kit::idle());
+  g.step({"career menu", PROG_LM, in_shell(LM_CM_TABLE),
+          [] { return kit::samples_after(8, kit::CareerMenuKit::click(CM_NEW)); }});
+  kit::NewPilotAnswers answers;
+  answers.name = "HERO";
+  answers.rank_row = 1;
+  answers.start_row = 2;
+  kit::release_new_pilot_steps(g, [&made]() -> const kit::ChooseKit& { return *made->choose; }, answers);
+  g.step({"campaign", PROG_LM, in_shell(LM_CS_TABLE),
+          [wait] { return kit::samples_cat({wait, kit::CampSelKit::click(kit::CampSelKit::CHOOSE)}); }});
+  g.step({"squadron", PROG_LM, in_shell(LM_SI_TABLE),
+          [wait] { return kit::samples_cat({wait, kit::lmsc_click(SI_CHOOSE)}); }});
+  g.step({"station map", PROG_LM, in_shell(LM_BM_TABLE),
+          [] { return kit::samples_after(12, {kit::key_tap(kit::SC_ESC), kit::idle()}); }});
 }
 
-WgcRun wgc_run() {
+// With `new_pilot`, the pilot is made on the new-pilot screens in place
+// of continued from the roster.
+WgcRun wgc_run(bool new_pilot = false) {
   // The career menu and the return seed the generator from the DOS clock:
   // a fixed moment, so that runs repeat.
   const kit::FakeLocalTime wall{kit::utc_of_local({1994, 6, 1, 12, 0, 0}, 0)};
@@ -269,69 +392,67 @@ WgcRun wgc_run() {
   g.key_at(4, kit::SC_ESC, true);
   g.key_at(20, kit::SC_ESC, false);
   g.set_pump_limit(6000);
-  shell_services t = shell_services_set({});
-  t.shell_data_load = real.shell_data_load;
-  t.shell_data_save = real.shell_data_save;
+  shell_services t = kit::release_career_services(shell_services_set({}), real);
   t.sim_in_build_write = real.sim_in_build_write;
   t.script_write = real.script_write;
   t.air_close = real.air_close;
   t.ace_close = real.ace_close;
   t.station_close = real.station_close;
   t.ord_close = real.ord_close;
-  t.main_menu = real.main_menu;
   t.sim_end = real.sim_end;
-  t.best_career_insert = real.best_career_insert;
-  t.pilot_store = real.pilot_store;
-  t.screen_show = real.screen_show;
   t.real_apply_preset = real.real_apply_preset;
   shell_services_set(t);
 
   std::unique_ptr<WgcFirstStart> first;
+  std::unique_ptr<WgcNewStart> made;
   std::unique_ptr<WgcReturnStart> back;
   g.on_shell_start = [&] {
-    if (!first) {
-      first = std::make_unique<WgcFirstStart>(g.dir());
+    if (!first && !made) {
+      if (new_pilot)
+        made = std::make_unique<WgcNewStart>(g.dir());
+      else
+        first = std::make_unique<WgcFirstStart>(g.dir());
     } else {
       first.reset();
+      made.reset();
       back.reset();
       back = std::make_unique<WgcReturnStart>(g.dir());
     }
-
   };
 
   // The forward leg's screens, each clicked once its table is up.
   const auto in_shell = [](far_ptr table) { return [table] { return wgc_table_is(table); }; };
-  g.step({"main menu", PROG_LM, in_shell(LM_MM_TABLE), [] { return wgc_then(8, kit::MainMenuKit::click(MM_CAREER)); }});
-  g.step({"career menu", PROG_LM, in_shell(LM_CM_TABLE),
-          [] { return wgc_then(8, kit::CareerMenuKit::click(CM_CONTINUE)); }});
-  g.step({"roster", PROG_LM, in_shell(LM_RO_TABLE), [] {
-            WgcSamples s = kit::RosterScreenKit::click(kit::RosterScreenKit::row(WGC_HERO_SLOT));
-            for (const kit::ShellSample& k : kit::RosterScreenKit::click(kit::RosterScreenKit::button(RO_SELECT, true)))
-              s.push_back(k);
-            return wgc_then(8, s);
-          }});
-  g.step({"flight deck", PROG_LM, in_shell(LM_FD_TABLE), [] { return wgc_then(8, kit::FltDeckKit::click(FD_NEXT)); }});
+  g.step({"main menu", PROG_LM, in_shell(LM_MM_TABLE), [] { return kit::samples_after(8, kit::MainMenuKit::click(MM_CAREER)); }});
+  if (new_pilot) {
+    wgc_new_pilot_steps(g, made);
+  } else {
+    g.step({"career menu", PROG_LM, in_shell(LM_CM_TABLE),
+            [] { return kit::samples_after(8, kit::CareerMenuKit::click(CM_CONTINUE)); }});
+    g.step({"roster", PROG_LM, in_shell(LM_RO_TABLE), [] {
+              WgcSamples s = kit::RosterScreenKit::click(kit::RosterScreenKit::row(WGC_HERO_SLOT));
+              for (const kit::ShellSample& k :
+                   kit::RosterScreenKit::click(kit::RosterScreenKit::button(RO_SELECT, true)))
+                s.push_back(k);
+              return kit::samples_after(8, s);
+            }});
+  }
+  g.step({"flight deck", PROG_LM, in_shell(LM_FD_TABLE), [] { return kit::samples_after(8, kit::FltDeckKit::click(FD_NEXT)); }});
   g.step({"briefing", PROG_LM, in_shell(LM_BR_TABLE),
-          [] { return wgc_then(8, kit::BriefScreenKit::click(BR_PREFLIGHT)); }});
+          [] { return kit::samples_after(8, kit::BriefScreenKit::click(BR_PREFLIGHT)); }});
   g.step({"preflight", PROG_LM, in_shell(LM_PF_TABLE),
-          [] { return wgc_then(8, kit::PreflightScreenKit::click(PF_FLY)); }});
+          [] { return kit::samples_after(8, kit::PreflightScreenKit::click(PF_FLY)); }});
   // Back from the flight: the best-missions place and the debriefing
   // answered, the ceremonies and the news left to their waits.
   g.step({"best missions", PROG_LM,
           [&back] { return back && wgc_table_is(LM_REQ_TABLE) && ds_rd16(LM_REQ_MSG) == BEST_MSG_PLACE; },
-          [] { return wgc_then(2, {kit::key_tap(kit::SC_ESC)}); }});
+          [] { return kit::samples_after(2, {kit::key_tap(kit::SC_ESC)}); }});
   g.step({"debriefing", PROG_LM, [] { return ds_rd16(LM_SCR_CURRENT) == WGC_SCREEN_DEBRIEF; },
           [] { return kit::DebriefKit::click_continue(); }});
   g.step({"next flight deck", PROG_LM, [] { return wgc_table_is(LM_FD_TABLE) && ds_rd8(WGC_IN_DECK_AT) != 0; },
-          [] { return wgc_then(8, {kit::key_tap(kit::SC_ESC), kit::idle()}); }});
+          [] { return kit::samples_after(8, {kit::key_tap(kit::SC_ESC), kit::idle()}); }});
   // The main menu again: Alt+Q, then Y once the question is up.
   g.step({"main menu again", PROG_LM, in_shell(LM_MM_TABLE), [] {
-            kit::ShellSample alt_q = kit::key_down(kit::SC_ALT);
-            alt_q.keys.emplace_back(kit::SC_Q, true);
-            WgcSamples s = {alt_q, kit::idle(), kit::key_up(kit::SC_Q), kit::key_up(kit::SC_ALT)};
-            for (int i = 0; i < 20; ++i) s.push_back(kit::idle());
-            s.push_back(kit::key_tap(kit::SC_Y));
-            return wgc_then(8, s);
+            return kit::samples_after(8, kit::alt_q_then_yes());
           }});
 
   // The return's screens as they come, for the test.
@@ -392,8 +513,12 @@ WgcRun wgc_run() {
   return r;
 }
 
-TEST(WholeGameCareer, TheContinuedPilotFliesFromTheMainMenuAndComesBackToTheNextFlightDeck) {
-  const WgcRun r = wgc_run();
+// One career round trip through the whole chain and what both pilots
+// share after it: the continued pilot HERO of the roster's slot 1, or a new
+// pilot HERO made from the main menu after ANN (slot 1 too), who is also
+// checked for the service and set it was given.
+void wgc_expect_round_trip(bool new_pilot) {
+  const WgcRun r = wgc_run(new_pilot);
   ASSERT_EQ(r.error, "") << "waiting for " << r.waiting << " after " << r.pumps << " pumps; steps "
                          << testing::PrintToString(r.steps) << " shown " << testing::PrintToString(r.shown)
                          << " trail " << testing::PrintToString(r.trail);
@@ -426,14 +551,20 @@ TEST(WholeGameCareer, TheContinuedPilotFliesFromTheMainMenuAndComesBackToTheNext
   ASSERT_TRUE(script) << why;
   EXPECT_FALSE(script->aircraft.empty());
 
-  // The roster as the quit saved it: the mission, score, kills, medal and
-  // rank; the schedule's next day; the news in this pilot's seen list only.
+  // The roster as the quit saved it: the other pilot as it was; HERO with
+  // the world's campaign and squadron, the mission, score, kills, medal and
+  // rank, the schedule's next day, the news in its own seen list only.
   const auto saved = kit::read_roster_file(kit::Bytes(r.roster.begin(), r.roster.end()));
   ASSERT_TRUE(saved);
   ASSERT_EQ(saved->pilots.size(), 2u);
   const kit::LmPilot& hero = saved->pilots[WGC_HERO_SLOT];
   EXPECT_EQ(hero.name, "HERO");
   EXPECT_EQ(hero.status, 0);
+  if (new_pilot) {
+    EXPECT_EQ(saved->pilots[0].name, "ANN");
+    EXPECT_EQ(hero.service, kit::LMC_SERVICE_A);
+    EXPECT_EQ(hero.cset, 0);
+  }
   EXPECT_EQ(hero.campaign, 0);
   EXPECT_EQ(hero.squadron, kit::LMQM_SQ_A_FIGHTERS);
   EXPECT_EQ(hero.missions, 1);
@@ -442,6 +573,8 @@ TEST(WholeGameCareer, TheContinuedPilotFliesFromTheMainMenuAndComesBackToTheNext
   EXPECT_GT(hero.score, 0);
   EXPECT_EQ(hero.medals[kit::SEK_MEDAL_A_ONLY], 1);
   EXPECT_EQ(hero.rank, WGC_RANK_A);
+  // The squadron's schedule from the world's day: the next flight one
+  // interval on.
   EXPECT_EQ(hero.next_day, kit::lmqm_day());
   EXPECT_EQ(hero.cur_day, kit::lmqm_day() + kit::FLTDECK_CAREER_PERIOD / kit::FLTDECK_CAREER_MISSIONS);
   const auto list = [&saved](const kit::LmPilot& p) {
@@ -461,11 +594,19 @@ TEST(WholeGameCareer, TheContinuedPilotFliesFromTheMainMenuAndComesBackToTheNext
   EXPECT_TRUE(careers->empty()) << "a career that goes on is no best career yet";
 
   // The whole chain again: the same files after the same pumps.
-  const WgcRun again = wgc_run();
+  const WgcRun again = wgc_run(new_pilot);
   EXPECT_EQ(again.pumps, r.pumps);
   EXPECT_EQ(again.shown, r.shown);
   EXPECT_TRUE(again.roster == r.roster && again.missions == r.missions && again.careers == r.careers);
   EXPECT_TRUE(again.hand == r.hand && again.script == r.script);
+}
+
+TEST(WholeGameCareer, TheContinuedPilotFliesFromTheMainMenuAndComesBackToTheNextFlightDeck) {
+  wgc_expect_round_trip(false);
+}
+
+TEST(WholeGameCareer, ANewPilotMadeFromTheMainMenuFliesItsFirstPatrolAndComesBackToTheNextFlightDeck) {
+  wgc_expect_round_trip(true);
 }
 
 }  // namespace

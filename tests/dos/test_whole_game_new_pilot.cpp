@@ -52,6 +52,7 @@
 #include "kit/kit_main_menu.h"
 #include "kit/kit_newpilot.h"
 #include "kit/kit_pages.h"
+#include "kit/kit_release_career.h"
 #include "kit/kit_release_game.h"
 #include "kit/kit_roster.h"
 #include "kit/kit_screen_table.h"
@@ -80,12 +81,6 @@ namespace {
 using Samples = std::vector<kit::ShellSample>;
 using K = kit::NewPilotKit;
 
-Samples np_cat(std::initializer_list<Samples> parts) {
-  Samples out;
-  for (const Samples& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
 // The roster before: three pilots with their seen events.
 kit::LmRoster np_roster_before() {
   std::vector<kit::RosterPilot> pilots;
@@ -98,30 +93,6 @@ kit::Bytes np_best_careers() { return kit::best_list_file(1, {kit::pilot_bytes(k
 kit::Bytes np_best_missions() {
   return kit::best_list_file(
       2, {kit::best_mission_bytes(kit::sample_best_mission(0)), kit::best_mission_bytes(kit::sample_best_mission(1))});
-}
-
-// The screens of the run in one screen table: the kits' names where they
-// have their own, P<i> and S<i> elsewhere.
-std::vector<kit::ScreenNames> np_screens() {
-  std::vector<kit::ScreenNames> out = kit::MainMenuKit::screens(kit::MAIN_MENU_KIT_SCREENS);
-  out[BM_SCREEN] = {"TBOX", "BMS"};
-  out[SI_SCREEN_SIDE] = out[SI_SCREEN_OTHER] = {"TBOX", "SQC"};
-  out[TB_SCREEN] = {"TBOX", "TB"};
-  return out;
-}
-
-// The shell loads its screen table once in a game and keeps it; each kit
-// here loads the one it writes, and the near heap has no room for them all.
-// The table last loaded is given back before the next kit loads its own:
-// its names' block begins with entry 0's picture name (the kit's table
-// writer lays the names out from offset 0).
-void np_screens_unload() {
-  const uint16_t table = ds_rd16(LM_SCR_TABLE);
-  if (table == 0) return;
-  const uint16_t block = ds_rd16(table);
-  xfree(table);
-  xfree(block);
-  ds_wr16(LM_SCR_TABLE, 0);
 }
 
 // The kits attached to the running shell.
@@ -149,14 +120,14 @@ void np_attach_screens() {
   const uint32_t np_fixed_end = far_lin(LM_SI_TABLE) + SI_ENTRIES * kit::HS_ENTRY_BYTES;
   rig.far_plant(kit::Bytes(np_fixed_end - far_lin(rig.far_plant({})), 0));
   w.cm = std::make_unique<kit::CareerMenuKit>(rig);
-  np_screens_unload();
+  kit::release_screens_unload();
   w.cs = std::make_unique<kit::CampSelKit>(rig, kit::MAIN_MENU_KIT_SCREENS);
-  np_screens_unload();
+  kit::release_screens_unload();
   w.tb = std::make_unique<kit::TextBoxKit>(rig);
   w.choose = std::make_unique<kit::ChooseKit>(rig, w.cs->look);
   w.chooser = std::make_unique<kit::ChooserKit>(rig);
   w.np = std::make_unique<kit::NewPilotKit>(rig, w.cs->look);
-  np_screens_unload();
+  kit::release_screens_unload();
   kit::lmsc_card(*w.tb,
                  {"S0", "%s SQUADRON", "%s", "PREV", "NEXT", "CANCEL", "CHOOSE", "DONE", "S8", "S9", "S10", "S11",
                   "S12"},
@@ -190,7 +161,7 @@ void np_attach_screens() {
   };
   const uint8_t latest = ds_rd8(LM_LATEST_MODULE);
   ds_wr8(LM_LATEST_MODULE, 0);
-  np_screens_unload();
+  kit::release_screens_unload();
   kit::lmb_map(*w.tb, {"STATION MAP", "AT ", "CARRIER", "AIRFIELD"},
                kit::map_label_file({{140, 75, 200, 90, 0, 150, 80}}, std::string("HILL") + '\0'), 100, 60,
                base_at(62172000, kit::LMS_PLACE), base_at(0, kit::LMS_PLACE));
@@ -199,8 +170,8 @@ void np_attach_screens() {
   career_init();
 
   // One screen table for them all, as module 0's and the latest module's.
-  np_screens_unload();
-  const kit::Bytes table = kit::screen_table_file(np_screens());
+  kit::release_screens_unload();
+  const kit::Bytes table = kit::screen_table_file(kit::release_career_screens());
   for (const int m : {0, int{latest}})
     rig.dir().write("TAB/SCRTAB" + std::to_string(m) + ".TAB", std::string(table.begin(), table.end()));
   screens_load();
@@ -231,13 +202,7 @@ NpRun np_run(bool cancel = false) {
   g.set_pump_limit(3000);
   // The shell's own routines for the data, the main menu and the pilot's
   // storing; its loaders and devices stay the chain's fakes.
-  shell_services t = shell_services_set({});
-  t.shell_data_load = real.shell_data_load;
-  t.shell_data_save = real.shell_data_save;
-  t.main_menu = real.main_menu;
-  t.pilot_store = real.pilot_store;
-  t.best_career_insert = real.best_career_insert;
-  t.screen_show = real.screen_show;
+  shell_services t = kit::release_career_services(shell_services_set({}), real);
   t.please_wait = real.please_wait;
   shell_services_set(t);
 
@@ -246,23 +211,9 @@ NpRun np_run(bool cancel = false) {
   const kit::LmRoster before = np_roster_before();
   g.on_shell_start = [&] {
     w.rig = std::make_unique<kit::ShellRig>(g.dir());
-    kit::plant_lm_data_file_names(g.dir());
-    kit::plant_lm_string_modes(w.rig->lm());
-    std::vector<std::string> ranks;
-    for (int k = 0; k < 42; ++k) ranks.push_back("RANK" + std::to_string(k));
-    kit::lm_plant_data_file(w.rig->lm(), LM_STRING_FILE_BASE, LM_STRING_FILE_EXT, "STR", "DAT",
-                            kit::lm_string_table({{"a"}, {"b"}, {"kept0", "kept1", "kept2", "more"}, ranks}));
+    kit::plant_release_shell_data(w.rig->lm(), "RANK");
     kit::lm_plant_data_file(w.rig->lm(), LM_GT_BASE, LM_GT_EXT, "GEN", "DAT",
                             kit::lm_gen_tables_file(kit::lm_gen_tables_pattern()));
-    w.rig->lm().put(LM_SERVICE_TABLE_BASE, std::string("SVC", 4));
-    w.rig->lm().put(LM_SERVICE_TABLE_EXT, std::string("DAT", 4));
-    kit::LmModuleFile services;
-    services.count = 2;
-    kit::Bytes ids;
-    kit::push16(ids, kit::LMC_SERVICE_A);
-    kit::push16(ids, kit::LMC_SERVICE_B);
-    services.records.assign(ids.begin(), ids.end());
-    kit::write_lm_module(g.dir(), "SVC", "DAT", 0, services.bytes());
     kit::put_roster(g.dir(), before);
     kit::put_file(g.dir(), kit::LMK_CAREERS_FILE, np_best_careers());
     kit::put_file(g.dir(), kit::LMK_MISSIONS_FILE, np_best_missions());
@@ -271,68 +222,39 @@ NpRun np_run(bool cancel = false) {
 
   NpRun r;
   const auto table_is = [](far_ptr table) { return [table] { return ds_rd32(LM_HS_TABLE) == table; }; };
-  const auto entry_rect = [](int16_t i) {
-    const far_ptr e = hs_entry(LM_NW_TABLE, i);
-    const auto rd = [e](uint16_t f) { return static_cast<int16_t>(far_rd16(far_add(e, f))); };
-    return kit::ShellRect{rd(HS_X), rd(HS_Y), rd(HS_W), rd(HS_H)};
-  };
   const Samples wait(4, kit::idle());
   g.step({"main menu", PROG_LM, table_is(LM_MM_TABLE),
-          [&] { return np_cat({wait, kit::MainMenuKit::click(MM_CAREER)}); }});
+          [&] { return kit::samples_cat({wait, kit::MainMenuKit::click(MM_CAREER)}); }});
   g.step({"career menu", PROG_LM, table_is(LM_CM_TABLE),
-          [&] { return np_cat({wait, kit::CareerMenuKit::click(CM_NEW)}); }});
-  g.step({"service", PROG_LM, table_is(LM_FF_TABLE),
-          [&] { return kit::ChooserKit::after_opening(kit::ChooserKit::pick_row(1)); }});
-  g.step({"set", PROG_LM, table_is(LM_CSET_TABLE),
-          [&] {
-            return np_cat({wait, kit::CampSelKit::click(kit::CampSelKit::row(1)),
-                           kit::CampSelKit::click(kit::CampSelKit::OK_BTN)});
-          }});
-  g.step({"name", PROG_LM, table_is(LM_TE_TABLE),
-          [&] {
-            return np_cat({wait, kit::ChooseKit::type("ACE"),
-                           kit::ChooseKit::click(w.choose->entry_ok(w.choose->prompts[0]))});
-          }});
-  g.step({"rank plate", PROG_LM, [&] { return ds_rd32(LM_HS_TABLE) == LM_NW_TABLE && entry_rect(NW_E_RANK).w > 0; },
-          [&] { return np_cat({wait, kit::ChooseKit::click(entry_rect(NW_E_RANK))}); }});
-  g.step({"rank", PROG_LM, table_is(LM_CH_TABLE),
-          [&] {
-            const int rank_w = w.choose->choice_width({"ENS", "LTJG", "LT"});
-            return np_cat({wait, kit::ChooseKit::click(kit::ChooseKit::choice_row(3, rank_w, 1))});
-          }});
-  g.step({"start plate", PROG_LM, table_is(LM_NW_TABLE),
-          [&] { return np_cat({wait, kit::ChooseKit::click(entry_rect(NW_E_START))}); }});
-  g.step({"start", PROG_LM, table_is(LM_CH_TABLE),
-          [&] {
-            const int start_w = w.choose->choice_width({"D230", "D231", "D232"});
-            return np_cat({wait, kit::ChooseKit::click(kit::ChooseKit::choice_row(3, start_w, 2))});
-          }});
-  g.step({cancel ? "cancel" : "accept", PROG_LM, table_is(LM_NW_TABLE),
-          [&] {
-            r.np_page = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
-            return np_cat({K::click(cancel ? K::CANCEL : K::ACCEPT)});
-          }});
+          [&] { return kit::samples_cat({wait, kit::CareerMenuKit::click(CM_NEW)}); }});
+  kit::NewPilotAnswers answers;
+  answers.service_row = 1;
+  answers.set_row = 1;
+  answers.name = "ACE";
+  answers.rank_row = 1;
+  answers.start_row = 2;
+  answers.cancel = cancel;
+  kit::release_new_pilot_steps(
+      g, [&w]() -> const kit::ChooseKit& { return *w.choose; }, answers,
+      [&r] { r.np_page = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT)); });
   if (cancel) {
     g.step({"career menu again", PROG_LM, table_is(LM_CM_TABLE),
-            [&] { return np_cat({wait, kit::CareerMenuKit::click(CM_BACK)}); }});
+            [&] { return kit::samples_cat({wait, kit::CareerMenuKit::click(CM_BACK)}); }});
   } else {
     g.step({"campaign", PROG_LM, table_is(LM_CS_TABLE),
             [&] {
-              return np_cat({wait, kit::CampSelKit::click(kit::CampSelKit::NEXT), wait,
+              return kit::samples_cat({wait, kit::CampSelKit::click(kit::CampSelKit::NEXT), wait,
                              kit::CampSelKit::click(kit::CampSelKit::CHOOSE)});
             }});
-    g.step({"squadron", PROG_LM, table_is(LM_SI_TABLE), [&] { return np_cat({wait, kit::lmsc_click(SI_CHOOSE)}); }});
+    g.step({"squadron", PROG_LM, table_is(LM_SI_TABLE), [&] { return kit::samples_cat({wait, kit::lmsc_click(SI_CHOOSE)}); }});
     g.step({"station map", PROG_LM, table_is(LM_BM_TABLE),
-            [&] { return np_cat({Samples(12, kit::idle()), {kit::key_tap(kit::SC_ESC), kit::idle()}}); }});
+            [&] { return kit::samples_cat({Samples(12, kit::idle()), {kit::key_tap(kit::SC_ESC), kit::idle()}}); }});
     g.step({"flight deck", PROG_LM, table_is(LM_FD_TABLE),
-            [&] { return np_cat({wait, {kit::key_tap(kit::SC_ESC), kit::idle()}}); }});
+            [&] { return kit::samples_cat({wait, {kit::key_tap(kit::SC_ESC), kit::idle()}}); }});
   }
   g.step({"quit", PROG_LM, table_is(LM_MM_TABLE),
           [&] {
-            return np_cat({wait,
-                           {kit::key_down(kit::SC_ALT), kit::idle(), kit::key_down(kit::SC_Q), kit::idle(),
-                            kit::key_up(kit::SC_Q), kit::idle(), kit::key_up(kit::SC_ALT)},
-                           Samples(20, kit::idle()), {kit::key_down(kit::SC_Y), kit::idle(), kit::key_up(kit::SC_Y)}});
+            return kit::samples_cat({wait, kit::alt_q_then_yes()});
           }});
 
   try {

@@ -48,6 +48,7 @@
 #include "kit/kit_lm_strings.h"
 #include "kit/kit_main_menu.h"
 #include "kit/kit_pages.h"
+#include "kit/kit_release_data.h"
 #include "kit/kit_release_game.h"
 #include "kit/kit_release_intro.h"
 #include "kit/kit_release_real.h"
@@ -102,38 +103,8 @@ const std::vector<std::string> WGR_USER_FILES = {"ROSTER.DAT", "BESTC.DAT", "BES
 // The user's files and the campaign database's data of the release: a
 // roster of one pilot, a best-careers list of one, a best-missions list of
 // two, the strings, generator tables and service table.
-struct WgrShellData {
-  kit::Bytes roster = kit::roster_file(kit::sample_roster({{1, 2}}));
-  kit::Bytes careers = kit::best_list_file(1, {kit::pilot_bytes(kit::sample_pilot(5))});
-  kit::Bytes missions = kit::best_list_file(
-      2, {kit::best_mission_bytes(kit::sample_best_mission(0)), kit::best_mission_bytes(kit::sample_best_mission(1))});
-
-  void write(const kit::TempDir& dir) const {
-    kit::put_file(dir, WGR_USER_FILES[0], roster);
-    kit::put_file(dir, WGR_USER_FILES[1], careers);
-    kit::put_file(dir, WGR_USER_FILES[2], missions);
-    kit::LmModuleFile services;
-    services.count = 3;
-    kit::Bytes ids;
-    for (const uint16_t id : std::initializer_list<uint16_t>{4, 9, 0}) kit::push16(ids, id);
-    services.records.assign(ids.begin(), ids.end());
-    kit::write_lm_module(dir, "SVC", "DAT", 0, services.bytes());
-  }
-  void plant(kit::LmGame& g) const {
-    kit::plant_lm_data_file_names(g.dir());
-    kit::plant_lm_string_modes(g);
-    std::vector<std::string> ranks;
-    for (int k = 0; k < 42; ++k) ranks.push_back("rank" + std::to_string(k));
-    kit::lm_plant_data_file(g, LM_STRING_FILE_BASE, LM_STRING_FILE_EXT, "STR", "DAT",
-                            kit::lm_string_table({{"a"}, {"b"}, {"kept0", "kept1", "kept2", "more"}, ranks}));
-    kit::lm_plant_data_file(g, LM_GT_BASE, LM_GT_EXT, "GEN", "DAT", kit::lm_gen_tables_file(kit::lm_gen_tables_pattern()));
-    g.put(LM_SERVICE_TABLE_BASE, std::string("SVC", 4));
-    g.put(LM_SERVICE_TABLE_EXT, std::string("DAT", 4));
-  }
-  std::vector<std::string> user_files() const {
-    return {std::string(roster.begin(), roster.end()), std::string(careers.begin(), careers.end()),
-            std::string(missions.begin(), missions.end())};
-  }
+struct WgrShellData : kit::ReleaseShellData {
+  WgrShellData() { user_names = {WGR_USER_FILES[0], WGR_USER_FILES[1], WGR_USER_FILES[2]}; }
 };
 
 // What the start-up left, seen from the open menu.

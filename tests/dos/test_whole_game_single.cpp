@@ -69,6 +69,7 @@
 #include "kit/kit_main_menu.h"
 #include "kit/kit_mains_kv.h"
 #include "kit/kit_pages.h"
+#include "kit/kit_release_data.h"
 #include "kit/kit_release_game.h"
 #include "kit/kit_requester.h"
 #include "kit/kit_roster.h"
@@ -108,40 +109,15 @@ constexpr std::array<uint8_t, 12> WGS_MASKS = {0x01, 0x01, 0x01, 0x01, 0x01, 0x0
 // The shell's data files of the release: strings, the generator tables'
 // pattern, a service table, a roster of one pilot, no best careers and two
 // best missions, the flight's score between their keys.
-struct WgsData {
-  kit::LmGenTables gen = kit::lm_gen_tables_pattern();
-  kit::Bytes roster = kit::roster_file(kit::sample_roster({{1, 2}}));
-  kit::Bytes careers = kit::best_list_file(0, {});
+struct WgsData : kit::ReleaseShellData {
   std::vector<kit::LmBestMission> best = {kit::sample_best_mission(0), kit::sample_best_mission(1)};
-  kit::Bytes missions;
 
   WgsData() {
+    careers = kit::best_list_file(0, {});
     best[0].key = 30000;
     best[1].key = 10;
     missions = kit::best_list_file(2, {kit::best_mission_bytes(best[0]), kit::best_mission_bytes(best[1])});
-  }
-  void write(const kit::TempDir& dir) const {
-    kit::put_file(dir, kit::LMK_ROSTER_FILE, roster);
-    kit::put_file(dir, kit::LMK_CAREERS_FILE, careers);
-    kit::put_file(dir, kit::LMK_MISSIONS_FILE, missions);
-    kit::LmModuleFile services;
-    services.count = 2;
-    kit::Bytes ids;
-    for (const int id : {kit::LMC_SERVICE_A, kit::LMC_SERVICE_B}) kit::push16(ids, static_cast<uint16_t>(id));
-    services.records.assign(ids.begin(), ids.end());
-    kit::write_lm_module(dir, "SVC", "DAT", 0, services.bytes());
-  }
-  // The names the data load reads, and its string and generator files.
-  void plant(kit::LmGame& g) const {
-    kit::plant_lm_data_file_names(g.dir());
-    kit::plant_lm_string_modes(g);
-    std::vector<std::string> ranks;
-    for (int k = 0; k < 42; ++k) ranks.push_back("rank" + std::to_string(k));
-    kit::lm_plant_data_file(g, LM_STRING_FILE_BASE, LM_STRING_FILE_EXT, "STR", "DAT",
-                            kit::lm_string_table({{"a"}, {"b"}, {"kept0", "kept1", "kept2", "more"}, ranks}));
-    kit::lm_plant_data_file(g, LM_GT_BASE, LM_GT_EXT, "GEN", "DAT", kit::lm_gen_tables_file(gen));
-    g.put(LM_SERVICE_TABLE_BASE, std::string("SVC", 4));
-    g.put(LM_SERVICE_TABLE_EXT, std::string("DAT", 4));
+    services = {static_cast<uint16_t>(kit::LMC_SERVICE_A), static_cast<uint16_t>(kit::LMC_SERVICE_B)};
   }
 };
 
