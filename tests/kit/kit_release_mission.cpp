@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -25,11 +26,13 @@
 #include "flight/alerts.h"
 #include "flight/flight_loop.h"
 #include "flight/input_records.h"
+#include "flight/kv_seam.h"
 #include "flight/sim_runtime.h"
 #include "flight/vcr_pace.h"
 #include "flight/vcr_play.h"
 #include "flight/vcr_session.h"
 #include "flight/vcr_trace.h"
+#include "flight/views.h"
 #include "kit/kit.h"
 #include "kit/kit_brains.h"
 #include "kit/kit_dogfight.h"
@@ -64,6 +67,7 @@
 #include "sim/scenario_scan.h"
 #include "sim/object_rec.h"
 #include "sim/plane_fly.h"
+#include "world/frame_links.h"
 
 namespace kit {
 
@@ -458,6 +462,55 @@ std::optional<Bytes> ReleaseMission::file(const std::string& name) const {
       return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
   return std::nullopt;
+}
+
+void release_views(ReleaseMission& m, const ReleaseViews& v) {
+  m.rec().on("scenario_build", [v] {
+    for (uint16_t i = 0; i < v.key_views.size(); ++i)
+      ds_wr8(static_cast<uint16_t>(VW_CMD_VIEWS + i), static_cast<uint8_t>(v.key_views[i]));
+    for (uint16_t k = 0; k < v.presets.size(); ++k) {
+      const ReleaseOrbitPreset& p = v.presets[k];
+      const auto rec = static_cast<uint16_t>(VW_ORBIT_PRESETS + OPRE_BYTES * (k + 6));
+      for (uint16_t s = 0; s < 4; ++s) {
+        ds_wr16(static_cast<uint16_t>(rec + OPRE_SPEED + 2 * s), static_cast<uint16_t>(p.speeds[s]));
+        ds_wr8(static_cast<uint16_t>(rec + OPRE_SHIFT + 2 * s), p.shifts[s]);
+      }
+      ds_wr16(static_cast<uint16_t>(rec + OPRE_PITCH), static_cast<uint16_t>(p.pitch));
+      ds_wr16(static_cast<uint16_t>(rec + OPRE_ROLL), static_cast<uint16_t>(p.roll));
+      ds_wr16(static_cast<uint16_t>(rec + OPRE_HEADING), static_cast<uint16_t>(p.heading));
+      ds_wr16(static_cast<uint16_t>(rec + OPRE_DIST), 0);
+    }
+    kv_seam().view_get = view_get;
+    frame_shell.view_get = view_get;
+    frame_shell.view_outside_target = view_outside_target;
+  });
+  if (v.key_scan == 0) return;
+  // The view input's hook runs before it reads the frame's raw record.
+  auto frames = std::make_shared<int>(0);
+  m.rec().on("view_input", [&m, v, frames] {
+    if (++*frames != v.key_frame) return;
+    const auto raw = static_cast<uint16_t>(m.rec().last_args().at(1));
+    ds_wr8(static_cast<uint16_t>(raw + RAW_SCAN), v.key_scan);
+  });
+}
+
+void release_plane_shapes(ReleaseMission& m, const std::vector<int>& types) {
+  auto quad = [](std::array<uint8_t, 4> colours, std::vector<uint8_t> verts) {
+    PolyDef p;
+    p.flags = 0x81;
+    p.colours = colours;
+    p.normal = 8;
+    p.verts = std::move(verts);
+    return p;
+  };
+  ShapeDef s = simple_shape(100);
+  s.variant_counts = {3, 5};
+  PartDef& part = s.lods[0].parts[0];
+  part.verts = {{-6, -50, 0}, {6, -50, 0}, {6, 60, 0}, {-6, 60, 0},
+                {-70, 0, 0},  {70, 0, 0},  {70, 25, 0}, {-70, 25, 0}, {0, 0, 64}};
+  part.draws[0].polys = {quad({1, 2, 3, 4}, {4, 5, 6, 7}), quad({5, 6, 7, 8}, {0, 1, 2, 3})};
+  for (int t : types)
+    m.game().shapes().put_table("A" + std::to_string(t) + ".SHP", shape_table({s, s}), SHAPE_EMS_TAG);
 }
 
 }  // namespace kit

@@ -16,6 +16,7 @@
 // (as RMS_TAPE) and then leaves.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -108,5 +109,38 @@ class ReleaseMission {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// ---- Views of the release mission ------------------------------------------------
+// The image's view data that the view keys and the orbit cameras read,
+// planted as the world is built from the script (in a flight and in a
+// tape's playback), and a view key pressed in one frame. From then on, the
+// drawing and the view input ask the views themselves for the current view
+// and its watched object (the kit's quiet cockpit layers answer the front
+// view).
+struct ReleaseOrbitPreset {
+  // Maximum speeds and shifts of the pitch, roll, heading and distance
+  // servos; the camera's pitch, roll and heading relative to the watched
+  // object (the distance is the object's own minimum).
+  std::array<int16_t, 4> speeds = {4000, 4000, 4000, 4000};
+  std::array<uint8_t, 4> shifts = {2, 2, 2, 2};
+  int16_t pitch = 0, roll = 0, heading = 0;
+};
+struct ReleaseViews {
+  // The views of the commands of F1-F7, the inside row then the outside
+  // row (the image's table at 1B00h).
+  std::array<int8_t, 14> key_views = {0, 7, 8, 9, 23, 24, 25, 0, 7, 8, 9, 23, 24, 25};
+  // The orbit preset record of views 6-11 (index view - 6).
+  std::array<ReleaseOrbitPreset, 6> presets{};
+  // The frame (1 the first) in which the key is pressed, and its scan code
+  // (0 none).
+  int key_frame = 0;
+  uint8_t key_scan = 0;
+};
+void release_views(ReleaseMission& m, const ReleaseViews& v);
+
+// The types' shapes written anew as a small aeroplane (a fuselage and a
+// wing, 140 units across) that an outside view shows, with the state
+// slots of the kit's own shapes; in place of the kit's ten-unit squares.
+void release_plane_shapes(ReleaseMission& m, const std::vector<int>& types = {0, 1});
 
 }  // namespace kit

@@ -1,6 +1,7 @@
 #include "kit/kit_vga.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -10,7 +11,6 @@
 #include "core/mem.h"
 #include "dos/vga.h"
 #include "enhanced/enhanced.h"
-#include "gfx/png_write.h"
 #include "kit/kit.h"
 #include "kit/kit_enh.h"
 
@@ -102,8 +102,17 @@ std::vector<uint8_t> rgb_bytes(const std::vector<uint32_t>& frame) {
 }
 }  // namespace
 
-bool golden_write(const std::string& path, const std::vector<uint32_t>& frame) {
-  return png_write_rgb(path.c_str(), 320, 200, rgb_bytes(frame).data());
+bool golden_write(const std::string& path, const std::vector<uint32_t>& frame, int width) {
+  if (width <= 0 || frame.empty() || frame.size() % static_cast<size_t>(width) != 0) return false;
+  // Compressed by the PNG library: the product's own writer stores its
+  // blocks, which makes a large golden needlessly heavy.
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  img.width = static_cast<png_uint_32>(width);
+  img.height = static_cast<png_uint_32>(frame.size() / static_cast<size_t>(width));
+  img.format = PNG_FORMAT_RGB;
+  const std::vector<uint8_t> rgb = rgb_bytes(frame);
+  return png_image_write_to_file(&img, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
 }
 
 std::vector<uint32_t> golden_read(const std::string& path) {
@@ -114,12 +123,23 @@ std::vector<uint32_t> golden_read(const std::string& path) {
   return frame;
 }
 
-std::string golden_diff(const std::string& path, const std::vector<uint32_t>& got, const std::string& name) {
-  const std::string diff = frame_diff(got, golden_read(path));
+std::string golden_diff(const std::string& path, const std::vector<uint32_t>& got, const std::string& name,
+                        int width) {
+  const std::vector<uint32_t> want = golden_read(path);
+  const std::string diff = frame_diff(got, want, width);
   if (diff.empty()) return diff;
-  const std::string out = ::testing::TempDir() + name + "_got.png";
-  golden_write(out, got);
-  return diff + " (frame saved as " + out + ")";
+  const std::string base = ::testing::TempDir() + name;
+  golden_write(base + "_got.png", got, width);
+  std::string saved = base + "_got.png";
+  if (want.size() == got.size()) {
+    std::vector<uint32_t> mask(got.size(), 0);
+    for (size_t i = 0; i < got.size(); ++i)
+      if (got[i] != want[i]) mask[i] = 0xFFFFFF;
+    golden_write(base + "_want.png", want, width);
+    golden_write(base + "_mask.png", mask, width);
+    saved += ", " + base + "_want.png and " + base + "_mask.png";
+  }
+  return diff + " (saved " + saved + ")";
 }
 
 namespace {

@@ -67,13 +67,17 @@ std::string frame_diff(const std::vector<uint32_t>& got, const std::vector<uint3
 // The same for two pages of 8-bit colour indices.
 std::string page_diff(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want, int width = 320);
 
-// Golden pictures: 320 x 200 frames kept as PNG files beside the tests.
+// Golden pictures: frames (320 x 200 unless a width is given, the height
+// following from the size) kept as PNG files beside the tests.
 // golden_write stores a frame; golden_diff compares a frame with the file
-// as frame_diff does and, when they differ, saves the frame in the test's
-// temporary folder as <name>_got.png and says so in the result.
-bool golden_write(const std::string& path, const std::vector<uint32_t>& frame);
+// as frame_diff does and, when they differ, saves in the test's temporary
+// folder the frame as <name>_got.png, the golden as <name>_want.png and a
+// mask of the differing pixels (white) as <name>_mask.png, and says so in
+// the result.
+bool golden_write(const std::string& path, const std::vector<uint32_t>& frame, int width = 320);
 std::vector<uint32_t> golden_read(const std::string& path);
-std::string golden_diff(const std::string& path, const std::vector<uint32_t>& got, const std::string& name);
+std::string golden_diff(const std::string& path, const std::vector<uint32_t>& got, const std::string& name,
+                        int width = 320);
 
 // ---- The synthetic drawing program -----------------------------------------
 
