@@ -85,7 +85,7 @@ struct FrjRun {
   kit::Stop stop;
   std::vector<std::string> log;
   uint16_t gate = 0;
-  kit::Bytes result, tape, prefs;
+  kit::Bytes result, tape;
 
   explicit FrjRun(kit::ReleaseMissionSpec spec) {
     spec.draw = true;
