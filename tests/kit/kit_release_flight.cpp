@@ -32,6 +32,8 @@
 #include "sim/torpedoes.h"
 #include "sim/type_data.h"
 #include "flight/str_pool.h"
+#include "flight/tape_list.h"
+#include "flight/vcr_session.h"
 #include "sound/snd_api.h"
 #include "sound/sx_manager.h"
 #include "sim/misc_types.h"
@@ -88,7 +90,10 @@ uint16_t rf_text_at() {
 
 struct RfTexts {
   uint16_t next = rf_text_at();
+  // A synthetic program whose planting area takes the texts instead.
+  SynthProgram* prog = nullptr;
   uint16_t put(const std::string& s) {
+    if (prog != nullptr) return prog->plant_str(s);
     const uint16_t at = next;
     if (at + s.size() + 1 > RF_ROOM_END) throw std::logic_error("release flight: the texts' room is full");
     put_kv_text(at, s);
@@ -285,11 +290,12 @@ void release_flight_write(const TempDir& dir, const std::string& without) {
   dir.write(RF_VOLUME, volume_build(vol));
 }
 
-void release_flight_image() {
+namespace {
+
+void rf_image(RfTexts& texts) {
   plant_sim_runtime_image();
   default_image_tables().assert_texts();
   plant_vpr_class();
-  RfTexts texts;
   plant_pk_methods(layout_var(G_pk_methods));
   // The file naming rule: name, '.', kind.
   put_kv_text(KV_EXT_SEPARATOR, ".");
@@ -351,6 +357,13 @@ void release_flight_image() {
   rf_plant_sound(texts);
 }
 
+}  // namespace
+
+void release_flight_image() {
+  RfTexts texts;
+  rf_image(texts);
+}
+
 ReleaseFlightFacts::ReleaseFlightFacts() { scenario_table_pool_set(RF_TABLE_POOL); }
 ReleaseFlightFacts::~ReleaseFlightFacts() { scenario_table_pool_set(SCAN_POOL_NOT_PORTED); }
 
@@ -367,6 +380,49 @@ KvMainSpec release_flight_spec(std::function<void()> then) {
     if (then) then();
   };
   return s;
+}
+
+ReleaseFlightRoom::ReleaseFlightRoom(SynthProgram& p) : prog_(p), table_(std::make_unique<layout_table>(*prog_layout)) {
+  for (const auto& [index, n] : RF_ARRAYS) {
+    // An array another kit already gave room keeps it (and what it holds).
+    if (layout_var(index) != static_cast<uint16_t>(SYNTH_VAR_BASE + SYNTH_VAR_STRIDE * index)) continue;
+    const std::vector<uint8_t> room(n, 0);
+    layout_set_var(*table_, index, p.plant(room.data(), room.size()));
+  }
+  use_ = std::make_unique<UseLayout>(table_.get());
+}
+
+ReleaseFlightRoom::~ReleaseFlightRoom() = default;
+
+void ReleaseFlightRoom::image() {
+  RfTexts texts;
+  texts.prog = &prog_;
+  rf_image(texts);
+}
+
+static_assert(KV_MENU_BOX_NAME - KV_LIST_BOX_NAME == 5);
+
+void release_flight_session_boxes(const TempDir& dir) {
+  auto text = [](uint16_t at) {
+    std::string out;
+    for (uint16_t i = 0; i < 64; ++i) {
+      const uint8_t c = ds_rd8(static_cast<uint16_t>(at + i));
+      if (c == 0) break;
+      out.push_back(static_cast<char>(c));
+    }
+    return out;
+  };
+  // The tape list's and menu's box names, which no other kit plants (five
+  // bytes apart).
+  put_kv_text(KV_LIST_BOX_NAME, RF_LIST_BOX);
+  put_kv_text(KV_MENU_BOX_NAME, RF_MENU_BOX);
+  const std::string kind = text(KV_BOX_KIND);
+  const std::pair<uint16_t, int> boxes[] = {
+      {KV_VCR_PANEL_BOX_NAME, VCR_PANEL_ITEMS}, {KV_LIST_BOX_NAME, LIST_DIALOG_ITEMS}, {KV_MENU_BOX_NAME, TAPE_MENU_ITEMS}};
+  for (const auto& [name, items] : boxes) {
+    const Bytes b = rf_boxes(items);
+    dir.write(text(name) + "." + kind, std::string(b.begin(), b.end()));
+  }
 }
 
 }  // namespace kit

@@ -11,13 +11,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "kit/kit.h"
 #include "kit/kit_bytes.h"
+#include "kit/kit_layout.h"
 #include "kit/kit_mains_kv.h"
+#include "kit/kit_prog.h"
 
 namespace kit {
 
@@ -101,5 +104,32 @@ class ReleaseFlightDefaults {
 // A flight program set-up with its own set-up and shutdown for real, the
 // layout's room and the image planted (before `then`).
 KvMainSpec release_flight_spec(std::function<void()> then = {});
+
+// Inside the flight program once the session's texts are planted: plants
+// the tape list's and menu's box names and writes into dir the box files
+// the flight session loads (the tape panel's, the tape list's and the tape
+// menu's), under the names the image gives them.
+inline constexpr const char* RF_LIST_BOX = "LST";
+inline constexpr const char* RF_MENU_BOX = "MNU";
+void release_flight_session_boxes(const TempDir& dir);
+
+// The release's image on a synthetic flight program of the kit's own
+// layout (every variable a stride apart): while this lives, the arrays
+// longer than the stride that no other kit has placed get room in the
+// program's planting area and a layout of their places is in use; image()
+// plants what release_flight_image does, its texts in the planting area.
+class ReleaseFlightRoom {
+ public:
+  explicit ReleaseFlightRoom(SynthProgram& p);
+  ~ReleaseFlightRoom();
+  void image();
+  ReleaseFlightRoom(const ReleaseFlightRoom&) = delete;
+  ReleaseFlightRoom& operator=(const ReleaseFlightRoom&) = delete;
+
+ private:
+  SynthProgram& prog_;
+  std::unique_ptr<layout_table> table_;
+  std::unique_ptr<UseLayout> use_;
+};
 
 }  // namespace kit
