@@ -25,26 +25,6 @@ namespace {
 constexpr uint16_t RNG_SIM_AT = 0x4454, RNG_GENERAL_AT = 0x43DE, SIM_LOCK_BYTE = 0x44C5;
 constexpr uint16_t FLYING_AT = 0x4010;
 
-std::string first_word(const std::string& line) { return line.substr(0, line.find(' ')); }
-
-// Position of the first line at or after `from` whose routine is `name`.
-size_t find_from(const std::vector<std::string>& log, size_t from, const std::string& name) {
-  for (size_t i = from; i < log.size(); ++i)
-    if (first_word(log[i]) == name) return i;
-  return log.size();
-}
-
-// The routines of `names` appear in the log in that order.
-::testing::AssertionResult in_order(const std::vector<std::string>& log, const std::vector<std::string>& names) {
-  size_t at = 0;
-  for (const std::string& n : names) {
-    const size_t i = find_from(log, at, n);
-    if (i == log.size()) return ::testing::AssertionFailure() << n << " missing after line " << at;
-    at = i + 1;
-  }
-  return ::testing::AssertionSuccess();
-}
-
 }  // namespace
 
 TEST(FlightProgramRun, ModeOneRunsStartUpOneRecordedFlightAndShutDown) {
@@ -88,22 +68,24 @@ TEST(FlightProgramRun, ModeOneRunsStartUpOneRecordedFlightAndShutDown) {
   // The start-up's 46 initialisers, exactly and in order.
   std::vector<std::string> inits;
   for (const std::string& l : log)
-    if (std::find(kit::SRK_INITIALISERS.begin(), kit::SRK_INITIALISERS.end(), first_word(l)) !=
+    if (std::find(kit::SRK_INITIALISERS.begin(), kit::SRK_INITIALISERS.end(), kit::seam_routine(l)) !=
         kit::SRK_INITIALISERS.end())
-      inits.push_back(first_word(l));
+      inits.push_back(kit::seam_routine(l));
   EXPECT_EQ(inits, kit::SRK_INITIALISERS);
 
   // The script load, the mission's start with both generators seeded before
   // the world, the flight, the results, the mission's end and unload, the
   // shut-down.
-  const size_t load = find_from(log, 0, "kv_mission_load");
+  const size_t load = static_cast<size_t>(
+      std::find_if(log.begin(), log.end(), [](const std::string& l) { return kit::seam_routine(l) == "kv_mission_load"; }) -
+      log.begin());
   ASSERT_LT(load, log.size());
   EXPECT_EQ(log[load].substr(log[load].rfind(' ') + 1), "300");
-  EXPECT_TRUE(in_order(log, {"sky_alloc", "mouse_enable_set", "load_huff_tables", "alloc_bit_buffers",
+  EXPECT_EQ(kit::seam_order_gap(log, {"sky_alloc", "mouse_enable_set", "load_huff_tables", "alloc_bit_buffers",
                              "kv_mission_load", "scenario_scan", "rec_begin", "mission_start", "module_flags",
                              "kv_rng_seed", "kv_rng_seed", "scenario_build", "flak_reset", "flight_loop",
                              "results_text", "alert_modal", "results_write", "mission_end", "arena_release",
-                             "wp_buffers_init", "mission_unload", "scenario_unload", "write_front"}));
+                             "wp_buffers_init", "mission_unload", "scenario_unload", "write_front"}), "");
   const std::vector<std::string> shutdown = {"end_screen", "arena_done",   "savebuf_free", "sprite_set_free 0",
                                              "sprite_set_free 1", "macros_free", "ob_done"};
   ASSERT_GE(log.size(), shutdown.size());

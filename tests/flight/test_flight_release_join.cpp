@@ -42,19 +42,6 @@ namespace {
 constexpr int FRJ_FRAMES = 60;
 constexpr uint16_t FRJ_RETURN_GATE = 0x5246;
 
-std::string frj_first_word(const std::string& l) { return l.substr(0, l.find(' ')); }
-
-::testing::AssertionResult frj_in_order(const std::vector<std::string>& log, const std::vector<std::string>& names) {
-  size_t at = 0;
-  for (const std::string& n : names) {
-    size_t i = at;
-    while (i < log.size() && frj_first_word(log[i]) != n) ++i;
-    if (i == log.size()) return ::testing::AssertionFailure() << n << " missing after line " << at;
-    at = i + 1;
-  }
-  return ::testing::AssertionSuccess();
-}
-
 std::string frj_tail(const std::vector<std::string>& log) {
   std::string out;
   for (size_t i = log.size() > 40 ? log.size() - 40 : 0; i < log.size(); ++i) out += log[i] + "\n";
@@ -146,11 +133,11 @@ TEST(FlightReleaseJoin, TheRealStartUpFliesTheGeneratedMissionWithItsDrawingReal
     if (n != "sim_tick_cb" && n != "timer_install" && n != "timer_add") {
       EXPECT_GE(a.m->rec().find(n), 0) << n;
     }
-  EXPECT_TRUE(frj_in_order(a.log, {"gfx_init", "pal_load", "sx_init", "input_init", "bmp_load_planes", "damage_init",
+  EXPECT_EQ(kit::seam_order_gap(a.log, {"gfx_init", "pal_load", "sx_init", "input_init", "bmp_load_planes", "damage_init",
                                    "manoeuvres_init", "kv_mission_load", "scenario_scan", "mission_start",
                                    "flight_loop", "sim_step", "kv_draw_frame", "end_prompt", "results_write",
-                                   "mission_end", "end_screen", "ob_done"}));
-  EXPECT_EQ(std::count_if(a.log.begin(), a.log.end(), [](const std::string& l) { return frj_first_word(l) == "sim_step"; }),
+                                   "mission_end", "end_screen", "ob_done"}), "");
+  EXPECT_EQ(std::count_if(a.log.begin(), a.log.end(), [](const std::string& l) { return kit::seam_routine(l) == "sim_step"; }),
             FRJ_FRAMES);
   // The effects started on the AdLib: the chip was set up.
   EXPECT_FALSE(kit::OplCapture::writes().empty());

@@ -38,24 +38,6 @@ constexpr uint16_t PLANE_COUNT_AT = 0x4776, PLANE_LIST_AT = 0x475B;
 constexpr uint16_t RETURN_GATE = 0x5246;
 constexpr uint16_t STATE_JOIN = 0x0430, STATE_CLIMB_OUT = 0x0458, STATE_ORBIT_HOME = 0x046C;
 
-std::string first_word(const std::string& line) { return line.substr(0, line.find(' ')); }
-
-size_t find_from(const std::vector<std::string>& log, size_t from, const std::string& name) {
-  for (size_t i = from; i < log.size(); ++i)
-    if (first_word(log[i]) == name) return i;
-  return log.size();
-}
-
-::testing::AssertionResult in_order(const std::vector<std::string>& log, const std::vector<std::string>& names) {
-  size_t at = 0;
-  for (const std::string& n : names) {
-    const size_t i = find_from(log, at, n);
-    if (i == log.size()) return ::testing::AssertionFailure() << n << " missing after line " << at;
-    at = i + 1;
-  }
-  return ::testing::AssertionSuccess();
-}
-
 // One flight: what the run left and the planes' positions at the start of
 // the flight and at the end prompt.
 struct Flown {
@@ -121,10 +103,10 @@ TEST(FlightReleaseMission, TheMainRoutineFliesTheGeneratedMissionRecordsItAndWri
 
   // The script scanned, the world built from it, the flight flown, ended
   // at the end prompt, the results written, the mission ended.
-  EXPECT_TRUE(in_order(a.log, {"kv_mission_load", "scenario_scan", "rec_begin", "mission_start", "scenario_build",
+  EXPECT_EQ(kit::seam_order_gap(a.log, {"kv_mission_load", "scenario_scan", "rec_begin", "mission_start", "scenario_build",
                                "flight_loop", "sim_step", "world_ai_update", "end_prompt", "results_write",
-                               "mission_end", "mission_unload", "ob_done"}));
-  EXPECT_EQ(std::count_if(a.log.begin(), a.log.end(), [](const std::string& l) { return first_word(l) == "sim_step"; }),
+                               "mission_end", "mission_unload", "ob_done"}), "");
+  EXPECT_EQ(std::count_if(a.log.begin(), a.log.end(), [](const std::string& l) { return kit::seam_routine(l) == "sim_step"; }),
             FRAMES);
   // Esc after the last frame opens the end prompt, whose own polls bring
   // the press and the release of its End button.
@@ -189,9 +171,9 @@ TEST(FlightReleaseMission, TheSavedTapePlaysBackWithTheRecordingsTraceLines) {
   const kit::Stop st = m.run();
   ASSERT_EQ(st.fatal, "") << st.console;
   EXPECT_EQ(st.exit_code, 2);
-  EXPECT_TRUE(in_order(m.rec().log(), {"tape_pick", "tape_read_script", "kv_mission_load", "scenario_scan",
+  EXPECT_EQ(kit::seam_order_gap(m.rec().log(), {"tape_pick", "tape_read_script", "kv_mission_load", "scenario_scan",
                                        "play_open", "mission_start", "scenario_build", "vcr_ui", "mission_end",
-                                       "mission_unload"}));
+                                       "mission_unload"}), "");
   EXPECT_EQ(m.played(), FRAMES);
 
   const std::vector<kit::TraceLine> recorded = kit::trace_of(kit::trace_read(rec_log), 'R');
@@ -213,8 +195,8 @@ TEST(FlightReleaseMission, TheShellsGeneratedDogfightIsBuiltAndStopsAtTheTakeOff
   ASSERT_TRUE(read.has_value());
   const Flown a = fly("", script);
   EXPECT_EQ(a.stop.fatal, "advice_step: take-off message (1, 22) is not ported");
-  EXPECT_TRUE(in_order(a.log, {"kv_mission_load", "scenario_scan", "mission_start", "scenario_build", "flight_loop",
-                               "sim_step", "advice_step"}));
+  EXPECT_EQ(kit::seam_order_gap(a.log, {"kv_mission_load", "scenario_scan", "mission_start", "scenario_build", "flight_loop",
+                               "sim_step", "advice_step"}), "");
   // Every plane the script holds is built, on both sides, on the ground.
   ASSERT_EQ(a.at_start.size(), read->aircraft.size());
   EXPECT_NE(std::count(a.sides.begin(), a.sides.end(), 0), 0);

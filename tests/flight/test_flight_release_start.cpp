@@ -79,8 +79,6 @@ void frs_session(int16_t mode) {
   ds_wr16(KV_SAVE_AT_EXIT, 1);
 }
 
-std::string frs_first_word(const std::string& l) { return l.substr(0, l.find(' ')); }
-
 // The release's data file of a name.
 kit::Bytes frs_volume_file(const std::string& name) {
   for (const auto& [n, b] : kit::rf_volume_files())
@@ -142,9 +140,9 @@ TEST(FlightReleaseStart, ModeOneStartsUpReadingTheReleaseAndShutsDownForReal) {
   // Every initialiser ran, in order, and the shut-down's steps end the log.
   std::vector<std::string> inits;
   for (const std::string& l : run.rec.log())
-    if (std::find(kit::SRK_INITIALISERS.begin(), kit::SRK_INITIALISERS.end(), frs_first_word(l)) !=
+    if (std::find(kit::SRK_INITIALISERS.begin(), kit::SRK_INITIALISERS.end(), kit::seam_routine(l)) !=
         kit::SRK_INITIALISERS.end())
-      inits.push_back(frs_first_word(l));
+      inits.push_back(kit::seam_routine(l));
   EXPECT_EQ(inits, kit::SRK_INITIALISERS);
   const std::vector<std::string> shutdown = {"arena_done", "savebuf_free", "sprite_set_free 0", "sprite_set_free 1",
                                              "macros_free", "ob_done"};

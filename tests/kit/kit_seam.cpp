@@ -123,4 +123,17 @@ void SeamRecorder::pass_built() {
 void SeamRecorder::fake(const std::string& name) { g_seam_rec.passes.erase(name); }
 void SeamRecorder::on(const std::string& name, std::function<void()> fn) { g_seam_rec.hooks[name] = std::move(fn); }
 
+std::string seam_routine(const std::string& line) { return line.substr(0, line.find(' ')); }
+
+std::string seam_order_gap(const std::vector<std::string>& log, const std::vector<std::string>& names) {
+  size_t at = 0;
+  for (const std::string& n : names) {
+    size_t i = at;
+    while (i < log.size() && seam_routine(log[i]) != n) ++i;
+    if (i == log.size()) return n + " missing after line " + std::to_string(at);
+    at = i + 1;
+  }
+  return "";
+}
+
 }  // namespace kit

@@ -41,4 +41,11 @@ class SeamRecorder {
   void on(const std::string& name, std::function<void()> fn);
 };
 
+// The routine a log line names (its first word).
+std::string seam_routine(const std::string& line);
+// Where the log leaves the order of `names` (each found after the one
+// before it, by routine): "" when it keeps it, else the first name
+// missing and the line after which it was looked for.
+std::string seam_order_gap(const std::vector<std::string>& log, const std::vector<std::string>& names);
+
 }  // namespace kit
