@@ -25,9 +25,9 @@ void BM_release_mission_1000_frames(benchmark::State& st) {
   kit::catch_fatal_and_exit();
   for (auto _ : st) {
     st.PauseTiming();
-    kit::ReleaseMissionSpec spec;
-    spec.frames = FRAMES;
-    auto m = std::make_unique<kit::ReleaseMission>(spec);
+    kit::ReleaseMissionSpec setup;
+    setup.frames = FRAMES;
+    auto m = std::make_unique<kit::ReleaseMission>(setup);
     st.ResumeTiming();
     const kit::Stop s = m->run();
     benchmark::DoNotOptimize(s.exit_code);

@@ -75,10 +75,10 @@ void BM_whole_game_flight(benchmark::State& st) {
     // The dots at the command line's defaults but for --no-dots-enh (2)
     // or --dots-speckle 0 (3).
     if (setting >= 2) enh_init_dots(setting == 3, 12, 8000, 100, 4096, 25, 40, 2, 60, 0, 60, 35, 8);
-    kit::ReleaseMissionSpec spec;
-    spec.frames = BWG_FRAMES;
-    spec.draw = true;
-    auto m = std::make_unique<kit::ReleaseMission>(spec);
+    kit::ReleaseMissionSpec setup;
+    setup.frames = BWG_FRAMES;
+    setup.draw = true;
+    auto m = std::make_unique<kit::ReleaseMission>(setup);
     int w = 0, h = 0, side = 0, w43 = 0;
     enh_frame_size(&w, &h, &side, &w43);
     std::vector<uint32_t> dest(static_cast<size_t>(w) * static_cast<size_t>(h));

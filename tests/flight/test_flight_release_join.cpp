@@ -74,10 +74,10 @@ struct FrjRun {
   uint16_t gate = 0;
   kit::Bytes result, tape;
 
-  explicit FrjRun(kit::ReleaseMissionSpec spec) {
-    spec.draw = true;
-    const std::function<void()> then = spec.before;
-    spec.before = [this, then] {
+  explicit FrjRun(kit::ReleaseMissionSpec setup) {
+    setup.draw = true;
+    const std::function<void()> then = setup.before;
+    setup.before = [this, then] {
       room->image();
       kit::release_flight_session_boxes(m->f().dir());
       // Frames paced by the timer, so that the effects start on the
@@ -85,7 +85,7 @@ struct FrjRun {
       ds_wr16(KV_TIMING_SWITCH, 0);
       if (then) then();
     };
-    m = std::make_unique<kit::ReleaseMission>(spec);
+    m = std::make_unique<kit::ReleaseMission>(setup);
     room = std::make_unique<kit::ReleaseFlightRoom>(m->f().prog());
     kit::release_flight_write(m->f().dir(), "FORMS.DAT");
     // The release's base shape table (with the damage and parachute ids)
@@ -121,9 +121,9 @@ struct FrjRun {
 }  // namespace
 
 TEST(FlightReleaseJoin, TheRealStartUpFliesTheGeneratedMissionWithItsDrawingReal) {
-  kit::ReleaseMissionSpec spec;
-  spec.frames = FRJ_FRAMES;
-  FrjRun a(spec);
+  kit::ReleaseMissionSpec setup;
+  setup.frames = FRJ_FRAMES;
+  FrjRun a(setup);
   ASSERT_EQ(a.stop.fatal, "") << a.stop.console << "\n" << frj_tail(a.log);
   ASSERT_EQ(a.stop.exit_code, 2) << a.stop.console << "\n" << frj_tail(a.log);
   EXPECT_EQ(a.gate, FRJ_RETURN_GATE);
@@ -162,15 +162,15 @@ TEST(FlightReleaseJoin, TheRealStartUpFliesTheGeneratedMissionWithItsDrawingReal
 
 // Two runs on fresh folders leave every file byte for byte the same.
 TEST(FlightReleaseJoin, TwoJoinedRunsWriteTheSameFiles) {
-  kit::ReleaseMissionSpec spec;
-  spec.frames = FRJ_FRAMES;
+  kit::ReleaseMissionSpec setup;
+  setup.frames = FRJ_FRAMES;
   std::map<std::string, kit::Bytes> first;
   {
-    FrjRun a(spec);
+    FrjRun a(setup);
     ASSERT_EQ(a.stop.fatal, "") << a.stop.console;
     first = a.files();
   }
-  FrjRun b(spec);
+  FrjRun b(setup);
   ASSERT_EQ(b.stop.fatal, "") << b.stop.console;
   EXPECT_EQ(b.files(), first);
 }

@@ -66,11 +66,11 @@ std::vector<std::array<int32_t, 3>> positions() {
 
 Flown fly(const std::string& trace = "", const kit::Bytes& script = kit::release_mission_script()) {
   Flown out;
-  kit::ReleaseMissionSpec spec;
-  spec.script = script;
-  spec.frames = FRAMES;
-  spec.trace = trace;
-  kit::ReleaseMission m(spec);
+  kit::ReleaseMissionSpec setup;
+  setup.script = script;
+  setup.frames = FRAMES;
+  setup.trace = trace;
+  kit::ReleaseMission m(setup);
   m.rec().on("flight_loop", [&out] {
     out.at_start = positions();
     const uint16_t list = ds_rd16(PLANE_LIST_AT);
@@ -163,11 +163,11 @@ TEST(FlightReleaseMission, TheSavedTapePlaysBackWithTheRecordingsTraceLines) {
   // Launch mode 0 in a fresh flight program on the same data: the tape
   // list's answer, the tape's own script scanned and built, every frame
   // played, the player left.
-  kit::ReleaseMissionSpec spec;
-  spec.launch = 0;
-  spec.files = {{kit::RMS_TAPE, a.tape}};
-  spec.trace = play_log;
-  kit::ReleaseMission m(spec);
+  kit::ReleaseMissionSpec setup;
+  setup.launch = 0;
+  setup.files = {{kit::RMS_TAPE, a.tape}};
+  setup.trace = play_log;
+  kit::ReleaseMission m(setup);
   const kit::Stop st = m.run();
   ASSERT_EQ(st.fatal, "") << st.console;
   EXPECT_EQ(st.exit_code, 2);
@@ -211,11 +211,11 @@ TEST(FlightReleaseMission, TheShellsGeneratedDogfightIsBuiltAndStopsAtTheTakeOff
 // of both sides see their enemies and go over to the dogfight states; the
 // flight ends as usual.
 TEST(FlightReleaseMission, TheComputerPilotsOfBothSidesMeetAndFight) {
-  kit::ReleaseMissionSpec spec;
-  spec.script = kit::release_head_on_script();
-  spec.fight = true;
-  spec.frames = 300;
-  kit::ReleaseMission m(spec);
+  kit::ReleaseMissionSpec setup;
+  setup.script = kit::release_head_on_script();
+  setup.fight = true;
+  setup.frames = 300;
+  kit::ReleaseMission m(setup);
   std::array<bool, 2> fought = {false, false};
   m.rec().on("sim_step", [&fought] {
     const uint16_t list = ds_rd16(PLANE_LIST_AT);
@@ -227,7 +227,7 @@ TEST(FlightReleaseMission, TheComputerPilotsOfBothSidesMeetAndFight) {
   const kit::Stop st = m.run();
   ASSERT_EQ(st.fatal, "") << st.console;
   EXPECT_EQ(st.exit_code, 2);
-  EXPECT_EQ(m.polls(), spec.frames + 3);
+  EXPECT_EQ(m.polls(), setup.frames + 3);
   EXPECT_TRUE(fought[0]) << "side 0";
   EXPECT_TRUE(fought[1]) << "side 1";
   EXPECT_EQ(m.file(kit::RSK_FILE).value_or(kit::Bytes{}).size(), 36u);
@@ -238,10 +238,10 @@ TEST(FlightReleaseMission, TheComputerPilotsOfBothSidesMeetAndFight) {
 // mission starts) at the end of frame 40: the sky's bands and the ground
 // at the player's attitude, through a kit palette.
 TEST(FlightReleaseMission, TheViewOutOfTheCockpitAtFrameFortyMatchesItsGolden) {
-  kit::ReleaseMissionSpec spec;
-  spec.frames = 40;
-  spec.draw = true;
-  kit::ReleaseMission m(spec);
+  kit::ReleaseMissionSpec setup;
+  setup.frames = 40;
+  setup.draw = true;
+  kit::ReleaseMission m(setup);
   std::vector<uint8_t> page;
   m.rec().on("end_prompt", [&page] { page = kit::page_pixels(kit::blk16(DRV_PAGE_BACK)); });
   const kit::Stop st = m.run();
@@ -270,9 +270,9 @@ TEST(FlightReleaseMission, TheViewOutOfTheCockpitAtFrameFortyMatchesItsGolden) {
 TEST(FlightReleaseMission, ACutMissionScriptStopsAtTheScanWithNothingWritten) {
   const kit::Bytes whole = kit::release_mission_script();
   const kit::Bytes cut(whole.begin(), whole.end() - 7);
-  kit::ReleaseMissionSpec spec;
-  spec.files = {{kit::RMS_SCRIPT, cut}};
-  kit::ReleaseMission m(spec);
+  kit::ReleaseMissionSpec setup;
+  setup.files = {{kit::RMS_SCRIPT, cut}};
+  kit::ReleaseMission m(setup);
   const kit::Bytes handoff = m.file(kit::RMS_SIM_IN).value();
   const kit::Stop st = m.run();
   EXPECT_EQ(st.fatal.rfind("scenario_scan: ", 0), 0u) << st.fatal;

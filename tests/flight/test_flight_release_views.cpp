@@ -84,10 +84,10 @@ struct RvFlown {
 }  // namespace
 
 TEST(FlightReleaseViews, AViewKeySelectsTheOutsideViewWhoseFrameMatchesItsGolden) {
-  kit::ReleaseMissionSpec spec;
-  spec.frames = FRAMES;
-  spec.draw = true;
-  kit::ReleaseMission m(spec);
+  kit::ReleaseMissionSpec setup;
+  setup.frames = FRAMES;
+  setup.draw = true;
+  kit::ReleaseMission m(setup);
   kit::release_views(m, rv_outside());
   kit::release_plane_shapes(m);
   RvFlown out;
@@ -137,11 +137,11 @@ TEST(FlightReleaseViews, TheEnhancedViewAtItsDefaultsMatchesItsGolden) {
   struct RvEnhOff {
     ~RvEnhOff() { enh_reset(); }
   } reset_after;
-  kit::ReleaseMissionSpec spec;
-  spec.frames = FRAMES;
-  spec.draw = true;
-  spec.before = [] { kit::enh_start_in_place(true); };
-  kit::ReleaseMission m(spec);
+  kit::ReleaseMissionSpec setup;
+  setup.frames = FRAMES;
+  setup.draw = true;
+  setup.before = [] { kit::enh_start_in_place(true); };
+  kit::ReleaseMission m(setup);
   int w = 0, h = 0, side = 0, w43 = 0;
   std::vector<uint32_t> frame;
   bool written = false;

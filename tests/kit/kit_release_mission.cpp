@@ -193,7 +193,7 @@ struct RmsRadioDefaults {
 
 struct ReleaseMission::Impl {
   RmsRadioDefaults radio_defaults;
-  ReleaseMissionSpec spec;
+  ReleaseMissionSpec setup;
   MissionGame g;
   SeamRecorder rec;
   // The exit's screen steps and control options faked; the flight's
@@ -221,11 +221,11 @@ struct ReleaseMission::Impl {
     const auto raw = static_cast<uint16_t>(rec.last_args().at(0));
     for (uint16_t i = 0; i < RAW_CLEARED_BYTES; ++i) ds_wr8(static_cast<uint16_t>(raw + i), 0);
     const int frame = ++polls;
-    if (frame == spec.frames + 1) {
+    if (frame == setup.frames + 1) {
       ds_wr8(static_cast<uint16_t>(raw + RAW_SCAN), RMS_SCAN_ESC);
       return;
     }
-    if (frame > spec.frames + 1) {
+    if (frame > setup.frames + 1) {
       // In the end prompt: the mouse on its first button (End), pressed
       // at the first poll, released after.
       auto item = [](int i, uint32_t off) {
@@ -236,7 +236,7 @@ struct ReleaseMission::Impl {
       const auto y = static_cast<int16_t>(item(0, 2) + item(RMS_END_BUTTON, 2) + 6);
       ds_wr16(static_cast<uint16_t>(raw + RAW_MOUSE_X), static_cast<uint16_t>(x));
       ds_wr16(static_cast<uint16_t>(raw + RAW_MOUSE_Y), static_cast<uint16_t>(y));
-      if (frame == spec.frames + 2) ds_wr8(static_cast<uint16_t>(raw + RAW_FLAGS35), RMS_LEFT_BUTTON);
+      if (frame == setup.frames + 2) ds_wr8(static_cast<uint16_t>(raw + RAW_FLAGS35), RMS_LEFT_BUTTON);
       return;
     }
     ds_wr8(static_cast<uint16_t>(raw + RAW_FLAGS33), static_cast<uint8_t>(0x02 | (frame % 3 == 0 ? 0x08 : 0)));
@@ -245,9 +245,9 @@ struct ReleaseMission::Impl {
   }
 };
 
-ReleaseMission::ReleaseMission(const ReleaseMissionSpec& spec) : impl_(std::make_unique<Impl>()) {
+ReleaseMission::ReleaseMission(const ReleaseMissionSpec& setup) : impl_(std::make_unique<Impl>()) {
   Impl& m = *impl_;
-  m.spec = spec;
+  m.setup = setup;
   // The tape codec: its tables' files and names, the bit stream's words,
   // the temporary tape's name; tapes lie in the game folder. (Its texts
   // plant the kit's section sizes: the scan's data below plants its own.)
@@ -256,16 +256,16 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& spec) : impl_(std::make
   plant_bit_stream_image(m.g.f().prog(), {.cache_bytes = sizes.cache, .fill_bytes = sizes.cache});
   plant_tape_codec_texts(m.g.f().prog(), sizes);
   std::string why;
-  if (!scan_world_write(m.g, spec.script, &why)) throw std::runtime_error("ReleaseMission: " + why);
+  if (!scan_world_write(m.g, setup.script, &why)) throw std::runtime_error("ReleaseMission: " + why);
   Bytes handoff(13, 0);
-  handoff[1] = spec.launch;
+  handoff[1] = setup.launch;
   m.g.write(RMS_SIM_IN, handoff);
   m.g.write(VCR_SIMIN_FILE, handoff);
-  m.g.write(RMS_SCRIPT, spec.script);
+  m.g.write(RMS_SCRIPT, setup.script);
   // The types' shapes (of the types the script names, read by the kit's
   // reader) with the state slots the world's build sets
   // (undercarriage and the like: three and five variants).
-  const std::optional<ScriptRead> read = read_script(spec.script);
+  const std::optional<ScriptRead> read = read_script(setup.script);
   std::set<int> types;
   int player_type = -1;
   int player_country = -1;
@@ -321,7 +321,7 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& spec) : impl_(std::make
     plant_state(d, {.period = RMS_STATE_PERIOD, .scratch = RMS_STATE_SCRATCH, .steer = code(steer),
                     .act = code(ST_ACT_FLY_OFF)});
   plant_state(KV_STATE_CLIMB_OUT, {.period = RMS_STATE_PERIOD, .scratch = RMS_STATE_SCRATCH, .act = code(ST_ACT_FLY_OFF)});
-  if (spec.fight) {
+  if (setup.fight) {
     // Fighting pilots: the dogfight and tactic states with their routines
     // and constants and the manoeuvre tables (the start-up registers the
     // states); keen eyes in every pilot file; once the world is built,
@@ -350,7 +350,7 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& spec) : impl_(std::make
   m.rec.pass_built();
   for (const std::string& n : RMS_DATA_INITIALISERS) m.rec.fake(n);
   for (const std::string& n : RMS_DEVICE_FAKES) m.rec.fake(n);
-  for (const std::string& n : spec.fakes) m.rec.fake(n);
+  for (const std::string& n : setup.fakes) m.rec.fake(n);
   // The player's input is scripted in the poll's raw record.
   m.rec.fake("input_poll");
   m.rec.on("input_poll", [&m] { m.poll(); });
@@ -368,7 +368,7 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& spec) : impl_(std::make
   for (uint16_t k = 0; k < 2; ++k) ds_wr16(static_cast<uint16_t>(KV_END_CODES_DEFAULT + 2 * k), static_cast<uint16_t>(codes[k]));
   // The image's far-jump stubs through which the alert's items reach their
   // frame and button routines, planted as the prompt opens.
-  if (spec.draw) {
+  if (setup.draw) {
     m.rec.pass("kv_draw_frame");
     m.rec.pass("gfx_rect");
     m.rec.on("mission_start", [&m] {
@@ -399,7 +399,7 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& spec) : impl_(std::make
   m.rec.result("tape_pick", RMS_TAPE_NAME_AT);
   m.rec.result("vcr_ui", 0);
   m.rec.on("vcr_ui", [&m] { m.play(); });
-  for (const auto& [name, bytes] : spec.files) m.g.write(name, bytes);
+  for (const auto& [name, bytes] : setup.files) m.g.write(name, bytes);
 }
 
 ReleaseMission::~ReleaseMission() {
@@ -413,7 +413,7 @@ SeamRecorder& ReleaseMission::rec() { return impl_->rec; }
 
 Stop ReleaseMission::run() {
   Impl& m = *impl_;
-  setenv_for_test("VRNH_VCR_LOG", m.spec.trace.empty() ? nullptr : m.spec.trace.c_str());
+  setenv_for_test("VRNH_VCR_LOG", m.setup.trace.empty() ? nullptr : m.setup.trace.c_str());
   setenv_for_test("VRNH_VCR_FAST", "1");
   vcr_switches_reset();
   struct TraceClose {
@@ -437,7 +437,7 @@ Stop ReleaseMission::run() {
     put_kv_text(RSK_FILE_MODE_AT, "wb");
     for (const auto& [country, side] : m.sides) ds_wr8(static_cast<uint16_t>(RMS_SIDE_TABLE_AT + country), side);
     ds_wr16(KV_TIMING_SWITCH, 1);
-    if (m.spec.before) m.spec.before();
+    if (m.setup.before) m.setup.before();
     const uint16_t path = stk_alloc(8);
     put_kv_text(path, "KV.EXE");
     const uint16_t argv = stk_alloc(4);

@@ -91,7 +91,7 @@ struct ReleaseMissionSpec {
 
 class ReleaseMission {
  public:
-  explicit ReleaseMission(const ReleaseMissionSpec& spec = {});
+  explicit ReleaseMission(const ReleaseMissionSpec& setup = {});
   ~ReleaseMission();
   MissionGame& game();
   SynthFlight& f();

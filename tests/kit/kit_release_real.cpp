@@ -33,18 +33,18 @@ std::string rlr_text(const Bytes& b) { return {b.begin(), b.end()}; }
 
 ReleaseRealTables release_real_tables() { return {release_real_shell_services(), main_devs, platform_devs}; }
 
-ReleaseReal::ReleaseReal(ReleaseGame& g, const ReleaseRealTables& real, const ReleaseRealSpec& spec)
-    : g_(g), spec_(spec) {
-  if (spec.sound && !spec.player) throw std::invalid_argument("release real: the sound needs the player");
+ReleaseReal::ReleaseReal(ReleaseGame& g, const ReleaseRealTables& real, const ReleaseRealSpec& setup)
+    : g_(g), setup_(setup) {
+  if (setup.sound && !setup.player) throw std::invalid_argument("release real: the sound needs the player");
   release_use_real(real.shell, {&shell_services::shell_data_load, &shell_services::shell_data_save,
                                 &shell_services::main_menu});
   shell_services presets = shell_services_set({});
   presets.real_apply_preset = real.shell.real_apply_preset;
   shell_services_set(presets);
-  if (spec.start_up) release_use_real(real.shell, RELEASE_SHELL_START_UP);
-  if (spec.player) {
+  if (setup.start_up) release_use_real(real.shell, RELEASE_SHELL_START_UP);
+  if (setup.player) {
     std::vector<std::pair<std::string, Bytes>> sound;
-    if (spec.sound) sound = {{RELEASE_SOUND_FILE, release_sound_file(0)}, {RLR_INTRO_RESOURCE, release_sound_file(0)}};
+    if (setup.sound) sound = {{RELEASE_SOUND_FILE, release_sound_file(0)}, {RLR_INTRO_RESOURCE, release_sound_file(0)}};
     release_write_intro_volume(g.dir(), sound);
     const main_devices& d = real.devs;
     main_devs.gfx_init = d.gfx_init;
@@ -59,10 +59,10 @@ ReleaseReal::ReleaseReal(ReleaseGame& g, const ReleaseRealTables& real, const Re
     platform_devs.gfx_restore_text = real.platform.gfx_restore_text;
     g.on_intro_start = [this] {
       intro_ = std::make_unique<ReleaseIntro>(g_.dir());
-      if (spec_.sound) intro_sound_ = std::make_unique<ReleaseSound>(intro_->prog(), PROG_INTRO, RELEASE_SOUND_FILE);
+      if (setup_.sound) intro_sound_ = std::make_unique<ReleaseSound>(intro_->prog(), PROG_INTRO, RELEASE_SOUND_FILE);
     };
   }
-  if (spec.sound) {
+  if (setup.sound) {
     main_devs.snd_init = real.devs.snd_init;
     main_devs.snd_load_resource = real.devs.snd_load_resource;
     main_devs.snd_play = real.devs.snd_play;
@@ -84,7 +84,7 @@ void ReleaseReal::shell_start(ShellRig& rig, const ShellLook& look) {
   write_shell_look_files(rig.lm(), look);
   const std::string only = std::string(RELEASE_VOLUME_ONLY) + "/";
   rig.dir().write(only + "REALDEF.DAT", realism());
-  if (spec_.sound) {
+  if (setup_.sound) {
     shell_sound_ = std::make_unique<ReleaseSound>(rig.prog(), PROG_LM, RELEASE_SOUND_FILE);
     rig.dir().write(only + RLR_SHELL_RESOURCE, rlr_text(release_sound_file(LM_START_SOUND)));
   }

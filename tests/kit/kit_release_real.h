@@ -63,7 +63,7 @@ class ReleaseReal {
  public:
   // Puts the real routines in place of g's fakes (they come back with g's)
   // and writes the intro's volume; sets g.on_intro_start.
-  ReleaseReal(ReleaseGame& g, const ReleaseRealTables& real, const ReleaseRealSpec& spec = {});
+  ReleaseReal(ReleaseGame& g, const ReleaseRealTables& real, const ReleaseRealSpec& setup = {});
   ~ReleaseReal();
   // From the test's on_shell_start, after the screens' kits: the start-up's
   // file names and the look's fonts and parts, the default realism file,
@@ -81,7 +81,7 @@ class ReleaseReal {
 
  private:
   ReleaseGame& g_;
-  ReleaseRealSpec spec_;
+  ReleaseRealSpec setup_;
   std::unique_ptr<ReleaseIntro> intro_;
   std::unique_ptr<ReleaseSound> intro_sound_, shell_sound_;
   std::vector<std::string> packed_;

@@ -40,8 +40,8 @@ std::vector<std::string> release_shell_data_folders() { return {"FNT", "BMP", "T
 std::vector<std::string> release_pack_volume(const TempDir& dir, const std::string& volume,
                                              const std::vector<std::string>& folders, uint16_t flags) {
   namespace fs = std::filesystem;
-  VolumeSpec spec;
-  spec.flags = flags;
+  VolumeSpec setup;
+  setup.flags = flags;
   std::vector<fs::path> loose;
   for (const std::string& f : folders) {
     const fs::path at = dir.path() / f;
@@ -58,10 +58,10 @@ std::vector<std::string> release_pack_volume(const TempDir& dir, const std::stri
     if (std::find(names.begin(), names.end(), name) != names.end())
       throw std::logic_error("release shell: two loose files named " + name);
     const std::string rel = fs::relative(p, dir.path()).generic_string();
-    spec.files.emplace_back(name, dir.read(rel));
+    setup.files.emplace_back(name, dir.read(rel));
     names.push_back(name);
   }
-  dir.write(volume, volume_build(spec));
+  dir.write(volume, volume_build(setup));
   for (const fs::path& p : loose) fs::remove(p);
   return names;
 }

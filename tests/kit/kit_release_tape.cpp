@@ -288,9 +288,9 @@ ReleaseTapePlayer::~ReleaseTapePlayer() {
 }
 
 KvMainSpec ReleaseTapePlayer::flight() {
-  KvMainSpec spec;
-  spec.real_flight = true;
-  spec.before = [this] {
+  KvMainSpec setup;
+  setup.real_flight = true;
+  setup.before = [this] {
     if (!game_) throw std::logic_error("release tape player: no release game attached");
     Impl& m = *impl_;
     SynthSpec s = synth_flight_spec(PROG_KV);
@@ -363,7 +363,7 @@ KvMainSpec ReleaseTapePlayer::flight() {
     m.world = std::make_unique<VcrWorld>(rec_, player, target, m.seed);
     m.world->plant_sliders(VW_TIME_SCALE_START);
   };
-  return spec;
+  return setup;
 }
 
 std::vector<TraceLine> ReleaseTapePlayer::played() {
