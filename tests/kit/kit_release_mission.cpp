@@ -114,33 +114,31 @@ const std::vector<std::string> RMS_DEVICE_FAKES = {
     // which loads the moon's picture of the mission's date.
     "gfx_rect", "kv_draw_frame", "wipe_in", "demo_fade_once", "write_front", "end_screen", "sky_init"};
 
-Bytes release_mission_script() {
+namespace {
+
+// Four planes, two a side (the first the player's), each side's pair
+// flying from its own waypoint; the second side's waypoint lies at y.
+Bytes rms_two_pairs_script(int32_t second_wp_y) {
   std::vector<ScriptBytes> planes;
   for (int i = 0; i < 4; ++i)
     planes.push_back(aircraft_record({.type = static_cast<uint8_t>(i / 2), .country = static_cast<uint8_t>(i / 2),
                                       .pilot = i == 0 ? RMS_PLAYER_PILOT : RMS_AI_PILOT}));
   const Script s = build_script({
       {1, planes},
-      {7, {waypoint_record({.kind = 0, .point = {0, 20000, 4000}}), waypoint_record({.kind = 0, .point = {0, 0, 4000}})}},
+      {7,
+       {waypoint_record({.kind = 0, .point = {0, 20000, 4000}}),
+        waypoint_record({.kind = 0, .point = {0, second_wp_y, 4000}})}},
       {5, {group_record({.kind = 0, .alt_class = 2, .members = 2, .first = 0, .home_wp = 0}),
            group_record({.kind = 0, .alt_class = 2, .heading = 0x80, .members = 2, .first = 2, .home_wp = 1})}},
   });
   return script_bytes(s);
 }
 
-Bytes release_head_on_script() {
-  std::vector<ScriptBytes> planes;
-  for (int i = 0; i < 4; ++i)
-    planes.push_back(aircraft_record({.type = static_cast<uint8_t>(i / 2), .country = static_cast<uint8_t>(i / 2),
-                                      .pilot = i == 0 ? RMS_PLAYER_PILOT : RMS_AI_PILOT}));
-  const Script s = build_script({
-      {1, planes},
-      {7, {waypoint_record({.kind = 0, .point = {0, 20000, 4000}}), waypoint_record({.kind = 0, .point = {0, 30000, 4000}})}},
-      {5, {group_record({.kind = 0, .alt_class = 2, .members = 2, .first = 0, .home_wp = 0}),
-           group_record({.kind = 0, .alt_class = 2, .heading = 0x80, .members = 2, .first = 2, .home_wp = 1})}},
-  });
-  return script_bytes(s);
-}
+}  // namespace
+
+Bytes release_mission_script() { return rms_two_pairs_script(0); }
+
+Bytes release_head_on_script() { return rms_two_pairs_script(30000); }
 
 namespace {
 
