@@ -328,6 +328,7 @@ struct WgcRun {
   std::string error;
   std::vector<kit::ReleaseStep> steps;
   unsigned pumps = 0;
+  uint64_t frames_shown = 0, frames_hash = 0;  // presented along the chain
   std::string waiting;             // the step still waited for
   std::vector<std::string> shown;  // the return's screens, in order
   std::vector<std::string> trail;  // pump:screen/hotspot table after the flight, as they changed
@@ -503,6 +504,8 @@ WgcRun wgc_run(bool new_pilot = false) {
   }
   r.steps = g.steps();
   r.pumps = g.pumps();
+  r.frames_shown = g.frames();
+  r.frames_hash = g.frames_hash();
   r.waiting = g.step_waiting();
   back.reset();
   first.reset();
@@ -596,6 +599,9 @@ void wgc_expect_round_trip(bool new_pilot) {
   // The whole chain again: the same files after the same pumps.
   const WgcRun again = wgc_run(new_pilot);
   EXPECT_EQ(again.pumps, r.pumps);
+  EXPECT_GT(r.frames_shown, 0u);
+  EXPECT_EQ(again.frames_shown, r.frames_shown);
+  EXPECT_EQ(again.frames_hash, r.frames_hash);
   EXPECT_EQ(again.shown, r.shown);
   EXPECT_TRUE(again.roster == r.roster && again.missions == r.missions && again.careers == r.careers);
   EXPECT_TRUE(again.hand == r.hand && again.script == r.script);
