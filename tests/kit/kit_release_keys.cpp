@@ -1,6 +1,7 @@
 // The release mission's player on scripted keys (kit_release_keys.h).
 #include "kit/kit_release_keys.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <stdexcept>
@@ -32,8 +33,10 @@ constexpr uint32_t RKEYS_ITEM_BYTES = 22;
 constexpr int RKEYS_END_BUTTON = 2;
 constexpr int RKEYS_MOUSE_LEFT = 1;
 constexpr uint16_t RKEYS_SCREEN_W = 320, RKEYS_SCREEN_H = 200;
-// More polls than this in the end prompt: its End button was missed.
-constexpr int RKEYS_PROMPT_POLLS = 50;
+// The end prompt open longer than this (about 8.5 s): nothing answered it.
+constexpr uint64_t RKEYS_PROMPT_TICKS = 2000;
+// Frames flown past the last key's: the keys never ended the flight.
+constexpr int RKEYS_FRAMES_PAST = 200;
 
 }  // namespace
 
@@ -87,6 +90,8 @@ struct ReleaseKeys::Impl {
   std::unique_ptr<ReleaseKeyTables> tables;
   std::vector<uint64_t> ticks;
   int polls = 0, prompt_polls = 0;
+  uint64_t prompt_tick = 0;
+  int last_frame = 0;
   bool flying = false, prompt = false;
 
   Impl(const ReleaseKeysSpec& setup, const FlightClock& c, bool probe) : fclock(c) {
@@ -121,13 +126,18 @@ struct ReleaseKeys::Impl {
       }
     });
     r.on("end_prompt", [this] { prompt = true; });
-    r.on("input_poll", [this] {
+    r.on("input_poll", [this, by_mouse = setup.end_by_mouse] {
       ++polls;
       if (!flying) return;
       if (!prompt) {
         ticks.push_back(host_test_ticks_run());
+        if (static_cast<int>(ticks.size()) > last_frame + RKEYS_FRAMES_PAST)
+          throw Fatal("release keys: the flight went on past its keys");
         return;
       }
+      if (++prompt_polls == 1) prompt_tick = host_test_ticks_run();
+      if (host_test_ticks_run() > prompt_tick + RKEYS_PROMPT_TICKS) throw Fatal("release keys: the end prompt did not end");
+      if (!by_mouse) return;
       // The end prompt: the mouse on its End button, pressed at its first
       // poll and released at the next.
       auto item = [](int i, uint32_t off) {
@@ -136,9 +146,9 @@ struct ReleaseKeys::Impl {
       ds_wr16(KV_MOUSE_ON, 1);
       const int x = item(0, 0) + item(RKEYS_END_BUTTON, 0) + item(RKEYS_END_BUTTON, 4) / 2;
       const int y = item(0, 2) + item(RKEYS_END_BUTTON, 2) + 6;
-      if (++prompt_polls > RKEYS_PROMPT_POLLS) throw Fatal("release keys: the end prompt did not end");
       int33_host_event(x, y, prompt_polls == 1 ? RKEYS_MOUSE_LEFT : 0);
     });
+    for (const FlightKey& k : setup.keys) last_frame = std::max(last_frame, k.frame);
     text = vrnh_keys_text(setup.keys, fclock);
     setenv_for_test("VRNH_KEYS", probe || text.empty() ? nullptr : text.c_str());
   }

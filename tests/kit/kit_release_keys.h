@@ -114,14 +114,18 @@ struct ReleaseKeysSpec {
   // The clock the keys are keyed to; none: its first poll's tick found by
   // a probe run of the same spec that stops at that poll.
   std::optional<FlightClock> clock;
+  // The mouse presses the end prompt's End button through the host's
+  // mouse callback; else the keys answer the prompt (a click key moves the
+  // dialog's focus onto a button, Space presses it).
+  bool end_by_mouse = false;
 };
 
 // The release mission with the real start-up's keyboard, timer and input
 // routines (no sound: the timer installed as the start-up does without a
 // sound driver), paced frames on the fake clock with the headless host
 // pumping, the image's input data planted, the real input poll and
-// VRNH_KEYS set from the spec's keys. In the end prompt the mouse, through
-// the host's mouse callback, presses and releases its End button.
+// VRNH_KEYS set from the spec's keys. A flight that goes on 200 frames past
+// its last key, or an end prompt open for 2000 ticks, stops the run.
 class ReleaseKeys {
  public:
   explicit ReleaseKeys(const ReleaseKeysSpec& setup);
