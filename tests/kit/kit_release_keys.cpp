@@ -71,6 +71,22 @@ void plant_release_key_data(const std::vector<KeyBinding>& bindings) {
   for (uint16_t i = 0; i < 4; ++i) ds_wr8(static_cast<uint16_t>(KV_CLICK_KEYS + i), RKEYS_CLICK_KEYS[i]);
 }
 
+std::function<void()> release_keys_before(std::function<void()> user) {
+  return [user = std::move(user)] {
+    plant_release_key_data();
+    ds_wr16(KV_OPT_SOLO, 1);
+    ds_wr16(KV_TIMING_SWITCH, 0);
+    ds_wr16(layout_var(G_drv_scr_w), RKEYS_SCREEN_W);
+    ds_wr16(layout_var(G_drv_scr_h), RKEYS_SCREEN_H);
+    if (user) user();
+  };
+}
+
+void release_keys_routines(SeamRecorder& r) {
+  for (const char* n : {"input_init", "timer_install", "timer_add", "input_poll"}) r.pass(n);
+  codeptr_register(PROG_KV, prog_layout->fn_far[F_mouse_event_handler], codeptr_thunk<mouse_event_handler>);
+}
+
 ReleaseKeyTables::ReleaseKeyTables(SynthProgram& p) : table_(std::make_unique<layout_table>(*prog_layout)) {
   const std::vector<uint8_t> room(KBD_SCAN_LAST + 1, 0);
   layout_set_var(*table_, G_key_state, p.plant(room.data(), room.size()));
@@ -96,28 +112,15 @@ struct ReleaseKeys::Impl {
 
   Impl(const ReleaseKeysSpec& setup, const FlightClock& c, bool probe) : fclock(c) {
     ReleaseMissionSpec ms = setup.mission;
-    ms.before = [user = setup.mission.before] {
-      plant_release_key_data();
-      // No sound driver: the start-up installs the timer itself; paced
-      // frames.
-      ds_wr16(KV_OPT_SOLO, 1);
-      ds_wr16(KV_TIMING_SWITCH, 0);
-      // The screen size the faked graphics start-up would leave: the mouse
-      // library's ranges come from it.
-      ds_wr16(layout_var(G_drv_scr_w), RKEYS_SCREEN_W);
-      ds_wr16(layout_var(G_drv_scr_h), RKEYS_SCREEN_H);
-      if (user) user();
-    };
+    ms.before = release_keys_before(setup.mission.before);
     m = std::make_unique<ReleaseMission>(ms);
     // The program's set-up forgot the host's callbacks: the ticks reach
     // the timer routine, the keys the keyboard handler, the mouse the
     // mouse driver.
     platform_init();
     tables = std::make_unique<ReleaseKeyTables>(m->f().prog());
-    // The mouse library's event handler at its synthetic address.
-    codeptr_register(PROG_KV, prog_layout->fn_far[F_mouse_event_handler], codeptr_thunk<mouse_event_handler>);
     SeamRecorder& r = m->rec();
-    for (const char* n : {"input_init", "timer_install", "timer_add", "input_poll"}) r.pass(n);
+    release_keys_routines(r);
     r.on("flight_loop", [this, probe] {
       flying = true;
       if (probe) {
