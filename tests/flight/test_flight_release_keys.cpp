@@ -13,7 +13,6 @@
 #include "kit/kit_release_keys.h"
 #include "kit/kit_release_mission.h"
 #include "kit/kit_results.h"
-#include "kit/kit_seam.h"
 #include "kit/kit_tape.h"
 #include "kit/kit_vcr_trace.h"
 
@@ -84,6 +83,7 @@ struct RkFlown {
   kit::Stop stop;
   std::string keys;
   std::vector<uint64_t> ticks;
+  uint64_t probed_tick = 0;
   int polls = 0;
   uint16_t gate = 0;
   kit::Bytes result, tape;
@@ -99,6 +99,7 @@ RkFlown rk_fly(const std::string& trace = "", bool end_by_mouse = false) {
   out.stop = k.run();
   out.keys = k.keys_text();
   out.ticks = k.frame_ticks();
+  out.probed_tick = k.clock().first_poll_tick;
   out.polls = k.polls();
   out.gate = lin_rd16(MM_GATE);
   out.result = k.mission().file(kit::RSK_FILE).value_or(kit::Bytes{});
@@ -138,9 +139,10 @@ TEST(FlightReleaseKeys, TheKeyedInputsReachTheTapeInTheFramesTheyWereKeyedFor) {
   ASSERT_EQ(a.stop.fatal, "") << a.stop.console;
   EXPECT_EQ(a.stop.exit_code, 2);
   EXPECT_EQ(a.gate, RETURN_GATE);
-  // Paced frames: the loop polls every 16 ticks, Esc's poll the last of
-  // them.
+  // Paced frames: the loop polls every 16 ticks from the tick the probe
+  // found, Esc's poll the last of them.
   ASSERT_EQ(a.ticks.size(), static_cast<size_t>(ESC_FRAME));
+  EXPECT_EQ(a.ticks.front(), a.probed_tick);
   for (size_t i = 1; i < a.ticks.size(); ++i) EXPECT_EQ(a.ticks[i] - a.ticks[i - 1], 16u) << i;
 
   ASSERT_FALSE(a.tape.empty());
