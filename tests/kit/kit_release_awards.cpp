@@ -63,12 +63,10 @@ void release_awards_write(ShellRig& rig) {
   dir.write(raw_only("AWD0.DAT"), raw_text(NewPilotKit::ceremony_file(sides)));
   for (const ReleaseAward& a : {RELEASE_AWARD_MEDAL, RELEASE_AWARD_PROMOTED})
     dir.write(raw_only(std::string(a.name) + ".TTM"), raw_text(ttm_file(raw_script(a))));
-  // The medal's second animation: two frames, each drawing the medal by
-  // hook 0 (a frame's page swap leaves the page the hook did not draw on
-  // shown next).
+  // The medal's second animation: the medal drawn by hook 0, then held.
   TtmScript m;
   m.delay(RELEASE_AWARD_DELAY).hook(0).end_frame();
-  m.delay(RELEASE_AWARD_DELAY).hook(0).end_frame();
+  m.delay(RELEASE_AWARD_DELAY).end_frame();
   dir.write(raw_only("MDL.TTM"), raw_text(ttm_file(m)));
   const std::vector<Size> sizes(RELEASE_MEDALS, Size{RELEASE_MEDAL_W, RELEASE_MEDAL_H});
   dir.write(raw_only("MDL.BMP"), raw_text(medal_set_file(sizes)));
@@ -84,9 +82,12 @@ void release_awards_write(ShellRig& rig) {
   text(RAW_ANIM_DIR, "TTM");
   text(RAW_READ_N_MODE, "rb");
   ShellTtm::hook(0, codeptr_far(RAW_HOOK_DRAW_MEDAL_FN));
-  // The player copies what a frame drew from the page just shown to the
-  // page drawn next, so that a frame adds to the one before it.
-  plant_flush_pairs({{DRV_PAGE_FRONT, DRV_PAGE_BACK}});
+  // The update lists the player flushes after each frame's page flip:
+  // what was queued from the background page to the page then shown (the
+  // ceremony's window, the medal), which the flip has made the back page,
+  // then what a frame drew from the page shown to the page drawn next, so
+  // that a frame adds to the one before it.
+  plant_flush_pairs({{DRV_PAGE_BG, DRV_PAGE_BACK}, {DRV_PAGE_FRONT, DRV_PAGE_BACK}});
 }
 
 std::vector<uint8_t> release_award_page(const ReleaseAward& a, std::vector<uint8_t> under) {

@@ -45,10 +45,11 @@ inline constexpr int RELEASE_MEDAL_W = 24, RELEASE_MEDAL_H = 18, RELEASE_MEDALS 
 
 // The ceremony table's file for module 0 (every side plays the medal and
 // promotion scripts to their end, the captured and wounded modes name no
-// script), both scripts, the medal's second animation (two frames, each
-// calling hook 0), the medal set and its size table, written into the
+// script), both scripts, the medal's second animation (one frame calling
+// hook 0, one holding), the medal set and its size table, written into the
 // volume-only folder; the names they are read by and hook 0 (the shell's
-// medal hook) planted in the running shell.
+// medal hook) and the update lists the player flushes planted in the
+// running shell.
 void release_awards_write(ShellRig& rig);
 // The page a ceremony's script leaves drawn over `under` (320 x 200).
 std::vector<uint8_t> release_award_page(const ReleaseAward& a, std::vector<uint8_t> under);
