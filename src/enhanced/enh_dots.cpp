@@ -120,7 +120,7 @@ void dots_append(double sx, double sy, double r, uint8_t weight, const enh_dot_w
 
 }  // namespace
 
-bool enh_dots_wide = true;
+int enh_dots_lanes = 8;
 
 uint64_t enh_dot_key(int64_t c, int64_t r) {
   return static_cast<uint64_t>(c) * DOTS_K1 ^ static_cast<uint64_t>(r) * DOTS_K2;
@@ -377,6 +377,13 @@ bool dots_speckle_lit(const dots_speckle_ctx& c, int x) {
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define DOTS_WIDE 1
+// No product may be fused with a sum (GCC does so by default for C++
+// wherever the target has FMA, as AVX-512 implies): the one-sample form
+// rounds both.
+#if !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("fp-contract=off")
+#endif
 // The same for four neighbouring samples at once (AVX2), with the same
 // result bit for bit. Every value that reaches a floor, a comparison or a
 // hash is computed with the same IEEE operations in the same order, lane
@@ -544,13 +551,152 @@ __attribute__((target("avx2"))) int dots_speckle_lit4(const dots_speckle_ctx& c,
   return _mm256_movemask_pd(lit) & ok_bits & ~bad_bits;
 }
 
-bool dots_cpu_wide() {
-  static const bool wide = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return wide;
+// The same for eight samples (AVX-512 F, DQ): the four-sample form's
+// steps and margins lane for lane, with the processor's own 64-bit
+// products and conversions.
+#define DOTS_AVX512 __attribute__((target("avx512f,avx512dq"), always_inline))
+// GCC's AVX-512 intrinsics start some results from an undefined vector,
+// which its uninitialised-use warnings take for a fault.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+DOTS_AVX512 inline __m512d dots_abs8(__m512d v) {
+  return _mm512_castsi512_pd(_mm512_and_si512(_mm512_castpd_si512(v), _mm512_set1_epi64(0x7FFFFFFFFFFFFFFF)));
 }
+
+DOTS_AVX512 inline __m512d dots_hash8(__m512i z) {
+  z = _mm512_xor_si512(z, _mm512_srli_epi64(z, 29));
+  z = _mm512_mullo_epi64(z, _mm512_set1_epi64(static_cast<long long>(DOTS_M1)));
+  z = _mm512_xor_si512(z, _mm512_srli_epi64(z, 32));
+  z = _mm512_mullo_epi64(z, _mm512_set1_epi64(static_cast<long long>(DOTS_M2)));
+  return _mm512_cvtepu64_pd(_mm512_srli_epi64(z, 32));
+}
+
+// floor(v) as a 64-bit integer for |v| < 2^50.
+DOTS_AVX512 inline __m512i dots_floor8(__m512d v) {
+  return _mm512_cvttpd_epi64(_mm512_roundscale_pd(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+}
+
+DOTS_AVX512 inline __mmask8 dots_small8(__m512d v) {
+  return _mm512_cmp_pd_mask(dots_abs8(v), _mm512_set1_pd(1125899906842624.0), _CMP_LT_OQ);
+}
+
+DOTS_AVX512 inline __mmask8 dots_finite8(__m512d v) {
+  return _mm512_cmp_pd_mask(dots_abs8(v), _mm512_set1_pd(INFINITY), _CMP_LT_OQ);
+}
+
+DOTS_AVX512 inline __m512d dots_deriv8(__m512d h, double du, double dz, __m512d ru, __m512d rz, __m512d inv2) {
+  const __m512d a = _mm512_mul_pd(_mm512_set1_pd(-du), rz), b = _mm512_mul_pd(ru, _mm512_set1_pd(dz));
+  return dots_abs8(_mm512_mul_pd(_mm512_mul_pd(h, _mm512_add_pd(a, b)), inv2));
+}
+
+DOTS_AVX512 inline __m512d dots_pow2_8(__m512i e) {
+  return _mm512_castsi512_pd(_mm512_slli_epi64(_mm512_add_epi64(e, _mm512_set1_epi64(1023)), 52));
+}
+
+DOTS_AVX512 inline __m512i dots_level8(__m512d f, __m512d u, __m512d v, __m512d* u_scaled, __mmask8* bad) {
+  const __m512d one = _mm512_set1_pd(1.0);
+  const __mmask8 gt1 = _mm512_cmp_pd_mask(f, one, _CMP_GT_OQ);
+  __mmask8 unsure =
+      _mm512_cmp_pd_mask(dots_abs8(_mm512_sub_pd(f, one)), _mm512_mul_pd(f, _mm512_set1_pd(1e-12)), _CMP_LE_OQ);
+  __m512i E = _mm512_sub_epi64(_mm512_and_si512(_mm512_srli_epi64(_mm512_castpd_si512(f), 52), _mm512_set1_epi64(0x7FF)),
+                               _mm512_set1_epi64(1023));
+  const __m512i e_cap = _mm512_set1_epi64(999);
+  const __mmask8 e_big = _mm512_cmpgt_epi64_mask(E, e_cap);
+  E = _mm512_mask_blend_epi64(e_big, E, e_cap);
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512d mant = _mm512_mul_pd(f, dots_pow2_8(_mm512_sub_epi64(zero, E)));
+  const __m512d q = _mm512_sub_pd(mant, one);
+  const __mmask8 near_edge = _mm512_cmp_pd_mask(q, _mm512_set1_pd(4e-12), _CMP_LT_OQ) |
+                             _mm512_cmp_pd_mask(_mm512_sub_pd(_mm512_set1_pd(2.0), mant), _mm512_set1_pd(4e-12), _CMP_LT_OQ);
+  const __m512d inv = dots_pow2_8(_mm512_sub_epi64(_mm512_set1_epi64(-1), E));
+  const __m512d uu = _mm512_mul_pd(u, inv), vv = _mm512_mul_pd(v, inv);
+  const __m512i z = _mm512_add_epi64(
+      _mm512_add_epi64(_mm512_add_epi64(E, _mm512_set1_epi64(1023 + 0x5AEE)),
+                       _mm512_mullo_epi64(dots_floor8(uu), _mm512_set1_epi64(static_cast<long long>(DOTS_K1)))),
+      _mm512_mullo_epi64(dots_floor8(vv), _mm512_set1_epi64(static_cast<long long>(DOTS_K2))));
+  const __m512d hash = dots_hash8(z), q32 = _mm512_mul_pd(q, _mm512_set1_pd(4294967296.0));
+  const __mmask8 take = _mm512_cmp_pd_mask(hash, q32, _CMP_LT_OQ);
+  const __mmask8 close = _mm512_cmp_pd_mask(dots_abs8(_mm512_sub_pd(hash, q32)), _mm512_set1_pd(0.05), _CMP_LE_OQ);
+  const __mmask8 wrong = near_edge | close | e_big | static_cast<__mmask8>(~(dots_small8(uu) & dots_small8(vv)));
+  unsure = unsure | (wrong & gt1);
+  *bad = *bad | unsure;
+  const __m512i L = _mm512_maskz_mov_epi64(gt1, _mm512_mask_add_epi64(E, take, E, _mm512_set1_epi64(1)));
+  *u_scaled = _mm512_mask_blend_pd(gt1, u, _mm512_mul_pd(u, dots_pow2_8(_mm512_sub_epi64(zero, L))));
+  return L;
+}
+
+__attribute__((target("avx512f,avx512dq"))) int dots_speckle_lit8(const dots_speckle_ctx& c, int x0, int* slow) {
+  const __m512d xs = _mm512_add_pd(
+      _mm512_maskz_cvtepi32_pd(0xFF, _mm256_add_epi32(_mm256_set1_epi32(x0), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))),
+      _mm512_set1_pd(0.5));
+  const __m512d xk = c.k_pow2 ? _mm512_mul_pd(xs, _mm512_set1_pd(1 / c.k)) : _mm512_div_pd(xs, _mm512_set1_pd(c.k));
+  const __m512d xc = _mm512_sub_pd(_mm512_sub_pd(xk, _mm512_set1_pd(c.off)), _mm512_set1_pd(c.cx));
+  const __m512d r0 = _mm512_add_pd(_mm512_mul_pd(_mm512_set1_pd(c.m0), xc), _mm512_set1_pd(c.row_ray[0]));
+  const __m512d r1 = _mm512_add_pd(_mm512_mul_pd(_mm512_set1_pd(c.m3), xc), _mm512_set1_pd(c.row_ray[1]));
+  const __m512d r2 = _mm512_add_pd(_mm512_mul_pd(_mm512_set1_pd(c.m6), xc), _mm512_set1_pd(c.row_ray[2]));
+  const __m512d horiz = _mm512_add_pd(_mm512_mul_pd(r0, r0), _mm512_mul_pd(r1, r1));
+  const __m512d drop = _mm512_mul_pd(_mm512_mul_pd(_mm512_set1_pd(c.near2), r2), r2);
+  __mmask8 ok = _mm512_cmp_pd_mask(r2, _mm512_set1_pd(-1e-9), _CMP_LT_OQ) & _mm512_cmp_pd_mask(horiz, drop, _CMP_NLE_UQ);
+  *slow = 0;
+  if (ok == 0) return 0;
+  const __m512d h = _mm512_set1_pd(c.h);
+  const __m512d t = _mm512_div_pd(_mm512_set1_pd(-c.h), r2);
+  const __m512d gx = _mm512_mul_pd(r0, t), gy = _mm512_mul_pd(r1, t);
+  const __m512d d = _mm512_sqrt_pd(_mm512_add_pd(_mm512_mul_pd(gx, gx), _mm512_mul_pd(gy, gy)));
+  ok = static_cast<__mmask8>(ok & _mm512_cmp_pd_mask(d, _mm512_set1_pd(c.r0), _CMP_GT_OQ));
+  __m512d P = _mm512_set1_pd(c.pfull);
+  const __mmask8 fading = _mm512_cmp_pd_mask(d, _mm512_set1_pd(c.Rr), _CMP_LT_OQ);
+  if (c.Rr > c.r0 && (ok & fading) != 0) {
+    const __m512d one = _mm512_set1_pd(1.0);
+    const __m512d f = _mm512_div_pd(_mm512_sub_pd(_mm512_set1_pd(c.Rr), d), _mm512_set1_pd(c.Rr - c.r0));
+    __m512d sm = _mm512_mul_pd(_mm512_mul_pd(f, f), _mm512_sub_pd(_mm512_set1_pd(3.0), _mm512_mul_pd(_mm512_set1_pd(2.0), f)));
+    sm = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(f, one, _CMP_GE_OQ), sm, one);
+    sm = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(f, _mm512_setzero_pd(), _CMP_LE_OQ), sm, _mm512_setzero_pd());
+    P = _mm512_mask_blend_pd(fading, P, _mm512_mul_pd(P, _mm512_sub_pd(one, sm)));
+  }
+  const __m512d X = _mm512_add_pd(_mm512_set1_pd(c.ex), gx), Y = _mm512_add_pd(_mm512_set1_pd(c.ey), gy);
+  ok = static_cast<__mmask8>(ok & dots_finite8(X) & dots_finite8(Y));
+  if (ok == 0) return 0;
+  const __m512d inv2 = _mm512_div_pd(_mm512_set1_pd(1.0), _mm512_mul_pd(r2, r2));
+  const __m512d k07 = _mm512_set1_pd(0.7);
+  const __m512d fx = _mm512_mul_pd(k07, _mm512_add_pd(dots_deriv8(h, c.ax[0], c.ax[2], r0, r2, inv2),
+                                                      dots_deriv8(h, c.ay[0], c.ay[2], r0, r2, inv2)));
+  const __m512d fy = _mm512_mul_pd(k07, _mm512_add_pd(dots_deriv8(h, c.ax[1], c.ax[2], r1, r2, inv2),
+                                                      dots_deriv8(h, c.ay[1], c.ay[2], r1, r2, inv2)));
+  const __m512d huge = _mm512_set1_pd(1e300);
+  __mmask8 bad = _mm512_cmp_pd_mask(fx, huge, _CMP_NLT_UQ) | _mm512_cmp_pd_mask(fy, huge, _CMP_NLT_UQ);
+  __m512d Xs, Ys;
+  const __m512i Lx = dots_level8(fx, X, Y, &Xs, &bad);
+  const __m512i Ly = dots_level8(fy, Y, X, &Ys, &bad);
+  bad = bad | static_cast<__mmask8>(~(dots_small8(Xs) & dots_small8(Ys)));
+  const __m512i z = _mm512_add_epi64(
+      _mm512_add_epi64(_mm512_mullo_epi64(dots_floor8(Xs), _mm512_set1_epi64(static_cast<long long>(DOTS_K1))),
+                       _mm512_add_epi64(_mm512_add_epi64(_mm512_slli_epi64(Lx, 6), Ly), _mm512_set1_epi64(0xD075))),
+      _mm512_mullo_epi64(dots_floor8(Ys), _mm512_set1_epi64(static_cast<long long>(DOTS_K2))));
+  const __mmask8 lit = _mm512_cmp_pd_mask(dots_hash8(z), P, _CMP_LT_OQ);
+  *slow = bad & ok;
+  return lit & ok & ~bad;
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+// The most samples at a time this processor allows: 8, 4 or 1.
+int dots_cpu_lanes() {
+  static const int lanes = [] {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq")) return 8;
+    return __builtin_cpu_supports("avx2") ? 4 : 1;
+  }();
+  return lanes;
+}
+#if !defined(__clang__)
+#pragma GCC pop_options
+#endif
 #endif
 
 void dots_speckle_row(const enh_snapshot& s, const double m[9], double off, int k, int y, int lo, int hi) {
@@ -620,16 +766,32 @@ void dots_speckle_row(const enh_snapshot& s, const double m[9], double off, int 
   for (const auto& part : parts) {
     int x = part[0];
 #ifdef DOTS_WIDE
-    if (enh_dots_wide && dots_cpu_wide()) {
+    const int lanes = std::min(enh_dots_lanes, dots_cpu_lanes());
+    auto take = [&](int x0, int n, int lit, int slow) {
+      for (int i = 0; i < n; ++i) {
+        const std::size_t at = row + static_cast<std::size_t>(x0 + i);
+        if (!open(at)) continue;
+        if ((lit >> i & 1) || ((slow >> i & 1) && dots_speckle_lit(c, x0 + i))) light(at);
+      }
+    };
+    if (lanes >= 8) {
+      for (; x + 8 <= part[1]; x += 8) {
+        const std::size_t at = row + static_cast<std::size_t>(x);
+        bool any = false;
+        for (std::size_t i = 0; i < 8; ++i) any = any || open(at + i);
+        if (!any) continue;
+        int slow = 0;
+        const int lit = dots_speckle_lit8(c, x, &slow);
+        take(x, 8, lit, slow);
+      }
+    }
+    if (lanes >= 4) {
       for (; x + 4 <= part[1]; x += 4) {
         const std::size_t at = row + static_cast<std::size_t>(x);
         if (!open(at) && !open(at + 1) && !open(at + 2) && !open(at + 3)) continue;
         int slow = 0;
         const int lit = dots_speckle_lit4(c, x, &slow);
-        for (int i = 0; i < 4; ++i) {
-          if (!open(at + static_cast<std::size_t>(i))) continue;
-          if ((lit >> i & 1) || ((slow >> i & 1) && dots_speckle_lit(c, x + i))) light(at + static_cast<std::size_t>(i));
-        }
+        take(x, 4, lit, slow);
       }
     }
 #endif

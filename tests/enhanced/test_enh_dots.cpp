@@ -463,12 +463,13 @@ TEST_F(EnhDots, TheSpeckleCoversItsShareOfTheFarGround) {
   EXPECT_LT(mid_share, far_share);
 }
 
-// The speckle's four-samples-at-a-time form against the one-sample form,
+// The speckle's four- and eight-samples-at-a-time forms against the
+// one-sample form,
 // bit for bit: resolutions whose samples per pixel are and are not a power
 // of two, low and high eyes, steep and grazing views, rolled cameras, the
 // fade at either end, and ground coordinates beyond the vector floor's
 // range (those lanes fall back to the one-sample form).
-TEST_F(EnhDots, TheSpeckleIsTheSameFourSamplesAtATime) {
+TEST_F(EnhDots, TheSpeckleIsTheSameSeveralSamplesAtATime) {
   struct Case {
     int scale, aa;
     DotSet dots;
@@ -490,13 +491,14 @@ TEST_F(EnhDots, TheSpeckleIsTheSameFourSamplesAtATime) {
     const enh_snapshot* s = sea(c.x, c.y, c.alt, c.heading, c.pitch, c.roll).install();
     std::vector<uint8_t> want[2];
     long lit = 0;
-    for (const bool wide : {false, true}) {
-      enh_dots_wide = wide;
+    for (const int lanes : {1, 4, 8}) {
+      SCOPED_TRACE(lanes);
+      enh_dots_lanes = lanes;
       std::memset(enh_rs.ibuf, 0, enh_rs.plane_bytes);
       std::memset(enh_rs.dbuf, 0, enh_rs.plane_bytes);
       draw(s);
       ASSERT_EQ(enh_rs.far_on, 1);
-      if (!wide) {
+      if (lanes == 1) {
         want[0].assign(enh_rs.ibuf, enh_rs.ibuf + enh_rs.plane_bytes);
         want[1].assign(enh_rs.dbuf, enh_rs.dbuf + enh_rs.plane_bytes);
         for (const uint8_t w : want[0]) lit += w == enh_rs.far_i;
@@ -505,7 +507,7 @@ TEST_F(EnhDots, TheSpeckleIsTheSameFourSamplesAtATime) {
       EXPECT_TRUE(std::equal(want[0].begin(), want[0].end(), enh_rs.ibuf));
       EXPECT_TRUE(std::equal(want[1].begin(), want[1].end(), enh_rs.dbuf));
     }
-    enh_dots_wide = true;
+    enh_dots_lanes = 8;
     EXPECT_GT(lit, 500);
   }
 }
