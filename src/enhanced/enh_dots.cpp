@@ -629,7 +629,7 @@ DOTS_AVX512 inline __m512i dots_level8(__m512d f, __m512d u, __m512d v, __m512d*
   return L;
 }
 
-__attribute__((target("avx512f,avx512dq"))) int dots_speckle_lit8(const dots_speckle_ctx& c, int x0, int* slow) {
+DOTS_AVX512 inline int dots_speckle_lit8(const dots_speckle_ctx& c, int x0, int* slow) {
   const __m512d xs = _mm512_add_pd(
       _mm512_maskz_cvtepi32_pd(0xFF, _mm256_add_epi32(_mm256_set1_epi32(x0), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))),
       _mm512_set1_pd(0.5));
@@ -680,6 +680,14 @@ __attribute__((target("avx512f,avx512dq"))) int dots_speckle_lit8(const dots_spe
   const __mmask8 lit = _mm512_cmp_pd_mask(dots_hash8(z), P, _CMP_LT_OQ);
   *slow = bad & ok;
   return lit & ok & ~bad;
+}
+
+// Sixteen samples as two groups of eight in one go: the long chains of
+// products of the one overlap with the other's.
+__attribute__((target("avx512f,avx512dq"))) void dots_speckle_lit16(const dots_speckle_ctx& c, int x0, int lit[2],
+                                                                    int slow[2]) {
+  lit[0] = dots_speckle_lit8(c, x0, &slow[0]);
+  lit[1] = dots_speckle_lit8(c, x0 + 8, &slow[1]);
 }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
@@ -767,31 +775,51 @@ void dots_speckle_row(const enh_snapshot& s, const double m[9], double off, int 
     int x = part[0];
 #ifdef DOTS_WIDE
     const int lanes = std::min(enh_dots_lanes, dots_cpu_lanes());
-    auto take = [&](int x0, int n, int lit, int slow) {
-      for (int i = 0; i < n; ++i) {
-        const std::size_t at = row + static_cast<std::size_t>(x0 + i);
-        if (!open(at)) continue;
-        if ((lit >> i & 1) || ((slow >> i & 1) && dots_speckle_lit(c, x0 + i))) light(at);
+    // The lit lanes of n samples from x0 that are open; a lane the vector
+    // form leaves (slow) is decided one at a time.
+    auto take = [&](int x0, int n, unsigned open_bits, unsigned lit, unsigned slow) {
+      unsigned todo = (lit | slow) & open_bits & ((1u << n) - 1);
+      while (todo != 0) {
+        const int i = __builtin_ctz(todo);
+        todo &= todo - 1;
+        if ((lit >> i & 1) || dots_speckle_lit(c, x0 + i)) light(row + static_cast<std::size_t>(x0 + i));
       }
     };
+    // Which of n <= 16 samples from x0 are open, as bits.
+    auto open_mask = [&](int x0, int n) {
+      const std::size_t at = row + static_cast<std::size_t>(x0);
+      if (n == 16) {
+        const __m128i sb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(R.sbuf + at));
+        const __m128i ab = _mm_loadu_si128(reinterpret_cast<const __m128i*>(R.abuf + at));
+        const __m128i s_ok = _mm_cmpeq_epi8(_mm_min_epu8(sb, _mm_set1_epi8(static_cast<char>(ENH_DOT_COLOURS - 1))), sb);
+        const __m128i a_ok = _mm_cmpeq_epi8(_mm_min_epu8(ab, _mm_set1_epi8(static_cast<char>(250))), ab);
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(s_ok, a_ok)));
+      }
+      unsigned bits = 0;
+      for (int i = 0; i < n; ++i) bits |= open(at + static_cast<std::size_t>(i)) ? 1u << i : 0u;
+      return bits;
+    };
     if (lanes >= 8) {
-      for (; x + 8 <= part[1]; x += 8) {
-        const std::size_t at = row + static_cast<std::size_t>(x);
-        bool any = false;
-        for (std::size_t i = 0; i < 8; ++i) any = any || open(at + i);
-        if (!any) continue;
-        int slow = 0;
-        const int lit = dots_speckle_lit8(c, x, &slow);
-        take(x, 8, lit, slow);
+      // Groups of sixteen while eight are left (the lanes past the end are
+      // worked but not used).
+      while (x + 8 <= part[1]) {
+        const int n = std::min(16, part[1] - x);
+        const unsigned ob = open_mask(x, n);
+        if (ob != 0) {
+          int lit[2], slow[2];
+          dots_speckle_lit16(c, x, lit, slow);
+          take(x, n, ob, static_cast<unsigned>(lit[0] | lit[1] << 8), static_cast<unsigned>(slow[0] | slow[1] << 8));
+        }
+        x += n;
       }
     }
     if (lanes >= 4) {
       for (; x + 4 <= part[1]; x += 4) {
-        const std::size_t at = row + static_cast<std::size_t>(x);
-        if (!open(at) && !open(at + 1) && !open(at + 2) && !open(at + 3)) continue;
+        const unsigned ob = open_mask(x, 4);
+        if (ob == 0) continue;
         int slow = 0;
         const int lit = dots_speckle_lit4(c, x, &slow);
-        take(x, 4, lit, slow);
+        take(x, 4, ob, static_cast<unsigned>(lit), static_cast<unsigned>(slow));
       }
     }
 #endif
