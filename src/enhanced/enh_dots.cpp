@@ -14,8 +14,8 @@
 // enh_dots_build runs on the main thread inside render; enh_dots_draw runs
 // in each band at the dots' place in the primitive order and writes only
 // the band's rows. The speckle is worked for nearly every far ground
-// sample, so where the processor allows it takes four samples at a time,
-// with the same result bit for bit as one at a time.
+// sample, so where the processor allows it takes eight or four samples at
+// a time, with the same result bit for bit as one at a time.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -305,6 +305,14 @@ void enh_dots_build(const enh_snapshot& s, const double eye[3], const double m[9
 
 namespace {
 
+// The speckle: no product is fused with a sum (GCC does so by default for
+// C++ wherever the target has FMA, as AVX-512 implies), so that the picture
+// is the same for every way of working it and every build.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("fp-contract=off")
+#endif
+
 // The grid level of a speckle axis whose one-sample footprint is f: the
 // level and the ground coordinate in that level's cells. u is the axis'
 // coordinate, v the other one.
@@ -377,13 +385,6 @@ bool dots_speckle_lit(const dots_speckle_ctx& c, int x) {
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define DOTS_WIDE 1
-// No product may be fused with a sum (GCC does so by default for C++
-// wherever the target has FMA, as AVX-512 implies): the one-sample form
-// rounds both.
-#if !defined(__clang__)
-#pragma GCC push_options
-#pragma GCC optimize("fp-contract=off")
-#endif
 // The same for four neighbouring samples at once (AVX2), with the same
 // result bit for bit. Every value that reaches a floor, a comparison or a
 // hash is computed with the same IEEE operations in the same order, lane
@@ -702,9 +703,6 @@ int dots_cpu_lanes() {
   }();
   return lanes;
 }
-#if !defined(__clang__)
-#pragma GCC pop_options
-#endif
 #endif
 
 void dots_speckle_row(const enh_snapshot& s, const double m[9], double off, int k, int y, int lo, int hi) {
@@ -829,6 +827,10 @@ void dots_speckle_row(const enh_snapshot& s, const double m[9], double off, int 
     }
   }
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif
 
 }  // namespace
 
