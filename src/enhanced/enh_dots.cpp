@@ -306,9 +306,12 @@ void enh_dots_build(const enh_snapshot& s, const double eye[3], const double m[9
 namespace {
 
 // The speckle: no product is fused with a sum (GCC does so by default for
-// C++ wherever the target has FMA, as AVX-512 implies), so that the picture
-// is the same for every way of working it and every build.
-#if defined(__GNUC__) && !defined(__clang__)
+// C++ wherever the target has FMA, as AVX-512 implies; clang within an
+// expression, also in the one-sample form inlined into a wide one), so that
+// the picture is the same for every way of working it and every build.
+#if defined(__clang__)
+#pragma clang fp contract(off)
+#elif defined(__GNUC__)
 #pragma GCC push_options
 #pragma GCC optimize("fp-contract=off")
 #endif
@@ -828,7 +831,9 @@ void dots_speckle_row(const enh_snapshot& s, const double m[9], double off, int 
   }
 }
 
-#if defined(__GNUC__) && !defined(__clang__)
+#if defined(__clang__)
+#pragma clang fp contract(on)  // clang's default for C++ again
+#elif defined(__GNUC__)
 #pragma GCC pop_options
 #endif
 
