@@ -74,15 +74,16 @@ void release_takeoff(ReleaseMission& m, const Bytes& script, const ReleaseTakeof
   // the throttle axis on and absolute, as the preferences' device words
   // would have it.
   auto frames = std::make_shared<int>(0);
-  const int roll = t.roll_frame;
-  m.rec().on("controls_map", [&m, frames, roll] {
+  const int roll = t.roll_frame, pull = t.pull_frames;
+  m.rec().on("controls_map", [&m, frames, roll, pull] {
     ds_wr16(static_cast<uint16_t>(KV_DEVICE_ENABLE + 4), 1);
     ds_wr16(KV_ABS_THROTTLE, 1);
     const auto raw = static_cast<uint16_t>(m.rec().last_args().at(1));
-    const bool rolling = roll > 0 && ++*frames >= roll;
+    const int frame = ++*frames;
+    const bool rolling = roll > 0 && frame >= roll;
     ds_wr8(static_cast<uint16_t>(raw + RAW_THROTTLE_VALID), 1);
     ds_wr16(static_cast<uint16_t>(raw + RAW_THROTTLE), static_cast<uint16_t>(rolling ? RTO_LEVER_FULL : RTO_LEVER_CLOSED));
-    if (rolling) {
+    if (rolling && frame < roll + pull) {
       ds_wr8(static_cast<uint16_t>(raw + RAW_FLAGS33), RTO_KEY_STICK);
       ds_wr16(static_cast<uint16_t>(raw + RAW_KEY_STICK_X), 0);
       ds_wr16(static_cast<uint16_t>(raw + RAW_KEY_STICK_Y), static_cast<uint16_t>(RTO_STICK_BACK));

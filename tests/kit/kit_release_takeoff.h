@@ -34,9 +34,11 @@ inline constexpr int32_t RT_RUNWAY_FROM = -3000, RT_RUNWAY_TO = 3000;
 
 struct ReleaseTakeoff {
   // The frame (1 the first) from which the player's throttle lever stands
-  // full and the stick is held back a little; 0: the player stays parked
-  // with the lever closed.
+  // full, and for how many frames from then the stick is held back a
+  // little (the mission kit's stick sweep after); 0: the player stays
+  // parked with the lever closed.
   int roll_frame = 0;
+  int pull_frames = 80;
   // The player's type has retractable gear (its feature byte), so that
   // the take-off advice has its gear stage.
   bool retracts = true;
