@@ -1,0 +1,73 @@
+// The whole-game chain into the real flight program and back: while a
+// ReleaseChainFlight lives, the flight program row of a ReleaseGame's
+// program table is a synthetic flight program on the mission kit's layout
+// and data segment (its file in the game folder), whose main routine
+// builds the release mission kit (kit_release_mission.h) inside the
+// program the runner started and runs the real main routine: the mission
+// script the shell wrote is scanned, the world built from it, flown with
+// computer pilots on both sides, recorded, ended at the end prompt, and
+// the result record and the hand-off record are written under the names
+// the shell reads. The shell's launch modes 0 and 1 fly and record, mode
+// 2 (its tape button) picks the saved tape and plays it to its end.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/prog.h"
+#include "kit/kit_bytes.h"
+#include "kit/kit_mains_kv.h"
+#include "kit/kit_release_game.h"
+#include "kit/kit_release_mission.h"
+
+namespace kit {
+
+// The action of each launch mode the chain's flight program holds.
+inline const std::vector<uint8_t> RCH_LAUNCH_ACTIONS = {1, 1, 0};
+
+// The release mission (release_mission_script) as a ready-made file the
+// shell loads: the same sections under the version word 4 its loader
+// asks for (the flight program's scan takes either).
+Bytes release_chain_script();
+
+// The flight set-up of the ReleaseGame the chain runs in: the flight's
+// own set-up, session, shut-down and preferences' save real (the mission
+// kit's fakes of the exit's screen steps stand on these).
+KvMainSpec release_chain_game();
+
+// What one start of the flight program left.
+struct ReleaseChainFlown {
+  Bytes script;                   // the script the world was fitted to
+  std::vector<std::string> log;   // the recorder's log of outside routines
+  int polls = 0, played = 0;      // input polls; frames the tape player played
+};
+
+class ReleaseChainFlight {
+ public:
+  // The mission kit's set-up for every start of the flight program: its
+  // frames, fighting pilots, trace file and fakes. An empty script means
+  // the one the shell wrote (SCRIPT.DAT of the game folder), read at the
+  // program's start; a tape's playback fits the world to the tape's.
+  ReleaseChainFlight(ReleaseGame& g, ReleaseMissionSpec setup);
+  ~ReleaseChainFlight();
+  // The starts of the flight program so far, in order.
+  const std::vector<ReleaseChainFlown>& flown() const { return flown_; }
+
+  // The start's work (public for the program's main routine).
+  int main(int argc, uint16_t argv);
+
+  ReleaseChainFlight(const ReleaseChainFlight&) = delete;
+  ReleaseChainFlight& operator=(const ReleaseChainFlight&) = delete;
+
+ private:
+  ReleaseGame& game_;
+  ReleaseMissionSpec setup_;
+  std::unique_ptr<layout_table> layout_;
+  program_desc rows_[PROG_COUNT];
+  const program_desc* saved_;
+  std::vector<ReleaseChainFlown> flown_;
+};
+
+}  // namespace kit
