@@ -393,6 +393,11 @@ TEST(WholeGameFlight, AReadyMadeMissionIsFlownForRealRecordedAndDebriefedThenThe
   EXPECT_EQ(std::count_if(f.log.begin(), f.log.end(), [](const std::string& l) { return kit::seam_routine(l) == "sim_step"; }),
             WGF_FRAMES);
   EXPECT_EQ(f.polls, WGF_FRAMES + 3);
+  // Two planes a side, the computer pilots' and the player's flying on.
+  EXPECT_EQ(f.sides, (std::vector<uint8_t>{0, 0, 1, 1}));
+  ASSERT_EQ(f.alt_at_end.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_GT(f.alt_at_end[i], 1000) << "plane " << i;
+  EXPECT_NE(f.alt_at_end, f.alt_at_start);
 
   // The result record the flight program wrote, as the kit's reader reads
   // it, is what the shell took into the best missions.
@@ -433,6 +438,85 @@ TEST(WholeGameFlight, AReadyMadeMissionIsFlownForRealRecordedAndDebriefedThenThe
     ASSERT_NE(it, again.files.end()) << name;
     EXPECT_TRUE(it->second == bytes) << name;
   }
+}
+
+// What a chain to the tape player left.
+struct WgfPlay {
+  int status = -1;
+  std::string error, console;
+  std::vector<kit::ReleaseStep> steps;
+  std::vector<uint16_t> shell_gates;
+  std::vector<uint8_t> handoff, handoff_read;
+  std::vector<kit::ReleaseChainFlown> flown;
+  kit::Bytes tape;
+};
+
+constexpr unsigned WGF_MENU_PUMP = 50;  // the main menu is open and idle by then
+
+// The main menu's tape button (focused by Tab, pressed by Enter) into the
+// flight program, whose tape list answers the saved tape; it plays to its
+// end, and back in the shell Alt+Q and yes end the game.
+WgfPlay wgf_play(const kit::Bytes& tape, const std::string& trace) {
+  WgfPlay r;
+  kit::ReleaseGame g(kit::release_chain_game());
+  kit::ReleaseMissionSpec flight;
+  flight.script = kit::release_chain_script();  // the tape's own
+  flight.trace = trace;
+  kit::ReleaseChainFlight chain(g, flight, kit::KVK_SIM_IN);
+  kit::plant_release_intro(g);
+  g.dir().write(kit::RMS_TAPE, kit::as_string(tape));
+  kit::ReleaseMenuShell shell(g);
+  shell.press_button_by_tabs(WGF_MENU_PUMP, 4);
+  shell.quit_on_return(40);
+  g.set_pump_limit(3000);
+  {
+    kit::StderrCapture console;
+    try {
+      r.status = g.run();
+    } catch (const std::exception& e) {
+      r.error = std::string(e.what()) + " after " + std::to_string(g.pumps()) + " pumps";
+    }
+    r.console = console.text();
+  }
+  r.steps = g.steps();
+  r.shell_gates = shell.start_gates();
+  r.handoff = shell.handoff();
+  r.handoff_read = shell.handoff_read();
+  r.flown = chain.flown();
+  r.tape = kit::file_bytes(g.dir(), kit::RMS_TAPE);
+  return r;
+}
+
+TEST(WholeGameFlight, TheSavedTapePlaysBackThroughTheShellsTapeButtonWithTheRecordingsTraceLines) {
+  kit::TempDir logs;
+  const std::string rec_log = (logs.path() / "rec.log").string(), play_log = (logs.path() / "play.log").string();
+  const WgfRun flown = wgf_fly(rec_log);
+  ASSERT_EQ(flown.error, "") << flown.console;
+  ASSERT_FALSE(flown.tape.empty());
+
+  const WgfPlay r = wgf_play(flown.tape, play_log);
+  ASSERT_EQ(r.error, "") << r.console;
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.steps, WGF_CHAIN);
+  EXPECT_EQ(r.shell_gates, (std::vector<uint16_t>{GATE_FIRST_START, GATE_FLIGHT_RETURN}));
+  ASSERT_EQ(r.handoff.size(), 13u);
+  EXPECT_EQ(r.handoff[1], 2);  // the tape button's launch mode
+  EXPECT_EQ(r.handoff_read, r.handoff);
+  // The flight program picked the tape, scanned and built its mission and
+  // played every frame; the replay's trace lines are the recording's.
+  ASSERT_EQ(r.flown.size(), 1u);
+  const kit::ReleaseChainFlown& f = r.flown[0];
+  EXPECT_EQ(kit::seam_order_gap(f.log, {"tape_pick", "tape_read_script", "kv_mission_load", "scenario_scan",
+                                        "play_open", "mission_start", "scenario_build", "vcr_ui", "mission_end",
+                                        "mission_unload"}),
+            "");
+  EXPECT_EQ(f.played, WGF_FRAMES);
+  const std::vector<kit::TraceLine> recorded = kit::trace_of(kit::trace_read(rec_log), 'R');
+  const std::vector<kit::TraceLine> played = kit::trace_of(kit::trace_read(play_log), 'P');
+  ASSERT_EQ(recorded.size(), static_cast<size_t>(WGF_FRAMES));
+  EXPECT_EQ(kit::trace_first_difference(recorded, played), -1);
+  // The tape is played, not changed.
+  EXPECT_EQ(r.tape, flown.tape);
 }
 
 }  // namespace

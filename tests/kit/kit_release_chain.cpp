@@ -19,6 +19,7 @@
 #include "kit/kit_stdlib.h"
 #include "kit/kit_synth.h"
 #include "kit/kit_vcr_session.h"
+#include "sim/object_rec.h"
 
 namespace kit {
 
@@ -35,6 +36,13 @@ constexpr uint16_t RCH_SHELL_SCRIPT_VERSION = 4;
 // The library's default file mode (text) and permission mask of the
 // mission kit's machine (kit_stdlib.h).
 constexpr uint16_t RCH_FMODE = 0x4000, RCH_NOT_UMASK = 0xFFFF;
+
+// Every plane of the running flight's list.
+template <class F>
+void rch_planes(F&& f) {
+  const uint16_t list = ds_rd16(KV_PLANE_LIST);
+  for (uint16_t i = 0; i < ds_rd16(KV_PLANE_COUNT); ++i) f(ds_rd16(static_cast<uint16_t>(list + 2 * i)));
+}
 
 void rch_library_image() {
   for (uint16_t code = 0; code <= 88; ++code)
@@ -59,9 +67,12 @@ KvMainSpec release_chain_game() {
   return s;
 }
 
-ReleaseChainFlight::ReleaseChainFlight(ReleaseGame& g, ReleaseMissionSpec setup)
-    : game_(g), setup_(std::move(setup)), saved_(progs) {
+ReleaseChainFlight::ReleaseChainFlight(ReleaseGame& g, ReleaseMissionSpec setup, std::string handoff)
+    : game_(g), setup_(std::move(setup)), handoff_(std::move(handoff)), saved_(progs) {
   if (g_rch_flight) throw std::logic_error("release chain: one flight program kit at a time");
+  // The session's name of the file has the room up to its write mode.
+  if (handoff_.size() + 1 > KV_SIMIN_MODE - KV_SIMIN_NAME)
+    throw std::invalid_argument("release chain: the hand-off file's name " + handoff_ + " is too long for the image");
   // The mission kit's own program: its layout, and its data segment where
   // the mission kit's machine has it, so that the program block covers the
   // same fixed addresses; the same file form as the release's flight row.
@@ -93,9 +104,9 @@ int ReleaseChainFlight::main(int argc, uint16_t argv) {
   // (each program's names are its own data; the kit gives both the same),
   // and its launch modes' actions.
   const std::function<void()> then = setup_.before;
-  s.before = [then] {
-    put_kv_text(KV_SIM_IN_NAME, LMK_HANDOFF_FILE);
-    put_kv_text(KV_SIMIN_NAME, LMK_HANDOFF_FILE);
+  s.before = [then, handoff = handoff_] {
+    put_kv_text(KV_SIM_IN_NAME, handoff);
+    put_kv_text(KV_SIMIN_NAME, handoff);
     put_kv_text(KV_RESULT_FILE_NAME, LMK_RESULT_FILE);
     plant_vcr_actions(RCH_LAUNCH_ACTIONS);
     if (then) then();
@@ -104,10 +115,24 @@ int ReleaseChainFlight::main(int argc, uint16_t argv) {
   // (its file table, modes and DOS error map), before the kit's loaders
   // open files.
   rch_library_image();
-  flown_.push_back({s.script, {}, 0, 0});
+  flown_.emplace_back();
+  flown_.back().script = s.script;
   // The mission kit lives as long as the program: its layouts and seams
   // are given back as the program's exit unwinds, before the shell runs.
   auto m = std::make_unique<ReleaseMission>(s);
+  ReleaseChainFlown& out = flown_.back();
+  m->rec().on("flight_loop", [&out] {
+    out.sides.clear();
+    out.alt_at_start.clear();
+    rch_planes([&out](uint16_t p) {
+      out.sides.push_back(ds_rd8(static_cast<uint16_t>(p + OBJ_SIDE)));
+      out.alt_at_start.push_back(static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(p + OBJ_ALT))));
+    });
+  });
+  m->rec().on("end_prompt", [&out] {
+    out.alt_at_end.clear();
+    rch_planes([&out](uint16_t p) { out.alt_at_end.push_back(static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(p + OBJ_ALT)))); });
+  });
   struct Keep {
     ReleaseMission& m;
     ReleaseChainFlown& out;
@@ -116,7 +141,7 @@ int ReleaseChainFlight::main(int argc, uint16_t argv) {
       out.polls = m.polls();
       out.played = m.played();
     }
-  } keep{*m, flown_.back()};
+  } keep{*m, out};
   return m->main(argc, argv);
 }
 

@@ -18,6 +18,7 @@
 
 #include "core/prog.h"
 #include "kit/kit_bytes.h"
+#include "kit/kit_lm_roster.h"
 #include "kit/kit_mains_kv.h"
 #include "kit/kit_release_game.h"
 #include "kit/kit_release_mission.h"
@@ -42,6 +43,10 @@ struct ReleaseChainFlown {
   Bytes script;                   // the script the world was fitted to
   std::vector<std::string> log;   // the recorder's log of outside routines
   int polls = 0, played = 0;      // input polls; frames the tape player played
+  // Each plane's side and altitude as the flight loop began and at the
+  // end prompt (a flight that reached them).
+  std::vector<uint8_t> sides;
+  std::vector<int32_t> alt_at_start, alt_at_end;
 };
 
 class ReleaseChainFlight {
@@ -50,7 +55,9 @@ class ReleaseChainFlight {
   // frames, fighting pilots, trace file and fakes. An empty script means
   // the one the shell wrote (SCRIPT.DAT of the game folder), read at the
   // program's start; a tape's playback fits the world to the tape's.
-  ReleaseChainFlight(ReleaseGame& g, ReleaseMissionSpec setup);
+  // `handoff` is the hand-off file's name the chain's shell side writes
+  // and reads (the shell rig's; the tape leg's menu shell uses KVK_SIM_IN).
+  ReleaseChainFlight(ReleaseGame& g, ReleaseMissionSpec setup, std::string handoff = LMK_HANDOFF_FILE);
   ~ReleaseChainFlight();
   // The starts of the flight program so far, in order.
   const std::vector<ReleaseChainFlown>& flown() const { return flown_; }
@@ -64,6 +71,7 @@ class ReleaseChainFlight {
  private:
   ReleaseGame& game_;
   ReleaseMissionSpec setup_;
+  std::string handoff_;
   std::unique_ptr<layout_table> layout_;
   program_desc rows_[PROG_COUNT];
   const program_desc* saved_;
