@@ -49,8 +49,13 @@ bool show(int16_t index, int16_t priority) {
   shell_calls().msg_show(shell_calls().str(GROUP, index), priority, 0);
   return true;
 }
-// The take-off advice's messages: their priority is not known yet.
-bool show_takeoff(int16_t index) { host_fatal("advice_step: take-off message (1, %d) is not ported", index); }
+// The take-off advice's messages, at the priority set from outside.
+int16_t g_takeoff_priority = ADVICE_PRIORITY_NOT_PORTED;
+bool show_takeoff(int16_t index) {
+  if (g_takeoff_priority == ADVICE_PRIORITY_NOT_PORTED)
+    host_fatal("advice_step: take-off message (1, %d) is not ported", index);
+  return show(index, g_takeoff_priority);
+}
 bool tick(uint16_t warning) {
   flight_calls().warn_tick(warning);
   return true;
@@ -162,6 +167,8 @@ bool advice_rules() {
 }
 
 }  // namespace
+
+void advice_takeoff_priority_set(int16_t priority) { g_takeoff_priority = priority; }
 
 void advice_init() {
   for (uint16_t i = 0; i < ADVICE_STATE_BYTES; ++i) ds_wr8(at(KV_ADVICE_STATE, i), 0);

@@ -58,6 +58,12 @@ inline constexpr uint32_t ADVICE_GEAR_WAIT = 12800;   // after lift-off
 inline constexpr uint32_t ADVICE_FLAPS_WAIT = 19200;  // after lift-off
 inline constexpr int16_t ADVICE_LIFT_SPEED = 80;      // the speed word above which stage 1 looks
 
+// The priority of the take-off advice's messages (1, 22), (1, 23), (1, 24)
+// and (1, 26) is data of the flight program's image that is not known:
+// showing one stops until a priority is set (tests set a synthetic one).
+inline constexpr int16_t ADVICE_PRIORITY_NOT_PORTED = -1;
+void advice_takeoff_priority_set(int16_t priority);
+
 // Resets the advice for a new mission (the player plane placed): a parked
 // start gets the take-off advice (the gear stage only for retractable
 // gear), any other start none; the four warnings are set up.

@@ -3,12 +3,14 @@
 // signal and the take-off stages.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/mem.h"
 #include "flight/advice.h"
 #include "kit/kit_flight_calls.h"
+#include "kit/kit_release_takeoff.h"
 #include "kit/kit_seam.h"
 #include "kit/kit_shell_calls.h"
 #include "kit/kit_synth.h"
@@ -241,52 +243,70 @@ TEST_F(Advice, LandingSignalOncePerChange) {
   EXPECT_EQ(ds_rd16(LSO_LAST), 0xFFFF);
 }
 
+// The stages run alike whether the take-off messages' priority is known:
+// without it each message stops "not ported"; with it set, each shows at
+// that priority, and the stages move on the same way.
 TEST_F(Advice, TakeOffStages) {
-  start(STATE_PARK_CV, 0x08);
-  const auto at_time = [&](uint32_t t, int16_t speed) {
-    ds_wr32(SIM_TIME, t);
-    ds_wr16(at(plane, P_SPEED), static_cast<uint16_t>(speed));
-  };
-  const auto stops_with = [&](int index) {
-    const kit::Stop s = f.run([&] { advice_step(); });
-    return s.fatal == "advice_step: take-off message (1, " + std::to_string(index) + ") is not ported";
-  };
-  ds_wr16(at(plane, P_GROUND), 100);
-  ds_wr32(at(plane, OBJ_ALT), 112);  // ground + gear height: standing
-  ds_wr8(at(plane, P_CONFIG), 0x12);  // gear down, half flaps
+  for (const int16_t priority : {int16_t{-1}, int16_t{2}}) {
+    SCOPED_TRACE(priority);
+    std::optional<kit::ReleaseTakeoffFacts> facts;
+    if (priority >= 0) facts.emplace(priority);
+    start(STATE_PARK_CV, 0x08);
+    const auto at_time = [&](uint32_t t, int16_t speed) {
+      ds_wr32(SIM_TIME, t);
+      ds_wr16(at(plane, P_SPEED), static_cast<uint16_t>(speed));
+    };
+    const auto advises = [&](int16_t index) {
+      if (priority >= 0) return step() == std::vector<Out>{msg(index, priority)};
+      const kit::Stop s = f.run([&] { advice_step(); });
+      return s.fatal == "advice_step: take-off message (1, " + std::to_string(index) + ") is not ported";
+    };
+    ds_wr16(at(plane, P_GROUND), 100);
+    ds_wr32(at(plane, OBJ_ALT), 112);  // ground + gear height: standing
+    ds_wr8(at(plane, P_CONFIG), 0x12);  // gear down, half flaps
 
-  at_time(6400, 0);
-  EXPECT_EQ(step(), std::vector<Out>{});  // the start wait is not over
-  EXPECT_EQ(ds_rd8(MOVING), 0);
-  at_time(6401, 0);
-  EXPECT_TRUE(stops_with(22));
-  at_time(6401, 80);
-  EXPECT_EQ(step(), std::vector<Out>{});  // rolling, not yet fast
-  EXPECT_EQ(ds_rd8(MOVING), 1);
-  at_time(6401, 81);
-  EXPECT_TRUE(stops_with(23));  // fast and still on the ground
-  ds_wr32(at(plane, OBJ_ALT), 113);
-  at_time(7000, 81);
-  EXPECT_EQ(step(), std::vector<Out>{});
-  EXPECT_EQ(ds_rd8(AIRBORNE), 1);
-  EXPECT_EQ(ds_rd32(GEAR_TIME), 7000u + 12800);
-  EXPECT_EQ(ds_rd32(FLAPS_TIME), 7000u + 19200);
-  at_time(7000 + 12800, 200);
-  EXPECT_EQ(step(), std::vector<Out>{});
-  at_time(7000 + 12801, 200);
-  EXPECT_TRUE(stops_with(24));
-  ds_wr8(at(plane, P_CONFIG), 0x02);  // gear up
-  EXPECT_EQ(step(), std::vector<Out>{});
-  EXPECT_EQ(ds_rd8(GEAR_DONE), 1);
-  at_time(7000 + 19201, 200);
-  EXPECT_TRUE(stops_with(26));
-  ds_wr8(at(plane, P_CONFIG), 0x00);  // flaps up: the advice is over
-  EXPECT_EQ(step(), std::vector<Out>{});
-  EXPECT_EQ(ds_rd8(FLAPS_DONE), 1);
-  EXPECT_EQ(ds_rd8(TAKEOFF_OFF), 1);
-  at_time(900000, 0);
-  EXPECT_EQ(step(), std::vector<Out>{});
-  EXPECT_EQ(ds_rd8(MOVING), 1);  // no longer followed
+    at_time(6400, 0);
+    EXPECT_EQ(step(), std::vector<Out>{});  // the start wait is not over
+    EXPECT_EQ(ds_rd8(MOVING), 0);
+    at_time(6401, 0);
+    EXPECT_TRUE(advises(22));
+    EXPECT_TRUE(advises(22));  // again every step until it rolls
+    at_time(6401, 80);
+    EXPECT_EQ(step(), std::vector<Out>{});  // rolling, not yet fast
+    EXPECT_EQ(ds_rd8(MOVING), 1);
+    at_time(6401, 81);
+    EXPECT_TRUE(advises(23));  // fast and still on the ground
+    EXPECT_EQ(ds_rd8(AIRBORNE), 0);
+    ds_wr32(at(plane, OBJ_ALT), 113);
+    at_time(7000, 81);
+    EXPECT_EQ(step(), std::vector<Out>{});
+    EXPECT_EQ(ds_rd8(AIRBORNE), 1);
+    EXPECT_EQ(ds_rd32(GEAR_TIME), 7000u + 12800);
+    EXPECT_EQ(ds_rd32(FLAPS_TIME), 7000u + 19200);
+    at_time(7000 + 12800, 200);
+    EXPECT_EQ(step(), std::vector<Out>{});
+    at_time(7000 + 12801, 200);
+    EXPECT_TRUE(advises(24));
+    EXPECT_EQ(ds_rd8(GEAR_DONE), 0);
+    ds_wr8(at(plane, P_CONFIG), 0x02);  // gear up
+    EXPECT_EQ(step(), std::vector<Out>{});
+    EXPECT_EQ(ds_rd8(GEAR_DONE), 1);
+    at_time(7000 + 19201, 200);
+    EXPECT_TRUE(advises(26));
+    EXPECT_EQ(ds_rd8(FLAPS_DONE), 0);
+    ds_wr8(at(plane, P_CONFIG), 0x00);  // flaps up: the advice is over
+    EXPECT_EQ(step(), std::vector<Out>{});
+    EXPECT_EQ(ds_rd8(FLAPS_DONE), 1);
+    EXPECT_EQ(ds_rd8(TAKEOFF_OFF), 1);
+    at_time(900000, 0);
+    EXPECT_EQ(step(), std::vector<Out>{});
+    EXPECT_EQ(ds_rd8(MOVING), 1);  // no longer followed
+  }
+  // The facts gone, the priority is unknown again.
+  start(STATE_PARK_CV, 0x08);
+  ds_wr32(SIM_TIME, 6401);
+  ds_wr16(at(plane, P_SPEED), 0);
+  EXPECT_EQ(f.run([] { advice_step(); }).fatal, "advice_step: take-off message (1, 22) is not ported");
 }
 
 TEST_F(Advice, FixedGearSkipsTheGearStage) {

@@ -22,6 +22,7 @@
 #include "sim/damage_apply.h"
 #include "sim/death.h"
 #include "sim/engines.h"
+#include "flight/advice.h"
 #include "flight/kv_seam.h"
 #include "flight/vcr_trace.h"
 #include "sim/flight_calls.h"
@@ -63,6 +64,7 @@ class TestScope : public ::testing::EmptyTestEventListener {
     prog_leave();  // no program runs, as at the start of a process
     ems_test_fail_host_alloc_after(-1);             // host memory for EMS pages never runs out unless a test says so
     scenario_table_pool_set(SCAN_POOL_NOT_PORTED);  // the scan's shape-table pool, planted per test
+    advice_takeoff_priority_set(ADVICE_PRIORITY_NOT_PORTED);  // the take-off advice's priority, planted per test
     scenario_calls_reset();                         // world building's outside calls, faked per test
     shell_calls_reset();                            // the flight shell's messages and scoring, recorded per test
     flight_calls_reset();                           // the flight shell's radio, end, warnings and view, recorded per test
