@@ -9,9 +9,10 @@
 // the return gate; the shell's return reads the real result, the best
 // missions take the flight under a typed name, the debriefing shows it,
 // and Alt+Q and yes end the game with status 0. A second chain gives the
-// same files and frames. Then a chain that reaches the tape through the
-// main menu's tape button plays the saved tape back with the recording's
-// trace lines.
+// same files and frames. A chain that reaches the tape through the main
+// menu's tape button plays the saved tape back with the recording's trace
+// lines. The shell's own quick squadron dogfight, through its briefing,
+// is flown the same way from its parked start.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,6 +71,7 @@
 #include "kit/kit_release_data.h"
 #include "kit/kit_release_game.h"
 #include "kit/kit_release_mission.h"
+#include "kit/kit_release_takeoff.h"
 #include "kit/kit_release_tape.h"
 #include "kit/kit_requester.h"
 #include "kit/kit_results.h"
@@ -109,6 +111,8 @@ constexpr int WGF_VARIANT = 2;
 constexpr int WGF_FRAMES = 60;
 constexpr const char* WGF_NAME = "JAY";
 constexpr int WGF_SETTLE_PUMPS = 8;
+// Below this altitude a plane stands on its base.
+constexpr int32_t WGF_PARKED_ALT = 100;
 constexpr std::array<uint8_t, 12> WGF_MASKS = {0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01};
 const std::vector<uint16_t> WGF_SERVICES = {static_cast<uint16_t>(kit::LMC_SERVICE_A),
                                             static_cast<uint16_t>(kit::LMC_SERVICE_B)};
@@ -134,10 +138,12 @@ struct WgfOutWorld {
   kit::ChooserKit chooser;
   kit::FlyMiss2Kit fm;
   kit::FltRosterKit roster;
+  kit::BriefScreenKit brief;
   kit::FlyMenuKit fly;
   kit::MiniCampaign mc;
   explicit WgfOutWorld(kit::ShellRig& rig)
-      : menu(rig), dk(rig), choose(rig, menu.look), chooser(rig), fm(rig), roster(rig, menu.look), fly(rig) {
+      : menu(rig), dk(rig), choose(rig, menu.look), chooser(rig), fm(rig), roster(rig, menu.look), brief(rig),
+        fly(rig) {
     ds_wr8(LM_TODAY + DS_DAY, 1);
     kit::plant_script_writer(rig.lm());
     kit::plant_lm_data_file_names(rig.dir());
@@ -226,9 +232,17 @@ struct WgfRun {
   unsigned pumps = 0;
 };
 
-// The ready-made variant flown for real, recorded into trace (when given).
-WgfRun wgf_fly(const std::string& trace = "") {
+// The mission flown: ready-made variant WGF_VARIANT straight from the
+// set-up, or the shell's quick squadron dogfight through the briefing.
+enum class WgfKind { Ready, Quick };
+
+// The mission flown for real, recorded into trace (when given).
+WgfRun wgf_fly(WgfKind kind = WgfKind::Ready, const std::string& trace = "") {
   WgfRun r;
+  const bool quick = kind == WgfKind::Quick;
+  // A quick mission's planes start parked: the take-off advice runs.
+  std::optional<kit::ReleaseTakeoffFacts> takeoff;
+  if (quick) takeoff.emplace();
   const WgfData data;
   const shell_services real = shell_services_set({});
   shell_services_set(real);
@@ -282,15 +296,19 @@ WgfRun wgf_fly(const std::string& trace = "") {
   using F = kit::FlyMenuKit;
   step("main menu: fly", [] { return wgf_table_is(LM_MM_TABLE); }, [] { return kit::MainMenuKit::click(MM_FLY); },
        "main_menu");
-  step("fly menu: ready-made", [] { return wgf_table_is(LM_FLY_TABLE); },
-       [] { return F::click(F::button_of_kind(MT_NONE), false); });
+  step(quick ? "fly menu: squadron dogfight" : "fly menu: ready-made", [] { return wgf_table_is(LM_FLY_TABLE); },
+       [quick] { return F::click(F::button_of_kind(quick ? MT_DUEL_SQUADRON : MT_NONE), false); });
   step("chooser: service A", [] { return wgf_table_is(LM_FF_TABLE); }, [] { return kit::ChooserKit::pick_row(0); });
-  step("set-up: variant", [] { return wgf_table_is(LM_FM2_TABLE); },
-       [] { return kit::step_click_slot(FM2_SLOT_VARIANT)(); });
-  step("variant: the second", [] { return wgf_table_is(LM_CH_TABLE); },
-       [] { return kit::step_click_entry(LM_CH_TABLE, CH_FIRST_ROW + 1)(); });
+  if (!quick) {
+    step("set-up: variant", [] { return wgf_table_is(LM_FM2_TABLE); },
+         [] { return kit::step_click_slot(FM2_SLOT_VARIANT)(); });
+    step("variant: the second", [] { return wgf_table_is(LM_CH_TABLE); },
+         [] { return kit::step_click_entry(LM_CH_TABLE, CH_FIRST_ROW + 1)(); });
+  }
   step("set-up: OK", [] { return wgf_table_is(LM_FM2_TABLE); },
        [] { return kit::step_click_entry(LM_FM2_TABLE, FM2_E_OK)(); });
+  if (quick)
+    step("briefing: fly", [] { return wgf_table_is(LM_BR_TABLE); }, [] { return kit::BriefScreenKit::click(BR_FLY); });
   step("best missions: place", [] { return wgf_table_is(LM_REQ_TABLE) && ds_rd16(LM_REQ_MSG) == BEST_MSG_PLACE; },
        [] { return Samples{kit::key_down(kit::SC_ENTER), kit::idle(), kit::key_up(kit::SC_ENTER)}; });
   step("best missions: name", [] { return wgf_table_is(LM_TE_TABLE); },
@@ -316,7 +334,7 @@ WgfRun wgf_fly(const std::string& trace = "") {
       out = std::make_unique<WgfOutWorld>(*rig);
       // The variant's ready-made file: the release mission itself.
       r.ready = kit::release_chain_script();
-      g.dir().write(kit::FlyMiss2Kit::ready_path(5 * WGF_VARIANT), kit::as_string(r.ready));
+      if (!quick) g.dir().write(kit::FlyMiss2Kit::ready_path(5 * WGF_VARIANT), kit::as_string(r.ready));
     } else {
       back = std::make_unique<WgfBackWorld>(*rig);
     }
@@ -370,7 +388,7 @@ uint64_t wgf_hash(const std::map<std::string, std::vector<uint32_t>>& frames) {
 TEST(WholeGameFlight, AReadyMadeMissionIsFlownForRealRecordedAndDebriefedThenTheGameQuits) {
   kit::TempDir logs;
   const std::string rec_log = (logs.path() / "rec.log").string();
-  const WgfRun r = wgf_fly(rec_log);
+  const WgfRun r = wgf_fly(WgfKind::Ready, rec_log);
   ASSERT_EQ(r.error, "") << testing::PrintToString(r.acted) << r.console;
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.acted, (std::vector<std::string>{"main menu: fly", "fly menu: ready-made", "chooser: service A",
@@ -490,7 +508,7 @@ WgfPlay wgf_play(const kit::Bytes& tape, const std::string& trace) {
 TEST(WholeGameFlight, TheSavedTapePlaysBackThroughTheShellsTapeButtonWithTheRecordingsTraceLines) {
   kit::TempDir logs;
   const std::string rec_log = (logs.path() / "rec.log").string(), play_log = (logs.path() / "play.log").string();
-  const WgfRun flown = wgf_fly(rec_log);
+  const WgfRun flown = wgf_fly(WgfKind::Ready, rec_log);
   ASSERT_EQ(flown.error, "") << flown.console;
   ASSERT_FALSE(flown.tape.empty());
 
@@ -517,6 +535,37 @@ TEST(WholeGameFlight, TheSavedTapePlaysBackThroughTheShellsTapeButtonWithTheReco
   EXPECT_EQ(kit::trace_first_difference(recorded, played), -1);
   // The tape is played, not changed.
   EXPECT_EQ(r.tape, flown.tape);
+}
+
+// The shell's own generated squadron dogfight, through its briefing, flown
+// for real: the flight program scans the script the shell's builder and
+// writer made, builds both sides parked at their bases and flies them.
+TEST(WholeGameFlight, TheShellsQuickSquadronDogfightIsFlownForRealAndDebriefed) {
+  const WgfRun r = wgf_fly(WgfKind::Quick);
+  ASSERT_EQ(r.error, "") << testing::PrintToString(r.acted) << r.console;
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.steps, WGF_CHAIN);
+  ASSERT_EQ(r.flown.size(), 1u);
+  const kit::ReleaseChainFlown& f = r.flown[0];
+  EXPECT_EQ(f.script, r.script);
+  EXPECT_EQ(kit::seam_order_gap(f.log, {"kv_mission_load", "scenario_scan", "mission_start", "scenario_build",
+                                        "flight_loop", "sim_step", "end_prompt", "results_write", "mission_end"}),
+            "");
+  EXPECT_EQ(f.polls, WGF_FRAMES + 3);
+  EXPECT_EQ(r.result.size(), 36u);
+  EXPECT_EQ(r.acted, (std::vector<std::string>{"main menu: fly", "fly menu: squadron dogfight", "chooser: service A",
+                                               "set-up: OK", "briefing: fly", "best missions: place",
+                                               "best missions: name", "debriefing: continue", "main menu: quit"}));
+  // Every plane of the generated script built, both sides among them,
+  // parked at their bases; the player's take-off advice ran every frame.
+  const std::optional<kit::ScriptRead> script = kit::read_script(r.script);
+  ASSERT_TRUE(script.has_value());
+  EXPECT_EQ(f.sides.size(), script->aircraft.size());
+  EXPECT_NE(std::count(f.sides.begin(), f.sides.end(), 0), 0);
+  EXPECT_NE(std::count(f.sides.begin(), f.sides.end(), 1), 0);
+  for (int32_t alt : f.alt_at_start) EXPECT_LT(alt, WGF_PARKED_ALT);
+  EXPECT_EQ(std::count_if(f.log.begin(), f.log.end(), [](const std::string& l) { return kit::seam_routine(l) == "advice_step"; }),
+            WGF_FRAMES);
 }
 
 }  // namespace
