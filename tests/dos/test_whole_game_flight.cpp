@@ -251,6 +251,10 @@ WgfRun wgf_fly(WgfKind kind = WgfKind::Ready, const std::string& trace = "") {
   flight.script.clear();  // the shell's
   flight.frames = WGF_FRAMES;
   flight.trace = trace;
+  // The airborne mission drawn for real (its last frame among the
+  // frames compared); the quick mission's drawing stays faked (its bases'
+  // scene is not among the kit's shapes).
+  flight.draw = !quick;
   kit::ReleaseChainFlight chain(g, flight);
   std::unique_ptr<kit::ShellRig> rig;
   std::unique_ptr<WgfOutWorld> out;
@@ -357,6 +361,7 @@ WgfRun wgf_fly(WgfKind kind = WgfKind::Ready, const std::string& trace = "") {
   r.steps = g.steps();
   r.pumps = g.pumps();
   r.flown = chain.flown();
+  if (!r.flown.empty() && !quick) r.frames["flight"] = std::vector<uint32_t>(r.flown[0].page.begin(), r.flown[0].page.end());
   const auto read = [&g](const char* name) {
     return kit::has_file(g.dir(), name) ? kit::file_bytes(g.dir(), name) : kit::Bytes{};
   };
@@ -416,6 +421,10 @@ TEST(WholeGameFlight, AReadyMadeMissionIsFlownForRealRecordedAndDebriefedThenThe
   ASSERT_EQ(f.alt_at_end.size(), 4u);
   for (size_t i = 0; i < 4; ++i) EXPECT_GT(f.alt_at_end[i], 1000) << "plane " << i;
   EXPECT_NE(f.alt_at_end, f.alt_at_start);
+  // Its last frame drawn: a picture, not one colour.
+  ASSERT_EQ(f.page.size(), 320u * 200u);
+  EXPECT_NE(std::count(f.page.begin(), f.page.end(), f.page[0]), static_cast<long>(f.page.size()));
+  EXPECT_EQ(r.frames.size(), 3u);  // the main menu, the flight's last frame, the debriefing
 
   // The result record the flight program wrote, as the kit's reader reads
   // it, is what the shell took into the best missions.

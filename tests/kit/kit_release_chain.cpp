@@ -10,11 +10,14 @@
 #include "dos/kv_main.h"
 #include "flight/result_record.h"
 #include "flight/vcr_session.h"
+#include "gfx/gfx_driver.h"
 #include "kit/kit_dos.h"
+#include "kit/kit_gfx.h"
 #include "kit/kit_layout.h"
 #include "kit/kit_lm_ready.h"
 #include "kit/kit_lm_roster.h"
 #include "kit/kit_mains_kv.h"
+#include "kit/kit_pages.h"
 #include "kit/kit_seam.h"
 #include "kit/kit_stdlib.h"
 #include "kit/kit_synth.h"
@@ -129,7 +132,8 @@ int ReleaseChainFlight::main(int argc, uint16_t argv) {
       out.alt_at_start.push_back(static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(p + OBJ_ALT))));
     });
   });
-  m->rec().on("end_prompt", [&out] {
+  m->rec().on("end_prompt", [&out, draw = s.draw] {
+    if (draw) out.page = page_pixels(blk16(DRV_PAGE_BACK));
     out.alt_at_end.clear();
     rch_planes([&out](uint16_t p) { out.alt_at_end.push_back(static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(p + OBJ_ALT)))); });
   });

@@ -47,6 +47,9 @@ struct ReleaseChainFlown {
   // end prompt (a flight that reached them).
   std::vector<uint8_t> sides;
   std::vector<int32_t> alt_at_start, alt_at_end;
+  // With the mission kit's drawing (its setup.draw): the page of the last
+  // frame drawn, as the end prompt opens.
+  std::vector<uint8_t> page;
 };
 
 class ReleaseChainFlight {
