@@ -65,6 +65,7 @@
 #include "kit/kit_lm_script_reader.h"
 #include "kit/kit_lm_strings.h"
 #include "kit/kit_main_menu.h"
+#include "kit/kit_mz.h"
 #include "kit/kit_mains_kv.h"
 #include "kit/kit_pages.h"
 #include "kit/kit_release_chain.h"
@@ -575,6 +576,12 @@ TEST(WholeGameFlight, TheShellsQuickSquadronDogfightIsFlownForRealAndDebriefed) 
   for (int32_t alt : f.alt_at_start) EXPECT_LT(alt, WGF_PARKED_ALT);
   EXPECT_EQ(std::count_if(f.log.begin(), f.log.end(), [](const std::string& l) { return kit::seam_routine(l) == "advice_step"; }),
             WGF_FRAMES);
+  // Recorded frame by frame; a second chain leaves the same files.
+  ASSERT_FALSE(r.tape.empty());
+  EXPECT_EQ(kit::read_tape(kit::as_string(r.tape)).tape.header.frames, static_cast<uint32_t>(WGF_FRAMES));
+  const WgfRun again = wgf_fly(WgfKind::Quick);
+  ASSERT_EQ(again.error, "") << again.console;
+  EXPECT_TRUE(again.files == r.files);
 }
 
 }  // namespace
