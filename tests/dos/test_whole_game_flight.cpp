@@ -231,14 +231,18 @@ struct WgfRun {
   std::map<std::string, std::vector<uint32_t>> frames;
   std::string console;
   unsigned pumps = 0;
+  uint64_t first_poll_tick = 0;       // a probe's
+  std::vector<uint64_t> frame_ticks;  // the host's ticks at a keyed flight's polls
 };
 
 // The mission flown: ready-made variant WGF_VARIANT straight from the
 // set-up, or the shell's quick squadron dogfight through the briefing.
 enum class WgfKind { Ready, Quick };
 
-// The mission flown for real, recorded into trace (when given).
-WgfRun wgf_fly(WgfKind kind = WgfKind::Ready, const std::string& trace = "") {
+// The mission flown for real, recorded into trace (when given); `player`
+// sets the flight kit's player up (scripted keys, a probe) before the run.
+WgfRun wgf_fly(WgfKind kind = WgfKind::Ready, const std::string& trace = "",
+               const std::function<void(kit::ReleaseChainFlight&)>& player = {}) {
   WgfRun r;
   const bool quick = kind == WgfKind::Quick;
   // A quick mission's planes start parked: the take-off advice runs.
@@ -257,6 +261,7 @@ WgfRun wgf_fly(WgfKind kind = WgfKind::Ready, const std::string& trace = "") {
   // scene is not among the kit's shapes).
   flight.draw = !quick;
   kit::ReleaseChainFlight chain(g, flight);
+  if (player) player(chain);
   std::unique_ptr<kit::ShellRig> rig;
   std::unique_ptr<WgfOutWorld> out;
   std::unique_ptr<WgfBackWorld> back;
@@ -362,6 +367,8 @@ WgfRun wgf_fly(WgfKind kind = WgfKind::Ready, const std::string& trace = "") {
   r.steps = g.steps();
   r.pumps = g.pumps();
   r.flown = chain.flown();
+  r.first_poll_tick = chain.first_poll_tick();
+  r.frame_ticks = chain.frame_ticks();
   if (!r.flown.empty() && !quick) r.frames["flight"] = std::vector<uint32_t>(r.flown[0].page.begin(), r.flown[0].page.end());
   const auto read = [&g](const char* name) {
     return kit::has_file(g.dir(), name) ? kit::file_bytes(g.dir(), name) : kit::Bytes{};
@@ -582,6 +589,76 @@ TEST(WholeGameFlight, TheShellsQuickSquadronDogfightIsFlownForRealAndDebriefed) 
   const WgfRun again = wgf_fly(WgfKind::Quick);
   ASSERT_EQ(again.error, "") << again.console;
   EXPECT_TRUE(again.files == r.files);
+}
+
+// The chain's player on scripted keys (VRNH_KEYS), keyed to the flight
+// loop's frames: a throttle step (=), the stick held back (Up) over ten
+// frames, a gun burst (Space) over five, then Esc, which opens the end
+// prompt. A probe chain finds the host tick of the flight's first poll.
+constexpr uint16_t WGF_SC_ESC = 0x01, WGF_SC_EQUALS = 0x0D, WGF_SC_UP = 0x48, WGF_SC_SPACE = 0x39;
+constexpr int WGF_ESC_FRAME = 40, WGF_KEYED_FLOWN = WGF_ESC_FRAME - 1;
+constexpr int16_t WGF_STICK_FULL_BACK = -31;  // the cursor table's -127, shaped
+constexpr int WGF_FRAME_TICKS = 16;
+
+std::vector<kit::FlightKey> wgf_keys() {
+  return {{5, WGF_SC_EQUALS, true}, {6, WGF_SC_EQUALS, false}, {10, WGF_SC_UP, true}, {20, WGF_SC_UP, false},
+          {25, WGF_SC_SPACE, true}, {30, WGF_SC_SPACE, false}, {WGF_ESC_FRAME, WGF_SC_ESC, true},
+          {WGF_ESC_FRAME + 1, WGF_SC_ESC, false}};
+}
+
+TEST(WholeGameFlight, ThePlayerOnScriptedKeysFliesTheChainsMissionAndTheTapeHoldsWhatWasKeyed) {
+  const WgfRun probe = wgf_fly(WgfKind::Ready, "", [](kit::ReleaseChainFlight& c) { c.probe_first_poll(); });
+  ASSERT_NE(probe.error.find("probe at the first poll"), std::string::npos) << probe.error;
+  ASSERT_GT(probe.first_poll_tick, 0u);
+  const kit::FlightClock clock{.first_poll_tick = probe.first_poll_tick, .frame_ticks = WGF_FRAME_TICKS};
+  const auto keyed = [&clock](kit::ReleaseChainFlight& c) { c.keys(wgf_keys(), clock); };
+
+  kit::TempDir logs;
+  const std::string rec_log = (logs.path() / "rec.log").string(), play_log = (logs.path() / "play.log").string();
+  const WgfRun r = wgf_fly(WgfKind::Ready, rec_log, keyed);
+  ASSERT_EQ(r.error, "") << testing::PrintToString(r.acted) << r.console;
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.steps, WGF_CHAIN);
+  // Paced frames from the probe's first poll on, Esc's frame the last.
+  ASSERT_EQ(r.frame_ticks.size(), static_cast<size_t>(WGF_ESC_FRAME));
+  EXPECT_EQ(r.frame_ticks[0], probe.first_poll_tick);
+  for (size_t i = 1; i < r.frame_ticks.size(); ++i)
+    EXPECT_EQ(r.frame_ticks[i] - r.frame_ticks[i - 1], static_cast<uint64_t>(WGF_FRAME_TICKS)) << i;
+
+  // The tape: a controls record a frame flown, each keyed input in the
+  // frame it was keyed for.
+  ASSERT_FALSE(r.tape.empty());
+  const kit::TapeRead t = kit::read_tape(kit::as_string(r.tape));
+  EXPECT_EQ(t.tape.header.frames, static_cast<uint32_t>(WGF_KEYED_FLOWN));
+  std::vector<kit::TapeControls> got;
+  for (const kit::TapeRecord& rec : t.tape.records)
+    if (rec.type == 0) got.push_back(rec.controls);
+  ASSERT_EQ(got.size(), static_cast<size_t>(WGF_KEYED_FLOWN));
+  for (int f = 1; f <= WGF_KEYED_FLOWN; ++f) {
+    const kit::TapeControls& c = got[static_cast<size_t>(f - 1)];
+    EXPECT_EQ(c.throttle_step, f == 5 ? 8 : 0) << "frame " << f;
+    EXPECT_EQ(c.stick_y, f >= 10 && f < 20 ? WGF_STICK_FULL_BACK : 0) << "frame " << f;
+    EXPECT_EQ(c.buttons, f >= 25 && f < 30 ? 1 : 0) << "frame " << f;
+  }
+  // The result reached the shell as before.
+  ASSERT_EQ(r.result.size(), 36u);
+  const auto best = kit::read_best_missions_file(r.missions);
+  ASSERT_TRUE(best.has_value());
+  EXPECT_EQ(best->size(), 3u);
+
+  // A second keyed chain: the same files byte for byte; the keyed tape
+  // plays back through the shell's tape button with the same trace lines.
+  const WgfRun again = wgf_fly(WgfKind::Ready, "", keyed);
+  ASSERT_EQ(again.error, "") << again.console;
+  EXPECT_TRUE(again.files == r.files);
+  const WgfPlay play = wgf_play(r.tape, play_log);
+  ASSERT_EQ(play.error, "") << play.console;
+  EXPECT_EQ(play.status, 0);
+  ASSERT_EQ(play.flown.size(), 1u);
+  EXPECT_EQ(play.flown[0].played, WGF_KEYED_FLOWN);
+  EXPECT_EQ(kit::trace_first_difference(kit::trace_of(kit::trace_read(rec_log), 'R'),
+                                        kit::trace_of(kit::trace_read(play_log), 'P')),
+            -1);
 }
 
 }  // namespace

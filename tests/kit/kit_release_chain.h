@@ -21,6 +21,7 @@
 #include "kit/kit_lm_roster.h"
 #include "kit/kit_mains_kv.h"
 #include "kit/kit_release_game.h"
+#include "kit/kit_release_keys.h"
 #include "kit/kit_release_mission.h"
 
 namespace kit {
@@ -65,6 +66,23 @@ class ReleaseChainFlight {
   // The starts of the flight program so far, in order.
   const std::vector<ReleaseChainFlown>& flown() const { return flown_; }
 
+  // The player on scripted keys (kit_release_keys.h) from now on: the
+  // flight program's keyboard, timer and input routines real, the image's
+  // input data planted, paced frames; the keys, keyed to the clock, are
+  // set as VRNH_KEYS, which the host reads at the chain's first pump (so
+  // call this before the chain runs). The keys end the flight (Esc opens
+  // the end prompt, whose End the mouse presses). The clock's first poll
+  // is the one a probe (probe_first_poll) found in the same chain.
+  void keys(const std::vector<FlightKey>& keys, const FlightClock& clock);
+  // A probe: the flight stops (a fatal stop out of the chain) at the
+  // flight loop's first poll, keeping the host's tick count there.
+  void probe_first_poll() { probe_ = true; }
+  uint64_t first_poll_tick() const { return first_poll_tick_; }
+  // The host's tick count at each input poll of the flight loop, and the
+  // VRNH_KEYS text set.
+  const std::vector<uint64_t>& frame_ticks() const { return frame_ticks_; }
+  const std::string& keys_text() const { return keys_text_; }
+
   // The start's work (public for the program's main routine).
   int main(int argc, uint16_t argv);
 
@@ -79,6 +97,11 @@ class ReleaseChainFlight {
   program_desc rows_[PROG_COUNT];
   const program_desc* saved_;
   std::vector<ReleaseChainFlown> flown_;
+  void keyed_polls(ReleaseMission& m, ReleaseChainFlown& out, bool draw);
+  bool keyed_ = false, probe_ = false;
+  uint64_t first_poll_tick_ = 0;
+  std::vector<uint64_t> frame_ticks_;
+  std::string keys_text_;
 };
 
 }  // namespace kit
