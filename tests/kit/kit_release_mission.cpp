@@ -203,8 +203,11 @@ struct ReleaseMission::Impl {
   std::map<uint8_t, uint8_t> sides;  // country -> side
 
   // The tape player's loop (the tape's load primed it): every frame of
-  // the tape played, then the player left.
+  // the tape played, then the player left. The session is the player's
+  // first, as the player's own loop sets it, so that the recorder's frame
+  // number is the tape's.
   void play() {
+    ds_wr8(KV_VCR_SESSION_MODE, VCR_MODE_PLAYER);
     // The frame that meets the tape's end is played too.
     while (played < RMS_MAX_PLAYED) {
       ++played;
