@@ -12,7 +12,9 @@
 // same files and frames. A chain that reaches the tape through the main
 // menu's tape button plays the saved tape back with the recording's trace
 // lines. The shell's own quick squadron dogfight, through its briefing,
-// is flown the same way from its parked start.
+// is flown the same way from its parked start, its planes taking off. The
+// player on scripted keys (VRNH_KEYS) flies the chain's mission, the tape
+// holding each key in the frame it was keyed for.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -110,10 +112,14 @@ using Samples = std::vector<kit::ShellSample>;
 constexpr int WGF_SCREEN_DEBRIEF = 22;
 constexpr int WGF_VARIANT = 2;
 constexpr int WGF_FRAMES = 60;
+// The quick mission's frames (its parked planes take off in turn) and the
+// frame from which its player's throttle lever stands full.
+constexpr int WGF_QUICK_FRAMES = 600, WGF_ROLL_FRAME = 100;
 constexpr const char* WGF_NAME = "JAY";
 constexpr int WGF_SETTLE_PUMPS = 8;
-// Below this altitude a plane stands on its base.
-constexpr int32_t WGF_PARKED_ALT = 100;
+// Below this altitude a plane stands on its base; above this one it has
+// taken off.
+constexpr int32_t WGF_PARKED_ALT = 100, WGF_AIRBORNE_ALT = 500;
 constexpr std::array<uint8_t, 12> WGF_MASKS = {0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01};
 const std::vector<uint16_t> WGF_SERVICES = {static_cast<uint16_t>(kit::LMC_SERVICE_A),
                                             static_cast<uint16_t>(kit::LMC_SERVICE_B)};
@@ -254,13 +260,18 @@ WgfRun wgf_fly(WgfKind kind = WgfKind::Ready, const std::string& trace = "",
   kit::ReleaseGame g(kit::release_chain_game());
   kit::ReleaseMissionSpec flight;
   flight.script.clear();  // the shell's
-  flight.frames = WGF_FRAMES;
+  flight.frames = quick ? WGF_QUICK_FRAMES : WGF_FRAMES;
   flight.trace = trace;
   // The airborne mission drawn for real (its last frame among the
   // frames compared); the quick mission's drawing stays faked (its bases'
   // scene is not among the kit's shapes).
   flight.draw = !quick;
   kit::ReleaseChainFlight chain(g, flight);
+  // The parked start's image facts; the player rolls from a frame on.
+  if (quick)
+    chain.prepare = [](kit::ReleaseMission& m, const kit::Bytes& script) {
+      kit::release_takeoff(m, script, {.roll_frame = WGF_ROLL_FRAME});
+    };
   if (player) player(chain);
   std::unique_ptr<kit::ShellRig> rig;
   std::unique_ptr<WgfOutWorld> out;
@@ -556,36 +567,39 @@ TEST(WholeGameFlight, TheSavedTapePlaysBackThroughTheShellsTapeButtonWithTheReco
 
 // The shell's own generated squadron dogfight, through its briefing, flown
 // for real: the flight program scans the script the shell's builder and
-// writer made, builds both sides parked at their bases and flies them.
-TEST(WholeGameFlight, TheShellsQuickSquadronDogfightIsFlownForRealAndDebriefed) {
+// writer made, builds both sides parked at their bases, and with the
+// parked start's image facts planted (kit_release_takeoff.h) the computer
+// pilots take off in turn and the player rolls on its throttle lever.
+TEST(WholeGameFlight, TheShellsQuickSquadronDogfightTakesOffForRealAndIsDebriefed) {
   const WgfRun r = wgf_fly(WgfKind::Quick);
   ASSERT_EQ(r.error, "") << testing::PrintToString(r.acted) << r.console;
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.steps, WGF_CHAIN);
+  EXPECT_EQ(r.acted, (std::vector<std::string>{"main menu: fly", "fly menu: squadron dogfight", "chooser: service A",
+                                               "set-up: OK", "briefing: fly", "best missions: place",
+                                               "best missions: name", "debriefing: continue", "main menu: quit"}));
   ASSERT_EQ(r.flown.size(), 1u);
   const kit::ReleaseChainFlown& f = r.flown[0];
   EXPECT_EQ(f.script, r.script);
   EXPECT_EQ(kit::seam_order_gap(f.log, {"kv_mission_load", "scenario_scan", "mission_start", "scenario_build",
-                                        "flight_loop", "sim_step", "end_prompt", "results_write", "mission_end"}),
+                                        "flight_loop", "sim_step", "advice_step", "end_prompt", "results_write",
+                                        "mission_end"}),
             "");
-  EXPECT_EQ(f.polls, WGF_FRAMES + 3);
+  EXPECT_EQ(f.polls, WGF_QUICK_FRAMES + 3);
   EXPECT_EQ(r.result.size(), 36u);
-  EXPECT_EQ(r.acted, (std::vector<std::string>{"main menu: fly", "fly menu: squadron dogfight", "chooser: service A",
-                                               "set-up: OK", "briefing: fly", "best missions: place",
-                                               "best missions: name", "debriefing: continue", "main menu: quit"}));
   // Every plane of the generated script built, both sides among them,
-  // parked at their bases; the player's take-off advice ran every frame.
+  // parked at their bases at the start and flying at the end.
   const std::optional<kit::ScriptRead> script = kit::read_script(r.script);
   ASSERT_TRUE(script.has_value());
   EXPECT_EQ(f.sides.size(), script->aircraft.size());
   EXPECT_NE(std::count(f.sides.begin(), f.sides.end(), 0), 0);
   EXPECT_NE(std::count(f.sides.begin(), f.sides.end(), 1), 0);
   for (int32_t alt : f.alt_at_start) EXPECT_LT(alt, WGF_PARKED_ALT);
-  EXPECT_EQ(std::count_if(f.log.begin(), f.log.end(), [](const std::string& l) { return kit::seam_routine(l) == "advice_step"; }),
-            WGF_FRAMES);
+  ASSERT_EQ(f.alt_at_end.size(), f.sides.size());
+  for (size_t i = 0; i < f.alt_at_end.size(); ++i) EXPECT_GT(f.alt_at_end[i], WGF_AIRBORNE_ALT) << "plane " << i;
   // Recorded frame by frame; a second chain leaves the same files.
   ASSERT_FALSE(r.tape.empty());
-  EXPECT_EQ(kit::read_tape(kit::as_string(r.tape)).tape.header.frames, static_cast<uint32_t>(WGF_FRAMES));
+  EXPECT_EQ(kit::read_tape(kit::as_string(r.tape)).tape.header.frames, static_cast<uint32_t>(WGF_QUICK_FRAMES));
   const WgfRun again = wgf_fly(WgfKind::Quick);
   ASSERT_EQ(again.error, "") << again.console;
   EXPECT_TRUE(again.files == r.files);

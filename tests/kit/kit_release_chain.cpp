@@ -212,6 +212,7 @@ int ReleaseChainFlight::main(int argc, uint16_t argv) {
   // The mission kit lives as long as the program: its layouts and seams
   // are given back as the program's exit unwinds, before the shell runs.
   auto m = std::make_unique<ReleaseMission>(s);
+  if (prepare) prepare(*m, s.script);
   // On keys: the keyboard handler's tables placed in the mission's
   // program (their layout given back before the mission kit's), the mouse
   // library's handler at its synthetic address, the real input routines.

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +64,10 @@ class ReleaseChainFlight {
   // and reads (the shell rig's; the tape leg's menu shell uses KVK_SIM_IN).
   ReleaseChainFlight(ReleaseGame& g, ReleaseMissionSpec setup, std::string handoff = LMK_HANDOFF_FILE);
   ~ReleaseChainFlight();
+  // Runs in the flight program on each start's mission kit, made and not
+  // yet run, with the script it flies (e.g. release_takeoff's plantings).
+  std::function<void(ReleaseMission&, const Bytes& script)> prepare;
+
   // The starts of the flight program so far, in order.
   const std::vector<ReleaseChainFlown>& flown() const { return flown_; }
 
