@@ -216,6 +216,7 @@ struct WgMenuRun {
   int status = -1;
   std::vector<kit::ReleaseStep> steps;
   unsigned pumps = 0;
+  uint64_t frames_shown = 0, frames_hash = 0;  // presented along the chain
   std::vector<uint8_t> front;  // the front page with the menu open
   std::string model_diff;      // the front page against the kit's model
   std::vector<std::string> files;  // roster, best lists, control record after the run
@@ -260,6 +261,8 @@ WgMenuRun wg_menu_run(const WgShellData& data) {
   }
   r.steps = g.steps();
   r.pumps = g.pumps();
+  r.frames_shown = g.frames();
+  r.frames_hash = g.frames_hash();
   for (const char* f : {kit::LMK_ROSTER_FILE, kit::LMK_CAREERS_FILE, kit::LMK_MISSIONS_FILE, kit::MAINS_CTRL_FILE})
     r.files.push_back(g.dir().read(f));
   return r;
@@ -297,6 +300,9 @@ TEST(WholeGame, TheRealShellStartsUpToTheRealMainMenuAndQuitsOnAltQAndYes) {
   EXPECT_EQ(again.front, r.front);
   EXPECT_EQ(again.files, r.files);
   EXPECT_EQ(again.pumps, r.pumps);
+  EXPECT_GT(r.frames_shown, 0u);
+  EXPECT_EQ(again.frames_shown, r.frames_shown);
+  EXPECT_EQ(again.frames_hash, r.frames_hash);
 }
 
 TEST(WholeGame, AMissingProgramFileStopsTheChainWithItsNameAndKeepsTheFilesBeforeIt) {

@@ -27,7 +27,6 @@
 #include <exception>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "campaign/aces.h"
@@ -71,6 +70,7 @@
 #include "kit/kit_mains_kv.h"
 #include "kit/kit_newpilot.h"
 #include "kit/kit_release_career.h"
+#include "kit/kit_release_checks.h"
 #include "kit/kit_release_game.h"
 #include "kit/kit_requester.h"
 #include "kit/kit_roster.h"
@@ -328,10 +328,12 @@ struct WgcRun {
   std::string error;
   std::vector<kit::ReleaseStep> steps;
   unsigned pumps = 0;
+  uint64_t frames_shown = 0, frames_hash = 0;  // presented along the chain
   std::string waiting;             // the step still waited for
   std::vector<std::string> shown;  // the return's screens, in order
   std::vector<std::string> trail;  // pump:screen/hotspot table after the flight, as they changed
-  std::string roster, careers, missions, hand, script;  // the files as the chain left them
+  kit::CareerFiles stored;     // the career's files as the chain left them
+  std::string hand, script;    // and the flight's hand-off and mission
 };
 
 // The flight's result: a success with two aircraft down and a score.
@@ -503,13 +505,14 @@ WgcRun wgc_run(bool new_pilot = false) {
   }
   r.steps = g.steps();
   r.pumps = g.pumps();
+  r.frames_shown = g.frames();
+  r.frames_hash = g.frames_hash();
   r.waiting = g.step_waiting();
   back.reset();
   first.reset();
-  for (const auto& [file, to] : {std::pair{kit::LMK_ROSTER_FILE, &r.roster}, std::pair{kit::LMK_CAREERS_FILE, &r.careers},
-                                 std::pair{kit::LMK_MISSIONS_FILE, &r.missions}, std::pair{kit::KVK_SIM_IN, &r.hand},
-                                 std::pair{kit::LMR_SCRIPT, &r.script}})
-    *to = g.dir().read(file);
+  r.stored = kit::career_files(g.dir());
+  r.hand = g.dir().read(kit::KVK_SIM_IN);
+  r.script = g.dir().read(kit::LMR_SCRIPT);
   return r;
 }
 
@@ -551,53 +554,25 @@ void wgc_expect_round_trip(bool new_pilot) {
   ASSERT_TRUE(script) << why;
   EXPECT_FALSE(script->aircraft.empty());
 
-  // The roster as the quit saved it: the other pilot as it was; HERO with
-  // the world's campaign and squadron, the mission, score, kills, medal and
-  // rank, the schedule's next day, the news in its own seen list only.
-  const auto saved = kit::read_roster_file(kit::Bytes(r.roster.begin(), r.roster.end()));
-  ASSERT_TRUE(saved);
-  ASSERT_EQ(saved->pilots.size(), 2u);
-  const kit::LmPilot& hero = saved->pilots[WGC_HERO_SLOT];
-  EXPECT_EQ(hero.name, "HERO");
-  EXPECT_EQ(hero.status, 0);
+  // The career as the quit stored it: the patrol world's after its first
+  // patrol; the new pilot also of the service and set it was given, beside
+  // ANN as she was.
+  kit::CareerWant want = kit::patrol_career_after_flight(WGC_HERO_SLOT, "HERO", WGC_EVENT_ID, WGC_RANK_A);
   if (new_pilot) {
-    EXPECT_EQ(saved->pilots[0].name, "ANN");
-    EXPECT_EQ(hero.service, kit::LMC_SERVICE_A);
-    EXPECT_EQ(hero.cset, 0);
+    want.names[0] = "ANN";
+    want.service = static_cast<uint8_t>(kit::LMC_SERVICE_A);
+    want.cset = 0;
   }
-  EXPECT_EQ(hero.campaign, 0);
-  EXPECT_EQ(hero.squadron, kit::LMQM_SQ_A_FIGHTERS);
-  EXPECT_EQ(hero.missions, 1);
-  EXPECT_EQ(hero.successes, 1);
-  EXPECT_EQ(hero.own_planes, 2);
-  EXPECT_GT(hero.score, 0);
-  EXPECT_EQ(hero.medals[kit::SEK_MEDAL_A_ONLY], 1);
-  EXPECT_EQ(hero.rank, WGC_RANK_A);
-  // The squadron's schedule from the world's day: the next flight one
-  // interval on.
-  EXPECT_EQ(hero.next_day, kit::lmqm_day());
-  EXPECT_EQ(hero.cur_day, kit::lmqm_day() + kit::FLTDECK_CAREER_PERIOD / kit::FLTDECK_CAREER_MISSIONS);
-  const auto list = [&saved](const kit::LmPilot& p) {
-    return std::vector<uint8_t>(saved->events.begin() + p.event_off, saved->events.begin() + p.event_off + p.event_count);
-  };
-  EXPECT_EQ(list(hero), std::vector<uint8_t>{WGC_EVENT_ID});
-  EXPECT_EQ(list(saved->pilots[0]), std::vector<uint8_t>{1});
-  const auto best = kit::read_best_missions_file(kit::Bytes(r.missions.begin(), r.missions.end()));
-  ASSERT_TRUE(best);
-  ASSERT_EQ(best->size(), 1u);
-  EXPECT_EQ((*best)[0].name, "HERO");
-  EXPECT_EQ((*best)[0].score, hero.score);
-  EXPECT_EQ((*best)[0].own[3], 2);
-  EXPECT_EQ((*best)[0].type, MT_PATROL);
-  const auto careers = kit::read_best_careers_file(kit::Bytes(r.careers.begin(), r.careers.end()));
-  ASSERT_TRUE(careers);
-  EXPECT_TRUE(careers->empty()) << "a career that goes on is no best career yet";
+  EXPECT_EQ(kit::career_differences(r.stored, want), std::vector<std::string>{});
 
   // The whole chain again: the same files after the same pumps.
   const WgcRun again = wgc_run(new_pilot);
   EXPECT_EQ(again.pumps, r.pumps);
+  EXPECT_GT(r.frames_shown, 0u);
+  EXPECT_EQ(again.frames_shown, r.frames_shown);
+  EXPECT_EQ(again.frames_hash, r.frames_hash);
   EXPECT_EQ(again.shown, r.shown);
-  EXPECT_TRUE(again.roster == r.roster && again.missions == r.missions && again.careers == r.careers);
+  EXPECT_TRUE(again.stored == r.stored);
   EXPECT_TRUE(again.hand == r.hand && again.script == r.script);
 }
 

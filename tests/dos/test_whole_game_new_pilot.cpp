@@ -182,6 +182,7 @@ struct NpRun {
   int status = -1;
   std::vector<kit::ReleaseStep> steps;
   unsigned pumps = 0;
+  uint64_t frames_shown = 0, frames_hash = 0;  // presented along the chain
   std::string waiting;             // the step still waited for
   std::vector<uint8_t> np_page;    // the new-pilot screen before accept
   std::vector<std::string> files;  // roster, best lists, control record
@@ -265,6 +266,8 @@ NpRun np_run(bool cancel = false) {
   g_np_world = nullptr;
   r.steps = g.steps();
   r.pumps = g.pumps();
+  r.frames_shown = g.frames();
+  r.frames_hash = g.frames_hash();
   r.waiting = g.step_waiting();
   for (const char* f : {kit::LMK_ROSTER_FILE, kit::LMK_CAREERS_FILE, kit::LMK_MISSIONS_FILE, kit::MAINS_CTRL_FILE})
     r.files.push_back(std::filesystem::exists(g.dir().path() / f) ? g.dir().read(f) : std::string("(none)"));
@@ -314,11 +317,14 @@ TEST(WholeGameNewPilot, ANewPilotIsMadeFromTheMainMenusCareerEntryAndTheQuitSave
   }
   EXPECT_EQ(kit::golden_diff(golden, frame, "whole_game_new_pilot"), "");
 
-  // A second run of the whole chain: the same files, page and pumps.
+  // A second run of the whole chain: the same files, page, pumps and frames.
   const NpRun again = np_run();
   EXPECT_EQ(again.files, r.files);
   EXPECT_EQ(again.np_page, r.np_page);
   EXPECT_EQ(again.pumps, r.pumps);
+  EXPECT_GT(r.frames_shown, 0u);
+  EXPECT_EQ(again.frames_shown, r.frames_shown);
+  EXPECT_EQ(again.frames_hash, r.frames_hash);
 }
 
 TEST(WholeGameNewPilot, ACancelledNewPilotLeavesTheRosterAsItWas) {

@@ -121,6 +121,7 @@ struct WgrRun {
   std::string console;  // what the programs printed
   std::vector<kit::ReleaseStep> steps;
   unsigned pumps = 0;
+  uint64_t frames_shown = 0, frames_hash = 0;  // presented along the chain
   std::vector<uint8_t> front;
   unsigned credits_pump = 0;  // the first pump that showed the credits' page
   bool credits_now = false;
@@ -298,6 +299,8 @@ WgrRun wgr_menu_run(const WgrShellData& data, const WgrOptions& o = {}) {
   r.fakes_called = g.shell().calls;
   r.device_fakes_called = g.devices().calls;
   r.pumps = g.pumps();
+  r.frames_shown = g.frames();
+  r.frames_hash = g.frames_hash();
   for (const std::string& f : WGR_USER_FILES) r.files.push_back(g.dir().read(f));
   // Nothing was written beside them into the folders of their kind.
   r.stray = std::filesystem::exists(g.dir().path() / kit::LMK_ROSTER_FILE);
@@ -368,13 +371,16 @@ TEST(WholeGameRealShell, TheIntrosOwnPlayerShowsItsScriptFromItsVolumeUntilTheKe
   // The shell then opens the menu as before.
   EXPECT_EQ(r.model_diff, "");
   EXPECT_EQ(std::vector<std::string>(r.files.begin(), r.files.begin() + 3), data.user_files());
-  // A second run of the whole chain: the same pages, palette, files and pumps.
+  // A second run of the whole chain: the same pages, palette, files, pumps and frames.
   const WgrRun again = wgr_menu_run(data, o);
   EXPECT_EQ(again.intro_front, r.intro_front);
   EXPECT_EQ(again.intro_dac, r.intro_dac);
   EXPECT_EQ(again.front, r.front);
   EXPECT_EQ(again.files, r.files);
   EXPECT_EQ(again.pumps, r.pumps);
+  EXPECT_GT(r.frames_shown, 0u);
+  EXPECT_EQ(again.frames_shown, r.frames_shown);
+  EXPECT_EQ(again.frames_hash, r.frames_hash);
 }
 
 TEST(WholeGameRealShell, WithTheProgramsOwnSoundTheShellsStartUpTunePlaysOnTheHostsChip) {

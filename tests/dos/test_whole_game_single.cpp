@@ -233,6 +233,7 @@ struct WgsRun {
   std::string error;
   std::vector<kit::ReleaseStep> steps;
   unsigned pumps = 0;
+  uint64_t frames_shown = 0, frames_hash = 0;  // presented along the chain
   std::vector<std::string> acted;         // the player's steps, in order
   std::vector<uint16_t> shell_gates;      // the gate word at each shell start
   std::vector<std::string> flight_calls;  // the flight program's fakes
@@ -416,6 +417,8 @@ WgsRun wgs_run(WgsKind kind = WgsKind::Quick, const kit::LmResult& result = wgs_
   g_wgs_after_load = nullptr;
   r.steps = g.steps();
   r.pumps = g.pumps();
+  r.frames_shown = g.frames();
+  r.frames_hash = g.frames_hash();
   r.flight_calls = g.flight().calls;
   const auto read = [&g](const char* name) {
     return kit::has_file(g.dir(), name) ? kit::file_bytes(g.dir(), name) : kit::Bytes{};
@@ -530,10 +533,13 @@ TEST(WholeGameSingle, AQuickMissionFromTheMainMenuFliesAndIsDebriefedThenTheGame
   wgs_golden(r, "single_briefing");
   wgs_golden(r, "single_debriefing");
 
-  // A second run of the whole chain: the same screens, pumps and files.
+  // A second run of the whole chain: the same screens, pumps, frames and files.
   const WgsRun again = wgs_run();
   EXPECT_EQ(again.acted, r.acted);
   EXPECT_EQ(again.pumps, r.pumps);
+  EXPECT_GT(r.frames_shown, 0u);
+  EXPECT_EQ(again.frames_shown, r.frames_shown);
+  EXPECT_EQ(again.frames_hash, r.frames_hash);
   EXPECT_TRUE(again.script == r.script && again.hand == r.hand && again.result == r.result &&
               again.missions == r.missions && again.roster == r.roster && again.careers == r.careers);
   EXPECT_TRUE(again.frames == r.frames);

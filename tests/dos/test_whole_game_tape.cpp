@@ -49,6 +49,7 @@ struct WgtTapeRun {
   std::vector<uint8_t> handoff;          // the hand-off record the shell wrote
   std::vector<uint8_t> handoff_read;     // the same as the shell's return read it
   unsigned pumps = 0;
+  uint64_t frames_shown = 0, frames_hash = 0;  // presented along the chain
   std::vector<std::string> return_sounds;  // the shell's sounds after the flight
   int launch_mode = -1;                  // the flight's launch mode at the tape list
   std::vector<std::string> picked;       // the names the tape list gave
@@ -97,6 +98,8 @@ WgtTapeRun wgt_tape_run(const std::string& film_bytes) {
   r.handoff_read = shell.handoff_read();
   r.return_sounds = shell.sounds();
   r.pumps = g.pumps();
+  r.frames_shown = g.frames();
+  r.frames_hash = g.frames_hash();
   r.launch_mode = player.launch_mode();
   r.picked = player.picked();
   r.modes = player.modes();
@@ -173,6 +176,9 @@ TEST(WholeGameTape, AFilmMadeBeforehandPlaysInThePlayerWithTheRecordingsTraceAnd
   const WgtTapeRun again = wgt_tape_run(film.bytes);
   EXPECT_EQ(kit::trace_first_difference(r.played, again.played), -1);
   EXPECT_EQ(again.pumps, r.pumps);
+  EXPECT_GT(r.frames_shown, 0u);
+  EXPECT_EQ(again.frames_shown, r.frames_shown);
+  EXPECT_EQ(again.frames_hash, r.frames_hash);
   EXPECT_EQ(again.files, r.files);
   EXPECT_TRUE(again.file_bytes == r.file_bytes);
 }

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -26,13 +25,13 @@
 #include "kit/kit.h"
 #include "kit/kit_bytes.h"
 #include "kit/kit_mission_files.h"
+#include "kit/kit_release_checks.h"
 #include "kit/kit_release_flight.h"
 #include "kit/kit_release_mission.h"
 #include "kit/kit_results.h"
 #include "kit/kit_seam.h"
 #include "kit/kit_sim_runtime.h"
 #include "kit/kit_snd.h"
-#include "kit/kit_tape.h"
 #include "kit/kit_vcr_trace.h"
 
 namespace test_flight_flight_release_join {
@@ -142,22 +141,13 @@ TEST(FlightReleaseJoin, TheRealStartUpFliesTheGeneratedMissionWithItsDrawingReal
   // The effects started on the AdLib: the chip was set up.
   EXPECT_FALSE(kit::OplCapture::writes().empty());
 
-  // The result record: nobody lost, nobody captured, the unused words -1.
-  ASSERT_EQ(a.result.size(), 36u);
-  const kit::SimOut so = kit::read_sim_out(a.result);
-  EXPECT_EQ(so.aircraft_lost, 0);
-  EXPECT_EQ(so.fate, 0);
-  EXPECT_EQ(so.unused, (std::array<int16_t, 4>{-1, -1, -1, -1}));
-  // The tape: the mission script, one controls record per frame, the end.
-  ASSERT_FALSE(a.tape.empty());
-  const kit::TapeRead t = kit::read_tape(std::string(a.tape.begin(), a.tape.end()));
-  EXPECT_FALSE(t.ended_by_data);
-  EXPECT_EQ(t.tape.header.frames, static_cast<uint32_t>(FRJ_FRAMES));
-  const kit::Bytes script = kit::release_mission_script();
-  EXPECT_EQ(t.tape.script, std::string(script.begin(), script.end()));
-  ASSERT_EQ(t.tape.records.size(), static_cast<size_t>(FRJ_FRAMES + 1));
-  EXPECT_EQ(t.tape.records.back().type, 4);
-
+  // The result record: nobody lost, nobody captured. The tape: the
+  // mission script, one controls record per frame, the end.
+  kit::FlightWant want;
+  want.frames = FRJ_FRAMES;
+  want.script = kit::release_mission_script();
+  want.controls_only = true;
+  EXPECT_EQ(kit::flight_differences(a.result, a.tape, want), std::vector<std::string>{});
 }
 
 // Two runs on fresh folders leave every file byte for byte the same.

@@ -21,6 +21,7 @@
 #include "kit/kit_gfx.h"
 #include "kit/kit_pages.h"
 #include "kit/kit_lm_script_reader.h"
+#include "kit/kit_release_checks.h"
 #include "kit/kit_release_mission.h"
 #include "kit/kit_results.h"
 #include "kit/kit_seam.h"
@@ -124,24 +125,14 @@ TEST(FlightReleaseMission, TheMainRoutineFliesTheGeneratedMissionRecordsItAndWri
   for (size_t i = 0; i < 4; ++i) EXPECT_NE(a.at_start[i], a.at_end[i]) << "plane " << i;
 
   // The result record, read by the kit's reader: nobody lost, nobody
-  // captured, the unused words -1.
-  ASSERT_EQ(a.result.size(), 36u);
-  const kit::SimOut so = kit::read_sim_out(a.result);
-  EXPECT_EQ(so.aircraft_lost, 0);
-  EXPECT_EQ(so.fate, 0);
-  EXPECT_EQ(so.unused, (std::array<int16_t, 4>{-1, -1, -1, -1}));
-
-  // The recording, saved under the pilot's name: the mission script, one
-  // controls record per frame, then the end; the header's frame count.
-  ASSERT_FALSE(a.tape.empty());
-  const kit::TapeRead t = kit::read_tape(std::string(a.tape.begin(), a.tape.end()));
-  EXPECT_FALSE(t.ended_by_data);
-  EXPECT_EQ(t.tape.header.frames, static_cast<uint32_t>(FRAMES));
-  const kit::Bytes script = kit::release_mission_script();
-  EXPECT_EQ(t.tape.script, std::string(script.begin(), script.end()));
-  ASSERT_EQ(t.tape.records.size(), static_cast<size_t>(FRAMES + 1));
-  for (int i = 0; i < FRAMES; ++i) EXPECT_EQ(t.tape.records[static_cast<size_t>(i)].type, 0) << i;
-  EXPECT_EQ(t.tape.records.back().type, 4);
+  // captured. The recording, saved under the pilot's name: the mission
+  // script, one controls record per frame, then the end; the header's
+  // frame count.
+  kit::FlightWant want;
+  want.frames = FRAMES;
+  want.script = kit::release_mission_script();
+  want.controls_only = true;
+  EXPECT_EQ(kit::flight_differences(a.result, a.tape, want), std::vector<std::string>{});
   // Saved by renaming it, the temporary tape is gone.
   EXPECT_FALSE(a.tmp_left);
 

@@ -236,9 +236,34 @@ void ReleaseGame::samples_add(const std::vector<ShellSample>& s) {
   for (const ShellSample& x : s) sample_add(x);
 }
 
+// A frame presented since the last look goes into the hash: the host
+// presents at most one a pump, after the pump's hook, so each pump's hook
+// sees the frame of the pump before it.
+void ReleaseGame::frame_hash_add() {
+  const uint64_t presented = host_test_presented();
+  if (presented == presented_seen_) return;
+  presented_seen_ = presented;
+  int w = 0, h = 0;
+  const uint32_t* px = host_test_frame(&w, &h);
+  if (px == nullptr) return;
+  ++frames_;
+  uint64_t x = frames_hash_;
+  const auto mix = [&x](uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+      x ^= (v >> (8 * i)) & 0xFFu;
+      x *= 1099511628211ull;
+    }
+  };
+  mix(static_cast<uint32_t>(w));
+  mix(static_cast<uint32_t>(h));
+  for (size_t i = 0, n = static_cast<size_t>(w) * static_cast<size_t>(h); i < n; ++i) mix(px[i]);
+  frames_hash_ = x;
+}
+
 void ReleaseGame::on_pump() {
   if (++pumps_ > pump_limit_)
     throw std::runtime_error("release game: the chain ran past " + std::to_string(pump_limit_) + " pumps");
+  frame_hash_add();
   if (at_pump) at_pump(pumps_);
   for (const Key& k : keys_)
     if (k.pump == pumps_) host_test_push_key(rlg_usage_of(k.scan), k.down, false, 0);
@@ -283,7 +308,9 @@ int ReleaseGame::run() { return run(game_options{}); }
 
 int ReleaseGame::run(const game_options& options) {
   steps_.clear();
-  return chain_run(options, rlg_runner);
+  const int status = chain_run(options, rlg_runner);
+  frame_hash_add();  // the frame the last pump presented
+  return status;
 }
 
 }  // namespace kit

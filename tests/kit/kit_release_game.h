@@ -124,6 +124,11 @@ class ReleaseGame {
   int run(const game_options& options);
   const std::vector<ReleaseStep>& steps() const { return steps_; }
   unsigned pumps() const { return pumps_; }
+  // The frames the host presented along the chain, and a hash (FNV-1a,
+  // 64 bits) over each of them in order, its size and pixels as composed:
+  // two runs of one chain show the same frames when these agree.
+  uint64_t frames() const { return frames_; }
+  uint64_t frames_hash() const { return frames_hash_; }
   // A run that pumps more often than this stops with an exception (a
   // program waiting for what never comes).
   void set_pump_limit(unsigned n) { pump_limit_ = n; }
@@ -134,6 +139,7 @@ class ReleaseGame {
 
   // The pump hook's work (public for the hook).
   void on_pump();
+  void frame_hash_add();
   void record_step(const ReleaseStep& s) { steps_.push_back(s); }
 
   ReleaseGame(const ReleaseGame&) = delete;
@@ -168,6 +174,9 @@ class ReleaseGame {
   int sample_buttons_ = 0;
   std::vector<ReleaseStep> steps_;
   unsigned pumps_ = 0;
+  uint64_t frames_ = 0;
+  uint64_t frames_hash_ = 14695981039346656037ull;
+  uint64_t presented_seen_ = 0;
   unsigned pump_limit_ = 20000;
 };
 

@@ -52,6 +52,7 @@
 #include "kit/kit_main_menu.h"
 #include "kit/kit_mz.h"
 #include "kit/kit_newpilot.h"
+#include "kit/kit_release_checks.h"
 #include "kit/kit_prog.h"
 #include "kit/kit_requester.h"
 #include "kit/kit_roster.h"
@@ -185,7 +186,7 @@ struct CrtTrip {
   std::vector<std::string> played;
   std::optional<int> code;
   kit::LmStop stop;
-  std::string roster, careers, missions;  // the files as written
+  kit::CareerFiles stored;  // the files as written
   uint16_t old_day = 0;
 };
 
@@ -268,12 +269,7 @@ void crt_run_return(kit::ShellRig& rig, kit::EventsKit& ev, CrtTrip& t, bool dec
   }
   rig.before_sample = nullptr;
   t.played = ev.scripts_played();
-  const auto read = [&rig](const char* name) {
-    return kit::has_file(rig.dir(), name) ? kit::as_string(kit::file_bytes(rig.dir(), name)) : std::string();
-  };
-  t.roster = read(kit::LMK_ROSTER_FILE);
-  t.careers = read(kit::LMK_CAREERS_FILE);
-  t.missions = read(kit::LMK_MISSIONS_FILE);
+  t.stored = kit::career_files(rig.dir());
 }
 
 // The shell back from a flight: the campaign selection's kit (62 screens,
@@ -361,38 +357,30 @@ TEST(CareerRoundTrip, BackFromAFlightTheCareerGoesOnAndTheExitStoresIt) {
   const std::string medal = kit::sek_note(12 + kit::SEK_MEDAL_MISSION);
   EXPECT_EQ(t.shown, (std::vector<std::string>{"best missions:1", "debrief", "ceremony:" + medal, "event:NEWS", "deck"}));
 
-  const auto saved = kit::read_roster_file(kit::Bytes(t.roster.begin(), t.roster.end()));
-  ASSERT_TRUE(saved);
-  ASSERT_EQ(saved->pilots.size(), 2u);
-  const kit::LmPilot& hero = saved->pilots[1];
-  EXPECT_EQ(hero.name, "HERO");
-  EXPECT_EQ(hero.status, 0);
-  EXPECT_EQ(hero.missions, 1);
-  EXPECT_EQ(hero.successes, 1);
-  EXPECT_EQ(hero.own_planes, 2);
-  EXPECT_GT(hero.score, 0);
-  EXPECT_EQ(hero.medals[kit::SEK_MEDAL_MISSION], 1);
-  EXPECT_GT(hero.cur_day, t.old_day);
-  const auto list = [&saved](const kit::LmPilot& p) {
-    return std::vector<uint8_t>(saved->events.begin() + p.event_off, saved->events.begin() + p.event_off + p.event_count);
-  };
-  EXPECT_EQ(list(hero), std::vector<uint8_t>{CRT_EVENT_ID});
-  EXPECT_EQ(list(saved->pilots[0]), std::vector<uint8_t>{1});
-
-  const auto best = kit::read_best_missions_file(kit::Bytes(t.missions.begin(), t.missions.end()));
-  ASSERT_TRUE(best);
-  ASSERT_EQ(best->size(), 1u);
-  EXPECT_EQ((*best)[0].name, "HERO");
-  EXPECT_EQ((*best)[0].score, hero.score);
-  EXPECT_EQ((*best)[0].own[3], 2);
-  const auto careers = kit::read_best_careers_file(kit::Bytes(t.careers.begin(), t.careers.end()));
-  ASSERT_TRUE(careers);
-  EXPECT_TRUE(careers->empty()) << "a career that goes on is no best career yet";
+  // HERO in slot 1 of the two: the mission, its success, the two
+  // aircraft, a score and the mission medal, a later day, the news in its
+  // own seen list alone; the flight alone in the best missions; a career
+  // that goes on is no best career yet.
+  kit::CareerWant want;
+  want.pilots = 2;
+  want.slot = 1;
+  want.name = "HERO";
+  want.status = 0;
+  want.missions = 1;
+  want.successes = 1;
+  want.own_planes = 2;
+  want.scored = true;
+  want.medals = {{kit::SEK_MEDAL_MISSION, 1}};
+  want.day_after = t.old_day;
+  want.seen = {{1, {CRT_EVENT_ID}}, {0, {1}}};
+  want.best.emplace().own_planes = 2;
+  want.careers_empty = true;
+  EXPECT_EQ(kit::career_differences(t.stored, want), std::vector<std::string>{});
 
   // The same trip again: the same files, byte for byte.
   const CrtTrip again = crt_return_from_flight();
   EXPECT_EQ(again.shown, t.shown);
-  EXPECT_TRUE(again.roster == t.roster && again.missions == t.missions && again.careers == t.careers);
+  EXPECT_TRUE(again.stored == t.stored);
 }
 
 }  // namespace
@@ -514,28 +502,25 @@ TEST(CareerRoundTrip, TheFlightFromTheDeckComesBackThroughTheShellsReturnAndIsSt
   // aircraft the flight brought down.
   const std::string medal = kit::sek_note(12 + kit::SEK_MEDAL_A_ONLY);
   EXPECT_EQ(t.shown, (std::vector<std::string>{"best missions:1", "debrief", "ceremony:" + medal, "event:NEWS", "deck"}));
-  const auto saved = kit::read_roster_file(kit::Bytes(t.roster.begin(), t.roster.end()));
-  ASSERT_TRUE(saved);
-  ASSERT_EQ(saved->pilots.size(), 2u);
-  const kit::LmPilot& hero = saved->pilots[CRT_HERO_SLOT];
-  EXPECT_EQ(hero.name, "HERO");
-  EXPECT_EQ(hero.service, hand.service);
-  EXPECT_EQ(hero.status, 0);
-  EXPECT_EQ(hero.missions, 1);
-  EXPECT_EQ(hero.own_planes, 2);
-  EXPECT_GT(hero.score, 0);
-  EXPECT_EQ(hero.medals[kit::SEK_MEDAL_A_ONLY], 1);
-  EXPECT_EQ(hero.rank, CRT_RANK_A);
-  EXPECT_EQ(std::vector<uint8_t>(saved->events.begin() + hero.event_off,
-                                 saved->events.begin() + hero.event_off + hero.event_count),
-            std::vector<uint8_t>{CRT_EVENT_ID});
-  const auto best = kit::read_best_missions_file(kit::Bytes(t.missions.begin(), t.missions.end()));
-  ASSERT_TRUE(best);
-  ASSERT_EQ(best->size(), 1u);
-  EXPECT_EQ((*best)[0].name, "HERO");
-  EXPECT_EQ((*best)[0].score, hero.score);
-  EXPECT_EQ((*best)[0].service, hand.service);
-  EXPECT_EQ((*best)[0].type, hand.type);
+  // HERO of the hand-off's service, with the mission, the two aircraft, a
+  // score, the medal and service A's rank, the news in its seen list; the
+  // flight in the best missions with the hand-off's service and type.
+  kit::CareerWant want;
+  want.pilots = 2;
+  want.slot = CRT_HERO_SLOT;
+  want.name = "HERO";
+  want.service = hand.service;
+  want.status = 0;
+  want.missions = 1;
+  want.own_planes = 2;
+  want.scored = true;
+  want.medals = {{kit::SEK_MEDAL_A_ONLY, 1}};
+  want.rank = CRT_RANK_A;
+  want.seen = {{CRT_HERO_SLOT, {CRT_EVENT_ID}}};
+  want.best.emplace();
+  want.best->type = hand.type;
+  want.best->service = hand.service;
+  EXPECT_EQ(kit::career_differences(t.stored, want), std::vector<std::string>{});
 
   // The script again from the start: the same files, byte for byte.
   const CrtFlown f2 = crt_fly_forward();
@@ -543,7 +528,7 @@ TEST(CareerRoundTrip, TheFlightFromTheDeckComesBackThroughTheShellsReturnAndIsSt
   EXPECT_TRUE(f2.script_file == f.script_file);
   const CrtTrip again = crt_return_from_flight(f2.hand);
   EXPECT_EQ(again.shown, t.shown);
-  EXPECT_TRUE(again.roster == t.roster && again.missions == t.missions && again.careers == t.careers);
+  EXPECT_TRUE(again.stored == t.stored);
 }
 
 }  // namespace
@@ -730,38 +715,11 @@ TEST(CareerRoundTrip, OneRigFromTheCareerMenuThroughTheFlightToTheNextFlightDeck
                                                "event:NEWS", "deck"}));
   EXPECT_EQ(t.played, std::vector<std::string>{"NEWS"});
 
-  const auto saved = kit::read_roster_file(kit::Bytes(t.roster.begin(), t.roster.end()));
-  ASSERT_TRUE(saved);
-  ASSERT_EQ(saved->pilots.size(), 2u);
-  const kit::LmPilot& hero = saved->pilots[CRT_HERO_SLOT];
-  EXPECT_EQ(hero.name, "HERO");
-  EXPECT_EQ(hero.status, 0);
-  EXPECT_EQ(hero.campaign, 0) << "the campaign goes on";
-  EXPECT_EQ(hero.squadron, kit::LMQM_SQ_A_FIGHTERS);
-  EXPECT_EQ(hero.missions, 1);
-  EXPECT_EQ(hero.successes, 1);
-  EXPECT_EQ(hero.own_planes, 2);
-  EXPECT_GT(hero.score, 0);
-  EXPECT_EQ(hero.medals[kit::SEK_MEDAL_A_ONLY], 1);
-  EXPECT_EQ(hero.rank, CRT_RANK_A);
-  EXPECT_EQ(hero.next_day, kit::lmqm_day());
-  EXPECT_EQ(hero.cur_day, kit::lmqm_day() + kit::FLTDECK_CAREER_PERIOD / kit::FLTDECK_CAREER_MISSIONS);
-  EXPECT_EQ(hero.cur_day, t.old_day + kit::FLTDECK_CAREER_PERIOD / kit::FLTDECK_CAREER_MISSIONS);
-  const auto list = [&saved](const kit::LmPilot& p) {
-    return std::vector<uint8_t>(saved->events.begin() + p.event_off, saved->events.begin() + p.event_off + p.event_count);
-  };
-  EXPECT_EQ(list(hero), std::vector<uint8_t>{CRT_EVENT_ID});
-  EXPECT_EQ(list(saved->pilots[0]), std::vector<uint8_t>{1});
-  const auto best = kit::read_best_missions_file(kit::Bytes(t.missions.begin(), t.missions.end()));
-  ASSERT_TRUE(best);
-  ASSERT_EQ(best->size(), 1u);
-  EXPECT_EQ((*best)[0].name, "HERO");
-  EXPECT_EQ((*best)[0].score, hero.score);
-  EXPECT_EQ((*best)[0].own[3], 2);
-  EXPECT_EQ((*best)[0].type, MT_PATROL);
-  const auto careers = kit::read_best_careers_file(kit::Bytes(t.careers.begin(), t.careers.end()));
-  ASSERT_TRUE(careers);
-  EXPECT_TRUE(careers->empty()) << "a career that goes on is no best career yet";
+  // The day the pilot flew on is the world's, the day the schedule's next
+  // day is counted from.
+  EXPECT_EQ(t.old_day, kit::lmqm_day());
+  EXPECT_EQ(kit::career_differences(t.stored, kit::patrol_career_after_flight(CRT_HERO_SLOT, "HERO", CRT_EVENT_ID, CRT_RANK_A)),
+            std::vector<std::string>{});
 
   // The same run again: the same flight files, screens and stored files.
   CrtTrip again;
@@ -769,7 +727,7 @@ TEST(CareerRoundTrip, OneRigFromTheCareerMenuThroughTheFlightToTheNextFlightDeck
   EXPECT_EQ(f2.hand, f.hand);
   EXPECT_TRUE(f2.script_file == f.script_file);
   EXPECT_EQ(again.shown, t.shown);
-  EXPECT_TRUE(again.roster == t.roster && again.missions == t.missions && again.careers == t.careers);
+  EXPECT_TRUE(again.stored == t.stored);
 }
 
 }  // namespace
