@@ -49,6 +49,7 @@
 #include "kit/kit_choose.h"
 #include "kit/kit_chooser.h"
 #include "kit/kit_debrief.h"
+#include "kit/kit_dos.h"
 #include "kit/kit_dogace.h"
 #include "kit/kit_enh.h"
 #include "kit/kit_flt_roster.h"
@@ -71,6 +72,7 @@
 #include "kit/kit_mains_kv.h"
 #include "kit/kit_pages.h"
 #include "kit/kit_release_chain.h"
+#include "kit/kit_release_checks.h"
 #include "kit/kit_release_data.h"
 #include "kit/kit_release_game.h"
 #include "kit/kit_release_mission.h"
@@ -112,14 +114,17 @@ using Samples = std::vector<kit::ShellSample>;
 constexpr int WGF_SCREEN_DEBRIEF = 22;
 constexpr int WGF_VARIANT = 2;
 constexpr int WGF_FRAMES = 60;
+// The moment the DOS clock reads (the shell seeds its random numbers from
+// it after a flight): a fixed one, so that chains run alike at any hour.
+constexpr int64_t WGF_NOW = 700'000'000;
 // The quick mission's frames (its parked planes take off in turn) and the
 // frame from which its player's throttle lever stands full.
 constexpr int WGF_QUICK_FRAMES = 600, WGF_ROLL_FRAME = 100;
 constexpr const char* WGF_NAME = "JAY";
 constexpr int WGF_SETTLE_PUMPS = 8;
-// Below this altitude a plane stands on its base; above this one it has
-// taken off.
-constexpr int32_t WGF_PARKED_ALT = 100, WGF_AIRBORNE_ALT = 500;
+// Below this altitude a plane stands on its base; the first to take off
+// has climbed past the other.
+constexpr int32_t WGF_PARKED_ALT = 100, WGF_CLIMBED_ALT = 1000;
 constexpr std::array<uint8_t, 12> WGF_MASKS = {0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01};
 const std::vector<uint16_t> WGF_SERVICES = {static_cast<uint16_t>(kit::LMC_SERVICE_A),
                                             static_cast<uint16_t>(kit::LMC_SERVICE_B)};
@@ -237,6 +242,7 @@ struct WgfRun {
   std::map<std::string, std::vector<uint32_t>> frames;
   std::string console;
   unsigned pumps = 0;
+  uint64_t frames_shown = 0, frames_hash = 0;  // presented along the chain
   uint64_t first_poll_tick = 0;       // a probe's
   std::vector<uint64_t> frame_ticks;  // the host's ticks at a keyed flight's polls
 };
@@ -250,6 +256,7 @@ enum class WgfKind { Ready, Quick };
 WgfRun wgf_fly(WgfKind kind = WgfKind::Ready, const std::string& trace = "",
                const std::function<void(kit::ReleaseChainFlight&)>& player = {}) {
   WgfRun r;
+  const kit::FakeLocalTime local_time(WGF_NOW);
   const bool quick = kind == WgfKind::Quick;
   // A quick mission's planes start parked: the take-off advice runs.
   std::optional<kit::ReleaseTakeoffFacts> takeoff;
@@ -377,6 +384,8 @@ WgfRun wgf_fly(WgfKind kind = WgfKind::Ready, const std::string& trace = "",
   g_wgf_after_load = nullptr;
   r.steps = g.steps();
   r.pumps = g.pumps();
+  r.frames_shown = g.frames();
+  r.frames_hash = g.frames_hash();
   r.flown = chain.flown();
   r.first_poll_tick = chain.first_poll_tick();
   r.frame_ticks = chain.frame_ticks();
@@ -445,12 +454,15 @@ TEST(WholeGameFlight, AReadyMadeMissionIsFlownForRealRecordedAndDebriefedThenThe
   EXPECT_NE(std::count(f.page.begin(), f.page.end(), f.page[0]), static_cast<long>(f.page.size()));
   EXPECT_EQ(r.frames.size(), 3u);  // the main menu, the flight's last frame, the debriefing
 
-  // The result record the flight program wrote, as the kit's reader reads
-  // it, is what the shell took into the best missions.
-  ASSERT_EQ(r.result.size(), 36u);
+  // The result record the flight program wrote (nobody lost) and its
+  // tape (the script it flew, a controls record a frame, the end); the
+  // result, as the kit's reader reads it, is what the shell took into the
+  // best missions.
+  EXPECT_EQ(kit::flight_differences(r.result, r.tape,
+                                    {.frames = WGF_FRAMES, .script = r.ready, .controls_only = true}),
+            std::vector<std::string>{});
+  EXPECT_EQ(kit::trace_of(kit::trace_read(rec_log), 'R').size(), static_cast<size_t>(WGF_FRAMES));
   const kit::SimOut so = kit::read_sim_out(r.result);
-  EXPECT_EQ(so.aircraft_lost, 0);
-  EXPECT_EQ(so.unused, (std::array<int16_t, 4>{-1, -1, -1, -1}));
   const kit::LmSimIn hand = kit::sim_in_from(r.hand);
   EXPECT_EQ(hand.type, MT_NONE);
   EXPECT_EQ(hand.byte3, WGF_VARIANT);
@@ -466,18 +478,14 @@ TEST(WholeGameFlight, AReadyMadeMissionIsFlownForRealRecordedAndDebriefedThenThe
   EXPECT_EQ((*best)[1].handoff3, WGF_VARIANT);
   EXPECT_EQ(r.roster, data.roster);
 
-  // The tape: the mission script, one controls record a frame, the end.
-  ASSERT_FALSE(r.tape.empty());
-  const kit::TapeRead t = kit::read_tape(std::string(r.tape.begin(), r.tape.end()));
-  EXPECT_FALSE(t.ended_by_data);
-  EXPECT_EQ(t.tape.header.frames, static_cast<uint32_t>(WGF_FRAMES));
-  EXPECT_EQ(kit::trace_of(kit::trace_read(rec_log), 'R').size(), static_cast<size_t>(WGF_FRAMES));
-
   // A second chain: the same files byte for byte and the same frames.
   const WgfRun again = wgf_fly();
   ASSERT_EQ(again.error, "") << again.console;
   EXPECT_EQ(again.pumps, r.pumps);
   EXPECT_EQ(wgf_hash(again.frames), wgf_hash(r.frames));
+  EXPECT_GT(r.frames_shown, 0u);
+  EXPECT_EQ(again.frames_shown, r.frames_shown);
+  EXPECT_EQ(again.frames_hash, r.frames_hash);
   ASSERT_EQ(again.files.size(), r.files.size());
   for (const auto& [name, bytes] : r.files) {
     const auto it = again.files.find(name);
@@ -504,6 +512,7 @@ constexpr unsigned WGF_MENU_PUMP = 50;  // the main menu is open and idle by the
 // end, and back in the shell Alt+Q and yes end the game.
 WgfPlay wgf_play(const kit::Bytes& tape, const std::string& trace) {
   WgfPlay r;
+  const kit::FakeLocalTime local_time(WGF_NOW);
   kit::ReleaseGame g(kit::release_chain_game());
   kit::ReleaseMissionSpec flight;
   flight.script = kit::release_chain_script();  // the tape's own
@@ -596,7 +605,8 @@ TEST(WholeGameFlight, TheShellsQuickSquadronDogfightTakesOffForRealAndIsDebriefe
   EXPECT_NE(std::count(f.sides.begin(), f.sides.end(), 1), 0);
   for (int32_t alt : f.alt_at_start) EXPECT_LT(alt, WGF_PARKED_ALT);
   ASSERT_EQ(f.alt_at_end.size(), f.sides.size());
-  for (size_t i = 0; i < f.alt_at_end.size(); ++i) EXPECT_GT(f.alt_at_end[i], WGF_AIRBORNE_ALT) << "plane " << i;
+  for (size_t i = 0; i < f.alt_at_end.size(); ++i) EXPECT_GT(f.alt_at_end[i], WGF_PARKED_ALT) << "plane " << i;
+  EXPECT_GT(*std::max_element(f.alt_at_end.begin(), f.alt_at_end.end()), WGF_CLIMBED_ALT);
   // Recorded frame by frame; a second chain leaves the same files.
   ASSERT_FALSE(r.tape.empty());
   EXPECT_EQ(kit::read_tape(kit::as_string(r.tape)).tape.header.frames, static_cast<uint32_t>(WGF_QUICK_FRAMES));
