@@ -122,8 +122,8 @@ constexpr int64_t WGF_NOW = 700'000'000;
 constexpr int WGF_QUICK_FRAMES = 600, WGF_ROLL_FRAME = 100;
 constexpr const char* WGF_NAME = "JAY";
 constexpr int WGF_SETTLE_PUMPS = 8;
-// Below this altitude a plane stands on its base; the first to take off
-// has climbed past the other.
+// Below this altitude a plane stands on its base; the first plane off the
+// ground has climbed past the second by the flight's end.
 constexpr int32_t WGF_PARKED_ALT = 100, WGF_CLIMBED_ALT = 1000;
 constexpr std::array<uint8_t, 12> WGF_MASKS = {0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01};
 const std::vector<uint16_t> WGF_SERVICES = {static_cast<uint16_t>(kit::LMC_SERVICE_A),
@@ -220,12 +220,14 @@ Samples wgf_alt_q_yes() {
   return s;
 }
 
-// The game folder's files (folders as their listing), by name.
+// The game folder's files, by their path in it.
 std::map<std::string, std::string> wgf_files(const kit::TempDir& dir) {
   std::map<std::string, std::string> out;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
-    if (e.is_regular_file()) out[std::filesystem::relative(e.path(), dir.path()).generic_string()] = dir.read(
-        std::filesystem::relative(e.path(), dir.path()).generic_string());
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path())) {
+    if (!e.is_regular_file()) continue;
+    const std::string name = std::filesystem::relative(e.path(), dir.path()).generic_string();
+    out[name] = dir.read(name);
+  }
   return out;
 }
 
