@@ -8,7 +8,8 @@
 // computer pilots on both sides, recorded, ended at the end prompt, and
 // the result record and the hand-off record are written under the names
 // the shell reads. The shell's launch modes 0 and 1 fly and record, mode
-// 2 (its tape button) picks the saved tape and plays it to its end.
+// 2 (its tape button) picks the saved tape and plays it to its end. The
+// ReleaseGame is made with release_chain_game()'s flight set-up.
 #pragma once
 
 #include <cstdint>
