@@ -258,6 +258,47 @@ BENCHMARK(BM_enh_dots)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+// The far speckle alone, as over the sea at altitude (3000 up, 5 degrees
+// down: nearly all ground beyond the fade start), at the defaults but for
+// the speckle: off (lanes 0) or taken 1, 4 or 8 samples at a time (as far
+// as the processor allows). speckle_sum hashes the dot planes: the same
+// for every lane count.
+void BM_enh_speckle(benchmark::State& st) {
+  const int lanes = static_cast<int>(st.range(0)), threads = static_cast<int>(st.range(1));
+  enh_reset();
+  enh_init(true, 4, 2, false);
+  enh_init_stage2(3, true, false);
+  enh_init_dots(true, 12, 8000, 100, 4096, 25, 40, 2, 60, lanes == 0 ? 0 : 3, 60, 35, 8);
+  enh_dots_lanes = std::max(1, lanes);
+  host_test_parallel_reset();
+  host_test_set_cpu_count(threads);
+  kit::SnapBuilder b;
+  b.eye(0, 0, 3000).camera(10, -5).sky(140, 50).dots(0);
+  const enh_snapshot* snap = b.install();
+  const auto tags = kit::enh_tags_all();
+  int w = 0, h = 0, side = 0, w43 = 0;
+  enh_frame_size(&w, &h, &side, &w43);
+  std::vector<double> whole;
+  render(snap, nullptr, 1, w, h, side / 4, tags.data());
+  for (auto _ : st) {
+    for (int i = 0; i < 50; ++i) {
+      const auto t0 = std::chrono::steady_clock::now();
+      render(snap, nullptr, 1, w, h, side / 4, tags.data());
+      whole.push_back(ms_since(t0));
+    }
+  }
+  uint32_t sum = 2166136261u;
+  for (const uint8_t* p : {enh_rs.ibuf, enh_rs.dbuf})
+    for (std::size_t i = 0; i < enh_rs.plane_bytes; ++i) sum = (sum ^ p[i]) * 16777619u;
+  st.counters["render_med_ms"] = pct(whole, 0.5);
+  st.counters["render_p95_ms"] = pct(whole, 0.95);
+  st.counters["speckle_sum"] = static_cast<double>(sum & 0xFFFFFF);
+  enh_reset();
+  host_test_parallel_reset();
+  host_test_set_cpu_count(0);
+}
+BENCHMARK(BM_enh_speckle)->ArgsProduct({{0, 1, 4, 8}, {1, 8}})->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 }  // namespace bench_enh_render

@@ -58,7 +58,13 @@ void mem_far_delete(far_ptr p) {
 
 void arena_init(uint16_t n) {
   const uint16_t size = even(n);
-  ds_wr16(KV_ARENA_BASE, rtl_malloc(size));
+  const uint16_t base = rtl_malloc(size);
+  // The DOS routine kept a refused arena with its base at DS:0000, where
+  // the mission's blocks then overwrote the library's variables: the
+  // flight program stops instead.
+  if (base == 0 && size != 0)
+    host_fatal("arena_init: no room on the near heap for the mission arena of %u bytes", static_cast<unsigned>(size));
+  ds_wr16(KV_ARENA_BASE, base);
   ds_wr16(KV_ARENA_SIZE, size);
   ds_wr16(KV_ARENA_BOTTOM, 0);
   ds_wr16(KV_ARENA_TOP, size);

@@ -851,6 +851,7 @@ void enh_render_reset() {
   enh_render_state& R = enh_rs;
   R.ndot = 0;
   R.far_on = 0;
+  enh_dots_lanes = 8;
   R.nwl = 0;
   R.nprim = 0;
   R.nvert = 0;

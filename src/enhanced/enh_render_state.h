@@ -169,6 +169,10 @@ void enh_dots_build(const enh_snapshot& s, const double eye[3], const double m[9
 // Draws the speckle and the dots into rows [y0, y1) of the current band,
 // at the dots' place in the primitive order.
 void enh_dots_draw(const enh_snapshot& s, const double m[9], double off, int k, int y0, int y1);
+// The most samples the speckle takes at a time (1, 4 or 8; the processor
+// may allow fewer), each way with the same bits as one at a time: the
+// tests compare them.
+extern int enh_dots_lanes;
 
 // The dots' hashes (64-bit, wrapping): the cell key of grid indices, the
 // mixer, the uniform [0, 1) of a seed and key, the speckle hash (32 bits).

@@ -1,6 +1,7 @@
 // Planes, ships and flights: pools, creation, set-up, tests and hooks.
 #include "sim/objects.h"
 
+#include "core/host/host.h"
 #include "core/mem.h"
 #include "core/wrap.h"
 #include "dos/kv_memory.h"
@@ -26,8 +27,12 @@ constexpr uint16_t OBJE_ANGLES_BYTES = 6;
 
 void obje_or8(uint16_t off, uint8_t bits) { ds_wr8(off, static_cast<uint8_t>(ds_rd8(off) | bits)); }
 
-uint16_t pool_create(uint16_t handle_var, uint16_t n, uint16_t size) {
+// A refused pool would leave its handle 0, and the records taken from it
+// would land on the data segment's first bytes: the flight program stops
+// instead (the DOS routine went on).
+uint16_t pool_create(const char* who, uint16_t handle_var, uint16_t n, uint16_t size) {
   const uint16_t h = pool_create_near(n, size);
+  if (h == 0) host_fatal("%s: no room on the near heap for %u records", who, static_cast<unsigned>(n));
   ds_wr16(handle_var, h);
   return h;
 }
@@ -58,8 +63,8 @@ void attach_type_data(uint16_t obj, int16_t slot, uint16_t rec) {
 
 }  // namespace
 
-uint16_t plane_pool_create(uint16_t n) { return pool_create(KV_PLANE_POOL, n, PLANE_SIZE); }
-uint16_t ship_pool_create(uint16_t n) { return pool_create(KV_SHIP_POOL, n, SHIP_SIZE); }
+uint16_t plane_pool_create(uint16_t n) { return pool_create("plane_pool_create", KV_PLANE_POOL, n, PLANE_SIZE); }
+uint16_t ship_pool_create(uint16_t n) { return pool_create("ship_pool_create", KV_SHIP_POOL, n, SHIP_SIZE); }
 void plane_pool_destroy() { pool_empty_and_destroy(KV_PLANE_POOL); }
 void ship_pool_destroy() { pool_empty_and_destroy(KV_SHIP_POOL); }
 void plane_free(uint16_t p) { pool_free2(ds_rd16(KV_PLANE_POOL), p); }

@@ -9,7 +9,8 @@
 #include "sim/object_rec.h"
 
 // Pools of n records whose handles go to DGROUP 3B05h (planes, 263 bytes)
-// and 3B03h (ships, 136 bytes); the handle, 0 on failure.
+// and 3B03h (ships, 136 bytes); the handle. A pool the near heap refuses
+// stops the flight program.
 uint16_t plane_pool_create(uint16_t n);
 uint16_t ship_pool_create(uint16_t n);
 // Every used record returned (newest first), the pool destroyed, the

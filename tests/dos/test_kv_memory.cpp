@@ -92,6 +92,18 @@ TEST(KvMemory, ArenaTakesEvenZeroedBlocksAndReturnsToAMark) {
   EXPECT_EQ(kit::heap_check(), "");
 }
 
+// An arena the near heap refuses stops the flight program, where a base
+// of 0 would have put the mission's blocks on the data segment's first
+// bytes; the arena it had stays.
+TEST(KvMemory, AnArenaTheNearHeapRefusesStopsTheFlight) {
+  kit::SynthFlight f;
+  const uint16_t base = ds_rd16(KV_ARENA_BASE), size = ds_rd16(KV_ARENA_SIZE);
+  EXPECT_EQ(f.run([] { arena_init(0xC001); }).fatal, "arena_init: no room on the near heap for the mission arena of 49154 bytes");
+  EXPECT_EQ(ds_rd16(KV_ARENA_BASE), base);
+  EXPECT_EQ(ds_rd16(KV_ARENA_SIZE), size);
+  EXPECT_EQ(kit::heap_check(), "");
+}
+
 }  // namespace
 
 }  // namespace test_dos_kv_memory

@@ -8,6 +8,7 @@
 // reviewed by eye.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -460,6 +461,55 @@ TEST_F(EnhDots, TheSpeckleCoversItsShareOfTheFarGround) {
   EXPECT_NEAR(far_share, 0.4, 0.05);
   EXPECT_GT(mid_share, 0.02);
   EXPECT_LT(mid_share, far_share);
+}
+
+// The speckle's four- and eight-samples-at-a-time forms against the
+// one-sample form,
+// bit for bit: resolutions whose samples per pixel are and are not a power
+// of two, low and high eyes, steep and grazing views, rolled cameras, the
+// fade at either end, and ground coordinates beyond the vector floor's
+// range (those lanes fall back to the one-sample form).
+TEST_F(EnhDots, TheSpeckleIsTheSameSeveralSamplesAtATime) {
+  struct Case {
+    int scale, aa;
+    DotSet dots;
+    double x, y, alt, heading, pitch, roll;
+  } cases[] = {
+      {4, 2, DotSet(), 0, 0, 150, 0, -3, 0},
+      {4, 2, DotSet(), 500, -900, 3000, 200, -10, 30},
+      {4, 2, DotSet().set(DOTS_SPECKLE, 40), 7, 3, 7900, 45, -45, 10},
+      {3, 2, max_dots(), 300, 200, 600, 80, -2, -15},
+      {4, 1, DotSet().set(DOTS_RANGE, 1).set(DOTS_FADE, 0).set(DOTS_SPECKLE, 40), 0, 0, 40, 300, 0, 5},
+      {2, 3, DotSet().set(DOTS_FADE, 100).set(DOTS_SPECKLE, 40), -40, 60, 900, 130, -6, 0},
+      {4, 2, DotSet().set(DOTS_SPECKLE, 40), 3e15, -2e15, 500, 10, -1, 3},
+      {4, 2, DotSet().set(DOTS_SPECKLE, 20), 1e9, 1e9, 50, 250, 1, -2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "alt " << c.alt << " pitch " << c.pitch << " scale " << c.scale << " aa " << c.aa);
+    start(c.scale, c.aa);
+    c.dots.apply();
+    const enh_snapshot* s = sea(c.x, c.y, c.alt, c.heading, c.pitch, c.roll).install();
+    std::vector<uint8_t> want[2];
+    long lit = 0;
+    for (const int lanes : {1, 4, 8}) {
+      SCOPED_TRACE(lanes);
+      enh_dots_lanes = lanes;
+      std::memset(enh_rs.ibuf, 0, enh_rs.plane_bytes);
+      std::memset(enh_rs.dbuf, 0, enh_rs.plane_bytes);
+      draw(s);
+      ASSERT_EQ(enh_rs.far_on, 1);
+      if (lanes == 1) {
+        want[0].assign(enh_rs.ibuf, enh_rs.ibuf + enh_rs.plane_bytes);
+        want[1].assign(enh_rs.dbuf, enh_rs.dbuf + enh_rs.plane_bytes);
+        for (const uint8_t w : want[0]) lit += w == enh_rs.far_i;
+        continue;
+      }
+      EXPECT_TRUE(std::equal(want[0].begin(), want[0].end(), enh_rs.ibuf));
+      EXPECT_TRUE(std::equal(want[1].begin(), want[1].end(), enh_rs.dbuf));
+    }
+    enh_dots_lanes = 8;
+    EXPECT_GT(lit, 500);
+  }
 }
 
 TEST_F(EnhDots, ThePlanesAreTheSameForAnyBandOrder) {

@@ -3,10 +3,11 @@
 // release's volume (graphics, palettes, the timer and the effects on the
 // AdLib, input and the bitmap sets real), then the generated mission
 // scanned, built, flown with its drawing real, recorded, ended at the end
-// prompt, and the shut-down run, all in one program. The synthetic flight
-// program's near heap holds the mission's world beside the start-up's
-// tables but not also the fonts and the slider buffers: those two loaders
-// stay faked here (the start-up's own test runs them).
+// prompt, and the shut-down run, all in one program. The mission arena,
+// the fonts and the slider set are the start-up's own too: the synthetic
+// program's near heap is made room for as a real machine's (the kit's own
+// set-up blocks given back, the heap from the end of what is planted up to
+// the stack length's reserve), which is still smaller than the real room.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "core/host/host.h"
 #include "core/mem.h"
 #include "flight/sim_runtime.h"
+#include "sim/object_rec.h"
 #include "dos/timer.h"
 #include "kit/kit.h"
 #include "kit/kit_bytes.h"
@@ -28,10 +30,15 @@
 #include "kit/kit_release_checks.h"
 #include "kit/kit_release_flight.h"
 #include "kit/kit_release_mission.h"
+#include "kit/kit_release_room.h"
+#include "kit/kit_player_plane.h"
+#include "kit/kit_heap.h"
+#include "kit/kit_lm_script_reader.h"
 #include "kit/kit_results.h"
 #include "kit/kit_seam.h"
 #include "kit/kit_sim_runtime.h"
 #include "kit/kit_snd.h"
+#include "kit/kit_tape.h"
 #include "kit/kit_vcr_trace.h"
 
 namespace test_flight_flight_release_join {
@@ -48,25 +55,27 @@ std::string frj_tail(const std::vector<std::string>& log) {
 }
 
 // The routines the mission kit fakes that run for real here: the
-// initialisers of the data sets and the start-up's devices; the mission
-// arena stays the synthetic program's own, the fonts and sliders faked
-// (see above).
+// initialisers of the data sets and the start-up's devices, its mission
+// arena, fonts and slider set among them.
 std::vector<std::string> frj_made_real() {
   std::vector<std::string> out = kit::RMS_DATA_INITIALISERS;
-  for (const std::string& n : kit::RMS_DEVICE_FAKES)
-    if (n != "arena_init" && n != "arena_done" && n != "kv_fonts_load" && n != "sliders_load") out.push_back(n);
+  out.insert(out.end(), kit::RMS_DEVICE_FAKES.begin(), kit::RMS_DEVICE_FAKES.end());
   return out;
 }
 
 // One joined run: the release's volume and control file in the mission's
 // game folder (its own formations file kept), the image planted as the
-// start-up expects it, the timer on a fake clock, the AdLib recorded.
+// start-up expects it, the near heap made room for last, the timer on a
+// fake clock, the AdLib recorded. The near heap is checked after the
+// shut-down.
 struct FrjRun {
   kit::ReleaseFlightDefaults defaults;
   kit::FakeClock clock;
   kit::OplCapture opl;
   std::optional<kit::ReleaseFlightFacts> facts;
   std::unique_ptr<kit::ReleaseFlightRoom> room;
+  kit::ReleaseRoom heap_room;
+  std::string heap;
   std::unique_ptr<kit::ReleaseMission> m;
   kit::Stop stop;
   std::vector<std::string> log;
@@ -83,6 +92,7 @@ struct FrjRun {
       // AdLib (the fake clock lets every wait pass at once).
       ds_wr16(KV_TIMING_SWITCH, 0);
       if (then) then();
+      heap_room = kit::release_room_make(m->f().prog());
     };
     m = std::make_unique<kit::ReleaseMission>(setup);
     room = std::make_unique<kit::ReleaseFlightRoom>(m->f().prog());
@@ -99,6 +109,7 @@ struct FrjRun {
     gate = lin_rd16(MM_GATE);
     result = m->file(kit::RSK_FILE).value_or(kit::Bytes{});
     tape = m->file(kit::RMS_TAPE).value_or(kit::Bytes{});
+    heap = kit::heap_check();
   }
   ~FrjRun() {
     // The room's layout stands on the mission program's: it goes first.
@@ -148,6 +159,11 @@ TEST(FlightReleaseJoin, TheRealStartUpFliesTheGeneratedMissionWithItsDrawingReal
   want.script = kit::release_mission_script();
   want.controls_only = true;
   EXPECT_EQ(kit::flight_differences(a.result, a.tape, want), std::vector<std::string>{});
+  EXPECT_EQ(a.heap, "");
+  // What fitted here fits a real machine: the synthetic room is the
+  // smaller.
+  EXPECT_GT(a.heap_room.bytes, 0u);
+  EXPECT_LT(a.heap_room.bytes, kit::release_room_real_bytes());
 }
 
 // Two runs on fresh folders leave every file byte for byte the same.
@@ -163,6 +179,40 @@ TEST(FlightReleaseJoin, TwoJoinedRunsWriteTheSameFiles) {
   FrjRun b(setup);
   ASSERT_EQ(b.stop.fatal, "") << b.stop.console;
   EXPECT_EQ(b.files(), first);
+}
+
+// The shell's own generated squadron dogfight (its real mission builder
+// and script writer) flown by the joined start-up: every file its scan
+// reads (the types' data and models, the pilots, the area's world, detail
+// and target files) is read within the room, its world built, the flight
+// flown to the end prompt and its result and tape written. Its planes
+// stand parked below the synthetic field's surface and crash as the
+// flight starts, which puts fire effects up: the image's far-jump stubs
+// of the effect handlers are planted.
+TEST(FlightReleaseJoin, TheShellsGeneratedMissionIsScannedAndFlownWithinTheRoom) {
+  const kit::Bytes script = kit::release_shell_duel_script();
+  const std::optional<kit::ScriptRead> read = kit::read_script(script);
+  ASSERT_TRUE(read.has_value());
+  kit::ReleaseMissionSpec setup;
+  setup.script = script;
+  setup.frames = FRJ_FRAMES;
+  setup.before = [] { kit::plant_effect_stubs(); };
+  FrjRun a(setup);
+  ASSERT_EQ(a.stop.fatal, "") << a.stop.console << "\n" << frj_tail(a.log);
+  ASSERT_EQ(a.stop.exit_code, 2) << a.stop.console << "\n" << frj_tail(a.log);
+  EXPECT_EQ(a.gate, FRJ_RETURN_GATE);
+  EXPECT_EQ(kit::seam_order_gap(a.log, {"kv_fonts_load", "sliders_load", "kv_mission_load", "scenario_scan", "mission_start",
+                                   "scenario_build", "flight_loop", "sim_step", "end_prompt", "results_write",
+                                   "mission_end", "ob_done"}),
+            "");
+  // The scan took every plane of the script.
+  EXPECT_EQ(ds_rd16(KV_PLANE_COUNT), static_cast<uint16_t>(read->aircraft.size()));
+  EXPECT_EQ(a.result.size(), 36u);
+  ASSERT_FALSE(a.tape.empty());
+  const kit::TapeRead t = kit::read_tape(std::string(a.tape.begin(), a.tape.end()));
+  EXPECT_EQ(t.tape.script, std::string(script.begin(), script.end()));
+  EXPECT_EQ(t.tape.header.frames, static_cast<uint32_t>(FRJ_FRAMES));
+  EXPECT_EQ(a.heap, "");
 }
 
 }  // namespace test_flight_flight_release_join

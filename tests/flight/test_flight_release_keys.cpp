@@ -13,7 +13,6 @@
 #include "kit/kit_release_keys.h"
 #include "kit/kit_release_mission.h"
 #include "kit/kit_results.h"
-#include "kit/kit_seam.h"
 #include "kit/kit_tape.h"
 #include "kit/kit_vcr_trace.h"
 
@@ -21,7 +20,8 @@ namespace test_flight_flight_release_keys {
 
 namespace {
 
-constexpr uint16_t SC_ESC = 0x01, SC_EQUALS = 0x0D, SC_4 = 0x05, SC_UP = 0x48, SC_SPACE = 0x39, SC_F2 = 0x3C;
+constexpr uint16_t SC_ESC = 0x01, SC_EQUALS = 0x0D, SC_4 = 0x05, SC_UP = 0x48, SC_SPACE = 0x39, SC_F2 = 0x3C,
+                   SC_RIGHT = 0x4D;
 constexpr uint16_t RETURN_GATE = 0x5246;
 // Esc's frame opens the end prompt: the frames before it are flown.
 constexpr int ESC_FRAME = 50, FLOWN = ESC_FRAME - 1;
@@ -31,13 +31,19 @@ constexpr uint16_t VIEW_F2 = 22;          // F2 as a view command
 
 // The player: a throttle step (=), an absolute throttle (4), the stick
 // held back (Up) over ten frames, a gun burst (Space) over five, a view
-// key (F2), then Esc.
-std::vector<kit::FlightKey> rk_keys() {
-  return {
+// key (F2), then Esc; in the end prompt (unless the mouse answers it) the
+// click key Right puts the focus on End and Space presses it.
+std::vector<kit::FlightKey> rk_keys(bool end_by_keys = true) {
+  std::vector<kit::FlightKey> keys = {
       {5, SC_EQUALS, true}, {6, SC_EQUALS, false}, {8, SC_4, true},      {9, SC_4, false},
       {10, SC_UP, true},    {20, SC_UP, false},    {25, SC_SPACE, true}, {30, SC_SPACE, false},
       {35, SC_F2, true},    {36, SC_F2, false},    {ESC_FRAME, SC_ESC, true}, {ESC_FRAME + 1, SC_ESC, false},
   };
+  if (end_by_keys)
+    for (const kit::FlightKey& k : {kit::FlightKey{ESC_FRAME + 3, SC_RIGHT, true}, {ESC_FRAME + 4, SC_RIGHT, false},
+                                    {ESC_FRAME + 5, SC_SPACE, true}, {ESC_FRAME + 6, SC_SPACE, false}})
+      keys.push_back(k);
+  return keys;
 }
 
 // The tape's records as the keys make them: a controls record a frame
@@ -77,20 +83,23 @@ struct RkFlown {
   kit::Stop stop;
   std::string keys;
   std::vector<uint64_t> ticks;
+  uint64_t probed_tick = 0;
   int polls = 0;
   uint16_t gate = 0;
   kit::Bytes result, tape;
 };
 
-RkFlown rk_fly(const std::string& trace = "") {
+RkFlown rk_fly(const std::string& trace = "", bool end_by_mouse = false) {
   kit::ReleaseKeysSpec setup;
-  setup.keys = rk_keys();
+  setup.keys = rk_keys(!end_by_mouse);
+  setup.end_by_mouse = end_by_mouse;
   setup.mission.trace = trace;
   kit::ReleaseKeys k(setup);
   RkFlown out;
   out.stop = k.run();
   out.keys = k.keys_text();
   out.ticks = k.frame_ticks();
+  out.probed_tick = k.clock().first_poll_tick;
   out.polls = k.polls();
   out.gate = lin_rd16(MM_GATE);
   out.result = k.mission().file(kit::RSK_FILE).value_or(kit::Bytes{});
@@ -130,12 +139,11 @@ TEST(FlightReleaseKeys, TheKeyedInputsReachTheTapeInTheFramesTheyWereKeyedFor) {
   ASSERT_EQ(a.stop.fatal, "") << a.stop.console;
   EXPECT_EQ(a.stop.exit_code, 2);
   EXPECT_EQ(a.gate, RETURN_GATE);
-  // Paced frames: the loop polls every 16 ticks, Esc's poll the last of
-  // them; the end prompt's own two polls bring the mouse's press and
-  // release of End.
+  // Paced frames: the loop polls every 16 ticks from the tick the probe
+  // found, Esc's poll the last of them.
   ASSERT_EQ(a.ticks.size(), static_cast<size_t>(ESC_FRAME));
+  EXPECT_EQ(a.ticks.front(), a.probed_tick);
   for (size_t i = 1; i < a.ticks.size(); ++i) EXPECT_EQ(a.ticks[i] - a.ticks[i - 1], 16u) << i;
-  EXPECT_EQ(a.polls, ESC_FRAME + 2);
 
   ASSERT_FALSE(a.tape.empty());
   const kit::TapeRead t = kit::read_tape(std::string(a.tape.begin(), a.tape.end()));
@@ -146,12 +154,21 @@ TEST(FlightReleaseKeys, TheKeyedInputsReachTheTapeInTheFramesTheyWereKeyedFor) {
   ASSERT_EQ(a.result.size(), 36u);
   EXPECT_EQ(kit::read_sim_out(a.result).aircraft_lost, 0);
 
-  // A second run leaves the same keys, tape and result, byte for byte.
+  // A second run leaves the same keys, polls, tape and result, byte for
+  // byte; a run whose end prompt the mouse answers (its press and release
+  // of End, two polls) leaves the same tape and result.
   const RkFlown b = rk_fly();
   ASSERT_EQ(b.stop.fatal, "") << b.stop.console;
   EXPECT_EQ(b.keys, a.keys);
+  EXPECT_EQ(b.polls, a.polls);
   EXPECT_EQ(b.tape, a.tape);
   EXPECT_EQ(b.result, a.result);
+  const RkFlown c = rk_fly("", true);
+  ASSERT_EQ(c.stop.fatal, "") << c.stop.console;
+  EXPECT_EQ(c.stop.exit_code, 2);
+  EXPECT_EQ(c.polls, ESC_FRAME + 2);
+  EXPECT_EQ(c.tape, a.tape);
+  EXPECT_EQ(c.result, a.result);
 }
 
 TEST(FlightReleaseKeys, TheKeyedFlightsTapePlaysBackWithTheRecordingsTraceLines) {

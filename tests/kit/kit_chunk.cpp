@@ -259,20 +259,31 @@ Bytes sample_bytes(size_t n, uint32_t seed) {
 
 Bytes bytes_of(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
+namespace {
+
+// The arrays, each rounded up to an even length.
+constexpr std::pair<int, uint16_t> CVP_SIZES[] = {
+    {G_chunk_slots, 4 * 67 + 1}, {G_chunk_backup, 67 + 1}, {G_pk_streams, 200}, {G_pk_litbuf, 50},
+    {G_pk_methods, 3 * 14},      {G_lzw_buf, 16},          {G_lzw_rmask, 10},
+};
+
+}  // namespace
+
 std::vector<std::pair<int, uint16_t>> chunk_var_places(uint16_t at) {
-  // The arrays, each rounded up to an even length.
-  const std::pair<int, uint16_t> sizes[] = {
-      {G_chunk_slots, 4 * 67 + 1}, {G_chunk_backup, 67 + 1}, {G_pk_streams, 200}, {G_pk_litbuf, 50},
-      {G_pk_methods, 3 * 14},      {G_lzw_buf, 16},          {G_lzw_rmask, 10},
-  };
   std::vector<std::pair<int, uint16_t>> out;
   uint16_t off = at;
-  for (const auto& [index, n] : sizes) {
+  for (const auto& [index, n] : CVP_SIZES) {
     out.emplace_back(index, off);
     off = static_cast<uint16_t>(off + ((n + 1) & ~1));
   }
   if (off - at > CHUNK_VAR_PLACES_BYTES) throw std::logic_error("chunk_var_places: room too small");
   return out;
+}
+
+uint16_t chunk_var_places_used() {
+  uint32_t n = 0;
+  for (const auto& [index, bytes] : CVP_SIZES) n += (bytes + 1u) & ~1u;
+  return static_cast<uint16_t>(n);
 }
 
 void plant_pk_methods(uint16_t at, const PkMethodSizes& sizes) {

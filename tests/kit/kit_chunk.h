@@ -89,9 +89,11 @@ Bytes bytes_of(const std::string& s);
 
 // Places for the chunk and packed-stream arrays of a synthetic layout whose
 // variables are closer together than these arrays are long (each entry an
-// index and its data-segment offset, from `at` on, 2 KiB in all).
+// index and its data-segment offset, from `at` on, within 2 KiB).
 std::vector<std::pair<int, uint16_t>> chunk_var_places(uint16_t at);
 inline constexpr uint16_t CHUNK_VAR_PLACES_BYTES = 0x0800;
+// The bytes the places take (at most CHUNK_VAR_PLACES_BYTES).
+uint16_t chunk_var_places_used();
 
 // Plants the packed-stream method table (methods 0..2, 14 bytes each) at a
 // data-segment offset: ring sizes, scratch sizes for reading, and the LZW

@@ -12,7 +12,7 @@ namespace kit {
 
 ChunkVars::ChunkVars(SynthProgram& p, const PkMethodSizes& sizes)
     : table_(std::make_unique<layout_table>(*prog_layout)) {
-  const std::vector<uint8_t> room(CHUNK_VAR_PLACES_BYTES, 0);
+  const std::vector<uint8_t> room(chunk_var_places_used(), 0);
   const uint16_t at = p.plant(room.data(), room.size());
   for (const auto& [index, off] : chunk_var_places(at)) layout_set_var(*table_, index, off);
   use_ = std::make_unique<UseLayout>(table_.get());

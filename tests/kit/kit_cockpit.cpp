@@ -47,6 +47,7 @@ view_window_hooks ckt_kept_window;
 CockpitGame::CockpitGame(const CockpitSpec& setup) {
   FlightSpec fs;
   fs.heap_at = SYNTH_BUSY_HEAP_AT;  // room for the driver's arrays and the records
+  fs.arena_bytes = 0;               // the cockpit takes nothing from the mission arena
   flight_ = std::make_unique<SynthFlight>(fs);
   chunks_ = std::make_unique<ChunkVars>(flight_->prog());
   drv_ = std::make_unique<GfxDriverVars>(

@@ -83,6 +83,8 @@ class SynthProgram {
   uint16_t var(int index) const;
   // Planting stops below end (a fixture's own arrays or heap lie there).
   void limit_planting(uint16_t end) { limit_ = std::min<uint32_t>(limit_, end); }
+  // Where the next planting would go (the planted bytes' end, made even).
+  uint16_t planted_end() const { return static_cast<uint16_t>((next_ + 1) & ~1u); }
 
   // Plants bytes (word-aligned) in the planting area; returns their offset.
   uint16_t plant(const void* data, size_t n);

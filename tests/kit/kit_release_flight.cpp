@@ -239,6 +239,13 @@ std::vector<std::pair<std::string, Bytes>> rf_volume_files() {
   // The sky's stars and the palette tricks.
   const std::string stars = star_file({{0, 100, 200}, {1, -300, 400}, {0x80, 500, -600}});
   files.emplace_back(rf_name(SkyImage{}.star_name, RF_DATA_KIND), Bytes(stars.begin(), stars.end()));
+  // The moon's nine phase pictures, one of which the sky loads for a
+  // mission's date (its kind text the sets' one, as planted).
+  for (int d = 1; d <= 9; ++d) {
+    std::string moon = SkyImage{}.moon_name;
+    moon[4] = static_cast<char>('0' + d);
+    files.emplace_back(rf_name(moon, RF_BITMAP_KIND), moon_bmp(d));
+  }
   const std::string tricks = paltrick_file(paltrick_effects());
   files.emplace_back(PALTRICK_FILE, Bytes(tricks.begin(), tricks.end()));
   // The message texts.

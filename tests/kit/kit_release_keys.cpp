@@ -1,6 +1,7 @@
 // The release mission's player on scripted keys (kit_release_keys.h).
 #include "kit/kit_release_keys.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <stdexcept>
@@ -32,8 +33,10 @@ constexpr uint32_t RKEYS_ITEM_BYTES = 22;
 constexpr int RKEYS_END_BUTTON = 2;
 constexpr int RKEYS_MOUSE_LEFT = 1;
 constexpr uint16_t RKEYS_SCREEN_W = 320, RKEYS_SCREEN_H = 200;
-// More polls than this in the end prompt: its End button was missed.
-constexpr int RKEYS_PROMPT_POLLS = 50;
+// The end prompt open longer than this (about 8.5 s): nothing answered it.
+constexpr uint64_t RKEYS_PROMPT_TICKS = 2000;
+// Frames flown past the last key's: the keys never ended the flight.
+constexpr int RKEYS_FRAMES_PAST = 200;
 
 }  // namespace
 
@@ -68,6 +71,22 @@ void plant_release_key_data(const std::vector<KeyBinding>& bindings) {
   for (uint16_t i = 0; i < 4; ++i) ds_wr8(static_cast<uint16_t>(KV_CLICK_KEYS + i), RKEYS_CLICK_KEYS[i]);
 }
 
+std::function<void()> release_keys_before(std::function<void()> user) {
+  return [user = std::move(user)] {
+    plant_release_key_data();
+    ds_wr16(KV_OPT_SOLO, 1);
+    ds_wr16(KV_TIMING_SWITCH, 0);
+    ds_wr16(layout_var(G_drv_scr_w), RKEYS_SCREEN_W);
+    ds_wr16(layout_var(G_drv_scr_h), RKEYS_SCREEN_H);
+    if (user) user();
+  };
+}
+
+void release_keys_routines(SeamRecorder& r) {
+  for (const char* n : {"input_init", "timer_install", "timer_add", "input_poll"}) r.pass(n);
+  codeptr_register(PROG_KV, prog_layout->fn_far[F_mouse_event_handler], codeptr_thunk<mouse_event_handler>);
+}
+
 ReleaseKeyTables::ReleaseKeyTables(SynthProgram& p) : table_(std::make_unique<layout_table>(*prog_layout)) {
   const std::vector<uint8_t> room(KBD_SCAN_LAST + 1, 0);
   layout_set_var(*table_, G_key_state, p.plant(room.data(), room.size()));
@@ -87,32 +106,21 @@ struct ReleaseKeys::Impl {
   std::unique_ptr<ReleaseKeyTables> tables;
   std::vector<uint64_t> ticks;
   int polls = 0, prompt_polls = 0;
+  uint64_t prompt_tick = 0;
+  int last_frame = 0;
   bool flying = false, prompt = false;
 
   Impl(const ReleaseKeysSpec& setup, const FlightClock& c, bool probe) : fclock(c) {
     ReleaseMissionSpec ms = setup.mission;
-    ms.before = [user = setup.mission.before] {
-      plant_release_key_data();
-      // No sound driver: the start-up installs the timer itself; paced
-      // frames.
-      ds_wr16(KV_OPT_SOLO, 1);
-      ds_wr16(KV_TIMING_SWITCH, 0);
-      // The screen size the faked graphics start-up would leave: the mouse
-      // library's ranges come from it.
-      ds_wr16(layout_var(G_drv_scr_w), RKEYS_SCREEN_W);
-      ds_wr16(layout_var(G_drv_scr_h), RKEYS_SCREEN_H);
-      if (user) user();
-    };
+    ms.before = release_keys_before(setup.mission.before);
     m = std::make_unique<ReleaseMission>(ms);
     // The program's set-up forgot the host's callbacks: the ticks reach
     // the timer routine, the keys the keyboard handler, the mouse the
     // mouse driver.
     platform_init();
     tables = std::make_unique<ReleaseKeyTables>(m->f().prog());
-    // The mouse library's event handler at its synthetic address.
-    codeptr_register(PROG_KV, prog_layout->fn_far[F_mouse_event_handler], codeptr_thunk<mouse_event_handler>);
     SeamRecorder& r = m->rec();
-    for (const char* n : {"input_init", "timer_install", "timer_add", "input_poll"}) r.pass(n);
+    release_keys_routines(r);
     r.on("flight_loop", [this, probe] {
       flying = true;
       if (probe) {
@@ -121,13 +129,18 @@ struct ReleaseKeys::Impl {
       }
     });
     r.on("end_prompt", [this] { prompt = true; });
-    r.on("input_poll", [this] {
+    r.on("input_poll", [this, by_mouse = setup.end_by_mouse] {
       ++polls;
       if (!flying) return;
       if (!prompt) {
         ticks.push_back(host_test_ticks_run());
+        if (static_cast<int>(ticks.size()) > last_frame + RKEYS_FRAMES_PAST)
+          throw Fatal("release keys: the flight went on past its keys");
         return;
       }
+      if (++prompt_polls == 1) prompt_tick = host_test_ticks_run();
+      if (host_test_ticks_run() > prompt_tick + RKEYS_PROMPT_TICKS) throw Fatal("release keys: the end prompt did not end");
+      if (!by_mouse) return;
       // The end prompt: the mouse on its End button, pressed at its first
       // poll and released at the next.
       auto item = [](int i, uint32_t off) {
@@ -136,9 +149,9 @@ struct ReleaseKeys::Impl {
       ds_wr16(KV_MOUSE_ON, 1);
       const int x = item(0, 0) + item(RKEYS_END_BUTTON, 0) + item(RKEYS_END_BUTTON, 4) / 2;
       const int y = item(0, 2) + item(RKEYS_END_BUTTON, 2) + 6;
-      if (++prompt_polls > RKEYS_PROMPT_POLLS) throw Fatal("release keys: the end prompt did not end");
       int33_host_event(x, y, prompt_polls == 1 ? RKEYS_MOUSE_LEFT : 0);
     });
+    for (const FlightKey& k : setup.keys) last_frame = std::max(last_frame, k.frame);
     text = vrnh_keys_text(setup.keys, fclock);
     setenv_for_test("VRNH_KEYS", probe || text.empty() ? nullptr : text.c_str());
   }

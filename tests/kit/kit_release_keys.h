@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -100,6 +101,17 @@ class ReleaseKeyTables {
   std::unique_ptr<UseLayout> use_;
 };
 
+// The pieces that put a running release flight program's player on the
+// keys, for a kit of its own (ReleaseKeys uses them): the program's
+// set-up before its main routine (the input data above, no sound driver
+// so that the start-up installs the timer itself, paced frames, the screen
+// size the faked graphics start-up would leave), then the user's; and the
+// start-up's and the frame's input routines run for real, with the mouse
+// library's event handler registered at its synthetic address (call it
+// once the program exists).
+std::function<void()> release_keys_before(std::function<void()> user = {});
+void release_keys_routines(SeamRecorder& r);
+
 // ---- The release mission on scripted keys -------------------------------------
 struct ReleaseKeysSpec;
 // The host tick of the first poll of the flight loop in a run of this
@@ -114,14 +126,20 @@ struct ReleaseKeysSpec {
   // The clock the keys are keyed to; none: its first poll's tick found by
   // a probe run of the same spec that stops at that poll.
   std::optional<FlightClock> clock;
+  // The mouse presses the end prompt's End button through the host's
+  // mouse callback; else the keys answer the prompt (a click key moves the
+  // dialog's focus onto a button, Space presses it).
+  bool end_by_mouse = false;
 };
 
 // The release mission with the real start-up's keyboard, timer and input
 // routines (no sound: the timer installed as the start-up does without a
 // sound driver), paced frames on the fake clock with the headless host
 // pumping, the image's input data planted, the real input poll and
-// VRNH_KEYS set from the spec's keys. In the end prompt the mouse, through
-// the host's mouse callback, presses and releases its End button.
+// VRNH_KEYS set from the spec's keys. A flight that goes on 200 frames past
+// its last key, or an end prompt open for 2000 ticks, stops the run. The
+// kit hooks flight_loop, end_prompt and input_poll of the recorder (a
+// test's hook on one of them would take the kit's place).
 class ReleaseKeys {
  public:
   explicit ReleaseKeys(const ReleaseKeysSpec& setup);

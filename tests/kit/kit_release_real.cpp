@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "core/layout.h"
 #include "core/prog.h"
 #include "dos/lm_main.h"
 #include "kit/kit_gfx_data.h"
@@ -85,6 +86,14 @@ void ReleaseReal::shell_start(ShellRig& rig, const ShellLook& look) {
   const std::string only = std::string(RELEASE_VOLUME_ONLY) + "/";
   rig.dir().write(only + "REALDEF.DAT", realism());
   if (setup_.sound) {
+    if (shell_sound_) {
+      // A shell started again (after the flight): the earlier start's
+      // sound goes first, and the layout it puts back belongs to the shell
+      // that ended, so the running shell's stays in force.
+      const layout_table* running = prog_layout;
+      shell_sound_.reset();
+      prog_layout = running;
+    }
     shell_sound_ = std::make_unique<ReleaseSound>(rig.prog(), PROG_LM, RELEASE_SOUND_FILE);
     rig.dir().write(only + RLR_SHELL_RESOURCE, rlr_text(release_sound_file(LM_START_SOUND)));
   }

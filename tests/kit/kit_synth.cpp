@@ -8,6 +8,7 @@
 #include "core/prog.h"
 #include "dos/error_exits.h"
 #include "dos/kv_memory.h"
+#include "dos/near_heap.h"
 #include "kit/kit_enh.h"
 #include "kit/kit_heap.h"
 #include "kit/kit_maths.h"
@@ -26,6 +27,10 @@ void synth_no_cockpit_name(far_ptr) {}
 void synth_no_cockpit() {}
 const cockpit_calls_t synth_no_cockpit_calls = {synth_no_cockpit_name, synth_no_cockpit, synth_no_cockpit,
                                                 synth_no_cockpit, synth_no_cockpit};
+
+// Near heap bytes an arena cut to a busy fixture's heap leaves for the
+// fixture's other blocks.
+constexpr uint32_t SYNTH_ARENA_SLACK = 0xA00;
 
 // Fixed data-segment offsets of the flight program that the kit plants
 // (the system's constants are not used, so that a wrong one shows).
@@ -124,7 +129,13 @@ SynthFlight::SynthFlight(const FlightSpec& setup) : id_(setup.id) {
     ds_wr16(DT, static_cast<uint16_t>(setup.dt));
     ds_wr16(SCRATCH_MAX, setup.scratch_bytes);
     ds_wr16(KV_MEM_LOG_SWITCH, 0);
-    arena_init(setup.arena_bytes);
+    // An arena the near heap cannot hold (a busy fixture's, above a raised
+    // break) takes what the heap has, less room for the fixture's other
+    // blocks.
+    const uint32_t room = 0x10000u - HEAP_STACK_GAP - HEAP_HDR - setup.heap_at;
+    uint32_t arena = setup.arena_bytes;
+    if (((arena + 1u) & ~1u) >= room) arena = room > SYNTH_ARENA_SLACK ? (room - SYNTH_ARENA_SLACK) & ~1u : 0;
+    arena_init(static_cast<uint16_t>(arena));
   }
 }
 

@@ -75,7 +75,7 @@ inline constexpr const char* SYNTH_ASSERT_DEFAULT = "dflt";
 
 struct FlightSpec {
   int id = PROG_KV;
-  uint16_t arena_bytes = 0x2000;  // the mission arena (flight program)
+  uint16_t arena_bytes = 0x2000;  // the mission arena (flight program), cut to what the heap holds
   int16_t dt = 256;               // the frame step (flight program)
   uint16_t scratch_bytes = 24;    // largest registered brain scratch size
   // The near heap's first break; planting runs up to it. A busy fixture

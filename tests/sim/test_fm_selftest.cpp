@@ -87,7 +87,8 @@ TEST(FmSelfTest, InTheMissionShellOnlyTheRunHint) {
 }
 
 TEST(FmSelfTest, OtherTestsAreNotChosenAndBallisticsIsTheOther) {
-  kit::SynthFlight f;
+  // No arena of the fixture's: the self-test makes its own.
+  kit::SynthFlight f{{.arena_bytes = 0}};
   for (const char* v : {"", "fmx", "ai"}) {
     kit::setenv_for_test("VRNH_TEST", v);
     EXPECT_EQ(sim_world_a_dev_test(), -1) << v;

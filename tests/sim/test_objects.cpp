@@ -249,6 +249,26 @@ TEST(ObjectPools, DestroyReturnsEverythingAndClearsTheHandles) {
   EXPECT_EQ(used, 1u);
 }
 
+// A pool the near heap refuses stops the flight program: the handle stays
+// as it was and the heap keeps no header, where a handle of 0 would have
+// put the records on the data segment's first bytes.
+TEST(ObjectPools, APoolTheNearHeapRefusesStopsTheFlight) {
+  const struct {
+    uint16_t (*create)(uint16_t);
+    uint16_t handle;
+    const char* fatal;
+  } cases[] = {{plane_pool_create, KV_PLANE_POOL, "plane_pool_create: no room on the near heap for 200 records"},
+               {ship_pool_create, KV_SHIP_POOL, "ship_pool_create: no room on the near heap for 200 records"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fatal);
+    kit::SynthFlight f;
+    const std::vector<kit::HeapBlock> before = kit::heap_blocks();
+    EXPECT_EQ(f.run([&] { c.create(200); }).fatal, c.fatal);
+    EXPECT_EQ(ds_rd16(c.handle), 0);
+    EXPECT_EQ(kit::heap_blocks(), before);
+  }
+}
+
 TEST(ObjectTests, SmallTestsAndHooks) {
   World w;
   const uint16_t o = w.f.plant(std::vector<uint8_t>(PLANE_SIZE, 0));

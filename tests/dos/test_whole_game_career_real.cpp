@@ -1,0 +1,496 @@
+// The career round trip of the continued pilot as a leg of the whole game
+// with the programs' own routines in place of the kit's stand-ins: the
+// shell's start-up, graphics driver, animation player and sound on the
+// release's volumes (kit_release_real.h), at both of the shell's starts.
+// The route is the career leg's: the intro skipped, the main menu's career
+// entry, continue, the roster's pilot, the flight deck's next mission, the
+// briefing, the preflight screen and fly; the flight program's session
+// stays the mains kit's, writing the flight's result. Back from the
+// flight, the shell's own player plays the medal and promotion ceremonies
+// and the news of module 2 from the shell's volume (the ceremony file, the
+// scripts, the medal set and its size table packed there with the
+// start-up's files), the medal drawn by the shell's medal hook; the next
+// flight deck comes, and Alt+Q and yes end the chain. No stand-in of the
+// shell's services or of the programs' devices runs; the user's files lie
+// in the game folder itself, as a release with volumes keeps them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "campaign/calendar.h"
+#include "campaign/handoff_files.h"
+#include "core/mem.h"
+#include "core/prog.h"
+#include "dos/mains.h"
+#include "dos/shell_services.h"
+#include "enhanced/enhanced.h"
+#include "gfx/gfx_driver.h"
+#include "kit/kit_bmp_file.h"
+#include "kit/kit_careermenu.h"
+#include "kit/kit_debrief.h"
+#include "kit/kit_events.h"
+#include "kit/kit_fltdeck.h"
+#include "kit/kit_fltmap.h"
+#include "kit/kit_gfx_data.h"
+#include "kit/kit_lm.h"
+#include "kit/kit_lm_calendar.h"
+#include "kit/kit_lm_campaign.h"
+#include "kit/kit_lm_modules.h"
+#include "kit/kit_lm_quick_missions.h"
+#include "kit/kit_lm_ready.h"
+#include "kit/kit_lm_roster.h"
+#include "kit/kit_lm_script_reader.h"
+#include "kit/kit_lm_strings.h"
+#include "kit/kit_main_menu.h"
+#include "kit/kit_mains_kv.h"
+#include "kit/kit_newpilot.h"
+#include "kit/kit_pages.h"
+#include "kit/kit_release_career.h"
+#include "kit/kit_release_awards.h"
+#include "kit/kit_release_game.h"
+#include "kit/kit_release_real.h"
+#include "kit/kit_requester.h"
+#include "kit/kit_roster.h"
+#include "kit/kit_roster_screen.h"
+#include "kit/kit_shell.h"
+#include "kit/kit_shell_prefs.h"
+#include "kit/kit_shell_ttm.h"
+#include "kit/kit_simend.h"
+#include "kit/kit_textbox.h"
+#include "kit/kit_vga.h"
+#include "kit/kit_viewer.h"
+#include "shell/alert.h"
+#include "shell/best.h"
+#include "shell/brief.h"
+#include "shell/careermenu.h"
+#include "shell/dialogs.h"
+#include "shell/events.h"
+#include "shell/fltdeck.h"
+#include "shell/mainmenu.h"
+#include "shell/menu.h"
+#include "shell/newpilot.h"
+#include "shell/preflight.h"
+#include "shell/roster.h"
+#include "shell/screen.h"
+#include "shell/simshell.h"
+#include "shell/textbox.h"
+
+namespace test_dos_whole_game_career_real {
+
+namespace {
+
+using WcrSamples = std::vector<kit::ShellSample>;
+
+constexpr uint16_t WCR_SEED = 0x2468;
+constexpr uint8_t WCR_HERO_SLOT = 1;
+constexpr uint8_t WCR_EVENT_ID = 0x80 | 7;  // module 2's texts, event 7
+constexpr uint8_t WCR_RANK_A = 3;           // the return kit's only rank of service A
+constexpr std::array<uint8_t, 12> WCR_MASKS = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x01, 0x08, 0x02, 0x04};
+// The shell's places the trip reads, as the kits know them.
+constexpr uint16_t WCR_IN_DECK_AT = 0x4356;
+constexpr int WCR_SCREEN_DEBRIEF = 22, WCR_SCREEN_CEREMONY = 53;
+
+// The user's files where a release with volumes keeps them: in the game
+// folder itself (the shell names them without their kind's folder).
+constexpr char WCR_ROSTER[] = "ROSTER.DAT", WCR_CAREERS[] = "BESTC.DAT", WCR_MISSIONS[] = "BESTM.DAT";
+
+// The shell data load's own files beside the world's: strings with the
+// 42 rank names, the service table (services A and B), empty best lists.
+// The roster is the trip's.
+void wcr_write_data_files(const kit::TempDir& dir, const kit::LmRoster& roster) {
+  kit::put_roster_in_mem(roster);
+  kit::put_file(dir, WCR_ROSTER, kit::roster_file(roster));
+  kit::put_file(dir, WCR_CAREERS, kit::best_list_file(0, {}));
+  kit::put_file(dir, WCR_MISSIONS, kit::best_list_file(0, {}));
+}
+
+void wcr_plant_data_names(kit::LmGame& g) {
+  kit::plant_release_shell_data(g, "rank");
+  // The hand-off file under the name the flight program reads.
+  g.put(LM_SIM_IN_READ_NAME, std::string(kit::KVK_SIM_IN) + '\0');
+  g.put(LM_SIM_IN_WRITE_NAME, std::string(kit::KVK_SIM_IN) + '\0');
+}
+
+// The main menu, career menu, roster and the screens up to the flight, on
+// the patrol world whose squadron flies again after this mission
+// (kit::fltdeck_patrol_career); the roster written with ANN and, in slot
+// 1, HERO as the world plants the pilot.
+struct WcrFirstStart {
+  explicit WcrFirstStart(const kit::TempDir& dir) : rig(dir) {
+    kit::fltdeck_patrol_career(rig.lm(), mc, WCR_SEED);
+    map = std::make_unique<kit::FltMapScreenKit>(rig, kit::LMC_AREA + 1);
+    scene.aircraft_files(3, 80);
+    deck = std::make_unique<kit::FltDeckKit>(rig, kit::BriefScreenKit::SCREEN, static_cast<uint8_t>(kit::LMC_SERVICE_A));
+    career_init();
+    kit::plant_roster_module_text();
+    ds_wr16(LM_BR_SELECTOR, 0xFFFF);
+    wcr_plant_data_names(rig.lm());
+    const kit::Bytes pal = kit::pal_file(kit::MainMenuKit::palette(), {});
+    rig.dir().write("PAL/P37.PAL", kit::as_string(pal));
+    const kit::Bytes pic = kit::scr_plane_file(320, 200, kit::MainMenuKit::background(), kit::HiPlane::Vga);
+    rig.dir().write("SCR/P37.SCR", kit::as_string(pic));
+    ds_wr8(LM_MOUSE_ON, 1);
+
+    kit::LmPilot hero = kit::current_pilot();
+    hero.name = "HERO";
+    hero.status = 0;
+    kit::LmRoster r = kit::roster_of({{"ANN", {1}}, {"HERO", {}}});
+    hero.slot = WCR_HERO_SLOT;
+    hero.event_off = r.pilots[1].event_off;
+    hero.event_count = r.pilots[1].event_count;
+    r.pilots[1] = hero;
+    wcr_write_data_files(rig.dir(), r);
+  }
+  kit::ShellRig rig;
+  kit::RosterScreenKit roster{rig};
+  kit::MainMenuKit menu{rig};
+  kit::PrefsKit prefs{rig};
+  kit::CareerMenuKit cm{rig};
+  kit::BriefScreenKit brief{rig};
+  kit::PreflightScreenKit preflight{rig};
+  kit::ViewerScene scene{rig};
+  kit::ViewScreenKit view{rig};
+  kit::MiniCampaign mc;
+  std::unique_ptr<kit::FltMapScreenKit> map;
+  std::unique_ptr<kit::FltDeckKit> deck;
+};
+
+// The shell started again after the flight: the same image facts (the
+// world, the main menu, the flight deck) and the return's screens: text
+// boxes, the ceremony, the debriefing, the best-missions place, the notes,
+// medals and ranks, module 2's news dated the day after the flight.
+struct WcrReturnStart {
+  explicit WcrReturnStart(const kit::TempDir& dir) : rig(dir) {
+    kit::fltdeck_patrol_career(rig.lm(), mc, WCR_SEED);
+    // The ceremony's kit plants a calendar of its own; the image holds the
+    // world's, under which the pilot's days are counted.
+    const auto epoch = static_cast<int32_t>(ds_rd32(LM_DATE_EPOCH));
+    tb = std::make_unique<kit::TextBoxKit>(rig);
+    np = std::make_unique<kit::NewPilotKit>(rig, roster.look);
+    debrief = std::make_unique<kit::DebriefKit>(rig);
+    req = std::make_unique<kit::RequesterKit>(rig, roster.look);
+    req->strings.resize(BEST_MSG_PLACE + 1, "Q");
+    req->strings[BEST_MSG_PLACE] = "PLACE";
+    req->write_strings(rig);
+    kit::plant_sim_end_data(rig.lm(), WCR_MASKS);
+    rig.dir().write("SCD/S56.SCD", kit::lm_scd_file({"T0", "KIA", "INQUIRY", "MOVE"}));
+    ds_wr16(LM_TB_WAIT, 2);
+    ev = std::make_unique<kit::EventsKit>(rig, roster.look);
+    kit::plant_lm_epoch(epoch);
+    // The debriefing's kit stages its table over the deck's: the deck after it.
+    deck = std::make_unique<kit::FltDeckKit>(rig, kit::BriefScreenKit::SCREEN, static_cast<uint8_t>(kit::LMC_SERVICE_A));
+    kit::plant_roster_module_text();
+    wcr_plant_data_names(rig.lm());
+    ds_wr8(LM_MOUSE_ON, 1);
+
+    kit::CareerEventFile file;
+    kit::CareerEvent e;
+    e.kind = CE_DATED;
+    e.script = "NEWS";
+    e.id = WCR_EVENT_ID;
+    e.first_day = static_cast<uint16_t>(kit::lmqm_day() + 1);
+    file.events = {e};
+    ev->script("NEWS");
+    ev->file(2, file);
+  }
+  kit::ShellRig rig;
+  kit::RosterScreenKit roster{rig};
+  kit::MainMenuKit menu{rig};
+  kit::PrefsKit prefs{rig};
+  kit::MiniCampaign mc;
+  std::unique_ptr<kit::TextBoxKit> tb;
+  std::unique_ptr<kit::NewPilotKit> np;
+  std::unique_ptr<kit::DebriefKit> debrief;
+  std::unique_ptr<kit::RequesterKit> req;
+  std::unique_ptr<kit::EventsKit> ev;
+  std::unique_ptr<kit::FltDeckKit> deck;
+};
+
+// What one run of the chain left.
+struct WcrRun {
+  int status = -1;
+  std::string error;
+  std::vector<kit::ReleaseStep> steps;
+  unsigned pumps = 0;
+  std::string waiting;             // the step still waited for
+  std::vector<std::string> shown;  // the return's screens, in order
+  std::vector<std::string> trail;  // pump:screen/hotspot table, as they changed
+  std::string roster, careers, missions, hand, script;  // the files as the chain left them
+  bool stray = false;                            // a user's file written into its kind's folder
+  std::vector<std::string> fakes, device_fakes;  // the release's fakes that ran
+  std::vector<std::string> packed;               // the shell's volume after the flight
+  std::vector<std::string> events_played;        // the event scripts the shell's player ran
+  // The medal ceremony's page once the medal shows on it, the DAC then,
+  // the medal awarded; whether the promotion's script showed its page.
+  std::vector<uint8_t> medal_page, medal_dac;
+  int medal = -1;
+  bool promoted_shown = false;
+};
+
+// The flight's result: a success with two aircraft down and a score.
+kit::LmResult wcr_result() {
+  kit::LmResult res;
+  res.outcome = 3;
+  res.own = {0, 0, 0, 2};
+  res.side = {0, 0, 0, 2};
+  res.kill_points = 40;
+  res.score = 60;
+  return res;
+}
+
+bool wcr_table_is(far_ptr table) { return ds_rd32(LM_HS_TABLE) == table; }
+
+// The pixel of the front page at x, y.
+uint8_t wcr_front_at(const std::vector<uint8_t>& page, int x, int y) { return page[static_cast<size_t>(y * 320 + x)]; }
+
+// The centre of a ceremony script's inner rectangle shows its mark and
+// its outer rectangle's corner its fill.
+bool wcr_award_shown(const std::vector<uint8_t>& page, const kit::ReleaseAward& a) {
+  return wcr_front_at(page, a.inner.x + a.inner.w / 2, a.inner.y + a.inner.h / 2) == a.mark &&
+         wcr_front_at(page, a.outer.x, a.outer.y) == a.fill;
+}
+
+// The medal box as the shell's medal hook centres it on (106, 105).
+constexpr int WCR_MEDAL_X = 106 - kit::RELEASE_MEDAL_W / 2, WCR_MEDAL_Y = 105 - kit::RELEASE_MEDAL_H / 2;
+
+WcrRun wcr_run() {
+  // The career menu and the return seed the generator from the DOS clock:
+  // a fixed moment, so that runs repeat.
+  const kit::FakeLocalTime wall{kit::utc_of_local({1994, 6, 1, 12, 0, 0}, 0)};
+  WcrRun r;
+  // The shell's own routines, taken before the release installs its fakes.
+  const kit::ReleaseRealTables tables = kit::release_real_tables();
+  const shell_services& real = tables.shell;
+  enh_reset();  // the enhanced view at its defaults (off)
+  kit::ReleaseGame* game = nullptr;
+  kit::KvMainSpec flight;
+  flight.during_flight = [&game] { kit::put_file(game->dir(), kit::LMK_RESULT_FILE, kit::result_bytes(wcr_result())); };
+  kit::ReleaseGame g(flight);
+  game = &g;
+  // The shell's start-up, the programs' graphics, animation player and
+  // sound for real, on the release's volumes.
+  kit::ReleaseReal rr(g, tables);
+  kit::ReleaseShellFiles files;
+  g.plant_intro(true);
+  // Data module 2 (the mini campaign's) installed: the intro finds its
+  // file and enters it in the control record the shell reads.
+  g.dir().write("DAT/MOD2.DAT", "m");
+  g.key_at(4, kit::SC_ESC, true);
+  g.key_at(20, kit::SC_ESC, false);
+  g.set_pump_limit(6000);
+  // Every shell service the chain reaches is the shell's own.
+  shell_services t = kit::release_career_services(shell_services_set({}), real);
+  t.sim_in_build_write = real.sim_in_build_write;
+  t.script_write = real.script_write;
+  t.air_close = real.air_close;
+  t.ace_close = real.ace_close;
+  t.station_close = real.station_close;
+  t.ord_close = real.ord_close;
+  t.sim_end = real.sim_end;
+  t.real_apply_preset = real.real_apply_preset;
+  t.please_wait = real.please_wait;
+  shell_services_set(t);
+
+  std::unique_ptr<WcrFirstStart> first;
+  std::unique_ptr<WcrReturnStart> back;
+  g.on_shell_start = [&] {
+    if (!first) {
+      first = std::make_unique<WcrFirstStart>(g.dir());
+    } else {
+      first.reset();
+      back.reset();
+      back = std::make_unique<WcrReturnStart>(g.dir());
+    }
+    kit::ShellRig& rig = back ? back->rig : first->rig;
+    if (back) {
+      // The ceremonies' files and the news' script go into the volume.
+      kit::release_awards_write(rig);
+      kit::release_to_volume(g.dir(), "TTM");
+    }
+    files.keep(g.dir());
+    kit::release_fonts_give_back();
+    rr.shell_start(rig, back ? back->menu.look : first->menu.look);
+    if (back) r.packed = rr.packed();
+  };
+
+  // The forward leg's screens, each clicked once its table is up.
+  const auto in_shell = [](far_ptr table) { return [table] { return wcr_table_is(table); }; };
+  g.step({"main menu", PROG_LM, in_shell(LM_MM_TABLE), [] { return kit::samples_after(8, kit::MainMenuKit::click(MM_CAREER)); }});
+  g.step({"career menu", PROG_LM, in_shell(LM_CM_TABLE),
+          [] { return kit::samples_after(8, kit::CareerMenuKit::click(CM_CONTINUE)); }});
+  g.step({"roster", PROG_LM, in_shell(LM_RO_TABLE), [] {
+            WcrSamples s = kit::RosterScreenKit::click(kit::RosterScreenKit::row(WCR_HERO_SLOT));
+            for (const kit::ShellSample& k : kit::RosterScreenKit::click(kit::RosterScreenKit::button(RO_SELECT, true)))
+              s.push_back(k);
+            return kit::samples_after(8, s);
+          }});
+  g.step({"flight deck", PROG_LM, in_shell(LM_FD_TABLE), [] { return kit::samples_after(8, kit::FltDeckKit::click(FD_NEXT)); }});
+  g.step({"briefing", PROG_LM, in_shell(LM_BR_TABLE),
+          [] { return kit::samples_after(8, kit::BriefScreenKit::click(BR_PREFLIGHT)); }});
+  g.step({"preflight", PROG_LM, in_shell(LM_PF_TABLE),
+          [] { return kit::samples_after(8, kit::PreflightScreenKit::click(PF_FLY)); }});
+  // Back from the flight: the best-missions place and the debriefing
+  // answered, the ceremonies and the news left to their waits.
+  g.step({"best missions", PROG_LM,
+          [&back] { return back && wcr_table_is(LM_REQ_TABLE) && ds_rd16(LM_REQ_MSG) == BEST_MSG_PLACE; },
+          [] { return kit::samples_after(2, {kit::key_tap(kit::SC_ESC)}); }});
+  g.step({"debriefing", PROG_LM, [] { return ds_rd16(LM_SCR_CURRENT) == WCR_SCREEN_DEBRIEF; },
+          [] { return kit::DebriefKit::click_continue(); }});
+  g.step({"next flight deck", PROG_LM, [] { return wcr_table_is(LM_FD_TABLE) && ds_rd8(WCR_IN_DECK_AT) != 0; },
+          [] { return kit::samples_after(8, {kit::key_tap(kit::SC_ESC), kit::idle()}); }});
+  g.step({"main menu again", PROG_LM, in_shell(LM_MM_TABLE), [] { return kit::samples_after(8, kit::alt_q_then_yes()); }});
+
+  // The return's screens as they come, and the ceremonies' pages.
+  far_ptr ceremony_text = 0;
+  std::string last_place;
+  g.at_pump = [&](unsigned n) {
+    if (prog_current_id() != PROG_LM) return;
+    const auto screen = static_cast<int16_t>(ds_rd16(LM_SCR_CURRENT));
+    char place[32];
+    std::snprintf(place, sizeof place, "%d/%08X", screen, static_cast<unsigned>(ds_rd32(LM_HS_TABLE)));
+    if (place != last_place) {
+      last_place = place;
+      r.trail.push_back(std::to_string(n) + ":" + last_place);
+    }
+    if (!back) return;
+    if (screen == WCR_SCREEN_CEREMONY) {
+      const std::vector<uint8_t> front = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
+      const int k = static_cast<int8_t>(ds_rd8(LM_MEDAL));
+      if (r.medal_page.empty() && k >= 0 && wcr_award_shown(front, kit::RELEASE_AWARD_MEDAL) &&
+          wcr_front_at(front, WCR_MEDAL_X, WCR_MEDAL_Y) == kit::medal_pixel(k, 0, 0)) {
+        r.medal_page = front;
+        r.medal = k;
+        for (int i = 0; i < 256; ++i)
+          for (const uint8_t c : kit::dac_at(i)) r.medal_dac.push_back(c);
+      }
+      if (wcr_award_shown(front, kit::RELEASE_AWARD_PROMOTED)) r.promoted_shown = true;
+    }
+    std::string what;
+    if (wcr_table_is(LM_REQ_TABLE) && ds_rd16(LM_REQ_MSG) == BEST_MSG_PLACE)
+      what = "best missions:" + std::to_string(ds_rd8(LM_BEST_PLACE));
+    else if (screen == WCR_SCREEN_CEREMONY && wcr_table_is(LM_AW_HS_TABLE)) {
+      if (ds_rd32(LM_AW_TEXT) == ceremony_text) return;
+      ceremony_text = ds_rd32(LM_AW_TEXT);
+      what = "ceremony:" + kit::far_cstr(ceremony_text);
+    } else if (screen == WCR_SCREEN_DEBRIEF)
+      what = "debrief";
+    else if (wcr_table_is(LM_FD_TABLE) && ds_rd8(WCR_IN_DECK_AT) != 0)
+      what = "deck";
+    else if (wcr_table_is(LM_MM_TABLE))
+      what = "main menu";
+    if (what.empty() || (!r.shown.empty() && r.shown.back() == what)) return;
+    r.shown.push_back(what);
+  };
+
+  try {
+    r.status = g.run();
+  } catch (const std::exception& e) {
+    r.error = e.what();
+  }
+  r.steps = g.steps();
+  r.pumps = g.pumps();
+  r.waiting = g.step_waiting();
+  r.fakes = g.shell().calls;
+  r.device_fakes = g.devices().calls;
+  if (back) r.events_played = back->ev->scripts_played();
+  back.reset();
+  first.reset();
+  for (const auto& [file, to] : {std::pair{WCR_ROSTER, &r.roster}, std::pair{WCR_CAREERS, &r.careers},
+                                 std::pair{WCR_MISSIONS, &r.missions}, std::pair{kit::KVK_SIM_IN, &r.hand},
+                                 std::pair{kit::LMR_SCRIPT, &r.script}})
+    *to = g.dir().read(file);
+  r.stray = std::filesystem::exists(g.dir().path() / kit::LMK_ROSTER_FILE);
+  return r;
+}
+
+// The continued pilot's career round trip with the shell's own start-up,
+// animation player and sound on the release's volumes: the same route
+// and results as with the kits' stand-ins, and the ceremonies and the news
+// played by the shell's player from the shell's volume.
+TEST(WholeGameCareerReal, TheCeremoniesAndTheNewsPlayThroughTheShellsOwnPlayerFromItsVolumeAndTheNextFlightDeckComes) {
+  const WcrRun r = wcr_run();
+  ASSERT_EQ(r.error, "") << "waiting for " << r.waiting << " after " << r.pumps << " pumps; steps "
+                         << testing::PrintToString(r.steps) << " shown " << testing::PrintToString(r.shown)
+                         << " trail " << testing::PrintToString(r.trail);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.waiting, "");
+  EXPECT_EQ(r.steps, (std::vector<kit::ReleaseStep>{{PROG_INTRO, 2, GATE_FIRST_START},
+                                                    {PROG_LM, 3, GATE_FIRST_START},
+                                                    {PROG_KV, 2, GATE_FLIGHT_RETURN},
+                                                    {PROG_LM, 0, 0}}));
+  // No stand-in of the shell's services or of the programs' devices ran.
+  EXPECT_EQ(r.fakes, std::vector<std::string>{});
+  EXPECT_EQ(r.device_fakes, std::vector<std::string>{});
+  const std::string medal = kit::sek_note(12 + kit::SEK_MEDAL_A_ONLY), promoted = kit::sek_note(32);
+  EXPECT_EQ(r.shown, (std::vector<std::string>{"best missions:1", "debrief", "ceremony:" + medal, "ceremony:" + promoted,
+                                               "deck", "main menu"}))
+      << testing::PrintToString(r.trail);
+
+  // The ceremonies' and the news' files came out of the shell's volume.
+  for (const std::string f : {"AWD0.DAT", "AWMEDAL.TTM", "AWRANK.TTM", "MDL.TTM", "MDL.BMP", "MSZ.DAT", "NEWS.TTM"})
+    EXPECT_NE(std::find(r.packed.begin(), r.packed.end(), f), r.packed.end()) << f;
+  EXPECT_EQ(r.events_played, std::vector<std::string>{"NEWS"});
+  EXPECT_TRUE(r.promoted_shown);
+
+  // The medal ceremony's page: its script's two rectangles and, drawn by
+  // the shell's medal hook from the medal set, the medal awarded.
+  ASSERT_FALSE(r.medal_page.empty());
+  EXPECT_EQ(r.medal, kit::SEK_MEDAL_A_ONLY);
+  const kit::ReleaseAward& a = kit::RELEASE_AWARD_MEDAL;
+  std::vector<uint8_t> want = kit::release_award_page(a, r.medal_page);
+  for (int y = 0; y < kit::RELEASE_MEDAL_H; ++y)
+    for (int x = 0; x < kit::RELEASE_MEDAL_W; ++x)
+      want[static_cast<size_t>((WCR_MEDAL_Y + y) * 320 + WCR_MEDAL_X + x)] = kit::medal_pixel(r.medal, x, y);
+  EXPECT_EQ(kit::page_diff(r.medal_page, want), "");
+  // Reviewed by eye once (see golden/README.md); VRNH_WRITE_GOLDEN=1
+  // writes it again only from a page that agrees with the rules.
+  const std::string golden = std::string(VRNH_TESTS_DIR) + "/dos/golden/career_medal_ceremony.png";
+  const std::vector<uint32_t> frame = kit::frame_through_palette(r.medal_page, r.medal_dac);
+  if (std::getenv("VRNH_WRITE_GOLDEN") && kit::page_diff(r.medal_page, want).empty()) {
+    ASSERT_TRUE(kit::golden_write(golden, frame));
+  }
+  EXPECT_EQ(kit::golden_diff(golden, frame, "whole_game_career_medal_ceremony"), "");
+
+  // The roster as the quit saved it into the game folder: HERO with the
+  // mission, score, medal and rank, the news in his seen list.
+  EXPECT_FALSE(r.stray);
+  const auto saved = kit::read_roster_file(kit::Bytes(r.roster.begin(), r.roster.end()));
+  ASSERT_TRUE(saved);
+  ASSERT_EQ(saved->pilots.size(), 2u);
+  const kit::LmPilot& hero = saved->pilots[WCR_HERO_SLOT];
+  EXPECT_EQ(hero.name, "HERO");
+  EXPECT_EQ(hero.missions, 1);
+  EXPECT_EQ(hero.successes, 1);
+  EXPECT_GT(hero.score, 0);
+  EXPECT_EQ(hero.medals[kit::SEK_MEDAL_A_ONLY], 1);
+  EXPECT_EQ(hero.rank, WCR_RANK_A);
+  EXPECT_EQ(hero.cur_day, kit::lmqm_day() + kit::FLTDECK_CAREER_PERIOD / kit::FLTDECK_CAREER_MISSIONS);
+  EXPECT_EQ(std::vector<uint8_t>(saved->events.begin() + hero.event_off,
+                                 saved->events.begin() + hero.event_off + hero.event_count),
+            std::vector<uint8_t>{WCR_EVENT_ID});
+  const auto best = kit::read_best_missions_file(kit::Bytes(r.missions.begin(), r.missions.end()));
+  ASSERT_TRUE(best);
+  ASSERT_EQ(best->size(), 1u);
+  EXPECT_EQ((*best)[0].score, hero.score);
+
+  // The whole chain again: the same pages and files after the same pumps.
+  const WcrRun again = wcr_run();
+  EXPECT_EQ(again.pumps, r.pumps);
+  EXPECT_EQ(again.shown, r.shown);
+  EXPECT_EQ(again.medal_page, r.medal_page);
+  EXPECT_TRUE(again.roster == r.roster && again.missions == r.missions && again.careers == r.careers);
+  EXPECT_TRUE(again.hand == r.hand && again.script == r.script);
+}
+
+}  // namespace
+
+}  // namespace test_dos_whole_game_career_real
