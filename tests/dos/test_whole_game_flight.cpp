@@ -12,9 +12,9 @@
 // same files and frames. A chain that reaches the tape through the main
 // menu's tape button plays the saved tape back with the recording's trace
 // lines. The shell's own quick squadron dogfight, through its briefing,
-// is flown the same way from its parked start, its planes taking off. The
-// player on scripted keys (VRNH_KEYS) flies the chain's mission, the tape
-// holding each key in the frame it was keyed for.
+// is flown and drawn the same way from its parked start, its planes taking
+// off. The player on scripted keys (VRNH_KEYS) flies the chain's mission,
+// the tape holding each key in the frame it was keyed for.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -271,10 +271,8 @@ WgfRun wgf_fly(WgfKind kind = WgfKind::Ready, const std::string& trace = "",
   flight.script.clear();  // the shell's
   flight.frames = quick ? WGF_QUICK_FRAMES : WGF_FRAMES;
   flight.trace = trace;
-  // The airborne mission drawn for real (its last frame among the
-  // frames compared); the quick mission's drawing stays faked (its bases'
-  // scene is not among the kit's shapes).
-  flight.draw = !quick;
+  // The flight drawn for real (its last frame among the frames compared).
+  flight.draw = true;
   kit::ReleaseChainFlight chain(g, flight);
   // The parked start's image facts; the player rolls from a frame on.
   if (quick)
@@ -391,7 +389,7 @@ WgfRun wgf_fly(WgfKind kind = WgfKind::Ready, const std::string& trace = "",
   r.flown = chain.flown();
   r.first_poll_tick = chain.first_poll_tick();
   r.frame_ticks = chain.frame_ticks();
-  if (!r.flown.empty() && !quick) r.frames["flight"] = std::vector<uint32_t>(r.flown[0].page.begin(), r.flown[0].page.end());
+  if (!r.flown.empty()) r.frames["flight"] = std::vector<uint32_t>(r.flown[0].page.begin(), r.flown[0].page.end());
   const auto read = [&g](const char* name) {
     return kit::has_file(g.dir(), name) ? kit::file_bytes(g.dir(), name) : kit::Bytes{};
   };
@@ -609,12 +607,16 @@ TEST(WholeGameFlight, TheShellsQuickSquadronDogfightTakesOffForRealAndIsDebriefe
   ASSERT_EQ(f.alt_at_end.size(), f.sides.size());
   for (size_t i = 0; i < f.alt_at_end.size(); ++i) EXPECT_GT(f.alt_at_end[i], WGF_PARKED_ALT) << "plane " << i;
   EXPECT_GT(*std::max_element(f.alt_at_end.begin(), f.alt_at_end.end()), WGF_CLIMBED_ALT);
+  ASSERT_EQ(f.page.size(), 320u * 200u);
+  EXPECT_NE(std::count(f.page.begin(), f.page.end(), f.page[0]), static_cast<long>(f.page.size()));
   // Recorded frame by frame; a second chain leaves the same files.
   ASSERT_FALSE(r.tape.empty());
   EXPECT_EQ(kit::read_tape(kit::as_string(r.tape)).tape.header.frames, static_cast<uint32_t>(WGF_QUICK_FRAMES));
   const WgfRun again = wgf_fly(WgfKind::Quick);
   ASSERT_EQ(again.error, "") << again.console;
   EXPECT_TRUE(again.files == r.files);
+  EXPECT_TRUE(again.frames == r.frames);
+  EXPECT_EQ(again.frames_hash, r.frames_hash);
 }
 
 // The chain's player on scripted keys (VRNH_KEYS), keyed to the flight
