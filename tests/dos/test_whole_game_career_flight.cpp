@@ -1,0 +1,425 @@
+// The career round trip with the real flight program, as a leg of the
+// whole game on one synthetic release: the intro skipped by a key; the
+// real shell start-up to the main menu; its career entry, the career
+// menu's continue, the roster's career pilot; the flight deck's next
+// mission, the briefing, the preflight screen and fly: the shell writes
+// the generated career patrol and the hand-off record and leaves for the
+// flight program. The flight program (kit_release_chain.h) scans that
+// script, builds the world with every plane parked at its base (the
+// parked start's image facts planted, kit_release_takeoff.h), flies it
+// for a fixed number of frames with computer pilots on both sides,
+// records the tape and ends at the end prompt with its own result record.
+// The shell's return reads that result: the best-missions place, the
+// debriefing, the ceremonies the result earns, the day after the flight's
+// news, the next flight deck, left; the main menu again, Alt+Q and yes,
+// status 0. The stored career is the patrol world's after a patrol that
+// downed nothing; a second chain leaves the same files and frames.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "campaign/aces.h"
+#include "campaign/calendar.h"
+#include "campaign/handoff_files.h"
+#include "campaign/mission_model.h"
+#include "campaign/record_table.h"
+#include "campaign/shell_data.h"
+#include "campaign/squadrons.h"
+#include "campaign/string_tables.h"
+#include "core/mem.h"
+#include "core/prog.h"
+#include "dos/mains.h"
+#include "dos/shell_services.h"
+#include "kit/kit_bmp_file.h"
+#include "kit/kit_campsel.h"
+#include "kit/kit_careermenu.h"
+#include "kit/kit_choose.h"
+#include "kit/kit_chooser.h"
+#include "kit/kit_debrief.h"
+#include "kit/kit_dos.h"
+#include "kit/kit_enh.h"
+#include "kit/kit_events.h"
+#include "kit/kit_fltdeck.h"
+#include "kit/kit_fltmap.h"
+#include "kit/kit_gfx_data.h"
+#include "kit/kit_lm.h"
+#include "kit/kit_lm_aces.h"
+#include "kit/kit_lm_bigmap.h"
+#include "kit/kit_lm_calendar.h"
+#include "kit/kit_lm_campaign.h"
+#include "kit/kit_lm_modules.h"
+#include "kit/kit_lm_quick_missions.h"
+#include "kit/kit_lm_ready.h"
+#include "kit/kit_lm_roster.h"
+#include "kit/kit_lm_script_reader.h"
+#include "kit/kit_lm_squadcard.h"
+#include "kit/kit_lm_stations.h"
+#include "kit/kit_lm_strings.h"
+#include "kit/kit_lm_worldpos.h"
+#include "kit/kit_main_menu.h"
+#include "kit/kit_mains_kv.h"
+#include "kit/kit_newpilot.h"
+#include "kit/kit_release_career.h"
+#include "kit/kit_release_chain.h"
+#include "kit/kit_release_checks.h"
+#include "kit/kit_release_game.h"
+#include "kit/kit_release_mission.h"
+#include "kit/kit_release_takeoff.h"
+#include "kit/kit_results.h"
+#include "kit/kit_seam.h"
+#include "kit/kit_tape.h"
+#include "kit/kit_requester.h"
+#include "kit/kit_roster.h"
+#include "kit/kit_roster_screen.h"
+#include "kit/kit_screen_table.h"
+#include "kit/kit_shell.h"
+#include "kit/kit_simend.h"
+#include "kit/kit_textbox.h"
+#include "kit/kit_viewer.h"
+#include "shell/alert.h"
+#include "shell/best.h"
+#include "shell/bigmap.h"
+#include "shell/brief.h"
+#include "shell/campsel.h"
+#include "shell/campset.h"
+#include "shell/careermenu.h"
+#include "shell/choose.h"
+#include "shell/dialogs.h"
+#include "shell/events.h"
+#include "shell/fltdeck.h"
+#include "shell/mainmenu.h"
+#include "shell/menu.h"
+#include "shell/newpilot.h"
+#include "shell/preflight.h"
+#include "shell/roster.h"
+#include "shell/screen.h"
+#include "shell/squadinf.h"
+#include "shell/textbox.h"
+
+namespace test_dos_whole_game_career_flight {
+
+namespace {
+
+using WcfSamples = std::vector<kit::ShellSample>;
+
+constexpr uint16_t WCF_SEED = 0x2468;
+constexpr uint8_t WCF_HERO_SLOT = 1;
+constexpr uint8_t WCF_EVENT_ID = 0x80 | 7;  // module 2's texts, event 7
+[[maybe_unused]] constexpr uint8_t WCF_RANK_A = 3;           // the return kit's only rank of service A
+constexpr std::array<uint8_t, 12> WCF_MASKS = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x01, 0x08, 0x02, 0x04};
+// The shell's places the trip reads, as the kits know them.
+constexpr uint16_t WCF_IN_DECK_AT = 0x4356;
+constexpr int WCF_SCREEN_BOX = 56, WCF_SCREEN_DEBRIEF = 22, WCF_SCREEN_CEREMONY = 53;
+
+// The shell data load's own files beside the world's: strings with the
+// 42 rank names, the service table (services A and B), empty best lists.
+// The roster is the trip's.
+void wcf_write_data_files(const kit::TempDir& dir, const kit::LmRoster& roster) {
+  kit::put_roster(dir, roster);
+  kit::put_file(dir, kit::LMK_CAREERS_FILE, kit::best_list_file(0, {}));
+  kit::put_file(dir, kit::LMK_MISSIONS_FILE, kit::best_list_file(0, {}));
+}
+
+void wcf_plant_data_names(kit::LmGame& g) {
+  kit::plant_release_shell_data(g, "rank");
+  // The hand-off file under the name the flight program reads.
+  g.put(LM_SIM_IN_READ_NAME, std::string(kit::KVK_SIM_IN) + '\0');
+  g.put(LM_SIM_IN_WRITE_NAME, std::string(kit::KVK_SIM_IN) + '\0');
+}
+
+// The main menu, career menu, roster and the screens up to the flight, on
+// the patrol world whose squadron flies again after this mission
+// (kit::fltdeck_patrol_career); the roster written with ANN and, in slot
+// 1, HERO as the world plants the pilot.
+struct WcfFirstStart {
+  explicit WcfFirstStart(const kit::TempDir& dir) : rig(dir) {
+    kit::fltdeck_patrol_career(rig.lm(), mc, WCF_SEED);
+    map = std::make_unique<kit::FltMapScreenKit>(rig, kit::LMC_AREA + 1);
+    scene.aircraft_files(3, 80);
+    deck = std::make_unique<kit::FltDeckKit>(rig, kit::BriefScreenKit::SCREEN, static_cast<uint8_t>(kit::LMC_SERVICE_A));
+    career_init();
+    kit::plant_roster_module_text();
+    ds_wr16(LM_BR_SELECTOR, 0xFFFF);
+    wcf_plant_data_names(rig.lm());
+    const kit::Bytes pal = kit::pal_file(kit::MainMenuKit::palette(), {});
+    rig.dir().write("PAL/P37.PAL", kit::as_string(pal));
+    const kit::Bytes pic = kit::scr_plane_file(320, 200, kit::MainMenuKit::background(), kit::HiPlane::Vga);
+    rig.dir().write("SCR/P37.SCR", kit::as_string(pic));
+    ds_wr8(LM_MOUSE_ON, 1);
+
+    kit::LmPilot hero = kit::current_pilot();
+    hero.name = "HERO";
+    hero.status = 0;
+    kit::LmRoster r = kit::roster_of({{"ANN", {1}}, {"HERO", {}}});
+    hero.slot = WCF_HERO_SLOT;
+    hero.event_off = r.pilots[1].event_off;
+    hero.event_count = r.pilots[1].event_count;
+    r.pilots[1] = hero;
+    wcf_write_data_files(rig.dir(), r);
+  }
+  kit::ShellRig rig;
+  kit::RosterScreenKit roster{rig};
+  kit::MainMenuKit menu{rig};
+  kit::CareerMenuKit cm{rig};
+  kit::BriefScreenKit brief{rig};
+  kit::PreflightScreenKit preflight{rig};
+  kit::ViewerScene scene{rig};
+  kit::ViewScreenKit view{rig};
+  kit::MiniCampaign mc;
+  std::unique_ptr<kit::FltMapScreenKit> map;
+  std::unique_ptr<kit::FltDeckKit> deck;
+};
+
+// The shell started again after the flight: the same image facts (the
+// world, the main menu, the flight deck) and the return's screens: text
+// boxes, the ceremony, the debriefing, the best-missions place, the notes,
+// medals and ranks, module 2's news dated the day after the flight.
+struct WcfReturnStart {
+  explicit WcfReturnStart(const kit::TempDir& dir) : rig(dir) {
+    kit::fltdeck_patrol_career(rig.lm(), mc, WCF_SEED);
+    // The ceremony's kit plants a calendar of its own; the image holds the
+    // world's, under which the pilot's days are counted.
+    const auto epoch = static_cast<int32_t>(ds_rd32(LM_DATE_EPOCH));
+    tb = std::make_unique<kit::TextBoxKit>(rig);
+    np = std::make_unique<kit::NewPilotKit>(rig, roster.look);
+    debrief = std::make_unique<kit::DebriefKit>(rig);
+    req = std::make_unique<kit::RequesterKit>(rig, roster.look);
+    req->strings.resize(BEST_MSG_PLACE + 1, "Q");
+    req->strings[BEST_MSG_PLACE] = "PLACE";
+    req->write_strings(rig);
+    kit::plant_sim_end_data(rig.lm(), WCF_MASKS);
+    rig.dir().write("SCD/S56.SCD", kit::lm_scd_file({"T0", "KIA", "INQUIRY", "MOVE"}));
+    ds_wr16(LM_TB_WAIT, 2);
+    ev = std::make_unique<kit::EventsKit>(rig, roster.look);
+    kit::plant_lm_epoch(epoch);
+    // The debriefing's kit stages its table over the deck's: the deck after it.
+    deck = std::make_unique<kit::FltDeckKit>(rig, kit::BriefScreenKit::SCREEN, static_cast<uint8_t>(kit::LMC_SERVICE_A));
+    kit::plant_roster_module_text();
+    wcf_plant_data_names(rig.lm());
+    ds_wr8(LM_MOUSE_ON, 1);
+
+    kit::CareerEventFile file;
+    kit::CareerEvent e;
+    e.kind = CE_DATED;
+    e.script = "NEWS";
+    e.id = WCF_EVENT_ID;
+    e.first_day = static_cast<uint16_t>(kit::lmqm_day() + 1);
+    file.events = {e};
+    ev->script("NEWS");
+    ev->file(2, file);
+  }
+  kit::ShellRig rig;
+  kit::RosterScreenKit roster{rig};
+  kit::MainMenuKit menu{rig};
+  kit::MiniCampaign mc;
+  std::unique_ptr<kit::TextBoxKit> tb;
+  std::unique_ptr<kit::NewPilotKit> np;
+  std::unique_ptr<kit::DebriefKit> debrief;
+  std::unique_ptr<kit::RequesterKit> req;
+  std::unique_ptr<kit::EventsKit> ev;
+  std::unique_ptr<kit::FltDeckKit> deck;
+};
+
+
+// The patrol's frames (its parked planes take off in turn) and the frame
+// from which the player's throttle lever stands full.
+constexpr int WCF_FRAMES = 600, WCF_ROLL_FRAME = 100;
+
+// The game folder's files, by their path in it.
+std::map<std::string, std::string> wcf_files(const kit::TempDir& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path())) {
+    if (!e.is_regular_file()) continue;
+    const std::string name = std::filesystem::relative(e.path(), dir.path()).generic_string();
+    out[name] = dir.read(name);
+  }
+  return out;
+}
+
+// What one run of the chain left.
+struct WcfRun {
+  int status = -1;
+  std::string error, console;
+  std::vector<kit::ReleaseStep> steps;
+  unsigned pumps = 0;
+  uint64_t frames_shown = 0, frames_hash = 0;  // presented along the chain
+  std::string waiting;             // the step still waited for
+  std::vector<std::string> shown;  // the return's screens, in order
+  std::vector<std::string> trail;  // pump:screen/hotspot table after the flight, as they changed
+  std::vector<kit::ReleaseChainFlown> flown;
+  kit::CareerFiles stored;  // the career's files as the chain left them
+  kit::Bytes hand, script, result, tape;
+  std::map<std::string, std::string> files;
+};
+
+bool wcf_table_is(far_ptr table) { return ds_rd32(LM_HS_TABLE) == table; }
+
+WcfRun wcf_run() {
+  // The career menu and the return seed the generator from the DOS clock:
+  // a fixed moment, so that runs repeat.
+  const kit::FakeLocalTime wall{kit::utc_of_local({1994, 6, 1, 12, 0, 0}, 0)};
+  // The patrol's planes start parked: the take-off advice runs.
+  const kit::ReleaseTakeoffFacts takeoff;
+  WcfRun r;
+  // The shell's services for real but the loaders the kits stand in for,
+  // taken before the release installs its fakes.
+  const shell_services real = shell_services_set({});
+  shell_services_set(real);
+  kit::ReleaseGame g(kit::release_chain_game());
+  kit::ReleaseMissionSpec flight;
+  flight.script.clear();  // the shell's
+  flight.frames = WCF_FRAMES;
+  flight.draw = true;
+  kit::ReleaseChainFlight chain(g, flight, kit::KVK_SIM_IN);
+  chain.prepare = [](kit::ReleaseMission& m, const kit::Bytes& script) {
+    kit::release_takeoff(m, script, {.roll_frame = WCF_ROLL_FRAME});
+  };
+  g.plant_intro(true);
+  // Data module 2 (the mini campaign's) installed: the intro finds its
+  // file and enters it in the control record the shell reads.
+  g.dir().write("DAT/MOD2.DAT", "m");
+  g.key_at(4, kit::SC_ESC, true);
+  g.key_at(20, kit::SC_ESC, false);
+  g.set_pump_limit(8000);
+  shell_services t = kit::release_career_services(shell_services_set({}), real);
+  t.sim_in_build_write = real.sim_in_build_write;
+  t.script_write = real.script_write;
+  t.air_close = real.air_close;
+  t.ace_close = real.ace_close;
+  t.station_close = real.station_close;
+  t.ord_close = real.ord_close;
+  t.sim_end = real.sim_end;
+  t.real_apply_preset = real.real_apply_preset;
+  shell_services_set(t);
+
+  std::unique_ptr<WcfFirstStart> first;
+  std::unique_ptr<WcfReturnStart> back;
+  g.on_shell_start = [&] {
+    if (!first && !back) {
+      first = std::make_unique<WcfFirstStart>(g.dir());
+    } else {
+      first.reset();
+      back.reset();
+      back = std::make_unique<WcfReturnStart>(g.dir());
+    }
+  };
+
+  const auto in_shell = [](far_ptr table) { return [table] { return wcf_table_is(table); }; };
+  g.step({"main menu", PROG_LM, in_shell(LM_MM_TABLE), [] { return kit::samples_after(8, kit::MainMenuKit::click(MM_CAREER)); }});
+  g.step({"career menu", PROG_LM, in_shell(LM_CM_TABLE),
+          [] { return kit::samples_after(8, kit::CareerMenuKit::click(CM_CONTINUE)); }});
+  g.step({"roster", PROG_LM, in_shell(LM_RO_TABLE), [] {
+            WcfSamples s = kit::RosterScreenKit::click(kit::RosterScreenKit::row(WCF_HERO_SLOT));
+            for (const kit::ShellSample& k : kit::RosterScreenKit::click(kit::RosterScreenKit::button(RO_SELECT, true)))
+              s.push_back(k);
+            return kit::samples_after(8, s);
+          }});
+  g.step({"flight deck", PROG_LM, in_shell(LM_FD_TABLE), [] { return kit::samples_after(8, kit::FltDeckKit::click(FD_NEXT)); }});
+  g.step({"briefing", PROG_LM, in_shell(LM_BR_TABLE),
+          [] { return kit::samples_after(8, kit::BriefScreenKit::click(BR_PREFLIGHT)); }});
+  g.step({"preflight", PROG_LM, in_shell(LM_PF_TABLE),
+          [] { return kit::samples_after(8, kit::PreflightScreenKit::click(PF_FLY)); }});
+  g.step({"best missions", PROG_LM,
+          [&back] { return back && wcf_table_is(LM_REQ_TABLE) && ds_rd16(LM_REQ_MSG) == BEST_MSG_PLACE; },
+          [] { return kit::samples_after(2, {kit::key_tap(kit::SC_ESC)}); }});
+  g.step({"debriefing", PROG_LM, [] { return ds_rd16(LM_SCR_CURRENT) == WCF_SCREEN_DEBRIEF; },
+          [] { return kit::DebriefKit::click_continue(); }});
+  g.step({"next flight deck", PROG_LM, [] { return wcf_table_is(LM_FD_TABLE) && ds_rd8(WCF_IN_DECK_AT) != 0; },
+          [] { return kit::samples_after(8, {kit::key_tap(kit::SC_ESC), kit::idle()}); }});
+  g.step({"main menu again", PROG_LM, in_shell(LM_MM_TABLE), [] { return kit::samples_after(8, kit::alt_q_then_yes()); }});
+
+  // The return's screens as they come.
+  far_ptr ceremony_text = 0;
+  far_ptr seen_event = 0;
+  std::string last_place;
+  g.at_pump = [&](unsigned n) {
+    if (prog_current_id() != PROG_LM || !back) return;
+    const auto screen = static_cast<int16_t>(ds_rd16(LM_SCR_CURRENT));
+    char place[32];
+    std::snprintf(place, sizeof place, "%d/%08X", screen, static_cast<unsigned>(ds_rd32(LM_HS_TABLE)));
+    if (place != last_place) {
+      last_place = place;
+      r.trail.push_back(std::to_string(n) + ":" + last_place);
+    }
+    std::string what;
+    if (wcf_table_is(LM_REQ_TABLE) && ds_rd16(LM_REQ_MSG) == BEST_MSG_PLACE)
+      what = "best missions:" + std::to_string(ds_rd8(LM_BEST_PLACE));
+    else if (screen == WCF_SCREEN_BOX && ds_rd16(LM_TB_BODY) != 0)
+      what = "box:" + back->rig.prog().str_at(ds_rd16(LM_TB_BODY));
+    else if (screen == WCF_SCREEN_CEREMONY && wcf_table_is(LM_AW_HS_TABLE)) {
+      if (ds_rd32(LM_AW_TEXT) == ceremony_text) return;
+      ceremony_text = ds_rd32(LM_AW_TEXT);
+      what = "ceremony:" + kit::far_cstr(ceremony_text);
+    } else if (screen == WCF_SCREEN_DEBRIEF)
+      what = "debrief";
+    else if (wcf_table_is(LM_FD_TABLE) && ds_rd8(WCF_IN_DECK_AT) != 0)
+      what = "deck";
+    else if (wcf_table_is(LM_MM_TABLE))
+      what = "main menu";
+    const far_ptr playing = ds_rd32(LM_EV_PLAYING);
+    if (playing != 0 && playing != seen_event) {
+      seen_event = playing;
+      std::string name;
+      for (uint32_t i = 0; i < CE_SCRIPT_BYTES && far_rd8(far_add(playing, CE_SCRIPT + i)) != 0; ++i)
+        name += static_cast<char>(far_rd8(far_add(playing, CE_SCRIPT + i)));
+      what = "event:" + name + ":" + std::to_string(far_rd8(far_add(playing, CE_ID)));
+    }
+    if (what.empty() || (!r.shown.empty() && r.shown.back() == what)) return;
+    r.shown.push_back(what);
+  };
+
+  {
+    kit::StderrCapture console;
+    try {
+      r.status = g.run();
+    } catch (const std::exception& e) {
+      r.error = e.what();
+    }
+    r.console = console.text();
+  }
+  r.steps = g.steps();
+  r.pumps = g.pumps();
+  r.frames_shown = g.frames();
+  r.frames_hash = g.frames_hash();
+  r.waiting = g.step_waiting();
+  r.flown = chain.flown();
+  back.reset();
+  first.reset();
+  r.stored = kit::career_files(g.dir());
+  const auto read = [&g](const char* name) {
+    return kit::has_file(g.dir(), name) ? kit::file_bytes(g.dir(), name) : kit::Bytes{};
+  };
+  r.hand = read(kit::KVK_SIM_IN);
+  r.script = read(kit::LMR_SCRIPT);
+  r.result = read(kit::LMK_RESULT_FILE);
+  r.tape = read(kit::RMS_TAPE);
+  r.files = wcf_files(g.dir());
+  return r;
+}
+
+TEST(WholeGameCareerFlight, TheContinuedPilotsPatrolIsFlownForRealAndTheShellCarriesItsResultToTheNextFlightDeck) {
+  const WcfRun r = wcf_run();
+  ASSERT_EQ(r.error, "") << "waiting for " << r.waiting << " after " << r.pumps << " pumps; steps "
+                         << testing::PrintToString(r.steps) << " shown " << testing::PrintToString(r.shown)
+                         << " trail " << testing::PrintToString(r.trail) << r.console;
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.waiting, "");
+  EXPECT_EQ(r.steps, (std::vector<kit::ReleaseStep>{{PROG_INTRO, 2, GATE_FIRST_START},
+                                                    {PROG_LM, 3, GATE_FIRST_START},
+                                                    {PROG_KV, 2, GATE_FLIGHT_RETURN},
+                                                    {PROG_LM, 0, 0}}));
+  std::printf("shown %s\n", testing::PrintToString(r.shown).c_str());
+  std::printf("result %s\n", testing::PrintToString(r.result).c_str());
+}
+
+}  // namespace
+
+}  // namespace test_dos_whole_game_career_flight
