@@ -16,6 +16,7 @@
 // downed nothing; a second chain leaves the same files and frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <exception>
@@ -113,7 +114,7 @@ using WcfSamples = std::vector<kit::ShellSample>;
 constexpr uint16_t WCF_SEED = 0x2468;
 constexpr uint8_t WCF_HERO_SLOT = 1;
 constexpr uint8_t WCF_EVENT_ID = 0x80 | 7;  // module 2's texts, event 7
-[[maybe_unused]] constexpr uint8_t WCF_RANK_A = 3;           // the return kit's only rank of service A
+constexpr uint8_t WCF_RANK_A = 3;           // the return kit's only rank of service A
 constexpr std::array<uint8_t, 12> WCF_MASKS = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x01, 0x08, 0x02, 0x04};
 // The shell's places the trip reads, as the kits know them.
 constexpr uint16_t WCF_IN_DECK_AT = 0x4356;
@@ -232,6 +233,12 @@ struct WcfReturnStart {
 // The patrol's frames (its parked planes take off in turn) and the frame
 // from which the player's throttle lever stands full.
 constexpr int WCF_FRAMES = 600, WCF_ROLL_FRAME = 100;
+// Below this altitude a plane stands on its base; the flight's leader has
+// climbed past this by the end.
+constexpr int32_t WCF_PARKED_ALT = 100, WCF_CLIMBED_ALT = 1000;
+// The patrol's outcome with nothing down on either side and the flight
+// past its first waypoint.
+constexpr int16_t WCF_PATROL_FLOWN_ON = 2;
 
 // The game folder's files, by their path in it.
 std::map<std::string, std::string> wcf_files(const kit::TempDir& dir) {
@@ -416,8 +423,86 @@ TEST(WholeGameCareerFlight, TheContinuedPilotsPatrolIsFlownForRealAndTheShellCar
                                                     {PROG_LM, 3, GATE_FIRST_START},
                                                     {PROG_KV, 2, GATE_FLIGHT_RETURN},
                                                     {PROG_LM, 0, 0}}));
-  std::printf("shown %s\n", testing::PrintToString(r.shown).c_str());
-  std::printf("result %s\n", testing::PrintToString(r.result).c_str());
+
+  // The mission the shell handed over: the career patrol of the pilot's
+  // slot, whose script the flight program flew as the shell wrote it.
+  ASSERT_EQ(r.hand.size(), 13u);
+  const kit::LmSimIn hand = kit::sim_in_from(r.hand);
+  EXPECT_EQ(hand.career_slot, WCF_HERO_SLOT);
+  EXPECT_EQ(hand.launch, MODE_CAREER);
+  EXPECT_EQ(hand.type, MT_PATROL);
+  ASSERT_EQ(r.flown.size(), 1u);
+  const kit::ReleaseChainFlown& f = r.flown[0];
+  EXPECT_EQ(f.script, r.script);
+  const std::optional<kit::ScriptRead> script = kit::read_script(r.script);
+  ASSERT_TRUE(script.has_value());
+  EXPECT_EQ(f.sides.size(), script->aircraft.size());
+  EXPECT_EQ(kit::seam_order_gap(f.log, {"kv_mission_load", "scenario_scan", "rec_begin", "mission_start",
+                                        "scenario_build", "flight_loop", "sim_step", "advice_step", "end_prompt",
+                                        "results_write", "mission_end", "mission_unload"}),
+            "");
+  EXPECT_EQ(f.polls, WCF_FRAMES + 3);
+  // The player's flight stood parked at its base and is airborne at the
+  // end prompt, its leader higher than the rest.
+  size_t parked = 0;
+  for (size_t i = 0; i < f.sides.size(); ++i) {
+    if (f.alt_at_start[i] >= WCF_PARKED_ALT) continue;
+    ++parked;
+    EXPECT_GT(f.alt_at_end[i], WCF_PARKED_ALT) << "plane " << i;
+  }
+  EXPECT_GT(parked, 1u);
+  EXPECT_GT(*std::max_element(f.alt_at_end.begin(), f.alt_at_end.end()), WCF_CLIMBED_ALT);
+  ASSERT_EQ(f.page.size(), 320u * 200u);
+  EXPECT_NE(std::count(f.page.begin(), f.page.end(), f.page[0]), static_cast<long>(f.page.size()));
+
+  // The flight program's own result and tape: nobody lost, recorded frame
+  // by frame on the script it flew. Nothing was shot down on either side
+  // and the flight went past its first waypoint: the patrol's outcome 2,
+  // no score.
+  EXPECT_EQ(kit::flight_differences(r.result, r.tape, {.frames = WCF_FRAMES, .script = r.script}),
+            std::vector<std::string>{});
+  const kit::SimOut so = kit::read_sim_out(r.result);
+  EXPECT_EQ(so.outcome, WCF_PATROL_FLOWN_ON);
+  EXPECT_EQ(so.own_planes, 0);
+  EXPECT_EQ(so.flt_planes, 0);
+  EXPECT_EQ(so.score, 0);
+
+  // Back from the flight: the best-missions place, the debriefing; of the
+  // ceremonies only the promotion (text 32; the career-total medal wants
+  // an aircraft down); module 2's news, the next flight deck, the menu.
+  EXPECT_EQ(r.shown, (std::vector<std::string>{"best missions:1", "debrief", "ceremony:" + kit::sek_note(32),
+                                               "event:NEWS:" + std::to_string(WCF_EVENT_ID), "deck", "main menu"}))
+      << testing::PrintToString(r.trail);
+
+  // The career the quit stored: the patrol world's after its first patrol,
+  // with what the real result gives in place of a stand-in's victory: a
+  // success only when the patrol's mask holds the outcome, the result's
+  // (no) aircraft, no score, no medal; the mission counted, the rank, the
+  // news and the days as before.
+  kit::CareerWant want = kit::patrol_career_after_flight(WCF_HERO_SLOT, "HERO", WCF_EVENT_ID, WCF_RANK_A);
+  want.successes = static_cast<int16_t>((WCF_MASKS[MT_PATROL] >> (so.outcome - 1)) & 1);
+  want.own_planes = so.own_planes;
+  want.scored = so.score > 0;
+  want.medals = {{kit::SEK_MEDAL_A_ONLY, 0}};
+  want.best->own_planes = so.own_planes;
+  EXPECT_EQ(want.successes, 0);
+  EXPECT_EQ(kit::career_differences(r.stored, want), std::vector<std::string>{});
+
+  // The whole chain again: the same files byte for byte, the same frames.
+  const WcfRun again = wcf_run();
+  ASSERT_EQ(again.error, "") << again.console;
+  EXPECT_EQ(again.pumps, r.pumps);
+  EXPECT_GT(r.frames_shown, 0u);
+  EXPECT_EQ(again.frames_shown, r.frames_shown);
+  EXPECT_EQ(again.frames_hash, r.frames_hash);
+  ASSERT_EQ(again.flown.size(), 1u);
+  EXPECT_TRUE(again.flown[0].page == f.page);
+  ASSERT_EQ(again.files.size(), r.files.size());
+  for (const auto& [name, bytes] : r.files) {
+    const auto it = again.files.find(name);
+    ASSERT_NE(it, again.files.end()) << name;
+    EXPECT_TRUE(it->second == bytes) << name;
+  }
 }
 
 }  // namespace
