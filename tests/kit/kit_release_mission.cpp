@@ -52,6 +52,7 @@
 #include "kit/kit_results.h"
 #include "kit/kit_script.h"
 #include "kit/kit_seam.h"
+#include "kit/kit_vcr_trace.h"
 #include "kit/kit_shape_table.h"
 #include "kit/kit_shape_table_file.h"
 #include "kit/kit_sim_runtime.h"
@@ -524,6 +525,36 @@ void release_plane_shapes(ReleaseMission& m, const std::vector<int>& types) {
   part.draws[0].polys = {quad({1, 2, 3, 4}, {4, 5, 6, 7}), quad({5, 6, 7, 8}, {0, 1, 2, 3})};
   for (int t : types)
     m.game().shapes().put_table("A" + std::to_string(t) + ".SHP", shape_table({s, s}), SHAPE_EMS_TAG);
+}
+
+std::vector<std::string> release_replay_differences(ReleaseMissionSpec setup, const Bytes& tape,
+                                                    const std::string& rec_log, int frames,
+                                                    const std::vector<std::string>& seam_order,
+                                                    const std::function<void(ReleaseMission&)>& prepare) {
+  TempDir logs;
+  const std::string play_log = (logs.path() / "play.log").string();
+  setup.launch = 0;
+  setup.files.emplace_back(RMS_TAPE, tape);
+  setup.trace = play_log;
+  ReleaseMission m(setup);
+  if (prepare) prepare(m);
+  const Stop st = m.run();
+  std::vector<std::string> out;
+  if (!st.fatal.empty()) out.push_back("the replay stopped: " + st.fatal);
+  if (st.exit_code != 2) out.push_back("the replay's exit code is " + (st.exit_code ? std::to_string(*st.exit_code) : std::string("none")));
+  if (!seam_order.empty()) {
+    const std::string gap = seam_order_gap(m.rec().log(), seam_order);
+    if (!gap.empty()) out.push_back("the replay's routines: " + gap);
+  }
+  if (m.played() != frames) out.push_back("frames played: " + std::to_string(m.played()));
+  const std::vector<TraceLine> recorded = trace_of(trace_read(rec_log), 'R');
+  const std::vector<TraceLine> played = trace_of(trace_read(play_log), 'P');
+  if (recorded.size() != static_cast<size_t>(frames))
+    out.push_back("recorded trace lines: " + std::to_string(recorded.size()));
+  if (const int d = trace_first_difference(recorded, played); d >= 0)
+    out.push_back("the played trace differs from line " + std::to_string(d));
+  if (m.file(RMS_TAPE) != tape) out.push_back("the tape was changed");
+  return out;
 }
 
 }  // namespace kit

@@ -153,4 +153,18 @@ void release_views(ReleaseMission& m, const ReleaseViews& v);
 // slots of the kit's own shapes; in place of the kit's ten-unit squares.
 void release_plane_shapes(ReleaseMission& m, const std::vector<int>& types = {0, 1});
 
+// ---- A tape played back ---------------------------------------------------------
+// `tape`, recorded with the recorder's trace in rec_log, played from its
+// start to its end in a fresh flight program of `setup` (launch mode 0,
+// the tape in the game folder, the player's trace in a file of its own);
+// `prepare` runs on the program before it starts. What differs from a
+// faithful replay, one line each (none when it is one): a stop, an exit
+// code other than 2, the routines of `seam_order` out of order, frames
+// played other than `frames`, a recorded trace not `frames` lines long,
+// the first played trace line unlike the recorded one, the tape changed.
+std::vector<std::string> release_replay_differences(ReleaseMissionSpec setup, const Bytes& tape,
+                                                    const std::string& rec_log, int frames,
+                                                    const std::vector<std::string>& seam_order = {},
+                                                    const std::function<void(ReleaseMission&)>& prepare = {});
+
 }  // namespace kit
