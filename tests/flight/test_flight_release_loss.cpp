@@ -4,7 +4,7 @@
 // mark the player's part done. The flight then offers its end prompt by
 // itself, well before the pilot's own Esc; the scripted pilot answers it
 // with End, and the flight ends, writes its result and tape the same each
-// run. A run whose end prompt never ends the flight stops with the kit's
+// run, and the tape plays back with the recording's trace lines. A run whose end prompt never ends the flight stops with the kit's
 // message instead of looping.
 #include <gtest/gtest.h>
 
@@ -15,11 +15,13 @@
 #include "flight/alerts.h"
 #include "flight/flight_loop.h"
 #include "kit/kit.h"
+#include "kit/kit_dogfight.h"
 #include "kit/kit_release_mission.h"
 #include "kit/kit_release_takeoff.h"
 #include "kit/kit_results.h"
 #include "kit/kit_seam.h"
 #include "kit/kit_tape.h"
+#include "kit/kit_vcr_trace.h"
 #include "sim/goal_state.h"
 #include "sim/object_rec.h"
 #include "sim/shell_calls.h"
@@ -46,28 +48,35 @@ struct RlsFlown {
   int own_out_frame = 0, done_frame = 0, prompt_frame = 0;
   int prompt_polls = 0;
   uint8_t prompt_done = 0, prompt_state = 0, player_finished = 0;
+  // Frames in which some plane was in a fight state without fighting an
+  // enemy (the ground-avoidance pull-up, the climb it leaves into).
+  int unengaged_fight_frames = 0;
   kit::Bytes result, tape;
 };
 
-RlsFlown rls_fly(const kit::Bytes& script) {
+RlsFlown rls_fly(const kit::Bytes& script, const std::string& trace = "") {
   RlsFlown out;
   kit::ReleaseTakeoffFacts facts;
   kit::ReleaseMissionSpec setup;
   setup.script = script;
   setup.frames = RLS_FRAMES;
   setup.fight = true;
+  setup.trace = trace;
   kit::ReleaseMission m(setup);
   kit::release_takeoff(m, script, {.roll_frame = RLS_ROLL_FRAME});
   m.rec().on("sim_step", [&out] {
     ++out.frames;
     const uint16_t list = ds_rd16(RLS_PLANE_LIST_AT);
     const uint16_t me = ds_rd16(RLS_PLAYER_PLANE_AT);
+    bool pulling = false;
     for (uint16_t i = 0; i < ds_rd16(RLS_PLANE_COUNT_AT); ++i) {
       const uint16_t p = ds_rd16(static_cast<uint16_t>(list + 2 * i));
+      if (kit::planes_fighting({p}) != kit::planes_engaged({p})) pulling = true;
       if (out.own_out_frame == 0 && ds_rd8(static_cast<uint16_t>(p + OBJ_SIDE)) == ds_rd8(static_cast<uint16_t>(me + OBJ_SIDE)) &&
           (ds_rd8(static_cast<uint16_t>(p + OBJ_FLAGS26)) & OBJ26_OUT) != 0)
         out.own_out_frame = out.frames;
     }
+    if (pulling) ++out.unengaged_fight_frames;
     if (out.done_frame == 0 && ds_rd8(KV_END_PLAYER_DONE) != 0) out.done_frame = out.frames;
   });
   m.rec().on("end_prompt", [&out, &m] {
@@ -132,6 +141,37 @@ TEST(FlightReleaseLoss, AfterALossTheFlightOffersItsEndPromptAndThePilotsEndEnds
   EXPECT_EQ(b.prompt_frame, a.prompt_frame);
   EXPECT_EQ(b.result, a.result);
   EXPECT_EQ(b.tape, a.tape);
+}
+
+// The same flight played back from its tape: every frame with the
+// recording's trace lines, the lost wingman and the prompt's end included.
+// Its planes pull up from the ground and climb away in fight states
+// without any enemy in sight: not a fight.
+TEST(FlightReleaseLoss, TheTapeOfTheFlightWithALossReplaysWithTheRecordingsTraceLines) {
+  const kit::Bytes script = kit::release_shell_duel_script(RLS_SEED);
+  kit::TempDir logs;
+  const std::string rec_log = (logs.path() / "rec.log").string(), play_log = (logs.path() / "play.log").string();
+  const RlsFlown a = rls_fly(script, rec_log);
+  ASSERT_EQ(a.stop.fatal, "") << a.stop.console;
+  EXPECT_GT(a.unengaged_fight_frames, 0);
+
+  kit::ReleaseTakeoffFacts facts;
+  kit::ReleaseMissionSpec setup;
+  setup.script = script;
+  setup.fight = true;
+  setup.launch = 0;
+  setup.files = {{kit::RMS_TAPE, a.tape}};
+  setup.trace = play_log;
+  kit::ReleaseMission m(setup);
+  kit::release_takeoff(m, script);
+  const kit::Stop st = m.run();
+  ASSERT_EQ(st.fatal, "") << st.console;
+  EXPECT_EQ(st.exit_code, 2);
+  EXPECT_EQ(m.played(), a.frames);
+  const std::vector<kit::TraceLine> recorded = kit::trace_of(kit::trace_read(rec_log), 'R');
+  const std::vector<kit::TraceLine> played = kit::trace_of(kit::trace_read(play_log), 'P');
+  ASSERT_EQ(recorded.size(), static_cast<size_t>(a.frames));
+  EXPECT_EQ(kit::trace_first_difference(recorded, played), -1);
 }
 
 TEST(FlightReleaseLoss, AFlightThatCannotBeEndedStopsWithTheKitsMessage) {
