@@ -12,7 +12,8 @@
 // The player's input is scripted in the input poll's raw record: after
 // the flight's frames Esc opens the real end prompt (its image lists, far-
 // jump stubs and the graphics driver planted as it opens), whose End
-// button the mouse presses and releases; the results box saves the tape
+// button the mouse presses and releases (as in the prompt the flight
+// offers by itself); the results box saves the tape
 // (as RMS_TAPE) and then leaves.
 #pragma once
 
@@ -65,7 +66,10 @@ struct ReleaseMissionSpec {
   Bytes script = release_mission_script();
   // Frames the player flies (the keyboard stick sweeping, a rudder key
   // every third frame) before pressing Esc, which opens the end prompt;
-  // its End button takes two more polls.
+  // its End button takes two more polls. An end prompt the flight opens
+  // by itself before then (the player's part done, stopped at home) is
+  // answered with End the same way. A run still polling 64 polls after
+  // Esc stops with a fatal message.
   int frames = 100;
   // The routines the run fakes (recorded, answering 1 unless the test sets
   // a result) besides the lists above.
