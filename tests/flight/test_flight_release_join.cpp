@@ -52,6 +52,10 @@ namespace {
 constexpr int FRJ_FRAMES = 60;
 constexpr uint16_t FRJ_RETURN_GATE = 0x5246;
 // The parked start: frames flown, and the frame the player's lever opens.
+// By frame 300 every plane is airborne and clear of the ground. The flight
+// stops there: with the timer pacing this run's frames, a wingman that
+// dives after its leader meets the synthetic field near frame 475 in its
+// pull-up (the scan kit's flight models pull out of a steep dive slowly).
 constexpr int FRJ_TAKEOFF_FRAMES = 300, FRJ_ROLL_FRAME = 100;
 
 std::string frj_tail(const std::vector<std::string>& log) {
