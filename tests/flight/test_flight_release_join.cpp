@@ -148,6 +148,7 @@ struct FrjTakeoffSeen {
   std::vector<uint16_t> states_at_start, states_at_end;
   std::vector<std::array<int32_t, 3>> at_start, at_end;
   std::vector<int> left_parking;
+  std::vector<uint8_t> sides;
   int player = -1;  // the player's index in the plane list
   int frame = 0;
 };
@@ -169,6 +170,7 @@ void frj_watch_takeoff(kit::ReleaseMission& m, FrjTakeoffSeen& seen) {
   m.rec().on("flight_loop", [&seen] {
     for (uint16_t p : frj_planes()) {
       if (p == ds_rd16(KV_PLAYER_PLANE)) seen.player = static_cast<int>(seen.at_start.size());
+      seen.sides.push_back(ds_rd8(static_cast<uint16_t>(p + OBJ_SIDE)));
       seen.states_at_start.push_back(frj_state(p));
       seen.at_start.push_back(frj_pos(p));
     }
@@ -283,12 +285,15 @@ TEST(FlightReleaseJoin, TheShellsGeneratedMissionTakesOffAndIsFlownWithinTheRoom
     EXPECT_EQ(seen->states_at_start[i], KV_STATE_PARK_FIELD) << i;
     EXPECT_LT(seen->at_start[i][2], 100) << i;
   }
-  // The computer pilots leave their spots from the third frame on, in
-  // turn, and are airborne and out of the take-off states at the end; the
-  // player leaves only once its lever opens and climbs out.
+  // The computer pilots leave their spots from the third frame on, each
+  // side's in turn, and are airborne and out of the take-off states at the
+  // end; the player leaves only once its lever opens and climbs out.
+  std::map<uint8_t, int> last_left;
   for (size_t i = 0; i < seen->at_end.size(); ++i) {
     if (static_cast<int>(i) == seen->player) continue;
     EXPECT_GE(seen->left_parking[i], 3) << i;
+    EXPECT_GT(seen->left_parking[i], last_left[seen->sides[i]]) << i;
+    last_left[seen->sides[i]] = seen->left_parking[i];
     for (uint16_t st : {KV_STATE_PARK_FIELD, KV_STATE_RW_TAKEOFF, KV_STATE_CLIMB_OUT})
       EXPECT_NE(seen->states_at_end[i], st) << i;
     EXPECT_GT(seen->at_end[i][2], 500) << i;
