@@ -90,7 +90,7 @@ void plant_mission_texts(SynthFlight& f) {
   ds_wr16(AREA_OVERRIDE_AT, 0xFFFF);
 }
 
-MissionGame::MissionGame() {
+MissionGame::MissionGame(const TempDir* running_dir) : shapes_(ShapeGameSpec{.running_dir = running_dir}) {
   plant_type_texts(f().prog());
   plant_mission_texts(f());
   plant_area_texts();

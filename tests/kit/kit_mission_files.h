@@ -69,7 +69,9 @@ void plant_mission_texts(SynthFlight& f);
 // the section size table planted; files go into its game folder.
 class MissionGame {
  public:
-  MissionGame();
+  // With a folder: the flight program the runner is running, adopted
+  // (FlightSpec::running_dir), its files in that folder.
+  explicit MissionGame(const TempDir* running_dir = nullptr);
   SynthFlight& f() { return shapes_.flight(); }
   ShapeGame& shapes() { return shapes_; }
   void write(const std::string& name, const std::string& bytes);

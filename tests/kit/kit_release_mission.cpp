@@ -190,6 +190,7 @@ struct RmsRadioDefaults {
 }  // namespace
 
 struct ReleaseMission::Impl {
+  explicit Impl(const TempDir* running_dir) : g(running_dir) {}
   RmsRadioDefaults radio_defaults;
   ReleaseMissionSpec setup;
   MissionGame g;
@@ -246,7 +247,7 @@ struct ReleaseMission::Impl {
   }
 };
 
-ReleaseMission::ReleaseMission(const ReleaseMissionSpec& setup) : impl_(std::make_unique<Impl>()) {
+ReleaseMission::ReleaseMission(const ReleaseMissionSpec& setup) : impl_(std::make_unique<Impl>(setup.running_dir)) {
   Impl& m = *impl_;
   m.setup = setup;
   // The tape codec: its tables' files and names, the bit stream's words,
@@ -258,11 +259,13 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& setup) : impl_(std::mak
   plant_tape_codec_texts(m.g.f().prog(), sizes);
   std::string why;
   if (!scan_world_write(m.g, setup.script, &why)) throw std::runtime_error("ReleaseMission: " + why);
-  Bytes handoff(13, 0);
-  handoff[1] = setup.launch;
-  m.g.write(RMS_SIM_IN, handoff);
-  m.g.write(VCR_SIMIN_FILE, handoff);
-  m.g.write(RMS_SCRIPT, setup.script);
+  if (!setup.running_dir) {
+    Bytes handoff(13, 0);
+    handoff[1] = setup.launch;
+    m.g.write(RMS_SIM_IN, handoff);
+    m.g.write(VCR_SIMIN_FILE, handoff);
+    m.g.write(RMS_SCRIPT, setup.script);
+  }
   // The types' shapes (of the types the script names, read by the kit's
   // reader) with the state slots the world's build sets
   // (undercarriage and the like: three and five variants).
@@ -413,6 +416,22 @@ SynthFlight& ReleaseMission::f() { return impl_->g.f(); }
 SeamRecorder& ReleaseMission::rec() { return impl_->rec; }
 
 Stop ReleaseMission::run() {
+  return impl_->g.run([this] {
+    const uint16_t path = stk_alloc(8);
+    put_kv_text(path, "KV.EXE");
+    const uint16_t argv = stk_alloc(4);
+    ds_wr16(argv, path);
+    ds_wr16(static_cast<uint16_t>(argv + 2), 0);
+    fly(1, argv);
+  });
+}
+
+int ReleaseMission::main(int argc, uint16_t argv) {
+  if (!impl_->setup.running_dir) throw std::logic_error("release mission: main() is the chain's; run() flies alone");
+  return fly(argc, argv);
+}
+
+int ReleaseMission::fly(int argc, uint16_t argv) {
   Impl& m = *impl_;
   setenv_for_test("VRNH_VCR_LOG", m.setup.trace.empty() ? nullptr : m.setup.trace.c_str());
   setenv_for_test("VRNH_VCR_FAST", "1");
@@ -420,32 +439,25 @@ Stop ReleaseMission::run() {
   struct TraceClose {
     ~TraceClose() { vcr_switches_reset(); }
   } closed_after;
-  return m.g.run([&m] {
-    kv_stdio_start();
-    plant_sim_runtime_image();
-    plant_vcr_image();
-    plant_vcr_actions({0, 1, 2, 3, 4});
-    plant_kv_main_texts();
-    put_kv_text(KV_SIM_IN_NAME, RMS_SIM_IN);
-    put_kv_text(RMS_TAPE_NAME_AT, RMS_TAPE);
-    plant_view_input_data();
-    for (uint16_t i = 0; i < 8; ++i)
-      ds_wr8(static_cast<uint16_t>(layout_var(G_ems_signature) + i), static_cast<uint8_t>("EMMXXXX0"[i]));
-    lin_wr16(MM_GATE, RMS_GATE_FIRST);
-    // The result file's name and mode; the countries' sides;
-    // unpaced frames (the flight runs as fast as it can).
-    put_kv_text(RSK_FILE_NAME_AT, RSK_FILE);
-    put_kv_text(RSK_FILE_MODE_AT, "wb");
-    for (const auto& [country, side] : m.sides) ds_wr8(static_cast<uint16_t>(RMS_SIDE_TABLE_AT + country), side);
-    ds_wr16(KV_TIMING_SWITCH, 1);
-    if (m.setup.before) m.setup.before();
-    const uint16_t path = stk_alloc(8);
-    put_kv_text(path, "KV.EXE");
-    const uint16_t argv = stk_alloc(4);
-    ds_wr16(argv, path);
-    ds_wr16(static_cast<uint16_t>(argv + 2), 0);
-    kv_main(1, argv);
-  });
+  kv_stdio_start();
+  plant_sim_runtime_image();
+  plant_vcr_image();
+  plant_vcr_actions({0, 1, 2, 3, 4});
+  plant_kv_main_texts();
+  put_kv_text(KV_SIM_IN_NAME, RMS_SIM_IN);
+  put_kv_text(RMS_TAPE_NAME_AT, RMS_TAPE);
+  plant_view_input_data();
+  for (uint16_t i = 0; i < 8; ++i)
+    ds_wr8(static_cast<uint16_t>(layout_var(G_ems_signature) + i), static_cast<uint8_t>("EMMXXXX0"[i]));
+  if (!m.setup.running_dir) lin_wr16(MM_GATE, RMS_GATE_FIRST);  // a chain's gate is the shell's
+  // The result file's name and mode; the countries' sides;
+  // unpaced frames (the flight runs as fast as it can).
+  put_kv_text(RSK_FILE_NAME_AT, RSK_FILE);
+  put_kv_text(RSK_FILE_MODE_AT, "wb");
+  for (const auto& [country, side] : m.sides) ds_wr8(static_cast<uint16_t>(RMS_SIDE_TABLE_AT + country), side);
+  ds_wr16(KV_TIMING_SWITCH, 1);
+  if (m.setup.before) m.setup.before();
+  return kv_main(argc, argv);
 }
 
 int ReleaseMission::polls() const { return impl_->polls; }

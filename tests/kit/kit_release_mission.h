@@ -87,6 +87,12 @@ struct ReleaseMissionSpec {
   // Computer pilots that fight: the dogfight and tactic states with their
   // routines, keen-eyed fighter pilots, fighter types and clear sight.
   bool fight = false;
+  // Set: the flight program that the runner of a whole-game chain is
+  // running is adopted (a row on synth_flight_spec's layout and data
+  // segment; make the object inside it) and its game folder used; the
+  // hand-off file and the script are the shell's, not written here, and
+  // main() runs the main routine on the runner's arguments.
+  const TempDir* running_dir = nullptr;
 };
 
 class ReleaseMission {
@@ -98,6 +104,9 @@ class ReleaseMission {
   SeamRecorder& rec();
   // The main routine with no argument but the program's path.
   Stop run();
+  // The same inside the running program of a chain (running_dir): the
+  // main routine's result; its exit unwinds to the runner.
+  int main(int argc, uint16_t argv);
   std::optional<Bytes> file(const std::string& name) const;
   // Input polls so far (frames begun); frames played by the tape player.
   int polls() const;
@@ -108,6 +117,7 @@ class ReleaseMission {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  int fly(int argc, uint16_t argv);
 };
 
 // ---- Views of the release mission ------------------------------------------------

@@ -80,6 +80,7 @@ ShapeGame::ShapeGame(const ShapeGameSpec& setup) : id_(setup.id) {
   FlightSpec fs;
   fs.id = setup.id;
   fs.arena_bytes = setup.arena_bytes;
+  fs.running_dir = setup.running_dir;
   flight_ = std::make_unique<SynthFlight>(fs);
   chunks_ = std::make_unique<ChunkVars>(flight_->prog());
   table_ = std::make_unique<layout_table>(*prog_layout);

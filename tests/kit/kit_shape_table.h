@@ -31,6 +31,7 @@ struct ShapeGameSpec {
   int id = PROG_KV;
   bool ems = true;  // the board installed (flight program only)
   uint16_t arena_bytes = 0x2000;  // the mission arena on the near heap (flight program)
+  const TempDir* running_dir = nullptr;  // FlightSpec's: the running program adopted
 };
 
 // A SynthFlight with chunk files, the near heap, EMS pools (flight

@@ -126,10 +126,11 @@ SynthSpec stdlib_spec(int id) {
 }
 
 namespace {
-DosGameSpec rtl_game_spec(const SynthSpec& setup) {
+DosGameSpec rtl_game_spec(const SynthSpec& setup, const TempDir* running = nullptr) {
   DosGameSpec d;
   d.fmode = 0x4000;  // text
   d.prog = setup;
+  d.running_dir = running;
   return d;
 }
 far_ptr exit_routine(const SynthProgram& p, int fn) {
@@ -139,7 +140,9 @@ far_ptr exit_routine(const SynthProgram& p, int fn) {
 
 RtlGame::RtlGame(int id) : RtlGame(stdlib_spec(id)) {}
 
-RtlGame::RtlGame(const SynthSpec& setup) : dos_(rtl_game_spec(setup)) {
+RtlGame::RtlGame(const SynthSpec& setup) : RtlGame(setup, nullptr) {}
+
+RtlGame::RtlGame(const SynthSpec& setup, const TempDir* running) : dos_(rtl_game_spec(setup, running)) {
   SynthProgram& p = prog();
   plant_std_streams();
   ds_wr8(p.var(G_Ufputc_cr), 0x0D);

@@ -38,6 +38,9 @@ class RtlGame {
   // The same on a setup of the caller's (its layout must give the library's
   // arrays the room that stdlib_spec gives them).
   explicit RtlGame(const SynthSpec& setup);
+  // With setup.attach: the program the runner is running, its folder
+  // `running` (kit_dos.h), the library's tables planted into it.
+  RtlGame(const SynthSpec& setup, const TempDir* running);
   DosGame& dos() { return dos_; }
   SynthProgram& prog() { return dos_.prog(); }
   uint16_t str(const std::string& s) { return dos_.str(s); }

@@ -82,6 +82,10 @@ struct FlightSpec {
   // raises it to plant more records in the data segment.
   uint16_t heap_at = SYNTH_HEAP_AT;
   ImageTables tables = default_image_tables();
+  // Set: the flight program the runner is running (a row on
+  // synth_flight_spec's layout and data segment) is adopted instead of a
+  // fresh machine, its game folder this one.
+  const TempDir* running_dir = nullptr;
 };
 
 // What a routine left behind when run through SynthFlight::run.

@@ -1,0 +1,694 @@
+// The whole game into the real flight program and back, on one synthetic
+// release: the intro skipped by a key, the real main menu, the fly menu, a
+// ready-made variant picked in the set-up whose file is a mission of two
+// airborne flights of two; the shell writes it unchanged as the mission
+// script and leaves with code 3; the flight program (kit_release_chain.h)
+// scans that script, builds the world from it and flies it with computer
+// pilots on both sides and the player on scripted input, records the tape,
+// and ends at the end prompt's End with its result record and code 2 and
+// the return gate; the shell's return reads the real result, the best
+// missions take the flight under a typed name, the debriefing shows it,
+// and Alt+Q and yes end the game with status 0. A second chain gives the
+// same files and frames. A chain that reaches the tape through the main
+// menu's tape button plays the saved tape back with the recording's trace
+// lines. The shell's own quick squadron dogfight, through its briefing,
+// is flown and drawn the same way from its parked start, its planes taking
+// off. The player on scripted keys (VRNH_KEYS) flies the chain's mission,
+// the tape holding each key in the frame it was keyed for.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "campaign/calendar.h"
+#include "campaign/generator_tables.h"
+#include "campaign/mission_model.h"
+#include "campaign/record_table.h"
+#include "campaign/shell_data.h"
+#include "campaign/shell_rng.h"
+#include "core/layout.h"
+#include "core/mem.h"
+#include "core/prog.h"
+#include "dos/control_file.h"
+#include "dos/kv_main.h"
+#include "dos/mains.h"
+#include "dos/shell_services.h"
+#include "dos/vga.h"
+#include "flight/result_record.h"
+#include "gfx/gfx_driver.h"
+#include "kit/kit_choose.h"
+#include "kit/kit_chooser.h"
+#include "kit/kit_debrief.h"
+#include "kit/kit_dos.h"
+#include "kit/kit_dogace.h"
+#include "kit/kit_enh.h"
+#include "kit/kit_flt_roster.h"
+#include "kit/kit_fltmap.h"
+#include "kit/kit_flymenu.h"
+#include "kit/kit_flymiss2.h"
+#include "kit/kit_gfx_data.h"
+#include "kit/kit_lm.h"
+#include "kit/kit_lm_calendar.h"
+#include "kit/kit_lm_campaign.h"
+#include "kit/kit_lm_dogfights.h"
+#include "kit/kit_lm_modules.h"
+#include "kit/kit_lm_ready.h"
+#include "kit/kit_lm_roster.h"
+#include "kit/kit_lm_scan_run.h"
+#include "kit/kit_lm_script_reader.h"
+#include "kit/kit_lm_strings.h"
+#include "kit/kit_main_menu.h"
+#include "kit/kit_mz.h"
+#include "kit/kit_mains_kv.h"
+#include "kit/kit_pages.h"
+#include "kit/kit_release_chain.h"
+#include "kit/kit_release_checks.h"
+#include "kit/kit_release_data.h"
+#include "kit/kit_release_game.h"
+#include "kit/kit_release_mission.h"
+#include "kit/kit_release_takeoff.h"
+#include "kit/kit_release_tape.h"
+#include "kit/kit_requester.h"
+#include "kit/kit_results.h"
+#include "kit/kit_roster.h"
+#include "kit/kit_screen_table.h"
+#include "kit/kit_seam.h"
+#include "kit/kit_shell.h"
+#include "kit/kit_simend.h"
+#include "kit/kit_tape.h"
+#include "kit/kit_textbox.h"
+#include "kit/kit_vcr_trace.h"
+#include "kit/kit_vga.h"
+#include "shell/alert.h"
+#include "shell/best.h"
+#include "shell/brief.h"
+#include "shell/choose.h"
+#include "shell/dialogs.h"
+#include "shell/draw.h"
+#include "shell/flymiss.h"
+#include "shell/flymiss2.h"
+#include "shell/mainmenu.h"
+#include "shell/menu.h"
+#include "shell/missdebr.h"
+#include "shell/preflight.h"
+#include "shell/screen.h"
+#include "shell/simend.h"
+#include "shell/textbox.h"
+
+namespace test_dos_whole_game_flight {
+
+namespace {
+
+using Samples = std::vector<kit::ShellSample>;
+
+constexpr int WGF_SCREEN_DEBRIEF = 22;
+constexpr int WGF_VARIANT = 2;
+constexpr int WGF_FRAMES = 60;
+// The moment the DOS clock reads (the shell seeds its random numbers from
+// it after a flight): a fixed one, so that chains run alike at any hour.
+constexpr int64_t WGF_NOW = 700'000'000;
+// The quick mission's frames (its parked planes take off in turn) and the
+// frame from which its player's throttle lever stands full.
+constexpr int WGF_QUICK_FRAMES = 600, WGF_ROLL_FRAME = 100;
+constexpr const char* WGF_NAME = "JAY";
+constexpr int WGF_SETTLE_PUMPS = 8;
+// Below this altitude a plane stands on its base; the first plane off the
+// ground has climbed past the second by the flight's end.
+constexpr int32_t WGF_PARKED_ALT = 100, WGF_CLIMBED_ALT = 1000;
+constexpr std::array<uint8_t, 12> WGF_MASKS = {0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01};
+const std::vector<uint16_t> WGF_SERVICES = {static_cast<uint16_t>(kit::LMC_SERVICE_A),
+                                            static_cast<uint16_t>(kit::LMC_SERVICE_B)};
+
+// The shell's data files: a roster of one pilot, no best careers and two
+// best missions whose keys lie far apart.
+struct WgfData : kit::ReleaseShellData {
+  std::vector<kit::LmBestMission> best = {kit::sample_best_mission(0), kit::sample_best_mission(1)};
+  WgfData() {
+    careers = kit::best_list_file(0, {});
+    best[0].key = 30000;
+    best[1].key = -30000;
+    missions = kit::best_list_file(2, {kit::best_mission_bytes(best[0]), kit::best_mission_bytes(best[1])});
+    services = WGF_SERVICES;
+  }
+};
+
+// The screens of the shell's first start (as the single mission's leg).
+struct WgfOutWorld {
+  kit::MainMenuKit menu;
+  kit::DogAceKit dk;
+  kit::ChooseKit choose;
+  kit::ChooserKit chooser;
+  kit::FlyMiss2Kit fm;
+  kit::FltRosterKit roster;
+  kit::BriefScreenKit brief;
+  kit::FlyMenuKit fly;
+  kit::MiniCampaign mc;
+  explicit WgfOutWorld(kit::ShellRig& rig)
+      : menu(rig), dk(rig), choose(rig, menu.look), chooser(rig), fm(rig), roster(rig, menu.look), brief(rig),
+        fly(rig) {
+    ds_wr8(LM_TODAY + DS_DAY, 1);
+    kit::plant_script_writer(rig.lm());
+    kit::plant_lm_data_file_names(rig.dir());
+    kit::ChooserKit::service_list(WGF_SERVICES);
+    chooser.write_names({"ALPHA", "B1", "B2", "BRAVO"}, {"N0"});
+    kit::lmdf_squadron_world(rig.lm(), mc);
+    lm_rng_seed(3);
+  }
+};
+
+// The screens of the shell's second start: the main menu, the debriefing,
+// the best missions' requester and name entry, the notes' text boxes.
+struct WgfBackWorld {
+  struct LatestScreens {
+    explicit LatestScreens(kit::ShellRig& rig) {
+      const kit::Bytes tab = kit::screen_table_file(kit::MainMenuKit::screens(kit::MAIN_MENU_KIT_SCREENS));
+      rig.dir().write("TAB/SCRTAB" + std::to_string(module_latest()) + ".TAB", kit::as_string(tab));
+    }
+  } latest;
+  kit::MainMenuKit menu;
+  kit::ChooseKit choose;
+  kit::TextBoxKit tb;
+  kit::DebriefKit debrief;
+  kit::RequesterKit req;
+  explicit WgfBackWorld(kit::ShellRig& rig)
+      : latest(rig), menu(rig), choose(rig, menu.look), tb(rig), debrief(rig), req(rig, menu.look) {
+    req.strings.resize(BEST_MSG_PLACE + 1, "Q");
+    req.strings[BEST_MSG_PLACE] = "PLACE";
+    req.write_strings(rig);
+    rig.dir().write("PAL/P" + std::to_string(WGF_SCREEN_DEBRIEF) + ".PAL",
+                    kit::as_string(kit::pal_file(kit::MainMenuKit::palette(), {})));
+    kit::plant_lm_calendar(rig.lm());
+    ds_wr8(LM_TODAY + DS_DAY, 1);
+    kit::plant_sim_end_data(rig.lm(), WGF_MASKS);
+    rig.dir().write("SCD/S56.SCD", kit::lm_scd_file({"T0", "KIA", "INQUIRY", "MOVE"}));
+    ds_wr16(LM_TB_WAIT, 2);
+  }
+};
+
+// The front page as the DAC shows it.
+std::vector<uint32_t> wgf_frame() {
+  const std::vector<uint8_t> page = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
+  std::vector<uint32_t> f(page.size());
+  for (size_t i = 0; i < page.size(); ++i) {
+    uint8_t r = 0, g = 0, b = 0;
+    vga_dac_get(page[i], &r, &g, &b);
+    f[i] = kit::vga_rgb(r, g, b);
+  }
+  return f;
+}
+
+std::function<void()> g_wgf_after_load;
+
+bool wgf_table_is(far_ptr t) { return ds_rd32(LM_HS_TABLE) == t; }
+
+Samples wgf_alt_q_yes() {
+  kit::ShellSample alt_q = kit::key_down(kit::SC_ALT);
+  alt_q.keys.emplace_back(kit::SC_Q, true);
+  Samples s = {alt_q, kit::idle(), kit::key_up(kit::SC_Q), kit::key_up(kit::SC_ALT)};
+  for (int i = 0; i < 24; ++i) s.push_back(kit::idle());
+  s.push_back(kit::key_tap(kit::SC_Y));
+  return s;
+}
+
+// The game folder's files, by their path in it.
+std::map<std::string, std::string> wgf_files(const kit::TempDir& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path())) {
+    if (!e.is_regular_file()) continue;
+    const std::string name = std::filesystem::relative(e.path(), dir.path()).generic_string();
+    out[name] = dir.read(name);
+  }
+  return out;
+}
+
+// What one chain left.
+struct WgfRun {
+  int status = -1;
+  std::string error;
+  std::vector<kit::ReleaseStep> steps;
+  std::vector<std::string> acted;
+  std::vector<uint16_t> shell_gates;
+  std::vector<kit::ReleaseChainFlown> flown;
+  kit::Bytes ready, script, hand, result, tape, missions, roster;
+  std::map<std::string, std::string> files;
+  std::map<std::string, std::vector<uint32_t>> frames;
+  std::string console;
+  unsigned pumps = 0;
+  uint64_t frames_shown = 0, frames_hash = 0;  // presented along the chain
+  uint64_t first_poll_tick = 0;       // a probe's
+  std::vector<uint64_t> frame_ticks;  // the host's ticks at a keyed flight's polls
+};
+
+// The mission flown: ready-made variant WGF_VARIANT straight from the
+// set-up, or the shell's quick squadron dogfight through the briefing.
+enum class WgfKind { Ready, Quick };
+
+// The mission flown for real, recorded into trace (when given); `player`
+// sets the flight kit's player up (scripted keys, a probe) before the run.
+WgfRun wgf_fly(WgfKind kind = WgfKind::Ready, const std::string& trace = "",
+               const std::function<void(kit::ReleaseChainFlight&)>& player = {}) {
+  WgfRun r;
+  const kit::FakeLocalTime local_time(WGF_NOW);
+  const bool quick = kind == WgfKind::Quick;
+  // A quick mission's planes start parked: the take-off advice runs.
+  std::optional<kit::ReleaseTakeoffFacts> takeoff;
+  if (quick) takeoff.emplace();
+  const WgfData data;
+  const shell_services real = shell_services_set({});
+  shell_services_set(real);
+  kit::ReleaseGame g(kit::release_chain_game());
+  kit::ReleaseMissionSpec flight;
+  flight.script.clear();  // the shell's
+  flight.frames = quick ? WGF_QUICK_FRAMES : WGF_FRAMES;
+  flight.trace = trace;
+  // The flight drawn for real (its last frame among the frames compared).
+  flight.draw = true;
+  kit::ReleaseChainFlight chain(g, flight);
+  // The parked start's image facts; the player rolls from a frame on.
+  if (quick)
+    chain.prepare = [](kit::ReleaseMission& m, const kit::Bytes& script) {
+      kit::release_takeoff(m, script, {.roll_frame = WGF_ROLL_FRAME});
+    };
+  if (player) player(chain);
+  std::unique_ptr<kit::ShellRig> rig;
+  std::unique_ptr<WgfOutWorld> out;
+  std::unique_ptr<WgfBackWorld> back;
+  g.plant_intro(true);
+  g.key_at(4, kit::SC_ESC, true);
+  g.key_at(20, kit::SC_ESC, false);
+  g.set_pump_limit(8000);
+  shell_services t = real;
+  const shell_services fakes = shell_services_set({});
+  t.screens_load = fakes.screens_load;
+  t.lm_fonts_load = fakes.lm_fonts_load;
+  t.parts_load = fakes.parts_load;
+  t.scr_init = fakes.scr_init;
+  t.pref_apply_all = fakes.pref_apply_all;
+  t.plate_buf_alloc = fakes.plate_buf_alloc;
+  t.plate_buf_free = fakes.plate_buf_free;
+  t.dialogs_init = fakes.dialogs_init;
+  t.shell_data_load = [] {
+    lm_shell_data_load();
+    if (g_wgf_after_load) g_wgf_after_load();
+  };
+  shell_services_set(t);
+  data.write(g.dir());
+
+  int settled = 0;
+  const auto step = [&](const std::string& what, std::function<bool()> ready, std::function<Samples()> samples,
+                        const std::string& shot = "") {
+    g.step({what, PROG_LM,
+            [&settled, &r, ready = std::move(ready), what, shot] {
+              if (!ready()) {
+                settled = 0;
+                return false;
+              }
+              if (++settled < WGF_SETTLE_PUMPS) return false;
+              settled = 0;
+              r.acted.push_back(what);
+              if (!shot.empty()) r.frames[shot] = wgf_frame();
+              return true;
+            },
+            std::move(samples)});
+  };
+  using F = kit::FlyMenuKit;
+  step("main menu: fly", [] { return wgf_table_is(LM_MM_TABLE); }, [] { return kit::MainMenuKit::click(MM_FLY); },
+       "main_menu");
+  step(quick ? "fly menu: squadron dogfight" : "fly menu: ready-made", [] { return wgf_table_is(LM_FLY_TABLE); },
+       [quick] { return F::click(F::button_of_kind(quick ? MT_DUEL_SQUADRON : MT_NONE), false); });
+  step("chooser: service A", [] { return wgf_table_is(LM_FF_TABLE); }, [] { return kit::ChooserKit::pick_row(0); });
+  if (!quick) {
+    step("set-up: variant", [] { return wgf_table_is(LM_FM2_TABLE); },
+         [] { return kit::step_click_slot(FM2_SLOT_VARIANT)(); });
+    step("variant: the second", [] { return wgf_table_is(LM_CH_TABLE); },
+         [] { return kit::step_click_entry(LM_CH_TABLE, CH_FIRST_ROW + 1)(); });
+  }
+  step("set-up: OK", [] { return wgf_table_is(LM_FM2_TABLE); },
+       [] { return kit::step_click_entry(LM_FM2_TABLE, FM2_E_OK)(); });
+  if (quick)
+    step("briefing: fly", [] { return wgf_table_is(LM_BR_TABLE); }, [] { return kit::BriefScreenKit::click(BR_FLY); });
+  step("best missions: place", [] { return wgf_table_is(LM_REQ_TABLE) && ds_rd16(LM_REQ_MSG) == BEST_MSG_PLACE; },
+       [] { return Samples{kit::key_down(kit::SC_ENTER), kit::idle(), kit::key_up(kit::SC_ENTER)}; });
+  step("best missions: name", [] { return wgf_table_is(LM_TE_TABLE); },
+       [] {
+         Samples s = kit::ChooseKit::type(WGF_NAME);
+         for (const kit::ShellSample& k : {kit::key_down(kit::SC_ENTER), kit::idle(), kit::key_up(kit::SC_ENTER)})
+           s.push_back(k);
+         return s;
+       });
+  step("debriefing: continue",
+       [] { return ds_rd16(LM_SCR_CURRENT) == WGF_SCREEN_DEBRIEF && wgf_table_is(LM_DEBRIEF_TABLE); },
+       [] { return kit::DebriefKit::click_continue(); }, "debriefing");
+  step("main menu: quit", [] { return wgf_table_is(LM_MM_TABLE); }, [] { return wgf_alt_q_yes(); });
+
+  g.on_shell_start = [&] {
+    r.shell_gates.push_back(lin_rd16(MM_GATE));
+    out.reset();
+    back.reset();
+    rig.reset();
+    rig = std::make_unique<kit::ShellRig>(g.dir());
+    data.plant(rig->lm());
+    if (r.shell_gates.size() == 1) {
+      out = std::make_unique<WgfOutWorld>(*rig);
+      // The variant's ready-made file: the release mission itself.
+      r.ready = kit::release_chain_script();
+      if (!quick) g.dir().write(kit::FlyMiss2Kit::ready_path(5 * WGF_VARIANT), kit::as_string(r.ready));
+    } else {
+      back = std::make_unique<WgfBackWorld>(*rig);
+    }
+  };
+  g_wgf_after_load = [&] {
+    ds_wr8(LM_MOUSE_ON, 1);
+    if (out) kit::ChooserKit::service_list(WGF_SERVICES);
+  };
+  {
+    kit::StderrCapture console;
+    try {
+      r.status = g.run();
+    } catch (const std::exception& e) {
+      r.error = std::string(e.what()) + " after " + std::to_string(g.pumps()) + " pumps, waiting for " +
+                g.step_waiting();
+    }
+    r.console = console.text();
+  }
+  g_wgf_after_load = nullptr;
+  r.steps = g.steps();
+  r.pumps = g.pumps();
+  r.frames_shown = g.frames();
+  r.frames_hash = g.frames_hash();
+  r.flown = chain.flown();
+  r.first_poll_tick = chain.first_poll_tick();
+  r.frame_ticks = chain.frame_ticks();
+  if (!r.flown.empty()) r.frames["flight"] = std::vector<uint32_t>(r.flown[0].page.begin(), r.flown[0].page.end());
+  const auto read = [&g](const char* name) {
+    return kit::has_file(g.dir(), name) ? kit::file_bytes(g.dir(), name) : kit::Bytes{};
+  };
+  r.script = read(kit::LMR_SCRIPT);
+  r.hand = read(kit::LMK_HANDOFF_FILE);
+  r.result = read(kit::LMK_RESULT_FILE);
+  r.tape = read(kit::RMS_TAPE);
+  r.missions = read(kit::LMK_MISSIONS_FILE);
+  r.roster = read(kit::LMK_ROSTER_FILE);
+  r.files = wgf_files(g.dir());
+  back.reset();
+  out.reset();
+  rig.reset();
+  return r;
+}
+
+const std::vector<kit::ReleaseStep> WGF_CHAIN = {{PROG_INTRO, 2, GATE_FIRST_START},
+                                                 {PROG_LM, 3, GATE_FIRST_START},
+                                                 {PROG_KV, 2, GATE_FLIGHT_RETURN},
+                                                 {PROG_LM, 0, 0}};
+
+uint64_t wgf_hash(const std::map<std::string, std::vector<uint32_t>>& frames) {
+  uint64_t h = 1469598103934665603ull;
+  for (const auto& [name, px] : frames)
+    for (uint32_t p : px) h = (h ^ p) * 1099511628211ull;
+  return h;
+}
+
+TEST(WholeGameFlight, AReadyMadeMissionIsFlownForRealRecordedAndDebriefedThenTheGameQuits) {
+  kit::TempDir logs;
+  const std::string rec_log = (logs.path() / "rec.log").string();
+  const WgfRun r = wgf_fly(WgfKind::Ready, rec_log);
+  ASSERT_EQ(r.error, "") << testing::PrintToString(r.acted) << r.console;
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.acted, (std::vector<std::string>{"main menu: fly", "fly menu: ready-made", "chooser: service A",
+                                               "set-up: variant", "variant: the second", "set-up: OK",
+                                               "best missions: place", "best missions: name", "debriefing: continue",
+                                               "main menu: quit"}));
+  EXPECT_EQ(r.steps, WGF_CHAIN);
+  EXPECT_EQ(r.shell_gates, (std::vector<uint16_t>{GATE_FIRST_START, GATE_FLIGHT_RETURN}));
+
+  // The shell wrote the variant's file unchanged; the flight program
+  // started once, on that script, and flew it for real.
+  EXPECT_EQ(r.script, r.ready);
+  ASSERT_EQ(r.flown.size(), 1u);
+  const kit::ReleaseChainFlown& f = r.flown[0];
+  EXPECT_EQ(f.script, r.ready);
+  EXPECT_EQ(kit::seam_order_gap(f.log, {"kv_mission_load", "scenario_scan", "rec_begin", "mission_start",
+                                        "scenario_build", "flight_loop", "sim_step", "world_ai_update", "end_prompt",
+                                        "results_write", "mission_end", "mission_unload", "ob_done"}),
+            "");
+  EXPECT_EQ(std::count_if(f.log.begin(), f.log.end(), [](const std::string& l) { return kit::seam_routine(l) == "sim_step"; }),
+            WGF_FRAMES);
+  EXPECT_EQ(f.polls, WGF_FRAMES + 3);
+  // Two planes a side, the computer pilots' and the player's flying on.
+  EXPECT_EQ(f.sides, (std::vector<uint8_t>{0, 0, 1, 1}));
+  ASSERT_EQ(f.alt_at_end.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_GT(f.alt_at_end[i], 1000) << "plane " << i;
+  EXPECT_NE(f.alt_at_end, f.alt_at_start);
+  // Its last frame drawn: a picture, not one colour.
+  ASSERT_EQ(f.page.size(), 320u * 200u);
+  EXPECT_NE(std::count(f.page.begin(), f.page.end(), f.page[0]), static_cast<long>(f.page.size()));
+  EXPECT_EQ(r.frames.size(), 3u);  // the main menu, the flight's last frame, the debriefing
+
+  // The result record the flight program wrote (nobody lost) and its
+  // tape (the script it flew, a controls record a frame, the end); the
+  // result, as the kit's reader reads it, is what the shell took into the
+  // best missions.
+  EXPECT_EQ(kit::flight_differences(r.result, r.tape,
+                                    {.frames = WGF_FRAMES, .script = r.ready, .controls_only = true}),
+            std::vector<std::string>{});
+  EXPECT_EQ(kit::trace_of(kit::trace_read(rec_log), 'R').size(), static_cast<size_t>(WGF_FRAMES));
+  const kit::SimOut so = kit::read_sim_out(r.result);
+  const kit::LmSimIn hand = kit::sim_in_from(r.hand);
+  EXPECT_EQ(hand.type, MT_NONE);
+  EXPECT_EQ(hand.byte3, WGF_VARIANT);
+  const auto best = kit::read_best_missions_file(r.missions);
+  ASSERT_TRUE(best.has_value());
+  ASSERT_EQ(best->size(), 3u);
+  const WgfData data;
+  EXPECT_EQ((*best)[0], data.best[0]);
+  EXPECT_EQ((*best)[2], data.best[1]);
+  EXPECT_EQ((*best)[1].name, WGF_NAME);
+  EXPECT_EQ((*best)[1].score, so.score);
+  EXPECT_EQ((*best)[1].outcome, so.outcome);
+  EXPECT_EQ((*best)[1].handoff3, WGF_VARIANT);
+  EXPECT_EQ(r.roster, data.roster);
+
+  // A second chain: the same files byte for byte and the same frames.
+  const WgfRun again = wgf_fly();
+  ASSERT_EQ(again.error, "") << again.console;
+  EXPECT_EQ(again.pumps, r.pumps);
+  EXPECT_EQ(wgf_hash(again.frames), wgf_hash(r.frames));
+  EXPECT_GT(r.frames_shown, 0u);
+  EXPECT_EQ(again.frames_shown, r.frames_shown);
+  EXPECT_EQ(again.frames_hash, r.frames_hash);
+  ASSERT_EQ(again.files.size(), r.files.size());
+  for (const auto& [name, bytes] : r.files) {
+    const auto it = again.files.find(name);
+    ASSERT_NE(it, again.files.end()) << name;
+    EXPECT_TRUE(it->second == bytes) << name;
+  }
+}
+
+// What a chain to the tape player left.
+struct WgfPlay {
+  int status = -1;
+  std::string error, console;
+  std::vector<kit::ReleaseStep> steps;
+  std::vector<uint16_t> shell_gates;
+  std::vector<uint8_t> handoff, handoff_read;
+  std::vector<kit::ReleaseChainFlown> flown;
+  kit::Bytes tape;
+};
+
+constexpr unsigned WGF_MENU_PUMP = 50;  // the main menu is open and idle by then
+
+// The main menu's tape button (focused by Tab, pressed by Enter) into the
+// flight program, whose tape list answers the saved tape; it plays to its
+// end, and back in the shell Alt+Q and yes end the game.
+WgfPlay wgf_play(const kit::Bytes& tape, const std::string& trace) {
+  WgfPlay r;
+  const kit::FakeLocalTime local_time(WGF_NOW);
+  kit::ReleaseGame g(kit::release_chain_game());
+  kit::ReleaseMissionSpec flight;
+  flight.script = kit::release_chain_script();  // the tape's own
+  flight.trace = trace;
+  kit::ReleaseChainFlight chain(g, flight, kit::KVK_SIM_IN);
+  kit::plant_release_intro(g);
+  g.dir().write(kit::RMS_TAPE, kit::as_string(tape));
+  kit::ReleaseMenuShell shell(g);
+  shell.press_button_by_tabs(WGF_MENU_PUMP, 4);
+  shell.quit_on_return(40);
+  g.set_pump_limit(3000);
+  {
+    kit::StderrCapture console;
+    try {
+      r.status = g.run();
+    } catch (const std::exception& e) {
+      r.error = std::string(e.what()) + " after " + std::to_string(g.pumps()) + " pumps";
+    }
+    r.console = console.text();
+  }
+  r.steps = g.steps();
+  r.shell_gates = shell.start_gates();
+  r.handoff = shell.handoff();
+  r.handoff_read = shell.handoff_read();
+  r.flown = chain.flown();
+  r.tape = kit::file_bytes(g.dir(), kit::RMS_TAPE);
+  return r;
+}
+
+TEST(WholeGameFlight, TheSavedTapePlaysBackThroughTheShellsTapeButtonWithTheRecordingsTraceLines) {
+  kit::TempDir logs;
+  const std::string rec_log = (logs.path() / "rec.log").string(), play_log = (logs.path() / "play.log").string();
+  const WgfRun flown = wgf_fly(WgfKind::Ready, rec_log);
+  ASSERT_EQ(flown.error, "") << flown.console;
+  ASSERT_FALSE(flown.tape.empty());
+
+  const WgfPlay r = wgf_play(flown.tape, play_log);
+  ASSERT_EQ(r.error, "") << r.console;
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.steps, WGF_CHAIN);
+  EXPECT_EQ(r.shell_gates, (std::vector<uint16_t>{GATE_FIRST_START, GATE_FLIGHT_RETURN}));
+  ASSERT_EQ(r.handoff.size(), 13u);
+  EXPECT_EQ(r.handoff[1], 2);  // the tape button's launch mode
+  EXPECT_EQ(r.handoff_read, r.handoff);
+  // The flight program picked the tape, scanned and built its mission and
+  // played every frame; the replay's trace lines are the recording's.
+  ASSERT_EQ(r.flown.size(), 1u);
+  const kit::ReleaseChainFlown& f = r.flown[0];
+  EXPECT_EQ(kit::seam_order_gap(f.log, {"tape_pick", "tape_read_script", "kv_mission_load", "scenario_scan",
+                                        "play_open", "mission_start", "scenario_build", "vcr_ui", "mission_end",
+                                        "mission_unload"}),
+            "");
+  EXPECT_EQ(f.played, WGF_FRAMES);
+  const std::vector<kit::TraceLine> recorded = kit::trace_of(kit::trace_read(rec_log), 'R');
+  const std::vector<kit::TraceLine> played = kit::trace_of(kit::trace_read(play_log), 'P');
+  ASSERT_EQ(recorded.size(), static_cast<size_t>(WGF_FRAMES));
+  EXPECT_EQ(kit::trace_first_difference(recorded, played), -1);
+  // The tape is played, not changed.
+  EXPECT_EQ(r.tape, flown.tape);
+}
+
+// The shell's own generated squadron dogfight, through its briefing, flown
+// for real: the flight program scans the script the shell's builder and
+// writer made, builds both sides parked at their bases, and with the
+// parked start's image facts planted (kit_release_takeoff.h) the computer
+// pilots take off in turn and the player rolls on its throttle lever.
+TEST(WholeGameFlight, TheShellsQuickSquadronDogfightTakesOffForRealAndIsDebriefed) {
+  const WgfRun r = wgf_fly(WgfKind::Quick);
+  ASSERT_EQ(r.error, "") << testing::PrintToString(r.acted) << r.console;
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.steps, WGF_CHAIN);
+  EXPECT_EQ(r.acted, (std::vector<std::string>{"main menu: fly", "fly menu: squadron dogfight", "chooser: service A",
+                                               "set-up: OK", "briefing: fly", "best missions: place",
+                                               "best missions: name", "debriefing: continue", "main menu: quit"}));
+  ASSERT_EQ(r.flown.size(), 1u);
+  const kit::ReleaseChainFlown& f = r.flown[0];
+  EXPECT_EQ(f.script, r.script);
+  EXPECT_EQ(kit::seam_order_gap(f.log, {"kv_mission_load", "scenario_scan", "mission_start", "scenario_build",
+                                        "flight_loop", "sim_step", "advice_step", "end_prompt", "results_write",
+                                        "mission_end"}),
+            "");
+  EXPECT_EQ(f.polls, WGF_QUICK_FRAMES + 3);
+  EXPECT_EQ(r.result.size(), 36u);
+  // Every plane of the generated script built, both sides among them,
+  // parked at their bases at the start and flying at the end.
+  const std::optional<kit::ScriptRead> script = kit::read_script(r.script);
+  ASSERT_TRUE(script.has_value());
+  EXPECT_EQ(f.sides.size(), script->aircraft.size());
+  EXPECT_NE(std::count(f.sides.begin(), f.sides.end(), 0), 0);
+  EXPECT_NE(std::count(f.sides.begin(), f.sides.end(), 1), 0);
+  for (int32_t alt : f.alt_at_start) EXPECT_LT(alt, WGF_PARKED_ALT);
+  ASSERT_EQ(f.alt_at_end.size(), f.sides.size());
+  for (size_t i = 0; i < f.alt_at_end.size(); ++i) EXPECT_GT(f.alt_at_end[i], WGF_PARKED_ALT) << "plane " << i;
+  EXPECT_GT(*std::max_element(f.alt_at_end.begin(), f.alt_at_end.end()), WGF_CLIMBED_ALT);
+  ASSERT_EQ(f.page.size(), 320u * 200u);
+  EXPECT_NE(std::count(f.page.begin(), f.page.end(), f.page[0]), static_cast<long>(f.page.size()));
+  // Recorded frame by frame; a second chain leaves the same files.
+  ASSERT_FALSE(r.tape.empty());
+  EXPECT_EQ(kit::read_tape(kit::as_string(r.tape)).tape.header.frames, static_cast<uint32_t>(WGF_QUICK_FRAMES));
+  const WgfRun again = wgf_fly(WgfKind::Quick);
+  ASSERT_EQ(again.error, "") << again.console;
+  EXPECT_TRUE(again.files == r.files);
+  EXPECT_TRUE(again.frames == r.frames);
+  EXPECT_EQ(again.frames_hash, r.frames_hash);
+}
+
+// The chain's player on scripted keys (VRNH_KEYS), keyed to the flight
+// loop's frames: a throttle step (=), the stick held back (Up) over ten
+// frames, a gun burst (Space) over five, then Esc, which opens the end
+// prompt. A probe chain finds the host tick of the flight's first poll.
+constexpr uint16_t WGF_SC_ESC = 0x01, WGF_SC_EQUALS = 0x0D, WGF_SC_UP = 0x48, WGF_SC_SPACE = 0x39;
+constexpr int WGF_ESC_FRAME = 40, WGF_KEYED_FLOWN = WGF_ESC_FRAME - 1;
+constexpr int16_t WGF_STICK_FULL_BACK = -31;  // the cursor table's -127, shaped
+constexpr int WGF_FRAME_TICKS = 16;
+
+std::vector<kit::FlightKey> wgf_keys() {
+  return {{5, WGF_SC_EQUALS, true}, {6, WGF_SC_EQUALS, false}, {10, WGF_SC_UP, true}, {20, WGF_SC_UP, false},
+          {25, WGF_SC_SPACE, true}, {30, WGF_SC_SPACE, false}, {WGF_ESC_FRAME, WGF_SC_ESC, true},
+          {WGF_ESC_FRAME + 1, WGF_SC_ESC, false}};
+}
+
+TEST(WholeGameFlight, ThePlayerOnScriptedKeysFliesTheChainsMissionAndTheTapeHoldsWhatWasKeyed) {
+  const WgfRun probe = wgf_fly(WgfKind::Ready, "", [](kit::ReleaseChainFlight& c) { c.probe_first_poll(); });
+  ASSERT_NE(probe.error.find("probe at the first poll"), std::string::npos) << probe.error;
+  ASSERT_GT(probe.first_poll_tick, 0u);
+  const kit::FlightClock clock{.first_poll_tick = probe.first_poll_tick, .frame_ticks = WGF_FRAME_TICKS};
+  const auto keyed = [&clock](kit::ReleaseChainFlight& c) { c.keys(wgf_keys(), clock); };
+
+  kit::TempDir logs;
+  const std::string rec_log = (logs.path() / "rec.log").string(), play_log = (logs.path() / "play.log").string();
+  const WgfRun r = wgf_fly(WgfKind::Ready, rec_log, keyed);
+  ASSERT_EQ(r.error, "") << testing::PrintToString(r.acted) << r.console;
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.steps, WGF_CHAIN);
+  // Paced frames from the probe's first poll on, Esc's frame the last.
+  ASSERT_EQ(r.frame_ticks.size(), static_cast<size_t>(WGF_ESC_FRAME));
+  EXPECT_EQ(r.frame_ticks[0], probe.first_poll_tick);
+  for (size_t i = 1; i < r.frame_ticks.size(); ++i)
+    EXPECT_EQ(r.frame_ticks[i] - r.frame_ticks[i - 1], static_cast<uint64_t>(WGF_FRAME_TICKS)) << i;
+
+  // The tape: a controls record a frame flown, each keyed input in the
+  // frame it was keyed for.
+  ASSERT_FALSE(r.tape.empty());
+  const kit::TapeRead t = kit::read_tape(kit::as_string(r.tape));
+  EXPECT_EQ(t.tape.header.frames, static_cast<uint32_t>(WGF_KEYED_FLOWN));
+  std::vector<kit::TapeControls> got;
+  for (const kit::TapeRecord& rec : t.tape.records)
+    if (rec.type == 0) got.push_back(rec.controls);
+  ASSERT_EQ(got.size(), static_cast<size_t>(WGF_KEYED_FLOWN));
+  for (int f = 1; f <= WGF_KEYED_FLOWN; ++f) {
+    const kit::TapeControls& c = got[static_cast<size_t>(f - 1)];
+    EXPECT_EQ(c.throttle_step, f == 5 ? 8 : 0) << "frame " << f;
+    EXPECT_EQ(c.stick_y, f >= 10 && f < 20 ? WGF_STICK_FULL_BACK : 0) << "frame " << f;
+    EXPECT_EQ(c.buttons, f >= 25 && f < 30 ? 1 : 0) << "frame " << f;
+  }
+  // The result reached the shell as before.
+  ASSERT_EQ(r.result.size(), 36u);
+  const auto best = kit::read_best_missions_file(r.missions);
+  ASSERT_TRUE(best.has_value());
+  EXPECT_EQ(best->size(), 3u);
+
+  // A second keyed chain: the same files byte for byte; the keyed tape
+  // plays back through the shell's tape button with the same trace lines.
+  const WgfRun again = wgf_fly(WgfKind::Ready, "", keyed);
+  ASSERT_EQ(again.error, "") << again.console;
+  EXPECT_TRUE(again.files == r.files);
+  const WgfPlay play = wgf_play(r.tape, play_log);
+  ASSERT_EQ(play.error, "") << play.console;
+  EXPECT_EQ(play.status, 0);
+  ASSERT_EQ(play.flown.size(), 1u);
+  EXPECT_EQ(play.flown[0].played, WGF_KEYED_FLOWN);
+  EXPECT_EQ(kit::trace_first_difference(kit::trace_of(kit::trace_read(rec_log), 'R'),
+                                        kit::trace_of(kit::trace_read(play_log), 'P')),
+            -1);
+}
+
+}  // namespace
+
+}  // namespace test_dos_whole_game_flight
