@@ -70,6 +70,7 @@
 #include "kit/kit_mains_kv.h"
 #include "kit/kit_newpilot.h"
 #include "kit/kit_release_career.h"
+#include "kit/kit_release_career_starts.h"
 #include "kit/kit_release_checks.h"
 #include "kit/kit_release_game.h"
 #include "kit/kit_requester.h"
@@ -106,73 +107,9 @@ namespace {
 
 using WgcSamples = std::vector<kit::ShellSample>;
 
-constexpr uint16_t WGC_SEED = 0x2468;
-constexpr uint8_t WGC_HERO_SLOT = 1;
-constexpr uint8_t WGC_EVENT_ID = 0x80 | 7;  // module 2's texts, event 7
-constexpr uint8_t WGC_RANK_A = 3;           // the return kit's only rank of service A
-constexpr std::array<uint8_t, 12> WGC_MASKS = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x01, 0x08, 0x02, 0x04};
 // The shell's places the trip reads, as the kits know them.
 constexpr uint16_t WGC_IN_DECK_AT = 0x4356;
 constexpr int WGC_SCREEN_BOX = 56, WGC_SCREEN_DEBRIEF = 22, WGC_SCREEN_CEREMONY = 53;
-
-// The shell data load's own files beside the world's: strings with the
-// 42 rank names, the service table (services A and B), empty best lists.
-// The roster is the trip's.
-void wgc_write_data_files(const kit::TempDir& dir, const kit::LmRoster& roster) {
-  kit::put_roster(dir, roster);
-  kit::put_file(dir, kit::LMK_CAREERS_FILE, kit::best_list_file(0, {}));
-  kit::put_file(dir, kit::LMK_MISSIONS_FILE, kit::best_list_file(0, {}));
-}
-
-void wgc_plant_data_names(kit::LmGame& g) {
-  kit::plant_release_shell_data(g, "rank");
-  // The hand-off file under the name the flight program reads.
-  g.put(LM_SIM_IN_READ_NAME, std::string(kit::KVK_SIM_IN) + '\0');
-  g.put(LM_SIM_IN_WRITE_NAME, std::string(kit::KVK_SIM_IN) + '\0');
-}
-
-// The main menu, career menu, roster and the screens up to the flight, on
-// the patrol world whose squadron flies again after this mission
-// (kit::fltdeck_patrol_career); the roster written with ANN and, in slot
-// 1, HERO as the world plants the pilot.
-struct WgcFirstStart {
-  explicit WgcFirstStart(const kit::TempDir& dir) : rig(dir) {
-    kit::fltdeck_patrol_career(rig.lm(), mc, WGC_SEED);
-    map = std::make_unique<kit::FltMapScreenKit>(rig, kit::LMC_AREA + 1);
-    scene.aircraft_files(3, 80);
-    deck = std::make_unique<kit::FltDeckKit>(rig, kit::BriefScreenKit::SCREEN, static_cast<uint8_t>(kit::LMC_SERVICE_A));
-    career_init();
-    kit::plant_roster_module_text();
-    ds_wr16(LM_BR_SELECTOR, 0xFFFF);
-    wgc_plant_data_names(rig.lm());
-    const kit::Bytes pal = kit::pal_file(kit::MainMenuKit::palette(), {});
-    rig.dir().write("PAL/P37.PAL", kit::as_string(pal));
-    const kit::Bytes pic = kit::scr_plane_file(320, 200, kit::MainMenuKit::background(), kit::HiPlane::Vga);
-    rig.dir().write("SCR/P37.SCR", kit::as_string(pic));
-    ds_wr8(LM_MOUSE_ON, 1);
-
-    kit::LmPilot hero = kit::current_pilot();
-    hero.name = "HERO";
-    hero.status = 0;
-    kit::LmRoster r = kit::roster_of({{"ANN", {1}}, {"HERO", {}}});
-    hero.slot = WGC_HERO_SLOT;
-    hero.event_off = r.pilots[1].event_off;
-    hero.event_count = r.pilots[1].event_count;
-    r.pilots[1] = hero;
-    wgc_write_data_files(rig.dir(), r);
-  }
-  kit::ShellRig rig;
-  kit::RosterScreenKit roster{rig};
-  kit::MainMenuKit menu{rig};
-  kit::CareerMenuKit cm{rig};
-  kit::BriefScreenKit brief{rig};
-  kit::PreflightScreenKit preflight{rig};
-  kit::ViewerScene scene{rig};
-  kit::ViewScreenKit view{rig};
-  kit::MiniCampaign mc;
-  std::unique_ptr<kit::FltMapScreenKit> map;
-  std::unique_ptr<kit::FltDeckKit> deck;
-};
 
 // The new pilot's first start: the new-pilot leg's screens (main menu
 // first, its table the rig's first far planting; career menu, campaign
@@ -201,7 +138,7 @@ struct WgcNewStart {
     // (the card's aces name squadrons the world has not); the files the
     // selection alone wrote (the historical tables) stay.
     cs->mc.more_files.clear();
-    kit::fltdeck_patrol_career(rig.lm(), cs->mc, WGC_SEED);
+    kit::fltdeck_patrol_career(rig.lm(), cs->mc, kit::RELEASE_CAREER_SEED);
     ace_open();
     ds_wr8(LM_ACE_ID_COUNT, static_cast<uint8_t>(ace_count()));
     ace_close();
@@ -252,9 +189,9 @@ struct WgcNewStart {
       rig.dir().write("TAB/SCRTAB" + std::to_string(m) + ".TAB", kit::as_string(table));
     screens_load();
     ds_wr16(LM_BR_SELECTOR, 0xFFFF);
-    wgc_plant_data_names(rig.lm());
+    kit::release_career_data_names(rig.lm());
     ds_wr8(LM_MOUSE_ON, 1);
-    wgc_write_data_files(rig.dir(), kit::roster_of({{"ANN", {1}}}));
+    kit::release_career_data_files(rig.dir(), kit::roster_of({{"ANN", {1}}}), {});
   }
   kit::ShellRig rig;
   std::unique_ptr<kit::MainMenuKit> menu;
@@ -269,56 +206,6 @@ struct WgcNewStart {
   std::unique_ptr<kit::PreflightScreenKit> preflight;
   std::unique_ptr<kit::ViewerScene> scene;
   std::unique_ptr<kit::ViewScreenKit> view;
-  std::unique_ptr<kit::FltDeckKit> deck;
-};
-
-// The shell started again after the flight: the same image facts (the
-// world, the main menu, the flight deck) and the return's screens: text
-// boxes, the ceremony, the debriefing, the best-missions place, the notes,
-// medals and ranks, module 2's news dated the day after the flight.
-struct WgcReturnStart {
-  explicit WgcReturnStart(const kit::TempDir& dir) : rig(dir) {
-    kit::fltdeck_patrol_career(rig.lm(), mc, WGC_SEED);
-    // The ceremony's kit plants a calendar of its own; the image holds the
-    // world's, under which the pilot's days are counted.
-    const auto epoch = static_cast<int32_t>(ds_rd32(LM_DATE_EPOCH));
-    tb = std::make_unique<kit::TextBoxKit>(rig);
-    np = std::make_unique<kit::NewPilotKit>(rig, roster.look);
-    debrief = std::make_unique<kit::DebriefKit>(rig);
-    req = std::make_unique<kit::RequesterKit>(rig, roster.look);
-    req->strings.resize(BEST_MSG_PLACE + 1, "Q");
-    req->strings[BEST_MSG_PLACE] = "PLACE";
-    req->write_strings(rig);
-    kit::plant_sim_end_data(rig.lm(), WGC_MASKS);
-    rig.dir().write("SCD/S56.SCD", kit::lm_scd_file({"T0", "KIA", "INQUIRY", "MOVE"}));
-    ds_wr16(LM_TB_WAIT, 2);
-    ev = std::make_unique<kit::EventsKit>(rig, roster.look);
-    kit::plant_lm_epoch(epoch);
-    // The debriefing's kit stages its table over the deck's: the deck after it.
-    deck = std::make_unique<kit::FltDeckKit>(rig, kit::BriefScreenKit::SCREEN, static_cast<uint8_t>(kit::LMC_SERVICE_A));
-    kit::plant_roster_module_text();
-    wgc_plant_data_names(rig.lm());
-    ds_wr8(LM_MOUSE_ON, 1);
-
-    kit::CareerEventFile file;
-    kit::CareerEvent e;
-    e.kind = CE_DATED;
-    e.script = "NEWS";
-    e.id = WGC_EVENT_ID;
-    e.first_day = static_cast<uint16_t>(kit::lmqm_day() + 1);
-    file.events = {e};
-    ev->script("NEWS");
-    ev->file(2, file);
-  }
-  kit::ShellRig rig;
-  kit::RosterScreenKit roster{rig};
-  kit::MainMenuKit menu{rig};
-  kit::MiniCampaign mc;
-  std::unique_ptr<kit::TextBoxKit> tb;
-  std::unique_ptr<kit::NewPilotKit> np;
-  std::unique_ptr<kit::DebriefKit> debrief;
-  std::unique_ptr<kit::RequesterKit> req;
-  std::unique_ptr<kit::EventsKit> ev;
   std::unique_ptr<kit::FltDeckKit> deck;
 };
 
@@ -405,20 +292,20 @@ WgcRun wgc_run(bool new_pilot = false) {
   t.real_apply_preset = real.real_apply_preset;
   shell_services_set(t);
 
-  std::unique_ptr<WgcFirstStart> first;
+  std::unique_ptr<kit::ReleaseCareerFirstStart> first;
   std::unique_ptr<WgcNewStart> made;
-  std::unique_ptr<WgcReturnStart> back;
+  std::unique_ptr<kit::ReleaseCareerReturnStart> back;
   g.on_shell_start = [&] {
     if (!first && !made) {
       if (new_pilot)
         made = std::make_unique<WgcNewStart>(g.dir());
       else
-        first = std::make_unique<WgcFirstStart>(g.dir());
+        first = std::make_unique<kit::ReleaseCareerFirstStart>(g.dir(), kit::ReleaseCareerStartSetup{});
     } else {
       first.reset();
       made.reset();
       back.reset();
-      back = std::make_unique<WgcReturnStart>(g.dir());
+      back = std::make_unique<kit::ReleaseCareerReturnStart>(g.dir(), kit::ReleaseCareerStartSetup{});
     }
   };
 
@@ -431,7 +318,7 @@ WgcRun wgc_run(bool new_pilot = false) {
     g.step({"career menu", PROG_LM, in_shell(LM_CM_TABLE),
             [] { return kit::samples_after(8, kit::CareerMenuKit::click(CM_CONTINUE)); }});
     g.step({"roster", PROG_LM, in_shell(LM_RO_TABLE), [] {
-              WgcSamples s = kit::RosterScreenKit::click(kit::RosterScreenKit::row(WGC_HERO_SLOT));
+              WgcSamples s = kit::RosterScreenKit::click(kit::RosterScreenKit::row(kit::RELEASE_CAREER_HERO_SLOT));
               for (const kit::ShellSample& k :
                    kit::RosterScreenKit::click(kit::RosterScreenKit::button(RO_SELECT, true)))
                 s.push_back(k);
@@ -539,14 +426,14 @@ void wgc_expect_round_trip(bool new_pilot) {
   // A's only rank, module 2's news, the next flight deck, the main menu.
   const std::string medal = kit::sek_note(12 + kit::SEK_MEDAL_A_ONLY), promoted = kit::sek_note(32);
   EXPECT_EQ(r.shown, (std::vector<std::string>{"best missions:1", "debrief", "ceremony:" + medal, "ceremony:" + promoted,
-                                               "event:NEWS:" + std::to_string(WGC_EVENT_ID), "deck", "main menu"}))
+                                               "event:NEWS:" + std::to_string(kit::RELEASE_CAREER_EVENT_ID), "deck", "main menu"}))
       << testing::PrintToString(r.trail);
 
   // The mission fly_mission handed over: the career patrol of slot 1, in a
   // script the kit's reader takes.
   ASSERT_EQ(r.hand.size(), 13u);
   const kit::LmSimIn hand = kit::sim_in_from(kit::Bytes(r.hand.begin(), r.hand.end()));
-  EXPECT_EQ(hand.career_slot, WGC_HERO_SLOT);
+  EXPECT_EQ(hand.career_slot, kit::RELEASE_CAREER_HERO_SLOT);
   EXPECT_EQ(hand.launch, MODE_CAREER);
   EXPECT_EQ(hand.type, MT_PATROL);
   std::string why;
@@ -557,7 +444,7 @@ void wgc_expect_round_trip(bool new_pilot) {
   // The career as the quit stored it: the patrol world's after its first
   // patrol; the new pilot also of the service and set it was given, beside
   // ANN as she was.
-  kit::CareerWant want = kit::patrol_career_after_flight(WGC_HERO_SLOT, "HERO", WGC_EVENT_ID, WGC_RANK_A);
+  kit::CareerWant want = kit::patrol_career_after_flight(kit::RELEASE_CAREER_HERO_SLOT, "HERO", kit::RELEASE_CAREER_EVENT_ID, kit::RELEASE_CAREER_RANK_A);
   if (new_pilot) {
     want.names[0] = "ANN";
     want.service = static_cast<uint8_t>(kit::LMC_SERVICE_A);

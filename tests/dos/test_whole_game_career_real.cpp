@@ -55,6 +55,7 @@
 #include "kit/kit_newpilot.h"
 #include "kit/kit_pages.h"
 #include "kit/kit_release_career.h"
+#include "kit/kit_release_career_starts.h"
 #include "kit/kit_release_awards.h"
 #include "kit/kit_release_game.h"
 #include "kit/kit_release_real.h"
@@ -90,130 +91,13 @@ namespace {
 
 using WcrSamples = std::vector<kit::ShellSample>;
 
-constexpr uint16_t WCR_SEED = 0x2468;
-constexpr uint8_t WCR_HERO_SLOT = 1;
-constexpr uint8_t WCR_EVENT_ID = 0x80 | 7;  // module 2's texts, event 7
-constexpr uint8_t WCR_RANK_A = 3;           // the return kit's only rank of service A
-constexpr std::array<uint8_t, 12> WCR_MASKS = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x01, 0x08, 0x02, 0x04};
 // The shell's places the trip reads, as the kits know them.
 constexpr uint16_t WCR_IN_DECK_AT = 0x4356;
 constexpr int WCR_SCREEN_DEBRIEF = 22, WCR_SCREEN_CEREMONY = 53;
 
-// The user's files where a release with volumes keeps them: in the game
-// folder itself (the shell names them without their kind's folder).
-constexpr char WCR_ROSTER[] = "ROSTER.DAT", WCR_CAREERS[] = "BESTC.DAT", WCR_MISSIONS[] = "BESTM.DAT";
-
-// The shell data load's own files beside the world's: strings with the
-// 42 rank names, the service table (services A and B), empty best lists.
-// The roster is the trip's.
-void wcr_write_data_files(const kit::TempDir& dir, const kit::LmRoster& roster) {
-  kit::put_roster_in_mem(roster);
-  kit::put_file(dir, WCR_ROSTER, kit::roster_file(roster));
-  kit::put_file(dir, WCR_CAREERS, kit::best_list_file(0, {}));
-  kit::put_file(dir, WCR_MISSIONS, kit::best_list_file(0, {}));
-}
-
-void wcr_plant_data_names(kit::LmGame& g) {
-  kit::plant_release_shell_data(g, "rank");
-  // The hand-off file under the name the flight program reads.
-  g.put(LM_SIM_IN_READ_NAME, std::string(kit::KVK_SIM_IN) + '\0');
-  g.put(LM_SIM_IN_WRITE_NAME, std::string(kit::KVK_SIM_IN) + '\0');
-}
-
-// The main menu, career menu, roster and the screens up to the flight, on
-// the patrol world whose squadron flies again after this mission
-// (kit::fltdeck_patrol_career); the roster written with ANN and, in slot
-// 1, HERO as the world plants the pilot.
-struct WcrFirstStart {
-  explicit WcrFirstStart(const kit::TempDir& dir) : rig(dir) {
-    kit::fltdeck_patrol_career(rig.lm(), mc, WCR_SEED);
-    map = std::make_unique<kit::FltMapScreenKit>(rig, kit::LMC_AREA + 1);
-    scene.aircraft_files(3, 80);
-    deck = std::make_unique<kit::FltDeckKit>(rig, kit::BriefScreenKit::SCREEN, static_cast<uint8_t>(kit::LMC_SERVICE_A));
-    career_init();
-    kit::plant_roster_module_text();
-    ds_wr16(LM_BR_SELECTOR, 0xFFFF);
-    wcr_plant_data_names(rig.lm());
-    const kit::Bytes pal = kit::pal_file(kit::MainMenuKit::palette(), {});
-    rig.dir().write("PAL/P37.PAL", kit::as_string(pal));
-    const kit::Bytes pic = kit::scr_plane_file(320, 200, kit::MainMenuKit::background(), kit::HiPlane::Vga);
-    rig.dir().write("SCR/P37.SCR", kit::as_string(pic));
-    ds_wr8(LM_MOUSE_ON, 1);
-
-    kit::LmPilot hero = kit::current_pilot();
-    hero.name = "HERO";
-    hero.status = 0;
-    kit::LmRoster r = kit::roster_of({{"ANN", {1}}, {"HERO", {}}});
-    hero.slot = WCR_HERO_SLOT;
-    hero.event_off = r.pilots[1].event_off;
-    hero.event_count = r.pilots[1].event_count;
-    r.pilots[1] = hero;
-    wcr_write_data_files(rig.dir(), r);
-  }
-  kit::ShellRig rig;
-  kit::RosterScreenKit roster{rig};
-  kit::MainMenuKit menu{rig};
-  kit::PrefsKit prefs{rig};
-  kit::CareerMenuKit cm{rig};
-  kit::BriefScreenKit brief{rig};
-  kit::PreflightScreenKit preflight{rig};
-  kit::ViewerScene scene{rig};
-  kit::ViewScreenKit view{rig};
-  kit::MiniCampaign mc;
-  std::unique_ptr<kit::FltMapScreenKit> map;
-  std::unique_ptr<kit::FltDeckKit> deck;
-};
-
-// The shell started again after the flight: the same image facts (the
-// world, the main menu, the flight deck) and the return's screens: text
-// boxes, the ceremony, the debriefing, the best-missions place, the notes,
-// medals and ranks, module 2's news dated the day after the flight.
-struct WcrReturnStart {
-  explicit WcrReturnStart(const kit::TempDir& dir) : rig(dir) {
-    kit::fltdeck_patrol_career(rig.lm(), mc, WCR_SEED);
-    // The ceremony's kit plants a calendar of its own; the image holds the
-    // world's, under which the pilot's days are counted.
-    const auto epoch = static_cast<int32_t>(ds_rd32(LM_DATE_EPOCH));
-    tb = std::make_unique<kit::TextBoxKit>(rig);
-    np = std::make_unique<kit::NewPilotKit>(rig, roster.look);
-    debrief = std::make_unique<kit::DebriefKit>(rig);
-    req = std::make_unique<kit::RequesterKit>(rig, roster.look);
-    req->strings.resize(BEST_MSG_PLACE + 1, "Q");
-    req->strings[BEST_MSG_PLACE] = "PLACE";
-    req->write_strings(rig);
-    kit::plant_sim_end_data(rig.lm(), WCR_MASKS);
-    rig.dir().write("SCD/S56.SCD", kit::lm_scd_file({"T0", "KIA", "INQUIRY", "MOVE"}));
-    ds_wr16(LM_TB_WAIT, 2);
-    ev = std::make_unique<kit::EventsKit>(rig, roster.look);
-    kit::plant_lm_epoch(epoch);
-    // The debriefing's kit stages its table over the deck's: the deck after it.
-    deck = std::make_unique<kit::FltDeckKit>(rig, kit::BriefScreenKit::SCREEN, static_cast<uint8_t>(kit::LMC_SERVICE_A));
-    kit::plant_roster_module_text();
-    wcr_plant_data_names(rig.lm());
-    ds_wr8(LM_MOUSE_ON, 1);
-
-    kit::CareerEventFile file;
-    kit::CareerEvent e;
-    e.kind = CE_DATED;
-    e.script = "NEWS";
-    e.id = WCR_EVENT_ID;
-    e.first_day = static_cast<uint16_t>(kit::lmqm_day() + 1);
-    file.events = {e};
-    ev->script("NEWS");
-    ev->file(2, file);
-  }
-  kit::ShellRig rig;
-  kit::RosterScreenKit roster{rig};
-  kit::MainMenuKit menu{rig};
-  kit::PrefsKit prefs{rig};
-  kit::MiniCampaign mc;
-  std::unique_ptr<kit::TextBoxKit> tb;
-  std::unique_ptr<kit::NewPilotKit> np;
-  std::unique_ptr<kit::DebriefKit> debrief;
-  std::unique_ptr<kit::RequesterKit> req;
-  std::unique_ptr<kit::EventsKit> ev;
-  std::unique_ptr<kit::FltDeckKit> deck;
-};
+// The shell's own routines read the preferences' table; the user's files
+// lie in the game folder itself, as a release with volumes keeps them.
+constexpr kit::ReleaseCareerStartSetup WCR_STARTS{true, true};
 
 // What one run of the chain left.
 struct WcrRun {
@@ -300,15 +184,15 @@ WcrRun wcr_run() {
   t.please_wait = real.please_wait;
   shell_services_set(t);
 
-  std::unique_ptr<WcrFirstStart> first;
-  std::unique_ptr<WcrReturnStart> back;
+  std::unique_ptr<kit::ReleaseCareerFirstStart> first;
+  std::unique_ptr<kit::ReleaseCareerReturnStart> back;
   g.on_shell_start = [&] {
     if (!first) {
-      first = std::make_unique<WcrFirstStart>(g.dir());
+      first = std::make_unique<kit::ReleaseCareerFirstStart>(g.dir(), WCR_STARTS);
     } else {
       first.reset();
       back.reset();
-      back = std::make_unique<WcrReturnStart>(g.dir());
+      back = std::make_unique<kit::ReleaseCareerReturnStart>(g.dir(), WCR_STARTS);
     }
     kit::ShellRig& rig = back ? back->rig : first->rig;
     if (back) {
@@ -328,7 +212,7 @@ WcrRun wcr_run() {
   g.step({"career menu", PROG_LM, in_shell(LM_CM_TABLE),
           [] { return kit::samples_after(8, kit::CareerMenuKit::click(CM_CONTINUE)); }});
   g.step({"roster", PROG_LM, in_shell(LM_RO_TABLE), [] {
-            WcrSamples s = kit::RosterScreenKit::click(kit::RosterScreenKit::row(WCR_HERO_SLOT));
+            WcrSamples s = kit::RosterScreenKit::click(kit::RosterScreenKit::row(kit::RELEASE_CAREER_HERO_SLOT));
             for (const kit::ShellSample& k : kit::RosterScreenKit::click(kit::RosterScreenKit::button(RO_SELECT, true)))
               s.push_back(k);
             return kit::samples_after(8, s);
@@ -404,8 +288,8 @@ WcrRun wcr_run() {
   if (back) r.events_played = back->ev->scripts_played();
   back.reset();
   first.reset();
-  for (const auto& [file, to] : {std::pair{WCR_ROSTER, &r.roster}, std::pair{WCR_CAREERS, &r.careers},
-                                 std::pair{WCR_MISSIONS, &r.missions}, std::pair{kit::KVK_SIM_IN, &r.hand},
+  for (const auto& [file, to] : {std::pair{kit::RELEASE_ROSTER_FILE, &r.roster}, std::pair{kit::RELEASE_CAREERS_FILE, &r.careers},
+                                 std::pair{kit::RELEASE_MISSIONS_FILE, &r.missions}, std::pair{kit::KVK_SIM_IN, &r.hand},
                                  std::pair{kit::LMR_SCRIPT, &r.script}})
     *to = g.dir().read(file);
   r.stray = std::filesystem::exists(g.dir().path() / kit::LMK_ROSTER_FILE);
@@ -466,17 +350,17 @@ TEST(WholeGameCareerReal, TheCeremoniesAndTheNewsPlayThroughTheShellsOwnPlayerFr
   const auto saved = kit::read_roster_file(kit::Bytes(r.roster.begin(), r.roster.end()));
   ASSERT_TRUE(saved);
   ASSERT_EQ(saved->pilots.size(), 2u);
-  const kit::LmPilot& hero = saved->pilots[WCR_HERO_SLOT];
+  const kit::LmPilot& hero = saved->pilots[kit::RELEASE_CAREER_HERO_SLOT];
   EXPECT_EQ(hero.name, "HERO");
   EXPECT_EQ(hero.missions, 1);
   EXPECT_EQ(hero.successes, 1);
   EXPECT_GT(hero.score, 0);
   EXPECT_EQ(hero.medals[kit::SEK_MEDAL_A_ONLY], 1);
-  EXPECT_EQ(hero.rank, WCR_RANK_A);
+  EXPECT_EQ(hero.rank, kit::RELEASE_CAREER_RANK_A);
   EXPECT_EQ(hero.cur_day, kit::lmqm_day() + kit::FLTDECK_CAREER_PERIOD / kit::FLTDECK_CAREER_MISSIONS);
   EXPECT_EQ(std::vector<uint8_t>(saved->events.begin() + hero.event_off,
                                  saved->events.begin() + hero.event_off + hero.event_count),
-            std::vector<uint8_t>{WCR_EVENT_ID});
+            std::vector<uint8_t>{kit::RELEASE_CAREER_EVENT_ID});
   const auto best = kit::read_best_missions_file(kit::Bytes(r.missions.begin(), r.missions.end()));
   ASSERT_TRUE(best);
   ASSERT_EQ(best->size(), 1u);

@@ -75,6 +75,7 @@
 #include "kit/kit_release_checks.h"
 #include "kit/kit_release_data.h"
 #include "kit/kit_release_game.h"
+#include "kit/kit_release_single.h"
 #include "kit/kit_release_mission.h"
 #include "kit/kit_release_takeoff.h"
 #include "kit/kit_release_tape.h"
@@ -111,7 +112,6 @@ namespace {
 
 using Samples = std::vector<kit::ShellSample>;
 
-constexpr int WGF_SCREEN_DEBRIEF = 22;
 constexpr int WGF_VARIANT = 2;
 constexpr int WGF_FRAMES = 60;
 // The moment the DOS clock reads (the shell seeds its random numbers from
@@ -125,9 +125,6 @@ constexpr int WGF_SETTLE_PUMPS = 8;
 // Below this altitude a plane stands on its base; the first plane off the
 // ground has climbed past the second by the flight's end.
 constexpr int32_t WGF_PARKED_ALT = 100, WGF_CLIMBED_ALT = 1000;
-constexpr std::array<uint8_t, 12> WGF_MASKS = {0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01};
-const std::vector<uint16_t> WGF_SERVICES = {static_cast<uint16_t>(kit::LMC_SERVICE_A),
-                                            static_cast<uint16_t>(kit::LMC_SERVICE_B)};
 
 // The shell's data files: a roster of one pilot, no best careers and two
 // best missions whose keys lie far apart.
@@ -138,87 +135,13 @@ struct WgfData : kit::ReleaseShellData {
     best[0].key = 30000;
     best[1].key = -30000;
     missions = kit::best_list_file(2, {kit::best_mission_bytes(best[0]), kit::best_mission_bytes(best[1])});
-    services = WGF_SERVICES;
+    services = kit::release_single_services();
   }
 };
-
-// The screens of the shell's first start (as the single mission's leg).
-struct WgfOutWorld {
-  kit::MainMenuKit menu;
-  kit::DogAceKit dk;
-  kit::ChooseKit choose;
-  kit::ChooserKit chooser;
-  kit::FlyMiss2Kit fm;
-  kit::FltRosterKit roster;
-  kit::BriefScreenKit brief;
-  kit::FlyMenuKit fly;
-  kit::MiniCampaign mc;
-  explicit WgfOutWorld(kit::ShellRig& rig)
-      : menu(rig), dk(rig), choose(rig, menu.look), chooser(rig), fm(rig), roster(rig, menu.look), brief(rig),
-        fly(rig) {
-    ds_wr8(LM_TODAY + DS_DAY, 1);
-    kit::plant_script_writer(rig.lm());
-    kit::plant_lm_data_file_names(rig.dir());
-    kit::ChooserKit::service_list(WGF_SERVICES);
-    chooser.write_names({"ALPHA", "B1", "B2", "BRAVO"}, {"N0"});
-    kit::lmdf_squadron_world(rig.lm(), mc);
-    lm_rng_seed(3);
-  }
-};
-
-// The screens of the shell's second start: the main menu, the debriefing,
-// the best missions' requester and name entry, the notes' text boxes.
-struct WgfBackWorld {
-  struct LatestScreens {
-    explicit LatestScreens(kit::ShellRig& rig) {
-      const kit::Bytes tab = kit::screen_table_file(kit::MainMenuKit::screens(kit::MAIN_MENU_KIT_SCREENS));
-      rig.dir().write("TAB/SCRTAB" + std::to_string(module_latest()) + ".TAB", kit::as_string(tab));
-    }
-  } latest;
-  kit::MainMenuKit menu;
-  kit::ChooseKit choose;
-  kit::TextBoxKit tb;
-  kit::DebriefKit debrief;
-  kit::RequesterKit req;
-  explicit WgfBackWorld(kit::ShellRig& rig)
-      : latest(rig), menu(rig), choose(rig, menu.look), tb(rig), debrief(rig), req(rig, menu.look) {
-    req.strings.resize(BEST_MSG_PLACE + 1, "Q");
-    req.strings[BEST_MSG_PLACE] = "PLACE";
-    req.write_strings(rig);
-    rig.dir().write("PAL/P" + std::to_string(WGF_SCREEN_DEBRIEF) + ".PAL",
-                    kit::as_string(kit::pal_file(kit::MainMenuKit::palette(), {})));
-    kit::plant_lm_calendar(rig.lm());
-    ds_wr8(LM_TODAY + DS_DAY, 1);
-    kit::plant_sim_end_data(rig.lm(), WGF_MASKS);
-    rig.dir().write("SCD/S56.SCD", kit::lm_scd_file({"T0", "KIA", "INQUIRY", "MOVE"}));
-    ds_wr16(LM_TB_WAIT, 2);
-  }
-};
-
-// The front page as the DAC shows it.
-std::vector<uint32_t> wgf_frame() {
-  const std::vector<uint8_t> page = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
-  std::vector<uint32_t> f(page.size());
-  for (size_t i = 0; i < page.size(); ++i) {
-    uint8_t r = 0, g = 0, b = 0;
-    vga_dac_get(page[i], &r, &g, &b);
-    f[i] = kit::vga_rgb(r, g, b);
-  }
-  return f;
-}
 
 std::function<void()> g_wgf_after_load;
 
 bool wgf_table_is(far_ptr t) { return ds_rd32(LM_HS_TABLE) == t; }
-
-Samples wgf_alt_q_yes() {
-  kit::ShellSample alt_q = kit::key_down(kit::SC_ALT);
-  alt_q.keys.emplace_back(kit::SC_Q, true);
-  Samples s = {alt_q, kit::idle(), kit::key_up(kit::SC_Q), kit::key_up(kit::SC_ALT)};
-  for (int i = 0; i < 24; ++i) s.push_back(kit::idle());
-  s.push_back(kit::key_tap(kit::SC_Y));
-  return s;
-}
 
 // The game folder's files, by their path in it.
 std::map<std::string, std::string> wgf_files(const kit::TempDir& dir) {
@@ -281,8 +204,8 @@ WgfRun wgf_fly(WgfKind kind = WgfKind::Ready, const std::string& trace = "",
     };
   if (player) player(chain);
   std::unique_ptr<kit::ShellRig> rig;
-  std::unique_ptr<WgfOutWorld> out;
-  std::unique_ptr<WgfBackWorld> back;
+  std::unique_ptr<kit::ReleaseSingleOut> out;
+  std::unique_ptr<kit::ReleaseSingleBack> back;
   g.plant_intro(true);
   g.key_at(4, kit::SC_ESC, true);
   g.key_at(20, kit::SC_ESC, false);
@@ -316,7 +239,7 @@ WgfRun wgf_fly(WgfKind kind = WgfKind::Ready, const std::string& trace = "",
               if (++settled < WGF_SETTLE_PUMPS) return false;
               settled = 0;
               r.acted.push_back(what);
-              if (!shot.empty()) r.frames[shot] = wgf_frame();
+              if (!shot.empty()) r.frames[shot] = kit::release_front_frame();
               return true;
             },
             std::move(samples)});
@@ -347,9 +270,9 @@ WgfRun wgf_fly(WgfKind kind = WgfKind::Ready, const std::string& trace = "",
          return s;
        });
   step("debriefing: continue",
-       [] { return ds_rd16(LM_SCR_CURRENT) == WGF_SCREEN_DEBRIEF && wgf_table_is(LM_DEBRIEF_TABLE); },
+       [] { return ds_rd16(LM_SCR_CURRENT) == kit::RELEASE_SINGLE_DEBRIEF_SCREEN && wgf_table_is(LM_DEBRIEF_TABLE); },
        [] { return kit::DebriefKit::click_continue(); }, "debriefing");
-  step("main menu: quit", [] { return wgf_table_is(LM_MM_TABLE); }, [] { return wgf_alt_q_yes(); });
+  step("main menu: quit", [] { return wgf_table_is(LM_MM_TABLE); }, [] { return kit::release_single_alt_q_yes(); });
 
   g.on_shell_start = [&] {
     r.shell_gates.push_back(lin_rd16(MM_GATE));
@@ -359,17 +282,17 @@ WgfRun wgf_fly(WgfKind kind = WgfKind::Ready, const std::string& trace = "",
     rig = std::make_unique<kit::ShellRig>(g.dir());
     data.plant(rig->lm());
     if (r.shell_gates.size() == 1) {
-      out = std::make_unique<WgfOutWorld>(*rig);
+      out = std::make_unique<kit::ReleaseSingleOut>(*rig);
       // The variant's ready-made file: the release mission itself.
       r.ready = kit::release_chain_script();
       if (!quick) g.dir().write(kit::FlyMiss2Kit::ready_path(5 * WGF_VARIANT), kit::as_string(r.ready));
     } else {
-      back = std::make_unique<WgfBackWorld>(*rig);
+      back = std::make_unique<kit::ReleaseSingleBack>(*rig);
     }
   };
   g_wgf_after_load = [&] {
     ds_wr8(LM_MOUSE_ON, 1);
-    if (out) kit::ChooserKit::service_list(WGF_SERVICES);
+    if (out) kit::ChooserKit::service_list(kit::release_single_services());
   };
   {
     kit::StderrCapture console;

@@ -71,6 +71,7 @@
 #include "kit/kit_pages.h"
 #include "kit/kit_release_data.h"
 #include "kit/kit_release_game.h"
+#include "kit/kit_release_single.h"
 #include "kit/kit_requester.h"
 #include "kit/kit_roster.h"
 #include "kit/kit_screen_table.h"
@@ -100,11 +101,8 @@ namespace {
 
 using Samples = std::vector<kit::ShellSample>;
 
-constexpr int WGS_SCREEN_DEBRIEF = 22;
 // The name the player gives his best mission.
 constexpr const char* WGS_NAME = "JAY";
-// The mission-success masks: outcome 1 is a success of every type.
-constexpr std::array<uint8_t, 12> WGS_MASKS = {0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01};
 
 // The shell's data files of the release: strings, the generator tables'
 // pattern, a service table, a roster of one pilot, no best careers and two
@@ -117,12 +115,9 @@ struct WgsData : kit::ReleaseShellData {
     best[0].key = 30000;
     best[1].key = 10;
     missions = kit::best_list_file(2, {kit::best_mission_bytes(best[0]), kit::best_mission_bytes(best[1])});
-    services = {static_cast<uint16_t>(kit::LMC_SERVICE_A), static_cast<uint16_t>(kit::LMC_SERVICE_B)};
+    services = kit::release_single_services();
   }
 };
-
-const std::vector<uint16_t> WGS_SERVICES = {static_cast<uint16_t>(kit::LMC_SERVICE_A),
-                                            static_cast<uint16_t>(kit::LMC_SERVICE_B)};
 
 // The flight's result: outcome 1, one enemy aircraft by the player and his
 // side, a score between the two best missions' keys.
@@ -136,96 +131,14 @@ kit::LmResult wgs_result() {
   return r;
 }
 
-// The screens of the shell's first start: the main menu, the fly menu, the
-// chooser, the set-up and the briefing, over the main menu's screen table,
-// with the squadron dogfight's world (as the single missions' own tests
-// build it).
-struct WgsOutWorld {
-  kit::MainMenuKit menu;
-  kit::DogAceKit dk;
-  kit::ChooseKit choose;
-  kit::ChooserKit chooser;
-  kit::FlyMiss2Kit fm;
-  kit::FltRosterKit roster;
-  kit::BriefScreenKit brief;
-  kit::FlyMenuKit fly;
-  kit::MiniCampaign mc;
-  explicit WgsOutWorld(kit::ShellRig& rig)
-      : menu(rig), dk(rig), choose(rig, menu.look), chooser(rig), fm(rig), roster(rig, menu.look), brief(rig),
-        fly(rig) {
-    ds_wr8(LM_TODAY + DS_DAY, 1);
-    kit::plant_script_writer(rig.lm());
-    kit::plant_lm_data_file_names(rig.dir());
-    kit::ChooserKit::service_list(WGS_SERVICES);
-    chooser.write_names({"ALPHA", "B1", "B2", "BRAVO"}, {"N0"});
-    kit::lmdf_squadron_world(rig.lm(), mc);
-    lm_rng_seed(3);
-  }
-};
-
-// The screens of the shell's second start: the main menu, the debriefing,
-// the requester that tells a best mission's place, the name's entry and
-// the text boxes of notes.
-struct WgsBackWorld {
-  // The screen table under the number of the latest module, which the
-  // first start's campaign left installed in the folder (the kit writes
-  // module 0's).
-  struct LatestScreens {
-    explicit LatestScreens(kit::ShellRig& rig) {
-      const kit::Bytes tab = kit::screen_table_file(kit::MainMenuKit::screens(kit::MAIN_MENU_KIT_SCREENS));
-      rig.dir().write("TAB/SCRTAB" + std::to_string(module_latest()) + ".TAB", kit::as_string(tab));
-    }
-  } latest;
-  kit::MainMenuKit menu;
-  kit::ChooseKit choose;
-  kit::TextBoxKit tb;
-  kit::DebriefKit debrief;
-  kit::RequesterKit req;
-  explicit WgsBackWorld(kit::ShellRig& rig)
-      : latest(rig), menu(rig), choose(rig, menu.look), tb(rig), debrief(rig), req(rig, menu.look) {
-    req.strings.resize(BEST_MSG_PLACE + 1, "Q");
-    req.strings[BEST_MSG_PLACE] = "PLACE";
-    req.write_strings(rig);
-    // The debriefing's palette: the menu's.
-    rig.dir().write("PAL/P" + std::to_string(WGS_SCREEN_DEBRIEF) + ".PAL",
-                    kit::as_string(kit::pal_file(kit::MainMenuKit::palette(), {})));
-    kit::plant_lm_calendar(rig.lm());
-    ds_wr8(LM_TODAY + DS_DAY, 1);
-    kit::plant_sim_end_data(rig.lm(), WGS_MASKS);
-    rig.dir().write("SCD/S56.SCD", kit::lm_scd_file({"T0", "KIA", "INQUIRY", "MOVE"}));
-    ds_wr16(LM_TB_WAIT, 2);
-  }
-};
-
 // Pumps a screen stands ready (its opening and palette done) before the
 // player acts and its frame is taken.
 constexpr int WGS_SETTLE_PUMPS = 8;
-
-// The front page as the DAC shows it.
-std::vector<uint32_t> wgs_frame() {
-  const std::vector<uint8_t> page = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
-  std::vector<uint32_t> f(page.size());
-  for (size_t i = 0; i < page.size(); ++i) {
-    uint8_t r = 0, g = 0, b = 0;
-    vga_dac_get(page[i], &r, &g, &b);
-    f[i] = kit::vga_rgb(r, g, b);
-  }
-  return f;
-}
 
 // Runs in the shell after its data load.
 std::function<void()> g_wgs_after_load;
 
 bool wgs_table_is(far_ptr t) { return ds_rd32(LM_HS_TABLE) == t; }
-
-Samples wgs_alt_q_yes() {
-  kit::ShellSample alt_q = kit::key_down(kit::SC_ALT);
-  alt_q.keys.emplace_back(kit::SC_Q, true);
-  Samples s = {alt_q, kit::idle(), kit::key_up(kit::SC_Q), kit::key_up(kit::SC_ALT)};
-  for (int i = 0; i < 24; ++i) s.push_back(kit::idle());
-  s.push_back(kit::key_tap(kit::SC_Y));
-  return s;
-}
 
 // What one run of the chain left.
 struct WgsRun {
@@ -264,8 +177,8 @@ WgsRun wgs_run(WgsKind kind = WgsKind::Quick, const kit::LmResult& result = wgs_
   kit::KvMainSpec flight;
   kit::ReleaseGame* game = nullptr;
   std::unique_ptr<kit::ShellRig> rig;
-  std::unique_ptr<WgsOutWorld> out;
-  std::unique_ptr<WgsBackWorld> back;
+  std::unique_ptr<kit::ReleaseSingleOut> out;
+  std::unique_ptr<kit::ReleaseSingleBack> back;
   // The flight program reads the hand-off record by the name the shell
   // wrote it under, and writes the result record under the name the shell
   // reads (each program's names are its own data; the kit gives both the
@@ -324,7 +237,7 @@ WgsRun wgs_run(WgsKind kind = WgsKind::Quick, const kit::LmResult& result = wgs_
               if (++settled < WGS_SETTLE_PUMPS) return false;
               settled = 0;
               r.acted.push_back(what);
-              if (!shot.empty()) r.frames[shot] = wgs_frame();
+              if (!shot.empty()) r.frames[shot] = kit::release_front_frame();
               return true;
             },
             std::move(samples)});
@@ -344,7 +257,7 @@ WgsRun wgs_run(WgsKind kind = WgsKind::Quick, const kit::LmResult& result = wgs_
   if (kind == WgsKind::Cancelled) {
     step("set-up: cancel", [] { return wgs_table_is(LM_FM2_TABLE); },
          [] { return kit::step_click_entry(LM_FM2_TABLE, FM2_E_CANCEL)(); });
-    step("main menu: quit", [] { return wgs_table_is(LM_MM_TABLE); }, [] { return wgs_alt_q_yes(); });
+    step("main menu: quit", [] { return wgs_table_is(LM_MM_TABLE); }, [] { return kit::release_single_alt_q_yes(); });
   }
   step("set-up: OK", [] { return wgs_table_is(LM_FM2_TABLE); },
        [] { return kit::step_click_entry(LM_FM2_TABLE, FM2_E_OK)(); });
@@ -363,7 +276,7 @@ WgsRun wgs_run(WgsKind kind = WgsKind::Quick, const kit::LmResult& result = wgs_
        });
   step("debriefing: continue",
        [&r] {
-         if (ds_rd16(LM_SCR_CURRENT) != WGS_SCREEN_DEBRIEF || !wgs_table_is(LM_DEBRIEF_TABLE)) return false;
+         if (ds_rd16(LM_SCR_CURRENT) != kit::RELEASE_SINGLE_DEBRIEF_SCREEN || !wgs_table_is(LM_DEBRIEF_TABLE)) return false;
          r.debrief_hand.clear();
          for (uint16_t i = 0; i < SIM_IN_BYTES; ++i)
            r.debrief_hand.push_back(ds_rd8(static_cast<uint16_t>(layout_var(G_sim_in) + i)));
@@ -373,7 +286,7 @@ WgsRun wgs_run(WgsKind kind = WgsKind::Quick, const kit::LmResult& result = wgs_
          return true;
        },
        [] { return kit::DebriefKit::click_continue(); }, kind == WgsKind::Quick ? "single_debriefing" : "");
-  step("main menu: quit", [] { return wgs_table_is(LM_MM_TABLE); }, [] { return wgs_alt_q_yes(); });
+  step("main menu: quit", [] { return wgs_table_is(LM_MM_TABLE); }, [] { return kit::release_single_alt_q_yes(); });
 
   g.on_shell_start = [&] {
     r.shell_gates.push_back(lin_rd16(MM_GATE));
@@ -384,17 +297,17 @@ WgsRun wgs_run(WgsKind kind = WgsKind::Quick, const kit::LmResult& result = wgs_
     rig = std::make_unique<kit::ShellRig>(g.dir());
     data.plant(rig->lm());
     if (r.shell_gates.size() == 1) {
-      out = std::make_unique<WgsOutWorld>(*rig);
+      out = std::make_unique<kit::ReleaseSingleOut>(*rig);
       if (kind == WgsKind::Ready) r.ready = out->fm.write_ready(WGS_VARIANT, 0);
     } else
-      back = std::make_unique<WgsBackWorld>(*rig);
+      back = std::make_unique<kit::ReleaseSingleBack>(*rig);
   };
   // After the data load: the mouse in use as the control record says (the
   // preferences' apply that would set it is a fake here), and the chooser's
   // service list as its kit planted it.
   g_wgs_after_load = [&] {
     ds_wr8(LM_MOUSE_ON, 1);
-    if (out) kit::ChooserKit::service_list(WGS_SERVICES);
+    if (out) kit::ChooserKit::service_list(kit::release_single_services());
   };
   t.shell_data_load = [] {
     lm_shell_data_load();

@@ -11,19 +11,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/host/host.h"
 #include "core/mem.h"
 #include "flight/sim_runtime.h"
-#include "sim/object_rec.h"
 #include "dos/timer.h"
+#include "sim/flight_tasks.h"
+#include "sim/object_rec.h"
 #include "kit/kit.h"
 #include "kit/kit_bytes.h"
 #include "kit/kit_mission_files.h"
@@ -31,6 +34,7 @@
 #include "kit/kit_release_flight.h"
 #include "kit/kit_release_mission.h"
 #include "kit/kit_release_room.h"
+#include "kit/kit_release_takeoff.h"
 #include "kit/kit_player_plane.h"
 #include "kit/kit_heap.h"
 #include "kit/kit_lm_script_reader.h"
@@ -47,6 +51,12 @@ namespace {
 
 constexpr int FRJ_FRAMES = 60;
 constexpr uint16_t FRJ_RETURN_GATE = 0x5246;
+// The parked start: frames flown, and the frame the player's lever opens.
+// By frame 300 every plane is airborne and clear of the ground. The flight
+// stops there: with the timer pacing this run's frames, a wingman that
+// dives after its leader meets the synthetic field near frame 475 in its
+// pull-up (the scan kit's flight models pull out of a steep dive slowly).
+constexpr int FRJ_TAKEOFF_FRAMES = 300, FRJ_ROLL_FRAME = 100;
 
 std::string frj_tail(const std::vector<std::string>& log) {
   std::string out;
@@ -82,16 +92,19 @@ struct FrjRun {
   uint16_t gate = 0;
   kit::Bytes result, tape;
 
-  explicit FrjRun(kit::ReleaseMissionSpec setup) {
+  // prepare runs in the program after the image is planted and before
+  // the heap is made room for: what a test plants on the mission.
+  explicit FrjRun(kit::ReleaseMissionSpec setup, std::function<void(kit::ReleaseMission&)> prepare = {}) {
     setup.draw = true;
     const std::function<void()> then = setup.before;
-    setup.before = [this, then] {
+    setup.before = [this, then, prepare] {
       room->image();
       kit::release_flight_session_boxes(m->f().dir());
       // Frames paced by the timer, so that the effects start on the
       // AdLib (the fake clock lets every wait pass at once).
       ds_wr16(KV_TIMING_SWITCH, 0);
       if (then) then();
+      if (prepare) prepare(*m);
       heap_room = kit::release_room_make(m->f().prog());
     };
     m = std::make_unique<kit::ReleaseMission>(setup);
@@ -127,6 +140,55 @@ struct FrjRun {
   FrjRun(const FrjRun&) = delete;
   FrjRun& operator=(const FrjRun&) = delete;
 };
+
+// The planes of a parked start as the flight goes: their states and
+// places as it starts and at the end prompt, and the frame each left its
+// parking state (0 never).
+struct FrjTakeoffSeen {
+  std::vector<uint16_t> states_at_start, states_at_end;
+  std::vector<std::array<int32_t, 3>> at_start, at_end;
+  std::vector<int> left_parking;
+  std::vector<uint8_t> sides;
+  int player = -1;  // the player's index in the plane list
+  int frame = 0;
+};
+
+std::vector<uint16_t> frj_planes() {
+  std::vector<uint16_t> v;
+  const uint16_t list = ds_rd16(KV_PLANE_LIST);
+  for (uint16_t i = 0; i < ds_rd16(KV_PLANE_COUNT); ++i) v.push_back(ds_rd16(static_cast<uint16_t>(list + 2 * i)));
+  return v;
+}
+uint16_t frj_state(uint16_t p) { return ds_rd16(static_cast<uint16_t>(p + OBJ_BRAIN)); }
+std::array<int32_t, 3> frj_pos(uint16_t p) {
+  return {static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(p + OBJ_X))),
+          static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(p + OBJ_Y))),
+          static_cast<int32_t>(ds_rd32(static_cast<uint16_t>(p + OBJ_ALT)))};
+}
+
+void frj_watch_takeoff(kit::ReleaseMission& m, FrjTakeoffSeen& seen) {
+  m.rec().on("flight_loop", [&seen] {
+    for (uint16_t p : frj_planes()) {
+      if (p == ds_rd16(KV_PLAYER_PLANE)) seen.player = static_cast<int>(seen.at_start.size());
+      seen.sides.push_back(ds_rd8(static_cast<uint16_t>(p + OBJ_SIDE)));
+      seen.states_at_start.push_back(frj_state(p));
+      seen.at_start.push_back(frj_pos(p));
+    }
+    seen.left_parking.assign(seen.at_start.size(), 0);
+  });
+  m.rec().on("sim_step", [&seen] {
+    ++seen.frame;
+    const std::vector<uint16_t> ps = frj_planes();
+    for (size_t i = 0; i < ps.size() && i < seen.left_parking.size(); ++i)
+      if (seen.left_parking[i] == 0 && frj_state(ps[i]) != KV_STATE_PARK_FIELD) seen.left_parking[i] = seen.frame;
+  });
+  m.rec().on("end_prompt", [&seen] {
+    for (uint16_t p : frj_planes()) {
+      seen.states_at_end.push_back(frj_state(p));
+      seen.at_end.push_back(frj_pos(p));
+    }
+  });
+}
 
 }  // namespace
 
@@ -182,37 +244,82 @@ TEST(FlightReleaseJoin, TwoJoinedRunsWriteTheSameFiles) {
 }
 
 // The shell's own generated squadron dogfight (its real mission builder
-// and script writer) flown by the joined start-up: every file its scan
-// reads (the types' data and models, the pilots, the area's world, detail
-// and target files) is read within the room, its world built, the flight
-// flown to the end prompt and its result and tape written. Its planes
-// stand parked below the synthetic field's surface and crash as the
-// flight starts, which puts fire effects up: the image's far-jump stubs
-// of the effect handlers are planted.
-TEST(FlightReleaseJoin, TheShellsGeneratedMissionIsScannedAndFlownWithinTheRoom) {
+// and script writer) flown by the joined start-up from its parked start:
+// every file its scan reads (the types' data and models, the pilots, the
+// area's world, detail and target files) is read within the room, its
+// world built, the computer pilots of both sides roll down the take-off
+// kit's runway one after the other and climb out, the player waits
+// parked with its lever closed and then rolls on it; the flight ends at
+// the end prompt, its result and tape written, and a second run writes
+// them byte for byte the same.
+TEST(FlightReleaseJoin, TheShellsGeneratedMissionTakesOffAndIsFlownWithinTheRoom) {
   const kit::Bytes script = kit::release_shell_duel_script();
   const std::optional<kit::ScriptRead> read = kit::read_script(script);
   ASSERT_TRUE(read.has_value());
+  kit::ReleaseTakeoffFacts takeoff;
   kit::ReleaseMissionSpec setup;
   setup.script = script;
-  setup.frames = FRJ_FRAMES;
+  setup.frames = FRJ_TAKEOFF_FRAMES;
+  setup.fight = true;
   setup.before = [] { kit::plant_effect_stubs(); };
-  FrjRun a(setup);
-  ASSERT_EQ(a.stop.fatal, "") << a.stop.console << "\n" << frj_tail(a.log);
-  ASSERT_EQ(a.stop.exit_code, 2) << a.stop.console << "\n" << frj_tail(a.log);
-  EXPECT_EQ(a.gate, FRJ_RETURN_GATE);
-  EXPECT_EQ(kit::seam_order_gap(a.log, {"kv_fonts_load", "sliders_load", "kv_mission_load", "scenario_scan", "mission_start",
-                                   "scenario_build", "flight_loop", "sim_step", "end_prompt", "results_write",
-                                   "mission_end", "ob_done"}),
+  const auto fly = [&] {
+    auto seen = std::make_shared<FrjTakeoffSeen>();
+    auto run = std::make_unique<FrjRun>(setup, [&script, seen](kit::ReleaseMission& m) {
+      kit::release_takeoff(m, script, {.roll_frame = FRJ_ROLL_FRAME});
+      frj_watch_takeoff(m, *seen);
+    });
+    return std::make_pair(std::move(run), seen);
+  };
+  auto [a, seen] = fly();
+  ASSERT_EQ(a->stop.fatal, "") << a->stop.console << "\n" << frj_tail(a->log);
+  ASSERT_EQ(a->stop.exit_code, 2) << a->stop.console << "\n" << frj_tail(a->log);
+  EXPECT_EQ(a->gate, FRJ_RETURN_GATE);
+  EXPECT_EQ(kit::seam_order_gap(a->log, {"kv_fonts_load", "sliders_load", "kv_mission_load", "scenario_scan", "mission_start",
+                                    "scenario_build", "flight_loop", "sim_step", "kv_draw_frame", "advice_step",
+                                    "end_prompt", "results_write", "mission_end", "ob_done"}),
             "");
-  // The scan took every plane of the script.
-  EXPECT_EQ(ds_rd16(KV_PLANE_COUNT), static_cast<uint16_t>(read->aircraft.size()));
-  EXPECT_EQ(a.result.size(), 36u);
-  ASSERT_FALSE(a.tape.empty());
-  const kit::TapeRead t = kit::read_tape(std::string(a.tape.begin(), a.tape.end()));
-  EXPECT_EQ(t.tape.script, std::string(script.begin(), script.end()));
-  EXPECT_EQ(t.tape.header.frames, static_cast<uint32_t>(FRJ_FRAMES));
-  EXPECT_EQ(a.heap, "");
+  // The scan took every plane of the script, all parked on the ground.
+  ASSERT_EQ(seen->at_start.size(), read->aircraft.size());
+  ASSERT_GE(seen->player, 0);
+  for (size_t i = 0; i < seen->at_start.size(); ++i) {
+    EXPECT_EQ(seen->states_at_start[i], KV_STATE_PARK_FIELD) << i;
+    EXPECT_LT(seen->at_start[i][2], 100) << i;
+  }
+  // The computer pilots leave their spots from the third frame on, each
+  // side's in turn, and are airborne and out of the take-off states at the
+  // end; the player leaves only once its lever opens and climbs out.
+  std::map<uint8_t, int> last_left;
+  for (size_t i = 0; i < seen->at_end.size(); ++i) {
+    if (static_cast<int>(i) == seen->player) continue;
+    EXPECT_GE(seen->left_parking[i], 3) << i;
+    EXPECT_GT(seen->left_parking[i], last_left[seen->sides[i]]) << i;
+    last_left[seen->sides[i]] = seen->left_parking[i];
+    for (uint16_t st : {KV_STATE_PARK_FIELD, KV_STATE_RW_TAKEOFF, KV_STATE_CLIMB_OUT})
+      EXPECT_NE(seen->states_at_end[i], st) << i;
+    EXPECT_GT(seen->at_end[i][2], 500) << i;
+  }
+  const auto player = static_cast<size_t>(seen->player);
+  EXPECT_GT(seen->left_parking[player], FRJ_ROLL_FRAME);
+  EXPECT_EQ(seen->states_at_end[player], KV_STATE_CLIMB_OUT);
+  EXPECT_GT(seen->at_end[player][2], 1000);
+
+  // The result: nobody lost, nobody captured. The tape: the shell's
+  // script, one record a frame, the end.
+  kit::FlightWant want;
+  want.frames = FRJ_TAKEOFF_FRAMES;
+  want.script = script;
+  EXPECT_EQ(kit::flight_differences(a->result, a->tape, want), std::vector<std::string>{});
+  EXPECT_EQ(a->heap, "");
+
+  const std::map<std::string, kit::Bytes> first = a->files();
+  const std::vector<std::array<int32_t, 3>> first_end = seen->at_end;
+  const std::vector<int> first_left = seen->left_parking;
+  a.reset();
+  const auto [b, seen_b] = fly();
+  ASSERT_EQ(b->stop.fatal, "") << b->stop.console;
+  EXPECT_EQ(b->files(), first);
+  EXPECT_EQ(seen_b->at_end, first_end);
+  EXPECT_EQ(seen_b->left_parking, first_left);
 }
 
 }  // namespace test_flight_flight_release_join

@@ -173,24 +173,12 @@ TEST(FlightReleaseKeys, TheKeyedInputsReachTheTapeInTheFramesTheyWereKeyedFor) {
 
 TEST(FlightReleaseKeys, TheKeyedFlightsTapePlaysBackWithTheRecordingsTraceLines) {
   kit::TempDir logs;
-  const std::string rec_log = (logs.path() / "rec.log").string(), play_log = (logs.path() / "play.log").string();
+  const std::string rec_log = (logs.path() / "rec.log").string();
   const RkFlown a = rk_fly(rec_log);
   ASSERT_EQ(a.stop.fatal, "") << a.stop.console;
   ASSERT_FALSE(a.tape.empty());
 
-  kit::ReleaseMissionSpec setup;
-  setup.launch = 0;
-  setup.files = {{kit::RMS_TAPE, a.tape}};
-  setup.trace = play_log;
-  kit::ReleaseMission m(setup);
-  const kit::Stop st = m.run();
-  ASSERT_EQ(st.fatal, "") << st.console;
-  EXPECT_EQ(st.exit_code, 2);
-  EXPECT_EQ(m.played(), FLOWN);
-  const std::vector<kit::TraceLine> recorded = kit::trace_of(kit::trace_read(rec_log), 'R');
-  const std::vector<kit::TraceLine> played = kit::trace_of(kit::trace_read(play_log), 'P');
-  ASSERT_EQ(recorded.size(), static_cast<size_t>(FLOWN));
-  EXPECT_EQ(kit::trace_first_difference(recorded, played), -1);
+  EXPECT_EQ(kit::release_replay_differences({}, a.tape, rec_log, FLOWN), std::vector<std::string>{});
 }
 
 }  // namespace test_flight_flight_release_keys

@@ -146,33 +146,19 @@ TEST(FlightReleaseMission, TheMainRoutineFliesTheGeneratedMissionRecordsItAndWri
 
 TEST(FlightReleaseMission, TheSavedTapePlaysBackWithTheRecordingsTraceLines) {
   kit::TempDir logs;
-  const std::string rec_log = (logs.path() / "rec.log").string(), play_log = (logs.path() / "play.log").string();
+  const std::string rec_log = (logs.path() / "rec.log").string();
   const Flown a = fly(rec_log);
   ASSERT_EQ(a.stop.fatal, "") << a.stop.console;
   ASSERT_FALSE(a.tape.empty());
 
   // Launch mode 0 in a fresh flight program on the same data: the tape
   // list's answer, the tape's own script scanned and built, every frame
-  // played, the player left.
-  kit::ReleaseMissionSpec setup;
-  setup.launch = 0;
-  setup.files = {{kit::RMS_TAPE, a.tape}};
-  setup.trace = play_log;
-  kit::ReleaseMission m(setup);
-  const kit::Stop st = m.run();
-  ASSERT_EQ(st.fatal, "") << st.console;
-  EXPECT_EQ(st.exit_code, 2);
-  EXPECT_EQ(kit::seam_order_gap(m.rec().log(), {"tape_pick", "tape_read_script", "kv_mission_load", "scenario_scan",
-                                       "play_open", "mission_start", "scenario_build", "vcr_ui", "mission_end",
-                                       "mission_unload"}), "");
-  EXPECT_EQ(m.played(), FRAMES);
-
-  const std::vector<kit::TraceLine> recorded = kit::trace_of(kit::trace_read(rec_log), 'R');
-  const std::vector<kit::TraceLine> played = kit::trace_of(kit::trace_read(play_log), 'P');
-  ASSERT_EQ(recorded.size(), static_cast<size_t>(FRAMES));
-  EXPECT_EQ(kit::trace_first_difference(recorded, played), -1);
-  // The tape is played, not changed.
-  EXPECT_EQ(m.file(kit::RMS_TAPE), a.tape);
+  // played, the player left; the tape is played, not changed.
+  EXPECT_EQ(kit::release_replay_differences({}, a.tape, rec_log, FRAMES,
+                                            {"tape_pick", "tape_read_script", "kv_mission_load", "scenario_scan",
+                                             "play_open", "mission_start", "scenario_build", "vcr_ui", "mission_end",
+                                             "mission_unload"}),
+            std::vector<std::string>{});
 }
 
 // The shell's own mission builder and script writer make a squadron

@@ -232,7 +232,7 @@ TEST(FlightReleaseShell, TheShellsDogfightTakesOffFliesAndIsRecordedTheSameEachR
 TEST(FlightReleaseShell, TheTapeOfTheShellsDogfightPlaysBackWithTheRecordingsTraceLines) {
   const kit::Bytes script = kit::release_shell_duel_script();
   kit::TempDir logs;
-  const std::string rec_log = (logs.path() / "rec.log").string(), play_log = (logs.path() / "play.log").string();
+  const std::string rec_log = (logs.path() / "rec.log").string();
   const Flown a = fly(script, rec_log);
   ASSERT_EQ(a.stop.fatal, "") << a.stop.console;
   ASSERT_FALSE(a.tape.empty());
@@ -241,23 +241,11 @@ TEST(FlightReleaseShell, TheTapeOfTheShellsDogfightPlaysBackWithTheRecordingsTra
   kit::ReleaseMissionSpec setup;
   setup.script = script;
   setup.fight = true;
-  setup.launch = 0;
-  setup.files = {{kit::RMS_TAPE, a.tape}};
-  setup.trace = play_log;
-  kit::ReleaseMission m(setup);
-  kit::release_takeoff(m, script);
-  const kit::Stop st = m.run();
-  ASSERT_EQ(st.fatal, "") << st.console;
-  EXPECT_EQ(st.exit_code, 2);
-  EXPECT_EQ(kit::seam_order_gap(m.rec().log(), {"tape_pick", "tape_read_script", "kv_mission_load", "scenario_scan",
-                                                "play_open", "mission_start", "scenario_build", "vcr_ui", "mission_end"}),
-            "");
-  EXPECT_EQ(m.played(), FRAMES);
-  const std::vector<kit::TraceLine> recorded = kit::trace_of(kit::trace_read(rec_log), 'R');
-  const std::vector<kit::TraceLine> played = kit::trace_of(kit::trace_read(play_log), 'P');
-  ASSERT_EQ(recorded.size(), static_cast<size_t>(FRAMES));
-  EXPECT_EQ(kit::trace_first_difference(recorded, played), -1);
-  EXPECT_EQ(m.file(kit::RMS_TAPE), a.tape);
+  EXPECT_EQ(kit::release_replay_differences(setup, a.tape, rec_log, FRAMES,
+                                            {"tape_pick", "tape_read_script", "kv_mission_load", "scenario_scan",
+                                             "play_open", "mission_start", "scenario_build", "vcr_ui", "mission_end"},
+                                            [&script](kit::ReleaseMission& m) { kit::release_takeoff(m, script); }),
+            std::vector<std::string>{});
 }
 
 }  // namespace test_flight_flight_release_shell

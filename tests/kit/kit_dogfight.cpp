@@ -296,4 +296,13 @@ int planes_fighting(const std::vector<uint16_t>& planes) {
   return n;
 }
 
+int planes_engaged(const std::vector<uint16_t>& planes) {
+  int n = 0;
+  for (uint16_t p : planes) {
+    const uint16_t s = ds_rd16(near_at(p, OBJ_BRAIN + BRAIN_STATE));
+    n += s != KV_DF_PULLUP && dfk_fight_state(s) && ds_rd16(near_at(p, PLANE_TARGET)) != 0 ? 1 : 0;
+  }
+  return n;
+}
+
 }  // namespace kit

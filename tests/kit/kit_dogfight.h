@@ -110,5 +110,10 @@ int arm_dogfight(PilotsWorld& w);
 // Planes of the list not down; planes in a dogfight or tactic state.
 int planes_alive(const std::vector<uint16_t>& planes);
 int planes_fighting(const std::vector<uint16_t>& planes);
+// Planes that fight an enemy: in a dogfight or tactic state with a target
+// plane. The ground-avoidance pull-up, which any low plane enters whether
+// it fights or not, and the climb it leaves into, without a target, do
+// not count.
+int planes_engaged(const std::vector<uint16_t>& planes);
 
 }  // namespace kit

@@ -154,4 +154,6 @@ std::vector<ShellSample> MainMenuKit::click(int i) {
   return {mouse_at(x, y), idle(), idle(), idle(), mouse_at(x, y, 1), mouse_at(x, y, 1), mouse_at(x, y, 0)};
 }
 
+void plant_shell_mouse_on() { ds_wr8(LM_MOUSE_ON, 1); }
+
 }  // namespace kit

@@ -67,4 +67,8 @@ class MainMenuKit {
   static std::vector<ShellSample> click(int i);
 };
 
+// The shell's mouse-in-use flag set, as a control record with the mouse
+// leaves it (a kit outside the shell's menu headers sets it through this).
+void plant_shell_mouse_on();
+
 }  // namespace kit

@@ -115,7 +115,7 @@ void release_keys_routines(SeamRecorder& r);
 // ---- The release mission on scripted keys -------------------------------------
 struct ReleaseKeysSpec;
 // The host tick of the first poll of the flight loop in a run of this
-// spec (its keys unused): a probe run that stops there.
+// set-up (its keys unused): a probe run that stops there.
 uint64_t release_first_poll_tick(const ReleaseKeysSpec& setup);
 
 struct ReleaseKeysSpec {
@@ -124,7 +124,7 @@ struct ReleaseKeysSpec {
   ReleaseMissionSpec mission;
   std::vector<FlightKey> keys;
   // The clock the keys are keyed to; none: its first poll's tick found by
-  // a probe run of the same spec that stops at that poll.
+  // a probe run of the same set-up that stops at that poll.
   std::optional<FlightClock> clock;
   // The mouse presses the end prompt's End button through the host's
   // mouse callback; else the keys answer the prompt (a click key moves the
@@ -136,7 +136,7 @@ struct ReleaseKeysSpec {
 // routines (no sound: the timer installed as the start-up does without a
 // sound driver), paced frames on the fake clock with the headless host
 // pumping, the image's input data planted, the real input poll and
-// VRNH_KEYS set from the spec's keys. A flight that goes on 200 frames past
+// VRNH_KEYS set from the set-up's keys. A flight that goes on 200 frames past
 // its last key, or an end prompt open for 2000 ticks, stops the run. The
 // kit hooks flight_loop, end_prompt and input_poll of the recorder (a
 // test's hook on one of them would take the kit's place).

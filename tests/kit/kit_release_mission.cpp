@@ -52,6 +52,7 @@
 #include "kit/kit_results.h"
 #include "kit/kit_script.h"
 #include "kit/kit_seam.h"
+#include "kit/kit_vcr_trace.h"
 #include "kit/kit_shape_table.h"
 #include "kit/kit_shape_table_file.h"
 #include "kit/kit_sim_runtime.h"
@@ -85,6 +86,10 @@ constexpr int16_t RMS_RESULTS_SAVE = 1, RMS_RESULTS_SAVED_LEAVE = 2;
 // name and below the variables.
 constexpr uint16_t RMS_TAPE_NAME_AT = 0x7B20;
 constexpr int RMS_MAX_PLAYED = 100000;
+// Polls after Esc within which the end prompt must have ended the flight
+// (its End button takes two); past them the run stops with a message
+// instead of looping on.
+constexpr int RMS_END_POLLS = 64;
 // The alert's items (22 bytes each; 0 the frame, 2 the first button) and
 // the raw record's left mouse button.
 constexpr uint32_t RMS_ITEM_BYTES = 22;
@@ -200,6 +205,11 @@ struct ReleaseMission::Impl {
   KvFakes exit_fakes{exit_spec()};
   int polls = 0, boxes = 0, played = 0;
   bool drawing = false;  // the kit's frame drawing armed (the graphics driver started)
+  // An end prompt has just opened (the flight stops the sound effects
+  // right before it); polls into it so far; the flight loop's raw record.
+  bool prompt_open = false;
+  int prompt_polls = 0;
+  uint16_t flight_raw = 0;
   std::map<uint8_t, uint8_t> sides;  // country -> side
 
   // The tape player's loop (the tape's load primed it): every frame of
@@ -218,18 +228,31 @@ struct ReleaseMission::Impl {
 
   // The frame's raw input record, cleared by the poll: the keyboard stick
   // sweeping gently and a rudder key every third frame; Esc after the
-  // last frame.
+  // last frame. Whenever an end prompt is open (the one Esc opened, or
+  // the one the flight offers by itself once the player's part is done or
+  // the plane has stopped at home), the mouse stands on its first button
+  // and clicks it: pressed at the prompt's first poll, released at its
+  // second, and so on. A run that goes on polling long after Esc stops
+  // with a message instead of looping on.
   void poll() {
     const auto raw = static_cast<uint16_t>(rec.last_args().at(0));
     for (uint16_t i = 0; i < RAW_CLEARED_BYTES; ++i) ds_wr8(static_cast<uint16_t>(raw + i), 0);
     const int frame = ++polls;
-    if (frame == setup.frames + 1) {
-      ds_wr8(static_cast<uint16_t>(raw + RAW_SCAN), RMS_SCAN_ESC);
-      return;
+    if (frame > setup.frames + 1 + RMS_END_POLLS)
+      throw Fatal("ReleaseMission: the flight did not end within " + std::to_string(RMS_END_POLLS) +
+                  " polls after Esc (poll " + std::to_string(frame) + ")");
+    // The flight loop polls into its own raw record; a prompt's dialog
+    // into another. Back in the flight's record, the prompt is over.
+    if (prompt_polls > 0 && raw == flight_raw) prompt_polls = 0;
+    if (prompt_open) {
+      prompt_open = false;
+      prompt_polls = 1;
+    } else if (prompt_polls > 0) {
+      ++prompt_polls;
+    } else {
+      flight_raw = raw;
     }
-    if (frame > setup.frames + 1) {
-      // In the end prompt: the mouse on its first button (End), pressed
-      // at the first poll, released after.
+    if (prompt_polls > 0) {
       auto item = [](int i, uint32_t off) {
         return static_cast<int16_t>(far_rd16(far_add(ALERT_ITEMS, RMS_ITEM_BYTES * static_cast<uint32_t>(i) + off)));
       };
@@ -238,7 +261,11 @@ struct ReleaseMission::Impl {
       const auto y = static_cast<int16_t>(item(0, 2) + item(RMS_END_BUTTON, 2) + 6);
       ds_wr16(static_cast<uint16_t>(raw + RAW_MOUSE_X), static_cast<uint16_t>(x));
       ds_wr16(static_cast<uint16_t>(raw + RAW_MOUSE_Y), static_cast<uint16_t>(y));
-      if (frame == setup.frames + 2) ds_wr8(static_cast<uint16_t>(raw + RAW_FLAGS35), RMS_LEFT_BUTTON);
+      if (prompt_polls % 2 == 1) ds_wr8(static_cast<uint16_t>(raw + RAW_FLAGS35), RMS_LEFT_BUTTON);
+      return;
+    }
+    if (frame >= setup.frames + 1) {
+      ds_wr8(static_cast<uint16_t>(raw + RAW_SCAN), RMS_SCAN_ESC);
       return;
     }
     ds_wr8(static_cast<uint16_t>(raw + RAW_FLAGS33), static_cast<uint8_t>(0x02 | (frame % 3 == 0 ? 0x08 : 0)));
@@ -365,11 +392,19 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& setup) : impl_(std::mak
   m.g.write(SP_POOL_FILE, pool);
   m.rec.pass("str_pool_load");
   m.rec.pass("forms_load");
-  // The end prompt's lists of the image: its texts and the codes of its
-  // two buttons (End: the flight's end; the other: fly on).
-  const int16_t texts[] = {110, 111, -1}, codes[] = {10, 12};
-  for (uint16_t k = 0; k < 3; ++k) ds_wr16(static_cast<uint16_t>(KV_END_TEXTS_DEFAULT + 2 * k), static_cast<uint16_t>(texts[k]));
-  for (uint16_t k = 0; k < 2; ++k) ds_wr16(static_cast<uint16_t>(KV_END_CODES_DEFAULT + 2 * k), static_cast<uint16_t>(codes[k]));
+  // The end prompt's lists of the image, one pair per situation: its
+  // texts and the codes of its buttons. In flight, End (the flight's end)
+  // and fly on; once the player's part is done, End and the second end
+  // choice; stopped at home, its one button ends the flight. The first
+  // button always ends it.
+  const std::pair<uint16_t, std::vector<int16_t>> lists[] = {
+      {KV_END_TEXTS_DEFAULT, {110, 111, -1}}, {KV_END_CODES_DEFAULT, {10, 12}},
+      {KV_END_TEXTS_DONE, {112, -1}},         {KV_END_CODES_DONE, {10, 16}},
+      {KV_END_TEXTS_KIND5, {113, -1}},        {KV_END_TEXTS_LANDED, {114, -1}},
+      {KV_END_CODES_LANDED, {10}}};
+  for (const auto& [at, words] : lists)
+    for (size_t k = 0; k < words.size(); ++k)
+      ds_wr16(static_cast<uint16_t>(at + 2 * k), static_cast<uint16_t>(words[k]));
   // The image's far-jump stubs through which the alert's items reach their
   // frame and button routines, planted as the prompt opens.
   if (setup.draw) {
@@ -382,6 +417,7 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& setup) : impl_(std::mak
     });
   }
   m.rec.on("sx_stop_all", [&m] {
+    m.prompt_open = true;
     if (!m.drawing) {
       arm_frame_drawing(m.g.f());
       m.drawing = true;
@@ -524,6 +560,36 @@ void release_plane_shapes(ReleaseMission& m, const std::vector<int>& types) {
   part.draws[0].polys = {quad({1, 2, 3, 4}, {4, 5, 6, 7}), quad({5, 6, 7, 8}, {0, 1, 2, 3})};
   for (int t : types)
     m.game().shapes().put_table("A" + std::to_string(t) + ".SHP", shape_table({s, s}), SHAPE_EMS_TAG);
+}
+
+std::vector<std::string> release_replay_differences(ReleaseMissionSpec setup, const Bytes& tape,
+                                                    const std::string& rec_log, int frames,
+                                                    const std::vector<std::string>& seam_order,
+                                                    const std::function<void(ReleaseMission&)>& prepare) {
+  TempDir logs;
+  const std::string play_log = (logs.path() / "play.log").string();
+  setup.launch = 0;
+  setup.files.emplace_back(RMS_TAPE, tape);
+  setup.trace = play_log;
+  ReleaseMission m(setup);
+  if (prepare) prepare(m);
+  const Stop st = m.run();
+  std::vector<std::string> out;
+  if (!st.fatal.empty()) out.push_back("the replay stopped: " + st.fatal);
+  if (st.exit_code != 2) out.push_back("the replay's exit code is " + (st.exit_code ? std::to_string(*st.exit_code) : std::string("none")));
+  if (!seam_order.empty()) {
+    const std::string gap = seam_order_gap(m.rec().log(), seam_order);
+    if (!gap.empty()) out.push_back("the replay's routines: " + gap);
+  }
+  if (m.played() != frames) out.push_back("frames played: " + std::to_string(m.played()));
+  const std::vector<TraceLine> recorded = trace_of(trace_read(rec_log), 'R');
+  const std::vector<TraceLine> played = trace_of(trace_read(play_log), 'P');
+  if (recorded.size() != static_cast<size_t>(frames))
+    out.push_back("recorded trace lines: " + std::to_string(recorded.size()));
+  if (const int d = trace_first_difference(recorded, played); d >= 0)
+    out.push_back("the played trace differs from line " + std::to_string(d));
+  if (m.file(RMS_TAPE) != tape) out.push_back("the tape was changed");
+  return out;
 }
 
 }  // namespace kit

@@ -12,7 +12,8 @@
 // The player's input is scripted in the input poll's raw record: after
 // the flight's frames Esc opens the real end prompt (its image lists, far-
 // jump stubs and the graphics driver planted as it opens), whose End
-// button the mouse presses and releases; the results box saves the tape
+// button the mouse presses and releases (as in the prompt the flight
+// offers by itself); the results box saves the tape
 // (as RMS_TAPE) and then leaves.
 #pragma once
 
@@ -65,7 +66,10 @@ struct ReleaseMissionSpec {
   Bytes script = release_mission_script();
   // Frames the player flies (the keyboard stick sweeping, a rudder key
   // every third frame) before pressing Esc, which opens the end prompt;
-  // its End button takes two more polls.
+  // its End button takes two more polls. An end prompt the flight opens
+  // by itself before then (the player's part done, stopped at home) is
+  // answered with End the same way. A run still polling 64 polls after
+  // Esc stops with a fatal message.
   int frames = 100;
   // The routines the run fakes (recorded, answering 1 unless the test sets
   // a result) besides the lists above.
@@ -152,5 +156,19 @@ void release_views(ReleaseMission& m, const ReleaseViews& v);
 // wing, 140 units across) that an outside view shows, with the state
 // slots of the kit's own shapes; in place of the kit's ten-unit squares.
 void release_plane_shapes(ReleaseMission& m, const std::vector<int>& types = {0, 1});
+
+// ---- A tape played back ---------------------------------------------------------
+// `tape`, recorded with the recorder's trace in rec_log, played from its
+// start to its end in a fresh flight program of `setup` (launch mode 0,
+// the tape in the game folder, the player's trace in a file of its own);
+// `prepare` runs on the program before it starts. What differs from a
+// faithful replay, one line each (none when it is one): a stop, an exit
+// code other than 2, the routines of `seam_order` out of order, frames
+// played other than `frames`, a recorded trace not `frames` lines long,
+// the first played trace line unlike the recorded one, the tape changed.
+std::vector<std::string> release_replay_differences(ReleaseMissionSpec setup, const Bytes& tape,
+                                                    const std::string& rec_log, int frames,
+                                                    const std::vector<std::string>& seam_order = {},
+                                                    const std::function<void(ReleaseMission&)>& prepare = {});
 
 }  // namespace kit

@@ -114,9 +114,9 @@ SynthSpec synth_flight_spec(int id) {
 SynthFlight::SynthFlight(const FlightSpec& setup) : id_(setup.id) {
   if (synthetic_var_off(synth_flight_spec(setup.id).layout, LAYOUT_VAR_COUNT - 1) >= setup.heap_at)
     throw std::logic_error("synthetic flight program: the variables reach the heap");
-  SynthSpec spec = synth_flight_spec(setup.id);
-  spec.attach = setup.running_dir != nullptr;
-  rtl_ = std::make_unique<RtlGame>(spec, setup.running_dir);
+  SynthSpec synth = synth_flight_spec(setup.id);
+  synth.attach = setup.running_dir != nullptr;
+  rtl_ = std::make_unique<RtlGame>(synth, setup.running_dir);
   cockpit_calls() = synth_no_cockpit_calls;
   prog().limit_planting(setup.heap_at);
   heap_reset(setup.heap_at);
