@@ -71,6 +71,7 @@
 #include "kit/kit_mains_kv.h"
 #include "kit/kit_newpilot.h"
 #include "kit/kit_release_career.h"
+#include "kit/kit_release_career_starts.h"
 #include "kit/kit_release_chain.h"
 #include "kit/kit_release_checks.h"
 #include "kit/kit_release_game.h"
@@ -113,73 +114,9 @@ namespace {
 
 using WcfSamples = std::vector<kit::ShellSample>;
 
-constexpr uint16_t WCF_SEED = 0x2468;
-constexpr uint8_t WCF_HERO_SLOT = 1;
-constexpr uint8_t WCF_EVENT_ID = 0x80 | 7;  // module 2's texts, event 7
-constexpr uint8_t WCF_RANK_A = 3;           // the return kit's only rank of service A
-constexpr std::array<uint8_t, 12> WCF_MASKS = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x01, 0x08, 0x02, 0x04};
 // The shell's places the trip reads, as the kits know them.
 constexpr uint16_t WCF_IN_DECK_AT = 0x4356;
 constexpr int WCF_SCREEN_BOX = 56, WCF_SCREEN_DEBRIEF = 22, WCF_SCREEN_CEREMONY = 53;
-
-// The shell data load's own files beside the world's: strings with the
-// 42 rank names, the service table (services A and B), empty best lists.
-// The roster is the trip's.
-void wcf_write_data_files(const kit::TempDir& dir, const kit::LmRoster& roster) {
-  kit::put_roster(dir, roster);
-  kit::put_file(dir, kit::LMK_CAREERS_FILE, kit::best_list_file(0, {}));
-  kit::put_file(dir, kit::LMK_MISSIONS_FILE, kit::best_list_file(0, {}));
-}
-
-void wcf_plant_data_names(kit::LmGame& g) {
-  kit::plant_release_shell_data(g, "rank");
-  // The hand-off file under the name the flight program reads.
-  g.put(LM_SIM_IN_READ_NAME, std::string(kit::KVK_SIM_IN) + '\0');
-  g.put(LM_SIM_IN_WRITE_NAME, std::string(kit::KVK_SIM_IN) + '\0');
-}
-
-// The main menu, career menu, roster and the screens up to the flight, on
-// the patrol world whose squadron flies again after this mission
-// (kit::fltdeck_patrol_career); the roster written with ANN and, in slot
-// 1, HERO as the world plants the pilot.
-struct WcfFirstStart {
-  explicit WcfFirstStart(const kit::TempDir& dir) : rig(dir) {
-    kit::fltdeck_patrol_career(rig.lm(), mc, WCF_SEED);
-    map = std::make_unique<kit::FltMapScreenKit>(rig, kit::LMC_AREA + 1);
-    scene.aircraft_files(3, 80);
-    deck = std::make_unique<kit::FltDeckKit>(rig, kit::BriefScreenKit::SCREEN, static_cast<uint8_t>(kit::LMC_SERVICE_A));
-    career_init();
-    kit::plant_roster_module_text();
-    ds_wr16(LM_BR_SELECTOR, 0xFFFF);
-    wcf_plant_data_names(rig.lm());
-    const kit::Bytes pal = kit::pal_file(kit::MainMenuKit::palette(), {});
-    rig.dir().write("PAL/P37.PAL", kit::as_string(pal));
-    const kit::Bytes pic = kit::scr_plane_file(320, 200, kit::MainMenuKit::background(), kit::HiPlane::Vga);
-    rig.dir().write("SCR/P37.SCR", kit::as_string(pic));
-    ds_wr8(LM_MOUSE_ON, 1);
-
-    kit::LmPilot hero = kit::current_pilot();
-    hero.name = "HERO";
-    hero.status = 0;
-    kit::LmRoster r = kit::roster_of({{"ANN", {1}}, {"HERO", {}}});
-    hero.slot = WCF_HERO_SLOT;
-    hero.event_off = r.pilots[1].event_off;
-    hero.event_count = r.pilots[1].event_count;
-    r.pilots[1] = hero;
-    wcf_write_data_files(rig.dir(), r);
-  }
-  kit::ShellRig rig;
-  kit::RosterScreenKit roster{rig};
-  kit::MainMenuKit menu{rig};
-  kit::CareerMenuKit cm{rig};
-  kit::BriefScreenKit brief{rig};
-  kit::PreflightScreenKit preflight{rig};
-  kit::ViewerScene scene{rig};
-  kit::ViewScreenKit view{rig};
-  kit::MiniCampaign mc;
-  std::unique_ptr<kit::FltMapScreenKit> map;
-  std::unique_ptr<kit::FltDeckKit> deck;
-};
 
 // The new pilot's first start: the new-pilot leg's screens (main menu
 // first, its table the rig's first far planting; career menu, campaign
@@ -208,7 +145,7 @@ struct WcfNewStart {
     // (the card's aces name squadrons the world has not); the files the
     // selection alone wrote (the historical tables) stay.
     cs->mc.more_files.clear();
-    kit::fltdeck_patrol_career(rig.lm(), cs->mc, WCF_SEED);
+    kit::fltdeck_patrol_career(rig.lm(), cs->mc, kit::RELEASE_CAREER_SEED);
     ace_open();
     ds_wr8(LM_ACE_ID_COUNT, static_cast<uint8_t>(ace_count()));
     ace_close();
@@ -259,9 +196,9 @@ struct WcfNewStart {
       rig.dir().write("TAB/SCRTAB" + std::to_string(m) + ".TAB", kit::as_string(table));
     screens_load();
     ds_wr16(LM_BR_SELECTOR, 0xFFFF);
-    wcf_plant_data_names(rig.lm());
+    kit::release_career_data_names(rig.lm());
     ds_wr8(LM_MOUSE_ON, 1);
-    wcf_write_data_files(rig.dir(), kit::roster_of({{"ANN", {1}}}));
+    kit::release_career_data_files(rig.dir(), kit::roster_of({{"ANN", {1}}}), {});
   }
   kit::ShellRig rig;
   std::unique_ptr<kit::MainMenuKit> menu;
@@ -279,56 +216,8 @@ struct WcfNewStart {
   std::unique_ptr<kit::FltDeckKit> deck;
 };
 
-// The shell started again after the flight: the same image facts (the
-// world, the main menu, the flight deck) and the return's screens: text
-// boxes, the ceremony, the debriefing, the best-missions place, the notes,
-// medals and ranks, module 2's news dated the day after the flight.
-struct WcfReturnStart {
-  explicit WcfReturnStart(const kit::TempDir& dir) : rig(dir) {
-    kit::fltdeck_patrol_career(rig.lm(), mc, WCF_SEED);
-    // The ceremony's kit plants a calendar of its own; the image holds the
-    // world's, under which the pilot's days are counted.
-    const auto epoch = static_cast<int32_t>(ds_rd32(LM_DATE_EPOCH));
-    tb = std::make_unique<kit::TextBoxKit>(rig);
-    np = std::make_unique<kit::NewPilotKit>(rig, roster.look);
-    debrief = std::make_unique<kit::DebriefKit>(rig);
-    req = std::make_unique<kit::RequesterKit>(rig, roster.look);
-    req->strings.resize(BEST_MSG_PLACE + 1, "Q");
-    req->strings[BEST_MSG_PLACE] = "PLACE";
-    req->write_strings(rig);
-    kit::plant_sim_end_data(rig.lm(), WCF_MASKS);
-    rig.dir().write("SCD/S56.SCD", kit::lm_scd_file({"T0", "KIA", "INQUIRY", "MOVE"}));
-    ds_wr16(LM_TB_WAIT, 2);
-    ev = std::make_unique<kit::EventsKit>(rig, roster.look);
-    kit::plant_lm_epoch(epoch);
-    // The debriefing's kit stages its table over the deck's: the deck after it.
-    deck = std::make_unique<kit::FltDeckKit>(rig, kit::BriefScreenKit::SCREEN, static_cast<uint8_t>(kit::LMC_SERVICE_A));
-    kit::plant_roster_module_text();
-    wcf_plant_data_names(rig.lm());
-    ds_wr8(LM_MOUSE_ON, 1);
-
-    kit::CareerEventFile file;
-    kit::CareerEvent e;
-    e.kind = CE_DATED;
-    e.script = "NEWS";
-    e.id = WCF_EVENT_ID;
-    e.first_day = static_cast<uint16_t>(kit::lmqm_day() + 1);
-    file.events = {e};
-    ev->script("NEWS");
-    ev->file(2, file);
-  }
-  kit::ShellRig rig;
-  kit::RosterScreenKit roster{rig};
-  kit::MainMenuKit menu{rig};
-  kit::MiniCampaign mc;
-  std::unique_ptr<kit::TextBoxKit> tb;
-  std::unique_ptr<kit::NewPilotKit> np;
-  std::unique_ptr<kit::DebriefKit> debrief;
-  std::unique_ptr<kit::RequesterKit> req;
-  std::unique_ptr<kit::EventsKit> ev;
-  std::unique_ptr<kit::FltDeckKit> deck;
-};
-
+constexpr uint8_t WCF_HERO_SLOT = kit::RELEASE_CAREER_HERO_SLOT, WCF_EVENT_ID = kit::RELEASE_CAREER_EVENT_ID,
+                  WCF_RANK_A = kit::RELEASE_CAREER_RANK_A;
 
 // The patrol's frames (its parked planes take off in turn) and the frame
 // from which the player's throttle lever stands full.
@@ -430,20 +319,20 @@ WcfRun wcf_run(bool new_pilot) {
   t.real_apply_preset = real.real_apply_preset;
   shell_services_set(t);
 
-  std::unique_ptr<WcfFirstStart> first;
+  std::unique_ptr<kit::ReleaseCareerFirstStart> first;
   std::unique_ptr<WcfNewStart> made;
-  std::unique_ptr<WcfReturnStart> back;
+  std::unique_ptr<kit::ReleaseCareerReturnStart> back;
   g.on_shell_start = [&] {
     if (!first && !made && !back) {
       if (new_pilot)
         made = std::make_unique<WcfNewStart>(g.dir());
       else
-        first = std::make_unique<WcfFirstStart>(g.dir());
+        first = std::make_unique<kit::ReleaseCareerFirstStart>(g.dir(), kit::ReleaseCareerStartSetup{});
     } else {
       first.reset();
       made.reset();
       back.reset();
-      back = std::make_unique<WcfReturnStart>(g.dir());
+      back = std::make_unique<kit::ReleaseCareerReturnStart>(g.dir(), kit::ReleaseCareerStartSetup{});
     }
   };
 
@@ -617,7 +506,7 @@ void wcf_expect_round_trip(bool new_pilot) {
   // (no) aircraft, no score, no medal; the mission counted, the rank, the
   // news and the days as before.
   kit::CareerWant want = kit::patrol_career_after_flight(WCF_HERO_SLOT, "HERO", WCF_EVENT_ID, WCF_RANK_A);
-  want.successes = static_cast<int16_t>((WCF_MASKS[MT_PATROL] >> (so.outcome - 1)) & 1);
+  want.successes = static_cast<int16_t>((kit::RELEASE_CAREER_MASKS[MT_PATROL] >> (so.outcome - 1)) & 1);
   want.own_planes = so.own_planes;
   want.scored = so.score > 0;
   want.medals = {{kit::SEK_MEDAL_A_ONLY, 0}};
