@@ -105,4 +105,25 @@ ReleaseCareerReturnStart::ReleaseCareerReturnStart(const TempDir& dir, const Rel
   ev->file(2, file);
 }
 
+void release_career_chain_begin(ReleaseGame& g) {
+  g.plant_intro(true);
+  g.dir().write("DAT/MOD2.DAT", "m");
+  g.key_at(4, kit::SC_ESC, true);
+  g.key_at(20, kit::SC_ESC, false);
+  g.set_pump_limit(6000);
+}
+
+shell_services release_career_trip_services(const shell_services& fakes, const shell_services& real) {
+  shell_services t = release_career_services(fakes, real);
+  t.sim_in_build_write = real.sim_in_build_write;
+  t.script_write = real.script_write;
+  t.air_close = real.air_close;
+  t.ace_close = real.ace_close;
+  t.station_close = real.station_close;
+  t.ord_close = real.ord_close;
+  t.sim_end = real.sim_end;
+  t.real_apply_preset = real.real_apply_preset;
+  return t;
+}
+
 }  // namespace kit

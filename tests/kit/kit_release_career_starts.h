@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "dos/shell_services.h"
 #include "kit/kit_careermenu.h"
 #include "kit/kit_debrief.h"
 #include "kit/kit_events.h"
@@ -21,6 +22,7 @@
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_main_menu.h"
 #include "kit/kit_newpilot.h"
+#include "kit/kit_release_game.h"
 #include "kit/kit_requester.h"
 #include "kit/kit_roster.h"
 #include "kit/kit_roster_screen.h"
@@ -99,5 +101,15 @@ struct ReleaseCareerReturnStart {
   std::unique_ptr<EventsKit> ev;
   std::unique_ptr<FltDeckKit> deck;
 };
+
+// The trip's chain begun: the intro planted (the mouse on), data module
+// 2 (the mini campaign's) installed, so that the intro finds its file and
+// enters it in the control record the shell reads, Esc held from pump 4
+// to 20 to skip the intro, and a pump limit of 6000.
+void release_career_chain_begin(ReleaseGame& g);
+// The shell services of the trip: release_career_services with the
+// shell's own mission and script writing, the data tables' closes, the
+// return from the flight and the realism preset's apply taken from `real`.
+shell_services release_career_trip_services(const shell_services& fakes, const shell_services& real);
 
 }  // namespace kit
