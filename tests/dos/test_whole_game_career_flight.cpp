@@ -183,22 +183,8 @@ WcfRun wcf_run(bool new_pilot) {
   chain.prepare = [](kit::ReleaseMission& m, const kit::Bytes& script) {
     kit::release_takeoff(m, script, {.roll_frame = WCF_ROLL_FRAME});
   };
-  g.plant_intro(true);
-  // Data module 2 (the mini campaign's) installed: the intro finds its
-  // file and enters it in the control record the shell reads.
-  g.dir().write("DAT/MOD2.DAT", "m");
-  g.key_at(4, kit::SC_ESC, true);
-  g.key_at(20, kit::SC_ESC, false);
-  g.set_pump_limit(8000);
-  shell_services t = kit::release_career_services(shell_services_set({}), real);
-  t.sim_in_build_write = real.sim_in_build_write;
-  t.script_write = real.script_write;
-  t.air_close = real.air_close;
-  t.ace_close = real.ace_close;
-  t.station_close = real.station_close;
-  t.ord_close = real.ord_close;
-  t.sim_end = real.sim_end;
-  t.real_apply_preset = real.real_apply_preset;
+  kit::release_career_chain_begin(g);
+  shell_services t = kit::release_career_trip_services(shell_services_set({}), real);
   shell_services_set(t);
 
   std::unique_ptr<kit::ReleaseCareerFirstStart> first;
