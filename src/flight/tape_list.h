@@ -83,8 +83,9 @@ inline constexpr uint8_t LIST_BAR_COLOUR = 185;
 inline constexpr int16_t LIST_TEXT_X = 10;
 // A name holds this many characters, one more with a '*' in it.
 inline constexpr int16_t EDIT_NAME_CHARS = 8;
-// Editor scan codes.
-inline constexpr uint8_t SCAN_BACKSPACE = 14, SCAN_LEFT = 75, SCAN_RIGHT = 77, SCAN_DELETE = 83;
+// Editor scan codes (named apart from the shell menu's, so that both headers
+// may meet in one translation unit).
+inline constexpr uint8_t EDIT_SCAN_BACKSPACE = 14, EDIT_SCAN_LEFT = 75, EDIT_SCAN_RIGHT = 77, EDIT_SCAN_DELETE = 83;
 
 // ---- Dialogs (file-relative far addresses) ----------------------------------------
 inline constexpr uint32_t LIST_DIALOG = 0x3B34'0024;  // 11 items

@@ -54,19 +54,19 @@ int16_t edit_key_body(int16_t key, int16_t ch) {
   tn_clamp(len, cur);
   bool changed = false;
   if (tn_in(KV_EDIT_CONTROL_KEYS, EDIT_CONTROL_KEY_COUNT, key)) {
-    if (key == SCAN_BACKSPACE && cur > 0) {
+    if (key == EDIT_SCAN_BACKSPACE && cur > 0) {
       for (int16_t i = cur - 1; i < len; ++i) ds_wr8(tn_at(i), ds_rd8(tn_at(i + 1)));
       --cur;
       --len;
       changed = true;
-    } else if (key == SCAN_DELETE && cur < len) {
+    } else if (key == EDIT_SCAN_DELETE && cur < len) {
       for (int16_t i = cur; i < len; ++i) ds_wr8(tn_at(i), ds_rd8(tn_at(i + 1)));
       --len;
       changed = true;
-    } else if (key == SCAN_LEFT && cur > 0) {
+    } else if (key == EDIT_SCAN_LEFT && cur > 0) {
       --cur;
       changed = true;
-    } else if (key == SCAN_RIGHT && cur < len) {
+    } else if (key == EDIT_SCAN_RIGHT && cur < len) {
       ++cur;
       changed = true;
     }

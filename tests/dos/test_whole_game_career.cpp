@@ -73,6 +73,7 @@
 #include "kit/kit_release_career_starts.h"
 #include "kit/kit_release_checks.h"
 #include "kit/kit_release_game.h"
+#include "kit/kit_release_new_career.h"
 #include "kit/kit_requester.h"
 #include "kit/kit_roster.h"
 #include "kit/kit_roster_screen.h"
@@ -111,104 +112,6 @@ using WgcSamples = std::vector<kit::ShellSample>;
 constexpr uint16_t WGC_IN_DECK_AT = 0x4356;
 constexpr int WGC_SCREEN_BOX = 56, WGC_SCREEN_DEBRIEF = 22, WGC_SCREEN_CEREMONY = 53;
 
-// The new pilot's first start: the new-pilot leg's screens (main menu
-// first, its table the rig's first far planting; career menu, campaign
-// selection and pickers, chooser, name entry, new-pilot screen, squadron
-// card, station map) on the same patrol world, whose campaign set 0 holds
-// the fighter squadron's campaign; the roster holds ANN alone.
-struct WgcNewStart {
-  explicit WgcNewStart(const kit::TempDir& dir) : rig(dir) {
-    menu = std::make_unique<kit::MainMenuKit>(rig);
-    const uint32_t fixed_end = far_lin(LM_SI_TABLE) + SI_ENTRIES * kit::HS_ENTRY_BYTES;
-    rig.far_plant(kit::Bytes(fixed_end - far_lin(rig.far_plant({})), 0));
-    cm = std::make_unique<kit::CareerMenuKit>(rig);
-    kit::release_screens_unload();
-    cs = std::make_unique<kit::CampSelKit>(rig, kit::MAIN_MENU_KIT_SCREENS);
-    kit::release_screens_unload();
-    tb = std::make_unique<kit::TextBoxKit>(rig);
-    choose = std::make_unique<kit::ChooseKit>(rig, cs->look);
-    chooser = std::make_unique<kit::ChooserKit>(rig);
-    np = std::make_unique<kit::NewPilotKit>(rig, cs->look);
-    kit::release_screens_unload();
-    kit::lmsc_card(*tb, {"S0", "%s SQUADRON", "%s", "PREV", "NEXT", "CANCEL", "CHOOSE", "DONE", "S8", "S9", "S10", "S11", "S12"},
-                   "A WORD ON THE SQUADRON");
-    cs->install(true);
-    // The world's install writes its own squadrons, aces, stations,
-    // aircraft and ordnance: the selection's entries are dropped from it
-    // (the card's aces name squadrons the world has not); the files the
-    // selection alone wrote (the historical tables) stay.
-    cs->mc.more_files.clear();
-    kit::fltdeck_patrol_career(rig.lm(), cs->mc, kit::RELEASE_CAREER_SEED);
-    ace_open();
-    ds_wr8(LM_ACE_ID_COUNT, static_cast<uint8_t>(ace_count()));
-    ace_close();
-    const auto epoch = static_cast<int32_t>(ds_rd32(LM_DATE_EPOCH));
-    chooser->write_names({"SA", "SB", "SC", "SD", "SE", "SF", "SG", "SH", "SI", "SJ", "SK"}, {});
-    kit::ChooserKit::service_list({kit::LMC_SERVICE_A, kit::LMC_SERVICE_B});
-    np->write_set_strings(0);
-    // The station map (its kit writes module 0's screen table, read with
-    // the latest module at 0): the squadron's place on the map's right.
-    const auto base_at = [](int32_t x) {
-      kit::WpFile f;
-      kit::WpObject o;
-      o.id = static_cast<uint16_t>(kit::LMS_PLACE);
-      o.positions = {{0, {{x, 0, 0}}}};
-      o.kinds = {{0, 3}};
-      o.sides = {{0, 0}};
-      o.services = {{0, kit::LMC_SERVICE_A}};
-      f.objects = {o};
-      f.names = {{static_cast<uint16_t>(kit::LMS_PLACE), "Base"}};
-      return f;
-    };
-    const uint8_t latest = ds_rd8(LM_LATEST_MODULE);
-    ds_wr8(LM_LATEST_MODULE, 0);
-    kit::release_screens_unload();
-    kit::lmb_map(*tb, {"STATION MAP", "AT ", "CARRIER", "AIRFIELD"},
-                 kit::map_label_file({{140, 75, 200, 90, 0, 150, 80}}, std::string("HILL") + '\0'), 100, 60,
-                 base_at(62172000), base_at(0));
-    ds_wr8(LM_LATEST_MODULE, latest);
-    map = std::make_unique<kit::FltMapScreenKit>(rig, kit::LMC_AREA + 1);
-    brief = std::make_unique<kit::BriefScreenKit>(rig);
-    preflight = std::make_unique<kit::PreflightScreenKit>(rig);
-    scene = std::make_unique<kit::ViewerScene>(rig);
-    scene->aircraft_files(3, 80);
-    view = std::make_unique<kit::ViewScreenKit>(rig);
-    deck = std::make_unique<kit::FltDeckKit>(rig, kit::BriefScreenKit::SCREEN, static_cast<uint8_t>(kit::LMC_SERVICE_A));
-    career_init();
-    // The other kits plant calendars of their own; the image holds the
-    // world's. Service A's start dates are 1 January 1942, before the
-    // world's campaign 0 (the selection offers the campaigns starting on
-    // or after the pilot's day).
-    kit::plant_lm_epoch(epoch);
-    rig.dir().write(kit::NewPilotKit::dates_path(0),
-                    kit::as_string(kit::NewPilotKit::dates_file(
-                        std::vector<kit::NewPilotKit::Date>(33, kit::NewPilotKit::Date{0, 1, 42}))));
-    kit::release_screens_unload();
-    const kit::Bytes table = kit::screen_table_file(kit::release_career_screens());
-    for (const int m : {0, int{ds_rd8(LM_LATEST_MODULE)}})
-      rig.dir().write("TAB/SCRTAB" + std::to_string(m) + ".TAB", kit::as_string(table));
-    screens_load();
-    ds_wr16(LM_BR_SELECTOR, 0xFFFF);
-    kit::release_career_data_names(rig.lm());
-    ds_wr8(LM_MOUSE_ON, 1);
-    kit::release_career_data_files(rig.dir(), kit::roster_of({{"ANN", {1}}}), {});
-  }
-  kit::ShellRig rig;
-  std::unique_ptr<kit::MainMenuKit> menu;
-  std::unique_ptr<kit::CareerMenuKit> cm;
-  std::unique_ptr<kit::CampSelKit> cs;
-  std::unique_ptr<kit::TextBoxKit> tb;
-  std::unique_ptr<kit::ChooseKit> choose;
-  std::unique_ptr<kit::ChooserKit> chooser;
-  std::unique_ptr<kit::NewPilotKit> np;
-  std::unique_ptr<kit::FltMapScreenKit> map;
-  std::unique_ptr<kit::BriefScreenKit> brief;
-  std::unique_ptr<kit::PreflightScreenKit> preflight;
-  std::unique_ptr<kit::ViewerScene> scene;
-  std::unique_ptr<kit::ViewScreenKit> view;
-  std::unique_ptr<kit::FltDeckKit> deck;
-};
-
 // What one run of the chain left.
 struct WgcRun {
   int status = -1;
@@ -236,27 +139,6 @@ kit::LmResult wgc_result() {
 
 bool wgc_table_is(far_ptr table) { return ds_rd32(LM_HS_TABLE) == table; }
 
-// The new pilot's screens, from the career menu to the flight deck:
-// service A, set 0, the name HERO, rank 1, start 2 (the world's day),
-// accept; the campaign and the squadron chosen; the station map left.
-void wgc_new_pilot_steps(kit::ReleaseGame& g, const std::unique_ptr<WgcNewStart>& made) {
-  const auto in_shell = [](far_ptr table) { return [table] { return wgc_table_is(table); }; };
-  const WgcSamples wait(4, kit::idle());
-  g.step({"career menu", PROG_LM, in_shell(LM_CM_TABLE),
-          [] { return kit::samples_after(8, kit::CareerMenuKit::click(CM_NEW)); }});
-  kit::NewPilotAnswers answers;
-  answers.name = "HERO";
-  answers.rank_row = 1;
-  answers.start_row = 2;
-  kit::release_new_pilot_steps(g, [&made]() -> const kit::ChooseKit& { return *made->choose; }, answers);
-  g.step({"campaign", PROG_LM, in_shell(LM_CS_TABLE),
-          [wait] { return kit::samples_cat({wait, kit::CampSelKit::click(kit::CampSelKit::CHOOSE)}); }});
-  g.step({"squadron", PROG_LM, in_shell(LM_SI_TABLE),
-          [wait] { return kit::samples_cat({wait, kit::lmsc_click(SI_CHOOSE)}); }});
-  g.step({"station map", PROG_LM, in_shell(LM_BM_TABLE),
-          [] { return kit::samples_after(12, {kit::key_tap(kit::SC_ESC), kit::idle()}); }});
-}
-
 // With `new_pilot`, the pilot is made on the new-pilot screens in place
 // of continued from the roster.
 WgcRun wgc_run(bool new_pilot = false) {
@@ -279,12 +161,12 @@ WgcRun wgc_run(bool new_pilot = false) {
   shell_services_set(t);
 
   std::unique_ptr<kit::ReleaseCareerFirstStart> first;
-  std::unique_ptr<WgcNewStart> made;
+  std::unique_ptr<kit::ReleaseCareerNewStart> made;
   std::unique_ptr<kit::ReleaseCareerReturnStart> back;
   g.on_shell_start = [&] {
     if (!first && !made) {
       if (new_pilot)
-        made = std::make_unique<WgcNewStart>(g.dir());
+        made = std::make_unique<kit::ReleaseCareerNewStart>(g.dir());
       else
         first = std::make_unique<kit::ReleaseCareerFirstStart>(g.dir(), kit::ReleaseCareerStartSetup{});
     } else {
@@ -299,7 +181,7 @@ WgcRun wgc_run(bool new_pilot = false) {
   const auto in_shell = [](far_ptr table) { return [table] { return wgc_table_is(table); }; };
   g.step({"main menu", PROG_LM, in_shell(LM_MM_TABLE), [] { return kit::samples_after(8, kit::MainMenuKit::click(MM_CAREER)); }});
   if (new_pilot) {
-    wgc_new_pilot_steps(g, made);
+    kit::release_career_new_pilot_steps(g, made);
   } else {
     g.step({"career menu", PROG_LM, in_shell(LM_CM_TABLE),
             [] { return kit::samples_after(8, kit::CareerMenuKit::click(CM_CONTINUE)); }});
