@@ -120,8 +120,6 @@ constexpr int64_t WGF_NOW = 700'000'000;
 // The quick mission's frames (its parked planes take off in turn) and the
 // frame from which its player's throttle lever stands full.
 constexpr int WGF_QUICK_FRAMES = 600, WGF_ROLL_FRAME = 100;
-constexpr const char* WGF_NAME = "JAY";
-constexpr int WGF_SETTLE_PUMPS = 8;
 // Below this altitude a plane stands on its base; the first plane off the
 // ground has climbed past the second by the flight's end.
 constexpr int32_t WGF_PARKED_ALT = 100, WGF_CLIMBED_ALT = 1000;
@@ -138,21 +136,6 @@ struct WgfData : kit::ReleaseShellData {
     services = kit::release_single_services();
   }
 };
-
-std::function<void()> g_wgf_after_load;
-
-bool wgf_table_is(far_ptr t) { return ds_rd32(LM_HS_TABLE) == t; }
-
-// The game folder's files, by their path in it.
-std::map<std::string, std::string> wgf_files(const kit::TempDir& dir) {
-  std::map<std::string, std::string> out;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path())) {
-    if (!e.is_regular_file()) continue;
-    const std::string name = std::filesystem::relative(e.path(), dir.path()).generic_string();
-    out[name] = dir.read(name);
-  }
-  return out;
-}
 
 // What one chain left.
 struct WgfRun {
@@ -206,73 +189,17 @@ WgfRun wgf_fly(WgfKind kind = WgfKind::Ready, const std::string& trace = "",
   std::unique_ptr<kit::ShellRig> rig;
   std::unique_ptr<kit::ReleaseSingleOut> out;
   std::unique_ptr<kit::ReleaseSingleBack> back;
-  g.plant_intro(true);
-  g.key_at(4, kit::SC_ESC, true);
-  g.key_at(20, kit::SC_ESC, false);
+  g.plant_intro_skipped();
   g.set_pump_limit(8000);
-  shell_services t = real;
-  const shell_services fakes = shell_services_set({});
-  t.screens_load = fakes.screens_load;
-  t.lm_fonts_load = fakes.lm_fonts_load;
-  t.parts_load = fakes.parts_load;
-  t.scr_init = fakes.scr_init;
-  t.pref_apply_all = fakes.pref_apply_all;
-  t.plate_buf_alloc = fakes.plate_buf_alloc;
-  t.plate_buf_free = fakes.plate_buf_free;
-  t.dialogs_init = fakes.dialogs_init;
-  t.shell_data_load = [] {
-    lm_shell_data_load();
-    if (g_wgf_after_load) g_wgf_after_load();
-  };
-  shell_services_set(t);
+  const kit::ReleaseSingleShell services(real, out);
   data.write(g.dir());
 
-  int settled = 0;
-  const auto step = [&](const std::string& what, std::function<bool()> ready, std::function<Samples()> samples,
-                        const std::string& shot = "") {
-    g.step({what, PROG_LM,
-            [&settled, &r, ready = std::move(ready), what, shot] {
-              if (!ready()) {
-                settled = 0;
-                return false;
-              }
-              if (++settled < WGF_SETTLE_PUMPS) return false;
-              settled = 0;
-              r.acted.push_back(what);
-              if (!shot.empty()) r.frames[shot] = kit::release_front_frame();
-              return true;
-            },
-            std::move(samples)});
-  };
-  using F = kit::FlyMenuKit;
-  step("main menu: fly", [] { return wgf_table_is(LM_MM_TABLE); }, [] { return kit::MainMenuKit::click(MM_FLY); },
-       "main_menu");
-  step(quick ? "fly menu: squadron dogfight" : "fly menu: ready-made", [] { return wgf_table_is(LM_FLY_TABLE); },
-       [quick] { return F::click(F::button_of_kind(quick ? MT_DUEL_SQUADRON : MT_NONE), false); });
-  step("chooser: service A", [] { return wgf_table_is(LM_FF_TABLE); }, [] { return kit::ChooserKit::pick_row(0); });
-  if (!quick) {
-    step("set-up: variant", [] { return wgf_table_is(LM_FM2_TABLE); },
-         [] { return kit::step_click_slot(FM2_SLOT_VARIANT)(); });
-    step("variant: the second", [] { return wgf_table_is(LM_CH_TABLE); },
-         [] { return kit::step_click_entry(LM_CH_TABLE, CH_FIRST_ROW + 1)(); });
-  }
-  step("set-up: OK", [] { return wgf_table_is(LM_FM2_TABLE); },
-       [] { return kit::step_click_entry(LM_FM2_TABLE, FM2_E_OK)(); });
-  if (quick)
-    step("briefing: fly", [] { return wgf_table_is(LM_BR_TABLE); }, [] { return kit::BriefScreenKit::click(BR_FLY); });
-  step("best missions: place", [] { return wgf_table_is(LM_REQ_TABLE) && ds_rd16(LM_REQ_MSG) == BEST_MSG_PLACE; },
-       [] { return Samples{kit::key_down(kit::SC_ENTER), kit::idle(), kit::key_up(kit::SC_ENTER)}; });
-  step("best missions: name", [] { return wgf_table_is(LM_TE_TABLE); },
-       [] {
-         Samples s = kit::ChooseKit::type(WGF_NAME);
-         for (const kit::ShellSample& k : {kit::key_down(kit::SC_ENTER), kit::idle(), kit::key_up(kit::SC_ENTER)})
-           s.push_back(k);
-         return s;
-       });
-  step("debriefing: continue",
-       [] { return ds_rd16(LM_SCR_CURRENT) == kit::RELEASE_SINGLE_DEBRIEF_SCREEN && wgf_table_is(LM_DEBRIEF_TABLE); },
-       [] { return kit::DebriefKit::click_continue(); }, "debriefing");
-  step("main menu: quit", [] { return wgf_table_is(LM_MM_TABLE); }, [] { return kit::release_single_alt_q_yes(); });
+  // The player's steps; the main menu and the debriefing taken as frames.
+  kit::ReleaseSinglePlay play;
+  play.kind = quick ? kit::ReleaseSingleKind::Quick : kit::ReleaseSingleKind::Ready;
+  play.shots = {{"main menu: fly", "main_menu"}, {"debriefing: continue", "debriefing"}};
+  kit::ReleaseSingleActed acted;
+  kit::release_single_steps(g, play, acted);
 
   g.on_shell_start = [&] {
     r.shell_gates.push_back(lin_rd16(MM_GATE));
@@ -290,10 +217,6 @@ WgfRun wgf_fly(WgfKind kind = WgfKind::Ready, const std::string& trace = "",
       back = std::make_unique<kit::ReleaseSingleBack>(*rig);
     }
   };
-  g_wgf_after_load = [&] {
-    ds_wr8(LM_MOUSE_ON, 1);
-    if (out) kit::ChooserKit::service_list(kit::release_single_services());
-  };
   {
     kit::StderrCapture console;
     try {
@@ -304,7 +227,8 @@ WgfRun wgf_fly(WgfKind kind = WgfKind::Ready, const std::string& trace = "",
     }
     r.console = console.text();
   }
-  g_wgf_after_load = nullptr;
+  r.acted = acted.acted;
+  r.frames = acted.frames;
   r.steps = g.steps();
   r.pumps = g.pumps();
   r.frames_shown = g.frames();
@@ -322,7 +246,7 @@ WgfRun wgf_fly(WgfKind kind = WgfKind::Ready, const std::string& trace = "",
   r.tape = read(kit::RMS_TAPE);
   r.missions = read(kit::LMK_MISSIONS_FILE);
   r.roster = read(kit::LMK_ROSTER_FILE);
-  r.files = wgf_files(g.dir());
+  r.files = kit::folder_tree_files(g.dir().path());
   back.reset();
   out.reset();
   rig.reset();
@@ -395,7 +319,7 @@ TEST(WholeGameFlight, AReadyMadeMissionIsFlownForRealRecordedAndDebriefedThenThe
   const WgfData data;
   EXPECT_EQ((*best)[0], data.best[0]);
   EXPECT_EQ((*best)[2], data.best[1]);
-  EXPECT_EQ((*best)[1].name, WGF_NAME);
+  EXPECT_EQ((*best)[1].name, kit::RELEASE_SINGLE_NAME);
   EXPECT_EQ((*best)[1].score, so.score);
   EXPECT_EQ((*best)[1].outcome, so.outcome);
   EXPECT_EQ((*best)[1].handoff3, WGF_VARIANT);

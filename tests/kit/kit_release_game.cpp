@@ -205,6 +205,12 @@ void ReleaseGame::plant_intro(bool mouse, int frames, int16_t delay) {
         std::vector<MainsDevices::Frame>(static_cast<size_t>(frames), MainsDevices::Frame{delay, 1});
 }
 
+void ReleaseGame::plant_intro_skipped() {
+  plant_intro(true);
+  key_at(4, kit::SC_ESC, true);
+  key_at(20, kit::SC_ESC, false);
+}
+
 void ReleaseGame::mouse_at(unsigned pump, int x, int y) {
   if (x < 0 || x > 319 || y < 0 || y > 199)  // refused before the run
     throw std::invalid_argument("release game: mouse position " + std::to_string(x) + "," + std::to_string(y) +

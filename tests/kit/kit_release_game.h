@@ -117,6 +117,9 @@ class ReleaseGame {
   // music on, no joystick, the mouse as asked) and its five scripts of
   // `frames` frames holding `delay` ticks each.
   void plant_intro(bool mouse, int frames = 6, int16_t delay = 3);
+  // The intro planted with the mouse on and skipped: Esc held from pump 4
+  // to pump 20.
+  void plant_intro_skipped();
   static std::string control_record(bool mouse);
   // Runs the chain as the game starts it (no options: empty tails, to
   // which the runner adds the install folder); the status.
