@@ -14,7 +14,9 @@
 // lines. The shell's own quick squadron dogfight, through its briefing,
 // is flown and drawn the same way from its parked start, its planes taking
 // off. The player on scripted keys (VRNH_KEYS) flies the chain's mission,
-// the tape holding each key in the frame it was keyed for.
+// the tape holding each key in the frame it was keyed for; that chain
+// starts as the game starts, the enhanced view on, and the flight's
+// re-rendered frames are presented and hashed with the rest.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,8 +46,10 @@
 #include "dos/mains.h"
 #include "dos/shell_services.h"
 #include "dos/vga.h"
+#include "enhanced/enhanced.h"
 #include "flight/result_record.h"
 #include "gfx/gfx_driver.h"
+#include "gfx/pal.h"
 #include "kit/kit_choose.h"
 #include "kit/kit_chooser.h"
 #include "kit/kit_debrief.h"
@@ -153,7 +157,25 @@ struct WgfRun {
   uint64_t frames_shown = 0, frames_hash = 0;  // presented along the chain
   uint64_t first_poll_tick = 0;       // a probe's
   std::vector<uint64_t> frame_ticks;  // the host's ticks at a keyed flight's polls
+  // Frames presented while the flight program ran; of them, frames of the
+  // enhanced view's size holding a re-rendered picture.
+  uint64_t flight_frames = 0, flight_enhanced = 0;
 };
+
+// Whether a frame of the enhanced view's size, `scale` output pixels to a
+// game pixel and no side bars, holds anything but the game's picture
+// enlarged: a frame composed without re-rendered pixels has every
+// scale x scale block of one colour.
+bool wgf_re_rendered(const uint32_t* px, int w, int h, int scale) {
+  for (int by = 0; by + scale <= h; by += scale)
+    for (int bx = 0; bx + scale <= w; bx += scale)
+      for (int y = by; y < by + scale; ++y)
+        for (int x = bx; x < bx + scale; ++x)
+          if (px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] !=
+              px[static_cast<size_t>(by) * static_cast<size_t>(w) + static_cast<size_t>(bx)])
+            return true;
+  return false;
+}
 
 // The mission flown: ready-made variant WGF_VARIANT straight from the
 // set-up, or the shell's quick squadron dogfight through the briefing.
@@ -161,8 +183,11 @@ enum class WgfKind { Ready, Quick };
 
 // The mission flown for real, recorded into trace (when given); `player`
 // sets the flight kit's player up (scripted keys, a probe) before the run.
+// The machine is set up as `start` says (kit_release_game.h: the enhanced
+// view off unless the game's defaults are given).
 WgfRun wgf_fly(WgfKind kind = WgfKind::Ready, const std::string& trace = "",
-               const std::function<void(kit::ReleaseChainFlight&)>& player = {}) {
+               const std::function<void(kit::ReleaseChainFlight&)>& player = {},
+               const game_options& start = kit::ReleaseGame::classic_start()) {
   WgfRun r;
   const kit::FakeLocalTime local_time(WGF_NOW);
   const bool quick = kind == WgfKind::Quick;
@@ -172,7 +197,14 @@ WgfRun wgf_fly(WgfKind kind = WgfKind::Ready, const std::string& trace = "",
   const WgfData data;
   const shell_services real = shell_services_set({});
   shell_services_set(real);
-  kit::ReleaseGame g(kit::release_chain_game());
+  kit::ReleaseGame g(kit::release_chain_game(), start);
+  g.at_frame = [&r](const uint32_t* px, int w, int h) {
+    if (prog_current_id() != PROG_KV) return;
+    ++r.flight_frames;
+    int fw = 0, fh = 0, side = 0, w43 = 0;
+    enh_frame_size(&fw, &fh, &side, &w43);
+    if (enh_enabled() && w == fw && h == fh && side == 0 && wgf_re_rendered(px, w, h, fh / 200)) ++r.flight_enhanced;
+  };
   kit::ReleaseMissionSpec flight;
   flight.script.clear();  // the shell's
   flight.frames = quick ? WGF_QUICK_FRAMES : WGF_FRAMES;
@@ -475,22 +507,53 @@ constexpr int WGF_ESC_FRAME = 40, WGF_KEYED_FLOWN = WGF_ESC_FRAME - 1;
 constexpr int16_t WGF_STICK_FULL_BACK = -31;  // the cursor table's -127, shaped
 constexpr int WGF_FRAME_TICKS = 16;
 
+// The flight's palette, which its faked start-up leaves to the DAC as the
+// shell left it (faded to black): a kit palette of 256 distinct colours
+// put in as the world is reset.
+void wgf_palette(kit::ReleaseChainFlight& c) {
+  c.prepare = [](kit::ReleaseMission& m, const kit::Bytes&) {
+    m.rec().on("vcr_world_reset", [&m] {
+      std::vector<uint8_t> pal(768);
+      for (size_t i = 0; i < 256; ++i) {
+        pal[3 * i] = static_cast<uint8_t>((i * 23) % 64);
+        pal[3 * i + 1] = static_cast<uint8_t>((i * 41) % 64);
+        pal[3 * i + 2] = static_cast<uint8_t>((i * 59) % 64);
+      }
+      dac_write(m.f().plant(pal), 0, 256);
+    });
+  };
+}
+
 std::vector<kit::FlightKey> wgf_keys() {
   return {{5, WGF_SC_EQUALS, true}, {6, WGF_SC_EQUALS, false}, {10, WGF_SC_UP, true}, {20, WGF_SC_UP, false},
           {25, WGF_SC_SPACE, true}, {30, WGF_SC_SPACE, false}, {WGF_ESC_FRAME, WGF_SC_ESC, true},
           {WGF_ESC_FRAME + 1, WGF_SC_ESC, false}};
 }
 
+// The chains start as the game starts (game_start_machine with the command
+// line's defaults: the enhanced view on, the host's default pacing of 16
+// ticks a frame): the flight's frames, re-rendered by the enhanced view,
+// are presented by the host and hashed with the rest.
 TEST(WholeGameFlight, ThePlayerOnScriptedKeysFliesTheChainsMissionAndTheTapeHoldsWhatWasKeyed) {
-  const WgfRun probe = wgf_fly(WgfKind::Ready, "", [](kit::ReleaseChainFlight& c) { c.probe_first_poll(); });
+  const game_options as_game;
+  const WgfRun probe = wgf_fly(
+      WgfKind::Ready, "",
+      [](kit::ReleaseChainFlight& c) {
+        c.probe_first_poll();
+        wgf_palette(c);
+      },
+      as_game);
   ASSERT_NE(probe.error.find("probe at the first poll"), std::string::npos) << probe.error;
   ASSERT_GT(probe.first_poll_tick, 0u);
   const kit::FlightClock clock{.first_poll_tick = probe.first_poll_tick, .frame_ticks = WGF_FRAME_TICKS};
-  const auto keyed = [&clock](kit::ReleaseChainFlight& c) { c.keys(wgf_keys(), clock); };
+  const auto keyed = [&clock](kit::ReleaseChainFlight& c) {
+    c.keys(wgf_keys(), clock);
+    wgf_palette(c);
+  };
 
   kit::TempDir logs;
   const std::string rec_log = (logs.path() / "rec.log").string(), play_log = (logs.path() / "play.log").string();
-  const WgfRun r = wgf_fly(WgfKind::Ready, rec_log, keyed);
+  const WgfRun r = wgf_fly(WgfKind::Ready, rec_log, keyed, as_game);
   ASSERT_EQ(r.error, "") << testing::PrintToString(r.acted) << r.console;
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.steps, WGF_CHAIN);
@@ -523,9 +586,16 @@ TEST(WholeGameFlight, ThePlayerOnScriptedKeysFliesTheChainsMissionAndTheTapeHold
 
   // A second keyed chain: the same files byte for byte; the keyed tape
   // plays back through the shell's tape button with the same trace lines.
-  const WgfRun again = wgf_fly(WgfKind::Ready, "", keyed);
+  const WgfRun again = wgf_fly(WgfKind::Ready, "", keyed, as_game);
   ASSERT_EQ(again.error, "") << again.console;
   EXPECT_TRUE(again.files == r.files);
+  // The flight was on screen: presented, enhanced, the same frames again.
+  EXPECT_GT(r.flight_frames, 0u);
+  EXPECT_GT(r.flight_enhanced, 0u);
+  EXPECT_EQ(again.flight_frames, r.flight_frames);
+  EXPECT_EQ(again.flight_enhanced, r.flight_enhanced);
+  EXPECT_EQ(again.frames_shown, r.frames_shown);
+  EXPECT_EQ(again.frames_hash, r.frames_hash);
   const WgfPlay play = wgf_play(r.tape, play_log);
   ASSERT_EQ(play.error, "") << play.console;
   EXPECT_EQ(play.status, 0);
