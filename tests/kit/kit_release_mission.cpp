@@ -335,6 +335,10 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& setup) : impl_(std::mak
   // bands and the flight step's tables.
   const std::vector<FmdType> models = fmd_types();
   for (int t : types) m.g.write("A" + std::to_string(t) + ".FMD", fmd_bytes(models[static_cast<size_t>(t) % models.size()]));
+  // Hit boxes over the planes, which the hit detection and the enhanced
+  // view's wire mode read.
+  for (int t : types)
+    m.g.write("A" + std::to_string(t) + ".BXL", box_list_bytes(RMS_HIT_BOXES));
   plant_alt_limits();
   plant_fly_tables();
   // The flight states' descriptors with the routines the flight program

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "kit/kit_bytes.h"
+#include "kit/kit_hits.h"
 #include "kit/kit_synth.h"
 
 namespace kit {
@@ -61,6 +62,13 @@ Bytes release_shell_duel_script(uint16_t seed = 1);
 // type 0) from (0, 20000) heading north, side 1 (type 1) from (0, 30000)
 // heading south.
 Bytes release_head_on_script();
+
+// The hit-box list of every aircraft type of the release mission (its file
+// "A<type>.BXL", written over the scan kit's empty one): the fuselage
+// along y and the wing across x, in the object's frame at scale shift 0,
+// within a bounding radius of 100.
+inline const BoxList RMS_HIT_BOXES = {
+    .shift = 0, .radius = 100, .boxes = {{{-8, -50, -8}, {8, 60, 8}}, {{-70, 0, -3}, {70, 25, 3}}}};
 
 struct ReleaseMissionSpec {
   Bytes script = release_mission_script();
