@@ -4,7 +4,10 @@
 // the game starts it at its defaults, composed from the flight's own
 // frame; both compared pixel for pixel with goldens reviewed by eye. In
 // the outside view, wire mode 1 draws the planes' hit boxes where the
-// capture's and the renderer's rules put them.
+// capture's and the renderer's rules put them. The cockpit as it is flown
+// (panel, gauges, a message line, the window mask, another aircraft in
+// view), checked against the cockpit's rules and, in the game's picture
+// and the enhanced view, against goldens reviewed by eye.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,6 +37,10 @@
 #include "kit/kit_seam.h"
 #include "kit/kit_tape.h"
 #include "kit/kit_vga.h"
+#include "kit/kit_str_pool.h"
+#include "kit/kit_mission_files.h"
+#include "kit/kit_release_cockpit.h"
+#include "flight/sim_step.h"
 #include "world/matrix.h"
 
 namespace test_flight_flight_release_views {
@@ -376,5 +383,109 @@ TEST(FlightReleaseViews, WireModeOneDrawsTheFriendlyAndHostileHitBoxesWhereTheir
   EXPECT_EQ(stray, 0u);
 }
 
-}  // namespace test_flight_flight_release_views
+// ---- The cockpit as it is flown ------------------------------------------------
 
+// The head-on mission flown from the cockpit (kit_release_cockpit.h) for
+// 28 frames: the other flight's leader is then a few hundred units ahead
+// of the player's, just below the sight; the guns jam in frame 20 and the
+// flight shows the string pool's (1, 2) in the top message line.
+constexpr int CK_FRAMES = 28, CK_JAM_FRAME = 20;
+const char* const CK_JAMMED = "GUNS JAMMED";
+// The message text's colour at priority 1, the needles' colour and the
+// faces' (frame 0 of the kit's one-colour sprite sets).
+constexpr uint8_t CK_TEXT = 255, CK_NEEDLE = 250, CK_FACE_COLOUR = 1;
+
+uint8_t ck_at(const std::vector<uint8_t>& page, int x, int y) { return page[static_cast<size_t>(y * 320 + x)]; }
+
+// The picture of the cockpit as the rules draw it around the 3D scene:
+// the top message line (Part 8.124's box: frame 198/199/201, inside 200,
+// the text from x 4), the canopy's posts the window mask holds back, the
+// sight over the scene, the panel with the three gauges' faces, each
+// holding its needle. "" when all agree, else the first difference.
+std::string ck_cockpit_differences(const std::vector<uint8_t>& page) {
+  const int box_h = kit::SP_FONT_H + 2;
+  std::vector<uint8_t> box(320 * 200, 0);
+  kit::model_msg_box(box, 0, box_h, CK_TEXT, {CK_JAMMED});
+  auto where = [](int x, int y) { return " at " + std::to_string(x) + "," + std::to_string(y); };
+  for (int y = 0; y < box_h; ++y)
+    for (int x = 0; x < 320; ++x)
+      if (ck_at(page, x, y) != ck_at(box, x, y)) return "message line" + where(x, y);
+  for (int y = box_h; y < kit::RCK_PANEL_TOP; ++y)
+    for (int x : {0, kit::RCK_POST_W - 1, 320 - kit::RCK_POST_W, 319})
+      if (ck_at(page, x, y) != kit::RCK_FRAME_COLOUR) return "canopy post" + where(x, y);
+  for (int d = -6; d <= 6; ++d) {
+    if (ck_at(page, 160 + d, kit::RCK_WINDOW_CENTRE) != kit::RCK_SIGHT_COLOUR) return "sight" + where(160 + d, 65);
+    if (ck_at(page, 160, kit::RCK_WINDOW_CENTRE + d) != kit::RCK_SIGHT_COLOUR) return "sight" + where(160, 65 + d);
+  }
+  for (int g = 0; g < 3; ++g) {
+    const int fx = kit::RCK_GAUGE_X + kit::RCK_GAUGE_STEP * g, fy = kit::RCK_GAUGE_Y;
+    int needle = 0;
+    for (int y = kit::RCK_PANEL_TOP; y < 200; ++y)
+      for (int x = 0; x < 320; ++x) {
+        const uint8_t c = ck_at(page, x, y);
+        const bool face = x >= fx && x < fx + kit::RCK_FACE && y >= fy && y < fy + kit::RCK_FACE;
+        if (face) needle += c == CK_NEEDLE;
+        const bool any_face = y >= fy && y < fy + kit::RCK_FACE &&
+                              (x - kit::RCK_GAUGE_X) % kit::RCK_GAUGE_STEP < kit::RCK_FACE && x >= kit::RCK_GAUGE_X &&
+                              x < kit::RCK_GAUGE_X + 2 * kit::RCK_GAUGE_STEP + kit::RCK_FACE;
+        if (any_face ? c != CK_FACE_COLOUR && c != CK_NEEDLE : c != kit::RCK_PANEL_COLOUR)
+          return "panel" + where(x, y);
+      }
+    if (needle == 0) return "no needle on gauge " + std::to_string(g);
+  }
+  return "";
+}
+
+// The cockpit as it is flown: the player's cockpit loaded with the
+// mission's types and drawn around the 3D scene in the front view, its
+// gauges following the plane, a message line, and the other flight's
+// leader in view; in the game's picture and, composed by the enhanced
+// view at its defaults, in the output frame. The cockpit's layers agree
+// with the rules; the frames with goldens reviewed by eye.
+TEST(FlightReleaseViews, TheCockpitAsItIsFlownWithAnotherAircraftInViewMatchesItsGoldens) {
+  struct RvEnhOff {
+    ~RvEnhOff() { enh_reset(); }
+  } reset_after;
+  kit::ReleaseMissionSpec setup;
+  setup.frames = CK_FRAMES;
+  setup.cockpit = true;
+  setup.script = kit::release_head_on_script();
+  setup.before = [] { kit::enh_start_in_place(true); };
+  kit::ReleaseMission m(setup);
+  kit::release_plane_shapes(m);
+  m.game().write(kit::SP_POOL_FILE, kit::str_pool_file(kit::str_pool_bytes({{"a"}, {"b", "c", CK_JAMMED}})));
+  // The gun code's report of a jam.
+  int steps = 0;
+  m.rec().on("sim_step", [&steps] {
+    if (++steps == CK_JAM_FRAME) guns_jammed();
+  });
+  std::vector<uint8_t> page;
+  std::vector<uint32_t> frame;
+  int w = 0, h = 0, side = 0, w43 = 0;
+  bool leader_drawn = false;
+  m.rec().on("end_prompt", [&] {
+    page = kit::page_pixels(vga_shown_seg());  // the page the host shows
+    enh_frame_size(&w, &h, &side, &w43);
+    dac_write(m.f().plant(rv_palette()), 0, 256);
+    frame.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    vga_compose_reset();
+    ASSERT_TRUE(compose(frame.data()));
+    // The scene captured for the shown page holds the other flight's
+    // leader (the third plane of the list), keyed by its linear address.
+    const enh_snapshot* s = enh_snap_for_page(vga_shown_seg());
+    ASSERT_NE(s, nullptr);
+    const uint16_t leader = ds_rd16(static_cast<uint16_t>(ds_rd16(RV_OBJECTS) + 2 * 2));
+    for (uint32_t i = 0; i < s->objects.count; ++i) leader_drawn = leader_drawn || s->objects.data[i].key == seg_lin(cur_dgroup, leader);
+  });
+  const kit::Stop st = m.run();
+  ASSERT_EQ(st.fatal, "") << st.console;
+  EXPECT_EQ(st.exit_code, 2);
+  ASSERT_EQ(page.size(), 320u * 200u);
+  EXPECT_EQ(ck_cockpit_differences(page), "");
+  EXPECT_TRUE(leader_drawn);
+  ASSERT_EQ(w, 1280);
+  rv_expect_golden("release_cockpit_flown.png", kit::frame_through_palette(page, rv_palette()), 320);
+  rv_expect_golden("release_cockpit_flown_enhanced.png", frame, w);
+}
+
+}  // namespace test_flight_flight_release_views

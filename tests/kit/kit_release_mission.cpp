@@ -49,6 +49,7 @@
 #include "kit/kit_manoeuvres.h"
 #include "kit/kit_mission_files.h"
 #include "kit/kit_pilots_world.h"
+#include "kit/kit_release_cockpit.h"
 #include "kit/kit_results.h"
 #include "kit/kit_script.h"
 #include "kit/kit_seam.h"
@@ -205,6 +206,7 @@ struct ReleaseMission::Impl {
   KvFakes exit_fakes{exit_spec()};
   int polls = 0, boxes = 0, played = 0;
   bool drawing = false;  // the kit's frame drawing armed (the graphics driver started)
+  std::unique_ptr<ReleaseCockpit> cockpit;
   // An end prompt has just opened (the flight stops the sound effects
   // right before it); polls into it so far; the flight loop's raw record.
   bool prompt_open = false;
@@ -411,7 +413,19 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& setup) : impl_(std::mak
       ds_wr16(static_cast<uint16_t>(at + 2 * k), static_cast<uint16_t>(words[k]));
   // The image's far-jump stubs through which the alert's items reach their
   // frame and button routines, planted as the prompt opens.
-  if (setup.draw) {
+  if (setup.cockpit) {
+    // The cockpit is loaded with the mission's types: the drawing is
+    // armed before the mission's load.
+    m.cockpit = std::make_unique<ReleaseCockpit>(m.g, player_type);
+    m.rec.pass("kv_draw_frame");
+    m.rec.pass("gfx_rect");
+    m.rec.on("kv_mission_load", [&m] {
+      if (m.drawing) return;
+      arm_frame_drawing(m.g.f(), true);
+      m.cockpit->driver_started();
+      m.drawing = true;
+    });
+  } else if (setup.draw) {
     m.rec.pass("kv_draw_frame");
     m.rec.pass("gfx_rect");
     m.rec.on("mission_start", [&m] {

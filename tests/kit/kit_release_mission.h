@@ -96,6 +96,11 @@ struct ReleaseMissionSpec {
   // drawing armed, the cockpit's own layers quiet); else the drawing is
   // faked and the graphics driver starts only for the end prompt.
   bool draw = false;
+  // The player's cockpit as it is flown (kit_release_cockpit.h), drawn
+  // for real from the mission's load on: the cockpit's, the messages' and
+  // the other shell layers, the window mask, and the cockpit's view
+  // window and the views' current view the game's own. Implies draw.
+  bool cockpit = false;
   // Computer pilots that fight: the dogfight and tactic states with their
   // routines, keen-eyed fighter pilots, fighter types and clear sight.
   bool fight = false;
