@@ -508,19 +508,11 @@ constexpr int16_t WGF_STICK_FULL_BACK = -31;  // the cursor table's -127, shaped
 constexpr int WGF_FRAME_TICKS = 16;
 
 // The flight's palette, which its faked start-up leaves to the DAC as the
-// shell left it (faded to black): a kit palette of 256 distinct colours
-// put in as the world is reset.
+// shell left it (faded to black): the kit's palette of 256 distinct
+// colours put in as the world is reset.
 void wgf_palette(kit::ReleaseChainFlight& c) {
   c.prepare = [](kit::ReleaseMission& m, const kit::Bytes&) {
-    m.rec().on("vcr_world_reset", [&m] {
-      std::vector<uint8_t> pal(768);
-      for (size_t i = 0; i < 256; ++i) {
-        pal[3 * i] = static_cast<uint8_t>((i * 23) % 64);
-        pal[3 * i + 1] = static_cast<uint8_t>((i * 41) % 64);
-        pal[3 * i + 2] = static_cast<uint8_t>((i * 59) % 64);
-      }
-      dac_write(m.f().plant(pal), 0, 256);
-    });
+    m.rec().on("vcr_world_reset", [&m] { dac_write(m.f().plant(kit::distinct_palette()), 0, 256); });
   };
 }
 

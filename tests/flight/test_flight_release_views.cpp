@@ -52,15 +52,29 @@ constexpr int KEY_FRAME = 10;
 constexpr uint8_t SCAN_F2 = 0x3C;
 constexpr int16_t VIEW_ORBIT = 7;
 
-// The same kit palette as the cockpit view's golden: 256 distinct colours.
-std::vector<uint8_t> rv_palette() {
-  std::vector<uint8_t> pal(768);
-  for (size_t i = 0; i < 256; ++i) {
-    pal[3 * i] = static_cast<uint8_t>((i * 23) % 64);
-    pal[3 * i + 1] = static_cast<uint8_t>((i * 41) % 64);
-    pal[3 * i + 2] = static_cast<uint8_t>((i * 59) % 64);
-  }
-  return pal;
+
+// The enhanced view put back to its defaults (off) when a test ends.
+struct RvEnhOff {
+  ~RvEnhOff() { enh_reset(); }
+};
+
+// The output frame the host's frame source composes now, at the enhanced
+// view's size, through the kit palette (planted in the running program
+// and loaded into the DAC); `written` false when nothing was composed.
+struct RvComposed {
+  std::vector<uint32_t> px;
+  int w = 0, h = 0, side = 0;
+  bool written = false;
+};
+RvComposed rv_compose(kit::ReleaseMission& m) {
+  RvComposed c;
+  int w43 = 0;
+  enh_frame_size(&c.w, &c.h, &c.side, &w43);
+  dac_write(m.f().plant(kit::distinct_palette()), 0, 256);
+  c.px.assign(static_cast<size_t>(c.w) * static_cast<size_t>(c.h), 0);
+  vga_compose_reset();
+  c.written = compose(c.px.data());
+  return c;
 }
 
 std::string rv_golden(const std::string& file) { return std::string(VRNH_TESTS_DIR) + "/flight/golden/" + file; }
@@ -118,7 +132,7 @@ TEST(FlightReleaseViews, AViewKeySelectsTheOutsideViewWhoseFrameMatchesItsGolden
   for (int i = 0; i < FRAMES; ++i)
     EXPECT_EQ(out.views[static_cast<size_t>(i)], i < KEY_FRAME ? 0 : VIEW_ORBIT) << "frame " << i + 1;
   ASSERT_EQ(out.page.size(), 320u * 200u);
-  rv_expect_golden("release_outside_view.png", kit::frame_through_palette(out.page, rv_palette()), 320);
+  rv_expect_golden("release_outside_view.png", kit::frame_through_palette(out.page, kit::distinct_palette()), 320);
 
   // The key's view record is on the tape after the frame's controls, and
   // the tape's playback takes the same views frame by frame.
@@ -150,35 +164,25 @@ TEST(FlightReleaseViews, AViewKeySelectsTheOutsideViewWhoseFrameMatchesItsGolden
 // host's frame source into the 1280 x 800 output frame, through the kit
 // palette.
 TEST(FlightReleaseViews, TheEnhancedViewAtItsDefaultsMatchesItsGolden) {
-  struct RvEnhOff {
-    ~RvEnhOff() { enh_reset(); }
-  } reset_after;
+  const RvEnhOff reset_after{};
   kit::ReleaseMissionSpec setup;
   setup.frames = FRAMES;
   setup.draw = true;
   setup.before = [] { kit::enh_start_in_place(true); };
   kit::ReleaseMission m(setup);
-  int w = 0, h = 0, side = 0, w43 = 0;
-  std::vector<uint32_t> frame;
-  bool written = false;
+  RvComposed out;
   m.rec().on("end_prompt", [&] {
     ASSERT_TRUE(enh_enabled());
-    enh_frame_size(&w, &h, &side, &w43);
-    const std::vector<uint8_t> pal = rv_palette();
-    const uint16_t buf = m.f().plant(pal);
-    dac_write(buf, 0, 256);
-    frame.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-    vga_compose_reset();
-    written = compose(frame.data());
+    out = rv_compose(m);
   });
   const kit::Stop st = m.run();
   ASSERT_EQ(st.fatal, "") << st.console;
   EXPECT_EQ(st.exit_code, 2);
-  ASSERT_TRUE(written);
-  EXPECT_EQ(w, 1280);
-  EXPECT_EQ(h, 800);
-  EXPECT_EQ(side, 0);
-  rv_expect_golden("release_enhanced_view.png", frame, w);
+  ASSERT_TRUE(out.written);
+  EXPECT_EQ(out.w, 1280);
+  EXPECT_EQ(out.h, 800);
+  EXPECT_EQ(out.side, 0);
+  rv_expect_golden("release_enhanced_view.png", out.px, out.w);
 }
 
 // The golden helpers at another width: a frame written and read back, and
@@ -301,9 +305,7 @@ bool rv_project(const enh_snapshot& s, const double v[3], int scale, double* x, 
 // view, the player's flight in green and the other flight in red, where
 // the capture's and the renderer's rules put them.
 TEST(FlightReleaseViews, WireModeOneDrawsTheFriendlyAndHostileHitBoxesWhereTheirPlanesFly) {
-  struct RvEnhOff {
-    ~RvEnhOff() { enh_reset(); }
-  } reset_after;
+  const RvEnhOff reset_after{};
   kit::ReleaseMissionSpec setup;
   setup.frames = BOX_FRAMES;
   setup.draw = true;
@@ -318,16 +320,12 @@ TEST(FlightReleaseViews, WireModeOneDrawsTheFriendlyAndHostileHitBoxesWhereTheir
   kit::ReleaseMission m(setup);
   kit::release_views(m, rv_outside());
   kit::release_plane_shapes(m);
-  int w = 0, h = 0, side = 0, w43 = 0;
-  std::vector<uint32_t> frame;
+  RvComposed out;
   std::vector<RvBox> model;
   enh_snapshot shown{};
   m.rec().on("end_prompt", [&] {
-    enh_frame_size(&w, &h, &side, &w43);
-    dac_write(m.f().plant(rv_palette()), 0, 256);
-    frame.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-    vga_compose_reset();
-    ASSERT_TRUE(compose(frame.data()));
+    out = rv_compose(m);
+    ASSERT_TRUE(out.written);
     // Drawn as captured (no camera or object movement between snapshots).
     ASSERT_EQ(enh_compose_test_last_t(), 1.0);
     const enh_snapshot* s = enh_snap_for_page(vga_shown_seg());
@@ -337,8 +335,9 @@ TEST(FlightReleaseViews, WireModeOneDrawsTheFriendlyAndHostileHitBoxesWhereTheir
   });
   const kit::Stop st = m.run();
   ASSERT_EQ(st.fatal, "") << st.console;
-  ASSERT_EQ(w, 1280);
-  const int scale = w / 320, th = scale > 3 ? 2 : 1;
+  ASSERT_EQ(out.w, 1280);
+  const int w = out.w, h = out.h, scale = w / 320, th = scale > 3 ? 2 : 1;
+  const std::vector<uint32_t>& frame = out.px;
   // Each box's edges (corners i and i + bit where i lacks the bit): where
   // an edge's middle lies in the frame, the line's colour is at it.
   int seen_green = 0, seen_red = 0;
@@ -443,9 +442,7 @@ std::string ck_cockpit_differences(const std::vector<uint8_t>& page) {
 // view at its defaults, in the output frame. The cockpit's layers agree
 // with the rules; the frames with goldens reviewed by eye.
 TEST(FlightReleaseViews, TheCockpitAsItIsFlownWithAnotherAircraftInViewMatchesItsGoldens) {
-  struct RvEnhOff {
-    ~RvEnhOff() { enh_reset(); }
-  } reset_after;
+  const RvEnhOff reset_after{};
   kit::ReleaseMissionSpec setup;
   setup.frames = CK_FRAMES;
   setup.cockpit = true;
@@ -460,16 +457,12 @@ TEST(FlightReleaseViews, TheCockpitAsItIsFlownWithAnotherAircraftInViewMatchesIt
     if (++steps == CK_JAM_FRAME) guns_jammed();
   });
   std::vector<uint8_t> page;
-  std::vector<uint32_t> frame;
-  int w = 0, h = 0, side = 0, w43 = 0;
+  RvComposed out;
   bool leader_drawn = false;
   m.rec().on("end_prompt", [&] {
     page = kit::page_pixels(vga_shown_seg());  // the page the host shows
-    enh_frame_size(&w, &h, &side, &w43);
-    dac_write(m.f().plant(rv_palette()), 0, 256);
-    frame.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-    vga_compose_reset();
-    ASSERT_TRUE(compose(frame.data()));
+    out = rv_compose(m);
+    ASSERT_TRUE(out.written);
     // The scene captured for the shown page holds the other flight's
     // leader (the third plane of the list), keyed by its linear address.
     const enh_snapshot* s = enh_snap_for_page(vga_shown_seg());
@@ -483,9 +476,9 @@ TEST(FlightReleaseViews, TheCockpitAsItIsFlownWithAnotherAircraftInViewMatchesIt
   ASSERT_EQ(page.size(), 320u * 200u);
   EXPECT_EQ(ck_cockpit_differences(page), "");
   EXPECT_TRUE(leader_drawn);
-  ASSERT_EQ(w, 1280);
-  rv_expect_golden("release_cockpit_flown.png", kit::frame_through_palette(page, rv_palette()), 320);
-  rv_expect_golden("release_cockpit_flown_enhanced.png", frame, w);
+  ASSERT_EQ(out.w, 1280);
+  rv_expect_golden("release_cockpit_flown.png", kit::frame_through_palette(page, kit::distinct_palette()), 320);
+  rv_expect_golden("release_cockpit_flown_enhanced.png", out.px, out.w);
 }
 
 }  // namespace test_flight_flight_release_views
