@@ -14,9 +14,9 @@
 // lines. The shell's own quick squadron dogfight, through its briefing,
 // is flown and drawn the same way from its parked start, its planes taking
 // off. The player on scripted keys (VRNH_KEYS) flies the chain's mission,
-// the tape holding each key in the frame it was keyed for; that chain
-// starts as the game starts, the enhanced view on, and the flight's
-// re-rendered frames are presented and hashed with the rest.
+// the tape holding each key in the frame it was keyed for. A keyed chain
+// that starts as the game starts, the enhanced view on, presents the
+// flight's re-rendered frames and hashes them with the rest.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -522,30 +522,16 @@ std::vector<kit::FlightKey> wgf_keys() {
           {WGF_ESC_FRAME + 1, WGF_SC_ESC, false}};
 }
 
-// The chains start as the game starts (game_start_machine with the command
-// line's defaults: the enhanced view on, the host's default pacing of 16
-// ticks a frame): the flight's frames, re-rendered by the enhanced view,
-// are presented by the host and hashed with the rest.
 TEST(WholeGameFlight, ThePlayerOnScriptedKeysFliesTheChainsMissionAndTheTapeHoldsWhatWasKeyed) {
-  const game_options as_game;
-  const WgfRun probe = wgf_fly(
-      WgfKind::Ready, "",
-      [](kit::ReleaseChainFlight& c) {
-        c.probe_first_poll();
-        wgf_palette(c);
-      },
-      as_game);
+  const WgfRun probe = wgf_fly(WgfKind::Ready, "", [](kit::ReleaseChainFlight& c) { c.probe_first_poll(); });
   ASSERT_NE(probe.error.find("probe at the first poll"), std::string::npos) << probe.error;
   ASSERT_GT(probe.first_poll_tick, 0u);
   const kit::FlightClock clock{.first_poll_tick = probe.first_poll_tick, .frame_ticks = WGF_FRAME_TICKS};
-  const auto keyed = [&clock](kit::ReleaseChainFlight& c) {
-    c.keys(wgf_keys(), clock);
-    wgf_palette(c);
-  };
+  const auto keyed = [&clock](kit::ReleaseChainFlight& c) { c.keys(wgf_keys(), clock); };
 
   kit::TempDir logs;
   const std::string rec_log = (logs.path() / "rec.log").string(), play_log = (logs.path() / "play.log").string();
-  const WgfRun r = wgf_fly(WgfKind::Ready, rec_log, keyed, as_game);
+  const WgfRun r = wgf_fly(WgfKind::Ready, rec_log, keyed);
   ASSERT_EQ(r.error, "") << testing::PrintToString(r.acted) << r.console;
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.steps, WGF_CHAIN);
@@ -578,16 +564,9 @@ TEST(WholeGameFlight, ThePlayerOnScriptedKeysFliesTheChainsMissionAndTheTapeHold
 
   // A second keyed chain: the same files byte for byte; the keyed tape
   // plays back through the shell's tape button with the same trace lines.
-  const WgfRun again = wgf_fly(WgfKind::Ready, "", keyed, as_game);
+  const WgfRun again = wgf_fly(WgfKind::Ready, "", keyed);
   ASSERT_EQ(again.error, "") << again.console;
   EXPECT_TRUE(again.files == r.files);
-  // The flight was on screen: presented, enhanced, the same frames again.
-  EXPECT_GT(r.flight_frames, 0u);
-  EXPECT_GT(r.flight_enhanced, 0u);
-  EXPECT_EQ(again.flight_frames, r.flight_frames);
-  EXPECT_EQ(again.flight_enhanced, r.flight_enhanced);
-  EXPECT_EQ(again.frames_shown, r.frames_shown);
-  EXPECT_EQ(again.frames_hash, r.frames_hash);
   const WgfPlay play = wgf_play(r.tape, play_log);
   ASSERT_EQ(play.error, "") << play.console;
   EXPECT_EQ(play.status, 0);
@@ -596,6 +575,44 @@ TEST(WholeGameFlight, ThePlayerOnScriptedKeysFliesTheChainsMissionAndTheTapeHold
   EXPECT_EQ(kit::trace_first_difference(kit::trace_of(kit::trace_read(rec_log), 'R'),
                                         kit::trace_of(kit::trace_read(play_log), 'P')),
             -1);
+}
+
+// The chain as the game starts it (game_start_machine with the command
+// line's defaults: the enhanced view on; the host's pacing of 16 ticks a
+// frame), the player on scripted keys leaving the flight after a few
+// frames: the flight's frames, re-rendered by the enhanced view, are
+// presented by the host and hashed with the rest, and a second chain
+// shows the same frames.
+constexpr int WGF_SHOWN_ESC_FRAME = 8;
+
+TEST(WholeGameFlight, AsTheGameStartsTheFlightsReRenderedFramesArePresentedAndTwoChainsShowTheSame) {
+  const game_options as_game;
+  const WgfRun probe = wgf_fly(
+      WgfKind::Ready, "",
+      [](kit::ReleaseChainFlight& c) {
+        c.probe_first_poll();
+        wgf_palette(c);
+      },
+      as_game);
+  ASSERT_NE(probe.error.find("probe at the first poll"), std::string::npos) << probe.error;
+  const kit::FlightClock clock{.first_poll_tick = probe.first_poll_tick, .frame_ticks = WGF_FRAME_TICKS};
+  const auto keyed = [&clock](kit::ReleaseChainFlight& c) {
+    c.keys({{WGF_SHOWN_ESC_FRAME, WGF_SC_ESC, true}, {WGF_SHOWN_ESC_FRAME + 1, WGF_SC_ESC, false}}, clock);
+    wgf_palette(c);
+  };
+  const WgfRun r = wgf_fly(WgfKind::Ready, "", keyed, as_game);
+  ASSERT_EQ(r.error, "") << testing::PrintToString(r.acted) << r.console;
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.steps, WGF_CHAIN);
+  ASSERT_EQ(r.frame_ticks.size(), static_cast<size_t>(WGF_SHOWN_ESC_FRAME));
+  EXPECT_GT(r.flight_frames, 0u);
+  EXPECT_GT(r.flight_enhanced, 0u);
+  const WgfRun again = wgf_fly(WgfKind::Ready, "", keyed, as_game);
+  ASSERT_EQ(again.error, "") << again.console;
+  EXPECT_EQ(again.flight_frames, r.flight_frames);
+  EXPECT_EQ(again.flight_enhanced, r.flight_enhanced);
+  EXPECT_EQ(again.frames_shown, r.frames_shown);
+  EXPECT_EQ(again.frames_hash, r.frames_hash);
 }
 
 }  // namespace

@@ -262,16 +262,12 @@ void ReleaseGame::frame_hash_add() {
   const uint32_t* px = host_test_frame(&w, &h);
   if (px == nullptr) return;
   ++frames_;
+  // A word at a time: the enhanced view's frames hold a million pixels.
+  constexpr uint64_t prime = 1099511628211ull;
   uint64_t x = frames_hash_;
-  const auto mix = [&x](uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-      x ^= (v >> (8 * i)) & 0xFFu;
-      x *= 1099511628211ull;
-    }
-  };
-  mix(static_cast<uint32_t>(w));
-  mix(static_cast<uint32_t>(h));
-  for (size_t i = 0, n = static_cast<size_t>(w) * static_cast<size_t>(h); i < n; ++i) mix(px[i]);
+  x = (x ^ static_cast<uint32_t>(w)) * prime;
+  x = (x ^ static_cast<uint32_t>(h)) * prime;
+  for (size_t i = 0, n = static_cast<size_t>(w) * static_cast<size_t>(h); i < n; ++i) x = (x ^ px[i]) * prime;
   frames_hash_ = x;
   if (at_frame) at_frame(px, w, h);
 }

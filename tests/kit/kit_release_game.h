@@ -135,9 +135,10 @@ class ReleaseGame {
   int run(const game_options& options);
   const std::vector<ReleaseStep>& steps() const { return steps_; }
   unsigned pumps() const { return pumps_; }
-  // The frames the host presented along the chain, and a hash (FNV-1a,
-  // 64 bits) over each of them in order, its size and pixels as composed:
-  // two runs of one chain show the same frames when these agree.
+  // The frames the host presented along the chain, and a hash (64 bits,
+  // FNV-1a's steps taken a 32-bit word at a time) over each of them in
+  // order, its size and pixels as composed: two runs of one chain show the
+  // same frames when these agree.
   uint64_t frames() const { return frames_; }
   uint64_t frames_hash() const { return frames_hash_; }
   // A run that pumps more often than this stops with an exception (a
