@@ -366,7 +366,9 @@ TEST(WholeGameFlight, AReadyMadeMissionIsFlownForRealRecordedAndDebriefedThenThe
             "");
   EXPECT_EQ(std::count_if(f.log.begin(), f.log.end(), [](const std::string& l) { return kit::seam_routine(l) == "sim_step"; }),
             WGF_FRAMES);
-  EXPECT_EQ(f.polls, WGF_FRAMES + 3);
+  // The flight's frames, Esc, the end prompt's End (two polls) and the
+  // results box's save and, once saved, its leave (two polls each).
+  EXPECT_EQ(f.polls, WGF_FRAMES + 3 + 4);
   // Two planes a side, the computer pilots' and the player's flying on.
   EXPECT_EQ(f.sides, (std::vector<uint8_t>{0, 0, 1, 1}));
   ASSERT_EQ(f.alt_at_end.size(), 4u);
@@ -517,7 +519,7 @@ TEST(WholeGameFlight, TheShellsQuickSquadronDogfightTakesOffForRealAndIsDebriefe
                                         "flight_loop", "sim_step", "advice_step", "end_prompt", "results_write",
                                         "mission_end"}),
             "");
-  EXPECT_EQ(f.polls, WGF_QUICK_FRAMES + 3);
+  EXPECT_EQ(f.polls, WGF_QUICK_FRAMES + 3 + 4);
   EXPECT_EQ(r.result.size(), 36u);
   // Every plane of the generated script built, both sides among them,
   // parked at their bases at the start and flying at the end.

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "kit/kit_bytes.h"
+#include "kit/kit_release_room.h"
 #include "kit/kit_synth.h"
 
 namespace kit {
@@ -91,6 +92,17 @@ struct ReleaseMissionSpec {
   // Computer pilots that fight: the dogfight and tactic states with their
   // routines, keen-eyed fighter pilots, fighter types and clear sight.
   bool fight = false;
+  // The flight program's own start-up and devices: the release's volume
+  // (kit_release_flight.h) in the game folder with its control record
+  // (a chain's folder keeps the one its programs share), the base shape
+  // table loose in the release's pool, the image planted as the start-up
+  // reads it and the near heap made room for last (kit_release_room.h):
+  // the routines of RMS_DATA_INITIALISERS and RMS_DEVICE_FAKES and the
+  // exit's screen steps run for real, the drawing with them (as with
+  // draw), and the results box, its buttons pressed by the pilot. Alone
+  // (not in a chain) the test gives the clock and the host's tick
+  // handler.
+  bool real_startup = false;
   // Set: the flight program that the runner of a whole-game chain is
   // running is adopted (a row on synth_flight_spec's layout and data
   // segment; make the object inside it) and its game folder used; the
@@ -115,6 +127,14 @@ class ReleaseMission {
   // Input polls so far (frames begun); frames played by the tape player.
   int polls() const;
   int played() const;
+  // With real_startup, once run: the near heap's room the start-up had.
+  const ReleaseRoom& heap_room() const;
+  // The questions opened so far (end prompts, and with real_startup the
+  // results boxes) and the alert item (ALERT_ITEMS' index) the pilot
+  // presses in the last: the prompt's End, the box's save, then, once
+  // saved, its leave.
+  int questions() const;
+  int answer_item() const;
   ReleaseMission(const ReleaseMission&) = delete;
   ReleaseMission& operator=(const ReleaseMission&) = delete;
 
