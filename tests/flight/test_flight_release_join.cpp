@@ -21,10 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/host/host.h"
 #include "core/mem.h"
 #include "flight/sim_runtime.h"
-#include "dos/timer.h"
 #include "sim/flight_tasks.h"
 #include "sim/object_rec.h"
 #include "kit/kit.h"
@@ -75,11 +73,10 @@ std::vector<std::string> frj_made_real() {
 
 // One joined run: the mission kit's real start-up (the release's volume
 // and control file in the mission's game folder, the near heap made room
-// for last), the timer on a fake clock, the AdLib recorded. The near heap
+// for last, the timer on a fake clock), the AdLib recorded. The near heap
 // is checked after the shut-down.
 struct FrjRun {
   kit::ReleaseFlightDefaults defaults;
-  kit::FakeClock clock;
   kit::OplCapture opl;
   std::string heap;
   std::unique_ptr<kit::ReleaseMission> m;
@@ -101,7 +98,6 @@ struct FrjRun {
       if (prepare) prepare(*m);
     };
     m = std::make_unique<kit::ReleaseMission>(setup);
-    host_set_tick_handler(timer_host_tick);
     stop = m->run();
     log = m->rec().log();
     gate = lin_rd16(MM_GATE);

@@ -243,6 +243,7 @@ int ReleaseChainFlight::main(int argc, uint16_t argv) {
       out.log = m.rec().log();
       if (!keyed) out.polls = m.polls();
       out.played = m.played();
+      out.heap_bytes = m.heap_room().bytes;
       tables.reset();
     }
   } keep{*m, out, key_tables, keyed};

@@ -21,6 +21,8 @@
 #include "core/layout.h"
 #include "core/mem.h"
 #include "dos/kv_main.h"
+#include "dos/timer.h"
+#include "core/host/host.h"
 #include "dos/mains.h"
 #include "dos/kv_shell_services.h"
 #include "flight/alerts.h"
@@ -223,6 +225,9 @@ struct ReleaseMission::Impl {
   std::unique_ptr<ReleaseFlightRoom> room;
   std::optional<ReleaseFlightFacts> facts;
   ReleaseRoom heap_room;
+  // Alone, the real start-up's timer on a fake clock: its waits pass at
+  // once.
+  std::optional<FakeClock> clock;
   int polls = 0, boxes = 0, played = 0;
   // Questions opened so far (end prompts and results boxes) and the item
   // the pilot presses in the one open now.
@@ -499,6 +504,7 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& setup) : impl_(std::mak
     for (const auto& [name, bytes] : rf_volume_files())
       if (name == RMS_BASE_SHAPES_FILE) m.g.write(name, bytes);
     m.facts.emplace();
+    if (!setup.running_dir) m.clock.emplace();
   }
 }
 
@@ -515,6 +521,9 @@ SynthFlight& ReleaseMission::f() { return impl_->g.f(); }
 SeamRecorder& ReleaseMission::rec() { return impl_->rec; }
 
 Stop ReleaseMission::run() {
+  // The timer the real start-up installs ticks with the host, as the
+  // game's own start sets it up.
+  if (impl_->room) host_set_tick_handler(timer_host_tick);
   return impl_->g.run([this] {
     const uint16_t path = stk_alloc(8);
     put_kv_text(path, "KV.EXE");
