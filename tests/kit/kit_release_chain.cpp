@@ -174,7 +174,8 @@ void ReleaseChainFlight::keyed_polls(ReleaseMission& m, ReleaseChainFlown& out, 
     const int button = m.answer_item();
     const int x = item(0, 0) + item(button, 0) + item(button, 4) / 2;
     const int y = item(0, 2) + item(button, 2) + 6;
-    if (++*question_polls > RCH_PROMPT_POLLS) throw Fatal("release chain: the end prompt did not end");
+    if (++*question_polls > RCH_PROMPT_POLLS)
+      throw Fatal("release chain: the end prompt or the results box did not end");
     int33_host_event(x, y, *question_polls == 1 ? RCH_MOUSE_LEFT : 0);
   });
 }

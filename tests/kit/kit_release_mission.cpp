@@ -18,13 +18,13 @@
 #include "campaign/shell_rng.h"
 #include "campaign/world_positions.h"
 #include "core/codeptr.h"
+#include "core/host/host.h"
 #include "core/layout.h"
 #include "core/mem.h"
 #include "dos/kv_main.h"
-#include "dos/timer.h"
-#include "core/host/host.h"
 #include "dos/mains.h"
 #include "dos/kv_shell_services.h"
+#include "dos/timer.h"
 #include "flight/alerts.h"
 #include "flight/flight_loop.h"
 #include "flight/input_records.h"
@@ -110,10 +110,10 @@ constexpr int RMS_END_BUTTON = 2;
 constexpr uint8_t RMS_LEFT_BUTTON = 0x20;
 // The flight states' think period and scratch bytes.
 constexpr int32_t RMS_STATE_PERIOD = 512;
+constexpr uint16_t RMS_STATE_SCRATCH = 20;
 // The mission's own formations file; the release's base shape table.
 constexpr const char* RMS_FORMS_FILE = "FORMS.DAT";
 const std::string RMS_BASE_SHAPES_FILE = std::string(RF_BASE_SHAPES) + "." + RF_SHAPE_KIND;
-constexpr uint16_t RMS_STATE_SCRATCH = 20;
 
 }  // namespace
 
@@ -410,11 +410,9 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& setup) : impl_(std::mak
   // The player's type's gun texts (the scan names the type "A<type>").
   if (player_type >= 0) m.g.write("A" + std::to_string(player_type) + ".GTX", std::string("a\0b\0c\0", 6));
   m.rec.pass_built();
-  for (const std::string& n : RMS_DATA_INITIALISERS) m.rec.fake(n);
-  for (const std::string& n : RMS_DEVICE_FAKES) m.rec.fake(n);
-  if (setup.real_startup) {
-    for (const std::string& n : RMS_DATA_INITIALISERS) m.rec.pass(n);
-    for (const std::string& n : RMS_DEVICE_FAKES) m.rec.pass(n);
+  if (!setup.real_startup) {
+    for (const std::string& n : RMS_DATA_INITIALISERS) m.rec.fake(n);
+    for (const std::string& n : RMS_DEVICE_FAKES) m.rec.fake(n);
   }
   for (const std::string& n : setup.fakes) m.rec.fake(n);
   // The player's input is scripted in the poll's raw record.
@@ -480,7 +478,8 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& setup) : impl_(std::mak
     });
   } else {
     m.rec.fake("alert_modal");
-    m.rec.on("alert_modal", [&m] { m.rec.result("alert_modal", m.boxes++ == 0 ? RMS_RESULTS_SAVE : RMS_RESULTS_SAVED_LEAVE); });
+    m.rec.on("alert_modal",
+             [&m] { m.rec.result("alert_modal", m.boxes++ == 0 ? RMS_RESULTS_SAVE : RMS_RESULTS_SAVED_LEAVE); });
   }
   m.rec.fake("tape_ask_name");
   m.rec.result("tape_ask_name", RMS_TAPE_NAME_AT);
