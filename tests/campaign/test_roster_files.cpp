@@ -4,6 +4,7 @@
 // cut to what they hold.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -207,8 +208,9 @@ TEST(ShellWriters, AFailedWriteKeepsTheOldFileAndStops) {
        "The best-missions list DAT\\BESTM.DAT could not be saved; the old file is kept"},
   };
   for (const Case& c : cases) {
-    // Short of the count word, inside the records, and the last byte.
-    for (int64_t budget : {int64_t{0}, int64_t{1}, int64_t{50}, c.bytes - 1}) {
+    // Short of the count word, inside the records, and the last byte; and
+    // (-1) every byte written but the flush to the disk failing.
+    for (int64_t budget : {int64_t{0}, int64_t{1}, int64_t{50}, c.bytes - 1, int64_t{-1}}) {
       Game g;
       const Bytes old = {0xAA, 0xBB, 0xCC};
       kit::put_file(g.dir(), c.file, old);
@@ -218,6 +220,8 @@ TEST(ShellWriters, AFailedWriteKeepsTheOldFileAndStops) {
       std::string stop;
       {
         kit::FailWritesAfter fail(budget);
+        std::optional<kit::FailFlushes> no_flush;
+        if (budget < 0) no_flush.emplace();
         stop = kit::lm_stop_text(c.write);
       }
       EXPECT_EQ(stop, c.stop) << c.what << " " << budget;
