@@ -29,6 +29,7 @@
 #include "flight/vcr_ui.h"
 #include "kit/kit_dos.h"
 #include "kit/kit_seam.h"
+#include "kit/kit_sim_runtime.h"
 #include "kit/kit_tape_list.h"
 
 namespace test_flight_tape_list_menu {
@@ -467,6 +468,28 @@ TEST(TapeMenuLoad, ARefusedTapeAfterTheChangesWereSettledPutsThePlayedTapeBack) 
     EXPECT_EQ(played, 0) << keep;
     EXPECT_EQ(ds_text(KV_VCR_TAPE_NAME), "PLAYED.TAP") << keep;
   }
+}
+
+// An edited tape whose data cannot be flushed to the disk does not take
+// the played one's place either.
+TEST(TapeSaveChanges, AFailedFlushKeepsBothAndSaysSo) {
+  Rig r;
+  r.g.write("PLAYED.TAP", "old tape");
+  r.g.write(kit::TAPE_TMP_NAME, "edited tape");
+  r.loaded("PLAYED.TAP");
+  ds_wr8(KV_DIRECTOR_RERECORD, 1);
+  ds_wr8(KV_TAPE_EDITED, 1);
+  r.rec.result("alert_modal", 1);
+  testing::internal::CaptureStderr();
+  {
+    kit::FailFlushes failing;
+    EXPECT_EQ(tape_save_changes(), 2);
+  }
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(r.g.file("PLAYED.TAP"), "old tape");
+  EXPECT_EQ(r.g.file(kit::TAPE_TMP_NAME), "edited tape");
+  EXPECT_EQ(r.alert_texts,
+            Strings{"The tape PLAYED.TAP could not be replaced; it is unchanged and the edited recording stays in TMP.TAP."});
 }
 
 TEST(TapeMenuSave, RefusedWithoutDirectorModeOrAnEdit) {
