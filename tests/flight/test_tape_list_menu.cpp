@@ -487,9 +487,9 @@ TEST(TapeSaveChanges, AFailedFlushKeepsBothAndSaysSo) {
   }
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(r.g.file("PLAYED.TAP"), "old tape");
-  EXPECT_EQ(r.g.file(kit::TAPE_TMP_NAME), "edited tape");
-  EXPECT_EQ(r.alert_texts,
-            Strings{"The tape PLAYED.TAP could not be replaced; it is unchanged and the edited recording stays in TMP.TAP."});
+  EXPECT_EQ(r.g.file("PLAYED1.TAP"), "edited tape");  // set aside under a free name
+  EXPECT_EQ(r.alert_texts, Strings{"The tape PLAYED.TAP could not be replaced; it is unchanged and the edited "
+                                   "recording is kept as PLAYED1.TAP."});
 }
 
 TEST(TapeMenuSave, RefusedWithoutDirectorModeOrAnEdit) {
