@@ -194,6 +194,20 @@ void copy_screen() {}
 void kv_clip_full() {}
 int16_t delay18(uint16_t) { return 0; }
 void vcr_message(uint16_t) {}
+// The banner's text is drawn by no routine these files reach.
+uint16_t drv_rec() {
+  fuzz_check(false, "no banner here");
+  return 0;
+}
+int16_t gfx_font_select(int16_t) {
+  fuzz_check(false, "no banner here");
+  return 0;
+}
+int16_t gfx_text_width(uint16_t) {
+  fuzz_check(false, "no banner here");
+  return 0;
+}
+void gfx_text(uint16_t, int16_t, int16_t) { fuzz_check(false, "no banner here"); }
 int16_t quit_pending() { return 0; }
 void quit_block() {}
 void quit_unblock() {}

@@ -38,6 +38,7 @@
 #include "kit/kit.h"
 #include "kit/kit_brains.h"
 #include "kit/kit_dogfight.h"
+#include "kit/kit_flight_calls.h"
 #include "kit/kit_fmd.h"
 #include "kit/kit_frame.h"
 #include "kit/kit_frame_draw.h"
@@ -186,34 +187,10 @@ Bytes release_shell_duel_script(uint16_t seed) {
   return script;
 }
 
-namespace {
-
-// The simulation's table of flight-program calls as it was, and its radio
-// defaults, which the start-up's radio_init replaces for the rest of the
-// process: both come back at the end.
-struct RmsRadioDefaults {
-  flight_calls_t saved = flight_calls();
-  void (*queue7)(int16_t, uint16_t, int16_t) = nullptr;
-  void (*queue5)(int16_t, uint16_t, int16_t) = nullptr;
-  RmsRadioDefaults() {
-    flight_calls_reset();
-    queue7 = flight_calls().radio_queue7;
-    queue5 = flight_calls().radio_queue5;
-    flight_calls() = saved;
-  }
-  ~RmsRadioDefaults() {
-    flight_calls_default_radio(queue7, queue5);
-    flight_calls() = saved;
-  }
-  RmsRadioDefaults(const RmsRadioDefaults&) = delete;
-  RmsRadioDefaults& operator=(const RmsRadioDefaults&) = delete;
-};
-
-}  // namespace
-
 struct ReleaseMission::Impl {
   explicit Impl(const ReleaseMissionSpec& s) : g(s.running_dir), exit_fakes(exit_spec(s.real_startup)) {}
-  RmsRadioDefaults radio_defaults;
+  // The start-up's radio_init takes the radio defaults for the process.
+  RadioDefaultsKept radio_defaults;
   ReleaseMissionSpec setup;
   MissionGame g;
   SeamRecorder rec;
