@@ -707,11 +707,12 @@ TEST(PatrolTermination, SweepBeyondEveryReachEndsInsideTheCounts) {
       ASSERT_NO_FATAL_FAILURE(expect_indices_inside()) << "service " << int{service} << " seed " << seed;
       const uint16_t player = mm_flight(0, 0);
       const int16_t home = i16(at(player, FS_BASE));
-      const P3 b0 = pos(ds_rd8(at(player, FS_BASE_SHIP)) ? ds_rd16(at(mm_ship_group(home), SG_WP_PTR)) : at(mm_place(home), PL_POS));
+      const P3 b0 = pos(ds_rd8(at(player, FS_BASE_SHIP)) ? ds_rd16(at(mm_ship_group(home), SG_WP_PTR))
+                                                         : at(mm_place(home), PL_POS));
       const P3 e0 = waypoints(mm_flight(1, 0))[0];
       const std::vector<P3> route = waypoints(player);
-      if (e0[0] == b0[0] && e0[1] == b0[1] && route[route.size() - 2][0] == b0[0] && route[route.size() - 2][1] == b0[1])
-        ++at_home;
+      const P3 b1 = route[route.size() - 2];  // the turn before home
+      if (e0[0] == b0[0] && e0[1] == b0[1] && b1[0] == b0[0] && b1[1] == b0[1]) ++at_home;
       // Service B's carrier-based player leaves no place: the enemy
       // flights take the carrier's group as base and target instead of
       // place 0 and place -1.
