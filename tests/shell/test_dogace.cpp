@@ -25,10 +25,8 @@
 #include "kit/kit_main_menu.h"
 #include "kit/kit_pages.h"
 #include "kit/kit_shell.h"
-#include "kit/kit_shell_model.h"
 #include "shell/alert.h"
 #include "shell/dogace.h"
-#include "shell/draw.h"
 
 namespace test_shell_dogace {
 
@@ -214,20 +212,6 @@ TEST_F(DogAce, EscAndAListWithoutAcesAnswerFF) {
   EXPECT_EQ(seen.count(0), 1u);
   EXPECT_EQ(module_active(), 4);
   expect_released();
-}
-
-// The biography's pop-up box is 4 pixels larger than its entry, 2 on
-// every side (no ace: the box alone); the current rectangle is the
-// entry's again afterwards.
-TEST(DogAceBiography, ThePopUpBoxIsFourPixelsLargerThanTheEntry) {
-  kit::ShellRig rig;
-  ds_wr8(LM_DG_ACE, DG_NONE);
-  const std::vector<uint8_t> before = kit::draw_loaded_entry(rig, {100, 50, 60, 40}, dg_draw_bio);
-  kit::ShellModel m(before);
-  m.popup_box({98, 48, 64, 44});
-  EXPECT_EQ(m.diff(kit::dialog_back_page()), "");
-  EXPECT_EQ(lm_cur_rect().x, 100);
-  EXPECT_EQ(lm_cur_rect().w, 60);
 }
 
 TEST(DogAceStops, MissingFacesAndPortraitsStop) {

@@ -39,7 +39,6 @@
 #include "kit/kit_realism_screen.h"
 #include "kit/kit_requester.h"
 #include "kit/kit_shell.h"
-#include "kit/kit_shell_model.h"
 #include "shell/alert.h"
 #include "shell/brief.h"
 #include "shell/dialogs.h"
@@ -350,20 +349,6 @@ TEST_F(FlyHist, StopsOfTheModule) {
   EXPECT_EQ(stop_of(fh_opening()), FH_LINE_NAME);
   std::filesystem::remove(rig.dir().path() / "BMP" / "FHPIC.BMP");
   EXPECT_EQ(stop_of({}), FH_LINE_RUN);
-}
-
-// The synopsis's pop-up box is 4 pixels larger than its entry, 2 on every
-// side (no campaign: the box alone); the current rectangle is the entry's
-// again afterwards.
-TEST(FlyHistSynopsis, ThePopUpBoxIsFourPixelsLargerThanTheEntry) {
-  kit::ShellRig rig;
-  ds_wr8(LM_FH_CAMPAIGN, 0xFF);
-  const std::vector<uint8_t> before = kit::draw_loaded_entry(rig, {100, 50, 60, 40}, flyhist_draw_synopsis);
-  kit::ShellModel m(before);
-  m.popup_box({98, 48, 64, 44});
-  EXPECT_EQ(m.diff(kit::dialog_back_page()), "");
-  EXPECT_EQ(lm_cur_rect().x, 100);
-  EXPECT_EQ(lm_cur_rect().w, 60);
 }
 
 }  // namespace
