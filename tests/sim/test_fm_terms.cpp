@@ -213,7 +213,7 @@ TEST_F(FmTerms, FullModelForces) {
       {"no side force within 181 of sideslip: 8000h, not the last value",
        [](auto& t, auto& s) {
          t.side_force = 200;
-         vel(s, 5, 2000, 0);
+         vel(s, 30, 2000, 0);  // a sideslip of 144
          s.side = 50;
        }},
       {"thrust of one engine by throttle and power",
@@ -350,6 +350,11 @@ TEST_F(FmTerms, FullModelControls) {
          t.wings_level = 16;
          s.roll = 1000;
        }},
+      {"wings levelling: a step of 10 from the right is kept",
+       [](auto& t, auto& s) {
+         t.wings_level = 10;
+         s.roll = 1000;
+       }},
       {"wings levelling: a step of 9 from the right is dropped",
        [](auto& t, auto& s) {
          t.wings_level = 9;
@@ -360,17 +365,22 @@ TEST_F(FmTerms, FullModelControls) {
          t.wings_level = 10;
          s.roll = -1000;
        }},
+      {"wings levelling: a step of 9 from the left is dropped",
+       [](auto& t, auto& s) {
+         t.wings_level = 9;
+         s.roll = -1000;
+       }},
       {"pitch rate toward the command", [](auto&, auto& s) { s.pitch_in = 100; }},
       {"angle-of-attack feedback beyond 1200",
        [](auto& t, auto& s) {
          t.aoa_feedback = 400;
          vel(s, 0, 3000, -500);
        }},
-      {"a steep bank lowers the feedback limit",
+      {"a bank beyond 2048 lowers the feedback limit by bank >> 3",
        [](auto& t, auto& s) {
          t.aoa_feedback = 400;
          vel(s, 0, 3000, -500);
-         s.roll = 0x3000;
+         s.roll = 4000;
        }},
       {"pull reduced in a left bank beyond 90 degrees: the bank test on |roll|",
        [](auto& t, auto& s) {
@@ -506,8 +516,8 @@ TEST_F(FmTerms, FullModelFlagsAndGround) {
          s.pitch_rate = 300;
        }},
       {"the stall left within the stall angle", [](auto&, auto& s) { s.flags = 1; }},
-      {"structural limit: near it",
-       [](auto& t, auto&) { t.vne = 1100; }},
+      {"structural limit: near it", [](auto& t, auto&) { t.vne = 1100; }},
+      {"structural limit: short of near it, 1/8 below", [](auto& t, auto&) { t.vne = 1150; }},
       {"structural limit: over it", [](auto& t, auto&) { t.vne = 900; }},
       {"ground: roll rate toward level, pitch rate toward the standing pitch",
        [](auto& t, auto& s) {
@@ -677,11 +687,13 @@ TEST_F(FmTerms, SimpleModelControlsAndYaw) {
   check({
       simple("roll rate to the right, the asymmetry added",
              [](auto& t, auto& s) {
+               t.roll_build = 1024;
                s.roll_in = 200;
                t.roll_asym = 100;
              }),
       simple("roll rate to the left, the asymmetry negated",
              [](auto& t, auto& s) {
+               t.roll_build = 1024;
                s.roll_in = -200;
                t.roll_asym = 100;
              }),
@@ -730,6 +742,7 @@ TEST_F(FmTerms, SimpleModelControlsAndYaw) {
              }),
       simple("yaw input", [](auto&, auto& s) { s.yaw_in = -100; }),
       simple("yaw from a sideslip beyond 181", [](auto&, auto& s) { vel(s, 300, 2000, 0); }),
+      simple("yaw: a sideslip under 182 counts as 0", [](auto&, auto& s) { vel(s, 30, 2000, 0); }),
       simple("sideslip below -11999: 1125", [](auto&, auto& s) { vel(s, -1000, -1000, 0); }),
       simple("sideslip from 12000: -1125", [](auto&, auto& s) { vel(s, 1000, -1000, 0); }),
       simple("sideslip just above -8000h: from t = -4 (s + 7FFFh)", [](auto&, auto& s) { vel(s, -50, -1000, 0); }),
