@@ -185,6 +185,29 @@ struct FmmGeo {
 
 // ---- Stages shared by the two models ---------------------------------------
 
+// What a step reads first: the angles, forward speed and world velocity it
+// begins with, the ground test, the stall bit, the angle of attack (stored)
+// and the sideslip; the plane's matrix built from the angles.
+struct FmmBegin {
+  int16_t pitch0, roll0, heading0, fwd0;
+  std::array<int16_t, 3> world0;
+  bool air, stalled0;
+  int16_t n, slip;
+};
+FmmBegin fmm_begin(const FmmRec& r, FmmState& s, const FmmGeo& geo) {
+  geo.build(s.pitch, s.roll, s.heading);
+  s.aoa = static_cast<int16_t>(atan2_16(s.body[1], fmm_i16(-s.body[2])));
+  return {s.pitch,
+          s.roll,
+          s.heading,
+          s.body[1],
+          s.world,
+          fmm_i16(s.ground + r.w(152)) < s.pos[2],
+          (s.flags & 1) != 0,
+          s.aoa,
+          static_cast<int16_t>(atan2_16(s.body[1], s.body[0]))};
+}
+
 // The touchdown check.
 void fmm_ground_contact(const FmmRec& r, FmmState& s) {
   const uint8_t gear = s.config & 0x10;
@@ -328,17 +351,9 @@ FmmState fmm_full(FmmState s, const std::vector<uint8_t>& fmd, const FmmEnv& env
   const FmmRec r{fmd, s.pos[2]};
   const FmmGeo geo(env.scratch);
   const int16_t dt = env.dt;
-  const int16_t pitch0 = s.pitch, roll0 = s.roll, heading0 = s.heading;
-  const std::array<int16_t, 3> world0 = s.world;
-  const int16_t fwd0 = s.body[1];
-  geo.build(pitch0, roll0, heading0);
-  const bool air = fmm_i16(s.ground + r.w(152)) < s.pos[2];
-  const bool stalled0 = s.flags & 1;
+  const auto [pitch0, roll0, heading0, fwd0, world0, air, stalled0, n, slip] = fmm_begin(r, s, geo);
 
-  // Angle of attack and sideslip (kept beyond 181, or 8000h).
-  const auto n = static_cast<int16_t>(atan2_16(s.body[1], fmm_i16(-s.body[2])));
-  s.aoa = n;
-  const auto slip = static_cast<int16_t>(atan2_16(s.body[1], s.body[0]));
+  // The sideslip kept beyond 181, or at 8000h.
   const int16_t side = (slip == -0x8000 || fmm_mag(slip) > 181) ? slip : 0;
 
   // Pitch input: a push halved beyond 4096 of pitch; a pull reduced in a
@@ -593,15 +608,7 @@ FmmState fmm_simple(FmmState s, const std::vector<uint8_t>& fmd, const FmmEnv& e
   const FmmRec r{fmd, s.pos[2]};
   const FmmGeo geo(env.scratch);
   const int16_t dt = env.dt;
-  const int16_t pitch0 = s.pitch, roll0 = s.roll, heading0 = s.heading;
-  const std::array<int16_t, 3> world0 = s.world;
-  const int16_t fwd0 = s.body[1];
-  geo.build(pitch0, roll0, heading0);
-  const bool air = fmm_i16(s.ground + r.w(152)) < s.pos[2];
-  const bool stalled0 = s.flags & 1;
-  const auto n = static_cast<int16_t>(atan2_16(s.body[1], fmm_i16(-s.body[2])));
-  s.aoa = n;
-  const auto slip = static_cast<int16_t>(atan2_16(s.body[1], s.body[0]));
+  const auto [pitch0, roll0, heading0, fwd0, world0, air, stalled0, n, slip] = fmm_begin(r, s, geo);
   const int32_t a = r.by_band(98);
 
   // Roll rate, the asymmetry negated for a left roll.
