@@ -29,14 +29,17 @@ uint16_t sw_at(uint16_t base, uint32_t i) { return static_cast<uint16_t>(base + 
 // The open script: every write and the close are checked; a failure
 // removes the partial file and stops the shell. No stop leaves a cut
 // SCRIPT.DAT behind (the DOS shell left one, the previous mission's script
-// gone): the writer's own stops remove the file first (a stop that ends
-// the process unwinds nothing), and a stop inside a routine the writer
-// calls (the near allocator's on an empty section, a table lookup's)
-// removes it as it unwinds through here.
+// gone): a stop that ends the process (the writer's own, a table lookup's
+// in a routine it calls) removes the file through the host's stop
+// clean-up, and one that unwinds (a DOS program's exit, the near
+// allocator's) removes it as it unwinds through here.
 class ScriptOut {
  public:
   ScriptOut() : h_(my_fopen(LM_SCRIPT_NAME, LM_SCRIPT_MODE)) {
     if (h_ == 0) lm_stop_unported("script_write", SCRIPT_LINE_OPEN);
+    cleanup_.fn = [](void* self) { static_cast<ScriptOut*>(self)->abandon(); };
+    cleanup_.ctx = this;
+    host_stop_cleanup_push(&cleanup_);
   }
   ~ScriptOut() {
     if (done_) return;
@@ -53,6 +56,7 @@ class ScriptOut {
   void abandon() {
     if (done_) return;
     done_ = true;
+    host_stop_cleanup_pop(&cleanup_);
     my_fclose(h_);
     rtl_unlink(LM_SCRIPT_NAME);
   }
@@ -74,6 +78,7 @@ class ScriptOut {
   }
   void close() {
     done_ = true;
+    host_stop_cleanup_pop(&cleanup_);
     if (my_fclose(h_) != 0) {
       rtl_unlink(LM_SCRIPT_NAME);
       write_failed();
@@ -84,6 +89,7 @@ class ScriptOut {
   [[noreturn]] static void write_failed() { host_fatal(SCRIPT_MSG_WRITE, dos_path_copy(LM_SCRIPT_NAME).c_str()); }
   uint16_t h_;
   bool done_ = false;
+  host_stop_cleanup cleanup_;
 };
 
 // Flights in script order: side 0 slot 0 (the player's) first, then side
@@ -334,10 +340,7 @@ void write_script() {
   fltplan_build();
   stattxt_close();
   const uint16_t n = ds_rd16(sw_at(mm_flight(0, 0), FS_WAYPOINTS));
-  if (n == 0) {
-    out.abandon();
-    lm_stop_unported("script_write", SCRIPT_LINE_NO_WAYPOINTS);
-  }
+  if (n == 0) lm_stop_unported("script_write", SCRIPT_LINE_NO_WAYPOINTS);
   const uint16_t lines = fltplan_messages();
   auto line_length = [&](uint16_t i) {
     const far_ptr s = ds_rd32(sw_at(lines, 4u * i));
@@ -359,10 +362,8 @@ void write_script() {
       const uint16_t len = line_length(i);
       // Lines are cut at 499 characters when they are built.
       static_assert(FP_WORK_BYTES <= SCRIPT_LINE_COPY_BYTES, "a built flight-plan line fits the copy");
-      if (len >= SCRIPT_LINE_COPY_BYTES) {
-        out.abandon();
+      if (len >= SCRIPT_LINE_COPY_BYTES)
         host_fatal("script_write: flight-plan line %u has %u characters, more than the copy holds", i, len);
-      }
       const far_ptr s = ds_rd32(sw_at(lines, 4u * i));
       for (uint16_t j = 0; j <= len; ++j) ds_wr8(sw_at(copy, j), far_rd8(far_add(s, j)));
       out.bytes(copy, static_cast<uint16_t>(len + 1));

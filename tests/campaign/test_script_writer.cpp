@@ -361,22 +361,39 @@ TEST_F(ScriptWriter, AStopLeavesNoCutScript) {
   }
 }
 
-// In the game a stop ends the process and unwinds nothing: the writer's
-// own stop removes the partial file before it.
+// In the game a stop ends the process and unwinds nothing: the partial
+// file goes all the same, whether the writer stops itself or a routine it
+// calls stops (an aircraft type the ordnance table lacks).
 TEST_F(ScriptWriter, AStopThatEndsTheProcessLeavesNoCutScript) {
   GTEST_FLAG_SET(death_test_style, "fast");  // the child's file removal is seen here
-  kit::put_file(g.dir(), SCRIPT_FILE, {'O', 'L', 'D'});
-  kit::SwModel m = escort();
-  m.flights[0].waypoints.clear();
-  m.flights[0].planes = 1;
-  kit::plant_sw_model(g, m);
-  EXPECT_EXIT(
-      {
-        host_test_set_fatal_sink(nullptr);
-        script_write(0);
-      },
-      ::testing::ExitedWithCode(3), "fatal: script_write: assertion at line 2174");
-  EXPECT_FALSE(kit::has_file(g.dir(), SCRIPT_FILE));
+  struct Case {
+    const char* name;
+    std::function<void(kit::SwModel&)> spoil;
+    const char* stop;
+  };
+  const Case cases[] = {
+      {"the player's flight without waypoints",
+       [](kit::SwModel& m) {
+         m.flights[0].waypoints.clear();
+         m.flights[0].planes = 1;
+       },
+       "fatal: script_write: assertion at line 2174"},
+      {"an aircraft type without ordnance", [](kit::SwModel& m) { m.flights[1].type = 99; }, "fatal: ord_n: assertion"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kit::put_file(g.dir(), SCRIPT_FILE, {'O', 'L', 'D'});
+    kit::SwModel m = escort();
+    c.spoil(m);
+    kit::plant_sw_model(g, m);
+    EXPECT_EXIT(
+        {
+          host_test_set_fatal_sink(nullptr);
+          script_write(0);
+        },
+        ::testing::ExitedWithCode(3), c.stop);
+    EXPECT_FALSE(kit::has_file(g.dir(), SCRIPT_FILE));
+  }
 }
 
 // Writer to ready-made loader: the escort written by the shell and loaded
