@@ -50,6 +50,17 @@ struct SndApi : ::testing::Test {
     if (h)
       chunk_close(h);
   }
+  // The AdLib tracks of a resource read from a file of its own; the image's
+  // size goes to size_var.
+  far_ptr track_image(const Bytes& res, uint16_t size_var) {
+    g.game().put_file("t.res", kit::chunk_file({kit::chunk_leaf("RES:", kit::packed_body(0, static_cast<uint32_t>(res.size()), res))}));
+    const uint16_t fh = g.game().open("t.res");
+    EXPECT_GE(g.game().find(fh, "RES:", 0), 0);
+    ds_wr16(layout_var(G_snd_drv_no), 2);
+    const far_ptr img = snd_res_read(fh, chunk_size(fh), size_var, 4);
+    chunk_close(fh);
+    return img;
+  }
 };
 
 TEST_F(SndApi, TrackReadHeaderLengthAndOrder) {
@@ -58,14 +69,8 @@ TEST_F(SndApi, TrackReadHeaderLengthAndOrder) {
     std::vector<kit::ResTrack> tracks;
     for (uint16_t off : c.offsets)
       tracks.push_back({Bytes(20, static_cast<uint8_t>(off / 100)), off});
-    const Bytes res = kit::sound_resource({{5, {{Bytes(3, 9)}}}, {0, tracks}});
-    g.game().put_file("t.res", kit::chunk_file({kit::chunk_leaf("RES:", kit::packed_body(0, static_cast<uint32_t>(res.size()), res))}));
-    const uint16_t fh = g.game().open("t.res");
-    ASSERT_GE(g.game().find(fh, "RES:", 0), 0);
-    ds_wr16(layout_var(G_snd_drv_no), 2);
     const uint16_t size_var = g.game().prog().plant(Bytes(4, 0).data(), 4);
-    const far_ptr img = snd_res_read(fh, chunk_size(fh), size_var, 4);
-    chunk_close(fh);
+    const far_ptr img = track_image(kit::sound_resource({{5, {{Bytes(3, 9)}}}, {0, tracks}}), size_var);
     ASSERT_NE(img, 0u);
     const size_t n = c.offsets.size();
     EXPECT_EQ(ds_rd32(size_var), c.header + 20u * n);
@@ -87,14 +92,8 @@ TEST_F(SndApi, TrackReadHeaderLengthAndOrder) {
 // one 10-byte track the image is 38 + 10 = 48 bytes, its block 49 bytes
 // (four paragraphs), so the zero cannot be the next block's header.
 TEST_F(SndApi, TrackImageEndsWithAZeroInsideItsBlock) {
-  const Bytes res = kit::sound_resource({{0, {{Bytes(10, 7)}}}});
-  g.game().put_file("t.res", kit::chunk_file({kit::chunk_leaf("RES:", kit::packed_body(0, static_cast<uint32_t>(res.size()), res))}));
-  const uint16_t fh = g.game().open("t.res");
-  ASSERT_GE(g.game().find(fh, "RES:", 0), 0);
-  ds_wr16(layout_var(G_snd_drv_no), 2);
   const uint16_t size_var = g.game().prog().plant(Bytes(4, 0).data(), 4);
-  const far_ptr img = snd_res_read(fh, chunk_size(fh), size_var, 4);
-  chunk_close(fh);
+  const far_ptr img = track_image(kit::sound_resource({{0, {{Bytes(10, 7)}}}}), size_var);
   ASSERT_NE(img, 0u);
   EXPECT_EQ(ds_rd32(size_var), 48u);
   EXPECT_EQ(far_rd8(img + 47), 7);

@@ -417,6 +417,18 @@ TEST(FramesShell, NothingNearerThanTheDefaultNearDistance) {
 
 // ---- View angles ------------------------------------------------------------------
 
+// The view angles of shape 1 placed at pos with angles (pitch, roll,
+// heading), the eye at the origin looking along +y.
+void view_angles_at(BmScene& s, std::array<int32_t, 3> pos, std::array<uint16_t, 3> angles = {0, 0, 0}) {
+  const uint16_t inst = s.sc.instance(1, pos, angles);
+  lin_wr32(s.sc.st() + 0xA27, shape_ptr(1));
+  lin_wr16(s.sc.st() + 0x9AA, 0);
+  lin_wr32(s.sc.st() + 0xA2D, 20);
+  obj_set_position(inst);
+  obj_set_orientation();
+  bm_view_angles();
+}
+
 TEST(BmViewAngles, ElevationAndBearingOfTheEye) {
   BmScene s(PROG_KV);
   struct Case {
@@ -432,13 +444,7 @@ TEST(BmViewAngles, ElevationAndBearingOfTheEye) {
       {{0, 1, 1000}, 0xC000, 0x0000},     // straight below
   };
   for (const Case& c : cases) {
-    const uint16_t inst = s.sc.instance(1, c.pos);
-    lin_wr32(s.sc.st() + 0xA27, shape_ptr(1));
-    lin_wr16(s.sc.st() + 0x9AA, 0);
-    lin_wr32(s.sc.st() + 0xA2D, 20);
-    obj_set_position(inst);
-    obj_set_orientation();
-    bm_view_angles();
+    view_angles_at(s, c.pos);
     EXPECT_EQ(ds_rd16(KV.elev), c.elev) << c.pos[0] << "," << c.pos[1] << "," << c.pos[2];
     EXPECT_EQ(ds_rd16(KV.azim), c.azim) << c.pos[0] << "," << c.pos[1] << "," << c.pos[2];
   }
@@ -457,13 +463,7 @@ TEST(BmViewAngles, RollAtThePolesFollowsTheHeading) {
   const Case cases[] = {{-1000, 0, 0},      {-1000, 0x2000, 0xE000}, {-1000, 0x4000, 0xC000},
                         {1000, 0, 0x8000},  {1000, 0x2000, 0xA000},  {1000, 0x4000, 0xC000}};
   for (const Case& c : cases) {
-    const uint16_t inst = s.sc.instance(1, {0, 1, c.z}, {0, 0, c.heading});
-    lin_wr32(s.sc.st() + 0xA27, shape_ptr(1));
-    lin_wr16(s.sc.st() + 0x9AA, 0);
-    lin_wr32(s.sc.st() + 0xA2D, 20);
-    obj_set_position(inst);
-    obj_set_orientation();
-    bm_view_angles();
+    view_angles_at(s, {0, 1, c.z}, {0, 0, c.heading});
     EXPECT_EQ(ds_rd16(KV.azim), 0) << c.z << "," << c.heading;
     EXPECT_EQ(ds_rd16(KV.roll), c.roll) << c.z << "," << c.heading;
   }

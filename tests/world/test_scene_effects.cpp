@@ -324,6 +324,17 @@ TEST_F(SceneEffects, FarDotRecordsComeFromTheMissionArenaOnePerPlane) {
   }
 }
 
+// Hangs a damage model and state on an object, with an orientation block
+// from its angles and the flashes' angles (1, 2, 3).
+void attach_damage(kit::FrameGame& g, uint16_t obj, uint16_t model, uint16_t state) {
+  ds_wr16(u16(obj + OBJ_DMG_MODEL), model);
+  ds_wr16(u16(obj + OBJ_DMG_STATE), state);
+  const uint16_t block = g.f().plant(std::vector<uint8_t>(42, 0));
+  obj_set_angles(block, u16(obj + OBJ_ANGLES));
+  ds_wr16(u16(obj + OBJ_ORIENT), block);
+  ds_wr16(FXS_FLASH_ANGLES, g.f().plant({1, 0, 2, 0, 3, 0}));
+}
+
 // A ship at (1000, 2000, 0) with a damage model of `flags` (low 4 bits:
 // parts) whose part i lies 10 (i + 1) along x with flag byte part_flags[i],
 // its damage state at `level` with the parts' values and frame counters 0;
@@ -351,12 +362,7 @@ struct DamagedShip {
     ds_wr16(st, u16(level));
     ds_wr16(u16(st + 4), values);
     ds_wr16(u16(st + 6), counters);
-    ds_wr16(u16(ship + OBJ_DMG_MODEL), model);
-    ds_wr16(u16(ship + OBJ_DMG_STATE), st);
-    const uint16_t block = g.f().plant(std::vector<uint8_t>(42, 0));
-    obj_set_angles(block, u16(ship + OBJ_ANGLES));
-    ds_wr16(u16(ship + OBJ_ORIENT), block);
-    ds_wr16(FXS_FLASH_ANGLES, g.f().plant({1, 0, 2, 0, 3, 0}));
+    attach_damage(g, ship, model, st);
   }
 };
 
@@ -445,12 +451,7 @@ struct PlaneZones : SceneEffects {
     const uint16_t st = g.f().plant(std::vector<uint8_t>(8, 0));
     ds_wr16(u16(st + 4), values);
     ds_wr16(u16(st + 6), counters);
-    ds_wr16(u16(plane + OBJ_DMG_MODEL), model);
-    ds_wr16(u16(plane + OBJ_DMG_STATE), st);
-    const uint16_t block = g.f().plant(std::vector<uint8_t>(42, 0));
-    obj_set_angles(block, u16(plane + OBJ_ANGLES));
-    ds_wr16(u16(plane + OBJ_ORIENT), block);
-    ds_wr16(FXS_FLASH_ANGLES, g.f().plant({1, 0, 2, 0, 3, 0}));
+    attach_damage(g, plane, model, st);
     for (int k = 0; k < 3; ++k) ds_wr16(u16(plane + 112 + 2 * k), u16(k == 0 ? 100 : k == 1 ? -50 : 7));
     ds_wr16(FXS_PUFF_WORD, 0x1234);
     reset(engines);
