@@ -203,8 +203,8 @@ uint16_t menu_run(far_ptr) { fzc_unreached(); }
 void hs_default_links(far_ptr, int16_t) { fzc_unreached(); }
 void lm_clip(int, int, int, int) { fzc_unreached(); }
 void lm_clip_full() { fzc_unreached(); }
-void gfx_sprite_opaque(uint16_t, int16_t, int16_t) { fzc_unreached(); }
-void gfx_sprite_flip(uint16_t, int16_t, int16_t, uint16_t) { fzc_unreached(); }
+uint32_t gfx_sprite_opaque(uint16_t, int16_t, int16_t) { fzc_unreached(); }
+uint32_t gfx_sprite_flip(uint16_t, int16_t, int16_t, uint16_t) { fzc_unreached(); }
 void copy_front_to_back() { fzc_unreached(); }
 void gfx_flip(uint16_t) { fzc_unreached(); }
 int16_t btn_small_cb(int16_t) { fzc_unreached(); }

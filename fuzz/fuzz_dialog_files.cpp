@@ -184,7 +184,10 @@ uint16_t gfx_rect_size(int16_t w, int16_t h) { return static_cast<uint16_t>(w * 
 void gfx_get_rect(far_ptr, int16_t, int16_t, int16_t, int16_t) { fuzz_check(false, "no pointer sprite here"); }
 void gfx_put_rect(far_ptr, int16_t, int16_t, int16_t, int16_t) { fuzz_check(false, "no pointer sprite here"); }
 void gfx_sprite(uint16_t, int16_t, int16_t) { fuzz_check(false, "no pointer sprite here"); }
-void gfx_sprite_flip(uint16_t, int16_t, int16_t, uint16_t) { fuzz_check(false, "no pointer sprite here"); }
+uint32_t gfx_sprite_flip(uint16_t, int16_t, int16_t, uint16_t) {
+  fuzz_check(false, "no pointer sprite here");
+  return 0;
+}
 void gfx_copy_rect(int16_t, int16_t, int16_t, int16_t) {}
 void read_back() {}
 void write_back() {}

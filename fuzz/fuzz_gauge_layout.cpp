@@ -55,10 +55,11 @@ int16_t bmp_count(uint16_t set) {
   while (set != 0 && ds_rd16(static_cast<uint16_t>(set + 2 * n)) != 0) ++n;
   return n;
 }
-void bmp_draw(uint16_t frame, int16_t, int16_t, uint16_t) {
+uint32_t bmp_draw(uint16_t frame, int16_t, int16_t, uint16_t) {
   bool ok = false;
   for (int i = 0; i < g_frames; ++i) ok = ok || frame == FRAMES_AT + FRAME_BYTES * i;
   fuzz_check(ok, "a sprite drawn is a frame of the set");
+  return 0;
 }
 void pages_bg_to_back() {
   drv_wr16(DRV_PAGE_READ, drv_rd16(DRV_PAGE_BG));

@@ -49,7 +49,7 @@ void gfx_ega_restore() {}
 // The driver's thunks, as gfx_driver.cpp has them.
 void gfx_span_copy(far_ptr list) { drv_call(23, list); }
 void gfx_poly_spans(far_ptr list) { drv_call(27, list); }
-void gfx_sprite_flip(uint16_t frame, int16_t x, int16_t y, uint16_t flags) { drv_call(29, frame, x, y, flags); }
+uint32_t gfx_sprite_flip(uint16_t frame, int16_t x, int16_t y, uint16_t flags) { return drv_call(29, frame, x, y, flags); }
 void gfx_sprite_rotated_ind(uint16_t frame, int16_t x, int16_t y, int16_t angle, int16_t w, int16_t h, int16_t px,
                             int16_t py) {
   codeptr_call(ds_rd32(layout_var(G_rot_fn)), frame, x, y, angle, w, h, px, py);

@@ -122,7 +122,7 @@ void pages_front_to_back() { not_here("msg_draw is not fuzzed"); }
 // reached.
 uint16_t gfx_rect_size(int16_t, int16_t) { not_here("dialog kit"); }
 void gfx_sprite(uint16_t, int16_t, int16_t) { not_here("dialog kit"); }
-void gfx_sprite_flip(uint16_t, int16_t, int16_t, uint16_t) { not_here("dialog kit"); }
+uint32_t gfx_sprite_flip(uint16_t, int16_t, int16_t, uint16_t) { not_here("dialog kit"); }
 far_ptr mem_far_new(uint32_t, uint16_t) { not_here("dialog kit"); }
 void mem_far_delete(far_ptr) { not_here("dialog kit"); }
 pal_fx_services pal_fx_svc{};
