@@ -42,15 +42,25 @@ uint8_t leaf_pixel(const VqtTree& t, int c, int r, int h) {
   }
 }
 
-void encode(const VqtTree& t, const Quad& q, BitWriter& out) {
-  if (q.w == 0 || q.h == 0) return;
+// Whether the reader reads the bits of a node of the quadrant's size.
+bool reads_node(const Quad& q, VqtReader reader) {
+  if (q.w != 0 && q.h != 0) return true;
+  if (q.w == 0 && q.h == 0) return false;
+  if (reader == VqtReader::Either)
+    throw std::invalid_argument("vqt_encode: a node of a zero width or height codes apart for each decoder: name one");
+  return reader == VqtReader::Unpacking;
+}
+
+void encode(const VqtTree& t, const Quad& q, BitWriter& out, VqtReader reader) {
+  if (t.kind == VqtTree::Node && !reads_node(q, reader)) return;
+  if (t.kind != VqtTree::Node && (q.w == 0 || q.h == 0)) return;
   if (t.kind == VqtTree::Node) {
     if (t.kids.size() != 4) throw std::invalid_argument("vqt_encode: a node has four kids");
     uint32_t b = 0;
     for (int i = 0; i < 4; ++i)
       if (t.kids[static_cast<size_t>(i)].kind == VqtTree::Node) b |= 8u >> i;
     out.put(b, 4);
-    for (int i = 0; i < 4; ++i) encode(t.kids[static_cast<size_t>(i)], quadrant(q, i), out);
+    for (int i = 0; i < 4; ++i) encode(t.kids[static_cast<size_t>(i)], quadrant(q, i), out, reader);
     return;
   }
   const auto n = static_cast<uint32_t>(q.w * q.h);
@@ -177,16 +187,16 @@ void BitWriter::put(uint32_t v, int n) {
 }
 Bytes BitWriter::bytes() const { return out_; }
 
-Bytes vqt_encode(const VqtTree& root, int w, int h) {
+Bytes vqt_encode(const VqtTree& root, int w, int h, VqtReader reader) {
   if (root.kind != VqtTree::Node) throw std::invalid_argument("vqt_encode: the whole picture is a node");
   BitWriter out;
-  encode(root, {0, 0, w, h}, out);
+  encode(root, {0, 0, w, h}, out, reader);
   return out.bytes();
 }
-size_t vqt_encoded_bits(const VqtTree& root, int w, int h) {
+size_t vqt_encoded_bits(const VqtTree& root, int w, int h, VqtReader reader) {
   if (root.kind != VqtTree::Node) throw std::invalid_argument("vqt_encode: the whole picture is a node");
   BitWriter out;
-  encode(root, {0, 0, w, h}, out);
+  encode(root, {0, 0, w, h}, out, reader);
   return out.bits();
 }
 
