@@ -15,6 +15,7 @@
 #include "campaign/shell_rng.h"
 #include "campaign/shell_util.h"
 #include "core/mem.h"
+#include "kit/kit_career_after.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_probe.h"
@@ -134,6 +135,37 @@ TEST_F(AddFlight, AceChanceFollowsThePlaneCount) {
     }
     EXPECT_GT(with, 0);
     EXPECT_GT(without, 0);
+  }
+}
+
+// The boundary draws, planted: r = planes x 100 / 6 places the ace, one
+// more does not.
+TEST_F(AddFlight, AceChanceBoundaryDraws) {
+  sd_rng_trace = record_draw;
+  const struct {
+    int8_t service;
+    int16_t sq, ace;
+    int16_t limit;
+  } cases[] = {{a, kit::LMQM_SQ_A_FIGHTERS, kit::LMQM_ACE_A, 66}, {b, kit::LMQM_SQ_B_FIGHTERS, kit::LMQM_ACE_B, 16}};
+  for (const auto& c : cases) {
+    for (const int16_t r : {c.limit, static_cast<int16_t>(c.limit + 1)}) {
+      SCOPED_TRACE(r);
+      begin(MODE_CAREER);
+      squadron(0, c.sq);
+      kit::plant_shell_rng_draws({static_cast<uint16_t>(r)});
+      draws.clear();
+      add_flight(c.service, 0, 0);
+      ASSERT_FALSE(draws.empty());
+      EXPECT_EQ(draws[0], (std::pair<int32_t, int32_t>{100, r}));
+      const bool placed = r == c.limit;
+      if (placed) {
+        EXPECT_EQ(fb(0, 0, FS_SKILLS), SKILL_ACE);
+      } else {
+        EXPECT_LE(fb(0, 0, FS_SKILLS), 3);
+      }
+      EXPECT_EQ(fw(0, 0, FS_ACES), placed ? c.ace : 0);
+      EXPECT_EQ(ds_rd8(at(taken, c.ace)), placed ? 1 : 0);
+    }
   }
 }
 
