@@ -63,6 +63,20 @@ struct Steer : ::testing::Test {
     fresh(p, type);
     fresh(other);
   }
+  // A fresh pair for the climb and altitude laws: the brain state with or
+  // without flag bit 4 (the higher pitch-up limit), p's attitude and
+  // vertical displacement.
+  void fresh_climber(bool alt_state, int16_t pitch, int16_t roll, int16_t vdisp) {
+    fresh_pair();
+    ds_wr16(at(world.state, STATE_FLAGS), alt_state ? 0x10 : 0);
+    pose(p, pitch, roll);
+    wr(at(p, VDISP), vdisp);
+  }
+  void expect_inputs(int16_t roll_in, int16_t pitch_in, int16_t yaw_in) const {
+    EXPECT_EQ(rd(at(p, PLANE_ROLL_IN)), roll_in);
+    EXPECT_EQ(rd(at(p, PLANE_PITCH_IN)), pitch_in);
+    EXPECT_EQ(rd(at(p, PLANE_YAW_IN)), yaw_in);
+  }
   static void pose(uint16_t p, int16_t pitch, int16_t roll, int16_t heading = 0) {
     wr(at(p, OBJ_PITCH), pitch);
     wr(at(p, OBJ_ROLL), roll);
@@ -117,9 +131,7 @@ TEST_F(Steer, HeadingLawByHand) {
     pose(p, r.pitch, r.roll);
     wr(at(p, TURN_COUPLING), r.coupling);
     EXPECT_EQ(steer_heading(p, 0, r.err, 0), r.ret);
-    EXPECT_EQ(rd(at(p, PLANE_ROLL_IN)), r.roll_in);
-    EXPECT_EQ(rd(at(p, PLANE_YAW_IN)), r.yaw_in);
-    EXPECT_EQ(rd(at(p, PLANE_PITCH_IN)), UNSET);
+    expect_inputs(r.roll_in, UNSET, r.yaw_in);
   }
 }
 
@@ -151,7 +163,7 @@ TEST_F(Steer, HeadingLawWithAnotherPlane) {
     wr(at(p, PLANE_TARGET), r.is_target ? other : 0);
     ds_wr8(at(p, PLANE_LEAD_FIX), static_cast<uint8_t>(r.fix));
     EXPECT_EQ(steer_heading(p, other, 0, r.lead ? 1 : 0), 1);
-    EXPECT_EQ(rd(at(p, PLANE_ROLL_IN)), r.roll_in);
+    expect_inputs(r.roll_in, UNSET, UNSET);
   }
 }
 
@@ -189,15 +201,10 @@ TEST_F(Steer, ClimbLawByHand) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    fresh_pair();
-    ds_wr16(at(world.state, STATE_FLAGS), r.alt_state ? 0x10 : 0);
-    pose(p, r.pitch, r.roll);
-    wr(at(p, VDISP), r.vdisp);
+    fresh_climber(r.alt_state, r.pitch, r.roll, r.vdisp);
     wr(at(other, VDISP), r.other_vdisp);
     steer_climb(p, r.other_vdisp < 0 ? 0 : other, r.climb, r.limits);
-    EXPECT_EQ(rd(at(p, PLANE_PITCH_IN)), r.pitch_in);
-    EXPECT_EQ(rd(at(p, PLANE_YAW_IN)), r.yaw_in);
-    EXPECT_EQ(rd(at(p, PLANE_ROLL_IN)), UNSET);
+    expect_inputs(UNSET, r.pitch_in, r.yaw_in);
   }
 }
 
@@ -228,13 +235,9 @@ TEST_F(Steer, AltitudeLawByHand) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    fresh_pair();
-    ds_wr16(at(world.state, STATE_FLAGS), r.alt_state ? 0x10 : 0);
-    pose(p, r.pitch, r.roll);
-    wr(at(p, VDISP), r.vdisp);
+    fresh_climber(r.alt_state, r.pitch, r.roll, r.vdisp);
     EXPECT_EQ(steer_altitude(p, r.dalt, 0), r.ret);
-    EXPECT_EQ(rd(at(p, PLANE_PITCH_IN)), r.pitch_in);
-    EXPECT_EQ(rd(at(p, PLANE_YAW_IN)), r.yaw_in);
+    expect_inputs(UNSET, r.pitch_in, r.yaw_in);
   }
 }
 
@@ -278,8 +281,7 @@ TEST_F(Steer, InterceptByHand) {
     wr(at(offset, 2), r.off_y);
     for (int k = 0; k < 12; k += 2) wr(at(out, k), -1);
     steer_intercept(p, target, offset, r.shift, r.lead, out);
-    EXPECT_EQ(rd(at(p, PLANE_ROLL_IN)), r.roll_in);
-    EXPECT_EQ(rd(at(p, PLANE_PITCH_IN)), r.pitch_in);
+    expect_inputs(r.roll_in, r.pitch_in, UNSET);
     EXPECT_EQ(static_cast<int32_t>(ds_rd32(at(out, 2))), r.r);
     EXPECT_EQ(rd(at(out, 6)), r.e);
     EXPECT_EQ(rd(at(out, 10)), r.d);
@@ -316,9 +318,7 @@ TEST_F(Steer, ToPointByHand) {
     place(static_cast<uint16_t>(point - OBJ_X), r.x, r.y, r.alt);
     const auto ret = static_cast<uint32_t>(steer_to_point(p, point));
     EXPECT_EQ(ret, uint32_t{r.c} << 16 | r.h);
-    EXPECT_EQ(rd(at(p, PLANE_ROLL_IN)), r.roll_in);
-    EXPECT_EQ(rd(at(p, PLANE_YAW_IN)), r.yaw_in);
-    EXPECT_EQ(rd(at(p, PLANE_PITCH_IN)), r.pitch_in);
+    expect_inputs(r.roll_in, r.pitch_in, r.yaw_in);
     EXPECT_EQ(rd(at(p, PLANE_THROTTLE)), r.throttle);
   }
 }
