@@ -4,8 +4,10 @@
 // inputs into DIR as its starting corpus and ends.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -26,6 +28,21 @@ void fuzz_write_seeds(const std::string& dir);
 // Writes one seed input: the target's selector bytes, then the file bytes.
 void fuzz_write_seed(const std::string& dir, const std::string& name, std::string_view selector,
                      std::string_view bytes);
+
+// Calls changed(i) for every i < n where now[i] != before[i]. Blocks of
+// 1 KiB are compared whole first: the sanitizer build compiles the targets
+// without optimisation, where a byte-by-byte pass over a data segment or a
+// megabyte of memory costs more than most routines under test.
+template <class Changed>
+void fuzz_each_change(const uint8_t* now, const uint8_t* before, uint32_t n, Changed changed) {
+  constexpr uint32_t BLOCK = 1024;
+  for (uint32_t at = 0; at < n; at += BLOCK) {
+    const uint32_t end = std::min(n, at + BLOCK);
+    if (std::memcmp(now + at, before + at, end - at) == 0) continue;
+    for (uint32_t i = at; i < end; ++i)
+      if (now[i] != before[i]) changed(i);
+  }
+}
 
 template <class Bytes>
 std::string_view fuzz_view(const Bytes& b) {

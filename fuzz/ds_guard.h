@@ -14,13 +14,11 @@ struct DsGuard {
   DsGuard() : before(mem_range(seg_lin(cur_dgroup, 0), 0x10000), mem_range(seg_lin(cur_dgroup, 0), 0x10000) + 0x10000) {}
   // Every changed byte lies in one of the given ranges (near offset, bytes).
   void check(const std::vector<std::pair<uint32_t, uint32_t>>& allowed, const char* what) const {
-    const uint8_t* now = mem_range(seg_lin(cur_dgroup, 0), 0x10000);
-    for (uint32_t i = 0; i < 0x10000; ++i) {
-      if (now[i] == before[i]) continue;
+    fuzz_each_change(mem_range(seg_lin(cur_dgroup, 0), 0x10000), before.data(), 0x10000, [&](uint32_t i) {
       bool ok = false;
       for (const auto& [at, n] : allowed) ok = ok || (i >= at && i < at + n);
       fuzz_check(ok, what);
-    }
+    });
   }
 };
 

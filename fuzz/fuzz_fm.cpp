@@ -114,8 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_check(ds_rd16(KV_DT) == dt, "the frame step is restored");
     fuzz_check(ds_rd16(fm + FM_FMD) == FMD, "the record pointer is restored");
   }
-  const uint8_t* now = mem_range(near_lin(0), 0x10000);
-  for (uint32_t off = 0; off < 0x10000; ++off)
-    if (now[off] != before[off]) fuzz_check(allowed(static_cast<uint16_t>(off)), "a write outside the plane and the work copy");
+  fuzz_each_change(mem_range(near_lin(0), 0x10000), before.data(), 0x10000, [](uint32_t off) {
+    fuzz_check(allowed(static_cast<uint16_t>(off)), "a write outside the plane and the work copy");
+  });
   return 0;
 }

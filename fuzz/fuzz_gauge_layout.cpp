@@ -161,11 +161,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     gauges_draw(static_cast<int16_t>((data[0] >> 1) & 1));
   }
-  for (uint32_t a = 0; a < VGA_WINDOW_LO; ++a) {
-    if (mem[a] == before[a]) continue;
+  fuzz_each_change(mem, before.data(), VGA_WINDOW_LO, [&](uint32_t a) {
     const bool ok = (a >= ds + KV_GAUGE_TILE_NAME && a < ds + 0x3FF0) || (a >= block && a < block_end) ||
                     (a >= rec && a < rec + DRV_REC_BYTES) || (a >= ds + 0xE000 && a < ds + 0xF000);
     fuzz_check(ok, "the draws write only the panel, the records, the driver block and the stack");
-  }
+  });
   return 0;
 }

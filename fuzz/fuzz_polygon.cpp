@@ -111,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gfx_rect(w[k], w[k + 1], static_cast<int16_t>(w[k + 2] % 400), static_cast<int16_t>(w[k + 3] % 400));
     gfx_line(w[k], w[k + 1], w[k + 2], w[k + 3]);
   }
-  for (uint32_t a = 0; a < VGA_WINDOW_LO; ++a)
-    if (mem[a] != before[a]) fuzz_check(allowed(a), "nothing written outside the span buffer and the polygon arrays");
+  fuzz_each_change(mem, before.data(), VGA_WINDOW_LO, [](uint32_t a) {
+    fuzz_check(allowed(a), "nothing written outside the span buffer and the polygon arrays");
+  });
   return 0;
 }

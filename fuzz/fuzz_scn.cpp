@@ -91,15 +91,17 @@ void draw_codes(const uint8_t* d, size_t n) {
   fuzz_check(dg_sp == sp, "the temporary block is released");
   const uint32_t temp_lo = seg_lin(DGROUP, static_cast<uint16_t>(sp - SCN_TEMP_BYTES));
   const uint32_t temp_hi = seg_lin(DGROUP, 0) + (sp == 0 ? 0x10000u : sp);
-  for (uint32_t a = 0; a < VGA_WINDOW_LO; ++a)
-    if (mem[a] != before[a]) fuzz_check(a >= temp_lo && a < temp_hi, "nothing written but the temporary block");
-  for (uint32_t a = 0; a < VGA_VRAM_BYTES; ++a) {
-    if (gfxstub::vram[a] == 0) continue;
+  fuzz_each_change(mem, before.data(), VGA_WINDOW_LO, [&](uint32_t a) {
+    fuzz_check(a >= temp_lo && a < temp_hi, "nothing written but the temporary block");
+  });
+  // The video memory starts cleared: every byte set is a pixel drawn.
+  static const std::vector<uint8_t> cleared(VGA_VRAM_BYTES);
+  fuzz_each_change(gfxstub::vram, cleared.data(), VGA_VRAM_BYTES, [&](uint32_t a) {
     const uint32_t addr = a / 4;
     fuzz_check(addr >= 0x4000 && addr < 0x4000 + 80 * 200, "pixels on the write page");
     const int px = static_cast<int>((addr - 0x4000) % 80 * 4 + a % 4), py = static_cast<int>((addr - 0x4000) / 80);
     fuzz_check(px >= cx1 && px <= cx2 && py >= cy1 && py <= cy2, "pixels inside the clip rectangle");
-  }
+  });
 }
 
 void encode_frames(const uint8_t* d, size_t n) {

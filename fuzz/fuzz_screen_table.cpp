@@ -11,6 +11,7 @@
 // software stack pointer is back either way.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -138,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)machine;
   cur_dgroup = FZ_DGROUP;
   dg_sp = 0;
-  for (uint32_t i = 0; i < 0x10000; ++i) lin_wr8(seg_lin(FZ_DGROUP, 0) + i, 0);
+  std::memset(mem_range(seg_lin(FZ_DGROUP, 0), 0x10000), 0, 0x10000);
   g_heap = FZ_HEAP_AT;
   g_blocks.clear();
   g_palettes = 0;

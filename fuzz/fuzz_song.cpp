@@ -99,9 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // track and tick) tells nothing new after a few passes.
   for (int k = 0; k < TICKS && player_test_listed(node) && snd_dbg_restarts <= MAX_RESTARTS; ++k)
     player_service();
-  for (uint32_t a = 0; a < MEM_SIZE; ++a)
-    if (mem[a] != before[a])
-      fuzz_check(!outside(a), "only the block, node, image and resource change");
+  fuzz_each_change(mem, before.data(), MEM_SIZE,
+                   [](uint32_t a) { fuzz_check(!outside(a), "only the block, node, image and resource change"); });
   adl_test_reset();
   return 0;
 }
