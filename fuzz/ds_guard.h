@@ -13,12 +13,20 @@ struct DsGuard {
   std::vector<uint8_t> before;
   DsGuard() : before(mem_range(seg_lin(cur_dgroup, 0), 0x10000), mem_range(seg_lin(cur_dgroup, 0), 0x10000) + 0x10000) {}
   // Every changed byte lies in one of the given ranges (near offset, bytes).
+  // A block of 256 bytes that lies whole in one range is passed unread.
   void check(const std::vector<std::pair<uint32_t, uint32_t>>& allowed, const char* what) const {
-    fuzz_each_change(mem_range(seg_lin(cur_dgroup, 0), 0x10000), before.data(), 0x10000, [&](uint32_t i) {
-      bool ok = false;
-      for (const auto& [at, n] : allowed) ok = ok || (i >= at && i < at + n);
-      fuzz_check(ok, what);
-    });
+    constexpr uint32_t BLOCK = 256;
+    const uint8_t* now = mem_range(seg_lin(cur_dgroup, 0), 0x10000);
+    auto inside = [&](uint32_t from, uint32_t to) {
+      for (const auto& [at, n] : allowed)
+        if (from >= at && to <= at + n) return true;
+      return false;
+    };
+    for (uint32_t block = 0; block < 0x10000; block += BLOCK) {
+      if (inside(block, block + BLOCK)) continue;
+      fuzz_each_change(now + block, before.data() + block, BLOCK,
+                       [&](uint32_t i) { fuzz_check(inside(block + i, block + i + 1), what); });
+    }
   }
 };
 
