@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -134,6 +135,15 @@ uint16_t lit_next = LIT_AT;
 uint16_t pools_taken = 0;  // bit i: pool entry i + 1
 uint16_t ems_taken = 0;    // bit i: EMS handle i + 1
 int16_t slider0 = 0;
+
+// The tables as load_huff_tables leaves them: built at the first input
+// and copied back at every later one (their files never change, and
+// building them costs more than most tapes' reading).
+struct tables_loaded {
+  std::vector<uint8_t> ram;
+  uint16_t lib_heap, near_heap, far_next, lit_next, pools_taken, ems_taken, next_handle;
+  int far_live, lib_live;
+};
 
 }  // namespace
 
@@ -361,7 +371,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   files[TAPE_NAME] = tape;
   plant_program(data[0]);
 
-  load_huff_tables();
+  static std::unique_ptr<tables_loaded> loaded;
+  if (!loaded) {
+    load_huff_tables();
+    loaded.reset(new tables_loaded{std::vector<uint8_t>(mem, mem + MEM_SIZE), lib_heap, near_heap, far_next, lit_next,
+                                   pools_taken, ems_taken, next_handle, far_live, lib_live});
+  } else {
+    std::memcpy(mem, loaded->ram.data(), MEM_SIZE);
+    lib_heap = loaded->lib_heap;
+    near_heap = loaded->near_heap;
+    far_next = loaded->far_next;
+    lit_next = loaded->lit_next;
+    pools_taken = loaded->pools_taken;
+    ems_taken = loaded->ems_taken;
+    next_handle = loaded->next_handle;
+    far_live = loaded->far_live;
+    lib_live = loaded->lib_live;
+    plant_program(data[0]);  // this input's stream sizes over the first one's
+  }
+  fuzz_check(open_files.empty(), "the table files are closed");
   alloc_decode_buffer(0);
   fuzz_check(alloc_bit_buffers() == 1, "both bit buffers");
 
