@@ -150,7 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ds_wr16(KV_GAUGE_SET, SET_AT);
   ds_wr8(KV_GAUGE_FROZEN, data[0] & 1);
   const uint32_t block = far_lin(recs), block_end = block + uint32_t{GREC_BYTES} * static_cast<uint32_t>(n);
-  std::vector<uint8_t> before(mem, mem + VGA_WINDOW_LO);
+  static std::vector<uint8_t> before(VGA_WINDOW_LO);  // one buffer for every input
+  std::memcpy(before.data(), mem, VGA_WINDOW_LO);
   const uint32_t ds = seg_lin(cur_dgroup, 0);
   const uint32_t rec = ds + drv_rec();
   for (int frame = 0; frame < 4; ++frame) {

@@ -215,7 +215,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint16_t frame = frame_of_pixels(16, 12);
   const far_ptr list_buf = dos_alloc(4 + 4 * 64, 0, 0);
   fuzz_check(list_buf != 0, "room for a span list");
-  std::vector<uint8_t> before(gfxstub::vram, gfxstub::vram + VGA_VRAM_BYTES);
+  static std::vector<uint8_t> before(VGA_VRAM_BYTES);  // one buffer for every input
+  std::memcpy(before.data(), gfxstub::vram, VGA_VRAM_BYTES);
   const uint16_t sp = dg_sp;
   mask_on();
   while (r.n > 0) draw(r, frame, list_buf);

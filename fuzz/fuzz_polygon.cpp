@@ -103,8 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ds_wr16(static_cast<uint16_t>(YS_AT + 2 * i), static_cast<uint16_t>(k + 1 < w.size() ? w[k + 1] : 0));
     k += 2;
   }
-  // Snapshot of the machine below the VGA window, the vertex arrays planted.
-  std::vector<uint8_t> before(mem, mem + VGA_WINDOW_LO);
+  // Snapshot of the machine below the VGA window, the vertex arrays planted
+  // (one buffer for every input: a fresh one would cost more than the drawing).
+  static std::vector<uint8_t> before(VGA_WINDOW_LO);
+  std::memcpy(before.data(), mem, VGA_WINDOW_LO);
   gfx_polygon(static_cast<int16_t>(n), XS_AT, YS_AT);
   fuzz_check(static_cast<int16_t>(drv_rd16(DRV_POLY_N)) <= 20, "poly_n stays within the arrays");
   for (; k + 3 < w.size(); k += 4) {
