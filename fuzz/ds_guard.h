@@ -2,7 +2,9 @@
 // every byte changed since lies in one of the places the loader may write.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -12,21 +14,20 @@
 struct DsGuard {
   std::vector<uint8_t> before;
   DsGuard() : before(mem_range(seg_lin(cur_dgroup, 0), 0x10000), mem_range(seg_lin(cur_dgroup, 0), 0x10000) + 0x10000) {}
-  // Every changed byte lies in one of the given ranges (near offset, bytes).
-  // A block of 256 bytes that lies whole in one range is passed unread.
-  void check(const std::vector<std::pair<uint32_t, uint32_t>>& allowed, const char* what) const {
-    constexpr uint32_t BLOCK = 256;
+  // Every changed byte lies in one of the given ranges (near offset, bytes):
+  // the stretches between the ranges are compared whole.
+  void check(std::vector<std::pair<uint32_t, uint32_t>> allowed, const char* what) const {
     const uint8_t* now = mem_range(seg_lin(cur_dgroup, 0), 0x10000);
-    auto inside = [&](uint32_t from, uint32_t to) {
-      for (const auto& [at, n] : allowed)
-        if (from >= at && to <= at + n) return true;
-      return false;
+    std::sort(allowed.begin(), allowed.end());
+    uint32_t at = 0;  // the first byte no range before has allowed
+    auto kept = [&](uint32_t from, uint32_t to) {
+      return from >= to || std::memcmp(now + from, before.data() + from, to - from) == 0;
     };
-    for (uint32_t block = 0; block < 0x10000; block += BLOCK) {
-      if (inside(block, block + BLOCK)) continue;
-      fuzz_each_change(now + block, before.data() + block, BLOCK,
-                       [&](uint32_t i) { fuzz_check(inside(block + i, block + i + 1), what); });
+    for (const auto& [from, n] : allowed) {
+      fuzz_check(kept(at, std::min<uint32_t>(from, 0x10000)), what);
+      at = std::max(at, from + n);
     }
+    fuzz_check(kept(at, 0x10000), what);
   }
 };
 
