@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/mem.h"
+
 // For a target whose code under test stops on bad data through host_fatal
 // (a report naming the file): while set, host_fatal throws this instead of
 // ending the run, and the target checks the message.
@@ -41,6 +43,19 @@ void fuzz_each_change(const uint8_t* now, const uint8_t* before, uint32_t n, Cha
     if (std::memcmp(now + at, before + at, end - at) == 0) continue;
     for (uint32_t i = at; i < end; ++i)
       if (now[i] != before[i]) changed(i);
+  }
+}
+
+// Copies n bytes into the data segment at offset `at`, the offsets wrapping
+// at 64 KiB as ds_wr8's do, a stretch at a time (the file stand-ins' reads).
+inline void fuzz_ds_write(uint16_t at, const void* src, uint32_t n) {
+  const auto* p = static_cast<const uint8_t*>(src);
+  while (n > 0) {
+    const uint32_t part = std::min<uint32_t>(n, 0x10000u - at);
+    std::memcpy(mem_range(seg_lin(cur_dgroup, at), part), p, part);
+    p += part;
+    n -= part;
+    at = static_cast<uint16_t>(at + part);
   }
 }
 

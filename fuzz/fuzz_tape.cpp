@@ -122,8 +122,7 @@ uint16_t read_file(uint32_t lin, uint32_t size, uint16_t count, uint16_t h) {
   if (size == 0) return 0;
   const int64_t left = std::max<int64_t>(0, static_cast<int64_t>(f.bytes->size()) - f.pos);
   const auto n = static_cast<uint16_t>(std::min<int64_t>(count, left / size));
-  for (uint32_t i = 0; i < uint32_t{n} * size; ++i)
-    lin_wr8(lin + i, static_cast<uint8_t>((*f.bytes)[static_cast<size_t>(f.pos + i)]));
+  if (n != 0) std::memcpy(mem_range(lin, uint32_t{n} * size), f.bytes->data() + f.pos, uint32_t{n} * size);
   f.pos += int64_t{n} * size;
   return n;
 }
