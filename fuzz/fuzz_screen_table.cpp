@@ -44,7 +44,8 @@ namespace {
 constexpr uint16_t FZ_DGROUP = 0x1000;
 constexpr uint16_t FZ_NAME_AT = 0x0400;  // make_name's buffer
 constexpr uint16_t FZ_DRV_AT = 0x0600;   // the driver block
-constexpr uint16_t FZ_HEAP_AT = 0x2000, FZ_HEAP_END = 0xE000;
+// The heap lies above the screen module's cells (0x2084-0x20BA, 0x601C-0x6025).
+constexpr uint16_t FZ_HEAP_AT = 0x6100, FZ_HEAP_END = 0xE000;
 constexpr far_ptr FZ_PAL_BASE = make_far(0x9000, 0x0000);
 
 struct refusal {};

@@ -5,16 +5,18 @@
 // channels fixed (bit 2) and zeros past the input's bytes (bit 3).
 //
 // Past the input's bytes the resource's segment holds, unless bit 3 asks
-// for zeros, a fill that ends every scan within 7 bytes: FFh then six
-// F7h, over and over (a device list's walk meets its FFh mark, a skip its
-// F7h, and a track that runs on into it waits 246 ticks between events).
-// Zeros give nothing to stop at: the device list and a track read on until
-// their segment's worth of reading runs out, 65,536 reads (milliseconds in
-// the sanitizer build). Over zeros only the first track plays, and only
-// until a track ends or the sound restarts. The play outlasts the longest single wait (an F8h
-// delay: 239 ticks, then its next byte's); every wait is the input's
-// choice, so what a longer play would reach this one reaches with shorter
-// waits (a service tick costs microseconds in the sanitizer build).
+// for zeros, a fill that ends every scan soon: FFh then six F7h, over and
+// over (a device list's walk, six bytes a step, meets an FFh mark within 7
+// steps, a skip meets F7h within 2 bytes, and a track that runs on into
+// the fill waits some 250 ticks between events). Zeros give nothing to stop at: the device list and a track read
+// on until their segment's worth of reading runs out, 65,536 reads
+// (milliseconds in the sanitizer build). Over zeros only the first track
+// plays, and only until a track ends or the sound restarts.
+//
+// The play outlasts the longest single wait (an F8h delay: 239 ticks, then
+// its next byte's); every wait is the input's choice, so what a longer play
+// would reach this one reaches with shorter waits (a service tick costs
+// microseconds in the sanitizer build).
 //
 // Every tick returns (ticking stops after 2 loop restarts); nothing in memory changes outside the player block,
 // the node, the driver image and the resource.
