@@ -253,11 +253,10 @@ void fzc_enter() {
 // The far area outside live blocks keeps its fill.
 void fzc_check_far() {
   const uint32_t base = seg_lin(FZC_FAR_SEG, 0);
-  const uint8_t* far = mem_range(base, FZC_FAR_BYTES);
-  for (uint32_t i = 0; i < FZC_FAR_BYTES; ++i) {
-    if (far[i] == 0xCD) continue;
+  static const std::vector<uint8_t> filled(FZC_FAR_BYTES, 0xCD);
+  fuzz_each_change(mem_range(base, FZC_FAR_BYTES), filled.data(), FZC_FAR_BYTES, [&](uint32_t i) {
     fuzz_check(fzc_in(g_far, base + i, 1) != nullptr, "nothing is written outside the background buffers");
-  }
+  });
 }
 
 }  // namespace

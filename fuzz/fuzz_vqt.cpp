@@ -4,9 +4,17 @@
 //            decoder onto the write page (vqt_scr_node), 2-3 the drawing
 //            decoder (vqt_draw); bits 2-3: the flips of vqt_draw; bit 4:
 //            the driver's clip-on flag; bit 5: the decoder is busy; bit 6:
-//            the screen picture of the screen loader (0, 0, 320 x 200)
+//            the screen picture of the screen loader (0, 0, 320 wide)
 //   1-8      width, height, x, y (16-bit words)
 //   9-16     the clip rectangle x1, y1, x2, y2, taken modulo the screen
+//
+// A picture that a decoder takes has at most 320 pixels, a row of the
+// screen: a larger one's height is cut to fit (the screen loader's is the
+// first row of its 200). A decoder costs microseconds a pixel in the
+// sanitizer build, and nothing depends on the size but the leaves' rule,
+// which reads every leaf of 256 pixels or more alike, the halving of odd
+// sides and the positions, all of which the input still chooses. A
+// memory frame that does not fit is passed as given.
 //
 // Every input ends. A memory frame is written inside its w x h pixels, or
 // (over 217 rows or past its segment) not at all; the unpacking decoder
@@ -54,6 +62,10 @@ constexpr uint16_t STACK_FROM = 0xF000;  // the data-segment stack grows down fr
 constexpr size_t SETTINGS = 17;
 constexpr uint8_t BACKGROUND = 0xEE;
 constexpr int SCR_W = 320, SCR_H = 200;
+constexpr uint32_t MAX_PIXELS = SCR_W;
+
+// The height of a w-wide picture cut to at most MAX_PIXELS pixels.
+uint16_t cut_height(uint32_t w, uint32_t h) { return static_cast<uint16_t>(w * h <= MAX_PIXELS ? h : MAX_PIXELS / w); }
 
 void enter() {
   fuzz_enter_program([](layout_table& t) {
@@ -165,8 +177,9 @@ std::vector<uint8_t> reference(far_ptr data, far_ptr pixels, uint16_t w, uint16_
 }
 
 void memory_frame(const uint8_t* d, far_ptr data, far_ptr block) {
-  const auto w = static_cast<uint16_t>(word(d, 0)), h = static_cast<uint16_t>(word(d, 1));
-  const auto off = static_cast<uint16_t>(word(d, 2));
+  const auto w = static_cast<uint16_t>(word(d, 0)), off = static_cast<uint16_t>(word(d, 2));
+  auto h = static_cast<uint16_t>(word(d, 1));
+  if (h <= VQT_MEM_ROWS && off + uint32_t{w} * h <= 0x10000) h = cut_height(w, h);
   const far_ptr pixels = make_far(far_seg(block), off);
   const uint32_t size = uint32_t{w} * h;
   const bool fits = h <= VQT_MEM_ROWS && off + size <= 0x10000;
@@ -186,10 +199,10 @@ void memory_frame(const uint8_t* d, far_ptr data, far_ptr block) {
 }
 
 void screen(const uint8_t* d, far_ptr data, far_ptr ref_px) {
-  int w = SCR_W, h = SCR_H, x = 0, y = 0;
+  int w = SCR_W, h = cut_height(SCR_W, SCR_H), x = 0, y = 0;
   if ((d[0] & 0x40) == 0) {
     w = static_cast<uint16_t>(word(d, 0)) % (SCR_W + 1);
-    h = static_cast<uint16_t>(word(d, 1)) % (SCR_H + 1);
+    h = cut_height(static_cast<uint32_t>(w), static_cast<uint16_t>(word(d, 1)) % (SCR_H + 1));
     x = static_cast<uint16_t>(word(d, 2)) % (SCR_W + 1 - w);
     y = static_cast<uint16_t>(word(d, 3)) % (SCR_H + 1 - h);
   }
@@ -209,10 +222,10 @@ void screen(const uint8_t* d, far_ptr data, far_ptr ref_px) {
 }
 
 void draw(const uint8_t* d, far_ptr data, far_ptr ref_px) {
-  // Frames as the loaders take them.
-  auto w = static_cast<uint16_t>(static_cast<uint16_t>(word(d, 0)) & 0x7FFF);
-  auto h = static_cast<uint16_t>(static_cast<uint16_t>(word(d, 1)) & 0x7FFF);
-  if (uint32_t{w} * h > BMP_FRAME_MAX) h = static_cast<uint16_t>(BMP_FRAME_MAX / std::max<uint16_t>(w, 1));
+  // Frames as the loaders take them, cut to MAX_PIXELS.
+  static_assert(MAX_PIXELS <= BMP_FRAME_MAX);
+  const auto w = static_cast<uint16_t>(static_cast<uint16_t>(word(d, 0)) & 0x7FFF);
+  const auto h = cut_height(w, static_cast<uint16_t>(word(d, 1)) & 0x7FFF);
   const int16_t x = word(d, 2), y = word(d, 3);
   int cx1 = static_cast<uint16_t>(word(d, 4)) % SCR_W, cy1 = static_cast<uint16_t>(word(d, 5)) % SCR_H;
   int cx2 = static_cast<uint16_t>(word(d, 6)) % SCR_W, cy2 = static_cast<uint16_t>(word(d, 7)) % SCR_H;
@@ -270,17 +283,17 @@ void write_seed(const std::string& dir, const std::string& name, uint8_t mode, s
 void write_seeds(const std::string& dir) {
   const kit::Bytes small = kit::vqt_encode(kit::vqt_random_tree(13, 7, 1), 13, 7);
   write_seed(dir, "mem", 0, {13, 7, 5}, small);
-  write_seed(dir, "mem-wide", 0, {300, 200}, kit::vqt_encode(kit::vqt_random_tree(300, 200, 2), 300, 200));
-  write_seed(dir, "scr", 0x41, {}, kit::vqt_encode(kit::vqt_random_tree(SCR_W, SCR_H, 3), SCR_W, SCR_H));
-  write_seed(dir, "scr-part", 1, {40, 30, 100, 50}, kit::vqt_encode(kit::vqt_random_tree(40, 30, 4), 40, 30));
-  const kit::Bytes mid = kit::vqt_encode(kit::vqt_random_tree(32, 20, 5), 32, 20);
-  write_seed(dir, "draw", 2, {32, 20, 10, 10, 0, 0, 319, 199}, mid);
-  write_seed(dir, "draw-flip-clip", 2 | 0x0C | 0x10, {32, 20, -5, 190, 0, 0, 100, 199}, mid);
-  write_seed(dir, "draw-h", 2 | 0x08, {32, 20, 300, 3, 0, 0, 319, 199}, mid);
-  write_seed(dir, "draw-busy", 2 | 0x20, {32, 20, 10, 10, 0, 0, 319, 199}, mid);
-  std::vector<uint8_t> pic(64 * 48);
+  write_seed(dir, "mem-wide", 0, {300, 1}, kit::vqt_encode(kit::vqt_random_tree(300, 1, 2), 300, 1));
+  write_seed(dir, "scr", 0x41, {}, kit::vqt_encode(kit::vqt_random_tree(SCR_W, 1, 3), SCR_W, 1));
+  write_seed(dir, "scr-part", 1, {40, 8, 100, 50}, kit::vqt_encode(kit::vqt_random_tree(40, 8, 4), 40, 8));
+  const kit::Bytes mid = kit::vqt_encode(kit::vqt_random_tree(32, 10, 5), 32, 10);
+  write_seed(dir, "draw", 2, {32, 10, 10, 10, 0, 0, 319, 199}, mid);
+  write_seed(dir, "draw-flip-clip", 2 | 0x0C | 0x10, {32, 10, -5, 190, 0, 0, 100, 199}, mid);
+  write_seed(dir, "draw-h", 2 | 0x08, {32, 10, 300, 3, 0, 0, 319, 199}, mid);
+  write_seed(dir, "draw-busy", 2 | 0x20, {32, 10, 10, 10, 0, 0, 319, 199}, mid);
+  std::vector<uint8_t> pic(16 * 16);
   for (size_t i = 0; i < pic.size(); ++i) pic[i] = static_cast<uint8_t>(i % 7 == 0 ? 0 : i % 23);
-  write_seed(dir, "draw-picture", 3 | 0x04, {64, 48, 100, 100, 90, 90, 140, 120}, kit::vqt_encode_picture(pic, 64, 48));
+  write_seed(dir, "draw-picture", 3 | 0x04, {16, 16, 100, 100, 90, 90, 140, 120}, kit::vqt_encode_picture(pic, 16, 16));
 }
 
 }  // namespace
