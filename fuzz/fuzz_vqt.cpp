@@ -22,8 +22,9 @@
 // decoder those of its frame inside the clip rectangle (colour 0 left
 // through). Besides, only the decoder's own variables, the data-segment
 // stack, the span buffer and the unpacking record change, and a busy
-// decoder changes nothing. Every decoder gives the picture the memory
-// decoder gives for the same data (flipped as asked).
+// decoder changes nothing. The unpacking decoders give the picture the
+// kit's decoder gives for the unpacking reading, the drawing decoder the
+// one for the drawing reading (flipped as asked).
 //
 // With VRNH_FUZZ_SEEDS=DIR in the environment the target writes a few
 // pictures the kit encodes into DIR as a starting corpus and ends.
@@ -159,8 +160,18 @@ void check_vram(const snapshot& s, const box& b) {
   fuzz_check(ok, "video writes stay inside the rectangle on the write page");
 }
 
+// The picture of the data at `data` by the kit's decoder for the reader
+// given: bytes read as the decoders read them, within the data's segment.
+std::vector<uint8_t> model(far_ptr data, uint16_t w, uint16_t h, kit::VqtReader reader) {
+  const auto byte = [data](uint32_t i) {
+    return fp_rd8(far_seg(data), static_cast<uint16_t>(far_off(data) + i));
+  };
+  return kit::vqt_decode(byte, w, h, reader, VQT_MAX_DEPTH);
+}
+
 // The picture of the data at `data` by the memory decoder: w x h pixels,
-// row major; empty when it does not fit a memory frame.
+// row major; empty when it does not fit a memory frame. It is the kit's
+// picture for the unpacking reading.
 std::vector<uint8_t> reference(far_ptr data, far_ptr pixels, uint16_t w, uint16_t h) {
   const uint16_t saved = dg_sp;
   const uint16_t rec = stk_alloc(VQT_MEM_REC_BYTES);
@@ -173,7 +184,9 @@ std::vector<uint8_t> reference(far_ptr data, far_ptr pixels, uint16_t w, uint16_
   dg_sp = saved;
   if (!ok) return {};
   const uint8_t* p = mem_range(far_lin(pixels), uint32_t{w} * h);
-  return {p, p + uint32_t{w} * h};
+  std::vector<uint8_t> pic(p, p + uint32_t{w} * h);
+  fuzz_check(pic == model(data, w, h, kit::VqtReader::Unpacking), "the memory decoder reads as the kit's model");
+  return pic;
 }
 
 void memory_frame(const uint8_t* d, far_ptr data, far_ptr block) {
@@ -259,7 +272,11 @@ void draw(const uint8_t* d, far_ptr data, far_ptr ref_px) {
   const box b{std::max<int>(x, cx1), std::max<int>(y, cy1), std::min<int>(x + w - 1, cx2),
               std::min<int>(y + h - 1, cy2)};
   check_vram(s, b);
-  const auto ref = reference(data, ref_px, w, h);
+  // The drawing decoder reads nothing for a node of a zero width or
+  // height, the unpacking decoder reads its 4 bits: the two agree exactly
+  // on streams without such nodes, so each is held to the kit's reading.
+  reference(data, ref_px, w, h);
+  const auto ref = model(data, w, h, kit::VqtReader::Drawing);
   for (size_t i = 0; i < ref.size(); ++i) {
     const int c = static_cast<int>(i % w), r = static_cast<int>(i / w);
     const int px = x + ((flags & VQT_FLIP_H) ? w - 1 - c : c), py = y + ((flags & VQT_FLIP_V) ? h - 1 - r : r);

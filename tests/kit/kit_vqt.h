@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "kit/kit_mz.h"  // Bytes
@@ -70,6 +71,14 @@ Bytes vqt_encode_picture(const std::vector<uint8_t>& pixels, int w, int h);
 // The picture the tree stands for (row major), leaves filled by the rules:
 // the reference for the decoders.
 std::vector<uint8_t> vqt_picture(const VqtTree& root, int w, int h);
+
+// The picture (row major, unwritten pixels 0) a coded stream stands for,
+// decoded by the rules here for the reader given: a second decoder to
+// check the product's against. byte(i) gives the stream's byte i. A chain
+// of nodes deeper than max_depth stops the decoding: nothing more is read
+// or written, what was written stays.
+std::vector<uint8_t> vqt_decode(const std::function<uint8_t(uint32_t)>& byte, int w, int h, VqtReader reader,
+                                int max_depth);
 
 // A random tree for a w x h picture (deterministic in seed).
 VqtTree vqt_random_tree(int w, int h, uint32_t seed, int max_depth = 6);
