@@ -2,7 +2,9 @@
 // every byte changed since lies in one of the places the loader may write.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -12,15 +14,20 @@
 struct DsGuard {
   std::vector<uint8_t> before;
   DsGuard() : before(mem_range(seg_lin(cur_dgroup, 0), 0x10000), mem_range(seg_lin(cur_dgroup, 0), 0x10000) + 0x10000) {}
-  // Every changed byte lies in one of the given ranges (near offset, bytes).
-  void check(const std::vector<std::pair<uint32_t, uint32_t>>& allowed, const char* what) const {
+  // Every changed byte lies in one of the given ranges (near offset, bytes):
+  // the stretches between the ranges are compared whole.
+  void check(std::vector<std::pair<uint32_t, uint32_t>> allowed, const char* what) const {
     const uint8_t* now = mem_range(seg_lin(cur_dgroup, 0), 0x10000);
-    for (uint32_t i = 0; i < 0x10000; ++i) {
-      if (now[i] == before[i]) continue;
-      bool ok = false;
-      for (const auto& [at, n] : allowed) ok = ok || (i >= at && i < at + n);
-      fuzz_check(ok, what);
+    std::sort(allowed.begin(), allowed.end());
+    uint32_t at = 0;  // the first byte no range before has allowed
+    auto kept = [&](uint32_t from, uint32_t to) {
+      return from >= to || std::memcmp(now + from, before.data() + from, to - from) == 0;
+    };
+    for (const auto& [from, n] : allowed) {
+      fuzz_check(kept(at, std::min<uint32_t>(from, 0x10000)), what);
+      at = std::max(at, from + n);
     }
+    fuzz_check(kept(at, 0x10000), what);
   }
 };
 

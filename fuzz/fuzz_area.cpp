@@ -155,7 +155,7 @@ uint16_t my_fread(uint16_t buf, uint16_t size, uint16_t count, uint16_t h) {
   if (size == 0) return 0;
   const int64_t left = std::max<int64_t>(0, static_cast<int64_t>(b.size()) - f.pos);
   const auto n = static_cast<uint16_t>(std::min<int64_t>(count, left / size));
-  for (uint32_t i = 0; i < uint32_t{n} * size; ++i) ds_wr8(static_cast<uint16_t>(buf + i), b[static_cast<size_t>(f.pos + i)]);
+  fuzz_ds_write(buf, b.data() + f.pos, uint32_t{n} * size);
   f.pos += uint32_t{n} * size;
   return n;
 }

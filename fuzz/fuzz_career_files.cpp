@@ -203,8 +203,8 @@ uint16_t menu_run(far_ptr) { fzc_unreached(); }
 void hs_default_links(far_ptr, int16_t) { fzc_unreached(); }
 void lm_clip(int, int, int, int) { fzc_unreached(); }
 void lm_clip_full() { fzc_unreached(); }
-void gfx_sprite_opaque(uint16_t, int16_t, int16_t) { fzc_unreached(); }
-void gfx_sprite_flip(uint16_t, int16_t, int16_t, uint16_t) { fzc_unreached(); }
+uint32_t gfx_sprite_opaque(uint16_t, int16_t, int16_t) { fzc_unreached(); }
+uint32_t gfx_sprite_flip(uint16_t, int16_t, int16_t, uint16_t) { fzc_unreached(); }
 void copy_front_to_back() { fzc_unreached(); }
 void gfx_flip(uint16_t) { fzc_unreached(); }
 int16_t btn_small_cb(int16_t) { fzc_unreached(); }
@@ -253,11 +253,10 @@ void fzc_enter() {
 // The far area outside live blocks keeps its fill.
 void fzc_check_far() {
   const uint32_t base = seg_lin(FZC_FAR_SEG, 0);
-  const uint8_t* far = mem_range(base, FZC_FAR_BYTES);
-  for (uint32_t i = 0; i < FZC_FAR_BYTES; ++i) {
-    if (far[i] == 0xCD) continue;
+  static const std::vector<uint8_t> filled(FZC_FAR_BYTES, 0xCD);
+  fuzz_each_change(mem_range(base, FZC_FAR_BYTES), filled.data(), FZC_FAR_BYTES, [&](uint32_t i) {
     fuzz_check(fzc_in(g_far, base + i, 1) != nullptr, "nothing is written outside the background buffers");
-  }
+  });
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ void fuzz_prefs(uint8_t sel, const uint8_t* file, size_t n) {
   for (uint16_t i = 0; i < CONTROL_BYTES; ++i) ds_wr8(static_cast<uint16_t>(rec + i), static_cast<uint8_t>(0xE0 + i));
   for (uint16_t i = 0; i < PREFS_BYTES; ++i) ds_wr8(static_cast<uint16_t>(KV_PREFS + i), static_cast<uint8_t>(0x70 + i));
   std::vector<uint8_t> want(0x10000);
-  for (uint32_t i = 0; i < CHECK_END; ++i) want[i] = ds_rd8(static_cast<uint16_t>(i));
+  std::memcpy(want.data(), mem_range(seg_lin(cur_dgroup, 0), CHECK_END), CHECK_END);
   g_applied = 0;
 
   prefs_load();
@@ -163,8 +163,8 @@ void fuzz_prefs(uint8_t sel, const uint8_t* file, size_t n) {
   word(KV_JOY_FLIGHT, control[CONTROL_JOY_FLIGHT]);
   word(KV_MOUSE_ON, control[CONTROL_MOUSE]);
 
-  for (uint32_t i = 0; i < CHECK_END; ++i)
-    fuzz_check(ds_rd8(static_cast<uint16_t>(i)) == want[i], "prefs_load writes its blocks and nothing else");
+  fuzz_check(std::memcmp(mem_range(seg_lin(cur_dgroup, 0), CHECK_END), want.data(), CHECK_END) == 0,
+             "prefs_load writes its blocks and nothing else");
   for (const control_option_word& w : KV_CONTROL_OPTIONS)
     fuzz_check(lin_rd16(w.linear) == static_cast<uint16_t>(static_cast<int16_t>(static_cast<int8_t>(control[w.byte]))),
                "a control option word is its byte sign-extended");
@@ -199,8 +199,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   put(layout_var(G_data_prefix), "C:\\G\\");
   const uint16_t rec = layout_var(G_control_prf);
   for (uint16_t i = 0; i < CTRL_REC_BYTES; ++i) ds_wr8(static_cast<uint16_t>(rec + i), static_cast<uint8_t>(0xE0 + i));
-  std::vector<uint8_t> before(CHECK_END);
-  for (uint32_t i = 0; i < CHECK_END; ++i) before[i] = ds_rd8(static_cast<uint16_t>(i));
+  const uint8_t* ds = mem_range(seg_lin(cur_dgroup, 0), CHECK_END);
+  const std::vector<uint8_t> before(ds, ds + CHECK_END);
 
   const int16_t r = control_load();
 
@@ -229,13 +229,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         want[b] = cal_byte(b);
     }
   }
-  for (uint32_t i = 0; i < CHECK_END; ++i) {
-    const uint8_t got = ds_rd8(static_cast<uint16_t>(i));
-    if (i >= rec && i < rec + CTRL_REC_BYTES)
-      fuzz_check(got == want[i - rec], "the record is the file's bytes plus defaults");
-    else
-      fuzz_check(got == before[i], "nothing else of the data segment is written");
-  }
+  for (uint32_t i = 0; i < CTRL_REC_BYTES; ++i)
+    fuzz_check(ds[rec + i] == want[i], "the record is the file's bytes plus defaults");
+  fuzz_each_change(ds, before.data(), CHECK_END, [&](uint32_t i) {
+    fuzz_check(i >= rec && i < rec + CTRL_REC_BYTES, "nothing else of the data segment is written");
+  });
   fuzz_check(!memfile::is_open, "the file is closed");
   return 0;
 }

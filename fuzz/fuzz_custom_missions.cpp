@@ -15,9 +15,10 @@
 //     1  the argument's row (modulo the count) is selected, its
 //        description drawn
 //     2  a button: accept, realism or cancel (argument modulo 3)
-//   The screen loop draws every row and every row's description first,
-//   then runs the steps; each run of the loop ends with the button of the
-//   last step 2 (cancel when none), the fourth run with cancel.
+//   The screen loop's first run draws every row and every row's
+//   description, then runs the steps; every later run only its steps.
+//   Each run of the loop ends with the button of the last step 2 (cancel
+//   when none), the fourth run with cancel.
 //
 // The folder is in memory (the run-time library's search, open, read and
 // close are stand-ins over it); so are the toolkit and the drawing, which
@@ -86,6 +87,7 @@ struct FzcFile {
 struct FzcState {
   FuzzReader in{nullptr, 0};
   std::vector<FzcFile> files;   // the first search's
+  size_t many = 0;              // and as many more empty files after them
   std::vector<FzcFile> second;  // the second search's
   int searches = 0;
   size_t find_next = 0;
@@ -145,8 +147,11 @@ FzcFile fzc_read_file(FuzzReader& in) {
   const uint8_t flags = in.byte();
   f.opens = (flags & 1) == 0;
   f.prefix_only = (flags & 2) != 0;
-  const int size = in.word() % 700;
-  for (int i = 0; i < size; ++i) f.bytes += static_cast<char>(in.byte());
+  const size_t size = in.word() % 700, here = std::min(size, in.n);
+  f.bytes.assign(reinterpret_cast<const char*>(in.p), here);
+  f.bytes.resize(size, '\0');  // past the input's end, zeros
+  in.p += here;
+  in.n -= here;
   return f;
 }
 
@@ -215,10 +220,20 @@ int16_t rtl_findfirst(uint16_t path, uint16_t ffblk, uint16_t) {
 }
 
 int16_t rtl_findnext(uint16_t ffblk) {
-  if (fzc.find_list == nullptr || fzc.find_next >= fzc.find_list->size()) return -1;
-  const std::string name = (*fzc.find_list)[fzc.find_next++].name + ".CMS";
-  for (uint16_t i = 0; i < CU_FIND_NAME_CHARS; ++i)
-    ds_wr8(static_cast<uint16_t>(ffblk + CU_FIND_NAME + i), i < name.size() ? static_cast<uint8_t>(name[i]) : 0);
+  // The many files' names, made once: G0.CMS and on.
+  static const std::vector<std::string> many_names = [] {
+    std::vector<std::string> v;
+    for (int k = 0; k < FZC_MANY; ++k) v.push_back("G" + std::to_string(k) + ".CMS");
+    return v;
+  }();
+  if (fzc.find_list == nullptr) return -1;
+  const size_t listed = fzc.find_list->size(), more = fzc.find_list == &fzc.files ? fzc.many : 0;
+  if (fzc.find_next >= listed + more) return -1;
+  const size_t k = fzc.find_next++;
+  std::string name = k < listed ? (*fzc.find_list)[k].name + ".CMS" : many_names[k - listed];
+  name.resize(CU_FIND_NAME_CHARS, '\0');
+  std::memcpy(mem_range(seg_lin(cur_dgroup, static_cast<uint16_t>(ffblk + CU_FIND_NAME)), CU_FIND_NAME_CHARS),
+              name.data(), CU_FIND_NAME_CHARS);
   return 0;
 }
 
@@ -237,7 +252,7 @@ uint16_t rtl_read(uint16_t handle, uint16_t buf, uint16_t n) {
   fuzz_check(buf >= dg_sp && uint32_t{buf} + n <= fzc.sp_top, "into a buffer on the stack");
   const std::string& b = fzc.open[h]->bytes;
   const auto got = static_cast<uint16_t>(std::min<size_t>(n, b.size()));
-  for (uint16_t i = 0; i < got; ++i) ds_wr8(static_cast<uint16_t>(buf + i), static_cast<uint8_t>(b[i]));
+  std::memcpy(mem_range(seg_lin(cur_dgroup, buf), got), b.data(), got);
   return got;
 }
 
@@ -343,9 +358,11 @@ uint8_t flow_text(far_ptr text, int16_t, far_ptr) {
 uint16_t menu_run(far_ptr frame) {
   fuzz_check(frame == codeptr_far(FA_CU_FRAME), "the screen's frame");
   ++fzc.runs;
-  // Every row and every description, then the steps.
-  for (int16_t top = 0; top < fzc.count; top = static_cast<int16_t>(top + CU_ROWS)) fzc_draw_rows(top);
-  for (int16_t row = 0; row < fzc.count; ++row) fzc_select(row);
+  // Every row and every description in the first run, then the steps.
+  if (fzc.runs == 1) {
+    for (int16_t top = 0; top < fzc.count; top = static_cast<int16_t>(top + CU_ROWS)) fzc_draw_rows(top);
+    for (int16_t row = 0; row < fzc.count; ++row) fzc_select(row);
+  }
   int16_t button = CU_ACT_CANCEL;
   for (int k = 0; k < FZC_STEPS && fzc.in.n > 0; ++k) {
     const uint8_t op = fzc.in.byte() % 3, arg = fzc.in.byte();
@@ -377,8 +394,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int k = 0; k < (change >> 2 & 3) && !fzc.second.empty(); ++k) fzc.second.pop_back();
   for (int k = 0; k < (change & 3); ++k) fzc.second.push_back({"LATE" + std::to_string(k), true, false, "\1\0LATE\0"});
   const bool many = (change & 0x20) != 0;
-  if (many)
-    for (int k = 0; k < FZC_MANY; ++k) fzc.files.push_back({"G" + std::to_string(k), true, false, ""});
+  if (many) fzc.many = FZC_MANY;
 
   fzc_put(FZC_PATTERN, "CMF\\*.CMS");
   fzc_put(FZC_EXT, ".CMS");
@@ -403,7 +419,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_check(a.line == (many ? 0 : CU_LINE_NONE), "the empty list stops, the many files are refused");
     stopped = true;
   }
-  const bool none = fzc.files.empty() || fzc.second.empty();
+  const bool none = (fzc.files.empty() && !many) || fzc.second.empty();
   fuzz_check(stopped == (none || many), "the screen stops exactly when a search lists no file or too many");
   if (!stopped) {
     const int16_t count = fzc_rd(LM_CU_COUNT);

@@ -4,8 +4,10 @@
 //   byte     item count 1-40 (taken modulo 40, plus 1)
 //   3 bytes per item: event mask, flags, parameter (FFh: -1)
 //   word n, n bytes: the box file; word m, m bytes: the link file
-//   then 200 polls of 6 bytes: scan code (1 is Esc), character, pointer x,
-//   pointer y, button, click code (modulo 5)
+//   then polls of 6 bytes: scan code (1 is Esc), character, pointer x,
+//   pointer y, button, click code (modulo 5), while the input lasts (at
+//   most 200), and 4 polls of nothing after it (more of them would only
+//   repeat the same poll)
 //
 // The files are read into a 40-item array in far memory with guard bytes
 // on both sides; a short file must stop with the box loader's message.
@@ -48,7 +50,7 @@ constexpr uint16_t ITEMS_SEG = 0x3000, ITEMS_OFF = 0x0010, GUARD = 0x10;
 constexpr uint32_t ITEMS_BYTES = DLG_MAX_ITEMS * ITEM_SIZE;
 constexpr uint32_t CALLBACK_FILE_ADDR = 0x0777'0010;
 constexpr uint16_t POOL_TEXT = 0x6000;  // where the pool stand-in's texts lie
-constexpr int POLLS = 200;
+constexpr int POLLS = 200, IDLE_POLLS = 4;
 
 struct FzState {
   FuzzReader in{nullptr, 0};
@@ -184,7 +186,10 @@ uint16_t gfx_rect_size(int16_t w, int16_t h) { return static_cast<uint16_t>(w * 
 void gfx_get_rect(far_ptr, int16_t, int16_t, int16_t, int16_t) { fuzz_check(false, "no pointer sprite here"); }
 void gfx_put_rect(far_ptr, int16_t, int16_t, int16_t, int16_t) { fuzz_check(false, "no pointer sprite here"); }
 void gfx_sprite(uint16_t, int16_t, int16_t) { fuzz_check(false, "no pointer sprite here"); }
-void gfx_sprite_flip(uint16_t, int16_t, int16_t, uint16_t) { fuzz_check(false, "no pointer sprite here"); }
+uint32_t gfx_sprite_flip(uint16_t, int16_t, int16_t, uint16_t) {
+  fuzz_check(false, "no pointer sprite here");
+  return 0;
+}
 void gfx_copy_rect(int16_t, int16_t, int16_t, int16_t) {}
 void read_back() {}
 void write_back() {}
@@ -194,6 +199,20 @@ void copy_screen() {}
 void kv_clip_full() {}
 int16_t delay18(uint16_t) { return 0; }
 void vcr_message(uint16_t) {}
+// The banner's text is drawn by no routine these files reach.
+uint16_t drv_rec() {
+  fuzz_check(false, "no banner here");
+  return 0;
+}
+int16_t gfx_font_select(int16_t) {
+  fuzz_check(false, "no banner here");
+  return 0;
+}
+int16_t gfx_text_width(uint16_t) {
+  fuzz_check(false, "no banner here");
+  return 0;
+}
+void gfx_text(uint16_t, int16_t, int16_t) { fuzz_check(false, "no banner here"); }
 int16_t quit_pending() { return 0; }
 void quit_block() {}
 void quit_unblock() {}
@@ -253,7 +272,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   dlg_activate(items(), g.count);
   check_focus();
-  for (int k = 0; k < POLLS; ++k) {
+  int idle = 0;
+  for (int k = 0; k < POLLS && (g.in.n > 0 || idle++ < IDLE_POLLS); ++k) {
     const int16_t r = dlg_poll();
     (void)r;
     check_focus();

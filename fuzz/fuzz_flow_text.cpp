@@ -102,9 +102,7 @@ void enter() {
   gfxstub::prog_id = PROG_LM;
   dg_sp = 0xF000;
   gfx_stub_init();
-  const kit::Bytes glyphs = kit::sp_font_glyphs();
-  for (size_t i = 0; i < glyphs.size(); ++i) ds_wr8(static_cast<uint16_t>(GLYPHS_AT + i), glyphs[i]);
-  kit::plant_sp_font(FONT_SLOT, GLYPHS_AT);
+  kit::plant_sp_font_with_glyphs(FONT_SLOT, GLYPHS_AT);
   for (uint16_t w = 0x421A; w <= 0x4222; w = static_cast<uint16_t>(w + 2)) ds_wr16(w, FONT_SLOT);
   gfx_font_select(FONT_SLOT);
   cb_empty = CB_TEXTS_AT;

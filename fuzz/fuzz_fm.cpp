@@ -1,6 +1,9 @@
 // Fuzz target: the flight step in every mode on random flight-model data,
-// random band limits and a random plane state, for many steps. The input:
-// byte 0 the mode (mod 5), byte 1 the hold request, word 2 the frame step,
+// random band limits and a random plane state, for up to 48 steps. The
+// input: byte 0 the mode (mod 5), byte 1 the hold request (bit 0) and the
+// steps (bits 1-7 modulo 6: 1, 2, 4, 8, 16 or 48; the input sets the
+// whole state, so few steps reach most of it, and a step costs a third
+// of a millisecond in the sanitizer build), word 2 the frame step,
 // word 4 the power, then the 214 bytes of the flight-model record, 36
 // bytes of band limits, 72 bytes of the flight-model state (its three
 // pointers are set by the target), 6 bytes of angles, 12 of position and
@@ -32,7 +35,7 @@ namespace {
 constexpr uint16_t PLANE = 0x9000, ORIENT = 0x9200, FMD = 0x9300;
 constexpr uint16_t STACK_TOP = kit::MathsProgram::MATHS_STACK_TOP;
 constexpr uint16_t STACK_FLOOR = STACK_TOP - 0x1000;
-constexpr int STEPS = 48;
+constexpr int STEPS[6] = {1, 2, 4, 8, 16, 48};
 
 struct Reader {
   const uint8_t* d;
@@ -66,6 +69,7 @@ void fuzz_write_seeds(const std::string& dir) {
   std::vector<uint8_t> b(6 + 214 + 36 + 72 + 6 + 12 + 16, 0);
   for (uint8_t mode = 0; mode < 5; ++mode) {
     b[0] = mode;
+    b[1] = 5 << 1;  // 48 steps
     b[2] = 0;
     b[3] = 1;  // step 256
     b[5] = 4;  // power 1024
@@ -87,7 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memset(mem_range(near_lin(0), 0x10000), 0, 0x10000);
   Reader r{data, size};
   const auto mode = static_cast<int16_t>(r.byte() % 5);
-  const auto hold = static_cast<int16_t>(r.byte() & 1);
+  const uint8_t hold_steps = r.byte();
+  const auto hold = static_cast<int16_t>(hold_steps & 1);
+  const int steps = STEPS[(hold_steps >> 1) % 6];
   const uint16_t dt = r.word();
   const auto power = static_cast<int16_t>(r.word());
   r.bytes(FMD, FMD_SIZE);
@@ -107,15 +113,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ds_wr16(KV_REALISM_SET, 1);
   ds_wr16(KV_DT, dt);
   const std::vector<uint8_t> before(mem_range(near_lin(0), 0x10000), mem_range(near_lin(0), 0x10000) + 0x10000);
-  for (int i = 0; i < STEPS; ++i) {
+  for (int i = 0; i < steps; ++i) {
     obj_matrix(ORIENT);
     fm_step(fm, PLANE + PLANE_ROLL_IN, mode, power, 0, hold);
     fuzz_check(dg_sp == STACK_TOP, "the stack is left as it was");
     fuzz_check(ds_rd16(KV_DT) == dt, "the frame step is restored");
     fuzz_check(ds_rd16(fm + FM_FMD) == FMD, "the record pointer is restored");
   }
-  const uint8_t* now = mem_range(near_lin(0), 0x10000);
-  for (uint32_t off = 0; off < 0x10000; ++off)
-    if (now[off] != before[off]) fuzz_check(allowed(static_cast<uint16_t>(off)), "a write outside the plane and the work copy");
+  fuzz_each_change(mem_range(near_lin(0), 0x10000), before.data(), 0x10000, [](uint32_t off) {
+    fuzz_check(allowed(static_cast<uint16_t>(off)), "a write outside the plane and the work copy");
+  });
   return 0;
 }

@@ -55,10 +55,11 @@ int16_t bmp_count(uint16_t set) {
   while (set != 0 && ds_rd16(static_cast<uint16_t>(set + 2 * n)) != 0) ++n;
   return n;
 }
-void bmp_draw(uint16_t frame, int16_t, int16_t, uint16_t) {
+uint32_t bmp_draw(uint16_t frame, int16_t, int16_t, uint16_t) {
   bool ok = false;
   for (int i = 0; i < g_frames; ++i) ok = ok || frame == FRAMES_AT + FRAME_BYTES * i;
   fuzz_check(ok, "a sprite drawn is a frame of the set");
+  return 0;
 }
 void pages_bg_to_back() {
   drv_wr16(DRV_PAGE_READ, drv_rd16(DRV_PAGE_BG));
@@ -150,7 +151,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ds_wr16(KV_GAUGE_SET, SET_AT);
   ds_wr8(KV_GAUGE_FROZEN, data[0] & 1);
   const uint32_t block = far_lin(recs), block_end = block + uint32_t{GREC_BYTES} * static_cast<uint32_t>(n);
-  std::vector<uint8_t> before(mem, mem + VGA_WINDOW_LO);
+  static std::vector<uint8_t> before(VGA_WINDOW_LO);  // one buffer for every input
+  std::memcpy(before.data(), mem, VGA_WINDOW_LO);
   const uint32_t ds = seg_lin(cur_dgroup, 0);
   const uint32_t rec = ds + drv_rec();
   for (int frame = 0; frame < 4; ++frame) {
@@ -161,11 +163,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     gauges_draw(static_cast<int16_t>((data[0] >> 1) & 1));
   }
-  for (uint32_t a = 0; a < VGA_WINDOW_LO; ++a) {
-    if (mem[a] == before[a]) continue;
+  fuzz_each_change(mem, before.data(), VGA_WINDOW_LO, [&](uint32_t a) {
     const bool ok = (a >= ds + KV_GAUGE_TILE_NAME && a < ds + 0x3FF0) || (a >= block && a < block_end) ||
                     (a >= rec && a < rec + DRV_REC_BYTES) || (a >= ds + 0xE000 && a < ds + 0xF000);
     fuzz_check(ok, "the draws write only the panel, the records, the driver block and the stack");
-  }
+  });
   return 0;
 }

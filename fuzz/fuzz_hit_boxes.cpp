@@ -130,9 +130,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint16_t hit = segment_hits_boxes(START, END, ORIENT, POS, LIST);
   fuzz_check(hit == 0 || hit == KV_HIT_POINT, "the answer is 0 or the hit point");
   fuzz_check(dg_sp == STACK_TOP, "the stack is left as it was");
-  const uint8_t* now = mem_range(near_lin(0), 0x10000);
-  for (uint32_t off = 0; off < 0x10000; ++off)
-    if (now[off] != before[off]) fuzz_check(allowed(static_cast<uint16_t>(off)), "a write outside the test's places");
+  fuzz_each_change(mem_range(near_lin(0), 0x10000), before.data(), 0x10000, [](uint32_t off) {
+    fuzz_check(allowed(static_cast<uint16_t>(off)), "a write outside the test's places");
+  });
   hit_aircraft_flag = 0;
   return 0;
 }

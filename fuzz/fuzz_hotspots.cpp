@@ -134,7 +134,10 @@ uint16_t lm_part(int) { return 0; }
 uint16_t gfx_rect_size(int16_t w, int16_t h) { return static_cast<uint16_t>(w * h); }
 void gfx_get_rect(far_ptr, int16_t, int16_t, int16_t, int16_t) { fuzz_check(false, "no pointer image here"); }
 void gfx_put_rect(far_ptr, int16_t, int16_t, int16_t, int16_t) { fuzz_check(false, "no pointer image here"); }
-void gfx_sprite_flip(uint16_t, int16_t, int16_t, uint16_t) { fuzz_check(false, "no pointer image here"); }
+uint32_t gfx_sprite_flip(uint16_t, int16_t, int16_t, uint16_t) {
+  fuzz_check(false, "no pointer image here");
+  return 0;
+}
 void gfx_copy_rect(int16_t x, int16_t y, int16_t w, int16_t h) {
   fuzz_check(x + w <= 320 && y + h <= 200, "copies stay on the screen's right and bottom");
 }

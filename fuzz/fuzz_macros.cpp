@@ -133,20 +133,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     far_wr32(entry(i) + MACRO_MEMBERS, m);
   }
   ds_wr16(KV_MACRO_COUNT, static_cast<uint16_t>(before));
-  std::vector<uint8_t> ds(CHECK_END), table_before(table_room);
-  for (uint32_t i = 0; i < CHECK_END; ++i) ds[i] = ds_rd8(static_cast<uint16_t>(i));
-  for (uint32_t i = 0; i < table_room; ++i) table_before[i] = lin_rd8(far_lin(table) + i);
+  const uint8_t* ds_now = mem_range(seg_lin(cur_dgroup, 0), CHECK_END);
+  const uint8_t* table_now = mem_range(far_lin(table), table_room);
+  const std::vector<uint8_t> ds(ds_now, ds_now + CHECK_END), table_before(table_now, table_now + table_room);
 
   macros_load(NAME_AT);
 
   const int loaded = before + static_cast<int>(groups.size());
   fuzz_check(ds_rd16(KV_MACRO_COUNT) == loaded, "the loaded count grows by the groups read");
-  for (uint32_t i = 0; i < CHECK_END; ++i)
-    if (i < KV_MACRO_COUNT || i >= KV_MACRO_COUNT + 2u)
-      fuzz_check(ds_rd8(static_cast<uint16_t>(i)) == ds[i], "nothing else of the data segment is written");
-  for (uint32_t i = 0; i < table_room; ++i)
-    if (i < uint32_t(before) * MACRO_REC_SIZE || i >= uint32_t(loaded) * MACRO_REC_SIZE)
-      fuzz_check(lin_rd8(far_lin(table) + i) == table_before[i], "the other entries and the slack are untouched");
+  fuzz_each_change(ds_now, ds.data(), CHECK_END, [](uint32_t i) {
+    fuzz_check(i >= KV_MACRO_COUNT && i < KV_MACRO_COUNT + 2u, "nothing else of the data segment is written");
+  });
+  fuzz_each_change(table_now, table_before.data(), table_room, [&](uint32_t i) {
+    fuzz_check(i >= uint32_t(before) * MACRO_REC_SIZE && i < uint32_t(loaded) * MACRO_REC_SIZE,
+               "the other entries and the slack are untouched");
+  });
   for (size_t g = 0; g < groups.size(); ++g) {
     const far_ptr e = entry(before + static_cast<int>(g));
     const uint8_t* h = file + groups[g].at;

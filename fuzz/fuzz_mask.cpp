@@ -49,7 +49,7 @@ void gfx_ega_restore() {}
 // The driver's thunks, as gfx_driver.cpp has them.
 void gfx_span_copy(far_ptr list) { drv_call(23, list); }
 void gfx_poly_spans(far_ptr list) { drv_call(27, list); }
-void gfx_sprite_flip(uint16_t frame, int16_t x, int16_t y, uint16_t flags) { drv_call(29, frame, x, y, flags); }
+uint32_t gfx_sprite_flip(uint16_t frame, int16_t x, int16_t y, uint16_t flags) { return drv_call(29, frame, x, y, flags); }
 void gfx_sprite_rotated_ind(uint16_t frame, int16_t x, int16_t y, int16_t angle, int16_t w, int16_t h, int16_t px,
                             int16_t py) {
   codeptr_call(ds_rd32(layout_var(G_rot_fn)), frame, x, y, angle, w, h, px, py);
@@ -215,7 +215,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint16_t frame = frame_of_pixels(16, 12);
   const far_ptr list_buf = dos_alloc(4 + 4 * 64, 0, 0);
   fuzz_check(list_buf != 0, "room for a span list");
-  std::vector<uint8_t> before(gfxstub::vram, gfxstub::vram + VGA_VRAM_BYTES);
+  static std::vector<uint8_t> before(VGA_VRAM_BYTES);  // one buffer for every input
+  std::memcpy(before.data(), gfxstub::vram, VGA_VRAM_BYTES);
   const uint16_t sp = dg_sp;
   mask_on();
   while (r.n > 0) draw(r, frame, list_buf);
@@ -225,12 +226,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  std::memcmp(mask_bytes.data(), mem + far_lin(base) + MASK_SPAN_BUF_BYTES, mask_bytes.size()) == 0,
              "the loaded mask stays as it was");
   const uint32_t page = (uint32_t{PAGE} - 0xA000u) * 64u;
-  for (uint32_t i = 0; i < VGA_VRAM_BYTES; ++i) {
-    if (gfxstub::vram[i] == before[i]) continue;
+  fuzz_each_change(gfxstub::vram, before.data(), VGA_VRAM_BYTES, [&](uint32_t i) {
     fuzz_check(i >= page && i < page + 64000, "pixels on the write page");
     const int x = static_cast<int>((i - page) % 320), y = static_cast<int>((i - page) / 320);
     if (!kit::mask_visible(*want, x, y)) std::fprintf(stderr, "pixel (%d, %d) changed\n", x, y);
     fuzz_check(kit::mask_visible(*want, x, y), "pixels only where the window model lets them through");
-  }
+  });
   return 0;
 }

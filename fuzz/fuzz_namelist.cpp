@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -126,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)machine;
   cur_dgroup = FZN_DGROUP;
   dg_sp = 0xF000;
-  for (uint32_t i = 0; i < 0x10000; ++i) lin_wr8(seg_lin(FZN_DGROUP, 0) + i, 0);
+  std::memset(mem_range(seg_lin(FZN_DGROUP, 0), 0x10000), 0, 0x10000);
   fuzz_fatal_throws = true;
   const uint16_t modules = data[0];
   const int per = data[1] % 4, share0 = data[2] % 8;

@@ -103,15 +103,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ds_wr16(static_cast<uint16_t>(YS_AT + 2 * i), static_cast<uint16_t>(k + 1 < w.size() ? w[k + 1] : 0));
     k += 2;
   }
-  // Snapshot of the machine below the VGA window, the vertex arrays planted.
-  std::vector<uint8_t> before(mem, mem + VGA_WINDOW_LO);
+  // Snapshot of the machine below the VGA window, the vertex arrays planted
+  // (one buffer for every input: a fresh one would cost more than the drawing).
+  static std::vector<uint8_t> before(VGA_WINDOW_LO);
+  std::memcpy(before.data(), mem, VGA_WINDOW_LO);
   gfx_polygon(static_cast<int16_t>(n), XS_AT, YS_AT);
   fuzz_check(static_cast<int16_t>(drv_rd16(DRV_POLY_N)) <= 20, "poly_n stays within the arrays");
   for (; k + 3 < w.size(); k += 4) {
     gfx_rect(w[k], w[k + 1], static_cast<int16_t>(w[k + 2] % 400), static_cast<int16_t>(w[k + 3] % 400));
     gfx_line(w[k], w[k + 1], w[k + 2], w[k + 3]);
   }
-  for (uint32_t a = 0; a < VGA_WINDOW_LO; ++a)
-    if (mem[a] != before[a]) fuzz_check(allowed(a), "nothing written outside the span buffer and the polygon arrays");
+  fuzz_each_change(mem, before.data(), VGA_WINDOW_LO, [](uint32_t a) {
+    fuzz_check(allowed(a), "nothing written outside the span buffer and the polygon arrays");
+  });
   return 0;
 }

@@ -52,13 +52,25 @@ bool own_far(uint32_t lin) {
   return lin >= far_lin(LM_ROSTER) && lin < far_lin(LM_ROSTER) + 13u * PILOT_REC_BYTES;
 }
 
+constexpr uint32_t WATCH_BYTES = WATCH_END - WATCH_FIRST, FAR_WATCH_BYTES = FAR_WATCH_END - FAR_WATCH_FIRST;
+const uint8_t* watch_near() { return mem_range(seg_lin(cur_dgroup, WATCH_FIRST), WATCH_BYTES); }
+const uint8_t* watch_far() { return mem_range(FAR_WATCH_FIRST, FAR_WATCH_BYTES); }
+
+// The watched bytes as they stand: the data segment's window, then the far one.
 std::vector<uint8_t> watched() {
-  std::vector<uint8_t> b;
-  for (uint32_t o = WATCH_FIRST; o < WATCH_END; ++o)
-    if (!own_cell(static_cast<uint16_t>(o))) b.push_back(ds_rd8(static_cast<uint16_t>(o)));
-  for (uint32_t a = FAR_WATCH_FIRST; a < FAR_WATCH_END; ++a)
-    if (!own_far(a)) b.push_back(lin_rd8(a));
+  std::vector<uint8_t> b(watch_near(), watch_near() + WATCH_BYTES);
+  b.insert(b.end(), watch_far(), watch_far() + FAR_WATCH_BYTES);
   return b;
+}
+
+// Every watched byte that differs from `was` is one of the roster's own.
+bool watch_kept(const std::vector<uint8_t>& was) {
+  bool kept = true;
+  fuzz_each_change(watch_near(), was.data(), WATCH_BYTES,
+                   [&](uint32_t i) { kept = kept && own_cell(static_cast<uint16_t>(WATCH_FIRST + i)); });
+  fuzz_each_change(watch_far(), was.data() + WATCH_BYTES, FAR_WATCH_BYTES,
+                   [&](uint32_t i) { kept = kept && own_far(FAR_WATCH_FIRST + i); });
+  return kept;
 }
 
 int count() { return static_cast<int16_t>(ds_rd16(LM_ROSTER_COUNT)); }
@@ -200,7 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzz_check(a.module == LM_MOD_ROSTER, "the roster module's assertion");
       fuzz_check(a.line == RO_LINE_BACKUP_FULL || a.line == RO_LINE_EVENT_FULL || (!keep_order && a.line == RO_LINE_SLOTS),
                  "a full block (or slots already out of order) stops");
-      fuzz_check(watched() == outside, "nothing outside the roster's cells is written");
+      fuzz_check(watch_kept(outside), "nothing outside the roster's cells is written");
       return 0;
     } catch (const refusal&) {
       fuzz_check(!keep_order, "an ordered roster is saved");
@@ -209,7 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_check(count() >= 0 && count() <= ROSTER_MAX, "0 to 13 pilots");
     if (keep_order) fuzz_check(ordered(), "slots in order, lists back to back, at most 512 bytes");
   }
-  fuzz_check(watched() == outside, "nothing outside the roster's cells is written");
+  fuzz_check(watch_kept(outside), "nothing outside the roster's cells is written");
   if (keep_order) {
     wrote = false;
     try {

@@ -429,8 +429,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_check(w(KV_READ_LEFT) >= 0 && w(KV_READ_LEFT) < 2, "the walk reads the whole script");
   const uint8_t* now = mem_range(seg_lin(FUZZ_DGROUP, 0), 0x10000);
   auto inside = [](uint32_t a, uint32_t from, uint32_t n) { return a >= from && a < from + n; };
-  for (uint32_t a = 0; a < 0x10000; ++a) {
-    if (now[a] == before[a]) continue;
+  fuzz_each_change(now, before.data(), 0x10000, [&](uint32_t a) {
     const bool ok = inside(a, KV_SCAN_CLEAR_FIRST, KV_SCAN_CLEAR_LAST + 1u - KV_SCAN_CLEAR_FIRST) ||
                     inside(a, KV_MISSION_HEADER, 90) || inside(a, KV_MSG_OFFSETS, 8) || inside(a, KV_GROUP_KIND_COUNTS, 8) ||
                     inside(a, KV_FLIGHT_COUNT, 2) || inside(a, KV_PLACE_COUNT, 2) || inside(a, KV_TYPE3_COUNT, 2) ||
@@ -438,7 +437,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     inside(a, KV_READ_LEFT, 6) || inside(a, FLAGS_AT, 194) || inside(a, PLACES_AT, 120) ||
                     inside(a, BUF_AT, 90);
     fuzz_check(ok, "the walk writes only the scan's results");
-  }
+  });
   build(data, size);
   return 0;
 }

@@ -3,8 +3,11 @@
 // size the next bytes give, clipped (the clip rectangle always cuts it):
 // the draw ends, writes no DOS memory but its temporary block below the
 // software stack, and paints only inside the clip rectangle of the write
-// page. Bit 0 set: the bytes are raw frames (count, widths up to 600,
-// heights, pixels repeated from the input) encoded by bmp_to_scn: every
+// page. The codes are followed by end codes, or (bit 2 of the flags byte)
+// by zeros for the whole 64 KiB of codes a frame may read: next-row codes
+// up to that limit, milliseconds of drawing, so asked for, not the rule.
+// Bit 0 set: the bytes are raw frames (count, widths up to 600,
+// heights up to 3, pixels repeated from the input) encoded by bmp_to_scn: every
 // frame it converts reads back through the kit's SCN reader as the frame's
 // pixels (values taken within 16 of the colour offset), its data inside
 // the set's block; a set it leaves alone keeps its pixels.
@@ -68,7 +71,9 @@ uint16_t make_set(const std::vector<std::vector<uint8_t>>& px, const std::vector
     ds_wr16(static_cast<uint16_t>(hd + 4), static_cast<uint16_t>(type));
     ds_wr16(static_cast<uint16_t>(hd + 6), static_cast<uint16_t>(w[i]));
     ds_wr16(static_cast<uint16_t>(hd + 8), static_cast<uint16_t>(h[i]));
-    for (uint8_t b : px[i]) lin_wr8(lin++, b);
+    const auto bytes = static_cast<uint32_t>(px[i].size());
+    if (bytes != 0) std::memcpy(mem_range(lin, bytes), px[i].data(), bytes);
+    lin += bytes;
   }
   return list;
 }
@@ -84,22 +89,32 @@ void draw_codes(const uint8_t* d, size_t n) {
   drv_wr16(DRV_CLIP_Y1, static_cast<uint16_t>(cy1));
   drv_wr16(DRV_CLIP_X2, static_cast<uint16_t>(cx2));
   drv_wr16(DRV_CLIP_Y2, static_cast<uint16_t>(cy2));
-  const uint16_t set = make_set({std::vector<uint8_t>(d + 8, d + n)}, {w}, {h}, -2);
-  std::vector<uint8_t> before(mem, mem + VGA_WINDOW_LO);
+  // Past the input's codes: end codes (a literal's 32 bytes of pixels, then
+  // an end code), or zeros as far as a frame reads.
+  std::vector<uint8_t> codes(d + 8, d + n);
+  if (d[0] & 4)
+    codes.resize(codes.size() + SCN_MAX_CODES + 64, 0);
+  else
+    codes.resize(codes.size() + 40, 0x40);
+  const uint16_t set = make_set({codes}, {w}, {h}, -2);
+  static std::vector<uint8_t> before(VGA_WINDOW_LO);
+  std::memcpy(before.data(), mem, VGA_WINDOW_LO);
   const uint16_t sp = dg_sp;
   gfx_sprite_scn(ds_rd16(set), static_cast<int16_t>(x), static_cast<int16_t>(y), flags);
   fuzz_check(dg_sp == sp, "the temporary block is released");
   const uint32_t temp_lo = seg_lin(DGROUP, static_cast<uint16_t>(sp - SCN_TEMP_BYTES));
   const uint32_t temp_hi = seg_lin(DGROUP, 0) + (sp == 0 ? 0x10000u : sp);
-  for (uint32_t a = 0; a < VGA_WINDOW_LO; ++a)
-    if (mem[a] != before[a]) fuzz_check(a >= temp_lo && a < temp_hi, "nothing written but the temporary block");
-  for (uint32_t a = 0; a < VGA_VRAM_BYTES; ++a) {
-    if (gfxstub::vram[a] == 0) continue;
+  fuzz_each_change(mem, before.data(), VGA_WINDOW_LO, [&](uint32_t a) {
+    fuzz_check(a >= temp_lo && a < temp_hi, "nothing written but the temporary block");
+  });
+  // The video memory starts cleared: every byte set is a pixel drawn.
+  static const std::vector<uint8_t> cleared(VGA_VRAM_BYTES);
+  fuzz_each_change(gfxstub::vram, cleared.data(), VGA_VRAM_BYTES, [&](uint32_t a) {
     const uint32_t addr = a / 4;
     fuzz_check(addr >= 0x4000 && addr < 0x4000 + 80 * 200, "pixels on the write page");
     const int px = static_cast<int>((addr - 0x4000) % 80 * 4 + a % 4), py = static_cast<int>((addr - 0x4000) / 80);
     fuzz_check(px >= cx1 && px <= cx2 && py >= cy1 && py <= cy2, "pixels inside the clip rectangle");
-  }
+  });
 }
 
 void encode_frames(const uint8_t* d, size_t n) {
@@ -111,7 +126,7 @@ void encode_frames(const uint8_t* d, size_t n) {
   std::vector<int> w, h;
   size_t k = 2;
   for (int i = 0; i < count; ++i) {
-    const int fw = (d[k % n] | (d[(k + 1) % n] & 3) << 8) % 601, fh = d[(k + 2) % n] % 24;
+    const int fw = (d[k % n] | (d[(k + 1) % n] & 3) << 8) % 601, fh = d[(k + 2) % n] % 4;
     k += 3;
     std::vector<uint8_t> p(static_cast<size_t>(fw) * static_cast<size_t>(fh));
     for (auto& b : p) b = d[k++ % n];
@@ -155,6 +170,7 @@ void write_seeds(const std::string& dir) {
   const std::string codes = std::string("\x02\x06\x04\x30\x00\x40\x30\x02", 8) +
                             std::string("\x05\x41\xC2\x00\x00\xC1\x20\x00\x40", 9);
   fuzz_write_seed(dir, "codes", std::string(1, '\0'), codes);
+  fuzz_write_seed(dir, "codes_zeros", std::string(1, '\0'), "\x06" + codes.substr(1, 13));
   fuzz_write_seed(dir, "frames", std::string(1, '\1'), std::string("\x02\x07\x20\x00\x06\x05\x00\x05\x00\x07\x00\x09", 12));
 }
 

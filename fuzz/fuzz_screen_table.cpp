@@ -11,6 +11,7 @@
 // software stack pointer is back either way.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,8 @@ namespace {
 constexpr uint16_t FZ_DGROUP = 0x1000;
 constexpr uint16_t FZ_NAME_AT = 0x0400;  // make_name's buffer
 constexpr uint16_t FZ_DRV_AT = 0x0600;   // the driver block
-constexpr uint16_t FZ_HEAP_AT = 0x2000, FZ_HEAP_END = 0xE000;
+// The heap lies above the screen module's cells (0x2084-0x20BA, 0x601C-0x6025).
+constexpr uint16_t FZ_HEAP_AT = 0x6100, FZ_HEAP_END = 0xE000;
 constexpr far_ptr FZ_PAL_BASE = make_far(0x9000, 0x0000);
 
 struct refusal {};
@@ -138,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)machine;
   cur_dgroup = FZ_DGROUP;
   dg_sp = 0;
-  for (uint32_t i = 0; i < 0x10000; ++i) lin_wr8(seg_lin(FZ_DGROUP, 0) + i, 0);
+  std::memset(mem_range(seg_lin(FZ_DGROUP, 0), 0x10000), 0, 0x10000);
   g_heap = FZ_HEAP_AT;
   g_blocks.clear();
   g_palettes = 0;

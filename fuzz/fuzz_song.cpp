@@ -1,8 +1,22 @@
 // Fuzz target: arbitrary bytes as a sound's device list and tracks (what the
 // player reads at a node's track pointer), played through track selection,
-// p_play and up to 4096 service ticks on the kit's driver image. The first
-// input byte sets the node's loop flag (bit 0), hold value (bit 1) and all
-// channels fixed (bit 2).
+// p_play and up to 320 service ticks on the kit's driver image. The first
+// input byte sets the node's loop flag (bit 0), hold value (bit 1), all
+// channels fixed (bit 2) and zeros past the input's bytes (bit 3).
+//
+// Past the input's bytes the resource's segment holds, unless bit 3 asks
+// for zeros, a fill that ends every scan soon: FFh then six F7h, over and
+// over (a device list's walk, six bytes a step, meets an FFh mark within 7
+// steps, a skip meets F7h within 2 bytes, and a track that runs on into
+// the fill waits some 250 ticks between events). Zeros give nothing to stop at: the device list and a track read
+// on until their segment's worth of reading runs out, 65,536 reads
+// (milliseconds in the sanitizer build). Over zeros only the first track
+// plays, and only until a track ends or the sound restarts.
+//
+// The play outlasts the longest single wait (an F8h delay: 239 ticks, then
+// its next byte's); every wait is the input's choice, so what a longer play
+// would reach this one reaches with shorter waits (a service tick costs
+// microseconds in the sanitizer build).
 //
 // Every tick returns (ticking stops after 2 loop restarts); nothing in memory changes outside the player block,
 // the node, the driver image and the resource.
@@ -29,7 +43,7 @@ namespace {
 
 constexpr uint16_t BLOCK = 0x3000, DRIVER = 0x3100, NODE = 0x3600, RES = 0x3700;
 constexpr uint32_t RES_BYTES = 0x10000;
-constexpr int TICKS = 4096;
+constexpr int TICKS = 320;
 constexpr uint32_t MAX_RESTARTS = 2;
 
 void write_op_count(int, int) {}
@@ -56,6 +70,14 @@ void prepare() {
   player_init(make_far(DRIVER, 0));  // any bytes as the patch bank
 }
 
+// The node's tracks still reading (a position other than 0).
+int tracks_running(far_ptr node) {
+  int n = 0;
+  for (unsigned t = 0; t < 16 && nd_rd8(node, N_CHAN + t) != 0xFF; ++t)
+    n += nd_rd16(node, N_POS + 2 * t) != 0;
+  return n;
+}
+
 bool outside(uint32_t lin) {
   auto in = [&](uint16_t seg, uint32_t n) { return lin >= seg_lin(seg, 0) && lin < seg_lin(seg, 0) + n; };
   return !in(BLOCK, 0x400) && !in(DRIVER, 0x3000) && !in(NODE, 0x100 * 2) && !in(RES, RES_BYTES);
@@ -78,14 +100,25 @@ void fuzz_write_seeds(const std::string& dir) {
     list.insert(list.end(), t.begin(), t.end());
   }
   fuzz_write_seed(dir, "song", std::string(1, '\x01'), fuzz_view(list));
+  fuzz_write_seed(dir, "song_zeros", std::string(1, '\x09'), fuzz_view(list));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2 || size > RES_BYTES)
     return 0;
   prepare();
-  std::memset(mem_range(seg_lin(RES, 0), RES_BYTES), 0, RES_BYTES);
-  std::memcpy(mem_range(seg_lin(RES, 0), static_cast<uint32_t>(size - 1)), data + 1, size - 1);
+  static const std::vector<uint8_t> stop_fill = [] {
+    std::vector<uint8_t> f(RES_BYTES);
+    for (uint32_t i = 0; i < RES_BYTES; ++i) f[i] = i % 7 == 0 ? 0xFF : 0xF7;
+    return f;
+  }();
+  uint8_t* res = mem_range(seg_lin(RES, 0), RES_BYTES);
+  const auto used = static_cast<uint32_t>(size - 1);
+  std::memcpy(res, data + 1, used);
+  if (data[0] & 8)
+    std::memset(res + used, 0, RES_BYTES - used);
+  else
+    std::memcpy(res + used, stop_fill.data(), RES_BYTES - used);
   const far_ptr node = make_far(NODE, 0);
   nd_wr32(node, N_TRACK_PTR, make_far(NODE, N_TRACKS));
   nd_wr32(node, N_TRACKS, make_far(RES, 0));
@@ -95,13 +128,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(before.data(), mem, MEM_SIZE);
   snd_node_play(node, (data[0] & 4) ? 1 : 0);
   snd_node_hold(node, (data[0] & 2) ? 1 : 0);
-  // A sound that loops over and over (at worst reading a whole segment per
-  // track and tick) tells nothing new after a few passes.
-  for (int k = 0; k < TICKS && player_test_listed(node) && snd_dbg_restarts <= MAX_RESTARTS; ++k)
+  const bool zeros = (data[0] & 8) != 0;
+  if (zeros)
+    nd_wr8(node, N_CHAN + 1, 0xFF);  // the track list ends after the first
+  // A sound that loops over and over tells nothing new after a few passes.
+  // Over zeros, a track that ends has most likely read its segment's worth:
+  // the first tick that ends one, or restarts the sound, ends the play.
+  for (int k = 0; k < TICKS && player_test_listed(node) && snd_dbg_restarts <= MAX_RESTARTS; ++k) {
+    const int running = tracks_running(node);
+    const uint32_t restarts = snd_dbg_restarts;
     player_service();
-  for (uint32_t a = 0; a < MEM_SIZE; ++a)
-    if (mem[a] != before[a])
-      fuzz_check(!outside(a), "only the block, node, image and resource change");
+    if (zeros && (tracks_running(node) < running || snd_dbg_restarts != restarts))
+      break;
+  }
+  fuzz_each_change(mem, before.data(), MEM_SIZE,
+                   [](uint32_t a) { fuzz_check(!outside(a), "only the block, node, image and resource change"); });
   adl_test_reset();
   return 0;
 }

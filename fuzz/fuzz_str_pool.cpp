@@ -99,12 +99,21 @@ void pool_unmap(uint16_t) {}
 // does not fit goes back to its start).
 uint16_t far_to_near_str(far_ptr s) {
   if (far_seg(s) == cur_dgroup) return far_off(s);
+  // The text as its segment holds it (offsets wrap at 64 KiB), copied
+  // whole: this runs for every one of the target's 1,604 look-ups.
+  char text[KV_NEAR_RING_BYTES];
   uint32_t len = 0;
-  while (len < KV_NEAR_RING_BYTES - 1u && far_rd8(far_add(s, len)) != 0) ++len;
+  if (far_off(s) + KV_NEAR_RING_BYTES <= 0x10000u) {
+    std::memcpy(text, mem_range(far_lin(s), KV_NEAR_RING_BYTES - 1u), KV_NEAR_RING_BYTES - 1u);
+    len = static_cast<uint32_t>(strnlen(text, KV_NEAR_RING_BYTES - 1u));
+  } else {
+    while (len < KV_NEAR_RING_BYTES - 1u && (text[len] = static_cast<char>(far_rd8(far_add(s, len)))) != 0) ++len;
+  }
+  text[len] = 0;
   uint32_t pos = ds_rd16(KV_NEAR_RING_POS);
   if (pos + len + 1 > KV_NEAR_RING_BYTES) pos = 0;
   const auto dst = static_cast<uint16_t>(KV_NEAR_RING + pos);
-  for (uint32_t i = 0; i <= len; ++i) ds_wr8(static_cast<uint16_t>(dst + i), far_rd8(far_add(s, i)));
+  std::memcpy(mem_range(seg_lin(cur_dgroup, dst), len + 1), text, len + 1);
   ds_wr16(KV_NEAR_RING_POS, static_cast<uint16_t>(pos + len + 1));
   return dst;
 }
@@ -122,7 +131,7 @@ void pages_front_to_back() { not_here("msg_draw is not fuzzed"); }
 // reached.
 uint16_t gfx_rect_size(int16_t, int16_t) { not_here("dialog kit"); }
 void gfx_sprite(uint16_t, int16_t, int16_t) { not_here("dialog kit"); }
-void gfx_sprite_flip(uint16_t, int16_t, int16_t, uint16_t) { not_here("dialog kit"); }
+uint32_t gfx_sprite_flip(uint16_t, int16_t, int16_t, uint16_t) { not_here("dialog kit"); }
 far_ptr mem_far_new(uint32_t, uint16_t) { not_here("dialog kit"); }
 void mem_far_delete(far_ptr) { not_here("dialog kit"); }
 pal_fx_services pal_fx_svc{};
@@ -220,11 +229,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_check(far_seg(t) == cur_dgroup, "a near text");
     const uint16_t off = far_off(t);
     fuzz_check(off >= KV_NEAR_RING && off < KV_NEAR_RING + KV_NEAR_RING_BYTES, "in the ring");
-    std::string s;
-    for (uint16_t k = off; ds_rd8(k) != 0; ++k) {
-      fuzz_check(k + 1u < KV_NEAR_RING + KV_NEAR_RING_BYTES, "closed inside the ring");
-      s += static_cast<char>(ds_rd8(k));
-    }
+    const uint32_t room = KV_NEAR_RING + KV_NEAR_RING_BYTES - off;
+    const char* at = reinterpret_cast<const char*>(mem_range(seg_lin(cur_dgroup, off), room));
+    const std::string s(at, strnlen(at, room));
+    fuzz_check(s.size() < room, "closed inside the ring");
     fuzz_check(s == expected_text(pool, g, i), "the text the pool holds");
     if (!s.empty() && shown.size() < 4) shown.push_back(s);
   }

@@ -98,12 +98,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (sel & 4) sx_setup_m32();
   const std::vector<uint8_t> after = ds_copy();
   const uint32_t set_rows = n < SX_TYPES ? n : SX_TYPES;
-  for (uint32_t off = 0; off < 0x10000; ++off) {
-    if (before[off] == after[off]) continue;
+  fuzz_each_change(after.data(), before.data(), 0x10000, [&](uint32_t off) {
     const bool words = in(off, KV_SX_GAP_STOP, 6);
     const bool cost = (sel & 1) && in(off, rows, SXROW_SIZE * set_rows) && (off - rows) % SXROW_SIZE >= SXROW_COST1;
     fuzz_check(words || cost, "the set-ups write only their words and the rows' costs");
-  }
+  });
   if (sel & 1)
     for (uint32_t t = 0; t < set_rows; ++t) {
       const auto r = static_cast<uint16_t>(rows + SXROW_SIZE * t);

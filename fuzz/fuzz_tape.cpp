@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -121,8 +122,7 @@ uint16_t read_file(uint32_t lin, uint32_t size, uint16_t count, uint16_t h) {
   if (size == 0) return 0;
   const int64_t left = std::max<int64_t>(0, static_cast<int64_t>(f.bytes->size()) - f.pos);
   const auto n = static_cast<uint16_t>(std::min<int64_t>(count, left / size));
-  for (uint32_t i = 0; i < uint32_t{n} * size; ++i)
-    lin_wr8(lin + i, static_cast<uint8_t>((*f.bytes)[static_cast<size_t>(f.pos + i)]));
+  if (n != 0) std::memcpy(mem_range(lin, uint32_t{n} * size), f.bytes->data() + f.pos, uint32_t{n} * size);
   f.pos += int64_t{n} * size;
   return n;
 }
@@ -134,6 +134,15 @@ uint16_t lit_next = LIT_AT;
 uint16_t pools_taken = 0;  // bit i: pool entry i + 1
 uint16_t ems_taken = 0;    // bit i: EMS handle i + 1
 int16_t slider0 = 0;
+
+// The tables as load_huff_tables leaves them: built at the first input
+// and copied back at every later one (their files never change, and
+// building them costs more than most tapes' reading).
+struct tables_loaded {
+  std::vector<uint8_t> ram;
+  uint16_t lib_heap, near_heap, far_next, lit_next, pools_taken, ems_taken, next_handle;
+  int far_live, lib_live;
+};
 
 }  // namespace
 
@@ -361,7 +370,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   files[TAPE_NAME] = tape;
   plant_program(data[0]);
 
-  load_huff_tables();
+  static std::unique_ptr<tables_loaded> loaded;
+  if (!loaded) {
+    load_huff_tables();
+    loaded.reset(new tables_loaded{std::vector<uint8_t>(mem, mem + MEM_SIZE), lib_heap, near_heap, far_next, lit_next,
+                                   pools_taken, ems_taken, next_handle, far_live, lib_live});
+  } else {
+    std::memcpy(mem, loaded->ram.data(), MEM_SIZE);
+    lib_heap = loaded->lib_heap;
+    near_heap = loaded->near_heap;
+    far_next = loaded->far_next;
+    lit_next = loaded->lit_next;
+    pools_taken = loaded->pools_taken;
+    ems_taken = loaded->ems_taken;
+    next_handle = loaded->next_handle;
+    far_live = loaded->far_live;
+    lib_live = loaded->lib_live;
+    plant_program(data[0]);  // this input's stream sizes over the first one's
+  }
+  fuzz_check(open_files.empty(), "the table files are closed");
   alloc_decode_buffer(0);
   fuzz_check(alloc_bit_buffers() == 1, "both bit buffers");
 

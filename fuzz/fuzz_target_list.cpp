@@ -149,8 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(mem_range(seg_lin(FUZZ_DGROUP, NAME_AT), 9), "AREA.WLD", 9);
   std::memcpy(mem_range(seg_lin(FUZZ_DGROUP, KV_TGT_HEADER_TAG), 5), "THD:", 5);
   std::memcpy(mem_range(seg_lin(FUZZ_DGROUP, KV_TGT_LISTS_TAG), 5), "TGL:", 5);
-  std::vector<uint8_t> before(CHECK_END);
-  for (uint32_t i = 0; i < CHECK_END; ++i) before[i] = ds_rd8(static_cast<uint16_t>(i));
+  const uint8_t* ds = mem_range(seg_lin(FUZZ_DGROUP, 0), CHECK_END);
+  const std::vector<uint8_t> before(ds, ds + CHECK_END);
 
   target_load(NAME_AT);
 
@@ -165,14 +165,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_check(ds_rd16(KV_TGT_POSITIONS) == k, "K from the header chunk");
   fuzz_check(ds_rd16(KV_TGT_GROUP_CUR) == 0 && ds_rd16(KV_TGT_ENTRY_CUR) == 0, "no current group or entry");
   const uint16_t arena_end = static_cast<uint16_t>(base + arena_bytes);
-  for (uint32_t i = 0; i < CHECK_END; ++i) {
-    if (i >= base + taken && i < arena_end) continue;
-    if (i == KV_ARENA_BOTTOM || i == KV_ARENA_BOTTOM + 1u) continue;
-    if (i >= KV_TGT_POSITIONS && i < KV_TGT_MARK + 2u) continue;
-    if (i >= KV_TGT_LIST_SEL && i < KV_TGT_FIRST + 2u) continue;
-    if (i >= ARRAYS_AT && i < ARRAYS_AT + kit::CHUNK_VAR_PLACES_BYTES) continue;  // the chunk layer's own
-    fuzz_check(ds_rd8(static_cast<uint16_t>(i)) == before[i], "nothing else of the data segment is written");
-  }
+  fuzz_each_change(ds, before.data(), CHECK_END, [&](uint32_t i) {
+    if (i >= base + taken && i < arena_end) return;
+    if (i == KV_ARENA_BOTTOM || i == KV_ARENA_BOTTOM + 1u) return;
+    if (i >= KV_TGT_POSITIONS && i < KV_TGT_MARK + 2u) return;
+    if (i >= KV_TGT_LIST_SEL && i < KV_TGT_FIRST + 2u) return;
+    if (i >= ARRAYS_AT && i < ARRAYS_AT + kit::CHUNK_VAR_PLACES_BYTES) return;  // the chunk layer's own
+    fuzz_check(false, "nothing else of the data segment is written");
+  });
   for (uint32_t i = base + taken + used; i < arena_end; ++i)
     fuzz_check(ds_rd8(static_cast<uint16_t>(i)) == CANARY, "the arena past the lists keeps its canary");
 

@@ -95,9 +95,7 @@ void enter() {
   gfxstub::prog_id = PROG_LM;
   dg_sp = 0xF000;
   gfx_stub_init();
-  const kit::Bytes glyphs = kit::sp_font_glyphs();
-  for (size_t i = 0; i < glyphs.size(); ++i) ds_wr8(static_cast<uint16_t>(GLYPHS_AT + i), glyphs[i]);
-  kit::plant_sp_font(FONT_SLOT, GLYPHS_AT);
+  kit::plant_sp_font_with_glyphs(FONT_SLOT, GLYPHS_AT);
   ds_wr16(LM_TB_BODY_FONT, FONT_SLOT);
   ds_wr16(LM_TB_TITLE_FONT, FONT_SLOT);
   cb_word = CB_TEXTS_AT;

@@ -4,9 +4,17 @@
 //            decoder onto the write page (vqt_scr_node), 2-3 the drawing
 //            decoder (vqt_draw); bits 2-3: the flips of vqt_draw; bit 4:
 //            the driver's clip-on flag; bit 5: the decoder is busy; bit 6:
-//            the screen picture of the screen loader (0, 0, 320 x 200)
+//            the screen picture of the screen loader (0, 0, 320 wide)
 //   1-8      width, height, x, y (16-bit words)
 //   9-16     the clip rectangle x1, y1, x2, y2, taken modulo the screen
+//
+// A picture that a decoder takes has at most 320 pixels, a row of the
+// screen: a larger one's height is cut to fit (the screen loader's is the
+// first row of its 200). A decoder costs microseconds a pixel in the
+// sanitizer build, and nothing depends on the size but the leaves' rule,
+// which reads every leaf of 256 pixels or more alike, the halving of odd
+// sides and the positions, all of which the input still chooses. A
+// memory frame that does not fit is passed as given.
 //
 // Every input ends. A memory frame is written inside its w x h pixels, or
 // (over 217 rows or past its segment) not at all; the unpacking decoder
@@ -14,8 +22,9 @@
 // decoder those of its frame inside the clip rectangle (colour 0 left
 // through). Besides, only the decoder's own variables, the data-segment
 // stack, the span buffer and the unpacking record change, and a busy
-// decoder changes nothing. Every decoder gives the picture the memory
-// decoder gives for the same data (flipped as asked).
+// decoder changes nothing. The unpacking decoders give the picture the
+// kit's decoder gives for the unpacking reading, the drawing decoder the
+// one for the drawing reading (flipped as asked).
 //
 // With VRNH_FUZZ_SEEDS=DIR in the environment the target writes a few
 // pictures the kit encodes into DIR as a starting corpus and ends.
@@ -54,6 +63,10 @@ constexpr uint16_t STACK_FROM = 0xF000;  // the data-segment stack grows down fr
 constexpr size_t SETTINGS = 17;
 constexpr uint8_t BACKGROUND = 0xEE;
 constexpr int SCR_W = 320, SCR_H = 200;
+constexpr uint32_t MAX_PIXELS = SCR_W;
+
+// The height of a w-wide picture cut to at most MAX_PIXELS pixels.
+uint16_t cut_height(uint32_t w, uint32_t h) { return static_cast<uint16_t>(w * h <= MAX_PIXELS ? h : MAX_PIXELS / w); }
 
 void enter() {
   fuzz_enter_program([](layout_table& t) {
@@ -147,8 +160,18 @@ void check_vram(const snapshot& s, const box& b) {
   fuzz_check(ok, "video writes stay inside the rectangle on the write page");
 }
 
+// The picture of the data at `data` by the kit's decoder for the reader
+// given: bytes read as the decoders read them, within the data's segment.
+std::vector<uint8_t> model(far_ptr data, uint16_t w, uint16_t h, kit::VqtReader reader) {
+  const auto byte = [data](uint32_t i) {
+    return fp_rd8(far_seg(data), static_cast<uint16_t>(far_off(data) + i));
+  };
+  return kit::vqt_decode(byte, w, h, reader, VQT_MAX_DEPTH);
+}
+
 // The picture of the data at `data` by the memory decoder: w x h pixels,
-// row major; empty when it does not fit a memory frame.
+// row major; empty when it does not fit a memory frame. It is the kit's
+// picture for the unpacking reading.
 std::vector<uint8_t> reference(far_ptr data, far_ptr pixels, uint16_t w, uint16_t h) {
   const uint16_t saved = dg_sp;
   const uint16_t rec = stk_alloc(VQT_MEM_REC_BYTES);
@@ -161,12 +184,15 @@ std::vector<uint8_t> reference(far_ptr data, far_ptr pixels, uint16_t w, uint16_
   dg_sp = saved;
   if (!ok) return {};
   const uint8_t* p = mem_range(far_lin(pixels), uint32_t{w} * h);
-  return {p, p + uint32_t{w} * h};
+  std::vector<uint8_t> pic(p, p + uint32_t{w} * h);
+  fuzz_check(pic == model(data, w, h, kit::VqtReader::Unpacking), "the memory decoder reads as the kit's model");
+  return pic;
 }
 
 void memory_frame(const uint8_t* d, far_ptr data, far_ptr block) {
-  const auto w = static_cast<uint16_t>(word(d, 0)), h = static_cast<uint16_t>(word(d, 1));
-  const auto off = static_cast<uint16_t>(word(d, 2));
+  const auto w = static_cast<uint16_t>(word(d, 0)), off = static_cast<uint16_t>(word(d, 2));
+  auto h = static_cast<uint16_t>(word(d, 1));
+  if (h <= VQT_MEM_ROWS && off + uint32_t{w} * h <= 0x10000) h = cut_height(w, h);
   const far_ptr pixels = make_far(far_seg(block), off);
   const uint32_t size = uint32_t{w} * h;
   const bool fits = h <= VQT_MEM_ROWS && off + size <= 0x10000;
@@ -186,10 +212,10 @@ void memory_frame(const uint8_t* d, far_ptr data, far_ptr block) {
 }
 
 void screen(const uint8_t* d, far_ptr data, far_ptr ref_px) {
-  int w = SCR_W, h = SCR_H, x = 0, y = 0;
+  int w = SCR_W, h = cut_height(SCR_W, SCR_H), x = 0, y = 0;
   if ((d[0] & 0x40) == 0) {
     w = static_cast<uint16_t>(word(d, 0)) % (SCR_W + 1);
-    h = static_cast<uint16_t>(word(d, 1)) % (SCR_H + 1);
+    h = cut_height(static_cast<uint32_t>(w), static_cast<uint16_t>(word(d, 1)) % (SCR_H + 1));
     x = static_cast<uint16_t>(word(d, 2)) % (SCR_W + 1 - w);
     y = static_cast<uint16_t>(word(d, 3)) % (SCR_H + 1 - h);
   }
@@ -209,10 +235,10 @@ void screen(const uint8_t* d, far_ptr data, far_ptr ref_px) {
 }
 
 void draw(const uint8_t* d, far_ptr data, far_ptr ref_px) {
-  // Frames as the loaders take them.
-  auto w = static_cast<uint16_t>(static_cast<uint16_t>(word(d, 0)) & 0x7FFF);
-  auto h = static_cast<uint16_t>(static_cast<uint16_t>(word(d, 1)) & 0x7FFF);
-  if (uint32_t{w} * h > BMP_FRAME_MAX) h = static_cast<uint16_t>(BMP_FRAME_MAX / std::max<uint16_t>(w, 1));
+  // Frames as the loaders take them, cut to MAX_PIXELS.
+  static_assert(MAX_PIXELS <= BMP_FRAME_MAX);
+  const auto w = static_cast<uint16_t>(static_cast<uint16_t>(word(d, 0)) & 0x7FFF);
+  const auto h = cut_height(w, static_cast<uint16_t>(word(d, 1)) & 0x7FFF);
   const int16_t x = word(d, 2), y = word(d, 3);
   int cx1 = static_cast<uint16_t>(word(d, 4)) % SCR_W, cy1 = static_cast<uint16_t>(word(d, 5)) % SCR_H;
   int cx2 = static_cast<uint16_t>(word(d, 6)) % SCR_W, cy2 = static_cast<uint16_t>(word(d, 7)) % SCR_H;
@@ -246,7 +272,11 @@ void draw(const uint8_t* d, far_ptr data, far_ptr ref_px) {
   const box b{std::max<int>(x, cx1), std::max<int>(y, cy1), std::min<int>(x + w - 1, cx2),
               std::min<int>(y + h - 1, cy2)};
   check_vram(s, b);
-  const auto ref = reference(data, ref_px, w, h);
+  // The drawing decoder reads nothing for a node of a zero width or
+  // height, the unpacking decoder reads its 4 bits: the two agree exactly
+  // on streams without such nodes, so each is held to the kit's reading.
+  reference(data, ref_px, w, h);
+  const auto ref = model(data, w, h, kit::VqtReader::Drawing);
   for (size_t i = 0; i < ref.size(); ++i) {
     const int c = static_cast<int>(i % w), r = static_cast<int>(i / w);
     const int px = x + ((flags & VQT_FLIP_H) ? w - 1 - c : c), py = y + ((flags & VQT_FLIP_V) ? h - 1 - r : r);
@@ -270,17 +300,17 @@ void write_seed(const std::string& dir, const std::string& name, uint8_t mode, s
 void write_seeds(const std::string& dir) {
   const kit::Bytes small = kit::vqt_encode(kit::vqt_random_tree(13, 7, 1), 13, 7);
   write_seed(dir, "mem", 0, {13, 7, 5}, small);
-  write_seed(dir, "mem-wide", 0, {300, 200}, kit::vqt_encode(kit::vqt_random_tree(300, 200, 2), 300, 200));
-  write_seed(dir, "scr", 0x41, {}, kit::vqt_encode(kit::vqt_random_tree(SCR_W, SCR_H, 3), SCR_W, SCR_H));
-  write_seed(dir, "scr-part", 1, {40, 30, 100, 50}, kit::vqt_encode(kit::vqt_random_tree(40, 30, 4), 40, 30));
-  const kit::Bytes mid = kit::vqt_encode(kit::vqt_random_tree(32, 20, 5), 32, 20);
-  write_seed(dir, "draw", 2, {32, 20, 10, 10, 0, 0, 319, 199}, mid);
-  write_seed(dir, "draw-flip-clip", 2 | 0x0C | 0x10, {32, 20, -5, 190, 0, 0, 100, 199}, mid);
-  write_seed(dir, "draw-h", 2 | 0x08, {32, 20, 300, 3, 0, 0, 319, 199}, mid);
-  write_seed(dir, "draw-busy", 2 | 0x20, {32, 20, 10, 10, 0, 0, 319, 199}, mid);
-  std::vector<uint8_t> pic(64 * 48);
+  write_seed(dir, "mem-wide", 0, {300, 1}, kit::vqt_encode(kit::vqt_random_tree(300, 1, 2), 300, 1));
+  write_seed(dir, "scr", 0x41, {}, kit::vqt_encode(kit::vqt_random_tree(SCR_W, 1, 3), SCR_W, 1));
+  write_seed(dir, "scr-part", 1, {40, 8, 100, 50}, kit::vqt_encode(kit::vqt_random_tree(40, 8, 4), 40, 8));
+  const kit::Bytes mid = kit::vqt_encode(kit::vqt_random_tree(32, 10, 5), 32, 10);
+  write_seed(dir, "draw", 2, {32, 10, 10, 10, 0, 0, 319, 199}, mid);
+  write_seed(dir, "draw-flip-clip", 2 | 0x0C | 0x10, {32, 10, -5, 190, 0, 0, 100, 199}, mid);
+  write_seed(dir, "draw-h", 2 | 0x08, {32, 10, 300, 3, 0, 0, 319, 199}, mid);
+  write_seed(dir, "draw-busy", 2 | 0x20, {32, 10, 10, 10, 0, 0, 319, 199}, mid);
+  std::vector<uint8_t> pic(16 * 16);
   for (size_t i = 0; i < pic.size(); ++i) pic[i] = static_cast<uint8_t>(i % 7 == 0 ? 0 : i % 23);
-  write_seed(dir, "draw-picture", 3 | 0x04, {64, 48, 100, 100, 90, 90, 140, 120}, kit::vqt_encode_picture(pic, 64, 48));
+  write_seed(dir, "draw-picture", 3 | 0x04, {16, 16, 100, 100, 90, 90, 140, 120}, kit::vqt_encode_picture(pic, 16, 16));
 }
 
 }  // namespace

@@ -111,17 +111,15 @@ void fgs_formations() {
     fuzz_check(fuzz_game_tables_in_block(r, FORMATION_REC_BYTES), "a record inside its block");
     const far_ptr layouts = far_add(r, FMR_LAYOUTS);
     fgs_list_in_blocks(layouts);
-    bool small = true;
     for (uint16_t i = 0; i < far_rd16(far_add(layouts, DL_COUNT)); ++i) {
       const far_ptr e = far_add(far_rd32(far_add(layouts, DL_ELEMS)), uint32_t{i} * FORM_LAYOUT_BYTES);
       fgs_list_in_blocks(far_add(e, FML_POSITIONS));
-      small = small && far_rd16(far_add(e, FML_POSITIONS + DL_COUNT)) <= MAX_POSITIONS;
+      fuzz_check(far_rd16(far_add(e, FML_POSITIONS + DL_COUNT)) <= FORM_MAX_POSITIONS, "a layout the users can hold");
     }
     const far_ptr name = form_name(id);
     fuzz_check(name == 0 || fuzz_game_tables_in_block(name, 1), "a name inside the text block");
-    // The positions go to the caller's buffer, whose size the table does
-    // not state: only layouts that fit the one here are asked for.
-    if (!small) continue;
+    // The positions go to a buffer of the preflight screen's size: the
+    // open refused every layout longer than it holds.
     for (uint16_t kind = 0; kind < 10; ++kind) {
       form_layout(id, static_cast<uint8_t>(kind), positions, n);
       fuzz_check(fgs_guarded(positions, MAX_POSITIONS) && fgs_guarded(n, 1), "positions inside their buffers");

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "common.h"
 #include "core/mem.h"
 #include "dos/volume.h"
 
@@ -66,8 +67,7 @@ uint16_t my_fread(uint16_t buf, uint16_t size, uint16_t count, uint16_t h) {
   const int64_t left = std::max<int64_t>(0, memfile::size() - memfile::pos);
   const auto n = static_cast<uint16_t>(std::min<int64_t>(count, left / size));
   const uint32_t bytes = uint32_t{n} * size;
-  for (uint32_t i = 0; i < bytes; ++i)
-    ds_wr8(static_cast<uint16_t>(buf + i), memfile::bytes[static_cast<size_t>(memfile::pos + i)]);
+  fuzz_ds_write(buf, memfile::bytes.data() + memfile::pos, bytes);
   memfile::pos += bytes;
   return n;
 }

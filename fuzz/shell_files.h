@@ -107,7 +107,7 @@ uint16_t my_fread(uint16_t buf, uint16_t size, uint16_t count, uint16_t h) {
   const uint16_t n = shellfiles::items(f, size, count);
   const size_t bytes = size_t{n} * size;
   const std::vector<uint8_t>& b = shellfiles::files[f.name];
-  for (size_t i = 0; i < bytes; ++i) ds_wr8(static_cast<uint16_t>(buf + i), b[f.pos + i]);
+  fuzz_ds_write(buf, b.data() + f.pos, static_cast<uint32_t>(bytes));
   f.pos += bytes;
   return n;
 }

@@ -70,13 +70,24 @@ void mission_esct(int16_t service, int16_t mode) {
   pick_base(2, -1, -1, LM_ESCT_BOMBER_BASE);
 
   // The bombers' target: the kind the flight adder gave them decides
-  // between a ground target and a convoy. The index names the last place
-  // or the last ship group, whichever the search found or not.
-  if (ds_rd8(gen_at(bombers, FS_TARGET_KIND)) == TK_PLACE) {
+  // between a ground target and a convoy; the index names the last place
+  // or the last ship group (counted after all flights). A search that
+  // found nothing recorded nothing: the last record would then be the
+  // bombers' own base or an earlier one (or, with none, their own flight)
+  // and the target point (-1, -1). As the interception does with the
+  // player's home, the bombers then attack the enemy's base instead, the
+  // one placed for the enemy flights.
+  const bool ground = ds_rd8(gen_at(bombers, FS_TARGET_KIND)) == TK_PLACE;
+  if (ground)
     pick_ground_target(0, enemy, LM_ESCT_PLAYER_BASE, LM_ESCT_TARGET);
+  else
+    pick_convoy(0, svc, enemy, static_cast<int8_t>(ds_rd8(gen_at(enemy1, FS_CLASS))), LM_ESCT_PLAYER_BASE, LM_ESCT_TARGET);
+  if (!gen_found(LM_ESCT_TARGET)) {
+    gen_target_base(bombers, mm_flight(1, static_cast<int16_t>(gen_i16(LM_FLIGHT_COUNTS + 2) - 1)), LM_ESCT_ENEMY_BASE,
+                    LM_ESCT_TARGET);
+  } else if (ground) {
     gen_set_target(bombers, TK_PLACE, static_cast<int16_t>(gen_i16(LM_PLACE_COUNT) - 1));
   } else {
-    pick_convoy(0, svc, enemy, static_cast<int8_t>(ds_rd8(gen_at(enemy1, FS_CLASS))), LM_ESCT_PLAYER_BASE, LM_ESCT_TARGET);
     const int32_t all = gen_i16(LM_FLIGHT_COUNTS) + gen_i16(LM_FLIGHT_COUNTS + 2) + gen_i16(LM_FLIGHT_COUNTS + 4) +
                         gen_i16(LM_SHIP_GROUP_COUNT) - 1;
     gen_set_target(bombers, TK_FLIGHT, static_cast<int16_t>(all));

@@ -2,10 +2,13 @@
 // plane position), the names, and the layout of one plane.
 #include "campaign/formations.h"
 
+#include <string>
+
 #include "campaign/counted_stream.h"
 #include "campaign/dated_list.h"
 #include "campaign/lm_stop.h"
 #include "campaign/record_table.h"
+#include "campaign/record_table_internal.h"
 #include "campaign/shell_util.h"
 #include "core/codeptr.h"
 #include "core/mem.h"
@@ -21,6 +24,29 @@ uint16_t form_handle() { return ds_rd16(LM_FORM_HANDLE); }
 
 far_ptr form_rec_or_stop(int16_t formation, const char* routine, uint16_t line) {
   return table_rec_or_stop(form_handle(), formation, routine, line);
+}
+
+// The preflight screen takes a layout's positions into a 256-byte buffer
+// and their count into a byte: a longer layout is refused with its file
+// once the table is read.
+void form_refuse_long_layouts(uint16_t h) {
+  const int16_t count = table_count(h);
+  for (int16_t id = 0; id < count; ++id) {
+    const far_ptr r = table_rec(h, id);
+    if (r == 0) continue;
+    const far_ptr layouts = far_add(r, FMR_LAYOUTS);
+    const uint16_t n = far_rd16(far_add(layouts, DL_COUNT));
+    const far_ptr elems = far_rd32(far_add(layouts, DL_ELEMS));
+    for (uint16_t i = 0; i < n; ++i) {
+      const far_ptr e = far_add(elems, uint32_t{i} * FORM_LAYOUT_BYTES);
+      const uint16_t m = far_rd16(far_add(e, FML_POSITIONS + DL_COUNT));
+      if (m <= FORM_MAX_POSITIONS) continue;
+      const std::string kind = std::to_string(far_rd8(far_add(e, FML_KIND)));
+      table_refuse_id(h, id,
+                      "formation " + std::to_string(id) + " has a layout of kind " + kind + " with " + std::to_string(m) +
+                          " positions (at most " + std::to_string(FORM_MAX_POSITIONS) + ")");
+    }
+  }
 }
 
 }  // namespace
@@ -52,6 +78,7 @@ void form_open() {
                                 TC_LIST | TC_TEXTS, make_far(cur_dgroup, LM_FORM_LIST), codeptr_far(FA_FORM_READ_CB),
                                 codeptr_far(FA_FORM_FREE_CB));
   if (h == 0) lm_stop_unported("form_open", FORM_LINE_NOT_LOADED);
+  form_refuse_long_layouts(h);
   ds_wr16(LM_FORM_HANDLE, h);
   ds_wr8(LM_FORM_OPEN, 1);
 }

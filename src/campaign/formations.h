@@ -17,6 +17,9 @@ inline constexpr uint16_t FML_POSITIONS = 1;  // list (10-byte header) of u8
 inline constexpr uint16_t FORM_LAYOUT_BYTES = 11;
 static_assert(FML_POSITIONS + 10 == FORM_LAYOUT_BYTES, "layout element");
 inline constexpr uint16_t FORMATION_ID_BLOCK = 10;
+// The most positions a layout may hold: its users copy them into a
+// 256-byte buffer and count them in a byte.
+inline constexpr uint16_t FORM_MAX_POSITIONS = 255;
 
 inline constexpr uint16_t LM_FORM_OPEN = 0x1F94;  // u8
 inline constexpr uint16_t LM_FORM_BASE = 0x1F95, LM_FORM_EXT = 0x1F9A;

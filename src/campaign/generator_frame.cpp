@@ -45,6 +45,18 @@ void gen_set_target(uint16_t flight, uint8_t kind, int16_t index) {
   ds_wr16(gen_at(flight, FS_TARGET), static_cast<uint16_t>(index));
 }
 
+bool gen_found(uint16_t pos) { return !(gen_i32(gen_at(pos, MWP_X)) == -1 && gen_i32(gen_at(pos, MWP_Y)) == -1); }
+
+GenTarget gen_base_of(uint16_t flight) {
+  return {ds_rd8(gen_at(flight, FS_BASE_SHIP)) == 0 ? TK_PLACE : TK_SHIP_GROUP, gen_i16(gen_at(flight, FS_BASE))};
+}
+
+void gen_target_base(uint16_t attacker, uint16_t home, uint16_t home_pos, uint16_t t) {
+  gen_copy_pos(t, home_pos);
+  const GenTarget b = gen_base_of(home);
+  gen_set_target(attacker, b.kind, b.index);
+}
+
 int32_t gen_class_altitude(int8_t cls) {
   return gen_i32(static_cast<uint16_t>(LM_CLASS_ALTITUDES + 4 * static_cast<uint16_t>(int16_t{cls})));
 }

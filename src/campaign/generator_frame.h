@@ -39,6 +39,22 @@ void gen_set_waypoints(uint16_t flight, std::initializer_list<GenWaypoint> wps);
 void gen_set_target(uint16_t flight, uint8_t kind, int16_t index);
 // A 12-byte position copied.
 void gen_copy_pos(uint16_t dst, uint16_t src);
+// Whether a target search found its point: pick_ground_target and
+// pick_convoy leave (-1, -1) and record nothing when they find none.
+bool gen_found(uint16_t pos);
+// A target kind and index of a flight record.
+struct GenTarget {
+  uint8_t kind;
+  int16_t index;
+};
+// The base that pick_base recorded for a flight, as a target: its place,
+// or its carrier's ship group.
+GenTarget gen_base_of(uint16_t flight);
+// The one fallback of a target search that found nothing: the attacker
+// goes for the base that pick_base recorded for `home`, a flight of the
+// other side; the target point t becomes that base's position (home_pos,
+// whole).
+void gen_target_base(uint16_t attacker, uint16_t home, uint16_t home_pos, uint16_t t);
 // The class altitude of a flight's aircraft class 0-3 (the i32 table of
 // the shell's data). The class byte is a signed index, as everywhere in
 // the generator: a flight without class (-1) reads the four bytes before

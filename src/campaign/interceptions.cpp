@@ -39,13 +39,8 @@ void add_raiders() {
 // The raiders' target is the player's home: its place, or its carrier's
 // ship group.
 void target_player_home(uint16_t flight) {
-  const uint16_t player = mm_flight(0, 0);
-  gen_copy_pos(LM_INTR_TARGET, LM_INTR_PLAYER_BASE);
-  gen_set_target(flight, ds_rd8(gen_at(player, FS_BASE_SHIP)) == 0 ? TK_PLACE : TK_SHIP_GROUP,
-                 gen_i16(gen_at(player, FS_BASE)));
+  gen_target_base(flight, mm_flight(0, 0), LM_INTR_PLAYER_BASE, LM_INTR_TARGET);
 }
-
-bool found(uint16_t pos) { return !(gen_i32(gen_at(pos, MWP_X)) == -1 && gen_i32(gen_at(pos, MWP_Y)) == -1); }
 
 // The round trip from the player's base to p and back, as the loop sums it.
 int64_t round_trip(uint16_t p) {
@@ -113,13 +108,13 @@ void intercept_bombers(int16_t service) {
   // else the player's home.
   if (ds_rd8(gen_at(bombers, FS_TARGET_KIND)) == TK_PLACE || ds_rd8(gen_at(bombers, FS_CLASS)) == 3) {
     pick_ground_target(0, svc, LM_INTR_PLAYER_BASE, LM_INTR_TARGET);
-    if (found(LM_INTR_TARGET))
+    if (gen_found(LM_INTR_TARGET))
       gen_set_target(bombers, TK_PLACE, static_cast<int16_t>(gen_i16(LM_PLACE_COUNT) - 1));
     else
       target_player_home(bombers);
   } else {
     pick_convoy(0, svc, svc, static_cast<int8_t>(ds_rd8(gen_at(bombers, FS_CLASS))), LM_INTR_PLAYER_BASE, LM_INTR_TARGET);
-    if (found(LM_INTR_TARGET))
+    if (gen_found(LM_INTR_TARGET))
       gen_set_target(bombers, TK_SHIP_GROUP, static_cast<int16_t>(gen_i16(LM_SHIP_GROUP_COUNT) - 1));
     else
       target_player_home(bombers);
@@ -183,8 +178,7 @@ void mission_kamikaze(int16_t service) {
   if (ds_rd8(gen_at(player, FS_BASE_SHIP)) == 0) {
     intercept_bombers(service);
   } else {
-    gen_copy_pos(LM_INTR_TARGET, LM_INTR_PLAYER_BASE);
-    gen_set_target(raiders, TK_SHIP_GROUP, gen_i16(gen_at(player, FS_BASE)));
+    target_player_home(raiders);
   }
   add_escort_flights(intr_enemy(), 1, 0);
   pick_base(2, -1, -1, LM_INTR_BOMBER_BASE);

@@ -149,6 +149,11 @@ void mission_fswp(int16_t service, int16_t mode) {
   for (int i = 0; i < n; ++i) add_enemy_flight(enemy_svc, 0);
   pick_base(1, -1, 0, b1);
   if (ds_rd32(gen_at(b1, MWP_X)) == 0xFFFFFFFFu) pick_ground_target(0, enemy_svc, b0, b1);
+  // Neither an enemy base nor a ground target within reach leaves B1 at
+  // (-1, -1) and records nothing: as the interception's raiders go for
+  // the player's home when their search finds nothing, the enemy flights
+  // come to the player's base, which becomes the point B1.
+  if (!gen_found(b1)) gen_copy_pos(b1, b0);
   int legs = rng_below(2) + 3;
 
   const int32_t a = ac_cruise_alt(type_of(player));
@@ -188,12 +193,12 @@ void mission_fswp(int16_t service, int16_t mode) {
 
   gen_set_waypoints(player, route, legs);
   set_orders(player, FSWP_PLAYER_ORDERS, TK_FLIGHT, count_of_side(0), 0);
-  // The enemy flights guard the last place. With none recorded (a carrier
-  // for the player's base, and neither an enemy base nor a ground target
-  // found) the program's target would be place -1 and their base place 0,
-  // both past every place, and the flight program refuses the script:
-  // they take the player's carrier group for both instead, as with a
-  // land base they take the player's field (place 0).
+  // The enemy flights guard the last place. With nothing found that is
+  // the player's field (place 0), the point they came to. With no place
+  // recorded (a carrier for the player's base, and no enemy field found)
+  // the program's target would be place -1 and their base place 0, both
+  // past every place, and the flight program refuses the script: they
+  // take the player's carrier group for both instead.
   uint8_t guard_kind = TK_PLACE;
   auto guard = static_cast<int16_t>(static_cast<int16_t>(ds_rd16(LM_PLACE_COUNT)) - 1);
   const bool no_place = guard < 0;

@@ -126,12 +126,14 @@ void first_pass(uint16_t tmp) {
           if (kind > 1) rm_stop("lm_mission_load", RM_LINE_GROUP_KIND);
           count_up(LM_RM_N_GROUPS);
           if (kind == 1) {
-            // The flight program gives every ship group a lead ship of class 0.
+            // The flight program gives every ship group a lead ship of class
+            // 0. The lead marks class 0 as used but is no distinct class of
+            // the file's records: class 0 gets no shape table, and the flight
+            // program's scan counts its type slots (4513h) by the same rule
+            // (scan_walk), so a later ship record of class 0 is no first use
+            // in either.
             count_up(LM_RM_N_SHIPS);
-            if (ds_rd16(LM_RM_PER_CLASS) == 0) {
-              count_up(LM_RM_DISTINCT);
-              ds_wr16(LM_RM_PER_CLASS, 1);
-            }
+            if (ds_rd16(LM_RM_PER_CLASS) == 0) ds_wr16(LM_RM_PER_CLASS, 1);
           }
           break;
         }

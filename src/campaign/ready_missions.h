@@ -14,7 +14,7 @@ inline constexpr uint16_t LM_RM_SCRIPT_NOTE = 0x1049;  // the name the open fail
 
 // ---- Loaded file and parser state (5042h..5271h cleared at every load) ------------
 inline constexpr uint16_t LM_RM_CLEAR_FROM = 0x5042, LM_RM_CLEAR_BYTES = 0x5272 - 0x5042;
-inline constexpr uint16_t LM_RM_DISTINCT = 0x5042;     // u16: 2 + distinct aircraft types + ship classes
+inline constexpr uint16_t LM_RM_DISTINCT = 0x5042;     // u16: 2 + distinct aircraft types + ship classes of the records
 inline constexpr uint16_t LM_RM_FILE_SIZE = 0x5044;    // u16 bytes
 inline constexpr uint16_t LM_RM_FILE_PTR = 0x5046;     // u16 near pointer to the bytes
 inline constexpr uint16_t LM_RM_PER_CLASS = 0x5048;    // u16[115] records per ship class

@@ -141,16 +141,10 @@ void roster_read() {
     my_fclose(h);
     roster_damaged(name, "holds " + std::to_string(got) + " of its " + std::to_string(n) + " pilots");
   }
+  // Each list holds 0 to 255 ids (the DOS shell summed the lengths as
+  // signed bytes).
   int sum = 0;
-  for (int i = 0; i < n; ++i) {
-    const auto at = static_cast<uint16_t>(pilots + i * PILOT_REC_BYTES + PR_EVENT_COUNT);
-    const auto count = static_cast<int8_t>(ds_rd8(at));
-    if (count < 0) {
-      my_fclose(h);
-      roster_damaged(name, "pilot " + std::to_string(i) + " has event count " + std::to_string(count));
-    }
-    sum += count;
-  }
+  for (int i = 0; i < n; ++i) sum += ds_rd8(static_cast<uint16_t>(pilots + i * PILOT_REC_BYTES + PR_EVENT_COUNT));
   if (my_fread(word, 2, 1, h) != 1) {
     my_fclose(h);
     roster_damaged(name, "no event block length");
@@ -182,12 +176,12 @@ void roster_write() {
   const uint16_t name = make_name(LM_ROSTER_WBASE, -1, LM_ROSTER_WEXT);
   const auto n = static_cast<int16_t>(ds_rd16(LM_ROSTER_COUNT));
   if (n < 0 || n > ROSTER_MAX) roster_refused(name, "pilot count " + std::to_string(n) + ", not 0 to 13");
-  // Every count is checked before anything is written.
+  // The counts are checked before anything is written. Each list holds
+  // 0 to 255 ids (the DOS shell summed the lengths as signed bytes).
   int length = 0;
   for (int i = 0; i < n; ++i) {
     const far_ptr p = LM_ROSTER + static_cast<uint32_t>(i * PILOT_REC_BYTES);
-    const auto count = static_cast<int8_t>(far_rd8(p + PR_EVENT_COUNT));
-    if (count < 0) roster_refused(name, "pilot " + std::to_string(i) + " has event count " + std::to_string(count));
+    const uint8_t count = far_rd8(p + PR_EVENT_COUNT);
     // Deleting a pilot leaves later offsets off their places (the lists
     // are written as they are).
     const uint16_t off = far_rd16(p + PR_EVENT_OFF);

@@ -27,14 +27,44 @@ int16_t rd16s(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
 uint16_t sw_at(uint16_t base, uint32_t i) { return static_cast<uint16_t>(base + i); }
 
 // The open script: every write and the close are checked; a failure
-// removes the partial file and stops the shell.
+// removes the partial file and stops the shell. No stop leaves a cut
+// SCRIPT.DAT behind (the DOS shell left one, the previous mission's script
+// gone): a stop that ends the process (the writer's own, a table lookup's
+// in a routine it calls) removes the file through the host's stop
+// clean-up, and one that unwinds (a DOS program's exit, the near
+// allocator's) removes it as it unwinds through here.
 class ScriptOut {
  public:
   ScriptOut() : h_(my_fopen(LM_SCRIPT_NAME, LM_SCRIPT_MODE)) {
     if (h_ == 0) lm_stop_unported("script_write", SCRIPT_LINE_OPEN);
+    cleanup_.fn = [](void* self) { static_cast<ScriptOut*>(self)->abandon(); };
+    cleanup_.ctx = this;
+    host_stop_cleanup_push(&cleanup_);
+  }
+  ~ScriptOut() {
+    if (done_) return;
+    try {
+      abandon();
+    } catch (...) {
+      // A stop while unwinding from a stop: the first one is reported.
+    }
+  }
+  ScriptOut(const ScriptOut&) = delete;
+  ScriptOut& operator=(const ScriptOut&) = delete;
+
+  // Closes and removes the partial file, before a stop.
+  void abandon() {
+    if (done_) return;
+    done_ = true;
+    host_stop_cleanup_pop(&cleanup_);
+    my_fclose(h_);
+    rtl_unlink(LM_SCRIPT_NAME);
   }
   void bytes(uint16_t src, uint16_t n) {
-    if (n != 0 && my_fwrite(src, 1, n, h_) != n) fail(true);
+    if (n != 0 && my_fwrite(src, 1, n, h_) != n) {
+      abandon();
+      write_failed();
+    }
   }
   void word(uint16_t v) {
     StackMark mark;
@@ -47,16 +77,19 @@ class ScriptOut {
     word(count);
   }
   void close() {
-    if (my_fclose(h_) != 0) fail(false);
+    done_ = true;
+    host_stop_cleanup_pop(&cleanup_);
+    if (my_fclose(h_) != 0) {
+      rtl_unlink(LM_SCRIPT_NAME);
+      write_failed();
+    }
   }
 
  private:
-  [[noreturn]] void fail(bool open) {
-    if (open) my_fclose(h_);
-    rtl_unlink(LM_SCRIPT_NAME);
-    host_fatal(SCRIPT_MSG_WRITE, dos_path_copy(LM_SCRIPT_NAME).c_str());
-  }
+  [[noreturn]] static void write_failed() { host_fatal(SCRIPT_MSG_WRITE, dos_path_copy(LM_SCRIPT_NAME).c_str()); }
   uint16_t h_;
+  bool done_ = false;
+  host_stop_cleanup cleanup_;
 };
 
 // Flights in script order: side 0 slot 0 (the player's) first, then side
@@ -139,6 +172,14 @@ uint8_t pilot_code(uint16_t f, int p) {
 }
 
 void write_script() {
+  // Checked before the file is opened (the DOS shell had no such check).
+  const int16_t ng = ship_group_count();
+  for (int16_t g = 0; g < ng; ++g) {
+    const int16_t wps = rd16s(sw_at(mm_ship_group(g), SG_WAYPOINTS));
+    if (wps != 1)
+      host_fatal("script_write: ship group %d has %d waypoints; the script holds exactly one per ship group", g, wps);
+  }
+
   ranks_load();
   ScriptOut out;
   out.word(SCRIPT_VERSION);
@@ -153,12 +194,6 @@ void write_script() {
 
   uint16_t flights[MM_SIDES * MM_SLOTS];
   const int nf = flights_in_order(flights);
-  const int16_t ng = ship_group_count();
-  for (int16_t g = 0; g < ng; ++g) {
-    const int16_t wps = rd16s(sw_at(mm_ship_group(g), SG_WAYPOINTS));
-    if (wps != 1)
-      host_fatal("script_write: ship group %d has %d waypoints; the script holds exactly one per ship group", g, wps);
-  }
 
   // Section 7: the waypoints, the player's numbered as messages.
   uint16_t first_wp[MM_SIDES * MM_SLOTS + MM_SHIP_GROUPS];
@@ -326,6 +361,7 @@ void write_script() {
     for (uint16_t i = 0; i < n; ++i) {
       const uint16_t len = line_length(i);
       // Lines are cut at 499 characters when they are built.
+      static_assert(FP_WORK_BYTES <= SCRIPT_LINE_COPY_BYTES, "a built flight-plan line fits the copy");
       if (len >= SCRIPT_LINE_COPY_BYTES)
         host_fatal("script_write: flight-plan line %u has %u characters, more than the copy holds", i, len);
       const far_ptr s = ds_rd32(sw_at(lines, 4u * i));

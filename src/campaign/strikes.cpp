@@ -53,13 +53,16 @@ void close_tables() {
   wldfgen_close();
 }
 
-// The enemy patrol's decision: on a draw of 51 or more, side 1's flight of
-// fighters and its base B1. Returns whether it exists.
-bool patrol_decision(int8_t enemy, uint16_t b1) {
-  if (rng_below(STRIKE_DRAW) < STRIKE_PATROL_FROM) return false;
+// The enemy patrol: side 1's flight of fighters and its base B1.
+void add_patrol(int8_t enemy, uint16_t b1) {
   ds_wr16(gen_at(mm_flight(1, 0), FS_SQUADRON), 0xFFFF);
   add_flight(enemy, 1, 0);
   pick_base(1, -1, -1, b1);
+}
+// The enemy patrol's decision: it exists on a draw of 51 or more.
+bool patrol_decision(int8_t enemy, uint16_t b1) {
+  if (rng_below(STRIKE_DRAW) < STRIKE_PATROL_FROM) return false;
+  add_patrol(enemy, b1);
   return true;
 }
 // The escort's decision by the player's flight class: no draw for a
@@ -71,27 +74,25 @@ bool escort_decision(uint16_t chances) {
   return e <= gen_i16(c == 0 ? chances : gen_at(chances, 2));
 }
 
-// The strike's target: the last place or ship group, the one the
-// placement has just recorded. A placement that finds nothing records
-// nothing; the last record is then an earlier one, kept as it is, and
-// with no record at all the index would be -1, past every record (the
-// script would name a flight or a place that does not exist). Then the
-// flights aim at the player's own base instead, a record that always
-// exists.
-struct Target {
-  uint8_t kind;
-  int16_t index;
-};
-Target strike_target(uint8_t kind, uint16_t count_at) {
-  const int16_t count = gen_i16(count_at);
-  if (count > 0) return {kind, static_cast<int16_t>(count - 1)};
-  const uint16_t player = mm_flight(0, 0);
-  return {ds_rd8(gen_at(player, FS_BASE_SHIP)) == 0 ? TK_PLACE : TK_SHIP_GROUP, gen_i16(gen_at(player, FS_BASE))};
+// The strike's target: the last place or ship group, the one the search
+// at t has just recorded. A search that finds nothing records nothing and
+// leaves t at (-1, -1): the last record would then be an earlier one (the
+// player's own base among them) or none at all. The strike then goes for
+// the enemy's base, as the interception's bombers go for the player's:
+// the patrol's base B1, t taking its position. Without a patrol there is
+// no enemy base in the mission, so the patrol is added after all (its
+// flight and base drawn now), and it guards its base.
+GenTarget strike_target(uint8_t kind, uint16_t count_at, uint16_t t, int8_t enemy, uint16_t b1, bool& patrol) {
+  if (gen_found(t)) return {kind, static_cast<int16_t>(gen_i16(count_at) - 1)};
+  if (!patrol) add_patrol(enemy, b1);
+  patrol = true;
+  gen_copy_pos(t, b1);
+  return gen_base_of(mm_flight(1, 0));
 }
 
 // The player's flight: base, target at the strike altitude, base at
 // 10,000.
-void lay_player(uint16_t b0, uint16_t t, int32_t a, uint8_t heading_b, Target target) {
+void lay_player(uint16_t b0, uint16_t t, int32_t a, uint8_t heading_b, GenTarget target) {
   const uint16_t f = mm_flight(0, 0);
   gen_set_waypoints(f, {gen_own(b0), gen_at_alt(t, a), gen_at_alt(b0, STRIKE_BASE_ALT)});
   ds_wr8(gen_at(f, FS_HEADING), heading_b);
@@ -104,7 +105,7 @@ void lay_player(uint16_t b0, uint16_t t, int32_t a, uint8_t heading_b, Target ta
 // distance (from `from` to Q3, three quarters of the way) is under 25,000,
 // else Q3. Its altitude falls to the type's cruise altitude when its band
 // ceiling is below the one given.
-void lay_patrol(uint16_t b0, uint16_t t, uint16_t from, int32_t alt, Target target) {
+void lay_patrol(uint16_t b0, uint16_t t, uint16_t from, int32_t alt, GenTarget target) {
   StackMark mark;
   const uint16_t f = mm_flight(1, 0);
   const uint16_t m = stack_pos(), q3 = stack_pos();
@@ -146,13 +147,13 @@ void mission_anti(int16_t service, int16_t mode) {
   const uint16_t player = mm_flight(0, 0);
   add_flight(svc, 0, 1);
   pick_base(0, -1, -1, b0);
-  const bool patrol = patrol_decision(enemy, b1);
+  bool patrol = patrol_decision(enemy, b1);
   const bool escort = escort_decision(LM_ANTI_ESCORT_PCT);
   ds_wr8(mm_header(MH_WEATHER), static_cast<uint8_t>(rng_below(STRIKE_WEATHERS)));
   const int8_t c = flight_class(player);
   pick_convoy(0, service, enemy, c, b0, t);
+  const GenTarget target = strike_target(TK_SHIP_GROUP, LM_SHIP_GROUP_COUNT, t, enemy, b1, patrol);
   const int32_t a = gen_class_altitude(c);
-  const Target target = strike_target(TK_SHIP_GROUP, LM_SHIP_GROUP_COUNT);
   const uint8_t h = heading_byte(b0, b1);
   lay_player(b0, t, a, h, target);
   if (patrol) lay_patrol(b0, t, t, a, target);
@@ -170,14 +171,14 @@ void mission_grnd(int16_t service, int16_t mode) {
   add_flight(svc, 0, 1);
   pick_base(0, -1, -1, b0);
   ds_wr8(mm_header(MH_WEATHER), static_cast<uint8_t>(rng_below(STRIKE_WEATHERS)));
-  const bool patrol = patrol_decision(enemy, b1);
+  bool patrol = patrol_decision(enemy, b1);
   const bool escort = escort_decision(LM_GRND_ESCORT_PCT);
   pick_ground_target(0, enemy, b0, t);
+  const GenTarget target = strike_target(TK_PLACE, LM_PLACE_COUNT, t, enemy, b1, patrol);
   int16_t j = rng_below(GRND_PATROL_STEPS);
   if (j > GRND_PATROL_STEP_MAX) j = static_cast<int16_t>(j - GRND_PATROL_STEPS);
   const int32_t a = gen_class_altitude(flight_class(player));
   const auto patrol_alt = static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(GRND_PATROL_STEP * j));
-  const Target target = strike_target(TK_PLACE, LM_PLACE_COUNT);
   const uint8_t h = heading_byte(b0, t);
   lay_player(b0, t, a, h, target);
   if (patrol) lay_patrol(b0, t, b1, patrol_alt, target);

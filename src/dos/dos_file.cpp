@@ -1,9 +1,11 @@
 // DOS file services: the handle table, devices and the DOS calls.
 #include "dos/dos_file.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -17,6 +19,7 @@ namespace {
 dos_handle g_handles[DOS_HANDLES];
 int64_t g_write_budget = -1;  // bytes host files may still take; negative: no limit
 std::string g_refuse_in;      // host folder whose files refuse every change; empty: none
+bool g_fail_flushes = false;  // every flush to the disk fails
 
 int fail(uint16_t* result, uint16_t code) {
   *result = code;
@@ -73,6 +76,22 @@ bool refused(const std::string& path) {
   if (ec) return true;
   const std::string p = parent.string() + "/";
   return p.compare(0, g_refuse_in.size(), g_refuse_in) == 0;
+}
+
+// Puts what the host holds of a file, or of a folder's entries, on the
+// disk. A file system with delayed allocation may keep a new file's data
+// in memory well after a rename: a power cut then leaves the new name on
+// an empty file.
+bool sync_to_disk(const std::string& path, bool folder) {
+  if (g_fail_flushes) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+  if (fd < 0) return false;
+  int r = 0;
+  do {
+    r = ::fsync(fd);
+  } while (r != 0 && errno == EINTR);
+  ::close(fd);
+  return r == 0;
 }
 
 // Host files are unbuffered, as DOS handles were: every handle on a file,
@@ -269,9 +288,17 @@ int dos_replace(uint16_t from, uint16_t to, uint16_t* result) {
   if (refused(*src) || refused(*dst)) return fail(result, DOSERR_ACCESS_DENIED);
   std::error_code ec;
   if (fs::exists(*dst, ec) && !is_regular(*dst)) return fail(result, DOSERR_ACCESS_DENIED);
+  // The data reaches the disk before the name: a file that cannot be
+  // flushed does not replace the old one.
+  if (!sync_to_disk(*src, false)) return fail(result, DOSERR_WRITE_FAULT);
   fs::rename(*src, *dst, ec);
   name_match_forget();
   if (ec) return fail(result, DOSERR_ACCESS_DENIED);
+  // Then the folder's new entry, where the file system flushes folders;
+  // the file is in place by now, so a refusal here does not fail the
+  // replace (its caller would report the old file kept).
+  const fs::path folder = fs::path(*dst).parent_path();
+  sync_to_disk(folder.empty() ? std::string(".") : folder.string(), true);
   return done(result, 0);
 }
 
@@ -290,6 +317,8 @@ int dos_ioctl_info(uint16_t handle, uint16_t* result) {
 }
 
 void dos_test_fail_writes_after(int64_t n) { g_write_budget = n < 0 ? -1 : n; }
+
+void dos_test_fail_flushes(bool fail) { g_fail_flushes = fail; }
 
 void dos_test_refuse_writes_in(const char* host_folder) {
   g_refuse_in.clear();

@@ -81,7 +81,10 @@ int dos_unlink(uint16_t path, uint16_t* result);
 int dos_rename(uint16_t from, uint16_t to, uint16_t* result);
 // Puts the file `from` in the place of `to` in one host rename, replacing
 // a file already there (dos_rename refuses that, as DOS did). For the
-// system's own safe writes, never for a DOS program's rename.
+// system's own safe writes, never for a DOS program's rename. The file's
+// data is flushed to the disk first (a failed flush refuses the replace
+// with DOSERR_WRITE_FAULT, both files left as they were), the folder after
+// the rename where the file system has that.
 int dos_replace(uint16_t from, uint16_t to, uint16_t* result);
 // Only checks that the path names a folder below the game folder: there is
 // no current directory, relative paths always start at the game folder.
@@ -93,6 +96,9 @@ int dos_ioctl_info(uint16_t handle, uint16_t* result);
 // write that meets the limit carries what is left and reports the shorter
 // count, as a full disk does. A negative n lifts the limit.
 void dos_test_fail_writes_after(int64_t n);
+// From now on, flushing a file to the disk fails, as on a failing disk
+// (dos_replace refuses); false lifts it.
+void dos_test_fail_flushes(bool fail);
 // From now on, files in the host folder and below it refuse to be created,
 // opened for writing, removed or renamed (DOS error 5, access denied), as
 // on a write-protected share; reading stays. Null lifts the refusal.

@@ -82,8 +82,9 @@ file_replace_result file_replace_write(uint16_t name, uint16_t mode, std::initia
     return file_replace_result::failed;
   }
   if (!dos_replace(from, to, &r)) {
+    const char* what = r == DOSERR_WRITE_FAULT ? "the flush to the disk failed" : "the rename failed";
     dos_unlink(from, &r);
-    report(name, "the rename failed");
+    report(name, what);
     return file_replace_result::failed;
   }
   return file_replace_result::done;

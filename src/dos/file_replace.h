@@ -1,8 +1,9 @@
 // Safe writes of the flight program's small settings files: the bytes go
 // to a temporary file beside the file, every write and the close are
-// checked, and only a complete temporary takes the file's place, in one
-// host rename. A failed write keeps the old file and is reported (trace
-// and standard error) instead of leaving a cut file behind.
+// checked, and only a complete temporary, flushed to the disk, takes the
+// file's place, in one host rename. A failed write keeps the old file and
+// is reported (trace and standard error) instead of leaving a cut file
+// behind.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,7 @@ struct file_part {
 enum class file_replace_result {
   done,        // the file holds the parts
   not_opened,  // the temporary did not open: nothing written, the file as it was
-  failed,      // a write, the close or the rename failed: the file as it was, reported
+  failed,      // a write, the close, the flush or the rename failed: the file as it was, reported
 };
 
 // The temporary's name: the file's name (a near string) with its last

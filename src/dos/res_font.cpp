@@ -113,6 +113,10 @@ bool font_packed(uint16_t h, int slot) {
   const uint16_t length = static_cast<uint16_t>(lo | hi << 8);
   // The offsets and widths alone take 3 bytes a glyph.
   if (length < 3u * count) return false;
+  // The stream is bounded by the packed body, the chunk less the 8 bytes
+  // read above. The DOS program gave it the whole chunk's size, 8 bytes
+  // more, so a body cut short went on into whatever follows the chunk; a
+  // whole body unpacks the same either way.
   const int32_t rest = chunk_size(h) - 8;
   const uint16_t saved = dg_sp;
   const int16_t s = pk_open(0, h, ds_lit("r"), rest);

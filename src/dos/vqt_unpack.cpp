@@ -72,11 +72,15 @@ void leaf_pixels(int32_t w, int32_t h, uint16_t t, Put put) {
 }
 
 // The quadrants of a node in stream order: top-left, top-right,
-// bottom-left, bottom-right.
+// bottom-left, bottom-right. The unpacking decoder reads a node's 4 bits
+// whenever its width or its height is nonzero (the drawing decoder reads
+// nothing for a node of a zero width or height): the quadrants of such a
+// node are zero-sized too and draw nothing, but the bits they read are
+// the stream's. A chain of such nodes is ended by the depth bound.
 template <class Node, class Leaf>
 void node_quadrants(int16_t x, int16_t y, int16_t w, int16_t h, Node node, Leaf leaf) {
   const vqt_nest nest;
-  if (nest.stop() || w == 0 || h == 0) return;
+  if (nest.stop() || (w == 0 && h == 0)) return;
   const uint16_t bits = vqt_bits(4);
   const auto uw = static_cast<uint16_t>(w), uh = static_cast<uint16_t>(h);
   const auto wl = static_cast<int16_t>(uw >> 1), wr = static_cast<int16_t>((uw + 1u) >> 1);

@@ -58,8 +58,9 @@ void vqt_end();
 uint16_t vqt_bits(int16_t n);
 
 // One node or leaf of the unpacking decoder into the memory target of the
-// state record, or onto the write page (driver slots 22 and 10). A node
-// or leaf whose width or height is 0 reads nothing.
+// state record, or onto the write page (driver slots 22 and 10). A leaf
+// whose width or height is 0 reads nothing; a node reads its 4 bits unless
+// both are 0.
 void vqt_mem_node(int16_t x, int16_t y, int16_t w, int16_t h);
 void vqt_mem_leaf(int16_t x, int16_t y, int16_t w, int16_t h);
 void vqt_scr_node(int16_t x, int16_t y, int16_t w, int16_t h);

@@ -220,6 +220,7 @@ void autopilot_jump() {
 
   // 6. The steps.
   bool interrupted = false;
+  bool stalled = false;
   uint16_t contact = 0;
   for (;;) {
     if (d_at == 0) break;
@@ -261,6 +262,7 @@ void autopilot_jump() {
     if (d_at == 0 || apj_dist(vp, dest) < arrive) break;
     if (rd32(v, OBJ_X) == before_x && rd32(v, OBJ_Y) == before_y) {
       interrupted = true;
+      stalled = true;
       break;
     }
   }
@@ -295,10 +297,12 @@ void autopilot_jump() {
 
   // 10. What happened.
   if (interrupted && (d_at == 0 || apj_dist(vp, dest) > AP_FUEL_RESERVE)) {
-    const int16_t reason = contact == 0                                                 ? AP_FUEL
-                           : ds_rd8(at(contact, OBJ_SIDE)) != ds_rd8(at(me, OBJ_SIDE)) ? AP_ENEMY
-                                                                                         : AP_FRIEND_NEAR;
-    autopilot_msg(reason, 1);
+    // A skip that stalled ran short of nothing and met nobody: none of the
+    // reasons fits it, so it ends without a message.
+    if (contact != 0)
+      autopilot_msg(ds_rd8(at(contact, OBJ_SIDE)) != ds_rd8(at(me, OBJ_SIDE)) ? AP_ENEMY : AP_FRIEND_NEAR, 1);
+    else if (!stalled)
+      autopilot_msg(AP_FUEL, 1);
   } else if (ds_rd8(KV_SKIP_TO_MAP) != 0) {
     k.map_set_target(0);
     k.msg_show(kv_seam().str(AP_STR_GROUP, AP_STR_ARRIVED), 1, 0);

@@ -17,6 +17,7 @@
 #include "flight/vcr_trace.h"
 #include "gfx/gfx_driver.h"
 #include "gfx/gfx_sprite.h"
+#include "gfx/gfx_text.h"
 #include "gfx/pages.h"
 #include "gfx/pal_fx.h"
 #include "gfx/vga_drv.h"
@@ -278,6 +279,16 @@ void flight_message(uint16_t) {
 }
 
 void banner_w(uint16_t text) { vcr_message(text); }
+
+// The DOS routine handed back what its text routine returned; this text
+// routine returns nothing, and the banner's one caller never read it.
+void banner_text(uint16_t text) {
+  drv_wr8(DRV_TEXT_FG, BANNER_TEXT_COLOUR);
+  drv_wr8(DRV_TEXT_FLAGS, TEXT_NO_BG);
+  gfx_font_select(static_cast<int16_t>(ds_rd16(KV_FONT_SLOTS)));
+  const auto x = static_cast<int16_t>(drv_rdi16(DRV_SCR_W) - gfx_text_width(text) - BANNER_TEXT_RIGHT_GAP);
+  gfx_text(text, x, BANNER_TEXT_Y);
+}
 
 namespace {
 

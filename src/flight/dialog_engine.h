@@ -32,6 +32,11 @@ inline constexpr uint16_t DLG_WIPE_DELAY = 2;
 inline constexpr int16_t DLG_SCREEN_W = 320, DLG_SCREEN_H = 200;
 // flight_message's wait: 30 units of 13 countdown ticks.
 inline constexpr uint16_t FLIGHT_MESSAGE_WAIT = 30;
+// banner_text's look: colour, row, and the gap between the text's right end
+// and the screen's right edge.
+inline constexpr uint8_t BANNER_TEXT_COLOUR = 207;
+inline constexpr int16_t BANNER_TEXT_Y = 94;
+inline constexpr int16_t BANNER_TEXT_RIGHT_GAP = 20;
 // Navigation directions of dlg_click.
 inline constexpr int16_t DLG_LEFT = 0, DLG_RIGHT = 1, DLG_UP = 2, DLG_DOWN = 3;
 
@@ -125,3 +130,7 @@ void wait_key_release();
 void flight_message(uint16_t text);
 // The text as the recorder banner.
 void banner_w(uint16_t text);
+// The recorder banner's text on the current write page: colour 207 without
+// background, in the flight program's first font, its right end 20 pixels
+// left of the screen's right edge, at row 94.
+void banner_text(uint16_t text);

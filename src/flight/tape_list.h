@@ -8,6 +8,7 @@
 // data. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/mem.h"
@@ -135,9 +136,13 @@ inline constexpr uint32_t TAPE_COMMIT_MODULE = 0x3AE3'0000;
 inline constexpr uint16_t TAPE_COMMIT_LINE = 353;
 
 // The system's own messages: a saved or edited tape that could not take
-// its place (the old tape and the temporary tape both stay).
+// its place (the old tape stays; the recording stays under the name given).
 inline constexpr const char* TAPE_MSG_REPLACE_FAILED =
-    "The tape %s could not be replaced; it is unchanged and the edited recording stays in %s.";
+    "The tape %s could not be replaced; it is unchanged and the edited recording is kept as %s.";
+// A DOS name's base holds this many characters at most; a recording set
+// aside tries this many numbered names.
+inline constexpr size_t TAPE_BASE_CHARS = 8;
+inline constexpr int TAPE_ASIDE_TRIES = 99;
 
 // ---- The list file and the tapes (tape_list.cpp) -----------------------------------
 // Writes the tape list file with one entry per file matching the install
@@ -184,7 +189,11 @@ int16_t demo_list_copy();
 int16_t demo_list_read(int16_t index, uint16_t dest);
 
 // ---- The name editor (tape_names.cpp) ----------------------------------------------
+// A character typed into a name (letters, digits, '_').
 int16_t is_name_char(int16_t ch);
+// A character of a name taken from the tape list: any the directory search
+// returns, but for separators, ':', wildcards and '.'.
+int16_t is_listed_name_char(int16_t ch);
 // One key for the edit text: 1 when it changed the text or the cursor.
 int16_t kv_edit_key(int16_t key, int16_t ch);
 int16_t edit_key_body(int16_t key, int16_t ch);
@@ -211,17 +220,31 @@ void tape_menu_backdrop();
 void findfile_init();
 uint16_t tape_pick(int16_t title_id, int16_t prompt_id);
 uint16_t tape_ask_name();
+// 1 when the player holds a tape opened anew (another tape, the saved one,
+// or the played one again after a failed save or a refused tape), else 0.
 int16_t tape_menu();
 int16_t tape_menu_load();
 int16_t tape_menu_save();
 int16_t tape_menu_delete();
+// 0 cancelled: nothing changed. 2 nothing kept in the played tape's place:
+// the played tape is open (where it was, or at its start after a failed
+// replace, the edited recording then set aside). 3 the edited recording
+// replaced the played tape: the read tape is closed.
 int16_t tape_save_changes();
 void tape_commit_copy();
 // modal_enter and modal_leave: dialog_engine.h.
 void modal_depth(int16_t step);
-// The temporary tape put in the place of the named tape in one replacing
-// rename; on failure both stay and the pilot is told. 1 when done.
-int16_t tape_replace(uint16_t name);
+// The finished recording on the temporary tape set aside under the first
+// free numbered name of the tape name (PLAYED.TAP: PLAYED1.TAP ...), so that
+// no recording started later on the temporary tape can overwrite it; kept
+// (a name slot) gets the name it is under: that one, or the temporary
+// tape's own when it could not move. 1 when it moved.
+int16_t tape_set_aside(uint16_t name, uint16_t kept);
+// The tape kept put in the place of the tape name in one replacing rename
+// (both in the tape directory); 1 when done, else both stay as they were.
+int16_t tape_put_in_place(uint16_t kept, uint16_t name);
+// The same, and on failure the pilot is told where the recording stays.
+int16_t tape_replace(uint16_t kept, uint16_t name);
 
 // ---- The demo loop (demo_loop.cpp) -----------------------------------------------------
 inline constexpr uint16_t KV_DEMO_LIST_NAME = 0x0A22;  // string: the demo list file

@@ -1,17 +1,21 @@
 // The scrolling list dialog of tape names, the tape menu of the player
 // (load, save, delete, leave), the choice of a tape and of a name to save
 // under, what happens to a re-recorded tape when the pilot leaves it, and
-// the modal level over the player panel. A saved or edited tape takes its
-// place in one replacing rename: when that fails, the old tape and the
-// temporary tape both stay and the pilot is told.
+// the modal level over the player panel. A finished recording first leaves
+// the temporary tape for a free tape name of its own, then takes its place
+// in one replacing rename: when that fails, the old tape stays, the
+// recording stays under its own name (where no later recording on the
+// temporary tape can start over it) and the pilot is told.
 #include "flight/tape_list.h"
 
 #include <cstdio>
 #include <string>
 
 #include "core/codeptr.h"
+#include "core/host/host.h"
 #include "core/prog.h"
 #include "dos/dos_file.h"
+#include "dos/dos_path.h"
 #include "dos/error_exits.h"
 #include "dos/kv_shell_services.h"
 #include "dos/res_name.h"
@@ -56,15 +60,17 @@ void tm_activate_menu() {
   dlg_force_redraw();
 }
 
-// The edit text as a tape file name: without a leading mark, only name
-// characters, plus the tape extension, into dest (a name slot); false for
-// an empty text or one holding anything else.
-bool tm_edit_file_name(uint16_t dest) {
+// The edit text as a tape file name: without a leading mark, only
+// characters the rule takes (is_name_char for a name typed to save under,
+// is_listed_name_char for one that names a listed tape), plus the tape
+// extension, into dest (a name slot); false for an empty text or one
+// holding anything else.
+bool tm_edit_file_name(uint16_t dest, int16_t (*name_char)(int16_t)) {
   uint16_t text = KV_EDIT_TEXT;
   if (ds_rd8(text) == TLE_MARK) ++text;
   if (ds_rd8(text) == 0) return false;
   for (uint16_t p = text; ds_rd8(p) != 0 && p < KV_EDIT_CHANGED; ++p)
-    if (is_name_char(ds_rd8(p)) == 0) return false;
+    if (name_char(ds_rd8(p)) == 0) return false;
   const std::string file = tm_str(make_filename(text, KV_TAPE_EXT), TAPE_NAME_SLOT_BYTES);
   if (file.size() >= TAPE_NAME_SLOT_BYTES) return false;
   for (size_t i = 0; i <= file.size(); ++i)
@@ -72,13 +78,17 @@ bool tm_edit_file_name(uint16_t dest) {
   return true;
 }
 
+// The install path and the tape directory, which every tape's path starts
+// with.
+std::string tm_tape_dir() { return tm_str(KV_INSTALL_DIR, 128) + tm_str(KV_TAPE_DIR); }
+
 // Whether the tape of the near file name exists (install path + tape
 // directory + name).
 bool tm_tape_exists(uint16_t name) {
   uint16_t h = 0;
   {
     StackMark mark;
-    h = my_fopen(lit((tm_str(KV_INSTALL_DIR, 128) + tm_str(KV_TAPE_DIR) + tm_str(name)).c_str()), KV_READ_MODE);
+    h = my_fopen(lit((tm_tape_dir() + tm_str(name)).c_str()), KV_READ_MODE);
   }
   if (h == 0) return false;
   my_fclose(h);
@@ -86,6 +96,25 @@ bool tm_tape_exists(uint16_t name) {
 }
 
 bool tm_same_name(uint16_t a, uint16_t b) { return rtl_stricmp(a, b) == 0; }
+
+// A near string written into dest (a name slot).
+void tm_put(uint16_t dest, const std::string& text) {
+  for (size_t i = 0; i <= text.size() && i < TAPE_NAME_SLOT_BYTES; ++i)
+    ds_wr8(tm_at(dest, static_cast<int32_t>(i)), i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
+  ds_wr8(tm_at(dest, TAPE_NAME_SLOT_BYTES - 1), 0);
+}
+
+// The k-th free name tried for a recording set aside from the tape name:
+// its base cut to leave room for the number in 8 characters, the number,
+// then its extension (PLAYED.TAP gives PLAYED1.TAP, MYFLIGHT.TAP
+// MYFLIGH1.TAP).
+std::string tm_aside_name(const std::string& name, int k) {
+  const size_t dot = name.find('.');
+  const std::string base = name.substr(0, dot);
+  const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
+  const std::string number = std::to_string(k);
+  return base.substr(0, TAPE_BASE_CHARS - number.size()) + number + ext;
+}
 
 // An alert of one line of the system's own text, with the explanation's
 // buttons.
@@ -289,7 +318,7 @@ uint16_t tape_pick(int16_t title_id, int16_t prompt_id) {
     if (r == LIST_CANCEL || r == DLG_ESC_RESULT) break;
     if (r != LIST_OK) continue;
     const bool marked = ds_rd8(KV_EDIT_TEXT) == TLE_MARK;
-    const bool named = tm_edit_file_name(KV_CHOSEN_TAPE);
+    const bool named = tm_edit_file_name(KV_CHOSEN_TAPE, is_listed_name_char);
     const bool exists = named && tm_tape_exists(KV_CHOSEN_TAPE);
     if (exists && !marked) {
       result = KV_CHOSEN_TAPE;
@@ -317,7 +346,7 @@ uint16_t tape_ask_name() {
     if (r == LIST_CANCEL || r == DLG_ESC_RESULT) break;
     if (r != LIST_OK) continue;
     const uint16_t text = ds_rd8(KV_EDIT_TEXT) == TLE_MARK ? KV_EDIT_TEXT + 1 : KV_EDIT_TEXT;
-    if (reserved_dos_name(text) != 0 || !tm_edit_file_name(KV_SAVE_NAME)) {
+    if (reserved_dos_name(text) != 0 || !tm_edit_file_name(KV_SAVE_NAME, is_name_char)) {
       list_set_edit(KV_EDIT_RESERVED);
       dlg_force_redraw();
       continue;
@@ -336,20 +365,40 @@ uint16_t tape_ask_name() {
 }
 
 // ---- Replacing a tape ------------------------------------------------------------------
-int16_t tape_replace(uint16_t name) {
-  uint16_t r = 0;
-  bool done = false;
-  {
-    StackMark mark;
-    const std::string dir = tm_str(KV_INSTALL_DIR, 128) + tm_str(KV_TAPE_DIR);
-    const uint16_t from = lit((dir + tm_str(kv_seam().tape_tmp_name())).c_str());
-    const uint16_t to = lit((dir + tm_str(name)).c_str());
-    done = dos_replace(from, to, &r) != 0;
+int16_t tape_set_aside(uint16_t name, uint16_t kept) {
+  const std::string tmp = tm_str(kv_seam().tape_tmp_name());
+  tm_put(kept, tmp);
+  const std::string dir = tm_tape_dir();
+  const std::string target = tm_str(name);
+  for (int k = 1; k <= TAPE_ASIDE_TRIES; ++k) {
+    const std::string aside = tm_aside_name(target, k);
+    uint16_t r = 0;
+    bool moved = false;
+    {
+      StackMark mark;
+      // A rename never replaces a file: a name in use is passed over.
+      moved = dos_rename(lit((dir + tmp).c_str()), lit((dir + aside).c_str()), &r) != 0;
+    }
+    if (moved) {
+      tm_put(kept, aside);
+      return 1;
+    }
+    if (r == DOSERR_FILE_NOT_FOUND) break;  // no recording to set aside
   }
-  if (done) return 1;
+  return 0;
+}
+
+int16_t tape_put_in_place(uint16_t kept, uint16_t name) {
+  StackMark mark;
+  const std::string dir = tm_tape_dir();
+  uint16_t r = 0;
+  return dos_replace(lit((dir + tm_str(kept)).c_str()), lit((dir + tm_str(name)).c_str()), &r) != 0 ? 1 : 0;
+}
+
+int16_t tape_replace(uint16_t kept, uint16_t name) {
+  if (tape_put_in_place(kept, name) != 0) return 1;
   char line[256];
-  std::snprintf(line, sizeof line, TAPE_MSG_REPLACE_FAILED, tm_str(name).c_str(),
-                tm_str(kv_seam().tape_tmp_name()).c_str());
+  std::snprintf(line, sizeof line, TAPE_MSG_REPLACE_FAILED, tm_str(name).c_str(), tm_str(kept).c_str());
   tm_tell_alert(line);
   return 0;
 }
@@ -383,10 +432,16 @@ int16_t tape_save_changes() {
     const int16_t r = kv_seam().alert_modal(tm_far(ALERT_SAVE_CHANGES), tm_far(ALERT_SAVE_CHANGES_BUTTONS));
     if (r == 1) {
       tape_commit_copy();
+      StackMark mark;
+      const uint16_t kept = stk_alloc(TAPE_NAME_SLOT_BYTES);
+      tape_set_aside(KV_VCR_TAPE_NAME, kept);
       kv_seam().play_close();
-      // On failure the played tape and the edited one both stay; the read
-      // tape is closed either way, as after answer 3.
-      answer = tape_replace(KV_VCR_TAPE_NAME) != 0 ? 3 : 2;
+      answer = tape_replace(kept, KV_VCR_TAPE_NAME) != 0 ? 3 : 2;
+      // Nothing kept in the played tape's place: as every answer 2 says,
+      // the played tape is open again (from its start) for the caller to
+      // rewind or close.
+      if (answer == 2 && kv_seam().play_open(KV_VCR_TAPE_NAME) == 0)
+        host_fatal("tape_save_changes: the tape %s does not open again", tm_str(KV_VCR_TAPE_NAME).c_str());
     } else if (r == 2) {
       kv_seam().rec_abort();
     } else {
@@ -408,7 +463,13 @@ int16_t tape_menu_load() {
     }
     const int16_t answer = tape_save_changes();
     if (answer == 0) return 0;
-    return vcr_switch(name, answer == 3 ? 0 : 1) != 0 ? 1 : 0;
+    if (vcr_switch(name, answer == 3 ? 0 : 1) != 0) return 1;
+    // The tape was refused after the played one was settled (its
+    // re-recording ended, its read tape maybe closed): the played tape goes
+    // back into the player from its start.
+    if (answer != 3) kv_seam().play_close();
+    vcr_reopen(KV_VCR_TAPE_NAME);
+    return 1;
   }
 }
 
@@ -424,12 +485,13 @@ int16_t tape_menu_save() {
   const uint16_t name = tape_ask_name();
   if (name == 0) return 0;
   tape_commit_copy();
+  StackMark mark;
+  const uint16_t kept = stk_alloc(TAPE_NAME_SLOT_BYTES);
+  tape_set_aside(name, kept);
   kv_seam().play_close();
-  if (tape_replace(name) == 0) {
-    vcr_reopen(KV_VCR_TAPE_NAME);  // the played tape, unchanged
-    return 0;
-  }
-  vcr_set_name(name);
+  if (tape_replace(kept, name) != 0) vcr_set_name(name);
+  // The saved tape, or after a failed save the played one again: either
+  // way opened anew, so the player pauses at its start.
   vcr_reopen(KV_VCR_TAPE_NAME);
   return 1;
 }
@@ -447,7 +509,7 @@ int16_t tape_menu_delete() {
     const int16_t r = kv_seam().dlg_poll();
     if (r == LIST_CANCEL || r == DLG_ESC_RESULT) return 0;
     if (r != LIST_OK) continue;
-    if (!tm_edit_file_name(file) || !tm_tape_exists(file)) {
+    if (!tm_edit_file_name(file, is_listed_name_char) || !tm_tape_exists(file)) {
       list_set_edit(KV_EDIT_NO_FILE_DEL);
     } else if (tm_same_name(file, KV_VCR_TAPE_NAME)) {
       kv_seam().alert_modal(tm_far(ALERT_DELETE_LOADED), tm_far(ALERT_BUTTONS_OK));

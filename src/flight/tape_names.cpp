@@ -1,7 +1,8 @@
 // The list dialog's one-line name editor: letters, digits and '_' typed at
 // the cursor, Backspace, Delete and the two cursor keys; the text never
 // passes the 11 bytes before the changed flag, so a typed name is always a
-// plain 8-character name under the tape directory.
+// plain 8-character name under the tape directory. A name taken from the
+// tape list may hold any character the directory search returns.
 #include "flight/tape_list.h"
 
 #include "dos/rtl_string.h"
@@ -46,6 +47,25 @@ int16_t is_name_char(int16_t ch) {
   if (ch >= 'a' && ch <= 'z') return 1;
   if (ch >= '0' && ch <= '9') return 1;
   return ch == '_' ? 1 : 0;
+}
+
+int16_t is_listed_name_char(int16_t ch) {
+  // The directory search lists only names of printable characters without
+  // blanks; of these, separators, ':' and wildcards would make the name a
+  // path or a pattern, and '.' never stands in a listed name (the list
+  // keeps what comes before it).
+  if (ch <= ' ' || ch > '~') return 0;
+  switch (ch) {
+    case '\\':
+    case '/':
+    case ':':
+    case '*':
+    case '?':
+    case '.':
+      return 0;
+    default:
+      return 1;
+  }
 }
 
 int16_t edit_key_body(int16_t key, int16_t ch) {

@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "core/codeptr.h"
-#include "core/host/host.h"
 #include "core/mem.h"
 #include "core/prog.h"
 #include "dos/kv_shell_services.h"  // timeouts
@@ -278,17 +277,17 @@ void panel_view_name() {
     list = KV_LIST_VIEW_24;
   } else {
     // The watched object's side text, then its type's name: a plane's from
-    // its aircraft type record; where the names of other kinds lie is not
-    // known here.
+    // its aircraft type record. Where the type names of other kinds (the
+    // ships the camera's next-object command also picks) lie in the image
+    // is not known, so their text ends with the side: the replay goes on.
     const uint16_t target = ds_rd16(KV_VIEW_TARGET);
     view_name_cpy(text, vp_str0(wcam_is_active() != 0 ? ID_VIEW_WINGCAM : ID_VIEW_OTHER), VIEW_NAME_ROOM);
     view_name_cat(text, vp_str0(static_cast<int16_t>(ID_SIDE + ds_rd8(static_cast<uint16_t>(target + OBJ_SIDE)))),
                   VIEW_NAME_ROOM);
-    if (ds_rd8(static_cast<uint16_t>(target + OBJ_KIND)) != 0)
-      host_fatal("panel_view_name: the type name of an object of kind %u is not ported",
-                 unsigned{ds_rd8(static_cast<uint16_t>(target + OBJ_KIND))});
-    const uint16_t rec = plane_aircraft_rec(target);
-    view_name_cat(text, make_far(cur_dgroup, static_cast<uint16_t>(rec + AIRCRAFT_NAME)), VIEW_NAME_ROOM);
+    if (ds_rd8(static_cast<uint16_t>(target + OBJ_KIND)) == 0) {
+      const uint16_t rec = plane_aircraft_rec(target);
+      view_name_cat(text, make_far(cur_dgroup, static_cast<uint16_t>(rec + AIRCRAFT_NAME)), VIEW_NAME_ROOM);
+    }
   }
   panel_disable(list, PANEL_STYLE_VIEW);
   bool changed = false;

@@ -13,6 +13,7 @@
 #include "dos/rtl_string.h"
 #include "flight/director.h"
 #include "flight/kv_seam.h"
+#include "flight/tape_list.h"
 #include "flight/tape_format.h"
 #include "flight/time_base.h"
 #include "flight/vcr_script.h"
@@ -132,14 +133,16 @@ uint16_t vcr_offer_save() {
   if (kv_seam().vcr_put(REC_END, 0) == 0 || kv_seam().rec_finish() == 0)
     assert_fail0(vto_kv_far(VCR_SIMIN_MODULE), VCR_LINE_SAVE_FINISH);
   g_offer_finished = true;
-  // The finished tape takes the chosen name's place in one rename that
-  // replaces a tape of that name: a failure leaves both as they were.
-  const uint16_t from = kv_seam().tape_path(tmp);
-  const uint16_t to = kv_seam().tape_path(name);
-  uint16_t r = 0;
-  if (from != 0 && to != 0 && dos_replace(from, to, &r)) return name;
+  // The finished tape first leaves the temporary tape for a free name of
+  // its own (no later recording can start over it there), then takes the
+  // chosen name's place in one rename that replaces a tape of that name:
+  // a failure leaves that tape as it was and the recording where it went.
+  StackMark mark;
+  const uint16_t kept = stk_alloc(TAPE_NAME_SLOT_BYTES);
+  tape_set_aside(name, kept);
+  if (tape_put_in_place(kept, name) != 0) return name;
   char line[256];
-  std::snprintf(line, sizeof line, VCR_MSG_SAVE_FAILED, dos_path_copy(name).c_str(), dos_path_copy(tmp).c_str());
+  std::snprintf(line, sizeof line, VCR_MSG_SAVE_FAILED, dos_path_copy(name).c_str(), dos_path_copy(kept).c_str());
   vcr_tell(line);
   return 0;
 }

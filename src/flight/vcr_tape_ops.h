@@ -37,7 +37,7 @@ static_assert(KV_END_PROMPT_DONE - KV_VCR_RETURN_NAME == VCR_TAPE_NAME_ROOM);  /
 // the reason; the chosen name and the temporary tape's.
 inline constexpr char VCR_MSG_TAPE_REFUSED[] = "The tape %s cannot be played: %s";
 inline constexpr char VCR_MSG_NAME_TOO_LONG[] = "the name is too long";
-inline constexpr char VCR_MSG_SAVE_FAILED[] = "The recording could not be saved as %s; it stays on the temporary tape %s";
+inline constexpr char VCR_MSG_SAVE_FAILED[] = "The recording could not be saved as %s; it is kept as %s";
 
 // Puts the tape named at the near offset name into the player (director
 // request, panel title, script, mission, read stream, re-recording when
@@ -55,9 +55,10 @@ int16_t vcr_unload(int16_t close);
 int16_t vcr_switch(uint16_t name, int16_t close);
 // Offers to save the recording on the temporary tape: the chosen name (a
 // near offset) or 0. Under 3 frames the temporary tape is deleted. A saved
-// tape is ended, finished and put in the chosen name's place in one checked
-// replace; when that fails both tapes stay as they are, the pilot is told
-// and 0 returns with the temporary tape finished (see
+// tape is ended, finished, set aside under a free name of its own and put
+// in the chosen name's place in one checked replace; when that fails the
+// tape of that name stays as it is, the recording stays where it was set
+// aside, the pilot is told and 0 returns with the recording finished (see
 // vcr_offer_save_finished).
 uint16_t vcr_offer_save();
 // Whether the last vcr_offer_save finished the temporary tape.

@@ -248,7 +248,12 @@ int16_t vcr_mode_end() {
     switch (e.item) {
       case PI_REWIND: next = vcr_rewind_prompt() != 0 ? VM_PAUSED : 0; break;
       case PI_SEEK:
-        if (vu_seek_target() > vu_played() && vcr_seek_setup() != 0) next = VM_SEEK;
+        // Always to the seek mode, as the DOS player went: with the target
+        // at or before the frames played (as it is at the end) it has none
+        // and pauses there; on a tape whose records ended before its
+        // header's count it plays on to the end.
+        vcr_seek_setup();
+        next = VM_SEEK;
         break;
       case PI_EJECT: next = vcr_eject(); break;
       case PI_TAPE_MENU: next = vu_tape_menu(); break;

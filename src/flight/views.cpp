@@ -98,6 +98,10 @@ void view_override_set(int16_t on) {
   if (on == 0) vws_wr(VW_FORCED_CMD, VWS_NONE);
 }
 
+// The names run against the directions, and are the DOS program's own:
+// views_save reads the presets from the sim preferences file (its start
+// called it while reading that file) and views_load writes them (its
+// preferences save called it). Neither is to be swapped to match its name.
 uint16_t views_save(uint16_t h) { return my_fread(KV_VIEW_PRESETS, 10, 6, h); }
 uint16_t views_load(uint16_t h) { return my_fwrite(KV_VIEW_PRESETS, 10, 6, h); }
 

@@ -303,17 +303,17 @@ void gfx_nib_or_hi(far_ptr src, int16_t column, int16_t y, int16_t width, int16_
 void gfx_span_copy(far_ptr list) { drv_call(23, list); }
 void gfx_entry25(uint16_t w) { drv_call(25, w); }
 void gfx_poly_spans(far_ptr list) { drv_call(27, list); }
-void gfx_sprite_flip(uint16_t frame, int16_t x, int16_t y, uint16_t flags) { drv_call(29, frame, x, y, flags); }
+uint32_t gfx_sprite_flip(uint16_t frame, int16_t x, int16_t y, uint16_t flags) { return drv_call(29, frame, x, y, flags); }
 void gfx_cache_blit(uint16_t frame, int16_t x, int16_t y) { drv_call(30, frame, x, y); }
 uint16_t gfx_cache_upload(uint16_t set) { return static_cast<uint16_t>(drv_call(31, set)); }
 void gfx_cache_reset(uint16_t set) {
   drv_call(32, set);
   bmp_free_table(set);
 }
-void gfx_sprite_opaque(uint16_t frame, int16_t x, int16_t y) { drv_call(33, frame, x, y); }
+uint32_t gfx_sprite_opaque(uint16_t frame, int16_t x, int16_t y) { return drv_call(33, frame, x, y); }
 
-void gfx_sprite_scn_ind(uint16_t frame, int16_t x, int16_t y, uint16_t flags) {
-  codeptr_call(ds_rd32(layout_var(G_scn_draw_fn)), frame, x, y, flags);
+uint32_t gfx_sprite_scn_ind(uint16_t frame, int16_t x, int16_t y, uint16_t flags) {
+  return codeptr_call(ds_rd32(layout_var(G_scn_draw_fn)), frame, x, y, flags);
 }
 void gfx_sprite_rotated_ind(uint16_t frame, int16_t x, int16_t y, int16_t angle, int16_t w, int16_t h, int16_t px,
                             int16_t py) {

@@ -155,13 +155,13 @@ void gfx_nib_or_hi(far_ptr src, int16_t column, int16_t y, int16_t width, int16_
 void gfx_span_copy(far_ptr list);
 void gfx_entry25(uint16_t w);
 void gfx_poly_spans(far_ptr list);
-void gfx_sprite_flip(uint16_t frame, int16_t x, int16_t y, uint16_t flags);
+uint32_t gfx_sprite_flip(uint16_t frame, int16_t x, int16_t y, uint16_t flags);
 void gfx_cache_blit(uint16_t frame, int16_t x, int16_t y);
 uint16_t gfx_cache_upload(uint16_t set);
 void gfx_cache_reset(uint16_t set);
-void gfx_sprite_opaque(uint16_t frame, int16_t x, int16_t y);
+uint32_t gfx_sprite_opaque(uint16_t frame, int16_t x, int16_t y);
 // Through the far code pointers scn_draw_fn and rot_fn (not the cache).
-void gfx_sprite_scn_ind(uint16_t frame, int16_t x, int16_t y, uint16_t flags);
+uint32_t gfx_sprite_scn_ind(uint16_t frame, int16_t x, int16_t y, uint16_t flags);
 void gfx_sprite_rotated_ind(uint16_t frame, int16_t x, int16_t y, int16_t angle, int16_t w, int16_t h, int16_t px,
                             int16_t py);
 

@@ -161,12 +161,12 @@ int16_t kv_fonts_load() {
   return all ? 1 : 0;
 }
 
-void bmp_draw(uint16_t frame, int16_t x, int16_t y, uint16_t flags) {
+uint32_t bmp_draw(uint16_t frame, int16_t x, int16_t y, uint16_t flags) {
   switch (static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(frame + BMF_TYPE)))) {
-    case BMP_TYPE_OPAQUE: gfx_sprite_opaque(frame, x, y); break;
-    case BMP_TYPE_SCN: gfx_sprite_scn_ind(frame, x, y, flags); break;
-    case BMP_TYPE_VQT: vqt_draw(frame, x, y, flags); break;
-    default: gfx_sprite_flip(frame, x, y, flags); break;
+    case BMP_TYPE_OPAQUE: return gfx_sprite_opaque(frame, x, y);
+    case BMP_TYPE_SCN: return gfx_sprite_scn_ind(frame, x, y, flags);
+    case BMP_TYPE_VQT: vqt_draw(frame, x, y, flags); return 0;
+    default: return gfx_sprite_flip(frame, x, y, flags);
   }
 }
 

@@ -72,6 +72,7 @@ int16_t kv_fonts_load();
 // ---- Bitmaps ----------------------------------------------------------------------
 // Draws a frame by its type word: -3 opaque, -2 SCN, -1 kept VQT, any other
 // the transparent sprite; flags bit 0 flips vertically, bit 1
-// horizontally (the opaque form takes none).
-void bmp_draw(uint16_t frame, int16_t x, int16_t y, uint16_t flags);
+// horizontally (the opaque form takes none). Returns the drawing routine's
+// result as DX:AX (0 for a kept VQT frame, whose decoder answers nothing).
+uint32_t bmp_draw(uint16_t frame, int16_t x, int16_t y, uint16_t flags);
 void bmp_free_w(uint16_t set);

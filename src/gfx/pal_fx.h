@@ -72,7 +72,7 @@ struct pal_fx_services {
   void (*timeout_start)(uint16_t rec, uint16_t duration);
   int16_t (*vcr_panel_mouse_show)();
   void (*vcr_panel_mouse_hide)();
-  int16_t (*banner_text)(uint16_t text);
+  void (*banner_text)(uint16_t text);
   void (*item_center)(uint16_t colour);
   void (*vcr_poll_panel)();
 };

@@ -37,7 +37,12 @@ uint8_t ctx8(uint16_t field) {
   return ctx == 0 ? 0 : ds_rd8(static_cast<uint16_t>(ctx + field));
 }
 
-void copy_pixel(int16_t x, int16_t y) { gfx_put_pixel(x, y, static_cast<uint8_t>(gfx_get_pixel(x, y))); }
+// One pixel from the read page to the write page through the driver's own
+// slots 21 and 22: no clip rectangle applies.
+void copy_pixel(int16_t x, int16_t y) {
+  const auto colour = static_cast<uint16_t>(drv_call(21, x, y));
+  drv_call(22, x, y, colour);
+}
 
 // One Galois step of a shift register shifting right.
 template <typename U>

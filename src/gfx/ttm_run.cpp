@@ -474,9 +474,10 @@ void control_op(uint16_t op, const operands& o) {
     default:
       break;
   }
-  if ((op & 0xF000) == 0xF000 && (op & 0x0F) == 0x0F && !skip) {
+  if ((op & 0xF000) == 0xF000 && (op & 0x0F) == 0x0F) {
+    // The text slots are filled under the skip flag too; the loads are not.
     if (op >= 0xF10F && op <= 0xF19F) return text_slot_op(op, ttr_var(G_ttm_argbuf));
-    load_op(op, ttr_var(G_ttm_argbuf));
+    if (!skip) load_op(op, ttr_var(G_ttm_argbuf));
   }
 }
 

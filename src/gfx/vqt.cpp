@@ -85,6 +85,8 @@ void vqt_root(int16_t x, int16_t y, int16_t w, int16_t h) {
 
 void vqt_node(int16_t x, int16_t y, int16_t w, int16_t h) {
   const vqt_nest nest;
+  // A node of a zero width or height reads nothing here; the unpacking
+  // decoder reads its 4 bits unless both are 0.
   if (nest.stop() || w == 0 || h == 0) return;
   const uint16_t b = bits(4);
   const bool hf = ds_rd16(vqt_var(G_vqt_hflip)) != 0, vf = ds_rd16(vqt_var(G_vqt_vflip)) != 0;

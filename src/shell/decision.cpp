@@ -118,9 +118,13 @@ int16_t dec_btn_cb() {
   return clicked;
 }
 
+// The decision must be made: Esc's result is taken back, as a screen
+// that cannot be left does, so the loop goes on until a button answers
+// (else the choice word would keep what an earlier screen left there).
 void dec_frame() {
   hs_dispatch(static_cast<int16_t>(ds_rd16(LM_PTR_X)), static_cast<int16_t>(ds_rd16(LM_PTR_Y)), ds_rd16(LM_PRESS), 0);
   hs_present();
+  if (menu_get_result() == MENU_RESULT_ESC) menu_set_result(0);
 }
 
 int decision_codeptrs() {

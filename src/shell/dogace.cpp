@@ -46,7 +46,10 @@ constexpr int16_t DG_ROW_SIDE_DX = 5, DG_ROW_NAME_DX = 15, DG_ROW_KILLS_DX = 15;
 constexpr uint16_t DG_KILLS_BYTES = 8;
 // Portrait and biography: the portrait's place in its inset box, the
 // biography's box around the entry and its flow settings.
-constexpr int16_t DG_FACE_DX = 2, DG_FACE_DY = 2, DG_BIO_GROW = 4;
+constexpr int16_t DG_FACE_DX = 2, DG_FACE_DY = 2;
+// The biography's pop-up box is 4 pixels larger than its entry: 2 on every
+// side, as the historical synopsis's box.
+constexpr int16_t DG_BIO_GROW = 2;
 constexpr auto DG_BIO_ENGRAVE = static_cast<uint16_t>(-3);
 constexpr uint16_t DG_BIO_LINE_H = 8;
 // The scroll decoration.

@@ -63,7 +63,10 @@ inline constexpr uint8_t FH_MASK_AGAIN = 0x03, FH_MASK_REDRAW = 0x40;
 // Message 23 with button label 8 when a service has no campaign.
 inline constexpr int16_t FH_MSG_NO_CAMPAIGN = 23, FH_MSG_LABEL = 8;
 // Drawing: places, colours, the synopsis' flow and the title.
-inline constexpr int16_t FH_ROW_DX = 4, FH_PICTURE_D = 2, FH_INSIGNIA_NARROWER = 4, FH_SYNOPSIS_GROW = 2;
+inline constexpr int16_t FH_ROW_DX = 4, FH_PICTURE_D = 2, FH_INSIGNIA_NARROWER = 4;
+// The synopsis's pop-up box is 4 pixels larger than its entry: 2 on every
+// side, as the ace biography's box.
+inline constexpr int16_t FH_SYNOPSIS_GROW = 2;
 inline constexpr uint16_t FH_FLOW_ENGRAVE = 0xFFFD;  // -3
 inline constexpr uint16_t FH_FLOW_LINE_H = 8;
 inline constexpr uint8_t FH_C1 = 0xC7, FH_C2 = 0xB1, FH_C3 = 0xC0;

@@ -32,6 +32,14 @@ void real_set_opt(uint16_t block, int i, int v) {
   ds_wr8(static_cast<uint16_t>(block + i), static_cast<uint8_t>(v));
 }
 uint8_t real_kind() { return ds_rd8(LM_MISSION_HEADER); }
+// A graded option's grade. The block comes from the player's file or
+// record: a value outside 0-2 counts as grade 0, as the preferences show a
+// value past their options as the first, so that no label is looked up
+// past the grades' strings (the byte itself stays until it is stepped).
+int8_t real_grade(uint16_t block, int i) {
+  const int8_t v = real_opt(block, i);
+  return v >= 0 && v < REAL_GRADES ? v : int8_t{0};
+}
 
 far_ptr real_entry(int16_t i) { return hs_entry(LM_REAL_TABLE, i); }
 void real_mark(int16_t i) { far_wr8(far_add(real_entry(i), HS_MASK), REAL_MASK_DRAW); }
@@ -105,8 +113,8 @@ void real_refresh() {
     const uint16_t option = far_rd16(far_add(real_entry(b), HS_WORD));
     real_set_check(static_cast<int16_t>(b + REAL_CHECK_STEP), real_opt(LM_REAL_BLOCK, option) != 0);
   }
-  real_set_grade_label(REAL_GRADED_A_ENTRY, REAL_STR_GRADED_A, real_opt(LM_REAL_BLOCK, REAL_GRADED_A));
-  real_set_grade_label(REAL_GRADED_B_ENTRY, REAL_STR_GRADED_B, real_opt(LM_REAL_BLOCK, REAL_GRADED_B));
+  real_set_grade_label(REAL_GRADED_A_ENTRY, REAL_STR_GRADED_A, real_grade(LM_REAL_BLOCK, REAL_GRADED_A));
+  real_set_grade_label(REAL_GRADED_B_ENTRY, REAL_STR_GRADED_B, real_grade(LM_REAL_BLOCK, REAL_GRADED_B));
   real_mark(REAL_PERCENT_ENTRY);
 }
 
@@ -117,7 +125,7 @@ int16_t real_percent(uint16_t block, uint8_t kind) {
     t += w;
     const int v = real_opt(block, i);
     if (i == REAL_GRADED_A || i == REAL_GRADED_B) {
-      g += (v * w) / 2;
+      g += (real_grade(block, i) * w) / 2;
     } else if (v != 0 || (i == REAL_KIND0_OFF && kind == REAL_KIND_FORCING)) {
       // Option 6 is forced off in kind 0 but counts as on there.
       g += w;
@@ -144,7 +152,7 @@ int16_t real_toggle_cb() {
   if (clicked == 0) return 0;
   const auto o = static_cast<int16_t>(real_loaded_word());
   if (o == REAL_GRADED_A || o == REAL_GRADED_B) {
-    const auto v = static_cast<int8_t>((real_opt(LM_REAL_BLOCK, o) + 1) % REAL_GRADES);
+    const auto v = static_cast<int8_t>((real_grade(LM_REAL_BLOCK, o) + 1) % REAL_GRADES);
     real_set_opt(LM_REAL_BLOCK, o, v);
     if (o == REAL_GRADED_A)
       real_set_grade_label(REAL_GRADED_A_ENTRY, REAL_STR_GRADED_A, v);

@@ -9,10 +9,13 @@
 #include "campaign/roster_files.h"
 #include "campaign/service_side.h"
 #include "campaign/shell_data.h"
+#include "core/host/host.h"
 #include "core/mem.h"
 #include "dos/error_exits.h"
 
 namespace {
+
+constexpr int ROPS_LIST_MAX = 255;  // ids a list's u8 length can count
 
 int16_t rops_count() { return static_cast<int16_t>(ds_rd16(LM_ROSTER_COUNT)); }
 
@@ -47,7 +50,9 @@ void rops_slot_copy(int to, int from) {
   for (uint16_t i = 0; i < PILOT_REC_BYTES; ++i) far_wr8(far_add(ro_slot(to), i), far_rd8(far_add(ro_slot(from), i)));
 }
 
-int rops_list_len(far_ptr rec) { return static_cast<int8_t>(far_rd8(far_add(rec, PR_EVENT_COUNT))); }
+// A list holds 0 to 255 ids. (The DOS shell read the length as a signed
+// byte, so a list of 128 or more moved the others the wrong way.)
+int rops_list_len(far_ptr rec) { return far_rd8(far_add(rec, PR_EVENT_COUNT)); }
 
 }  // namespace
 
@@ -93,6 +98,14 @@ uint8_t pilot_event_seen(uint8_t id) {
 }
 
 void pilot_event_add(uint8_t id) {
+  // The length byte cannot count a 256th id: the id is left out (that
+  // event may show again) rather than the length wrapping to 0 and the
+  // list's ids dropping out of the roster, as in the DOS shell.
+  if (ds_rd8(LM_PILOT + PR_EVENT_COUNT) == ROPS_LIST_MAX) {
+    host_tracef("[roster] event %u not kept: the pilot's seen-event list is full\n", unsigned{id});
+    pilot_store();
+    return;
+  }
   // The lists from the current pilot's on move up one byte; their
   // offsets in the roster copy rise with them (the current slot's own is
   // put back by the store below).

@@ -67,6 +67,14 @@ void crash(uint16_t p, int16_t g) {
   plane_die(p, g != 0 ? 1 : 0);
 }
 
+// The player's plane shot down: its engine model stops, and the flight
+// shell learns of it.
+void mark_player_down(uint16_t p) {
+  if (!is_player(p)) return;
+  ds_wr8(KV_PLAYER_DOWN, 1);
+  ds_wr8(KV_PLAYER_DOWN_SHELL, 1);
+}
+
 [[maybe_unused]] const bool death_codeptrs_register = [] {
   codeptr_register(PROG_KV, DEATH_GOING_DOWN_FN, codeptr_thunk<state_going_down>);
   codeptr_register(PROG_KV, DEATH_WRECK_ON_DECK_FN, codeptr_thunk<state_wreck_on_deck>);
@@ -100,9 +108,12 @@ void plane_shoot_down(uint16_t p, uint16_t crew) {
   }
   plane_mark_down(p);
   // Too low to go down: the plane crashes here and goes straight to the
-  // dead state, which the going-down state must not then replace.
+  // dead state, which the going-down state must not then replace (the DOS
+  // program entered it all the same). The player's plane is still marked
+  // shot down, which stops its engine model.
   if (int32_t{add16(add16(g, gear_height(p)), CRASH_MARGIN)} >= rd32(u16(p + OBJ_ALT))) {
     crash(p, g);
+    mark_player_down(p);
     return;
   }
   const uint16_t s = brain_set_state(u16(p + OBJ_BRAIN), KV_STATE_GOING_DOWN);
@@ -118,10 +129,7 @@ void plane_shoot_down(uint16_t p, uint16_t crew) {
   const bool level = (n & GD_LEVEL_FIRST) != 0;
   ds_wr16(u16(p + PLANE_PITCH_IN), u16(level ? LEVEL_PITCH_IN : DIVE_PITCH_IN));
   ds_wr16(u16(p + PLANE_THROTTLE), u16(level ? 0 : FULL_THROTTLE));
-  if (is_player(p)) {
-    ds_wr8(KV_PLAYER_DOWN, 1);
-    ds_wr8(KV_PLAYER_DOWN_SHELL, 1);
-  }
+  mark_player_down(p);
 }
 
 int16_t state_going_down(uint16_t p) {

@@ -416,6 +416,10 @@ int16_t st_cross_steer(uint16_t plane) {
     return end_pair_move(plane);
   }
   StackMark mark;
+  // The plane steers toward the relative angles (+207, 0, +209); the tail
+  // test measures the direction to m against both planes' own pitch and
+  // heading, so it takes the absolute direction, the plane's angles plus
+  // those, as the other states' tail tests do.
   const uint16_t rel = dm_zeroed(ANGLES_BYTES), dir = dm_zeroed(ANGLES_BYTES);
   wr(rel, OBJ_PITCH - OBJ_ANGLES, rd(plane, PLANE_TGT_PITCH));
   wr(rel, OBJ_HEADING - OBJ_ANGLES, rd(plane, PLANE_TGT_BEARING));

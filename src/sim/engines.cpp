@@ -1,6 +1,7 @@
 // Fuel use and the player's engines.
 #include "sim/engines.h"
 
+#include "core/host/host.h"
 #include "core/mem.h"
 #include "gfx/pal_fx.h"
 #include "sim/damage_load.h"
@@ -21,7 +22,12 @@ using namespace fields;
 
 namespace {
 
-void no_msg_clear() {}
+void (*g_msg_clear_all_default)() = nullptr;
+
+void engine_msg_clear_all() {
+  if (!engine_calls.msg_clear_all) host_fatal("msg_clear_all is not ported");
+  engine_calls.msg_clear_all();
+}
 
 void wr_i32(uint16_t off, int32_t v) { ds_wr32(off, static_cast<uint32_t>(v)); }
 void engi_set_bits(uint16_t off, uint8_t bits) { ds_wr8(off, static_cast<uint8_t>(ds_rd8(off) | bits)); }
@@ -112,7 +118,7 @@ void eng_full_model(uint16_t plane, bool down) {
   if (!down && ds_rd8(KV_REALISM_DAMAGE) != 0 && (fm_flags & FMF_NEAR_LIMIT) != 0) {
     flight_calls().warn_tick(KV_WARN_STRESS);
   } else if (!down && (fm_flags & FMF_OVER_LIMIT) != 0) {
-    engine_calls.msg_clear_all();
+    engine_msg_clear_all();
     engine_calls.play(SND_OVERSTRESS, at(plane, OBJ_POS), 0, 1);
     shell_calls().msg_show(shell_calls().str(MSG_OVERSTRESS_GROUP, MSG_OVERSTRESS_INDEX), MSG_OVERSTRESS_LINE, 0);
     plane_shoot_down(plane, CREW_PLAYER_DOWN);
@@ -172,8 +178,13 @@ bool engine_failing(uint16_t power, uint16_t deadline) {
 
 }  // namespace
 
-EngineCalls engine_calls = {sx_play, pal_fx_set, no_msg_clear};
-void engine_calls_reset() { engine_calls = {sx_play, pal_fx_set, no_msg_clear}; }
+EngineCalls engine_calls = {sx_play, pal_fx_set, nullptr};
+void engine_calls_reset() { engine_calls = {sx_play, pal_fx_set, g_msg_clear_all_default}; }
+
+void engine_calls_default_msg_clear_all(void (*fn)()) {
+  if (engine_calls.msg_clear_all == g_msg_clear_all_default) engine_calls.msg_clear_all = fn;
+  g_msg_clear_all_default = fn;
+}
 
 void fuel_use() {
   const uint16_t player = ds_rd16(KV_PLAYER_PLANE);

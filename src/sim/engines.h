@@ -74,8 +74,7 @@ inline constexpr int16_t MSG_OVERSTRESS_GROUP = 1, MSG_OVERSTRESS_INDEX = 55, MS
 
 // What the engine model calls outside the simulation: the sound-effects
 // manager's sx_play, the palette effects' pal_fx_set and the message
-// line's msg_clear_all (the flight shell's, not built yet: nothing). Tests
-// record them.
+// lines' msg_clear_all. Tests record them.
 struct EngineCalls {
   int16_t (*play)(int16_t type, uint16_t position, uint16_t velocity, int16_t own);
   void (*pal_fx_set)(uint16_t i, uint8_t enable, int16_t target);
@@ -83,6 +82,10 @@ struct EngineCalls {
 };
 extern EngineCalls engine_calls;
 void engine_calls_reset();
+// The flight shell's msg_clear_all becomes the default (its folder, above
+// this one, registers it from a static initialiser; until then clearing
+// the message lines stops as not ported).
+void engine_calls_default_msg_clear_all(void (*fn)());
 
 // Fuel use of every live plane of the plane list (the player's only with
 // the fuel switch): the drop tank first, then the internal tank.

@@ -164,8 +164,10 @@ void fm_full(uint16_t fm, uint16_t inputs) {
   } else if (s == INT16_MIN) {
     demand = 100;
   } else if (s < -11999) {
-    const int32_t w2 = 2 * (int32_t{s} + 0x7FFF);
-    demand = w2 < 51 ? 100 : w2 <= 2999 ? w2 : 6000;
+    // The bounds are on s + 7FFFh, the mirror of 29768..32716 below: the
+    // push rises from 100 through 2 (s + 7FFFh) to 6000 without a step.
+    const int32_t back = int32_t{s} + 0x7FFF;
+    demand = back < 51 ? 100 : back <= 2999 ? 2 * back : 6000;
   } else if (s <= 29767) {
     demand = -6000;
   } else if (s <= 32716) {

@@ -115,7 +115,10 @@ void fm_simple(uint16_t fm, uint16_t inputs, int16_t hold, int16_t power, int16_
     const int32_t v = int32_t{s} + 0x7FFF;
     y = v < 51 ? int16_t{19} : v < 3000 ? yaw_of(sar32(-4 * v, 4)) : int16_t{1125};
   } else {
-    y = s >= 32717 ? int16_t{-18} : s >= 29768 ? yaw_of(sar32(int32_t{static_cast<int16_t>(~s)} * 4, 4)) : int16_t{-1125};
+    // (NOT s) x 4 is a 16-bit product: it wraps to 4 (7FFFh - s), the
+    // mirror of the -4 (s + 7FFFh) above, running from -1125 at 29768 to
+    // -18 at 32716.
+    y = s >= 32717 ? int16_t{-18} : s >= 29768 ? yaw_of(sar32(mul16(static_cast<int16_t>(~s), 4), 4)) : int16_t{-1125};
   }
 
   // 6. Yaw into the turn; ground handling.

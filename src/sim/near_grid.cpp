@@ -177,6 +177,9 @@ int16_t near_grid_update() {
   return 1;
 }
 
+// Run with each rebuild of the grid, not every step: the simulation step
+// calls it only when near_grid_update reports a rebuild, and the list
+// serves the hit, height and flak tests until the next one.
 void near_objects_build() {
   const uint16_t mark = arena_alloc(0);
   const uint16_t list = ds_rd16(KV_PLANE_LIST);

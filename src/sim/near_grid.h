@@ -1,5 +1,6 @@
-// The near-object grid, proximity tests and the world bounds: every step
-// the ground objects standing near some plane are listed (macro groups
+// The near-object grid, proximity tests and the world bounds: with each
+// rebuild of the plane grid the ground objects standing near some plane
+// are listed (macro groups
 // expanded into damageable parts, anti-aircraft sites listed for the flak
 // guns), near misses and mid-air collisions are found, and the computer
 // pilots get their proximity flags.
@@ -95,7 +96,10 @@ void near_lists_alloc();
 void near_lists_free();
 // Rebuilds the plane grid when due or when the player moved; 1 when rebuilt.
 int16_t near_grid_update();
-// Lists the ground objects near some plane (after near_grid_update).
+// Lists the ground objects near some plane. The simulation step calls it
+// only when near_grid_update has rebuilt the grid, so the list lasts as
+// long as the grid (at most 6400 time units, or until the player moves
+// 3000), not one step.
 void near_objects_build();
 // Near misses and mid-air collisions of the player, proximity flags of
 // planes close to each other.

@@ -89,7 +89,12 @@ int16_t scan_walk(far_ptr script, uint16_t length, uint16_t flags, uint16_t plac
         sw_add16(KV_SHIP_COUNT, 1);
         break;
       case SEC_3:
-        // Skipped by its size like every other section world building skips.
+        // Stepped over by its record size in the image's table (6 bytes in
+        // the script's format), as world building and the shell's ready-made
+        // loader step over it, rather than taking no bytes: consuming
+        // nothing would read the record's bytes as the next section's
+        // header. Ready-made missions, which the shell copies unchanged as
+        // the script, may hold such records.
         script_skip_record();
         sw_add16(KV_TYPE3_COUNT, 1);
         break;
@@ -111,7 +116,12 @@ int16_t scan_walk(far_ptr script, uint16_t length, uint16_t flags, uint16_t plac
         sw_add16(at(KV_GROUP_KIND_COUNTS, 2u * kind), 1);
         if (kind == 1) {
           sw_add16(KV_SHIP_GROUP_COUNT, 1);
-          sw_add16(KV_SHIP_SHAPES, 1);  // ship type 0: the groups' leads
+          // Ship type 0, the groups' leads: marked used, not counted as a
+          // distinct type (it gets no shape table, and the distinct count
+          // sizes the type slots that scenario_unload frees). The shell's
+          // ready-made loader counts 5042h by the same rule
+          // (lm_mission_load).
+          sw_add16(KV_SHIP_SHAPES, 1);
         }
         break;
       }
@@ -129,7 +139,10 @@ int16_t scan_walk(far_ptr script, uint16_t length, uint16_t flags, uint16_t plac
         script_skip_record();
         break;
       default:
-        // Type 6 (and any other the check lets through) by its size.
+        // Type 6, which no writer makes, is stepped over by its size in the
+        // image's table too rather than taking no bytes, so that its
+        // records are not read as section headers. Types above 9 have no
+        // entry in the table: the script check refuses them before the walk.
         script_skip_record();
         break;
     }

@@ -1,9 +1,8 @@
 // What the simulation calls of the flight program's shell for cockpit
 // messages, scoring and the weapon camera. The defaults
-// (src/flight/shell_stand_ins.cpp) are the shell's routines; the weapon
-// camera's note does nothing until it is built. The simulation reaches
-// them through one table, which tests replace with recorders and
-// shell_calls_reset puts back.
+// (src/flight/shell_calls_table.cpp) are the shell's routines. The
+// simulation reaches them through one table, which tests replace with
+// recorders and shell_calls_reset puts back.
 #pragma once
 
 #include <cstdint>

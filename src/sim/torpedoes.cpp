@@ -91,8 +91,11 @@ void fall(far_ptr item) {
 }
 
 void torp_run(far_ptr item) {
-  // A budget below 0 (a frame step that does not divide it) is used up too.
-  if (s16(far_rd16(item + TRP_BUDGET)) <= 0) {
+  // The budget is an unsigned count that stops at 0: running times of 128
+  // and more give budgets of 8000h and more, and a frame step that does
+  // not divide the budget would otherwise pass 0 and wrap around.
+  const uint16_t budget = far_rd16(item + TRP_BUDGET);
+  if (budget == 0) {
     torp_raise_view_change(VIEW_CHANGE_LEAVE_WEAPON);
     torp_calls.retire(item);
     return;
@@ -102,7 +105,9 @@ void torp_run(far_ptr item) {
   const uint16_t old = stk_alloc(12), now = stk_alloc(12), hit = stk_alloc(12);
   copy_pos(item, old);
   const int32_t s = dt_scale(s16(ds_rd16(at(row, TORP_RUN_SPEED))));
-  far_wr16(item + TRP_BUDGET, static_cast<uint16_t>(s16(far_rd16(item + TRP_BUDGET)) - dt_scale(TRP_BUDGET_STEP)));
+  const int16_t used = dt_scale(TRP_BUDGET_STEP);
+  const uint16_t step = used > 0 ? static_cast<uint16_t>(used) : uint16_t{0};
+  far_wr16(item + TRP_BUDGET, budget > step ? static_cast<uint16_t>(budget - step) : uint16_t{0});
   for (uint16_t i = 0; i < 2; ++i) {
     const int32_t dir = s16(far_rd16(item + TRP_DIR_X + 2u * i));
     const int32_t d = static_cast<int32_t>(static_cast<uint32_t>(s) * static_cast<uint32_t>(dir)) >> 8;

@@ -46,7 +46,7 @@ static_assert(TDESC_SPEED + 2 == TDESC_SIZE);
 // Torpedo item fields past the ordnance item's head.
 inline constexpr uint16_t TRP_VEL = 28;      // svec: velocity per nominal frame while falling
 inline constexpr uint16_t TRP_GRAVITY = 34;  // i16
-inline constexpr uint16_t TRP_BUDGET = 36;   // i16: running-time budget
+inline constexpr uint16_t TRP_BUDGET = 36;   // u16: running-time budget, counted down to 0
 inline constexpr uint16_t TRP_SPEED = 38;    // i16: the plane's forward speed at the drop
 inline constexpr uint16_t TRP_DIR_X = 40;    // i16: heading direction x 256
 inline constexpr uint16_t TRP_DIR_Y = 42;    // i16

@@ -228,6 +228,9 @@ void player_service() {
     if (!gone())
       ++i;
   }
+  // At most two queued volumes a tick; the next scan starts where this one
+  // stopped: at the second channel sent, or at its own start after a full
+  // round (even when one volume went out on the way).
   const unsigned start = pb_rd8(PB_VOL_SCAN) & 0x0F;
   unsigned k = start, stop_at = start;
   int sent = 0;
@@ -236,9 +239,10 @@ void player_service() {
     if (q != 0xFF) {
       pb_wr8(static_cast<uint16_t>(PB_QUEUED_VOL + k), 0xFF);
       player_drv(ADL_CONTROLLER, static_cast<uint16_t>(k), static_cast<uint16_t>(0x0700 + q));
-      stop_at = k;
-      if (++sent == 2)
+      if (++sent == 2) {
+        stop_at = k;
         break;
+      }
     }
     k = (k + 1) & 0x0F;
   } while (k != start);

@@ -116,8 +116,10 @@ far_ptr snd_read_all(uint16_t file, int32_t length, uint16_t size_var, uint16_t 
     pk_close(s);
     return 0;
   }
-  // The whole stream is read and its count compared in 32 bits, so that a
-  // stream of 64 KiB or more is not taken as loaded when it was read short.
+  // A widening: the DOS program compared the count read with the size in 16
+  // bits, so only streams below 64 KiB loaded whole. Here the whole stream
+  // is read and its count compared in 32 bits, so that a stream of 64 KiB
+  // or more loads, and one read short is not taken as loaded.
   if (read_into(s, p, size) != size) {
     snd_free(p, kind);
     pk_close(s);
@@ -266,7 +268,8 @@ far_ptr snd_res_read(uint16_t file, int32_t length, uint16_t size_var, uint16_t 
   if (size > 0xFFF0) {
     snd_set_error(1);
   } else {
-    image = snd_alloc(size, 4);
+    // One byte more than the image, left zero by the zero-filled kind.
+    image = snd_alloc(size + 1, 4);
     if (image != 0 && !res_build(s, list, image, static_cast<uint16_t>(header), static_cast<uint8_t>(device))) {
       snd_free(image, 4);
       image = 0;
@@ -358,8 +361,13 @@ int16_t snd_load_resource(uint16_t file, int16_t id) {
   };
   if (id == 0) {
     tail(G_snd_dat_tail);
-    while (snd_find(f.handle, path, 0) >= 0)
+    // The chunks by occurrence, one after another: a chunk read without
+    // moving through it (an empty last chunk) would be found again for
+    // ever by the next-chunk search the DOS program used.
+    for (int16_t n = 1; snd_find(f.handle, path, n) >= 0; ++n)
       snd_rec_load(f.handle);
+    // A file that does not open has loaded nothing and answers 0, not the
+    // 1 of a load that ran.
     result = f.handle ? 1 : 0;
   } else if (id > 0) {
     far_ptr r = ds_rd32(snd_var(G_snd_rec_head));

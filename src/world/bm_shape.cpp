@@ -34,6 +34,14 @@ int8_t far_i8(far_ptr p) { return static_cast<int8_t>(far_rd8(p)); }
 
 // (a x b) >> n in 32 bits, cut to 16.
 int16_t mul_shr(int32_t a, int32_t b, int n) { return s16(static_cast<uint32_t>((int64_t{a} * b) >> n)); }
+// (a x b) >> n kept whole.
+int32_t mul_shr32(int32_t a, int32_t b, int n) { return static_cast<int32_t>((int64_t{a} * b) >> n); }
+// A screen coordinate moved by an offset, held at the ends of 16 bits so
+// that an offset beyond them leaves the sprite off the screen.
+int16_t moved(int16_t at, int32_t by) {
+  const int32_t v = at + by;
+  return static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
+}
 // a / b; 0 for b = 0 or a quotient beyond 16 bits (the fault guard).
 int16_t div_or0(int32_t a, int32_t b) {
   if (b == 0) return 0;
@@ -221,16 +229,16 @@ int16_t bm_visible() {
   return hidden;
 }
 
-void bm_draw_item(far_ptr item, int16_t s, int16_t s2, int16_t x, int16_t y, int16_t s0, int16_t v) {
+void bm_draw_item(far_ptr item, int32_t s, int32_t s2, int16_t x, int16_t y, int32_t s0, int16_t v) {
   if (is_lm()) {
     draw_item_lm(item);
     return;
   }
   const item_frame f = frame_of(item);
   const uint16_t wf = far_rd16(bs_at(item, BMI_WFACTOR)), hf = far_rd16(bs_at(item, BMI_HFACTOR));
-  if (wf != 0) s = mul_shr(s, wf, 10);
-  if (hf != 0) s2 = mul_shr(s2, hf, 10);
-  const int16_t cap = s16(ds_rd16(KV_BM_SIZE_CAP));
+  if (wf != 0) s = mul_shr32(s, wf, 10);
+  if (hf != 0) s2 = mul_shr32(s2, hf, 10);
+  const int32_t cap = s16(ds_rd16(KV_BM_SIZE_CAP));
   if (s > cap) s = cap;
   if (s2 > cap) s2 = cap;
   const int16_t w = mul_shr(s16(lin_rd16(near_lin(static_cast<uint16_t>(f.frame + BMF_W)))), s, 8);
@@ -239,11 +247,12 @@ void bm_draw_item(far_ptr item, int16_t s, int16_t s2, int16_t x, int16_t y, int
   int16_t dx = far_i8(bs_at(item, BMI_DX)), dy = far_i8(bs_at(item, BMI_DY));
   if (ds_rd16(KV_BM_TILT) != 0) dy = mul_shr(dy, v, 8);
   const auto roll = ds_rd16(KV_BM_ROLL);
-  const int16_t ox = mul_shr8(s16(static_cast<uint32_t>(mul_cos(dx, roll) - mul_sin(dy, roll))), s0);
-  const int16_t oy = mul_shr8(s16(static_cast<uint32_t>(mul_sin(dx, roll) + mul_cos(dy, roll))), s0);
+  // The offsets grow with the size before the cap (s0).
+  const int32_t ox = mul_shr32(s16(static_cast<uint32_t>(mul_cos(dx, roll) - mul_sin(dy, roll))), s0, 8);
+  const int32_t oy = mul_shr32(s16(static_cast<uint32_t>(mul_sin(dx, roll) + mul_cos(dy, roll))), s0, 8);
   const int16_t mult = s16(ds_rd16(layout_var(G_bm_mult)));
   ds_wr8(layout_var(G_drv_clip_on), 1);
-  r3d_gfx.bmp_draw_ems_rotated(f.frame, static_cast<int16_t>(x + ox), static_cast<int16_t>(y + oy),
+  r3d_gfx.bmp_draw_ems_rotated(f.frame, moved(x, ox), moved(y, oy),
                                static_cast<int16_t>(roll + far_rd16(bs_at(item, BMI_ANGLE))), static_cast<int16_t>(w * mult),
                                static_cast<int16_t>(h * mult), div_mult(f.p0, mult), div_mult(f.p1, mult));
 }
@@ -281,11 +290,14 @@ void bm_draw_frame(far_ptr rec26, uint16_t state) {
     return;
   }
   const uint32_t st = r3d_state();
-  const int16_t s = div_or0(int32_t{r3d::rd16(st, R3D_APP_SIZE)} * 256, 127);
-  int16_t v8 = 0, s2 = s;
+  // In 32 bits: an apparent size above 16256 gives a size beyond 16 bits,
+  // which the item then caps (a 16-bit quotient would overflow to nothing).
+  const int32_t s = int32_t{r3d::rd16(st, R3D_APP_SIZE)} * 256 / 127;
+  int16_t v8 = 0;
+  int32_t s2 = s;
   if (tilt != 0) {
     v8 = static_cast<int16_t>(tilt_cos(tilt_angle(pct)) >> 6);
-    s2 = mul_shr(s, v8, 8);
+    s2 = mul_shr32(s, v8, 8);
   }
   int16_t x = 0, y = 0;
   object_screen(x, y);

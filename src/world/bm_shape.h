@@ -84,5 +84,7 @@ uint16_t bm_pick(far_ptr& list, uint16_t angle, int16_t& found);
 // is the record's address + 26.
 void bm_draw_frame(far_ptr rec26, uint16_t state);
 // One sprite item: the flight program's at (x, y) with sizes s, s2, s0 and
-// tilt factor v; the mission shell's form takes only the item.
-void bm_draw_item(far_ptr item, int16_t s, int16_t s2, int16_t x, int16_t y, int16_t s0, int16_t v);
+// tilt factor v; the mission shell's form takes only the item. The sizes
+// are carried in 32 bits, so that a size past the cap draws at the cap
+// however large it is.
+void bm_draw_item(far_ptr item, int32_t s, int32_t s2, int16_t x, int16_t y, int32_t s0, int16_t v);

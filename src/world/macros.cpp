@@ -53,6 +53,15 @@ far_ptr table() { return ds_rd32(KV_MACRO_TABLE); }
 far_ptr arena() { return ds_rd32(KV_RECORD_ARENA); }
 int16_t loaded() { return static_cast<int16_t>(ds_rd16(KV_MACRO_COUNT)); }
 
+// The loaded macro that a group's shape-id word names (its low 14 bits),
+// or 0 when the index is at or above the loaded count: the table holds
+// only the capacity's entries, and those past the loaded ones are zero.
+far_ptr loaded_macro(far_ptr group) {
+  const uint16_t index = far_rd16(far_add(group, GROUP_ID)) & 0x3FFF;
+  if (index >= uint16_t(loaded())) return 0;
+  return far_add(table(), uint32_t{index} * MACRO_REC_SIZE);
+}
+
 void far_zero(far_ptr p, uint16_t n) {
   for (uint16_t i = 0; i < n; ++i) far_wr8(far_add(p, i), 0);
 }
@@ -124,9 +133,8 @@ void macros_free() {
 far_ptr macro_entry(uint16_t index) { return far_add(table(), uint32_t(index & 0x1FFFu) * MACRO_REC_SIZE); }
 
 int16_t macro_expand(far_ptr group) {
-  const uint16_t index = far_rd16(far_add(group, GROUP_ID)) & 0x3FFF;
-  if (index >= uint16_t(loaded())) return 0;
-  const far_ptr m = far_add(table(), uint32_t{index} * MACRO_REC_SIZE);
+  const far_ptr m = loaded_macro(group);
+  if (m == 0) return 0;
   const auto count = static_cast<int16_t>(far_rd16(m));
   const far_ptr members = far_rd32(far_add(m, MACRO_MEMBERS));
   const uint16_t heading = far_rd16(far_add(group, GROUP_HEADING));
@@ -149,8 +157,14 @@ int16_t macro_expand(far_ptr group) {
 uint32_t macro_distance(far_ptr group) {
   const uint16_t id = far_rd16(far_add(group, GROUP_ID));
   if (id < GROUP_MACRO) return 0;
-  const far_ptr v = id >= GROUP_SPECIAL ? far_add(group, GROUP_CENTRE)
-                                        : far_add(far_add(table(), uint32_t(id & 0x3FFFu) * MACRO_REC_SIZE), MACRO_ORIGIN);
+  far_ptr v = far_add(group, GROUP_CENTRE);
+  if (id < GROUP_SPECIAL) {
+    // The DOS program read the table entry of any index, past the table's
+    // end too; a macro group whose macro is not loaded has no extent.
+    const far_ptr m = loaded_macro(group);
+    if (m == 0) return 0;
+    v = far_add(m, MACRO_ORIGIN);
+  }
   const far_ptr ref = far_at(KV_MACRO_REF);
   auto axis = [&](uint16_t o) {
     return lmag_diff(static_cast<int32_t>(far_rd32(far_add(ref, o))), static_cast<int32_t>(far_rd32(far_add(v, o))));

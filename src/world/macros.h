@@ -72,6 +72,9 @@ void macros_free();
 // the member count. A macro index at or above the loaded count expands
 // nothing (0).
 int16_t macro_expand(far_ptr group);
+// ldist3 from the reference point to the group's centre: a special group's
+// own centre vector, a macro group's macro origin; 0 for any other object
+// and for a macro group whose index is at or above the loaded count.
 uint32_t macro_distance(far_ptr group);
 far_ptr macro_entry(uint16_t index);
 

@@ -15,6 +15,7 @@
 #include "campaign/shell_rng.h"
 #include "campaign/shell_util.h"
 #include "core/mem.h"
+#include "kit/kit_career_after.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_probe.h"
@@ -101,17 +102,33 @@ TEST_F(AddFlight, SquadronFlightsTakeTheSquadronsTypeAndTheTables) {
   EXPECT_EQ(quota(MT_PATROL, 3), 4);
 }
 
+// The fighter squadrons of both services with their aces: four planes
+// (limit 400 / 6 = 66) and one (100 / 6 = 16).
+struct AceCase {
+  int8_t service;
+  int16_t sq, ace;
+  int16_t limit;
+};
+constexpr AceCase ACE_CASES[] = {{kit::LMC_SERVICE_A, kit::LMQM_SQ_A_FIGHTERS, kit::LMQM_ACE_A, 66},
+                                 {kit::LMC_SERVICE_B, kit::LMQM_SQ_B_FIGHTERS, kit::LMQM_ACE_B, 16}};
+
+// Side 0's first flight of the case's squadron with or without its ace.
+void expect_ace(const AceCase& c, bool placed, uint16_t taken) {
+  if (placed) {
+    EXPECT_EQ(fb(0, 0, FS_SKILLS), SKILL_ACE);
+  } else {
+    EXPECT_LE(fb(0, 0, FS_SKILLS), 3);
+  }
+  EXPECT_EQ(fw(0, 0, FS_ACES), placed ? c.ace : 0);
+  EXPECT_EQ(ds_rd8(at(taken, c.ace)), placed ? 1 : 0);
+}
+
 // The ace draw r (the flight's first draw with a squadron) places the
 // squadron's ace when r <= planes x 100 / 6: 66 with four planes, 16 with
 // one. Ace 0 is never placed: ace 1 continues it.
 TEST_F(AddFlight, AceChanceFollowsThePlaneCount) {
   sd_rng_trace = record_draw;
-  const struct {
-    int8_t service;
-    int16_t sq, ace;
-    int32_t limit;
-  } cases[] = {{a, kit::LMQM_SQ_A_FIGHTERS, kit::LMQM_ACE_A, 66}, {b, kit::LMQM_SQ_B_FIGHTERS, kit::LMQM_ACE_B, 16}};
-  for (const auto& c : cases) {
+  for (const AceCase& c : ACE_CASES) {
     int with = 0, without = 0;
     for (uint16_t seed = 1; seed < 120; ++seed) {
       begin(MODE_CAREER);
@@ -121,19 +138,33 @@ TEST_F(AddFlight, AceChanceFollowsThePlaneCount) {
       add_flight(c.service, 0, 0);
       ASSERT_FALSE(draws.empty());
       const int32_t r = draws[0].second;
+      SCOPED_TRACE(r);
       ASSERT_EQ(draws[0].first, 100);
       const bool placed = r <= c.limit;
       (placed ? with : without)++;
-      if (placed) {
-        EXPECT_EQ(fb(0, 0, FS_SKILLS), SKILL_ACE) << r;
-      } else {
-        EXPECT_LE(fb(0, 0, FS_SKILLS), 3) << r;
-      }
-      EXPECT_EQ(fw(0, 0, FS_ACES), placed ? c.ace : 0) << r;
-      EXPECT_EQ(ds_rd8(at(taken, c.ace)), placed ? 1 : 0);
+      expect_ace(c, placed, taken);
     }
     EXPECT_GT(with, 0);
     EXPECT_GT(without, 0);
+  }
+}
+
+// The boundary draws, planted: r = planes x 100 / 6 places the ace, one
+// more does not.
+TEST_F(AddFlight, AceChanceBoundaryDraws) {
+  sd_rng_trace = record_draw;
+  for (const AceCase& c : ACE_CASES) {
+    for (const int16_t r : {c.limit, static_cast<int16_t>(c.limit + 1)}) {
+      SCOPED_TRACE(r);
+      begin(MODE_CAREER);
+      squadron(0, c.sq);
+      kit::plant_shell_rng_draws({static_cast<uint16_t>(r)});
+      draws.clear();
+      add_flight(c.service, 0, 0);
+      ASSERT_FALSE(draws.empty());
+      EXPECT_EQ(draws[0], (std::pair<int32_t, int32_t>{100, r}));
+      expect_ace(c, r == c.limit, taken);
+    }
   }
 }
 

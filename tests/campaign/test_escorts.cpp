@@ -1,6 +1,7 @@
 // The escort generator: the offset points beside the midpoint of the
 // player's base and the target on planted positions (short reach, the
-// extended reach of a loadout above 7).
+// extended reach of a loadout above 7), the draws and layout of a quick
+// escort, and the bombers' target when the search finds nothing.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -193,6 +194,38 @@ TEST_F(EscortMission, DrawsInOrderAndLaysOutTheEscort) {
       EXPECT_EQ(ds_rd8(static_cast<uint16_t>(base + ACL_MASK)), (std::array<int, 3>{5, 4, 56}[static_cast<size_t>(slot)]));
     }
   }
+}
+
+// Every target beyond reach: the search (a convoy for service A's bombers,
+// a ground target for service B's) records nothing and leaves the map
+// point (-1, -1). The bombers attack the enemy's base instead, the one
+// placed for the enemy flights, and their route turns there; the enemy
+// flights defend it.
+TEST(EscortBeyondReach, TheBombersAttackTheEnemyBase) {
+  kit::LmGame g;
+  kit::MiniCampaign mc;
+  kit::lmk_add_world(mc, kit::lmk_kamikaze_types(), true);
+  kit::lmk_install_world(g, mc, MT_ESCORT);
+  for (const int8_t service : {A, kit::LMC_SERVICE_B})
+    for (uint16_t seed = 1; seed <= 4; ++seed) {
+      SCOPED_TRACE(testing::Message() << "service " << int{service} << " seed " << seed);
+      build_traced(MT_ESCORT, service, seed);
+      const uint16_t bombers = mm_flight(2, 0), home = mm_flight(1, i16(LM_FLIGHT_COUNTS + 2) - 1);
+      const uint8_t kind = ds_rd8(at(home, FS_BASE_SHIP)) != 0 ? TK_SHIP_GROUP : TK_PLACE;
+      const P3 t = pos(LM_ESCT_TARGET), e = pos(LM_ESCT_ENEMY_BASE);
+      ASSERT_NE(e[0], -1);
+      EXPECT_EQ(t, e);
+      EXPECT_EQ(ds_rd8(at(bombers, FS_TARGET_KIND)), kind);
+      EXPECT_EQ(i16(at(bombers, FS_TARGET)), i16(at(home, FS_BASE)));
+      EXPECT_EQ(waypoint(bombers, 1)[0], e[0]);
+      EXPECT_EQ(waypoint(bombers, 1)[1], e[1]);
+      for (int i = 0; i < i16(LM_FLIGHT_COUNTS + 2); ++i) {
+        EXPECT_EQ(ds_rd8(at(mm_flight(1, i), FS_TARGET_KIND)), kind);
+        EXPECT_EQ(i16(at(mm_flight(1, i), FS_TARGET)), i16(at(home, FS_BASE)));
+      }
+    }
+  lm_mission_free_3164();
+  wd_close();
 }
 
 }  // namespace

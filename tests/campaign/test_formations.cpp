@@ -1,5 +1,6 @@
 // The formation table on the kit's mini campaign: names across modules,
-// the layouts read through the three callbacks, and the stops.
+// the layouts read through the three callbacks, the stops, and the
+// refusal of a layout too long for its users.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -77,6 +78,32 @@ TEST_F(LmFormations, StopsWithTheirLines) {
   kit::remove_lm_module(g.dir(), kit::LMSH_FORM, kit::LMC_EXT, 0);
   kit::remove_lm_module(g.dir(), kit::LMSH_FORM, kit::LMC_EXT, 2);
   EXPECT_EQ(kit::lm_stop_text([] { form_open(); }), not_ported("form_open", 148));
+}
+
+// The preflight screen copies a layout into 256 bytes and counts it in a
+// byte: a layout of 256 positions is refused with its file's name, one of
+// 255 loads and is copied whole.
+TEST_F(LmFormations, LayoutsOver255PositionsAreRefusedNamingTheFile) {
+  form_close();
+  const auto write_module2 = [this](size_t positions) {
+    kit::FormationEntry f{"LONG", {{2, {6}}, {5, std::vector<uint8_t>(positions, 3)}}};
+    kit::write_lm_module(g.dir(), kit::LMSH_FORM, kit::LMC_EXT, 2, kit::formation_module_file({f}));
+  };
+  write_module2(255);
+  form_open();
+  const uint16_t big = g.str(std::string(256, 'p'));
+  form_layout(12, 5, big, n);  // module 2's first id: module 0's two, module 1's block of 10
+  EXPECT_EQ(ds_rd8(n), 255);
+  EXPECT_EQ(ds_rd8(static_cast<uint16_t>(big + 254)), 3);
+  EXPECT_EQ(ds_rd8(static_cast<uint16_t>(big + 255)), 'p');
+  form_close();
+
+  write_module2(256);
+  const std::string stop = kit::lm_stop_text([] { form_open(); });
+  EXPECT_NE(stop.find("KFM2.KDT is damaged"), std::string::npos) << stop;
+  EXPECT_NE(stop.find("formation 12 has a layout of kind 5 with 256 positions (at most 255)"), std::string::npos)
+      << stop;
+  EXPECT_EQ(ds_rd8(LM_FORM_OPEN), 0);
 }
 
 }  // namespace

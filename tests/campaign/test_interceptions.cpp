@@ -36,6 +36,7 @@
 #include "kit/kit_lm_probe.h"
 #include "kit/kit_lm_quick_missions.h"
 #include "kit/kit_lm_scan_run.h"
+#include "kit/kit_lm_self_targets.h"
 #include "kit/kit_lm_worldpos.h"
 
 namespace test_campaign_interceptions {
@@ -137,9 +138,9 @@ class KamikazeRaid : public ::testing::Test {
     installed = true;
   }
   // mission_intr's steps before its choice, the draws traced from there.
-  void frame(int8_t enemy_override = -1) {
+  void frame(int8_t enemy_override = -1, uint16_t seed_word = 3) {
     ds_wr16(LM_ACE_TAKEN, memzero(xmalloc(8), 8));
-    ds_wr16(LM_SEED_WORD, 3);
+    ds_wr16(LM_SEED_WORD, seed_word);
     mission_reset();
     ds_wr8(mm_header(MH_MODE), MODE_QUICK);
     ds_wr8(mm_header(MH_TYPE), MT_INTERCEPT);
@@ -262,15 +263,16 @@ TEST_F(KamikazeRaid, ShortFileCountsAsMissing) {
 
 // A land-based player: the raid set-up runs in full beneath the kamikaze
 // raid (a second side-2 flight: the bomber raid's route goes to it), the
-// kamikaze layout replaces the lists it gave, every escort flies the
-// kamikaze layout, and the type reads 10. Draws: the raiders' flight
+// kamikaze layout replaces the lists it gave, every escort (two from each
+// set-up here) flies the kamikaze layout, and the type reads 10. Draws: the raiders' flight
 // adder (kind, land role, wing aircraft, one skill, loadout: five weighted
 // draws), j below 5 and the raiders' loadout, the bomber flight's adder
 // (five again), then the rest of the raid set-up; last the escorts' count
 // and the raiders' base among the two fields serving the enemy.
 TEST_F(KamikazeRaid, LandBasedRaidRunsTheBomberRaidBeneath) {
   install(kit::lmk_kamikaze_types());
-  frame();
+  kit::lmk_plant_raid_escorts(kit::LMK_RAID_ESCORTS_TWO);
+  frame(-1, 1);
   ASSERT_EQ(ds_rd8(at(mm_flight(0, 0), FS_BASE_SHIP)), 0);
   mission_kamikaze(A);
   const std::vector<int32_t> b = bounds(draws);
@@ -307,7 +309,8 @@ TEST_F(KamikazeRaid, LandBasedRaidRunsTheBomberRaidBeneath) {
   EXPECT_EQ(waypoint(raiders, 1), with_alt(t, alt));
   EXPECT_EQ(waypoint(raiders, 2), with_alt(b2, 10000));
   EXPECT_EQ(waypoint(player, 0), b0);
-  for (int i = 0; i < i16(LM_FLIGHT_COUNTS + 2); ++i) {
+  ASSERT_EQ(i16(LM_FLIGHT_COUNTS + 2), 4);
+  for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     const uint16_t f = mm_flight(1, i);
     ASSERT_EQ(i16(at(f, FS_WAYPOINTS)), 3);
@@ -517,7 +520,8 @@ TEST(InterceptKamikazeChoice, ServiceZeroAfterItsDayDrawsTheRaid) {
 }
 
 // A kamikaze raid of any service, set up the way mission_intr calls it
-// (without its draw or the day rule), the tables left open.
+// (without its draw or the day rule) and finished as it finishes one (the
+// player defends the raiders' target), the tables left open.
 void kamikaze_raid(int8_t service) {
   mission_reset();
   ds_wr8(mm_header(MH_TYPE), MT_INTERCEPT);
@@ -533,6 +537,12 @@ void kamikaze_raid(int8_t service) {
   add_flight(service, 0, 0);
   pick_base(0, -1, -1, LM_INTR_PLAYER_BASE);
   mission_kamikaze(service);
+  const uint16_t player = mm_flight(0, 0), raiders = mm_flight(2, 0);
+  ds_wr8(at(player, FS_ORDERS), 5);
+  ds_wr8(at(player, FS_GEN_BYTE), 0);
+  ds_wr8(at(raiders, FS_GEN_BYTE), 1);
+  ds_wr8(at(player, FS_TARGET_KIND), ds_rd8(at(raiders, FS_TARGET_KIND)));
+  ds_wr16(at(player, FS_TARGET), ds_rd16(at(raiders, FS_TARGET)));
 }
 
 // Escorts and interceptions of both services, and a kamikaze raid, built
@@ -567,16 +577,10 @@ TEST(EscortScripts, EveryTypePassesTheFlightProgramsScan) {
       lm_mission_free_3164();
     }
     if (type == MT_INTERCEPT) {
-      // The kamikaze raid of a land-based player, with mission_intr's last
-      // step and the player seated.
+      // The kamikaze raid of a land-based player, the player seated.
       ds_wr16(LM_ACE_TAKEN, memzero(xmalloc(8), 8));
       ds_wr16(LM_SEED_WORD, 4);
       kamikaze_raid(A);
-      const uint16_t player = mm_flight(0, 0), raiders = mm_flight(2, 0);
-      ds_wr8(at(player, FS_ORDERS), 5);
-      ds_wr8(at(raiders, FS_GEN_BYTE), 1);
-      ds_wr8(at(player, FS_TARGET_KIND), ds_rd8(at(raiders, FS_TARGET_KIND)));
-      ds_wr16(at(player, FS_TARGET), ds_rd16(at(raiders, FS_TARGET)));
       seat_quick_player();
       flight_close();
       missinf_close();
@@ -598,7 +602,8 @@ TEST(EscortScripts, EveryTypePassesTheFlightProgramsScan) {
   }
 }
 
-// Every index of the model inside its count.
+// Every index of the model inside its count, and no flight aiming at
+// itself or at (-1, -1).
 void expect_indices_inside(const std::string& what) {
   SCOPED_TRACE(what);
   const int16_t places = i16(LM_PLACE_COUNT), groups = i16(LM_SHIP_GROUP_COUNT);
@@ -621,11 +626,13 @@ void expect_indices_inside(const std::string& what) {
       EXPECT_TRUE(target >= 0 && target < limit) << "side " << side << " flight " << j << " kind " << int{kind} << " target " << target;
       EXPECT_GT(i16(at(f, FS_WAYPOINTS)), 0) << "side " << side << " flight " << j;
     }
+  EXPECT_EQ(kit::lm_self_target(), "");
 }
 
 // Seeds 1-1024 (every seed modulo 1024) of escorts, interceptions and
-// kamikaze raids of both services end with every index inside its count,
-// within reach and with every target beyond it.
+// kamikaze raids (with their escort flights) of both services end with
+// every index inside its count and no flight aiming at itself or at
+// (-1, -1), within reach and with every target beyond it.
 class GeneratorTermination : public ::testing::TestWithParam<std::tuple<bool, int16_t>> {};
 TEST_P(GeneratorTermination, EverySeedEndsInsideTheCounts) {
   const auto [beyond, type] = GetParam();
@@ -633,6 +640,8 @@ TEST_P(GeneratorTermination, EverySeedEndsInsideTheCounts) {
   kit::MiniCampaign mc;
   kit::lmk_add_world(mc, kit::lmk_kamikaze_types(), beyond);
   kit::lmk_install_world(g, mc, type == MT_KAMIKAZE ? MT_INTERCEPT : type);
+  kit::lmk_plant_raid_escorts(kit::LMK_RAID_ESCORTS_ANY);
+  int escorts = 0;
   {
     for (const int8_t s : {kit::LMC_SERVICE_A, kit::LMC_SERVICE_B})
       for (uint16_t seed = 1; seed <= 1024; ++seed) {
@@ -648,9 +657,13 @@ TEST_P(GeneratorTermination, EverySeedEndsInsideTheCounts) {
           mission_build(type, s, MODE_QUICK);
         }
         expect_indices_inside("type " + std::to_string(type) + " service " + std::to_string(s) + " seed " + std::to_string(seed));
+        if (type != MT_ESCORT) escorts += i16(LM_FLIGHT_COUNTS + 2);
         lm_mission_free_3164();
         if (HasFailure()) return;
       }
+  }
+  if (type != MT_ESCORT) {
+    EXPECT_GT(escorts, 0) << "the raids' escort flights";
   }
   wd_close();
 }

@@ -35,6 +35,7 @@
 #include "kit/kit_lm_probe.h"
 #include "kit/kit_lm_quick_missions.h"
 #include "kit/kit_lm_scan_run.h"
+#include "kit/kit_lm_self_targets.h"
 #include "kit/kit_lm_targets.h"
 #include "kit/kit_maths.h"
 
@@ -634,7 +635,8 @@ TEST_F(Scrambles, CarrierBasedPlayerDefendsTheShipGroup) {
 
 // ---- All three -------------------------------------------------------------------
 
-// Every index of the model inside its count, every flight with waypoints.
+// Every index of the model inside its count, every flight with waypoints,
+// none aiming at itself or at (-1, -1).
 void expect_indices_inside() {
   const int16_t places = i16(LM_PLACE_COUNT), groups = i16(LM_SHIP_GROUP_COUNT);
   ASSERT_TRUE(places >= 0 && places <= MM_PLACES) << places;
@@ -656,6 +658,7 @@ void expect_indices_inside() {
       const int16_t b = i16(at(f, FS_BASE));
       ASSERT_TRUE(b >= 0 && b < (ds_rd8(at(f, FS_BASE_SHIP)) ? groups : places)) << side << " " << i;
     }
+  ASSERT_EQ(kit::lm_self_target(), "");
 }
 
 // Every seed word 0-1023 for both services ends, with every index inside
@@ -681,8 +684,10 @@ TEST(PatrolTermination, EverySeedOfEachTypeEndsInsideTheCounts) {
 }
 
 // The sweep on a campaign whose targets and enemy bases lie beyond every
-// reach: the enemy base is not found (x = -1), and the mission is built
-// all the same for every seed.
+// reach: neither an enemy base nor a ground target is found, and the
+// enemy flights come to the player's base instead of the map point
+// (-1, -1), the player's route turning there; the mission is built for
+// every seed.
 TEST(PatrolTermination, SweepBeyondEveryReachEndsInsideTheCounts) {
   PatrolWorld w(MT_SWEEP, true);
   sd_rng_trace = nullptr;
@@ -692,7 +697,7 @@ TEST(PatrolTermination, SweepBeyondEveryReachEndsInsideTheCounts) {
                                   kit::lmb_object(83, far_x, 0, kit::LMB_CARRIER_KIND, 1, A)});
   const uint16_t taken = w.g.str(std::string(8, 'x'));
   ds_wr16(LM_ACE_TAKEN, taken);
-  int unplaced = 0;
+  int at_home = 0;
   for (int8_t service : {A, B})
     for (uint16_t seed = 0; seed < 1024; ++seed) {
       lm_mission_free_3164();
@@ -700,7 +705,14 @@ TEST(PatrolTermination, SweepBeyondEveryReachEndsInsideTheCounts) {
       ds_wr16(LM_SEED_WORD, seed);
       mission_fswp(service, MODE_QUICK);
       ASSERT_NO_FATAL_FAILURE(expect_indices_inside()) << "service " << int{service} << " seed " << seed;
-      if (waypoints(mm_flight(1, 0))[0][0] == -1) ++unplaced;
+      const uint16_t player = mm_flight(0, 0);
+      const int16_t home = i16(at(player, FS_BASE));
+      const P3 b0 = pos(ds_rd8(at(player, FS_BASE_SHIP)) ? ds_rd16(at(mm_ship_group(home), SG_WP_PTR))
+                                                         : at(mm_place(home), PL_POS));
+      const P3 e0 = waypoints(mm_flight(1, 0))[0];
+      const std::vector<P3> route = waypoints(player);
+      const P3 b1 = route[route.size() - 2];  // the turn before home
+      if (e0[0] == b0[0] && e0[1] == b0[1] && b1[0] == b0[0] && b1[1] == b0[1]) ++at_home;
       // Service B's carrier-based player leaves no place: the enemy
       // flights take the carrier's group as base and target instead of
       // place 0 and place -1.
@@ -716,7 +728,7 @@ TEST(PatrolTermination, SweepBeyondEveryReachEndsInsideTheCounts) {
         }
       }
     }
-  EXPECT_EQ(unplaced, 2048);
+  EXPECT_EQ(at_home, 2048);
 }
 
 // Each type's SCRIPT.DAT runs through the flight program's scan whole,

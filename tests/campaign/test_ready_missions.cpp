@@ -95,9 +95,10 @@ TEST(LmMissionLoad, SampleFillsTheLoadedAndTheGeneratedModel) {
   const kit::ReadyMission m = kit::ready_sample();
   ASSERT_EQ(r.load(m), "(no stop)");
 
-  // First pass: aircraft types 11, 20, 12, 10 and ship classes 5, 114 and
-  // the ship group's lead of class 0: 2 + 4 + 3.
-  EXPECT_EQ(ds_rd16(LM_RM_DISTINCT), 9);
+  // First pass: aircraft types 11, 20, 12, 10 and ship classes 5, 114:
+  // 2 + 4 + 2; the ship group's lead marks class 0 without counting it.
+  EXPECT_EQ(ds_rd16(LM_RM_DISTINCT), 8);
+  EXPECT_EQ(ds_rd16(LM_RM_PER_CLASS), 1);
   EXPECT_EQ(ds_rd16(LM_RM_N_AIRCRAFT), 7);
   EXPECT_EQ(ds_rd16(LM_RM_N_SHIPS), 3) << "two ships and the group's lead ship";
   EXPECT_EQ(ds_rd16(LM_RM_N_PLACES), 2);

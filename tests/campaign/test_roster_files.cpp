@@ -4,6 +4,7 @@
 // cut to what they hold.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,8 +95,9 @@ TEST(RosterRead, MissingOrEmptyGivesNoPilots) {
 TEST(RosterRead, DamagedRosterStopsWithTheFileUntouchedAndNothingCopied) {
   const LmRoster good = kit::sample_roster({{1, 2}, {3}, {}});
   const std::vector<LmPilot> two(good.pilots.begin(), good.pilots.begin() + 2);
-  LmRoster negative = good;
-  negative.pilots[1].event_count = 200;
+  // A list's length is a u8: 200 counts as 200 ids, more than the block holds.
+  LmRoster long_list = good;
+  long_list.pilots[1].event_count = 200;
   const std::string damaged = std::string("The pilot roster ") + ROSTER_NAME + " is damaged (";
   const std::string left = "); it is left as it is";
   struct Case {
@@ -110,7 +112,8 @@ TEST(RosterRead, DamagedRosterStopsWithTheFileUntouchedAndNothingCopied) {
       {"fewer pilots than counted", cut(kit::roster_file_raw(3, two, 3, {1, 2, 3}), 5),
        damaged + "holds 2 of its 3 pilots" + left},
       {"no block length", cut(kit::roster_file_raw(3, good.pilots, 0, {}), 2), damaged + "no event block length" + left},
-      {"negative event count", kit::roster_file(negative), damaged + "pilot 1 has event count -56" + left},
+      {"event count of 200", kit::roster_file(long_list),
+       damaged + "event block length 3, the pilots' event counts sum to 202" + left},
       {"block length not the counts' sum", kit::roster_file_raw(3, good.pilots, 4, {1, 2, 3, 4}),
        damaged + "event block length 4, the pilots' event counts sum to 3" + left},
       {"block above 512 bytes", kit::roster_file_raw(3, good.pilots, 513, Bytes(513, 1)), "M4DE1.C:318"},
@@ -166,22 +169,21 @@ TEST(RosterWrite, RefusedCountsKeepTheOldFile) {
     const char* what;
     int16_t count;
     std::vector<Bytes> lists;
-    int bad_pilot = -1;
-    uint8_t bad_count = 0;
     std::string stop;
   } cases[] = {
-      {"negative pilot count", -1, {}, -1, 0, refused + "pilot count -1, not 0 to 13" + kept},
-      {"pilot count above 13", 14, {}, -1, 0, refused + "pilot count 14, not 0 to 13" + kept},
-      {"negative event count", 2, {{1}, {2}}, 1, 0x80, refused + "pilot 1 has event count -128" + kept},
-      {"lists above 512 bytes", 5, {Bytes(127, 1), Bytes(127, 2), Bytes(127, 3), Bytes(127, 4), Bytes(5, 5)}, -1, 0,
+      {"negative pilot count", -1, {}, refused + "pilot count -1, not 0 to 13" + kept},
+      {"pilot count above 13", 14, {}, refused + "pilot count 14, not 0 to 13" + kept},
+      {"lists above 512 bytes", 5, {Bytes(127, 1), Bytes(127, 2), Bytes(127, 3), Bytes(127, 4), Bytes(5, 5)},
+       refused + "event lists of 513 bytes, above 512" + kept},
+      // Lengths are u8: two lists of 255 ids and one of 3 are 513 bytes.
+      {"long lists above 512 bytes", 3, {Bytes(255, 1), Bytes(255, 2), Bytes(3, 3)},
        refused + "event lists of 513 bytes, above 512" + kept},
   };
   for (const Case& c : cases) {
     Game g;
     const Bytes old = kit::roster_file(kit::sample_roster({{6}}));
     kit::put_file(g.dir(), kit::LMK_ROSTER_FILE, old);
-    LmRoster r = kit::sample_roster(c.lists);
-    if (c.bad_pilot >= 0) r.pilots[static_cast<size_t>(c.bad_pilot)].event_count = c.bad_count;
+    const LmRoster r = kit::sample_roster(c.lists);
     kit::put_roster_in_mem(r);
     ds_wr16(ROSTER_COUNT_AT, static_cast<uint16_t>(c.count));
     EXPECT_EQ(kit::lm_stop_text([] { roster_write(); }), c.stop) << c.what;
@@ -206,8 +208,9 @@ TEST(ShellWriters, AFailedWriteKeepsTheOldFileAndStops) {
        "The best-missions list DAT\\BESTM.DAT could not be saved; the old file is kept"},
   };
   for (const Case& c : cases) {
-    // Short of the count word, inside the records, and the last byte.
-    for (int64_t budget : {int64_t{0}, int64_t{1}, int64_t{50}, c.bytes - 1}) {
+    // Short of the count word, inside the records, and the last byte; and
+    // (-1) every byte written but the flush to the disk failing.
+    for (int64_t budget : {int64_t{0}, int64_t{1}, int64_t{50}, c.bytes - 1, int64_t{-1}}) {
       Game g;
       const Bytes old = {0xAA, 0xBB, 0xCC};
       kit::put_file(g.dir(), c.file, old);
@@ -217,6 +220,8 @@ TEST(ShellWriters, AFailedWriteKeepsTheOldFileAndStops) {
       std::string stop;
       {
         kit::FailWritesAfter fail(budget);
+        std::optional<kit::FailFlushes> no_flush;
+        if (budget < 0) no_flush.emplace();
         stop = kit::lm_stop_text(c.write);
       }
       EXPECT_EQ(stop, c.stop) << c.what << " " << budget;

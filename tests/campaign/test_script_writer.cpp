@@ -15,6 +15,7 @@
 #include "campaign/ready_missions.h"
 #include "campaign/record_table.h"
 #include "campaign/stations.h"
+#include "core/host/host_test.h"
 #include "core/mem.h"
 #include "dos/shell_services.h"
 #include "kit/kit_bytes.h"
@@ -310,6 +311,88 @@ TEST_F(ScriptWriter, WriteFailureRemovesThePartialFile) {
     EXPECT_EQ(text, "script_write: SCRIPT.DAT could not be written whole (disk full?); the partial file was removed")
         << room;
     EXPECT_FALSE(kit::has_file(g.dir(), SCRIPT_FILE)) << room;
+  }
+}
+
+// No stop of the writer leaves a cut SCRIPT.DAT: a check made before the
+// file is opened keeps the previous mission's script, a stop after the
+// opening removes the partial file. (A flight-plan line longer than the
+// copy buffer cannot be built: lines are cut at 499 characters.)
+TEST_F(ScriptWriter, AStopLeavesNoCutScript) {
+  struct Case {
+    const char* what;
+    void (*edit)(kit::SwModel&);
+    std::string stop;
+    bool old_kept;
+  };
+  const std::string no_records = kit::lm_module_text(0x4E8B) + ":206";
+  const Case cases[] = {
+      {"no waypoints at all (section 7)",
+       [](kit::SwModel& m) {
+         for (kit::SwFlight& f : m.flights) f.waypoints.clear();
+         m.ship_groups.clear();
+       },
+       no_records, false},
+      {"no planes (section 1)",
+       [](kit::SwModel& m) {
+         for (kit::SwFlight& f : m.flights) f.planes = 0;
+       },
+       no_records, false},
+      {"the player's flight without waypoints",
+       [](kit::SwModel& m) {
+         m.flights[0].waypoints.clear();
+         m.flights[0].planes = 1;
+       },
+       "script_write: assertion at line 2174 (the module name is not ported)", false},
+      {"a ship group of two waypoints", [](kit::SwModel& m) { m.ship_groups[1].waypoints.push_back({1, 2, 3}); },
+       "script_write: ship group 1 has 2 waypoints; the script holds exactly one per ship group", true},
+  };
+  const Bytes old = {'O', 'L', 'D'};
+  for (const Case& c : cases) {
+    kit::put_file(g.dir(), SCRIPT_FILE, old);
+    kit::SwModel m = escort();
+    c.edit(m);
+    kit::plant_sw_model(g, m);
+    EXPECT_EQ(kit::lm_stop_text([] { script_write(0); }), c.stop) << c.what;
+    EXPECT_EQ(kit::has_file(g.dir(), SCRIPT_FILE), c.old_kept) << c.what;
+    if (c.old_kept) {
+      EXPECT_EQ(kit::file_bytes(g.dir(), SCRIPT_FILE), old) << c.what;
+    }
+  }
+}
+
+// In the game a stop ends the process and unwinds nothing: the partial
+// file goes all the same, whether the writer stops itself or a routine it
+// calls stops (an aircraft type the ordnance table lacks).
+TEST_F(ScriptWriter, AStopThatEndsTheProcessLeavesNoCutScript) {
+  GTEST_FLAG_SET(death_test_style, "fast");  // the child's file removal is seen here
+  struct Case {
+    const char* name;
+    std::function<void(kit::SwModel&)> spoil;
+    const char* stop;
+  };
+  const Case cases[] = {
+      {"the player's flight without waypoints",
+       [](kit::SwModel& m) {
+         m.flights[0].waypoints.clear();
+         m.flights[0].planes = 1;
+       },
+       "fatal: script_write: assertion at line 2174"},
+      {"an aircraft type without ordnance", [](kit::SwModel& m) { m.flights[1].type = 99; }, "fatal: ord_n: assertion"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kit::put_file(g.dir(), SCRIPT_FILE, {'O', 'L', 'D'});
+    kit::SwModel m = escort();
+    c.spoil(m);
+    kit::plant_sw_model(g, m);
+    EXPECT_EXIT(
+        {
+          host_test_set_fatal_sink(nullptr);
+          script_write(0);
+        },
+        ::testing::ExitedWithCode(3), c.stop);
+    EXPECT_FALSE(kit::has_file(g.dir(), SCRIPT_FILE));
   }
 }
 

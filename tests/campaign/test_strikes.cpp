@@ -31,6 +31,7 @@
 #include "kit/kit_lm_probe.h"
 #include "kit/kit_lm_quick_missions.h"
 #include "kit/kit_lm_scan_run.h"
+#include "kit/kit_lm_self_targets.h"
 #include "kit/kit_lm_strikes.h"
 #include "kit/kit_lm_targets.h"
 
@@ -353,8 +354,9 @@ void expect_indices_inside() {
     }
 }
 
-// Seeds 0-1023 of both services end with every index inside its count,
-// on the mini campaign and on one whose targets lie beyond every reach.
+// Seeds 0-1023 of both services end with every index inside its count and
+// no flight aiming at itself or at (-1, -1), on the mini campaign and on
+// one whose targets lie beyond every reach.
 class StrikesEverySeed : public ::testing::TestWithParam<std::tuple<int, bool>> {};
 TEST_P(StrikesEverySeed, EndWithEveryIndexInsideItsCount) {
   StrikeGame s(std::get<0>(GetParam()), std::get<1>(GetParam()), true);
@@ -364,38 +366,71 @@ TEST_P(StrikesEverySeed, EndWithEveryIndexInsideItsCount) {
       s.generate(seed, service);
       SCOPED_TRACE(testing::Message() << "service " << int{service} << " seed " << seed);
       expect_indices_inside();
+      EXPECT_EQ(kit::lm_self_target(), "");
       if (testing::Test::HasFailure()) return;
     }
 }
 INSTANTIATE_TEST_SUITE_P(BothTypesBothWorlds, StrikesEverySeed,
                          ::testing::Combine(::testing::Values(MT_ANTI_SHIP, MT_GROUND), ::testing::Bool()));
 
-// No convoy in reach and no ship group at all: the plain target index
-// (the ship-group count less one) would be -1; the strike and the patrol
-// aim at the player's base instead, the waypoint where the placement left
-// its -1s.
-TEST(StrikesBeyondReach, AntiShippingWithoutAnyShipGroupAimsAtThePlayersBase) {
-  StrikeGame s(MT_ANTI_SHIP, true);
-  bool patrol_seen = false;
-  for (uint16_t seed = 1; seed < 40 && !patrol_seen; ++seed) {
+// No convoy or ground target within reach: the search records nothing and
+// leaves the map point (-1, -1). The strike goes for the enemy's base, the
+// patrol's, its route turning there, and the patrol guards it; when the
+// draw gave no patrol, one is added right after the search (its flight's
+// draws and its base's), before the ground attack's altitude step and the
+// escort.
+class StrikesBeyondReach : public ::testing::TestWithParam<int> {};
+TEST_P(StrikesBeyondReach, TheStrikeGoesForThePatrolsBase) {
+  const int type = GetParam();
+  StrikeGame s(type, true);
+  std::set<bool> drawn;
+  for (uint16_t seed = 1; seed < 40 && drawn.size() < 2; ++seed) {
+    SCOPED_TRACE(seed);
     s.generate(seed);
-    ASSERT_EQ(i16(LM_SHIP_GROUP_COUNT), 0);
-    const uint16_t player = mm_flight(0, 0);
-    ASSERT_EQ(ds_rd8(at(player, FS_BASE_SHIP)), 0);
-    EXPECT_EQ(ds_rd8(at(player, FS_TARGET_KIND)), TK_PLACE);
-    EXPECT_EQ(i16(at(player, FS_TARGET)), i16(at(player, FS_BASE)));
-    const std::vector<P3> wps = waypoints(player);
-    ASSERT_EQ(wps.size(), 3u);
-    EXPECT_EQ(wps[1][0], -1);
-    EXPECT_EQ(wps[1][1], -1);
-    if (i16(LM_FLIGHT_COUNTS + 2) == 1) {
-      patrol_seen = true;
-      EXPECT_EQ(ds_rd8(at(mm_flight(1, 0), FS_TARGET_KIND)), TK_PLACE);
-      EXPECT_EQ(i16(at(mm_flight(1, 0), FS_TARGET)), i16(at(player, FS_BASE)));
+    size_t i = 0;
+    std::vector<int32_t> want;
+    const auto push = [&](int32_t b) {
+      want.push_back(b);
+      return i < draws.size() ? draws[i++].second : -1;
+    };
+    const auto add = [&](int planes, bool wing, bool ace) {
+      for (int32_t b : flight_draws(draws, i, planes, wing, ace)) want.push_back(b);
+    };
+    for (int32_t b : {4, 100, 100, 100}) push(b);  // set-up, the enemy service
+    add(kit::LMQM_PLANES_A_ATTACK, false, false);
+    if (type == MT_GROUND) push(4);
+    const int r = push(100);
+    drawn.insert(r >= STRIKE_PATROL_FROM);
+    const auto patrol_draws = [&] {
+      add(kit::LMQM_PLANES_B, true, false);
+      push(2);  // its base among airfield 60 and field 61
+    };
+    if (r >= STRIKE_PATROL_FROM) patrol_draws();
+    const int e = push(100);
+    if (type == MT_ANTI_SHIP) {
+      push(4);    // the weather
+      push(100);  // the convoy's class; no position of any class is in reach
     }
+    if (r < STRIKE_PATROL_FROM) patrol_draws();
+    if (type == MT_GROUND) push(20);
+    if (e <= (type == MT_ANTI_SHIP ? ANTI_CHANCES : GRND_CHANCES)[1]) add(kit::LMQM_PLANES_A_FIGHTERS, true, true);
+    ASSERT_EQ(bounds(draws), want);
+
+    ASSERT_EQ(i16(LM_FLIGHT_COUNTS + 2), 1);
+    const uint16_t player = mm_flight(0, 0), patrol = mm_flight(1, 0);
+    const uint8_t kind = ds_rd8(at(patrol, FS_BASE_SHIP)) != 0 ? TK_SHIP_GROUP : TK_PLACE;
+    for (const uint16_t f : {player, patrol}) {
+      EXPECT_EQ(ds_rd8(at(f, FS_TARGET_KIND)), kind);
+      EXPECT_EQ(i16(at(f, FS_TARGET)), i16(at(patrol, FS_BASE)));
+    }
+    const P3 b1 = base_pos(patrol), t = waypoints(player)[1];
+    EXPECT_EQ(t[0], b1[0]);
+    EXPECT_EQ(t[1], b1[1]);
+    EXPECT_EQ(kit::lm_self_target(), "");
   }
-  EXPECT_TRUE(patrol_seen);
+  EXPECT_EQ(drawn.size(), 2u);
 }
+INSTANTIATE_TEST_SUITE_P(AntiShippingAndGroundAttack, StrikesBeyondReach, ::testing::Values(MT_ANTI_SHIP, MT_GROUND));
 
 // Without a patrol B1 stays all zeros: the player's and the escort's
 // heading bytes point at the origin of the map plane, not at the convoy.

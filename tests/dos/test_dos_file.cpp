@@ -10,6 +10,7 @@
 #include "dos/rtl_start.h"
 #include "kit/kit_dos.h"
 #include "kit/kit_enh.h"
+#include "kit/kit_sim_runtime.h"
 
 namespace test_dos_dos_file {
 
@@ -323,6 +324,25 @@ TEST(DosFiles, AFolderThatRefusesWritesRefusesEveryChangeButReads) {
   // Lifted, the folder takes changes again.
   dos_test_refuse_writes_in(nullptr);
   EXPECT_EQ(dos_unlink(g.str("ro\\a.dat"), &r), 1);
+}
+
+// A replacing file whose data cannot be flushed to the disk does not take
+// the old one's place: both stay as they were.
+TEST(DosFiles, AReplaceWhoseFlushFailsLeavesBothFiles) {
+  kit::DosGame g;
+  g.dir().write("NEW.DA$", "new");
+  g.dir().write("OLD.DAT", "old");
+  uint16_t r = 0;
+  {
+    kit::FailFlushes failing;
+    EXPECT_EQ(dos_replace(g.str("new.da$"), g.str("old.dat"), &r), 0);
+    EXPECT_EQ(r, DOSERR_WRITE_FAULT);
+  }
+  EXPECT_EQ(g.dir().read("OLD.DAT"), "old");
+  EXPECT_EQ(g.dir().read("NEW.DA$"), "new");
+  EXPECT_EQ(dos_replace(g.str("new.da$"), g.str("old.dat"), &r), 1);
+  EXPECT_EQ(g.dir().read("OLD.DAT"), "new");
+  EXPECT_FALSE(fs::exists(g.dir().path() / "NEW.DA$"));
 }
 
 TEST(DosFiles, UnlinkRenameAndChdir) {

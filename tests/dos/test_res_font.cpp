@@ -180,6 +180,16 @@ TEST_F(ResFont, FontFailuresLeaveNothing) {
     EXPECT_EQ(font_load(file("X.FNT", chunk_file({chunk_leaf("FNT:", b)}))), 0);
     EXPECT_EQ(open_slots(), 0);
   }
+  // A packed body cut short fails even with a chunk after it: the stream
+  // ends with the font's own chunk.
+  for (const uint8_t method : {uint8_t{0}, uint8_t{2}}) {
+    packed.method = method;
+    Bytes cut = fnt_body(packed);
+    cut.resize(cut.size() - 2);
+    EXPECT_EQ(font_load(file("C.FNT", chunk_file({chunk_leaf("FNT:", cut), chunk_leaf("PAD:", Bytes(8, 0x11))}))), 0)
+        << int{method};
+    EXPECT_EQ(open_slots(), 0);
+  }
   EXPECT_EQ(font_load(file("N.FNT", chunk_file({chunk_leaf("XYZ:", Bytes{1})}))), 0);
   EXPECT_EQ(dos_free_bytes(), dos_before);
   for (int s = 2; s < 20; ++s) EXPECT_EQ(ds_rd32(static_cast<uint16_t>(g.var(G_font_glyphs) + 4 * s)), 0u);

@@ -68,6 +68,13 @@ TEST_F(ScnEncode, RowStepsBeyond63CarryAHighPart) {
   // Row 0 ends at column 200; row 1's pixel lies at column 3: back 197 = 5 + 64 x 3.
   const Picture p = picture(200, 2, [](int x, int y) { return (y == 0 && x == 199) || (y == 1 && x == 3) ? 4 : 0; });
   EXPECT_EQ(encode_one(p, 13), (Bytes{0x04, 0x7F, 0x7F, 0x7F, 0x4A, 0xC1, 0x00, 0x05, 0x03, 0xC1, 0x00, 0x00, 0x40}));
+  // Back 297 = 41 + 64 x 4 and back 511 = 63 + 64 x 7: the widest high parts.
+  const Picture back297 = picture(300, 2, [](int x, int y) { return (y == 0 && x == 299) || (y == 1 && x == 3) ? 4 : 0; });
+  EXPECT_EQ(encode_one(back297, 14),
+            (Bytes{0x04, 0x7F, 0x7F, 0x7F, 0x7F, 0x6F, 0xC1, 0x00, 0x29, 0x04, 0xC1, 0x00, 0x00, 0x40}));
+  const Picture back511 = picture(511, 2, [](int x, int y) { return (y == 0 && x == 510) || (y == 1 && x == 0) ? 4 : 0; });
+  EXPECT_EQ(encode_one(back511, 18), (Bytes{0x04, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x46, 0xC1, 0x00, 0x3F,
+                                            0x07, 0xC1, 0x00, 0x00, 0x40}));
 }
 
 // Random frames of a set, each with values within 16 of its smallest, and

@@ -238,7 +238,9 @@ void wcf_expect_round_trip(bool new_pilot) {
                                         "scenario_build", "flight_loop", "sim_step", "advice_step", "end_prompt",
                                         "results_write", "mission_end", "mission_unload"}),
             "");
-  EXPECT_EQ(f.polls, WCF_FRAMES + 3);
+  // The flight's frames, Esc, the end prompt's End (two polls) and the
+  // results box's save and, once saved, its leave (two polls each).
+  EXPECT_EQ(f.polls, WCF_FRAMES + 3 + 4);
   // The player's flight stood parked at its base and is airborne at the
   // end prompt, its leader higher than the rest.
   size_t parked = 0;

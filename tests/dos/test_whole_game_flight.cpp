@@ -3,10 +3,12 @@
 // ready-made variant picked in the set-up whose file is a mission of two
 // airborne flights of two; the shell writes it unchanged as the mission
 // script and leaves with code 3; the flight program (kit_release_chain.h)
-// scans that script, builds the world from it and flies it with computer
-// pilots on both sides and the player on scripted input, records the tape,
-// and ends at the end prompt's End with its result record and code 2 and
-// the return gate; the shell's return reads the real result, the best
+// starts up for real on the release's flight volume (its devices, data
+// sets and drawing its own, within the near heap's room), scans that
+// script, builds the world from it and flies it with computer pilots on
+// both sides and the player on scripted input, records the tape, ends at
+// the end prompt's End, saves the tape from its results box and leaves it,
+// with its result record and code 2 and the return gate; the shell's return reads the real result, the best
 // missions take the flight under a typed name, the debriefing shows it,
 // and Alt+Q and yes end the game with status 0. A second chain gives the
 // same files and frames. A chain that reaches the tape through the main
@@ -81,6 +83,7 @@
 #include "kit/kit_release_game.h"
 #include "kit/kit_release_single.h"
 #include "kit/kit_release_mission.h"
+#include "kit/kit_release_room.h"
 #include "kit/kit_release_takeoff.h"
 #include "kit/kit_release_tape.h"
 #include "kit/kit_requester.h"
@@ -322,7 +325,13 @@ TEST(WholeGameFlight, AReadyMadeMissionIsFlownForRealRecordedAndDebriefedThenThe
             "");
   EXPECT_EQ(std::count_if(f.log.begin(), f.log.end(), [](const std::string& l) { return kit::seam_routine(l) == "sim_step"; }),
             WGF_FRAMES);
-  EXPECT_EQ(f.polls, WGF_FRAMES + 3);
+  // The flight's frames, Esc, the end prompt's End (two polls) and the
+  // results box's save and, once saved, its leave (two polls each).
+  EXPECT_EQ(f.polls, WGF_FRAMES + 3 + 4);
+  // The flight program's own start-up made its arena and loaded its data
+  // within the near heap's room, which a real machine's exceeds.
+  EXPECT_GT(f.heap_bytes, 0u);
+  EXPECT_LT(f.heap_bytes, kit::release_room_real_bytes());
   // Two planes a side, the computer pilots' and the player's flying on.
   EXPECT_EQ(f.sides, (std::vector<uint8_t>{0, 0, 1, 1}));
   ASSERT_EQ(f.alt_at_end.size(), 4u);
@@ -473,7 +482,7 @@ TEST(WholeGameFlight, TheShellsQuickSquadronDogfightTakesOffForRealAndIsDebriefe
                                         "flight_loop", "sim_step", "advice_step", "end_prompt", "results_write",
                                         "mission_end"}),
             "");
-  EXPECT_EQ(f.polls, WGF_QUICK_FRAMES + 3);
+  EXPECT_EQ(f.polls, WGF_QUICK_FRAMES + 3 + 4);
   EXPECT_EQ(r.result.size(), 36u);
   // Every plane of the generated script built, both sides among them,
   // parked at their bases at the start and flying at the end.
@@ -512,7 +521,16 @@ constexpr int WGF_FRAME_TICKS = 16;
 // colours put in as the world is reset.
 void wgf_palette(kit::ReleaseChainFlight& c) {
   c.prepare = [](kit::ReleaseMission& m, const kit::Bytes&) {
-    m.rec().on("vcr_world_reset", [&m] { dac_write(m.f().plant(kit::distinct_palette()), 0, 256); });
+    // Through the data segment's stack: the real start-up leaves the
+    // planting area no room for it.
+    m.rec().on("vcr_world_reset", [] {
+      const std::vector<uint8_t> pal = kit::distinct_palette();
+      const uint16_t saved = dg_sp;
+      const uint16_t at = stk_alloc(static_cast<uint32_t>(pal.size()));
+      for (size_t i = 0; i < pal.size(); ++i) ds_wr8(static_cast<uint16_t>(at + i), pal[i]);
+      dac_write(at, 0, 256);
+      dg_sp = saved;
+    });
   };
 }
 

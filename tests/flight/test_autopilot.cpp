@@ -526,6 +526,14 @@ TEST_F(Autopilot, LimitTimeKeepsTheShortestStep) {
   EXPECT_EQ(limit_time(frames, dist, 30000, 100), 0);
   EXPECT_EQ(limit_time(frames, dist, 24999, 100), 1);
   EXPECT_EQ(fr(), 249);
+  // Less than one frame's distance still takes one frame, or the step
+  // would move nothing; once one frame is set, nothing is shorter.
+  ds_wr16(frames, 0);
+  EXPECT_EQ(limit_time(frames, dist, 99, 100), 1);
+  EXPECT_EQ(fr(), 1);
+  EXPECT_EQ(di(), 99);
+  EXPECT_EQ(limit_time(frames, dist, 0, 100), 0);
+  EXPECT_EQ(fr(), 1);
 }
 
 TEST_F(Autopilot, TheStepsLowerBounds) {
@@ -639,15 +647,23 @@ TEST_F(Autopilot, ShipsOfThePlayersClusterAreNeverTheContact) {
 }
 
 // A flight whose task does not move it would repeat the same pass for
-// ever: the skip ends there as interrupted.
-TEST_F(Autopilot, APassThatMovesNothingEndsTheSkip) {
+// ever: the skip ends there as interrupted, with fuel to spare and nobody
+// met, so without the fuel message (or any other), and the waypoint is
+// not passed.
+TEST_F(Autopilot, APassThatMovesNothingEndsTheSkipWithoutAMessage) {
   player();
   lists();
   rec.result("flight_next_task", 7);
   autopilot_jump();
   EXPECT_EQ(rec.of("sky_advance").size(), 1u);
-  EXPECT_EQ(shown, (std::vector<std::string>{"T1.44:T1.40"}));
+  EXPECT_TRUE(shown.empty());
+  EXPECT_TRUE(rec.of("wp_cursor_advance").empty());
   EXPECT_EQ(ds_rd16(0x3F02), 0);
+  // Running short of fuel on the first pass still says so.
+  rec.clear();
+  rec.result("range_left", 39999);
+  autopilot_jump();
+  EXPECT_EQ(shown, (std::vector<std::string>{"T1.44:T1.40"}));
 }
 
 TEST_F(Autopilot, MorePlanesThanTheOldBufferHeldAreSettledRight) {

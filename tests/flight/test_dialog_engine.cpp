@@ -20,7 +20,11 @@
 #include "flight/input_records.h"
 #include "flight/quit_prompt.h"
 #include "flight/time_base.h"
+#include "gfx/gfx_driver.h"
+#include "gfx/gfx_text.h"
 #include "gfx/pages.h"
+#include "gfx/pal_fx.h"
+#include "kit/kit_dialog_pixels.h"
 #include "kit/kit_dialogs.h"
 #include "kit/kit_gfx.h"
 #include "kit/kit_pages.h"
@@ -430,6 +434,34 @@ TEST_F(DialogEngineTest, FlightMessageDrawsAFrameWaitsAndRedraws) {
   for (const std::string& l : rec_.log())
     if (l.rfind("input_poll", 0) != 0) calls.push_back(l);
   EXPECT_EQ(calls, (std::vector<std::string>{"kv_draw_frame 2 1", "redraw_all"}));
+}
+
+// The recorder banner through the game's own services: the fill of rows
+// 0-120 in colour 197 on the back page, with the text in the flight
+// program's first font (word 3F32h), colour 207 without background, its
+// right end 20 pixels left of the screen's right edge at row 94; then the
+// banner copied to the front page.
+TEST(RecorderBanner, TextOfTheBannerThroughTheGameServices) {
+  kit::DialogKitGame g;
+  kit::VgaModel model;
+  const uint16_t front = drv_rd16(DRV_PAGE_FRONT), back = drv_rd16(DRV_PAGE_BACK);
+  kit::paint_page(model, front, [](int, int) { return uint8_t{3}; });
+  ds_wr16(KV_BANNER_FADE, 0);
+  // Another font, colour and text background beforehand.
+  gfx_font_select(static_cast<int16_t>(ds_rd16(kit::DK_KV_FONT_WORDS[0])));
+  drv_wr8(DRV_TEXT_FG, 12);
+  drv_wr8(DRV_TEXT_FLAGS, 0);
+  vcr_message(g.str("REPLAY"));
+
+  kit::PixelModel want;
+  want.fill(197, 0, 0, 320, 121);
+  const kit::FontSpec& first = g.font(3);
+  want.text(first, "REPLAY", 320 - 20 - kit::model_text_width(first, "REPLAY"), 94, 207);
+  EXPECT_EQ(want.diff(kit::page_pixels(back)), "");
+  const std::vector<uint8_t> shown = kit::page_pixels(front);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x)
+      ASSERT_EQ(shown[static_cast<size_t>(y * 320 + x)], y < 121 ? want.at(x, y) : 3) << x << "," << y;
 }
 
 }  // namespace

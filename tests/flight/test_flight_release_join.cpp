@@ -21,10 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/host/host.h"
 #include "core/mem.h"
 #include "flight/sim_runtime.h"
-#include "dos/timer.h"
 #include "sim/flight_tasks.h"
 #include "sim/object_rec.h"
 #include "kit/kit.h"
@@ -73,18 +71,13 @@ std::vector<std::string> frj_made_real() {
   return out;
 }
 
-// One joined run: the release's volume and control file in the mission's
-// game folder (its own formations file kept), the image planted as the
-// start-up expects it, the near heap made room for last, the timer on a
-// fake clock, the AdLib recorded. The near heap is checked after the
-// shut-down.
+// One joined run: the mission kit's real start-up (the release's volume
+// and control file in the mission's game folder, the near heap made room
+// for last, the timer on a fake clock), the AdLib recorded. The near heap
+// is checked after the shut-down.
 struct FrjRun {
   kit::ReleaseFlightDefaults defaults;
-  kit::FakeClock clock;
   kit::OplCapture opl;
-  std::optional<kit::ReleaseFlightFacts> facts;
-  std::unique_ptr<kit::ReleaseFlightRoom> room;
-  kit::ReleaseRoom heap_room;
   std::string heap;
   std::unique_ptr<kit::ReleaseMission> m;
   kit::Stop stop;
@@ -95,39 +88,22 @@ struct FrjRun {
   // prepare runs in the program after the image is planted and before
   // the heap is made room for: what a test plants on the mission.
   explicit FrjRun(kit::ReleaseMissionSpec setup, std::function<void(kit::ReleaseMission&)> prepare = {}) {
-    setup.draw = true;
+    setup.real_startup = true;
     const std::function<void()> then = setup.before;
     setup.before = [this, then, prepare] {
-      room->image();
-      kit::release_flight_session_boxes(m->f().dir());
       // Frames paced by the timer, so that the effects start on the
       // AdLib (the fake clock lets every wait pass at once).
       ds_wr16(KV_TIMING_SWITCH, 0);
       if (then) then();
       if (prepare) prepare(*m);
-      heap_room = kit::release_room_make(m->f().prog());
     };
     m = std::make_unique<kit::ReleaseMission>(setup);
-    room = std::make_unique<kit::ReleaseFlightRoom>(m->f().prog());
-    kit::release_flight_write(m->f().dir(), "FORMS.DAT");
-    // The release's base shape table (with the damage and parachute ids)
-    // in place of the scan kit's small one, in the release's pool.
-    for (const auto& [name, bytes] : kit::rf_volume_files())
-      if (name == "BASE.SHP") m->game().write(name, bytes);
-    facts.emplace();
-    for (const std::string& n : frj_made_real()) m->rec().pass(n);
-    host_set_tick_handler(timer_host_tick);
     stop = m->run();
     log = m->rec().log();
     gate = lin_rd16(MM_GATE);
     result = m->file(kit::RSK_FILE).value_or(kit::Bytes{});
     tape = m->file(kit::RMS_TAPE).value_or(kit::Bytes{});
     heap = kit::heap_check();
-  }
-  ~FrjRun() {
-    // The room's layout stands on the mission program's: it goes first.
-    room.reset();
-    m.reset();
   }
   std::map<std::string, kit::Bytes> files() const {
     std::map<std::string, kit::Bytes> out;
@@ -224,8 +200,8 @@ TEST(FlightReleaseJoin, TheRealStartUpFliesTheGeneratedMissionWithItsDrawingReal
   EXPECT_EQ(a.heap, "");
   // What fitted here fits a real machine: the synthetic room is the
   // smaller.
-  EXPECT_GT(a.heap_room.bytes, 0u);
-  EXPECT_LT(a.heap_room.bytes, kit::release_room_real_bytes());
+  EXPECT_GT(a.m->heap_room().bytes, 0u);
+  EXPECT_LT(a.m->heap_room().bytes, kit::release_room_real_bytes());
 }
 
 // Two runs on fresh folders leave every file byte for byte the same.

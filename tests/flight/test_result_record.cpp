@@ -108,6 +108,9 @@ TEST(ResultsWrite, ScoreByPointsLandingLossesAndPercent) {
       {"nothing at all", 0, 100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
       {"negative total", 0, 100, -100, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0},
       {"capped at 900", 1024, 100, 2000, 0, 1, 1, 0, 0, 0, 0, 0, 50, 900},
+      // The cap comes after the percent: 1500 x 50 / 100, 2000 x 60 / 100.
+      {"above 900 before the percent only", 0, 50, 1500, 0, 0, 0, 0, 0, 0, 0, 0, 0, 750},
+      {"above 900 after a lower percent", 0, 60, 2000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 900},
       {"captured: no landing bonus", 0, 100, 7, 0, 1, 1, 1, 0, 0, 0, 0, 0, 7},
       {"carrier landing", 0, 100, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 30},
       {"carrier landing at home", 0, 100, 0, 0, 1, 2, 0, 0, 0, 0, 0, 0, 40},

@@ -15,6 +15,7 @@
 #include "kit/kit_cockpit.h"
 #include "kit/kit_ilbm.h"
 #include "kit/kit_pages.h"
+#include "kit/kit_sim_runtime.h"
 #include "sim/shell_calls.h"
 
 namespace test_flight_screenshot {
@@ -65,6 +66,16 @@ uint32_t be32(const std::string& s, size_t at) {
   return v;
 }
 
+// The 20 header bytes for a picture of w x h, field by field: size,
+// origin (0, 0), 8 planes, no masking, no compression, a pad byte, the
+// transparent colour 0, aspect 1:1 and a page of 320 x 200, big-endian.
+std::string bmhd(int w, int h) {
+  const int bytes[20] = {w >> 8, w & 0xFF, h >> 8, h & 0xFF, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 1, 1, 0x01, 0x40, 0x00, 0xC8};
+  std::string s;
+  for (int b : bytes) s.push_back(static_cast<char>(b));
+  return s;
+}
+
 TEST_F(Shot, WritesTheFrontPageWithTheDacColours) {
   iff_write(g.str("SHOT.LBM"));
   const std::string file = g.file("SHOT.LBM");
@@ -76,6 +87,8 @@ TEST_F(Shot, WritesTheFrontPageWithTheDacColours) {
   EXPECT_EQ(static_cast<uint8_t>(file[48]), 252);  // colour 0's red: 63 -> 252
   EXPECT_EQ(file.substr(816, 4), "BODY");
   EXPECT_EQ(be32(file, 820), 64000u);
+  EXPECT_EQ(file.substr(8, 12), std::string("ILBMBMHD\0\0\0\x14", 12));
+  EXPECT_EQ(file.substr(20, 20), bmhd(320, 200));
   // Colour 81h at x 0 of row 0: bit 7 of the first byte of planes 0 and 7.
   for (int p = 0; p < 8; ++p)
     EXPECT_EQ((static_cast<uint8_t>(file[824 + 40 * p]) & 0x80) != 0, p == 0 || p == 7) << "plane " << p;
@@ -107,6 +120,7 @@ TEST_F(Shot, DoubleSizeDoublesEveryPixel) {
   const std::string file = g.file("BIG.LBM");
   ASSERT_EQ(file.size(), 824u + 256000u);
   EXPECT_EQ(be32(file, 4), 256816u);
+  EXPECT_EQ(file.substr(20, 20), bmhd(640, 400));  // the page stays 320 x 200
   const Ilbm img = ilbm_read(file);
   ASSERT_EQ(img.width, 640);
   ASSERT_EQ(img.height, 400);
@@ -149,6 +163,30 @@ TEST_F(Shot, AFileThatCannotBeCreatedLeavesNothingAndSaysSo) {
   EXPECT_EQ(g_shot_msgs, std::vector<std::string>{SHOT_MSG_FAILED});
   g_shot_msgs.clear();
   iff_write(0);  // no name: no shot
+  EXPECT_TRUE(g_shot_msgs.empty());
+}
+
+// A disk that fills up anywhere in the file (in the header, the colours,
+// the pixels, or only at the last flush when the file is closed) leaves
+// no partial file behind, and the message line says so.
+TEST_F(Shot, AWriteErrorRemovesThePartialFileAndSaysSo) {
+  for (const int64_t room : {0, 30, 500, 1000, 40000, 64823}) {
+    SCOPED_TRACE(room);
+    g_shot_msgs.clear();
+    {
+      const kit::FailWritesAfter full(room);
+      iff_write(g.str("SHOT.LBM"));
+    }
+    EXPECT_FALSE(g.has_file("SHOT.LBM"));
+    EXPECT_EQ(g_shot_msgs, std::vector<std::string>{SHOT_MSG_FAILED});
+  }
+  // With room for all of it the shot is written.
+  g_shot_msgs.clear();
+  {
+    const kit::FailWritesAfter full(64824);
+    iff_write(g.str("SHOT.LBM"));
+  }
+  EXPECT_EQ(g.file("SHOT.LBM").size(), 64824u);
   EXPECT_TRUE(g_shot_msgs.empty());
 }
 

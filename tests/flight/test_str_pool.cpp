@@ -141,8 +141,11 @@ TEST(StrPool, WordWrapBreaksAtSpacesAndNewlines) {
       // "aaa bbb" is 42 pixels: broken at the first space; "bbb ccc" is
       // too wide again at the end and broken once more.
       {"aaa bbb ccc", 40, {"aaa", "bbb", "ccc"}, 3},
-      // Exactly as wide as the width stays on the line.
+      // Exactly as wide as the width stays on the line, inside the text
+      // and at its end.
       {"aaa bbb ccc", 42, {"aaa bbb", "ccc"}, 2},
+      {"aaa bbb", 42, {"aaa bbb"}, 1},
+      {"aaa bbb", 41, {"aaa", "bbb"}, 2},
       // The last line is broken once more at the end.
       {"aaaa bbbbbb", 40, {"aaaa", "bbbbbb"}, 2},
       {"one two three four five", 60, {"one two", "three four", "five"}, 3},
@@ -154,14 +157,22 @@ TEST(StrPool, WordWrapBreaksAtSpacesAndNewlines) {
   }
 }
 
+// A word wider than the width stops the wrap; so does one exactly as wide
+// that follows a break ("as wide as the width or wider" after breaking).
 TEST(StrPool, AWordTooWideStopsTheWrap) {
-  for (const char* text : {"abcdefghijk rest", "ab abcdefghijk rest"}) {
+  for (const char* text : {"abcdefghijk rest", "ab abcdefghijk rest", "a bbbbbbbbbb c"}) {
     kit::MsgGame g;
     gfx_font_select(kit::SP_MSG_FONT_SLOT);
     const uint16_t at = g.plant_str(text);
     const kit::Stop s = g.f().run([at] { word_wrap(at, 60); });
     EXPECT_EQ(s.console, std::string("WRAP:219 ") + kit::SYNTH_ASSERT_DEFAULT + "\n") << text;
   }
+  // One character narrower it is wrapped.
+  kit::MsgGame g;
+  gfx_font_select(kit::SP_MSG_FONT_SLOT);
+  const Wrapped w = wrap(g, "a bbbbbbbbb c", 60);
+  EXPECT_EQ(w.lines, (std::vector<std::string>{"a", "bbbbbbbbb", "c"}));
+  EXPECT_EQ(w.count, 3);
 }
 
 }  // namespace

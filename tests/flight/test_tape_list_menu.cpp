@@ -6,6 +6,9 @@
 // rename (a failing one keeps both tapes and says so), and the modal level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,7 +26,10 @@
 #include "flight/tape_format.h"
 #include "flight/tape_list.h"
 #include "flight/vcr_play.h"
+#include "flight/vcr_ui.h"
+#include "kit/kit_dos.h"
 #include "kit/kit_seam.h"
+#include "kit/kit_sim_runtime.h"
 #include "kit/kit_tape_list.h"
 
 namespace test_flight_tape_list_menu {
@@ -47,6 +53,7 @@ struct Rig {
   size_t next = 0;
   Strings alert_texts;  // the lines of each alert_lines call, joined by '|'
   Strings seen;         // the edit text at each poll, before the script's
+  std::function<void()> on_alert;  // run after each alert_lines call was noted
 
   Rig() {
     rec.result("tape_tmp_name", g.name(kit::TAPE_TMP_NAME));
@@ -73,10 +80,20 @@ struct Rig {
         joined += (joined.empty() ? "" : "|") + line;
       }
       alert_texts.push_back(joined);
+      if (on_alert) on_alert();
     });
   }
   void loaded(const std::string& name) { g.f().prog().put_str(KV_VCR_TAPE_NAME, name); }
 };
+
+// The tapes of the game folder, sorted.
+Strings folder_tapes(Rig& r) {
+  Strings out;
+  for (const auto& e : std::filesystem::directory_iterator(r.g.f().dir().path()))
+    if (e.is_regular_file() && e.path().extension() == ".TAP") out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
 
 }  // namespace
 
@@ -184,8 +201,9 @@ TEST(TapeMenuSave, SavesUnderANewNameOrKeepsBothWhenTheReplaceFails) {
     ds_wr8(KV_TAPE_EDITED, 1);
     r.polls = {{"NEWNAME", LIST_OK}};
     testing::internal::CaptureStderr();
-    EXPECT_EQ(tape_menu_save(), tmp_there ? 1 : 0);
+    EXPECT_EQ(tape_menu_save(), 1);  // a tape opened anew either way
     testing::internal::GetCapturedStderr();
+    EXPECT_EQ(folder_tapes(r), tmp_there ? (Strings{"NEWNAME.TAP", "PLAYED.TAP"}) : (Strings{"PLAYED.TAP"}));
     EXPECT_EQ(r.g.file("PLAYED.TAP"), "old tape");
     EXPECT_EQ(r.g.exists("NEWNAME.TAP"), tmp_there);
     EXPECT_EQ(r.g.file("NEWNAME.TAP"), tmp_there ? "edited tape" : "");
@@ -220,6 +238,39 @@ TEST(TapeMenu, EntriesAndLeaving) {
   r.polls = {{"-", 9}};  // Esc leaves
   r.next = 0;
   EXPECT_EQ(tape_menu(), 0);
+}
+
+// A listed name may hold any character the directory search returns; a
+// text that would reach past the tape directory or be a pattern (a
+// separator, a drive's ':', a wildcard) names no tape, though a file it
+// would reach exists. Names typed to save under keep to letters, digits
+// and '_'.
+TEST(TapePick, ListedNamesOfAnyCharacterButNoPathOrPattern) {
+  Rig r;
+  r.g.folder({{"MY-1.TAP"}, {"A!B#(1).TAP"}, {"GOOD1.TAP"}, {"PLAYED.TAP"}});
+  std::filesystem::create_directory(r.g.f().dir().path() / "SUB");
+  r.g.write("SUB/X.TAP", kit::tape_of_kind({"X.TAP"}));
+  r.polls = {{"SUB\\X", LIST_OK}, {"SUB/X", LIST_OK}, {"C:GOOD1", LIST_OK}, {"GOOD?", LIST_OK},
+             {"GOO*", LIST_OK},   {"MY-1", LIST_OK}};
+  ASSERT_EQ(ds_text(tape_pick(150, 149)), "MY-1.TAP");
+  ASSERT_EQ(r.seen.size(), 6u);
+  for (size_t i = 1; i < 6; ++i) EXPECT_EQ(r.seen[i], "NRLD") << r.polls[i - 1].first;  // no such tape (ABAh)
+  EXPECT_EQ(r.g.list_entries(), (Strings{"A!B#(1).TAP", "GOOD1.TAP", "MY-1.TAP", "PLAYED.TAP"}));
+
+  r.loaded("PLAYED.TAP");
+  r.polls = {{"SUB\\X", LIST_OK}, {"A!B#(1)", LIST_OK}, {"-", LIST_CANCEL}};
+  r.next = 0;
+  r.seen.clear();
+  EXPECT_EQ(tape_menu_delete(), 0);
+  EXPECT_EQ(r.seen.at(1), "D");  // no such tape (ABDh)
+  EXPECT_TRUE(r.g.exists("SUB/X.TAP"));
+  EXPECT_FALSE(r.g.exists("A!B#(1).TAP"));
+
+  r.polls = {{"MY-1", LIST_OK}, {"MY_1", LIST_OK}};
+  r.next = 0;
+  r.seen.clear();
+  EXPECT_EQ(ds_text(tape_ask_name()), "MY_1.TAP");
+  EXPECT_EQ(r.seen.at(1), "RLD");  // refused as a name to save under (ABBh)
 }
 
 TEST(TapePick, CancelAnswersZero) {
@@ -324,8 +375,121 @@ TEST(TapeSaveChanges, AFailedReplaceKeepsBothAndSaysSo) {
   EXPECT_EQ(r.g.file("PLAYED.TAP"), "old tape");
   ASSERT_EQ(r.alert_texts.size(), 1u);
   EXPECT_EQ(r.alert_texts[0],
-            "The tape PLAYED.TAP could not be replaced; it is unchanged and the edited recording stays in TMP.TAP.");
+            "The tape PLAYED.TAP could not be replaced; it is unchanged and the edited recording is kept as TMP.TAP.");
   EXPECT_NE(err.find(r.alert_texts[0]), std::string::npos);
+  EXPECT_EQ(r.rec.of("play_open"), Strings{"play_open " + std::to_string(KV_VCR_TAPE_NAME)});  // open again
+}
+
+// The folder refuses every change from the moment the read tape closes
+// until the pilot is told, so the edited re-recording cannot replace the
+// played tape. Followed into a rewind, a load and a save's reopen, all
+// with re-recording on and the real codec: the played tape stays whole,
+// open and playable, and the finished edited recording stays whole under
+// the name the alert gives while new re-recordings start.
+TEST(TapeSaveChanges, AFailedReplaceKeepsThePlayedTapeOpenAndTheRecordingWhole) {
+  for (const std::string follow : {"rewind", "load", "save"}) {
+    Rig r;
+    r.g.folder({{"PLAYED.TAP", kit::TapeKind::playable, 6}, {"OTHER.TAP", kit::TapeKind::playable, 4}});
+    r.loaded("PLAYED.TAP");
+    const std::string played = r.g.file("PLAYED.TAP");
+    kit::start_edited_replay(r.rec, r.g, "PLAYED.TAP", 2);
+    r.rec.result("alert_modal", 1);  // keep the changes
+    kit::RefuseWrites refusal;
+    bool closed = false;  // the first close only: the load closes again
+    r.rec.on("play_close", [&] {
+      if (!closed) refusal.on(r.g.f().dir().path());
+      closed = true;
+    });
+    std::string kept, kept_bytes;
+    r.on_alert = [&] {
+      refusal.off();
+      const std::string& text = r.alert_texts.back();
+      kept = text.substr(text.rfind(' ') + 1);
+      if (!kept.empty() && kept.back() == '.') kept.pop_back();  // the closing '.'
+      kept_bytes = r.g.file(kept);
+    };
+    std::string tape_after;
+    const kit::Stop stop = r.g.f().run([&] {
+      if (follow == "rewind") {
+        EXPECT_EQ(vcr_rewind_prompt(), 4);
+      } else if (follow == "load") {
+        r.polls = {{"OTHER", LIST_OK}};
+        EXPECT_EQ(tape_menu_load(), 1);
+      } else {
+        r.polls = {{"NEWNAME", LIST_OK}};
+        EXPECT_EQ(tape_menu_save(), 1);
+      }
+      tape_after = ds_text(KV_VCR_TAPE_NAME);
+      EXPECT_EQ(vcr_play(), 0);  // the tape in the player plays
+    });
+    EXPECT_EQ(stop.fatal, "") << follow;
+    EXPECT_EQ(stop.console, r.alert_texts.at(0) + "\n") << follow;  // the alert's text, told on the console too
+    EXPECT_FALSE(stop.exit_code.has_value()) << follow;
+    EXPECT_EQ(tape_after, follow == "load" ? "OTHER.TAP" : "PLAYED.TAP") << follow;
+    EXPECT_EQ(r.g.file("PLAYED.TAP"), played) << follow;
+    ASSERT_EQ(r.alert_texts.size(), 1u) << follow;
+    // The alert named the tape it kept the recording as: the edited
+    // re-recording finished with all six frames, still whole after the
+    // re-recording that the rewind, the load or the reopen started.
+    ASSERT_TRUE(r.g.exists(kept)) << follow << ": " << kept;
+    const kit::TapeRead edited = kit::read_tape(kept_bytes);
+    EXPECT_EQ(edited.tape.header.flags & 1, 1) << follow;
+    EXPECT_EQ(edited.tape.header.frames, 6u) << follow;
+    const auto& records = edited.tape.records;
+    EXPECT_EQ(std::count_if(records.begin(), records.end(), [](const kit::TapeRecord& t) { return t.type == 0; }), 6)
+        << follow;  // six controls records
+    EXPECT_EQ(records.back().type, 4) << follow;  // and the end
+    EXPECT_TRUE(r.g.file(kept) == kept_bytes) << follow << ": " << kept << " was written over";
+    EXPECT_TRUE(r.g.exists(kit::TAPE_TMP_NAME)) << follow;  // the new re-recording
+  }
+}
+
+// The picked tape is refused by the tape check after the played tape's
+// changes were settled (kept: it was replaced and closed; dropped: its
+// re-recording was abandoned): the played tape goes back into the player
+// and plays on.
+TEST(TapeMenuLoad, ARefusedTapeAfterTheChangesWereSettledPutsThePlayedTapeBack) {
+  for (const int keep : {1, 2}) {
+    Rig r;
+    r.g.folder({{"PLAYED.TAP", kit::TapeKind::playable, 6}, {"OTHER.TAP", kit::TapeKind::playable, 4}});
+    r.loaded("PLAYED.TAP");
+    kit::start_edited_replay(r.rec, r.g, "PLAYED.TAP", 2);
+    r.rec.result("alert_modal", keep);
+    const auto other = static_cast<int64_t>(KV_CHOSEN_TAPE);
+    r.rec.on("tape_check", [&] { r.rec.result("tape_check", r.rec.last_args().at(0) == other ? 1 : 0); });
+    r.polls = {{"OTHER", LIST_OK}};
+    int16_t loaded = 0, played = -1;
+    const kit::Stop stop = r.g.f().run([&] {
+      loaded = tape_menu_load();
+      played = vcr_play();
+    });
+    EXPECT_EQ(stop.fatal, "") << keep;
+    EXPECT_EQ(loaded, 1) << keep;
+    EXPECT_EQ(played, 0) << keep;
+    EXPECT_EQ(ds_text(KV_VCR_TAPE_NAME), "PLAYED.TAP") << keep;
+  }
+}
+
+// An edited tape whose data cannot be flushed to the disk does not take
+// the played one's place either.
+TEST(TapeSaveChanges, AFailedFlushKeepsBothAndSaysSo) {
+  Rig r;
+  r.g.write("PLAYED.TAP", "old tape");
+  r.g.write(kit::TAPE_TMP_NAME, "edited tape");
+  r.loaded("PLAYED.TAP");
+  ds_wr8(KV_DIRECTOR_RERECORD, 1);
+  ds_wr8(KV_TAPE_EDITED, 1);
+  r.rec.result("alert_modal", 1);
+  testing::internal::CaptureStderr();
+  {
+    kit::FailFlushes failing;
+    EXPECT_EQ(tape_save_changes(), 2);
+  }
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(r.g.file("PLAYED.TAP"), "old tape");
+  EXPECT_EQ(r.g.file("PLAYED1.TAP"), "edited tape");  // set aside under a free name
+  EXPECT_EQ(r.alert_texts, Strings{"The tape PLAYED.TAP could not be replaced; it is unchanged and the edited "
+                                   "recording is kept as PLAYED1.TAP."});
 }
 
 TEST(TapeMenuSave, RefusedWithoutDirectorModeOrAnEdit) {

@@ -4,6 +4,7 @@
 // recorder's mission-start hooks and director mode.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -398,7 +399,10 @@ TEST(VcrFlyOn, AFailedSaveDoesNotFinishTheTemporaryTapeTwice) {
   EXPECT_EQ(t.rec.of("vcr_put"), std::vector<std::string>{"vcr_put 4 0"});
   EXPECT_EQ(t.rec.of("rec_finish").size(), 1u);
   EXPECT_EQ(t.rec.of("play_open"), std::vector<std::string>{"play_open " + std::to_string(RETURN_AT)});
-  EXPECT_EQ(t.g.f().dir().read(kit::VCR_TMP_TAPE), "RECORDED");
+  // Kept under a name of its own, off the temporary tape that the reopened
+  // player's re-recording starts over.
+  EXPECT_EQ(t.g.f().dir().read("SAVED1.TAP"), "RECORDED");
+  EXPECT_FALSE(std::filesystem::exists(t.g.f().dir().path() / kit::VCR_TMP_TAPE));
 }
 
 TEST(VcrSession, FinishingTheFlownOnFlightStopsWithLine340) {

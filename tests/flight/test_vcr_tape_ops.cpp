@@ -90,16 +90,22 @@ TEST_F(TapeOps, OfferSaveFinishesAndPutsTheTapeInTheNamesPlace) {
   }
 }
 
+// The finished recording is kept under a free name of its own (SAVED1.TAP
+// is taken, so SAVED2.TAP), off the temporary tape that the player's
+// re-recording or the next flight starts over.
 TEST_F(TapeOps, OfferSaveWhoseReplaceFailsKeepsBothTapesAndTellsThePilot) {
   g.write(kit::VCR_TMP_TAPE, "RECORDED");
+  g.write("SAVED1.TAP", "KEPT EARLIER");
   g.make_folder("SAVED.TAP");  // a folder cannot be replaced by a file
   ds_wr32(REC_FRAMES_AT, 500);
   rec.result("tape_ask_name", g.f().str("SAVED.TAP"));
   testing::internal::CaptureStderr();
   EXPECT_EQ(vcr_offer_save(), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "The recording could not be saved as SAVED.TAP; it stays on the temporary tape TMP.TAP\n");
-  EXPECT_EQ(g.f().dir().read(kit::VCR_TMP_TAPE), "RECORDED");
+            "The recording could not be saved as SAVED.TAP; it is kept as SAVED2.TAP\n");
+  EXPECT_EQ(g.f().dir().read("SAVED2.TAP"), "RECORDED");
+  EXPECT_EQ(g.f().dir().read("SAVED1.TAP"), "KEPT EARLIER");
+  EXPECT_FALSE(exists(kit::VCR_TMP_TAPE));
   EXPECT_TRUE(std::filesystem::is_directory(g.f().dir().path() / "SAVED.TAP"));
   EXPECT_EQ(rec.of("rec_finish").size(), 1u);
   EXPECT_TRUE(vcr_offer_save_finished());

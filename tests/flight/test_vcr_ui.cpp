@@ -104,6 +104,17 @@ TEST(VcrModes, PlayRunsToTheEndAndPlayAtTheEndReturnsToIt) {
   r.script({{5, I_PLAY}});
   EXPECT_EQ(vcr_mode_paused(), PLAY);
   EXPECT_EQ(vcr_mode_play(1), END);
+  // Seek in the end mode goes to the seek mode, whose target lies no
+  // further than the end: it pauses there, nothing played.
+  r.rec().result("tape_save_changes", 2);
+  const uint32_t at_end = r.played();
+  for (const uint32_t at : {at_end, 0u}) {
+    slider_at(static_cast<int>(at));
+    r.script({{at_end, I_SEEK}, {at_end, I_EJECT}});
+    EXPECT_EQ(vcr_mode_end(), SEEK) << at;
+    EXPECT_EQ(vcr_mode_seek(), PAUSED) << at;
+    EXPECT_EQ(r.played(), at_end);
+  }
   // In the end mode, fly on with the pilot's plane ended shows the alert
   // and stays; eject leaves when the tape's changes are settled.
   r.rec().result("player_ended", 1);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/codeptr.h"
@@ -154,14 +155,26 @@ TEST(VcrPanel, ViewNamesLabelsAndTitle) {
     panel_view_name();
     EXPECT_EQ(PanelRig::mask(14), 0) << "unchanged: not marked " << c.view;
   }
-  // Another kind of watched object than a plane: its type name is not ported.
-  const uint16_t ship = r.flight().plant(std::vector<uint8_t>(64, 0));
-  ds_wr8(static_cast<uint16_t>(ship + 24), 1);
-  ds_wr8(static_cast<uint16_t>(ship + 38), 1);
-  ds_wr16(TARGET_AT, ship);
+  // A watched plane: the side's text, then its type's name from its
+  // aircraft record (type 3 in slot 1). A ship (kind 1), which the camera's
+  // next-object command also picks: the side's text alone, and the replay
+  // goes on.
+  const uint16_t name_rec = r.flight().plant(std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'Z', 'e', 'k', 0});
+  const uint16_t recs = r.flight().plant(std::vector<uint8_t>(4, 0));
+  ds_wr16(static_cast<uint16_t>(recs + 2), name_rec);
+  ds_wr16(0x55D2, recs);
+  ds_wr8(0x54BC + 3, 1);
   ds_wr16(CUR_VIEW_AT, 7);
-  const kit::Stop stop = r.flight().run([] { panel_view_name(); });
-  EXPECT_NE(stop.fatal.find("is not ported"), std::string::npos) << stop.fatal;
+  for (const auto& [kind, name] : {std::pair<uint8_t, const char*>{0, "Track red Zek"}, {1, "Track red "}}) {
+    const uint16_t object = r.flight().plant(std::vector<uint8_t>(64, 0));
+    ds_wr8(static_cast<uint16_t>(object + 24), kind);
+    ds_wr8(static_cast<uint16_t>(object + 25), 3);
+    ds_wr8(static_cast<uint16_t>(object + 38), 1);
+    ds_wr16(TARGET_AT, object);
+    const kit::Stop stop = r.flight().run([] { panel_view_name(); });
+    EXPECT_EQ(stop.fatal, "") << int{kind};
+    EXPECT_EQ(PanelRig::text(kit::VP_VIEW_NAME_AT), name) << int{kind};
+  }
 
   ds_wr16(VIEW_FLAG_AT, 1);
   panel_view_labels();

@@ -188,10 +188,13 @@ TEST_F(WindowMask, IntersectionKeepsInnerEmptyRowsAndDropsOuterOnes) {
     MaskPoly a, b;
     MaskPoly want;  // first -1: nothing
   } cases[] = {
-      // Empty on the first and last common rows, empty in the middle.
+      // Empty on the first common row and in the middle.
       {{10, {{0, 50}, {0, 50}, {0, 50}, {0, 50}, {0, 50}}},
        {11, {{60, 70}, {20, 30}, {60, 70}, {25, 55}, {51, 52}, {0, 9}}},
        {12, {{20, 30}, {1, 0}, {25, 50}}}},
+      // Empty on the last two common rows: the count ends at the last
+      // non-empty row.
+      {{10, {{0, 50}, {0, 50}, {0, 50}, {0, 50}}}, {10, {{5, 9}, {20, 30}, {60, 70}, {51, 60}}}, {10, {{5, 9}, {20, 30}}}},
       // No common rows, and common rows all empty.
       {{10, {{0, 50}}}, {11, {{0, 50}}}, {-1, {}}},
       {{10, {{0, 50}, {0, 50}}}, {10, {{51, 60}, {60, 61}}}, {-1, {}}},

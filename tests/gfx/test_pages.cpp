@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "core/codeptr.h"
 #include "core/host/host.h"
 #include "core/host/host_test.h"
 #include "core/layout.h"
@@ -18,6 +19,7 @@
 #include "kit/kit_dev.h"
 #include "kit/kit_gfx.h"
 #include "kit/kit_pages.h"
+#include "kit/kit_ttm.h"
 
 namespace test_gfx_pages {
 
@@ -281,6 +283,31 @@ TEST_F(Pages, BmpDrawChoosesTheRoutineByType) {
       const uint8_t m = px[static_cast<size_t>(y * 4 + 3 - x)];
       EXPECT_EQ(at(30 + x, 10 + y), m ? m : 7);
     }
+  bmp_free_w(set);
+}
+
+uint32_t scn_answer(const uint16_t*, unsigned) { return 0x00560078; }
+
+// bmp_draw hands back what the drawing routine answered, DX:AX whole.
+TEST_F(Pages, BmpDrawReturnsTheRoutinesResult) {
+  const Bytes px(8, 1);
+  const uint16_t set = make_set({{4, 2, px, 0}, {4, 2, px, BMP_TYPE_OPAQUE}, {4, 2, px, BMP_TYPE_SCN}});
+  const uint16_t scn_fn = layout_var(G_scn_draw_fn);
+  const uint32_t saved = ds_rd32(scn_fn);
+  const far_ptr fake = make_far(0x7E20, 0x0010);
+  codeptr_register_abs(fake, scn_answer);
+  ds_wr32(scn_fn, fake);
+  {
+    SlotRecorder rec({29, 33});
+    rec.answer(0x00120034);
+    EXPECT_EQ(bmp_draw(frame_of(set, 0), 0, 0, 0), 0x00120034u);
+    EXPECT_EQ(bmp_draw(frame_of(set, 1), 0, 0, 0), 0x00120034u);
+    ASSERT_EQ(rec.calls().size(), 2u);
+    EXPECT_EQ(rec.calls()[0].slot, 29);
+    EXPECT_EQ(rec.calls()[1].slot, 33);
+  }
+  EXPECT_EQ(bmp_draw(frame_of(set, 2), 0, 0, 0), 0x00560078u);
+  ds_wr32(scn_fn, saved);
   bmp_free_w(set);
 }
 

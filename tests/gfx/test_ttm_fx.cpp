@@ -97,6 +97,25 @@ TEST_F(Fx, DissolveLandsOnTheFrontPage) {
     }
 }
 
+// Both dissolves copy through the driver's own pixel slots: a clip
+// rectangle inside theirs keeps none of their pixels out.
+TEST_F(Fx, DissolvesIgnoreTheClipRectangle) {
+  set_blk8(DRV_DAC_FLAG, 1);
+  for (const bool timed : {false, true}) {
+    SCOPED_TRACE(timed ? "timed" : "plain");
+    paint_page(g.gfx().model, front, [](int x, int y) { return row_marker(x, y, OLD); });
+    set_clip(8, 7, 9, 8);
+    if (timed)
+      ttm_dissolve_timed(5, 6, 9, 4, 32);
+    else
+      ttm_dissolve(5, 6, 9, 4);
+    const std::vector<uint8_t> shown = page_pixels(front);
+    for (int y = 6; y < 10; ++y)
+      for (int x = 5; x < 14; ++x) ASSERT_EQ(shown[static_cast<size_t>(y * 320 + x)], row_marker(x, y, NEW)) << x << "," << y;
+  }
+  clip_off();
+}
+
 TEST_F(Fx, WalksEndWithTapMasksThatNeverComeBack) {
   // Zero masks: the register falls to 0 and never returns to 1.
   for (int i = 0; i < LFSR_TAP_ENTRIES; ++i) {

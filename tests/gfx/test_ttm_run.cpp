@@ -80,6 +80,27 @@ struct TtmRun : ::testing::Test {
     EXPECT_FALSE(got.empty());
     upd_free_lists();
   }
+  // The rectangle copies (slot 4) that one wipe makes, each checked to go
+  // from the back page to the shown page; the write page is put back.
+  std::vector<std::tuple<int, int, int, int>> wipe_copies(uint16_t op, int16_t x, int16_t y, int16_t w, int16_t h) {
+    TtmScript s;
+    s.op(op, {static_cast<uint16_t>(x), static_cast<uint16_t>(y), static_cast<uint16_t>(w), static_cast<uint16_t>(h)})
+        .end_frame();
+    ttm_free_all();
+    load(s);
+    const uint16_t back = page(DRV_PAGE_BACK);
+    SlotRecorder rec({4});
+    EXPECT_EQ(ttm_run(0), 1);
+    std::vector<std::tuple<int, int, int, int>> got;
+    for (const SlotCall& call : rec.calls()) {
+      got.emplace_back(static_cast<int16_t>(call.args[0]), static_cast<int16_t>(call.args[1]),
+                       static_cast<int16_t>(call.args[2]), static_cast<int16_t>(call.args[3]));
+      EXPECT_EQ(call.write_page, page(DRV_PAGE_FRONT));
+      EXPECT_EQ(call.read_page, back);
+    }
+    EXPECT_EQ(drv_rd16(DRV_PAGE_WRITE), back);
+    return got;
+  }
 };
 
 TEST_F(TtmRun, AnAliasedSoundStepsAsOneOperand) {
@@ -206,26 +227,51 @@ TEST_F(TtmRun, ColumnWipesCountFromTheScreensEdge) {
       {0xA084, 10, 100, 20, 6, {{10, 103, 20, 3}}},
       {0xA054, 100, 10, 8, 2, {}},  // too low to copy
   };
-  for (const Case& c : cases) {
-    TtmScript s;
-    s.op(c.op, {static_cast<uint16_t>(c.x), static_cast<uint16_t>(c.y), static_cast<uint16_t>(c.w),
-                static_cast<uint16_t>(c.h)})
-        .end_frame();
-    ttm_free_all();
-    load(s);
-    const uint16_t back = page(DRV_PAGE_BACK);
-    SlotRecorder rec({4});
-    ASSERT_EQ(ttm_run(0), 1);
-    std::vector<std::tuple<int, int, int, int>> got;
-    for (const SlotCall& call : rec.calls()) {
-      got.emplace_back(static_cast<int16_t>(call.args[0]), static_cast<int16_t>(call.args[1]),
-                       static_cast<int16_t>(call.args[2]), static_cast<int16_t>(call.args[3]));
-      EXPECT_EQ(call.write_page, page(DRV_PAGE_FRONT));
-      EXPECT_EQ(call.read_page, back);
-    }
-    EXPECT_EQ(got, c.want) << std::hex << c.op;
-    EXPECT_EQ(drv_rd16(DRV_PAGE_WRITE), back);  // put back afterwards
-  }
+  for (const Case& c : cases) EXPECT_EQ(wipe_copies(c.op, c.x, c.y, c.w, c.h), c.want) << std::hex << c.op;
+}
+
+// The other wipes on a 12 x 8 rectangle at (10, 20) (hw 6, hh 4, cx 16,
+// n 6), worked by hand: the closing frame has t = k - 1 and
+// v = (666 x (k - 1)) / 1000, and copies no band of a side 2 or less (k 6
+// and 5 copy nothing); the opening box has r = k + 1 and
+// m = (666 x (k + 1)) / 1000, so it ends one column past each side; the
+// interlace copies rows y + 1 .. y + h, never row y.
+TEST_F(TtmRun, BandBoxAndInterlaceWipes) {
+  using R = std::tuple<int, int, int, int>;
+  struct Case {
+    uint16_t op;
+    int16_t x, y, w, h;
+    std::vector<R> want;
+  };
+  const Case cases[] = {
+      {0xA024, 10, 20, 12, 8, {{10, 20, 12, 8}}},
+      {0xA024, 10, 20, 12, 2, {}},
+      {0xA034, 10, 20, 12, 8,
+       {{10, 20, 3, 8}, {19, 20, 3, 8}, {13, 20, 6, 3}, {13, 25, 6, 3},   // k 4: t 3, v 1
+        {10, 20, 4, 8}, {18, 20, 4, 8}, {14, 20, 4, 3}, {14, 25, 4, 3},   // k 3: t 2, v 1
+        {10, 20, 5, 8}, {17, 20, 5, 8},                                   // k 2: t 1, v 0
+        {10, 20, 6, 8}, {16, 20, 6, 8}}},                                 // k 1: t 0, v 0
+      {0xA094, 10, 20, 12, 8, {{12, 22, 8, 4}, {11, 21, 10, 6}, {10, 21, 12, 6}, {9, 20, 14, 8}}},
+      {0xA044, 5, 50, 7, 12,
+       {{5, 51, 7, 1}, {5, 61, 7, 1}, {5, 52, 7, 1}, {5, 62, 7, 1}, {5, 53, 7, 1}, {5, 54, 7, 1},
+        {5, 55, 7, 1}, {5, 56, 7, 1}, {5, 57, 7, 1}, {5, 58, 7, 1}, {5, 59, 7, 1}, {5, 60, 7, 1}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(wipe_copies(c.op, c.x, c.y, c.w, c.h), c.want) << std::hex << c.op;
+}
+
+// Text slots are filled under the skip flag.
+TEST_F(TtmRun, TextSlotsFillUnderTheSkipFlag) {
+  const uint16_t buf = g.game().str(std::string(20, 'a'));
+  ds_wr16(static_cast<uint16_t>(layout_var(G_ttm_str_slot) + 2), buf);
+  TtmScript s;
+  s.context(1).end_frame();
+  s.str(0xF11F, "UNDER SKIP").end_frame();
+  load(s);
+  ASSERT_EQ(ttm_run(0), 1);
+  ds_wr16(static_cast<uint16_t>(ds_rd16(layout_var(G_ttm_ctx)) + TTM_CTX_SKIP), 1);
+  ASSERT_EQ(ttm_run(1), 1);
+  EXPECT_EQ(vi(G_ttm_skip), 1);
+  EXPECT_EQ(ds_str(buf), "UNDER SKIP");
 }
 
 TEST_F(TtmRun, BadScriptsEndTheirFrames) {

@@ -176,6 +176,36 @@ TEST_F(VgaDrv, LatchCopiesCarryTags) {
   EXPECT_EQ(vram_diff(g.model), "");
 }
 
+// Whole columns: ((x mod 4) + w + 3) / 4 of them from column x / 4, for
+// h rows; the columns' pixels are copied whole.
+TEST_F(VgaDrv, CopyRectColumnCount) {
+  struct Case {
+    int16_t x, w, h;
+    int first, last;  // the pixels copied on each row
+  };
+  const Case cases[] = {{1, 2, 1, 0, 3}, {3, 2, 1, 0, 7}, {2, 7, 2, 0, 11}, {4, 4, 1, 4, 7}, {5, 8, 3, 4, 15}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << " " << c.w);
+    set_blk16(DRV_PAGE_WRITE, BACK);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 24; ++x) {
+        drv_put_pixel(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<uint8_t>(x + 10 * y + 1));
+        put(BACK, x, y, static_cast<uint8_t>(x + 10 * y + 1));
+      }
+    set_blk16(DRV_PAGE_WRITE, FRONT);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 24; ++x) {
+        drv_put_pixel(static_cast<int16_t>(x), static_cast<int16_t>(y), 0);
+        put(FRONT, x, y, 0);
+      }
+    set_blk16(DRV_PAGE_READ, BACK);
+    drv_copy_rect(c.x, 0, c.w, c.h);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = c.first; x <= c.last; ++x) put(FRONT, x, y, static_cast<uint8_t>(x + 10 * y + 1));
+    EXPECT_EQ(vram_diff(g.model), "");
+  }
+}
+
 TEST_F(VgaDrv, SpanCopyIsDisplaced) {
   for (int x = 0; x < 16; ++x) {
     drv_put_pixel(static_cast<int16_t>(x), 3, static_cast<uint8_t>(x + 1));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "core/layout.h"
 #include "core/mem.h"
@@ -183,11 +184,59 @@ TEST_F(Vqt, EndlessNodesEnd) {
     EXPECT_EQ(ds_rd16(g.var(G_vqt_busy)), 0);
     vqt_free_frame(f);
   }
-  // A node of a zero width reads nothing.
-  const uint16_t rec = start(ones);
+  // In the unpacking decoder a node of a zero width (or height) reads its
+  // bits: all ones nest, 0 x 5 down to 0 x 1 and 0 x 1 for ever, until the
+  // depth bound ends them after one read at each of its levels. A 0 x 0
+  // node reads nothing.
+  uint16_t rec = start(ones);
   vqt_mem_node(0, 0, 0, 5);
+  EXPECT_EQ(bitpos(rec), 4u * VQT_MAX_DEPTH);
+  rec = start(ones);
   vqt_scr_node(0, 0, 4, 0);
+  EXPECT_EQ(bitpos(rec), 4u * VQT_MAX_DEPTH);
+  rec = start(ones);
+  vqt_mem_node(0, 0, 0, 0);
+  vqt_scr_node(0, 0, 0, 0);
   EXPECT_EQ(bitpos(rec), 0u);
+}
+
+TEST_F(Vqt, ZeroSizedNodesReadAsEachDecoderReadsThem) {
+  // A 1 x 3 and a 3 x 1 picture whose empty quadrants are coded as nodes,
+  // one of them nesting another; the picture 21h, 31h, 32h either way. The
+  // unpacking decoder reads 4 bits for each of those three nodes (root 4,
+  // them 12, a one-pixel leaf 8, a 2-pixel raw leaf 1 + 16: 41 bits), the
+  // drawing decoder none (29 bits).
+  const VqtTree flat = vqt_flat(5);
+  const VqtTree nested = vqt_node({vqt_solid(6), vqt_solid(6), vqt_flat(7), vqt_solid(6)});
+  const VqtTree one = vqt_solid(0x21), two = vqt_raw({0x31, 0x32});
+  struct Case {
+    int w, h;
+    VqtTree tree;
+  };
+  const Case cases[] = {{1, 3, vqt_node({flat, one, nested, two})}, {3, 1, vqt_node({flat, nested, one, two})}};
+  const Pic want = {0x21, 0x31, 0x32};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    const Bytes unpacking = vqt_encode(c.tree, c.w, c.h, VqtReader::Unpacking);
+    uint32_t bits = 0;
+    EXPECT_EQ(unpack(unpacking, c.w, c.h, &bits), want);
+    EXPECT_EQ(bits, 41u);
+    fill_background();
+    const uint16_t rec = start(unpacking);
+    vqt_scr_node(0, 0, static_cast<int16_t>(c.w), static_cast<int16_t>(c.h));
+    EXPECT_EQ(bitpos(rec), 41u);
+    expect_at(want, c.w, c.h, 0, 0, false);
+    EXPECT_EQ(vram_diff(g.model), "");
+
+    const uint16_t f = vqt_coded_frame(vqt_encode(c.tree, c.w, c.h, VqtReader::Drawing), c.w, c.h);
+    fill_background();
+    set_clip(0, 0, 319, 199);
+    vqt_draw(f, 50, 60, 0);
+    EXPECT_EQ(bitpos(g.var(G_vqt_ctx0)), 29u);
+    expect_at(want, c.w, c.h, 50, 60, true);
+    EXPECT_EQ(vram_diff(g.model), "");
+    vqt_free_frame(f);
+  }
 }
 
 TEST_F(Vqt, ScreenDecoderMatchesTheMemoryDecoder) {

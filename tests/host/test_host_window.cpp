@@ -220,6 +220,24 @@ TEST(HostExit, FatalMessageIsCutAt1023Characters) {
   }
 }
 
+// The clean-up a stop owes: what is registered runs once, newest first,
+// before the stop goes on; what was taken off does not run.
+TEST(HostExit, FatalRunsTheRegisteredCleanUpOnceNewestFirst) {
+  kit::catch_fatal_and_exit();
+  std::string ran;
+  auto note = [](void* p) { *static_cast<std::string*>(p) += '!'; };
+  host_stop_cleanup a{note, &ran}, b{[](void* p) { *static_cast<std::string*>(p) += 'b'; }, &ran},
+      gone{[](void* p) { *static_cast<std::string*>(p) += 'x'; }, &ran};
+  host_stop_cleanup_push(&a);
+  host_stop_cleanup_push(&gone);
+  host_stop_cleanup_push(&b);
+  host_stop_cleanup_pop(&gone);
+  EXPECT_EQ(kit::fatal_message([] { host_fatal("first"); }), "first");
+  EXPECT_EQ(ran, "b!");
+  EXPECT_EQ(kit::fatal_message([] { host_fatal("second"); }), "second");
+  EXPECT_EQ(ran, "b!");  // each piece left the list as it ran
+}
+
 TEST(HostFiles, GamePathFindsPlainNamesIgnoringCase) {
   kit::HeadlessHost host;
   const auto& dir = host.game_dir();

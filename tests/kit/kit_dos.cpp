@@ -165,4 +165,8 @@ void set_mtime(const std::filesystem::path& p, int64_t utc_seconds) {
   std::filesystem::last_write_time(p, file_clock::from_sys(sys_seconds{seconds{utc_seconds}}));
 }
 
+RefuseWrites::~RefuseWrites() { off(); }
+void RefuseWrites::on(const std::filesystem::path& folder) { dos_test_refuse_writes_in(folder.string().c_str()); }
+void RefuseWrites::off() { dos_test_refuse_writes_in(nullptr); }
+
 }  // namespace kit

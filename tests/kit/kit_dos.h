@@ -90,4 +90,17 @@ int64_t utc_of_local(const dos_local_tm& tm, int offset_seconds);
 // Sets a file's modification time (seconds since 1970 UTC).
 void set_mtime(const std::filesystem::path& p, int64_t utc_seconds);
 
+// The DOS file services' refusal of every change to files in a host folder
+// (a write-protected share), switched on and off while the object lives,
+// and always off when it goes.
+class RefuseWrites {
+ public:
+  RefuseWrites() = default;
+  ~RefuseWrites();
+  RefuseWrites(const RefuseWrites&) = delete;
+  RefuseWrites& operator=(const RefuseWrites&) = delete;
+  void on(const std::filesystem::path& folder);
+  void off();
+};
+
 }  // namespace kit

@@ -75,4 +75,16 @@ void FlightRecorder::set_vcr_frame(int32_t frame) { g_vcr_frame = frame; }
 
 void FlightRecorder::set_addon1(int16_t flag) { g_addon1 = flag; }
 
+RadioDefaultsKept::RadioDefaultsKept() : saved_(flight_calls()) {
+  flight_calls_reset();
+  queue7_ = flight_calls().radio_queue7;
+  queue5_ = flight_calls().radio_queue5;
+  flight_calls() = saved_;
+}
+
+RadioDefaultsKept::~RadioDefaultsKept() {
+  flight_calls_default_radio(queue7_, queue5_);
+  flight_calls() = saved_;
+}
+
 }  // namespace kit

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "sim/flight_calls.h"
+
 namespace kit {
 
 enum class FlightCallKind { RadioQueue7, RadioQueue5, EndRequest, WarnInit, WarnTick, ViewOutsideTarget };
@@ -37,6 +39,23 @@ class FlightRecorder {
   // are not recorded.
   void set_vcr_frame(int32_t frame);
   void set_addon1(int16_t flag);
+};
+
+// Keeps the simulation's table of flight-program calls and its radio
+// defaults as they are, and puts both back at the end: radio_init, which
+// the flight program's start-up runs, makes its radio routines the
+// defaults for the rest of the process.
+class RadioDefaultsKept {
+ public:
+  RadioDefaultsKept();
+  ~RadioDefaultsKept();
+  RadioDefaultsKept(const RadioDefaultsKept&) = delete;
+  RadioDefaultsKept& operator=(const RadioDefaultsKept&) = delete;
+
+ private:
+  flight_calls_t saved_;
+  void (*queue7_)(int16_t, uint16_t, int16_t) = nullptr;
+  void (*queue5_)(int16_t, uint16_t, int16_t) = nullptr;
 };
 
 }  // namespace kit

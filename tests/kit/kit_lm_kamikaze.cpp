@@ -83,6 +83,10 @@ void lmk_install_world(LmGame& g, const MiniCampaign& mc, int16_t type) {
     ds_wr16(static_cast<uint16_t>(LM_ESCT_ENEMY_WEIGHTS + 2 * i), LMK_ESCORT_ENEMY_WEIGHTS[i]);
 }
 
+void lmk_plant_raid_escorts(const std::array<uint16_t, 3>& weights) {
+  for (uint16_t i = 0; i < 3; ++i) ds_wr16(static_cast<uint16_t>(LM_ESCORT_WEIGHTS + 2 * i), weights[i]);
+}
+
 void lmk_plant_writer(LmGame& g) {
   lm_plant_data_file(g, LM_RANK_BASE, LM_RANK_EXT, "RANKS", "DAT",
                      lm_rank_file({{"A0", static_cast<uint8_t>(LMC_SERVICE_A), 0, 0},

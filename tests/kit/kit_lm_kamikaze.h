@@ -4,6 +4,7 @@
 // built on.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -45,6 +46,11 @@ inline constexpr uint16_t LMK_ESCORT_ENEMY_WEIGHTS[2] = {50, 50};
 // plants the maths tables and the
 // class altitudes and the escort's enemy weights.
 void lmk_install_world(LmGame& g, const MiniCampaign& mc, int16_t type);
+// The raid's escort weights (of none, one and two escort flights on side
+// 1): the quick-mission kit's give none; these give every number.
+inline constexpr std::array<uint16_t, 3> LMK_RAID_ESCORTS_ANY = {20, 40, 40};
+inline constexpr std::array<uint16_t, 3> LMK_RAID_ESCORTS_TWO = {0, 0, 100};
+void lmk_plant_raid_escorts(const std::array<uint16_t, 3>& weights);
 // Rewrites the quick missions of modules 0 and 2 as lmk_install_world
 // gives them, for the type, dated day (lmqm_day() when 0).
 void lmk_install_quick_records(const LmGame& g, int16_t type, uint16_t day = 0);

@@ -18,7 +18,8 @@ namespace kit {
 struct MiniCampaign;  // kit_lm_campaign.h
 
 // Record sizes by section type 0-9 (type 6 never read, type 7 by kind).
-inline constexpr std::array<uint16_t, 10> LMR_SIZES = {90, 22, 16, 6, 10, 58, 4, 0, 2, 1};
+// The script's format gives both programs the same table.
+inline constexpr std::array<uint16_t, 10> LMR_SIZES = SCRIPT_SIZES;
 inline constexpr char LMR_SCRIPT[] = "SCRIPT.DAT";
 inline constexpr char LMR_BASE[] = "KRM";  // ready-made files KRM<n>.KDT
 inline constexpr char LMR_EXT[] = "KDT";   // the mini campaign's extension (kit_lm_campaign's LMC_EXT)

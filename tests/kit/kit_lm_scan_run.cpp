@@ -31,8 +31,6 @@ namespace kit {
 
 namespace {
 
-// The flight program's record sizes; section 9 counts bytes.
-constexpr std::array<uint16_t, 10> LMSR_SIZES = {90, 22, 16, 6, 10, 58, 4, 0, 2, 1};
 // The type and pilot name lists: 39 aircraft names, ship names from
 // class 80, 194 pilot names.
 constexpr int LMSR_AIRCRAFT_NAMES = 39, LMSR_SHIP_NAMES = 115 - 80, LMSR_PILOT_NAMES = 194;
@@ -72,7 +70,7 @@ bool scan_world_write(MissionGame& g, const Bytes& script, std::string* why) {
   for (const SrShip& s : read->ships) classes.insert(s.cls);
 
   scenario_table_pool_set(2);
-  plant_section_sizes(LMSR_SIZES);
+  plant_section_sizes();
   g.shapes().put_table("BASE.SHP", shape_table(simple_shapes(3)), SHAPE_EMS_TAG);
   macros_alloc(31, 500);
   MacroGroup group;
@@ -144,6 +142,7 @@ ScanRun scan_run(const Bytes& script) {
   out.places = ds_rd16(KV_PLACE_COUNT);
   out.waypoints = ds_rd16(KV_WAYPOINT_COUNT);
   out.type_slots = ds_rd16(KV_TYPE_SLOTS_USED);
+  out.type3 = ds_rd16(KV_TYPE3_COUNT);
   bool has_player = false;
   for (const SrAircraft& a : read->aircraft) has_player = has_player || a.pilot == 44;
   if (has_player) out.player_rank = player_rec7();

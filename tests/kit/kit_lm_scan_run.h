@@ -26,12 +26,13 @@ void plant_script_writer(LmGame& g);
 Bytes run_script_writer(const LmGame& g, uint16_t flag = 0);
 
 // What the flight program's scan made of a script: its stop (empty when
-// none), the counts it left (groups: flights and ship groups), the type
-// slots in use, the rank byte of the player's aircraft record (-1 when
-// there is none) and the pilot codes whose pilot it loaded.
+// none), the counts it left (groups: flights and ship groups; type3: the
+// section-3 records), the type slots in use, the rank byte of the player's
+// aircraft record (-1 when there is none) and the pilot codes whose pilot
+// it loaded.
 struct ScanRun {
   std::string fatal;
-  uint16_t planes = 0, groups = 0, ship_groups = 0, places = 0, waypoints = 0, type_slots = 0;
+  uint16_t planes = 0, groups = 0, ship_groups = 0, places = 0, waypoints = 0, type_slots = 0, type3 = 0;
   int player_rank = -1;
   std::vector<int> pilot_codes;
   // The counts a generated model is compared with.

@@ -19,6 +19,9 @@
 #include "dos/near_heap.h"
 #include "dos/platform.h"
 #include "dos/rtl_stdio.h"
+#include "flight/prefs_dialog.h"
+#include "gfx/gfx_driver.h"
+#include "gfx/pages.h"
 #include "kit/kit_enh.h"
 #include "kit/kit_prog.h"
 #include "kit/kit_stdio.h"
@@ -199,9 +202,19 @@ KvFakes::KvFakes(const KvMainSpec& setup) : impl_(std::make_unique<Impl>()) {
     fakes.vcr_session = kv_flight.vcr_session;
     fakes.simprefs_save = kv_flight.simprefs_save;
   }
+  const bool real_devices = setup.real_flight && setup.real_devices;
+  // The product's own routines, as its start-up installs them (a set of
+  // fakes around this one may hold the hooks now).
+  if (real_devices) {
+    fakes.controls_apply = controls_apply;
+    fakes.read_front = read_front;
+    fakes.write_back = write_back;
+    fakes.copy_screen = copy_screen;
+    fakes.gfx_flip = gfx_flip;
+  }
   impl_->saved_hooks = kv_flight_set(fakes);
   impl_->saved_restore_text = platform_devs.gfx_restore_text;
-  platform_devs.gfx_restore_text = fake_restore_text;
+  platform_devs.gfx_restore_text = real_devices ? gfx_restore_text : fake_restore_text;
 }
 
 KvFakes::~KvFakes() {

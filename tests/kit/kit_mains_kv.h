@@ -73,6 +73,10 @@ struct KvMainSpec {
   // The game's own set-up, session, shutdown and view preferences' save
   // instead of recording fakes (the exit's screen steps stay fakes).
   bool real_flight = false;
+  // With real_flight: the exit's screen steps, the control options'
+  // application and the text mode's return real too (for a flight whose
+  // graphics driver starts for real).
+  bool real_devices = false;
   std::function<void()> before;             // in the program, just before kv_main
   std::function<void()> during_flight;      // in the fake session
   // The arguments kv_main gets after the program path, instead of the

@@ -64,9 +64,8 @@ FakePalFxServices::FakePalFxServices() : saved_(pal_fx_svc) {
     g_active_pal_fx->calls.emplace_back("mouse_hide");
     if (g_active_pal_fx->on_hide) g_active_pal_fx->on_hide();
   };
-  pal_fx_svc.banner_text = [](uint16_t text) -> int16_t {
+  pal_fx_svc.banner_text = [](uint16_t text) {
     g_active_pal_fx->calls.push_back("banner_text " + pal_fx_ds_text(text) + " " + page_name());
-    return 0;
   };
   pal_fx_svc.item_center = [](uint16_t colour) {
     g_active_pal_fx->calls.push_back("item_center " + std::to_string(colour));

@@ -44,12 +44,8 @@ RadioWorld::RadioWorld(const std::map<std::pair<int, int>, std::string>& texts)
   for (const auto& [key, text] : texts) groups.at(static_cast<size_t>(key.first)).at(static_cast<size_t>(key.second)) = text;
   g_.load_pool(groups);
   ds_wr16(KR_TITLE_FONT, ds_rd16(KR_MSG_FONT));
-  // The table as it is, and its radio defaults, which radio_init replaces.
-  saved_ = flight_calls();
-  flight_calls_reset();
-  saved7_ = flight_calls().radio_queue7;
-  saved5_ = flight_calls().radio_queue5;
-  flight_calls() = saved_;
+  // The table and its radio defaults, which radio_init replaces, come
+  // back with radio_kept_.
   radio_init();
   msg_init();
   plane_list_ = f().plant(std::vector<uint8_t>(2 * KR_MAX_PLANES, 0));
@@ -60,10 +56,7 @@ RadioWorld::RadioWorld(const std::map<std::pair<int, int>, std::string>& texts)
   lists();
 }
 
-RadioWorld::~RadioWorld() {
-  flight_calls_default_radio(saved7_, saved5_);
-  flight_calls() = saved_;
-}
+RadioWorld::~RadioWorld() = default;
 
 void RadioWorld::lists() {
   ds_wr16(KR_PLANE_LIST, plane_list_);

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "kit/kit_flight_calls.h"
 #include "kit/kit_str_pool.h"
-#include "sim/flight_calls.h"
 
 namespace kit {
 
@@ -71,9 +71,7 @@ class RadioWorld {
 
  private:
   MsgGame g_;
-  flight_calls_t saved_;
-  void (*saved7_)(int16_t, uint16_t, int16_t) = nullptr;
-  void (*saved5_)(int16_t, uint16_t, int16_t) = nullptr;
+  RadioDefaultsKept radio_kept_;
   std::vector<uint16_t> planes_, places_, ships_;
   uint16_t plane_list_ = 0, place_array_ = 0, ship_list_ = 0, ship_recs_ = 0;
   void lists();

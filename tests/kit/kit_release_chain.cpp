@@ -48,12 +48,11 @@ constexpr uint16_t RCH_SHELL_SCRIPT_VERSION = 4;
 // The library's default file mode (text) and permission mask of the
 // mission kit's machine (kit_stdlib.h).
 constexpr uint16_t RCH_FMODE = 0x4000, RCH_NOT_UMASK = 0xFFFF;
-// The screen of the faked graphics start-up; the end prompt's items (22
-// bytes each; 0 the frame, 2 the End button); the mouse's left button;
-// more polls than this in the end prompt: its End button was missed.
-constexpr uint16_t RCH_SCREEN_W = 320, RCH_SCREEN_H = 200;
+// The alert's items (22 bytes each; 0 the frame, the buttons from 2); the
+// mouse's left button; more polls than this in one question: its button
+// was missed.
 constexpr uint32_t RCH_ITEM_BYTES = 22;
-constexpr int RCH_END_BUTTON = 2, RCH_MOUSE_LEFT = 1, RCH_PROMPT_POLLS = 50;
+constexpr int RCH_MOUSE_LEFT = 1, RCH_PROMPT_POLLS = 50;
 
 // Every plane of the running flight's list.
 template <class F>
@@ -140,7 +139,8 @@ void ReleaseChainFlight::keyed_polls(ReleaseMission& m, ReleaseChainFlown& out, 
   for (const char* n : {"input_init", "timer_install", "timer_add", "input_poll"}) r.pass(n);
   frame_ticks_.clear();
   auto flying = std::make_shared<bool>(false), prompt = std::make_shared<bool>(false);
-  auto prompt_polls = std::make_shared<int>(0);
+  // The question being answered (the mission kit's count) and its polls.
+  auto question = std::make_shared<int>(0), question_polls = std::make_shared<int>(0);
   r.on("flight_loop", [this, &out, flying] {
     *flying = true;
     if (probe_) {
@@ -153,23 +153,30 @@ void ReleaseChainFlight::keyed_polls(ReleaseMission& m, ReleaseChainFlown& out, 
     *prompt = true;
     rch_at_end_prompt(out, draw);
   });
-  r.on("input_poll", [this, &out, flying, prompt, prompt_polls] {
+  r.on("input_poll", [this, &m, &out, flying, prompt, question, question_polls] {
     ++out.polls;
     if (!*flying) return;
     if (!*prompt) {
       frame_ticks_.push_back(host_test_ticks_run());
       return;
     }
-    // The end prompt: the mouse on its End button, pressed at its first
-    // poll and released at the next.
+    // The end prompt and the results boxes after it: the mouse on the
+    // button the mission kit's pilot answers, pressed at the question's
+    // first poll and released at the next.
+    if (m.questions() != *question) {
+      *question = m.questions();
+      *question_polls = 0;
+    }
     auto item = [](int i, uint32_t off) {
       return static_cast<int16_t>(far_rd16(far_add(ALERT_ITEMS, RCH_ITEM_BYTES * static_cast<uint32_t>(i) + off)));
     };
     ds_wr16(KV_MOUSE_ON, 1);
-    const int x = item(0, 0) + item(RCH_END_BUTTON, 0) + item(RCH_END_BUTTON, 4) / 2;
-    const int y = item(0, 2) + item(RCH_END_BUTTON, 2) + 6;
-    if (++*prompt_polls > RCH_PROMPT_POLLS) throw Fatal("release chain: the end prompt did not end");
-    int33_host_event(x, y, *prompt_polls == 1 ? RCH_MOUSE_LEFT : 0);
+    const int button = m.answer_item();
+    const int x = item(0, 0) + item(button, 0) + item(button, 4) / 2;
+    const int y = item(0, 2) + item(button, 2) + 6;
+    if (++*question_polls > RCH_PROMPT_POLLS)
+      throw Fatal("release chain: the end prompt or the results box did not end");
+    int33_host_event(x, y, *question_polls == 1 ? RCH_MOUSE_LEFT : 0);
   });
 }
 
@@ -181,26 +188,29 @@ int ReleaseChainFlight::main(int argc, uint16_t argv) {
     s.script = file_bytes(game_.dir(), LMR_SCRIPT);
   }
   const bool keyed = keyed_ || probe_;
+  // The flight program's own start-up, devices and drawing on the
+  // release's volume.
+  s.real_startup = true;
+  s.draw = true;
+  // The mission kit, made in the program below; `prepare` runs last of
+  // the plantings before the main routine (after the start-up's image).
+  auto m_at = std::make_shared<ReleaseMission*>(nullptr);
   // The flight program's own names of the files the shell shares with it
   // (each program's names are its own data; the kit gives both the same),
   // and its launch modes' actions.
   const std::function<void()> then = setup_.before;
-  s.before = [then, handoff = handoff_, keyed] {
+  s.before = [this, then, handoff = handoff_, keyed, m_at, script = s.script] {
     put_kv_text(KV_SIM_IN_NAME, handoff);
     put_kv_text(KV_SIMIN_NAME, handoff);
     put_kv_text(KV_RESULT_FILE_NAME, LMK_RESULT_FILE);
     plant_vcr_actions(RCH_LAUNCH_ACTIONS);
     if (keyed) {
-      // The image's input data; no sound driver (the start-up installs
-      // the timer itself); paced frames; the screen size the faked
-      // graphics start-up would leave, from which the mouse's ranges come.
+      // The image's input data; paced frames.
       plant_release_key_data();
-      ds_wr16(KV_OPT_SOLO, 1);
       ds_wr16(KV_TIMING_SWITCH, 0);
-      ds_wr16(layout_var(G_drv_scr_w), RCH_SCREEN_W);
-      ds_wr16(layout_var(G_drv_scr_h), RCH_SCREEN_H);
     }
     if (then) then();
+    if (prepare) prepare(**m_at, script);
   };
   // The run-time library's image as the mission kit's own machine has it
   // (its file table, modes and DOS error map), before the kit's loaders
@@ -212,7 +222,7 @@ int ReleaseChainFlight::main(int argc, uint16_t argv) {
   // The mission kit lives as long as the program: its layouts and seams
   // are given back as the program's exit unwinds, before the shell runs.
   auto m = std::make_unique<ReleaseMission>(s);
-  if (prepare) prepare(*m, s.script);
+  *m_at = m.get();
   // On keys: the keyboard handler's tables placed in the mission's
   // program (their layout given back before the mission kit's), the mouse
   // library's handler at its synthetic address, the real input routines.
@@ -234,6 +244,7 @@ int ReleaseChainFlight::main(int argc, uint16_t argv) {
       out.log = m.rec().log();
       if (!keyed) out.polls = m.polls();
       out.played = m.played();
+      out.heap_bytes = m.heap_room().bytes;
       tables.reset();
     }
   } keep{*m, out, key_tables, keyed};

@@ -3,11 +3,15 @@
 // program table is a synthetic flight program on the mission kit's layout
 // and data segment (its file in the game folder), whose main routine
 // builds the release mission kit (kit_release_mission.h) inside the
-// program the runner started and runs the real main routine: the mission
-// script the shell wrote is scanned, the world built from it, flown with
-// computer pilots on both sides, recorded, ended at the end prompt, and
-// the result record and the hand-off record are written under the names
-// the shell reads. The shell's launch modes 0 and 1 fly and record, mode
+// program the runner started and runs the real main routine on the
+// mission kit's real start-up (the release's flight volume in the game
+// folder, the control record the programs share, its devices, data sets,
+// drawing and results box real; what stays faked and why is listed in
+// kit_release_mission.h): the mission script the shell wrote is scanned,
+// the world built from it, flown with computer pilots on both sides,
+// recorded, ended at the end prompt, saved from the results box, and the
+// result record and the hand-off record are written under the names the
+// shell reads. The shell's launch modes 0 and 1 fly and record, mode
 // 2 (its tape button) picks the saved tape and plays it to its end. The
 // ReleaseGame is made with release_chain_game()'s flight set-up.
 #pragma once
@@ -50,15 +54,17 @@ struct ReleaseChainFlown {
   // end prompt (a flight that reached them).
   std::vector<uint8_t> sides;
   std::vector<int32_t> alt_at_start, alt_at_end;
-  // With the mission kit's drawing (its setup.draw): the page of the last
-  // frame drawn, as the end prompt opens.
+  // The page of the last frame drawn, as the end prompt opens.
   std::vector<uint8_t> page;
+  // The near heap's room the start-up had (kit_release_room.h).
+  uint32_t heap_bytes = 0;
 };
 
 class ReleaseChainFlight {
  public:
   // The mission kit's set-up for every start of the flight program: its
-  // frames, fighting pilots, trace file and fakes. An empty script means
+  // frames, fighting pilots, trace file and fakes (its start-up and
+  // drawing are always the real ones). An empty script means
   // the one the shell wrote (SCRIPT.DAT of the game folder), read at the
   // program's start; a tape's playback fits the world to the tape's.
   // `handoff` is the hand-off file's name the chain's shell side writes
@@ -66,7 +72,8 @@ class ReleaseChainFlight {
   ReleaseChainFlight(ReleaseGame& g, ReleaseMissionSpec setup, std::string handoff = LMK_HANDOFF_FILE);
   ~ReleaseChainFlight();
   // Runs in the flight program on each start's mission kit, made and not
-  // yet run, with the script it flies (e.g. release_takeoff's plantings).
+  // yet run, with the script it flies (e.g. release_takeoff's plantings),
+  // last before the main routine (after the start-up's image).
   std::function<void(ReleaseMission&, const Bytes& script)> prepare;
 
   // The starts of the flight program so far, in order.

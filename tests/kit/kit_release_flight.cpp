@@ -10,6 +10,7 @@
 #include "dos/control_file.h"
 #include "dos/kv_strings.h"
 #include "dos/res_name.h"
+#include "dos/volume.h"
 #include "dos/ems_pool.h"
 #include "flight/data_files.h"
 #include "flight/frame_draw.h"
@@ -290,8 +291,15 @@ std::vector<std::pair<std::string, Bytes>> rf_volume_files() {
 void release_flight_write(const TempDir& dir, const std::string& without) {
   const Bytes control = rf_control_record();
   dir.write(KVK_CONTROL, std::string(control.begin(), control.end()));
-  if (without == RF_VOLUME) return;
+  if (without != RF_VOLUME) release_flight_volume_write(dir, without);
+}
+
+void release_flight_volume_write(const TempDir& dir, const std::string& without) {
+  // For the flight program alone (set 1): the intro and the shell of the
+  // same folder pass it by, so that it does not make theirs a packed
+  // release.
   VolumeSpec vol;
+  vol.flags = VOL_MASK_OTHERS;
   for (const auto& [name, bytes] : rf_volume_files())
     if (name != without) vol.files.emplace_back(name, std::string(bytes.begin(), bytes.end()));
   dir.write(RF_VOLUME, volume_build(vol));

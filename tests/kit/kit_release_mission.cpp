@@ -18,11 +18,13 @@
 #include "campaign/shell_rng.h"
 #include "campaign/world_positions.h"
 #include "core/codeptr.h"
+#include "core/host/host.h"
 #include "core/layout.h"
 #include "core/mem.h"
 #include "dos/kv_main.h"
 #include "dos/mains.h"
 #include "dos/kv_shell_services.h"
+#include "dos/timer.h"
 #include "flight/alerts.h"
 #include "flight/flight_loop.h"
 #include "flight/input_records.h"
@@ -36,6 +38,7 @@
 #include "kit/kit.h"
 #include "kit/kit_brains.h"
 #include "kit/kit_dogfight.h"
+#include "kit/kit_flight_calls.h"
 #include "kit/kit_fmd.h"
 #include "kit/kit_frame.h"
 #include "kit/kit_frame_draw.h"
@@ -50,6 +53,8 @@
 #include "kit/kit_mission_files.h"
 #include "kit/kit_pilots_world.h"
 #include "kit/kit_release_cockpit.h"
+#include "kit/kit_release_flight.h"
+#include "kit/kit_release_room.h"
 #include "kit/kit_results.h"
 #include "kit/kit_script.h"
 #include "kit/kit_seam.h"
@@ -83,6 +88,15 @@ constexpr uint16_t RMS_SIDE_TABLE_AT = 0x00C0;
 constexpr uint8_t RMS_SCAN_ESC = 0x01;
 // The results box's answers: its save button; leave once saved.
 constexpr int16_t RMS_RESULTS_SAVE = 1, RMS_RESULTS_SAVED_LEAVE = 2;
+// The results box's button lists of the image (save, fly again, leave;
+// the saved box's list is the same without its first button): string ids
+// of the alert group, whose texts the release's pool leaves empty; the
+// alert's code list, the button number. The box's buttons are its items
+// from 2 on.
+constexpr uint32_t RMS_RESULTS_BUTTONS = 0x3B65'0000;
+constexpr uint16_t RMS_RESULTS_BUTTON_IDS[] = {60, 61, 62, 0};
+constexpr uint16_t RMS_ALERT_CODES[] = {1, 2, 3, 4, 5, 6};
+constexpr int RMS_FIRST_BUTTON_ITEM = 2;
 // A kit place for the saved tape's name, past the main routine's script
 // name and below the variables.
 constexpr uint16_t RMS_TAPE_NAME_AT = 0x7B20;
@@ -99,6 +113,9 @@ constexpr uint8_t RMS_LEFT_BUTTON = 0x20;
 // The flight states' think period and scratch bytes.
 constexpr int32_t RMS_STATE_PERIOD = 512;
 constexpr uint16_t RMS_STATE_SCRATCH = 20;
+// The mission's own formations file; the release's base shape table.
+constexpr const char* RMS_FORMS_FILE = "FORMS.DAT";
+const std::string RMS_BASE_SHAPES_FILE = std::string(RF_BASE_SHAPES) + "." + RF_SHAPE_KIND;
 
 }  // namespace
 
@@ -148,9 +165,10 @@ Bytes release_head_on_script() { return rms_two_pairs_script(30000); }
 
 namespace {
 
-KvMainSpec exit_spec() {
+KvMainSpec exit_spec(bool real_devices) {
   KvMainSpec s;
   s.real_flight = true;
+  s.real_devices = real_devices;
   return s;
 }
 
@@ -170,41 +188,29 @@ Bytes release_shell_duel_script(uint16_t seed) {
   return script;
 }
 
-namespace {
-
-// The simulation's table of flight-program calls as it was, and its radio
-// defaults, which the start-up's radio_init replaces for the rest of the
-// process: both come back at the end.
-struct RmsRadioDefaults {
-  flight_calls_t saved = flight_calls();
-  void (*queue7)(int16_t, uint16_t, int16_t) = nullptr;
-  void (*queue5)(int16_t, uint16_t, int16_t) = nullptr;
-  RmsRadioDefaults() {
-    flight_calls_reset();
-    queue7 = flight_calls().radio_queue7;
-    queue5 = flight_calls().radio_queue5;
-    flight_calls() = saved;
-  }
-  ~RmsRadioDefaults() {
-    flight_calls_default_radio(queue7, queue5);
-    flight_calls() = saved;
-  }
-  RmsRadioDefaults(const RmsRadioDefaults&) = delete;
-  RmsRadioDefaults& operator=(const RmsRadioDefaults&) = delete;
-};
-
-}  // namespace
-
 struct ReleaseMission::Impl {
-  explicit Impl(const TempDir* running_dir) : g(running_dir) {}
-  RmsRadioDefaults radio_defaults;
+  explicit Impl(const ReleaseMissionSpec& s) : g(s.running_dir), exit_fakes(exit_spec(s.real_startup)) {}
+  // The start-up's radio_init takes the radio defaults for the process.
+  RadioDefaultsKept radio_defaults;
   ReleaseMissionSpec setup;
   MissionGame g;
   SeamRecorder rec;
-  // The exit's screen steps and control options faked; the flight's
-  // set-up, session, shut-down and preferences' save real.
-  KvFakes exit_fakes{exit_spec()};
+  // The flight's set-up, session, shut-down and preferences' save real;
+  // the exit's screen steps and control options too on the real start-up.
+  KvFakes exit_fakes;
+  // The real start-up's room of its image's arrays, the facts it needs
+  // and the near heap's room it had.
+  std::unique_ptr<ReleaseFlightRoom> room;
+  std::optional<ReleaseFlightFacts> facts;
+  ReleaseRoom heap_room;
+  // Alone, the real start-up's timer on a fake clock: its waits pass at
+  // once.
+  std::optional<FakeClock> clock;
   int polls = 0, boxes = 0, played = 0;
+  // Questions opened so far (end prompts and results boxes) and the item
+  // the pilot presses in the one open now.
+  int questions = 0;
+  int answer_item = RMS_END_BUTTON;
   bool drawing = false;  // the kit's frame drawing armed (the graphics driver started)
   std::unique_ptr<ReleaseCockpit> cockpit;
   // An end prompt has just opened (the flight stops the sound effects
@@ -232,8 +238,9 @@ struct ReleaseMission::Impl {
   // sweeping gently and a rudder key every third frame; Esc after the
   // last frame. Whenever an end prompt is open (the one Esc opened, or
   // the one the flight offers by itself once the player's part is done or
-  // the plane has stopped at home), the mouse stands on its first button
-  // and clicks it: pressed at the prompt's first poll, released at its
+  // the plane has stopped at home), and the real results box (its save,
+  // then once saved its leave), the mouse stands on the button to answer
+  // and clicks it: pressed at the question's first poll, released at its
   // second, and so on. A run that goes on polling long after Esc stops
   // with a message instead of looping on.
   void poll() {
@@ -259,8 +266,8 @@ struct ReleaseMission::Impl {
         return static_cast<int16_t>(far_rd16(far_add(ALERT_ITEMS, RMS_ITEM_BYTES * static_cast<uint32_t>(i) + off)));
       };
       ds_wr16(KV_MOUSE_ON, 1);
-      const auto x = static_cast<int16_t>(item(0, 0) + item(RMS_END_BUTTON, 0) + item(RMS_END_BUTTON, 4) / 2);
-      const auto y = static_cast<int16_t>(item(0, 2) + item(RMS_END_BUTTON, 2) + 6);
+      const auto x = static_cast<int16_t>(item(0, 0) + item(answer_item, 0) + item(answer_item, 4) / 2);
+      const auto y = static_cast<int16_t>(item(0, 2) + item(answer_item, 2) + 6);
       ds_wr16(static_cast<uint16_t>(raw + RAW_MOUSE_X), static_cast<uint16_t>(x));
       ds_wr16(static_cast<uint16_t>(raw + RAW_MOUSE_Y), static_cast<uint16_t>(y));
       if (prompt_polls % 2 == 1) ds_wr8(static_cast<uint16_t>(raw + RAW_FLAGS35), RMS_LEFT_BUTTON);
@@ -276,9 +283,10 @@ struct ReleaseMission::Impl {
   }
 };
 
-ReleaseMission::ReleaseMission(const ReleaseMissionSpec& setup) : impl_(std::make_unique<Impl>(setup.running_dir)) {
+ReleaseMission::ReleaseMission(const ReleaseMissionSpec& setup) : impl_(std::make_unique<Impl>(setup)) {
   Impl& m = *impl_;
   m.setup = setup;
+  m.setup.draw = setup.draw || setup.real_startup;
   // The tape codec: its tables' files and names, the bit stream's words,
   // the temporary tape's name; tapes lie in the game folder. (Its texts
   // plant the kit's section sizes: the scan's data below plants its own.)
@@ -332,7 +340,7 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& setup) : impl_(std::mak
       forms[at + 1] = static_cast<char>(x >> 8);
       for (size_t k = 2; k < 6; ++k) forms[at + k] = 0;
     }
-  m.g.write("FORMS.DAT", forms);
+  m.g.write(RMS_FORMS_FILE, forms);
   // Flyable types: the flight-model kit's first two models, its altitude
   // bands and the flight step's tables.
   const std::vector<FmdType> models = fmd_types();
@@ -385,8 +393,10 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& setup) : impl_(std::mak
   // The player's type's gun texts (the scan names the type "A<type>").
   if (player_type >= 0) m.g.write("A" + std::to_string(player_type) + ".GTX", std::string("a\0b\0c\0", 6));
   m.rec.pass_built();
-  for (const std::string& n : RMS_DATA_INITIALISERS) m.rec.fake(n);
-  for (const std::string& n : RMS_DEVICE_FAKES) m.rec.fake(n);
+  if (!setup.real_startup) {
+    for (const std::string& n : RMS_DATA_INITIALISERS) m.rec.fake(n);
+    for (const std::string& n : RMS_DEVICE_FAKES) m.rec.fake(n);
+  }
   for (const std::string& n : setup.fakes) m.rec.fake(n);
   // The player's input is scripted in the poll's raw record.
   m.rec.fake("input_poll");
@@ -413,7 +423,7 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& setup) : impl_(std::mak
       ds_wr16(static_cast<uint16_t>(at + 2 * k), static_cast<uint16_t>(words[k]));
   // The image's far-jump stubs through which the alert's items reach their
   // frame and button routines, planted as the prompt opens.
-  if (setup.cockpit) {
+  if (m.setup.cockpit) {
     // The cockpit is loaded with the mission's types: the drawing is
     // armed before the mission's load.
     m.cockpit = std::make_unique<ReleaseCockpit>(m.g, player_type);
@@ -425,7 +435,7 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& setup) : impl_(std::mak
       m.cockpit->driver_started();
       m.drawing = true;
     });
-  } else if (setup.draw) {
+  } else if (m.setup.draw) {
     m.rec.pass("kv_draw_frame");
     m.rec.pass("gfx_rect");
     m.rec.on("mission_start", [&m] {
@@ -436,6 +446,8 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& setup) : impl_(std::mak
   }
   m.rec.on("sx_stop_all", [&m] {
     m.prompt_open = true;
+    ++m.questions;
+    m.answer_item = RMS_END_BUTTON;
     if (!m.drawing) {
       arm_frame_drawing(m.g.f());
       m.drawing = true;
@@ -446,8 +458,24 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& setup) : impl_(std::mak
   });
   // The results box: save (the name asked answers RMS_TAPE), then leave
   // (the saved box's second button).
-  m.rec.fake("alert_modal");
-  m.rec.on("alert_modal", [&m] { m.rec.result("alert_modal", m.boxes++ == 0 ? RMS_RESULTS_SAVE : RMS_RESULTS_SAVED_LEAVE); });
+  if (setup.real_startup) {
+    // The real box, its button pressed by the pilot as the end prompt's.
+    for (size_t k = 0; k < std::size(RMS_RESULTS_BUTTON_IDS); ++k)
+      far_wr16(far_add(codeptr_far(RMS_RESULTS_BUTTONS), static_cast<uint32_t>(2 * k)), RMS_RESULTS_BUTTON_IDS[k]);
+    for (size_t k = 0; k < std::size(RMS_ALERT_CODES); ++k)
+      ds_wr16(static_cast<uint16_t>(KV_ALERT_CODES + 2 * k), RMS_ALERT_CODES[k]);
+    m.rec.on("alert_modal", [&m] {
+      m.prompt_open = true;
+      m.flight_raw = 0;  // the flight is over: a box's record may lie where its record lay
+      ++m.questions;
+      const int16_t answer = m.boxes++ == 0 ? RMS_RESULTS_SAVE : RMS_RESULTS_SAVED_LEAVE;
+      m.answer_item = RMS_FIRST_BUTTON_ITEM + answer - 1;
+    });
+  } else {
+    m.rec.fake("alert_modal");
+    m.rec.on("alert_modal",
+             [&m] { m.rec.result("alert_modal", m.boxes++ == 0 ? RMS_RESULTS_SAVE : RMS_RESULTS_SAVED_LEAVE); });
+  }
   m.rec.fake("tape_ask_name");
   m.rec.result("tape_ask_name", RMS_TAPE_NAME_AT);
   // The tape list answers the tape; the player's panel is not shown; its
@@ -458,9 +486,26 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& setup) : impl_(std::mak
   m.rec.result("vcr_ui", 0);
   m.rec.on("vcr_ui", [&m] { m.play(); });
   for (const auto& [name, bytes] : setup.files) m.g.write(name, bytes);
+  if (setup.real_startup) {
+    // The release's data set (the mission's own formations kept), its
+    // base shape table (with the damage and parachute ids) loose in place
+    // of the scan kit's small one, in the release's pool.
+    m.room = std::make_unique<ReleaseFlightRoom>(m.g.f().prog());
+    if (setup.running_dir)
+      release_flight_volume_write(m.g.f().dir(), RMS_FORMS_FILE);
+    else
+      release_flight_write(m.g.f().dir(), RMS_FORMS_FILE);
+    for (const auto& [name, bytes] : rf_volume_files())
+      if (name == RMS_BASE_SHAPES_FILE) m.g.write(name, bytes);
+    m.facts.emplace();
+    if (!setup.running_dir) m.clock.emplace();
+  }
 }
 
 ReleaseMission::~ReleaseMission() {
+  // The room's layout stands on the mission program's: it goes first.
+  impl_->room.reset();
+  impl_->facts.reset();
   if (impl_->drawing) disarm_frame_drawing();
   scenario_table_pool_set(SCAN_POOL_NOT_PORTED);
 }
@@ -470,6 +515,9 @@ SynthFlight& ReleaseMission::f() { return impl_->g.f(); }
 SeamRecorder& ReleaseMission::rec() { return impl_->rec; }
 
 Stop ReleaseMission::run() {
+  // The timer the real start-up installs ticks with the host, as the
+  // game's own start sets it up.
+  if (impl_->room) host_set_tick_handler(timer_host_tick);
   return impl_->g.run([this] {
     const uint16_t path = stk_alloc(8);
     put_kv_text(path, "KV.EXE");
@@ -510,12 +558,23 @@ int ReleaseMission::fly(int argc, uint16_t argv) {
   put_kv_text(RSK_FILE_MODE_AT, "wb");
   for (const auto& [country, side] : m.sides) ds_wr8(static_cast<uint16_t>(RMS_SIDE_TABLE_AT + country), side);
   ds_wr16(KV_TIMING_SWITCH, 1);
+  if (m.room) {
+    // The release's image as the start-up reads it, the session's box
+    // files.
+    m.room->image();
+    release_flight_session_boxes(m.g.f().dir());
+  }
   if (m.setup.before) m.setup.before();
+  // Last, once everything is planted: the near heap as a real machine's.
+  if (m.room) m.heap_room = release_room_make(m.g.f().prog());
   return kv_main(argc, argv);
 }
 
 int ReleaseMission::polls() const { return impl_->polls; }
 int ReleaseMission::played() const { return impl_->played; }
+const ReleaseRoom& ReleaseMission::heap_room() const { return impl_->heap_room; }
+int ReleaseMission::questions() const { return impl_->questions; }
+int ReleaseMission::answer_item() const { return impl_->answer_item; }
 
 std::optional<Bytes> ReleaseMission::file(const std::string& name) const {
   // DOS names: the host folder may hold the name in another case.

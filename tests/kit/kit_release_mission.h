@@ -8,13 +8,40 @@
 // the mission script SCRIPT.DAT in the game folder. The flight program's
 // table of outside routines is recorded, every built routine run for real
 // but the ones named below as faked (the start-up's devices, the drawing,
-// and the module initialisers whose data sets the kit does not write).
+// and the module initialisers whose data sets the kit does not write),
+// which the real start-up (ReleaseMissionSpec::real_startup, the whole-
+// game chain's flight) runs for real too on the release's volume.
 // The player's input is scripted in the input poll's raw record: after
 // the flight's frames Esc opens the real end prompt (its image lists, far-
 // jump stubs and the graphics driver planted as it opens), whose End
 // button the mouse presses and releases (as in the prompt the flight
 // offers by itself); the results box saves the tape
 // (as RMS_TAPE) and then leaves.
+//
+// What a flight on the real start-up still fakes, and why:
+// - input_poll, unless the chain's pilot is on keys: the pilot's hands,
+//   scripted in the poll's raw record (the keyed chain runs the real
+//   keyboard handler, timer and input routines on keys sent through the
+//   host, and presses the prompts' buttons through the mouse library);
+// - tape_ask_name, the save dialog's name, answered with RMS_TAPE: its
+//   list dialog's item records (far data 3B34:0024: its buttons, edit
+//   field and their routines) and the editor's key tables are image
+//   facts the release leaves open, which no kit gives this program (the
+//   tape list's own tests fake its polls too);
+// - tape_pick, panel_set_title, vcr_panel_show, vcr_panel_hide and vcr_ui,
+//   the tape player's screens in a tape's playback: the same list dialog
+//   picks the tape, and the panel's item lists, clock template and dialog
+//   are image facts the release leaves open; the kit's loop plays every
+//   frame as the player's play mode does, so that the replay's trace is
+//   compared frame by frame. The real tape list and player, clicked
+//   through the pointer, run in the whole game's tape leg
+//   (kit_release_tape.h) on synthetic image facts of their own;
+// - a standalone mission without real_startup keeps the lists below:
+//   the flight tests built on them (their poll counts, the views' plantings
+//   in the planting area, the loss flights' effect stubs, the keyed pilot
+//   of kit_release_keys.h, which answers the end prompt alone) watch the
+//   flight's own routines; the joined start-up's tests and the chain's
+//   flight run the real start-up.
 #pragma once
 
 #include <array>
@@ -28,6 +55,7 @@
 
 #include "kit/kit_bytes.h"
 #include "kit/kit_hits.h"
+#include "kit/kit_release_room.h"
 #include "kit/kit_synth.h"
 
 namespace kit {
@@ -42,12 +70,13 @@ inline constexpr const char* RMS_SCRIPT = "SCRIPT.DAT";
 // The name the pilot gives the flight's tape when saving it.
 inline constexpr const char* RMS_TAPE = "FLIGHT.TAP";
 
-// The start-up's module initialisers that load data sets the kit does not
-// write (effect sprites and shapes, stars, palette tricks, ordnance and
-// damage tables, manoeuvre tables): faked; the others run for real.
+// The start-up's module initialisers that load data sets the mission kit
+// alone does not write (effect sprites and shapes, stars, palette tricks,
+// ordnance and damage tables, manoeuvre tables): faked but on the real
+// start-up; the others run for real.
 extern const std::vector<std::string> RMS_DATA_INITIALISERS;
 // The start-up's device and data-set routines and the session's panel
-// routines that every run fakes.
+// routines that every run but the real start-up's fakes.
 extern const std::vector<std::string> RMS_DEVICE_FAKES;
 
 // A mission of two airborne flights of two at 4000: side 0 (the player
@@ -104,6 +133,16 @@ struct ReleaseMissionSpec {
   // Computer pilots that fight: the dogfight and tactic states with their
   // routines, keen-eyed fighter pilots, fighter types and clear sight.
   bool fight = false;
+  // The flight program's own start-up and devices: the release's volume
+  // (kit_release_flight.h) in the game folder with its control record
+  // (a chain's folder keeps the one its programs share), the base shape
+  // table loose in the release's pool, the image planted as the start-up
+  // reads it and the near heap made room for last (kit_release_room.h):
+  // the routines of RMS_DATA_INITIALISERS and RMS_DEVICE_FAKES and the
+  // exit's screen steps run for real, the drawing with them (as with
+  // draw), and the results box, its buttons pressed by the pilot. Alone
+  // (not in a chain) the timer ticks with the host on a fake clock.
+  bool real_startup = false;
   // Set: the flight program that the runner of a whole-game chain is
   // running is adopted (a row on synth_flight_spec's layout and data
   // segment; make the object inside it) and its game folder used; the
@@ -128,6 +167,14 @@ class ReleaseMission {
   // Input polls so far (frames begun); frames played by the tape player.
   int polls() const;
   int played() const;
+  // With real_startup, once run: the near heap's room the start-up had.
+  const ReleaseRoom& heap_room() const;
+  // The questions opened so far (end prompts, and with real_startup the
+  // results boxes) and the alert item (ALERT_ITEMS' index) the pilot
+  // presses in the last: the prompt's End, the box's save, then, once
+  // saved, its leave.
+  int questions() const;
+  int answer_item() const;
   ReleaseMission(const ReleaseMission&) = delete;
   ReleaseMission& operator=(const ReleaseMission&) = delete;
 

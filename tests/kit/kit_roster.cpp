@@ -1,5 +1,7 @@
 #include "kit/kit_roster.h"
 
+#include <algorithm>
+
 #include "core/mem.h"
 #include "kit/kit.h"
 #include "kit/kit_lm.h"
@@ -98,6 +100,17 @@ std::string roster_fault(const LmRoster& r) {
   if (at > KRO_BLOCK_MAX) return "lists of " + std::to_string(at) + " bytes";
   if (r.events.size() != at) return "block of " + std::to_string(r.events.size()) + ", lists " + std::to_string(at);
   return "";
+}
+
+std::vector<Bytes> event_lists(const LmRoster& r) {
+  std::vector<Bytes> lists;
+  for (const LmPilot& p : r.pilots) {
+    const size_t from = std::min<size_t>(p.event_off, r.events.size());
+    const size_t to = std::min<size_t>(from + p.event_count, r.events.size());
+    lists.emplace_back(r.events.begin() + static_cast<std::ptrdiff_t>(from),
+                       r.events.begin() + static_cast<std::ptrdiff_t>(to));
+  }
+  return lists;
 }
 
 std::optional<std::vector<LmPilot>> read_best_careers_file(const Bytes& file) {

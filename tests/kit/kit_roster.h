@@ -46,6 +46,9 @@ std::optional<LmRoster> read_roster_file(const Bytes& file, std::string* fault =
 // "" when slot i holds +32 = i, the lists lie back to back from 0 and the
 // block is their summed length, at most 512 bytes; else what breaks.
 std::string roster_fault(const LmRoster& r);
+// Each pilot's seen-event list: the bytes of the block at its +119, as
+// many as its +121 says (cut at the block's end).
+std::vector<Bytes> event_lists(const LmRoster& r);
 // A best list's file: u16 count (0-10) and exactly that many records.
 std::optional<std::vector<LmPilot>> read_best_careers_file(const Bytes& file);
 std::optional<std::vector<LmBestMission>> read_best_missions_file(const Bytes& file);

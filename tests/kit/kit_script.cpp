@@ -76,7 +76,12 @@ ScriptBytes script_bytes(const Script& s) {
   push16(b, s.version);
   for (const ScriptSection& sec : s.sections) {
     push16(b, sec.type);
-    push16(b, static_cast<uint16_t>(sec.announced >= 0 ? sec.announced : static_cast<int>(sec.records.size())));
+    size_t count = sec.records.size();
+    if (sec.type == 9) {
+      count = 0;
+      for (const ScriptBytes& r : sec.records) count += r.size();
+    }
+    push16(b, static_cast<uint16_t>(sec.announced >= 0 ? static_cast<size_t>(sec.announced) : count));
     for (const ScriptBytes& r : sec.records) b.insert(b.end(), r.begin(), r.end());
   }
   b.insert(b.end(), s.tail.begin(), s.tail.end());

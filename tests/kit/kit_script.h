@@ -49,7 +49,9 @@ ScriptBytes waypoint_record(const WaypointRec& r);  // 14 or 6 bytes
 struct ScriptSection {
   uint16_t type = 0;
   std::vector<ScriptBytes> records;
-  int announced = -1;  // the count written (default: records.size())
+  // The count written; by default the records' number, for type 9 (the
+  // message texts) their bytes.
+  int announced = -1;
 };
 struct Script {
   uint16_t version = 1;
@@ -59,8 +61,10 @@ struct Script {
 ScriptBytes script_bytes(const Script& s);
 
 // The section size table the tests plant (u16 by type 0..9): the sizes of
-// the fixed records, and chosen sizes for types 3, 6, 8 and 9.
-inline constexpr std::array<uint16_t, 10> SCRIPT_SIZES = {90, 22, 16, 6, 10, 58, 4, 0, 2, 20};
+// the fixed records and of types 3 (6 bytes) and 8 (2), 1 for type 9
+// (whose count is a byte count), 0 for type 7 (read by its kind) and a
+// chosen size for type 6, which no writer makes.
+inline constexpr std::array<uint16_t, 10> SCRIPT_SIZES = {90, 22, 16, 6, 10, 58, 4, 0, 2, 1};
 // Plants a size table at the image's place.
 void plant_section_sizes(const std::array<uint16_t, 10>& sizes = SCRIPT_SIZES);
 

@@ -10,10 +10,14 @@
 #include "gfx/gfx_driver.h"
 #include "campaign/shell_util.h"
 #include "kit/kit_chunk.h"
+#include "kit/kit_dialog_pixels.h"
 #include "kit/kit_layout.h"
 #include "kit/kit_lm.h"
+#include "kit/kit_shell.h"
 #include "dos/far_heap.h"
 #include "dos/res_font.h"
+#include "shell/alert.h"
+#include "shell/draw.h"
 
 namespace kit {
 
@@ -389,6 +393,16 @@ void ShellModel::plate_bottom(ShellRect r) {
   line(0xC1, x + 19, yb + 5, x + w - 19, yb + 5);
   line(0xBE, x + 18, yb + 2, x + w - 18, yb + 2);
   line(0xBE, x + 19, yb + 3, x + w - 19, yb + 3);
+}
+
+std::vector<uint8_t> draw_loaded_entry(ShellRig& rig, ShellRect r, void (*draw)()) {
+  dialog_page_reset();
+  const std::vector<uint8_t> before = dialog_back_page();
+  ds_wr32(LM_HS_ENTRY, rig.far_plant(Bytes(HS_ENTRY_BYTES, 0)));
+  lm_set_cur_rect({static_cast<int16_t>(r.x), static_cast<int16_t>(r.y), static_cast<int16_t>(r.w),
+                   static_cast<int16_t>(r.h)});
+  draw();
+  return before;
 }
 
 }  // namespace kit

@@ -121,4 +121,12 @@ class ShellModel : public PixelModel {
   void put_block(const std::vector<int>& b, int dx, int dy);
 };
 
+// A hotspot's draw callback run on its own: an entry of rectangle r
+// planted and loaded (the current rectangle and the loaded-entry pointer)
+// over the back page as dialog_page_reset leaves it. Returns the back page
+// before the call; dialog_back_page() gives it after. The current
+// rectangle is left as the callback left it.
+class ShellRig;
+std::vector<uint8_t> draw_loaded_entry(ShellRig& rig, ShellRect r, void (*draw)());
+
 }  // namespace kit

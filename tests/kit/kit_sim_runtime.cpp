@@ -78,4 +78,7 @@ std::string SimRuntimeGame::listing() const {
 FailWritesAfter::FailWritesAfter(int64_t n) { dos_test_fail_writes_after(n); }
 FailWritesAfter::~FailWritesAfter() { dos_test_fail_writes_after(-1); }
 
+FailFlushes::FailFlushes() { dos_test_fail_flushes(true); }
+FailFlushes::~FailFlushes() { dos_test_fail_flushes(false); }
+
 }  // namespace kit

@@ -77,4 +77,13 @@ class FailWritesAfter {
   FailWritesAfter& operator=(const FailWritesAfter&) = delete;
 };
 
+// While it lives, every flush of a host file to the disk fails.
+class FailFlushes {
+ public:
+  FailFlushes();
+  ~FailFlushes();
+  FailFlushes(const FailFlushes&) = delete;
+  FailFlushes& operator=(const FailFlushes&) = delete;
+};
+
 }  // namespace kit

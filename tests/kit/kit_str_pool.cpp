@@ -59,7 +59,8 @@ Bytes sp_font_glyphs() {
 }
 
 void plant_sp_font_with_glyphs(int s, uint16_t glyphs_at) {
-  const Bytes glyphs = sp_font_glyphs();
+  // Made once: the fuzz targets plant the font at every input.
+  static const Bytes glyphs = sp_font_glyphs();
   for (size_t i = 0; i < glyphs.size(); ++i) ds_wr8(static_cast<uint16_t>(glyphs_at + i), glyphs[i]);
   plant_sp_font(s, glyphs_at);
 }

@@ -4,7 +4,14 @@
 #include <stdexcept>
 
 #include "core/mem.h"
+#include "flight/director.h"
+#include "flight/tape_files.h"
+#include "flight/tape_reader.h"
+#include "flight/tape_writer.h"
+#include "flight/vcr_play.h"
+#include "flight/vcr_session.h"
 #include "kit/kit_mains_kv.h"
+#include "kit/kit_seam.h"
 
 namespace kit {
 
@@ -68,6 +75,24 @@ void plant_tape_list_texts(SynthProgram& p, int16_t edit_max) {
   put_kv_far_text(0x3A7F'0000, TL_MODULE_VERSION);
   put_kv_far_text(0x3ADC'0000, TL_MODULE_DEMO);
   put_kv_far_text(0x3AE3'0000, TL_MODULE_COMMIT);
+}
+
+void start_edited_replay(SeamRecorder& rec, TapeListGame& g, const std::string& played, int frames) {
+  for (const char* name : {"rec_begin", "vcr_put", "vcr_put_data", "rec_finish", "rec_abort", "play_open",
+                           "play_rewind", "play_close", "vcr_get", "vcr_take", "tape_path", "vcr_prime",
+                           "vcr_finish_recording", "tape_save_changes", "vcr_rewind"})
+    rec.pass(name);
+  rec.result("tape_check", 0);
+  ds_wr8(KV_VCR_SESSION_MODE, VCR_MODE_PLAYER);
+  const uint16_t name = g.name(played);
+  vcr_set_name(name);
+  if (play_open(name) == 0) throw std::runtime_error(played + " does not open");
+  vcr_set_director(1);
+  if (rec_begin(tape_tmp_name()) == 0) throw std::runtime_error("the re-recording does not start");
+  vcr_prime();
+  for (int i = 0; i < frames; ++i)
+    if (vcr_play() != 0) throw std::runtime_error(played + " ended early");
+  vcr_mark_edited();
 }
 
 void TapeListGame::folder(const std::vector<TapeFile>& tapes) {

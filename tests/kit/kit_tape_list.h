@@ -4,7 +4,8 @@
 // maximum, the replacement edit texts, the demo list's name), and tape
 // folders written by the kit's own tape writer: finished tapes of version
 // 18, tapes of another version, unfinished and truncated ones, and files
-// whose host names are longer than DOS names.
+// whose host names are longer than DOS names; and a player in the middle
+// of an edited re-recording on the real codec.
 #pragma once
 
 #include <cstdint>
@@ -62,5 +63,15 @@ class TapeListGame : public TapeGame {
   std::string edit_text();
   void set_edit(const std::string& text);
 };
+
+class SeamRecorder;
+
+// The player in the middle of an edited re-recording, with the codec, the
+// playback and the player's own tape routines (tape_save_changes,
+// vcr_rewind) run for real under the recorder, and tape_check answering 0
+// (every tape passes): the tape `played` of the game folder put in the
+// player, director mode on, a re-recording started on the temporary tape,
+// `frames` frames played and a camera edit made.
+void start_edited_replay(SeamRecorder& rec, TapeListGame& g, const std::string& played, int frames);
 
 }  // namespace kit

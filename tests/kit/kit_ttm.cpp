@@ -220,11 +220,16 @@ std::vector<SlotCall>& slot_calls() {
   return calls;
 }
 
+uint32_t& slot_answer() {
+  static uint32_t answer = 0;
+  return answer;
+}
+
 template <int N>
 uint32_t record_slot(const uint16_t* a, unsigned n) {
   const uint16_t frame_off = n > 0 ? ds_rd16(static_cast<uint16_t>(a[0] + 2)) : 0;
   slot_calls().push_back({N, std::vector<uint16_t>(a, a + n), drv_rd16(DRV_PAGE_READ), drv_rd16(DRV_PAGE_WRITE), frame_off});
-  return 0;
+  return slot_answer();
 }
 
 template <int... N>
@@ -242,6 +247,7 @@ uint16_t jump_entry(int slot) { return static_cast<uint16_t>(layout_var(G_drv_ju
 
 SlotRecorder::SlotRecorder(const std::vector<int>& slots) {
   slot_calls().clear();
+  slot_answer() = 0;
   for (int s : slots) {
     if (s < 0 || s >= DRV_SLOTS) throw std::invalid_argument("SlotRecorder: no such slot");
     saved_.emplace_back(s, ds_rd32(jump_entry(s)));
@@ -253,9 +259,11 @@ SlotRecorder::SlotRecorder(const std::vector<int>& slots) {
 SlotRecorder::~SlotRecorder() {
   for (const auto& [s, v] : saved_) ds_wr32(jump_entry(s), v);
   slot_calls().clear();
+  slot_answer() = 0;
 }
 
 const std::vector<SlotCall>& SlotRecorder::calls() const { return slot_calls(); }
 void SlotRecorder::clear() { slot_calls().clear(); }
+void SlotRecorder::answer(uint32_t dx_ax) { slot_answer() = dx_ax; }
 
 }  // namespace kit

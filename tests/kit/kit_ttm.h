@@ -157,6 +157,8 @@ class SlotRecorder {
   ~SlotRecorder();
   const std::vector<SlotCall>& calls() const;
   void clear();
+  // What every recorded slot answers as DX:AX (0 unless set).
+  void answer(uint32_t dx_ax);
   SlotRecorder(const SlotRecorder&) = delete;
   SlotRecorder& operator=(const SlotRecorder&) = delete;
 

@@ -42,15 +42,25 @@ uint8_t leaf_pixel(const VqtTree& t, int c, int r, int h) {
   }
 }
 
-void encode(const VqtTree& t, const Quad& q, BitWriter& out) {
-  if (q.w == 0 || q.h == 0) return;
+// Whether the reader reads the bits of a node of the quadrant's size.
+bool reads_node(const Quad& q, VqtReader reader) {
+  if (q.w != 0 && q.h != 0) return true;
+  if (q.w == 0 && q.h == 0) return false;
+  if (reader == VqtReader::Either)
+    throw std::invalid_argument("vqt_encode: a node of a zero width or height codes apart for each decoder: name one");
+  return reader == VqtReader::Unpacking;
+}
+
+void encode(const VqtTree& t, const Quad& q, BitWriter& out, VqtReader reader) {
+  if (t.kind == VqtTree::Node && !reads_node(q, reader)) return;
+  if (t.kind != VqtTree::Node && (q.w == 0 || q.h == 0)) return;
   if (t.kind == VqtTree::Node) {
     if (t.kids.size() != 4) throw std::invalid_argument("vqt_encode: a node has four kids");
     uint32_t b = 0;
     for (int i = 0; i < 4; ++i)
       if (t.kids[static_cast<size_t>(i)].kind == VqtTree::Node) b |= 8u >> i;
     out.put(b, 4);
-    for (int i = 0; i < 4; ++i) encode(t.kids[static_cast<size_t>(i)], quadrant(q, i), out);
+    for (int i = 0; i < 4; ++i) encode(t.kids[static_cast<size_t>(i)], quadrant(q, i), out, reader);
     return;
   }
   const auto n = static_cast<uint32_t>(q.w * q.h);
@@ -113,6 +123,70 @@ VqtTree from_picture(const std::vector<uint8_t>& pic, int pw, const Quad& q, boo
   }
   return vqt_raw(col);
 }
+
+class StreamDecoder {
+ public:
+  StreamDecoder(const std::function<uint8_t(uint32_t)>& byte, int w, VqtReader reader, int max_depth,
+                std::vector<uint8_t>& pic)
+      : byte_(byte), w_(w), reader_(reader), max_depth_(max_depth), pic_(pic) {}
+
+  void node(const Quad& q) {
+    // The depth counts every node entered, a zero-sized one too.
+    if (++depth_ > max_depth_) stop_ = true;
+    if (!stop_ && (q.w != 0 || q.h != 0) && (reader_ == VqtReader::Unpacking || (q.w != 0 && q.h != 0))) {
+      const uint32_t b = get(4);
+      for (int i = 0; i < 4; ++i) {
+        if (b & (8u >> i))
+          node(quadrant(q, i));
+        else
+          leaf(quadrant(q, i));
+      }
+    }
+    --depth_;
+  }
+
+ private:
+  uint32_t get(int n) {
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i, ++pos_)
+      if ((byte_(static_cast<uint32_t>(pos_ >> 3)) >> (pos_ & 7)) & 1) v |= 1u << i;
+    return v;
+  }
+  void put(const Quad& q, int c, int r, uint8_t colour) {
+    pic_[static_cast<size_t>((q.y + r) * w_ + q.x + c)] = colour;
+  }
+  void leaf(const Quad& q) {
+    if (stop_ || q.w == 0 || q.h == 0) return;
+    const auto n = static_cast<uint32_t>(q.w * q.h);
+    if (n == 1) return put(q, 0, 0, static_cast<uint8_t>(get(8)));
+    const uint32_t t = get(count_bits(n));
+    if (t == 0) {
+      const auto colour = static_cast<uint8_t>(get(8));
+      for (int c = 0; c < q.w; ++c)
+        for (int r = 0; r < q.h; ++r) put(q, c, r, colour);
+      return;
+    }
+    if (palette_saves(n, t)) {
+      std::vector<uint8_t> colours(256, 0);  // an index past the t + 1 colours: 0
+      for (uint32_t i = 0; i <= t; ++i) colours[i] = static_cast<uint8_t>(get(8));
+      const int g = bitlen(t);
+      for (int c = 0; c < q.w; ++c)
+        for (int r = 0; r < q.h; ++r) put(q, c, r, colours[get(g) & 0xFF]);
+      return;
+    }
+    for (int c = 0; c < q.w; ++c)
+      for (int r = 0; r < q.h; ++r) put(q, c, r, static_cast<uint8_t>(get(8)));
+  }
+
+  const std::function<uint8_t(uint32_t)>& byte_;
+  int w_;
+  VqtReader reader_;
+  int max_depth_;
+  std::vector<uint8_t>& pic_;
+  uint64_t pos_ = 0;
+  int depth_ = 0;
+  bool stop_ = false;
+};
 
 VqtTree random_tree(std::mt19937& gen, const Quad& q, int depth, int max_depth) {
   auto rng = [&gen] { return static_cast<uint32_t>(gen()); };
@@ -177,16 +251,16 @@ void BitWriter::put(uint32_t v, int n) {
 }
 Bytes BitWriter::bytes() const { return out_; }
 
-Bytes vqt_encode(const VqtTree& root, int w, int h) {
+Bytes vqt_encode(const VqtTree& root, int w, int h, VqtReader reader) {
   if (root.kind != VqtTree::Node) throw std::invalid_argument("vqt_encode: the whole picture is a node");
   BitWriter out;
-  encode(root, {0, 0, w, h}, out);
+  encode(root, {0, 0, w, h}, out, reader);
   return out.bytes();
 }
-size_t vqt_encoded_bits(const VqtTree& root, int w, int h) {
+size_t vqt_encoded_bits(const VqtTree& root, int w, int h, VqtReader reader) {
   if (root.kind != VqtTree::Node) throw std::invalid_argument("vqt_encode: the whole picture is a node");
   BitWriter out;
-  encode(root, {0, 0, w, h}, out);
+  encode(root, {0, 0, w, h}, out, reader);
   return out.bits();
 }
 
@@ -198,6 +272,14 @@ Bytes vqt_encode_picture(const std::vector<uint8_t>& pixels, int w, int h) {
 std::vector<uint8_t> vqt_picture(const VqtTree& root, int w, int h) {
   std::vector<uint8_t> pic(static_cast<size_t>(w * h), 0);
   paint(root, {0, 0, w, h}, pic, w);
+  return pic;
+}
+
+std::vector<uint8_t> vqt_decode(const std::function<uint8_t(uint32_t)>& byte, int w, int h, VqtReader reader,
+                                int max_depth) {
+  if (reader == VqtReader::Either) throw std::invalid_argument("vqt_decode: name the reader");
+  std::vector<uint8_t> pic(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+  StreamDecoder(byte, w, reader, max_depth, pic).node({0, 0, w, h});
   return pic;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "kit/kit_mz.h"  // Bytes
@@ -17,7 +18,7 @@ namespace kit {
 // Solid (one colour), Palette (colours plus an index per pixel) or Raw (a
 // colour per pixel), pixels column by column. A leaf of one pixel is
 // written as its single 8-bit colour whatever its kind. A leaf of a zero
-// width or height writes nothing.
+// width or height writes nothing; a node of one writes by VqtReader.
 struct VqtTree {
   enum Kind { Node, Solid, Palette, Raw } kind = Solid;
   std::vector<VqtTree> kids;    // Node: 4
@@ -36,6 +37,13 @@ VqtTree vqt_node(std::vector<VqtTree> kids);
 VqtTree vqt_palette(std::vector<uint8_t> colours, std::vector<uint8_t> indices);
 VqtTree vqt_raw(std::vector<uint8_t> column_major, int t = -1);
 
+// Which decoder a stream is coded for. They differ on a node of a zero
+// width or height: the unpacking decoder (bmp_load, scr_load) reads its 4
+// bits unless both sizes are 0, the drawing decoder reads nothing. A tree
+// without such nodes codes the same for both (Either); coding one that has
+// them for Either throws.
+enum class VqtReader { Either, Unpacking, Drawing };
+
 // Bits written least significant first.
 class BitWriter {
  public:
@@ -48,12 +56,12 @@ class BitWriter {
   size_t bits_ = 0;
 };
 
-// Encodes the tree for a picture of w x h; the root (the whole picture) is
-// a node. Throws when the tree does not fit the sizes or the leaf header
-// rule.
-Bytes vqt_encode(const VqtTree& root, int w, int h);
+// Encodes the tree for a picture of w x h, read by the reader given; the
+// root (the whole picture) is a node. Throws when the tree does not fit
+// the sizes or the leaf header rule.
+Bytes vqt_encode(const VqtTree& root, int w, int h, VqtReader reader = VqtReader::Either);
 // The bit count of the encoding.
-size_t vqt_encoded_bits(const VqtTree& root, int w, int h);
+size_t vqt_encoded_bits(const VqtTree& root, int w, int h, VqtReader reader = VqtReader::Either);
 
 // A w x h picture (row major) coded by splitting down to leaves of one
 // colour, palette or raw by size; empty quadrants of a node are leaves
@@ -63,6 +71,14 @@ Bytes vqt_encode_picture(const std::vector<uint8_t>& pixels, int w, int h);
 // The picture the tree stands for (row major), leaves filled by the rules:
 // the reference for the decoders.
 std::vector<uint8_t> vqt_picture(const VqtTree& root, int w, int h);
+
+// The picture (row major, unwritten pixels 0) a coded stream stands for,
+// decoded by the rules here for the reader given: a second decoder to
+// check the product's against. byte(i) gives the stream's byte i. A chain
+// of nodes deeper than max_depth stops the decoding: nothing more is read
+// or written, what was written stays.
+std::vector<uint8_t> vqt_decode(const std::function<uint8_t(uint32_t)>& byte, int w, int h, VqtReader reader,
+                                int max_depth);
 
 // A random tree for a w x h picture (deterministic in seed).
 VqtTree vqt_random_tree(int w, int h, uint32_t seed, int max_depth = 6);

@@ -1,7 +1,8 @@
 // The career decision on the shell rig: per case the buttons shown (place,
 // mask, flags, labels), the text lines (one screen string, or the set's
 // 80-byte text between two, a fourth in case 3), each shown button's
-// answer; and the stop when the set's text file is missing.
+// answer; Esc, which does not leave it; and the stop when the set's text
+// file is missing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -96,6 +97,19 @@ TEST_F(Decision, AShortSetTextEndsWhereTheFileEnds) {
   EXPECT_EQ(career_decision(1, 1), 0);
   ASSERT_EQ(lines().size(), 4u);
   EXPECT_EQ(lines()[1], "SHORT");
+}
+
+// Esc does not leave the decision: the screen stays until a button
+// answers, whatever choice word an earlier screen left (3, "end the
+// career" to the campaign's end, on the real path).
+TEST_F(Decision, EscDoesNotLeaveTheScreen) {
+  std::vector<kit::ShellSample> s = {kit::idle(), kit::key_tap(kit::SC_ESC), kit::idle(), kit::key_tap(kit::SC_ESC),
+                                     kit::idle()};
+  for (const kit::ShellSample& k : kit::DecisionKit::click(1, DEC_ENTRY_SET)) s.push_back(k);
+  s.push_back(kit::idle());
+  rig.script(s);
+  ds_wr16(LM_DEC_CHOICE, 3);
+  EXPECT_EQ(career_decision(0, 1), 1);
 }
 
 TEST_F(Decision, AMissingSetTextStopsAtLine244) {

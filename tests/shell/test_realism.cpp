@@ -1,8 +1,8 @@
 // The realism screen: the percentage (a table of blocks, weights and
 // mission kinds, the 16-bit product and a zero weight sum among them), the
 // presets with mission kind 0, and the screen on the shell rig: option
-// buttons and check boxes, the graded options' steps and labels, option 6
-// in kind 0, presets, restore, Esc, and where the block comes from and goes
+// buttons and check boxes, the graded options' steps and labels (and a
+// damaged file's grades outside 0-2), option 6 in kind 0, presets, restore, Esc, and where the block comes from and goes
 // to inside and outside a career.
 #include <gtest/gtest.h>
 
@@ -211,6 +211,34 @@ TEST_F(RealismScreen, GradedOptionsStep0To2AndBackWithTheirLabels) {
     EXPECT_EQ(K::block_at(LM_REAL_BLOCK)[REAL_GRADED_B], s.want) << s.clicks;
     EXPECT_EQ(label(K::E_GRADED_A), real.strings[static_cast<size_t>(REAL_STR_GRADED_A + s.want)]);
     EXPECT_EQ(label(K::E_GRADED_B), real.strings[static_cast<size_t>(REAL_STR_GRADED_B + s.want)]);
+  }
+}
+
+// A damaged file's grades outside 0-2 (3, and -1) count as grade 0, as
+// the preferences show a value past their options: grade 0's labels, no
+// share in the percentage (20 + 80 x 5 / 80 with option 7 on), and a click
+// steps on to grade 1.
+TEST_F(RealismScreen, GradesOutside0To2CountAsGrade0) {
+  const int a = K::E_OPTION0 + 10, b = K::E_OPTION0 + 11;
+  for (const int clicks : {0, 1}) {
+    SCOPED_TRACE(clicks);
+    RealBlock damaged{};
+    damaged[REAL_OPTION_FLOOR] = 1;
+    damaged[REAL_GRADED_A] = 3;
+    damaged[REAL_GRADED_B] = -1;
+    rig.dir().write(K::LOAD_FILE, std::string(damaged.begin(), damaged.end()));
+    std::vector<int> steps(static_cast<size_t>(clicks), a);
+    steps.insert(steps.end(), static_cast<size_t>(clicks), b);
+    run(steps);
+    EXPECT_EQ(label(K::E_GRADED_A), real.strings[static_cast<size_t>(REAL_STR_GRADED_A + clicks)]);
+    EXPECT_EQ(label(K::E_GRADED_B), real.strings[static_cast<size_t>(REAL_STR_GRADED_B + clicks)]);
+    if (clicks == 0) {
+      EXPECT_EQ(rig.prog().str_at(LM_REAL_PERCENT_TEXT), "25");
+      EXPECT_EQ(K::block_at(LM_REAL_BLOCK), damaged) << "the bytes stay until stepped";
+    } else {
+      EXPECT_EQ(K::block_at(LM_REAL_BLOCK)[REAL_GRADED_A], 1);
+      EXPECT_EQ(K::block_at(LM_REAL_BLOCK)[REAL_GRADED_B], 1);
+    }
   }
 }
 

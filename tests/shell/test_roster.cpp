@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "campaign/pilot_rec.h"
+#include "campaign/roster_files.h"
 #include "campaign/shell_data.h"
 #include "core/mem.h"
 #include "dos/shell_files.h"
@@ -192,6 +193,55 @@ TEST_F(RosterOps, DeletionLeavesLaterSlotsAndListsOneLowerWithoutAGap) {
   plant({{"ANN", {1}}}, -1);
   roster_delete(0);
   EXPECT_EQ(ds_rd16(LM_ROSTER_COUNT), 0);
+}
+
+// A list's length is a u8: lists of 128 to 255 ids are legal. A 127-,
+// 128- and 255-id list between two short ones through adding (to its
+// pilot and to the one before it), deleting (its pilot and the one before
+// it), the backup of the first pilot and a save and load of the roster.
+TEST_F(RosterOps, SeenEventListsOf127To255Ids) {
+  for (const size_t len : {size_t{127}, size_t{128}, size_t{255}}) {
+    const Bytes a = bytes({1, 2}), c = bytes({3, 4, 5});
+    Bytes b(len);
+    for (size_t i = 0; i < len; ++i) b[i] = static_cast<uint8_t>(7 * i + 6);
+    const std::vector<RosterPilot> pilots = {{"ANN", a}, {"BOB", b}, {"CID", c}};
+    for (const int cur : {0, 1}) {
+      plant(pilots, cur);
+      pilot_event_add(9);
+      // A list of 255 has no room for one more id: it stays as it was.
+      std::vector<Bytes> want = {a, b, c};
+      if (cur == 0 || len < 255) want[static_cast<size_t>(cur)].insert(want[static_cast<size_t>(cur)].begin(), 9);
+      const LmRoster now = kit::roster_now();
+      EXPECT_EQ(kit::roster_fault(now), "") << len << " add " << cur;
+      EXPECT_EQ(kit::event_lists(now), want) << len << " add " << cur;
+      EXPECT_EQ(kit::current_pilot(), now.pilots[static_cast<size_t>(cur)]) << len << " add " << cur;
+    }
+    for (const int16_t deleted : {int16_t{0}, int16_t{1}}) {
+      plant(pilots, -1);
+      ds_wr8(LM_RO_CURRENT, static_cast<uint8_t>(RO_NO_PILOT));
+      roster_delete(deleted);
+      std::vector<Bytes> want = {a, b, c};
+      want.erase(want.begin() + deleted);
+      const LmRoster now = kit::roster_now();
+      EXPECT_EQ(kit::roster_fault(now), "") << len << " delete " << deleted;
+      EXPECT_EQ(kit::event_lists(now), want) << len << " delete " << deleted;
+    }
+    plant(pilots, 0);
+    pilot_backup(g.str("COPY"));
+    const std::optional<LmRoster> saved = kit::read_roster_file(kit::file_bytes(g.dir(), kit::LMK_ROSTER_FILE));
+    ASSERT_TRUE(saved) << len;
+    EXPECT_EQ(kit::roster_fault(*saved), "") << len;
+    EXPECT_EQ(kit::event_lists(*saved), (std::vector<Bytes>{a, b, c, a})) << len;
+
+    const LmRoster r = kit::roster_of(pilots);
+    kit::put_roster_in_mem(r);
+    EXPECT_EQ(kit::lm_stop_text([] { roster_write(); }), "(no stop)") << len;
+    EXPECT_EQ(kit::file_bytes(g.dir(), kit::LMK_ROSTER_FILE), kit::roster_file(r)) << len;
+    kit::put_roster_in_mem(kit::roster_of({{"DAN", {8}}}));
+    EXPECT_EQ(kit::lm_stop_text([] { roster_read(); }), "(no stop)") << len;
+    EXPECT_EQ(kit::roster_now().pilots, r.pilots) << len;
+    EXPECT_EQ(kit::roster_now().events, r.events) << len;
+  }
 }
 
 TEST_F(RosterOps, ServicesAndSidesOnOffer) {

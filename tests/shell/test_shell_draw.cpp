@@ -1,7 +1,8 @@
 // The mission shell's drawing toolkit against the kit's model of its
 // drawing rules: the toolkit row of each program, boxes and frames, tiled
-// panels, rivets, the title bar, the title plate, text and the
-// registered callbacks.
+// panels, rivets, the title bar, the title plate, text, the
+// registered callbacks, and the pop-up boxes that two screens draw around
+// their entries.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -22,7 +23,9 @@
 #include "kit/kit_shell.h"
 #include "kit/kit_shell_model.h"
 #include "kit/kit_synth.h"
+#include "shell/dogace.h"
 #include "shell/draw.h"
+#include "shell/flyhist.h"
 
 namespace test_shell_shell_draw {
 
@@ -588,6 +591,28 @@ TEST(ShellDraw, CallbacksAreRegisteredAtTheirAddresses) {
   // The plate buffer's routines are the existing ones.
   EXPECT_EQ(codeptr_lookup(codeptr_far(0x2C110001)), &codeptr_thunk<plate_buf_alloc>);
   EXPECT_EQ(codeptr_lookup(codeptr_far(0x2C11002E)), &codeptr_thunk<plate_buf_free>);
+}
+
+// The pop-up boxes of the ace biography and the historical synopsis are 4
+// pixels larger than their entry, 2 on every side (no ace, no campaign:
+// the box alone); the current rectangle is the entry's again afterwards.
+TEST(EntryPopUpBoxes, FourPixelsLargerThanTheEntry) {
+  kit::ShellRig rig;
+  ds_wr8(LM_DG_ACE, DG_NONE);
+  ds_wr8(LM_FH_CAMPAIGN, 0xFF);
+  const struct {
+    const char* what;
+    void (*draw)();
+  } boxes[] = {{"biography", dg_draw_bio}, {"synopsis", flyhist_draw_synopsis}};
+  for (const auto& b : boxes) {
+    SCOPED_TRACE(b.what);
+    const std::vector<uint8_t> before = kit::draw_loaded_entry(rig, {100, 50, 60, 40}, b.draw);
+    kit::ShellModel m(before);
+    m.popup_box({98, 48, 64, 44});
+    EXPECT_EQ(m.diff(kit::dialog_back_page()), "");
+    const lm_rect r = lm_cur_rect();
+    EXPECT_EQ((std::vector<int>{r.x, r.y, r.w, r.h}), (std::vector<int>{100, 50, 60, 40}));
+  }
 }
 
 }  // namespace test_shell_shell_draw

@@ -535,6 +535,54 @@ TEST_F(ShipDamage, SideFlagsMultiplyTorpedoesAndBombsByADraw) {
   EXPECT_EQ(kit::damage_level(s), 8 * x + 8);
 }
 
+// A rise of more than 204 in one event draws one number of 1024 (and only
+// then: the draws steer the rest of a replayed flight); a draw of 309 or
+// less sinks the ship at once, a torpedo's after its hit effect.
+TEST_F(ShipDamage, ABigHitDrawsOnceAndSinksOnADrawUpTo309) {
+  // Where the generator gives 309 and 310 next after the seed.
+  int before309 = -1, before310 = -1;
+  kv_rng_seed(KV_RNG_SIM);
+  for (int n = 0; n < 100000 && (before309 < 0 || before310 < 0); ++n) {
+    const int16_t v = rng_mod(KV_RNG_SIM, 1024);
+    if (v == 309 && before309 < 0) before309 = n;
+    if (v == 310 && before310 < 0) before310 = n;
+  }
+  ASSERT_GE(before309, 0);
+  ASSERT_GE(before310, 0);
+  struct Case {
+    const char* what;
+    uint16_t cls;
+    int16_t amount;   // d = 8 x amount for torpedoes, amount / 2 for bullets
+    int16_t level;    // f, before the event
+    int before;       // numbers drawn before the event
+    bool draws, sinks;
+    int16_t after;    // the level after it
+  };
+  const Case cases[] = {
+      {"a rise of 204: no draw", BULLET, 408, 0, before309, false, false, 204},
+      {"a rise of 205, a draw of 310", BULLET, 410, 0, before310, true, false, 205},
+      {"a rise of 205, a draw of 309", BULLET, 410, 0, before309, true, true, 1024},
+      {"a level of 700 that rose by 100: no draw", BULLET, 200, 600, before309, false, false, 700},
+      {"a rise of 205 from 600, a draw of 309", BULLET, 410, 600, before309, true, true, 1024},
+      {"a torpedo's rise of 208, a draw of 310", TORPEDO, 26, 0, before310, true, false, 208},
+      {"a torpedo's rise of 208, a draw of 309", TORPEDO, 26, 0, before309, true, true, 1024},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint16_t s = d.ship(3, 1, 1);
+    ds_wr16(at(kit::damage_state(s), DS_LEVEL), static_cast<uint16_t>(c.level));
+    ds_wr16(KV_DMG_USED, 0);
+    kit::queue_damage_event(item(class_word(c.cls, 9), enemy), s, c.amount);
+    const uint16_t want = next_after(c.before + (c.draws ? 1 : 0));
+    kv_rng_seed(KV_RNG_SIM);
+    for (int i = 0; i < c.before; ++i) rng_mod(KV_RNG_SIM, 1024);
+    damage_apply();
+    EXPECT_EQ(kv_rng_next(KV_RNG_SIM), want);
+    EXPECT_EQ(kit::damage_level(s), c.after);
+    EXPECT_EQ(ds_rd16(at(s, OBJ_BRAIN + BRAIN_STATE)) == KV_STATE_SHIP_SINKING, c.sinks);
+  }
+}
+
 // ---- Reports -----------------------------------------------------------------------
 
 TEST_F(DamageApply, AMateKillsAnEnemyOnTheRadio) {

@@ -141,15 +141,24 @@ TEST_F(Death, ShootDownCrashesAtOnceAtOrBelowGearHeightPlusTen) {
     int32_t above;  // altitude - ground - gear
     bool crash;
     bool wreck;
-  } cases[] = {{0, 10, true, true}, {0, 11, false, false}, {0, -5, true, true}, {300, 10, true, false},
-               {-1, 10, true, false}};
+    bool player = false;
+  } cases[] = {{0, 10, true, true},        {0, 11, false, false},       {0, -5, true, true},
+               {300, 10, true, false},     {-1, 10, true, false},
+               // The player's plane is marked shot down (its engine model
+               // stops) whether it crashes at once or goes down.
+               {0, 10, true, true, true},  {0, 11, false, false, true}, {-1, 10, true, false, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.ground << " " << c.above);
+    SCOPED_TRACE(testing::Message() << c.ground << " " << c.above << (c.player ? " player" : ""));
     const uint16_t p = plane(AI_PILOT, c.ground + GEAR + c.above);
     ds_wr16(u16(p + PLANE_GROUND_H), u16(c.ground));
     ds_wr16(u16(p + OBJ_CLASS), 0x2003);
+    ds_wr16(KV_PLAYER_PLANE, c.player ? p : player);
+    ds_wr8(KV_PLAYER_DOWN, 0);
+    ds_wr8(KV_PLAYER_DOWN_SHELL, 0);
     plane_shoot_down(p, 0);
     EXPECT_NE(ds_rd8(u16(p + OBJ_FLAGS26)) & 0x40, 0);  // marked down either way
+    EXPECT_EQ(ds_rd8(KV_PLAYER_DOWN), c.player ? 1 : 0);
+    EXPECT_EQ(ds_rd8(KV_PLAYER_DOWN_SHELL), c.player ? 1 : 0);
     if (!c.crash) {
       EXPECT_EQ(state(p), KV_STATE_GOING_DOWN);
       continue;

@@ -594,6 +594,38 @@ TEST_F(MnvCross, OnTheAttackersTailItFiresElseCutsAcrossOrInterceptsAhead) {
   EXPECT_LT(get16(mate, PITCH_IN), 0);
 }
 
+// The tail test takes the direction to e as an absolute one (the plane's
+// own pitch and heading plus +207 and +209), as the tail test defines it;
+// the relative angles alone would agree only for a plane flying heading 0.
+TEST_F(MnvCross, OnTheTailIsJudgedOnTheAbsoluteDirectionToTheAttacker) {
+  struct Case {
+    const char* what;
+    int32_t x, y;
+    uint16_t bearing;
+    bool on_tail;
+  } cases[] = {
+      // Both fly a quarter turn, e 2000 dead ahead of the mate.
+      {"behind e on its heading", 2000, -3000, 0x0000, true},
+      // e a quarter turn off the mate's nose: abeam, though the relative
+      // bearing equals both headings.
+      {"abeam of e on its heading", 0, -1000, 0x4000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kit::BrainWorld::place(mate, c.x, c.y, 3000);
+    put16(mate, HEADING, 0x4000);
+    put16(e, HEADING, 0x4000);
+    put32(mate, DIST, 2000);
+    put16(mate, BEARING, c.bearing);
+    for (uint16_t i = 0; i < 8; ++i) put8(e, static_cast<uint16_t>(ALERT + i), 0);
+    put8(e, B67, 0);
+    put8(e, B71, 0);
+    EXPECT_EQ(st_cross_steer(mate), 0);
+    EXPECT_EQ(ds_rd8(at(e, ALERT)), c.on_tail ? 6 : 0);
+    EXPECT_EQ(ds_rd8(at(e, B67)) & 0x04, c.on_tail ? 0x04 : 0);
+  }
+}
+
 TEST_F(MnvPair, CoverAndRejoinSwapOnTheStation) {
   struct Case {
     uint16_t from;

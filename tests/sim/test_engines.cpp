@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/mem.h"
+#include "flight/messages.h"
 #include "kit/kit_brains.h"
 #include "kit/kit_damage_models.h"
 #include "kit/kit_flight_calls.h"
@@ -386,6 +387,27 @@ TEST_F(ShootDown, TheFullModelBreaksTheAirframeOverTheLimit) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].args, (std::vector<int64_t>{kit::ShellRecorder::str_text(1, 55), 3, 0}));
   EXPECT_TRUE(flight.of(kit::FlightCallKind::WarnTick).empty());
+}
+
+// Through the game's own table the break-up clears both message lines
+// before its message, whatever they showed; without the flight shell's
+// routine it stops.
+TEST_F(ShootDown, TheBreakUpClearsBothMessageLinesThroughTheGameTable) {
+  const uint16_t top = KV_MSG_TOP + MSG_PRIO, bottom = KV_MSG_BOTTOM + MSG_PRIO;
+  ds_wr16(top, 2);
+  ds_wr16(bottom, 5);
+  ds_wr8(KV_REALISM_FM_MODE, REALISM_FM_FULL);
+  ds_wr8(at(p, PLANE_FM + FM_FLAGS), FMF_OVER_LIMIT);
+  engine_calls.msg_clear_all = nullptr;
+  EXPECT_EQ(d.f().run([] { player_engine_update(); }).fatal, "msg_clear_all is not ported");
+  EXPECT_FALSE(down());
+
+  engine_calls_reset();
+  engine_calls = {rec_play, rec_pal_fx, engine_calls.msg_clear_all};
+  player_engine_update();
+  EXPECT_TRUE(down());
+  EXPECT_EQ(i16(top), MSG_PRIO_ERASE);
+  EXPECT_EQ(i16(bottom), MSG_PRIO_ERASE);
 }
 
 }  // namespace

@@ -140,6 +140,39 @@ TEST_F(BoxTest, EnlargementLevelsAndTheirHitPoints) {
   EXPECT_EQ(run({8 * 149, 0, 0}, {8 * 149 + 50, 0, 0}, shifted), (V3{4 * 149, 0, 0}));
 }
 
+// A long segment is shifted down further (extra: 2 for 40000, whose
+// length plus an eighth needs 15 bits; 1 for 20000): the boxes are shifted
+// by extra before they are enlarged, the entry is found in those units,
+// and the point goes back up by (shift + extra) - level or, when the level
+// is larger, down by extra + level - shift.
+TEST_F(BoxTest, ALongSegmentWithAnEnlargementLevel) {
+  struct Case {
+    int8_t shift;
+    int16_t level;
+    int32_t half;  // the segment runs from -half to +half along x
+    int32_t x;     // the hit point relative to P
+  };
+  const Case cases[] = {
+      // Boxes +-25 after extra 2; level 1: -25 + (-25 >> 1) = -38, up by 1.
+      {0, 1, 20000, -76},
+      // Level 2: -25 << 1 = -50, up by 0.
+      {0, 2, 20000, -50},
+      // Level 3: -25 << 2 = -100, down by 2 + 3 - 0 = 5: -100 >> 5.
+      {0, 3, 20000, -4},
+      // Extra 1: boxes +-50, level 3: -200, down by 1 + 3 - 1 = 3.
+      {1, 3, 10000, -25},
+      // Shift 2, extra 2, level 3: -100, up by 4 - 3 = 1.
+      {2, 3, 20000, -200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "shift " << int{c.shift} << ", level " << c.level);
+    const uint16_t list = kit::plant_box_list(f, {c.shift, 100000, {CUBE100}});
+    hitbox_set_enlarge(c.level);
+    EXPECT_EQ(run({-c.half, 0, 0}, {c.half, 0, 0}, list), (V3{c.x, 0, 0}));
+    EXPECT_EQ(ds_rd16(KV_HIT_ENLARGE), 0);
+  }
+}
+
 TEST_F(BoxTest, EnlargementIsKeptByATestItsSphereRejects) {
   const uint16_t list = kit::plant_box_list(f, {0, 200, {CUBE100}});
   hitbox_set_enlarge(2);

@@ -14,6 +14,7 @@
 #include "sim/object_rec.h"
 #include "sim/plane_fly.h"
 #include "world/flight_services.h"
+#include "world/orient.h"
 #include "world/vec_math.h"
 
 namespace test_sim_plane_fly {
@@ -81,6 +82,39 @@ TEST_F(Fly, RequestBitsChoosePowerAndMode) {
     EXPECT_EQ(rd(p + PLANE_FM_REQ), 0) << c.req;
     EXPECT_EQ(ds_rd8(ds_rd16(p + OBJ_BLOCK)), 1) << c.req;  // toggled
   }
+}
+
+// A computer pilot's power: ((pilot +14 - 950) x scale >> 10) + 950 with
+// the scale by the realism AI byte: 1000 at 1024, 975 at 512, 950 at 0.
+// The simple model's turn coupling in a bank shows the power it flew with.
+TEST_F(Fly, AComputerPilotsPowerFollowsTheRealismScale) {
+  kit::SxRecorder rec;
+  const uint16_t p = plane(AI_SLOT).plane;
+  wr(p + OBJ_ROLL, 6000);
+  obj_matrix(static_cast<uint16_t>(rd(p + OBJ_ORIENT)));
+  const std::vector<uint8_t> start = ds();
+  auto coupling = [&](auto fly) {
+    set_ds(start);
+    fly();
+    return rd(p + PLANE_FM + FM_TURN_COUPLING);
+  };
+  auto flown_with = [&](int16_t power) {
+    return coupling([&] { fm_step(static_cast<uint16_t>(p + PLANE_FM), static_cast<uint16_t>(p + PLANE_ROLL_IN), 4, power, 0, 0); });
+  };
+  const struct {
+    uint8_t realism_ai;
+    int16_t power;
+  } rows[] = {{0, 1000}, {1, 975}, {2, 950}};
+  for (const auto& r : rows) {
+    const int16_t flown = coupling([&] {
+      kit::plant_fly_tables(r.realism_ai, 0);
+      plane_fly(p);
+    });
+    EXPECT_EQ(flown, flown_with(r.power)) << int{r.realism_ai};
+  }
+  // The three powers give three couplings.
+  EXPECT_NE(flown_with(1000), flown_with(975));
+  EXPECT_NE(flown_with(975), flown_with(950));
 }
 
 TEST_F(Fly, ThePlayersModeComesFromTheRealismTable) {

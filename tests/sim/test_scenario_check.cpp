@@ -160,7 +160,7 @@ TEST(ScriptCheck, ShortAndLongScripts) {
   EXPECT_EQ(script_fault({1}, kit::SCRIPT_SIZES), "SCRIPT.DAT: no version word");
   EXPECT_EQ(script_fault({1, 0}, kit::SCRIPT_SIZES), "");
   Script s;
-  s.sections.push_back({9, {ScriptBytes(20)}, 1});
+  s.sections.push_back({9, {ScriptBytes(20)}});
   s.tail.assign(0x7FFF - 4 - 20 + 1, 0);  // one byte more than the reader's count holds
   EXPECT_NE(check(s).find("more than 32767"), std::string::npos);
 }

@@ -47,8 +47,11 @@ Script mission() {
   s.sections.push_back({1,
                         {kit::aircraft_record({.type = 5, .pilot = 9}), kit::aircraft_record({.type = 12, .pilot = ',', .rank = 0xFE}),
                          kit::aircraft_record({.type = 5, .pilot = 193})}});
-  // Between the aircraft and the groups: a type-3 section (6 bytes a record).
-  s.sections.push_back({3, {ScriptBytes(6, 5), ScriptBytes(6, 5)}});
+  // Between the aircraft and the groups: a type-3 section (6 bytes a
+  // record), whose records read as the head of an aircraft section when
+  // taken as holding no bytes.
+  const ScriptBytes type3 = {1, 0, 1, 0, 5, 5};
+  s.sections.push_back({3, {type3, type3}});
   s.sections.push_back({2, {kit::ship_record({.type = 7}), kit::ship_record({.type = 7})}});
   s.sections.push_back({4, {kit::place_record({.x = -5, .y = 70000}), kit::place_record({.x = 3, .y = 4})}});
   s.sections.push_back({5,
@@ -117,13 +120,15 @@ TEST_F(ScanWalk, ResultsAreClearedFirstAndNoPlayerIsMinusOne) {
 TEST_F(ScanWalk, ReaderSkipsByKindAndSize) {
   Script s;
   s.sections.push_back({7, {kit::waypoint_record({.kind = 0}), kit::waypoint_record({.kind = 3})}});
-  s.sections.push_back({9, {ScriptBytes(20, 9)}});
+  // Section 9 counts its 2 bytes: two records of 1 byte.
+  s.sections.push_back({9, {ScriptBytes(2, 9)}});
   const ScriptBytes b = kit::script_bytes(s);
   const far_ptr p = g.put_far(b);
   ds_wr16(KV_SCRIPT_BYTES, static_cast<uint16_t>(b.size() - 2));
   ds_wr32(KV_SCRIPT_FIRST, p + 2);
   script_rewind();
-  const int16_t expect_left[] = {static_cast<int16_t>(b.size() - 2 - 4 - 14), static_cast<int16_t>(b.size() - 2 - 4 - 14 - 6), 0};
+  const int16_t expect_left[] = {static_cast<int16_t>(b.size() - 2 - 4 - 14),
+                                 static_cast<int16_t>(b.size() - 2 - 4 - 14 - 6), 1, 0};
   for (int16_t left : expect_left) {
     ASSERT_GE(script_next(buf), 0);
     script_skip_record();

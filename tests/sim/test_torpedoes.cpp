@@ -348,6 +348,59 @@ TEST_F(RunFixture, RunsAlongItsHeadingArmsPastTheDistanceAndRunsOut) {
   EXPECT_EQ(ds_rd32(KV_VIEW_CHANGE_NEXT) & VIEW_CHANGE_LEAVE_WEAPON, VIEW_CHANGE_LEAVE_WEAPON);
 }
 
+// The budget, running time x 256, loses dt_scale(64) a step and never
+// goes below 0; the step that finds it at 0 ends the run. Running times
+// of 128 and more (budgets of 8000h and more) run their whole time, and a
+// frame step of 1.5 frames (96 a step) ends on a clamped 0.
+TEST_F(TorpFixture, TheRunLastsItsWholeBudgetWhateverTheFrameStep) {
+  struct Case {
+    int16_t dt;
+    uint16_t run_time;
+    int steps;  // steps that use budget before the one that ends the run
+  };
+  const Case cases[] = {
+      {256, 1, 4}, {256, 128, 512}, {256, 255, 1020}, {384, 1, 3}, {384, 128, 342}, {384, 200, 534},
+  };
+  const uint16_t row = at(ds_rd16(KV_TORP_TABLE), TORP_REC_SIZE);
+  const uint16_t dt_kept = ds_rd16(KV_DT);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "dt " << c.dt << ", running time " << c.run_time);
+    ds_wr16(KV_DT, 256);
+    ds_wr16(at(row, TORP_RUN_TIME), c.run_time);
+    ds_wr32(at(plane, OBJ_ALT), 20);
+    world.clear();
+    const far_ptr t = drop();
+    EXPECT_EQ(far_rd16(t + TRP_BUDGET), static_cast<uint16_t>(c.run_time * 256u));
+    torp_update(t);
+    torp_update(t);  // into the water
+    ASSERT_EQ(fi32(t + ORD_ALT), 1);
+    ds_wr16(KV_DT, static_cast<uint16_t>(c.dt));
+    int steps = 0;
+    while (world.of("retire").empty() && steps <= c.steps) {
+      torp_update(t);
+      if (world.of("retire").empty()) ++steps;
+    }
+    EXPECT_EQ(steps, c.steps);
+    EXPECT_EQ(far_rd16(t + TRP_BUDGET), 0);
+    EXPECT_EQ(world.of("retire").size(), 1u);
+  }
+  ds_wr16(KV_DT, dt_kept);
+}
+
+// Armed only once the distance run exceeds the arming distance: a run of
+// exactly that distance is still a dud.
+TEST_F(RunFixture, ExactlyAtTheArmingDistanceItIsNotYetArmed) {
+  // 40 a step against a distance of 80: the second step ends exactly on it.
+  ds_wr16(at(ds_rd16(KV_TORP_TABLE), TORP_REC_SIZE + TORP_ARM_DIST), 80);
+  for (int step = 1; step <= 3; ++step) {
+    SCOPED_TRACE(step);
+    torp_update(t);
+    EXPECT_EQ(fi32(t + TRP_RUN), 40 * step);
+    EXPECT_EQ(bad(t), step == 3);
+    EXPECT_EQ(world.of("hits_object").back().args[4], step == 3 ? 500 : 0);
+  }
+}
+
 TEST_F(RunFixture, AnUnarmedHitIsADudReportedForThePlayer) {
   for (const bool player : {true, false}) {
     SCOPED_TRACE(player);

@@ -164,6 +164,8 @@ TEST(Player, QueuedVolumesTwoPerTick) {
   vols = PlayerRig::of(ADL_CONTROLLER, 2);
   ASSERT_EQ(vols.size(), 1u);
   EXPECT_EQ(vols[0].w0, 15);
+  // One volume on a full round: the next scan starts where this one did.
+  EXPECT_EQ(pb_rd8(PB_VOL_SCAN), 14);
 }
 
 TEST(Player, MasterVolumeAndDefaultReverb) {

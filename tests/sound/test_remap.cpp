@@ -104,6 +104,37 @@ TEST(Remap, EffectNotPlacedEvictsOrRollsBack) {
   }
 }
 
+// With all 9 voices given, an essential effect channel wanting one voice
+// evicts the placed channel of greatest rank, 16 x slot + 16 - channel
+// priority: within a node the lower channel priority, across nodes the
+// later slot.
+TEST(Remap, EvictionTakesTheGreatestRank) {
+  struct NodeDef {
+    uint8_t priority;
+    std::vector<std::pair<uint8_t, uint8_t>> chans;
+  };
+  struct Case {
+    std::vector<NodeDef> nodes;  // slot order; the last one is the effect
+    int evicted;                 // virtual channel that loses its place
+    std::vector<int> kept;
+  };
+  const Case cases[] = {
+      // Slot 0: channel 0 at priority 1 (rank 15), channel 1 at 5 (rank 11).
+      {{{9, {{0, 0x14}, {1, 0x55}}}, {1, {{0, 0x01}}}}, 0, {1, 16}},
+      // Slot 0 at priority 1 (rank 15), slot 1 at 15 (rank 16 + 1 = 17).
+      {{{9, {{0, 0x14}}}, {5, {{0, 0xF5}}}, {1, {{0, 0x01}}}}, 16, {0, 32}},
+  };
+  for (const Case& c : cases) {
+    PlayerRig rig;
+    int i = 0;
+    for (const NodeDef& d : c.nodes)
+      snd_node_play(node_with(i++, d.chans, d.priority), 0);
+    EXPECT_EQ(where(c.evicted), -1) << c.evicted;
+    for (int v : c.kept)
+      EXPECT_GE(where(v), 0) << v;
+  }
+}
+
 TEST(Remap, FixedChannelSwapsWithNonFixed) {
   PlayerRig rig;
   std::vector<std::pair<uint8_t, uint8_t>> chans;

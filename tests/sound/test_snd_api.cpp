@@ -6,6 +6,7 @@
 
 #include "core/host/host.h"
 #include "core/layout.h"
+#include "core/mem.h"
 #include "dos/chunk.h"
 #include "kit/kit.h"
 #include "kit/kit_player.h"
@@ -49,6 +50,17 @@ struct SndApi : ::testing::Test {
     if (h)
       chunk_close(h);
   }
+  // The AdLib tracks of a resource read from a file of its own; the image's
+  // size goes to size_var.
+  far_ptr track_image(const Bytes& res, uint16_t size_var) {
+    g.game().put_file("t.res", kit::chunk_file({kit::chunk_leaf("RES:", kit::packed_body(0, static_cast<uint32_t>(res.size()), res))}));
+    const uint16_t fh = g.game().open("t.res");
+    EXPECT_GE(g.game().find(fh, "RES:", 0), 0);
+    ds_wr16(layout_var(G_snd_drv_no), 2);
+    const far_ptr img = snd_res_read(fh, chunk_size(fh), size_var, 4);
+    chunk_close(fh);
+    return img;
+  }
 };
 
 TEST_F(SndApi, TrackReadHeaderLengthAndOrder) {
@@ -57,14 +69,8 @@ TEST_F(SndApi, TrackReadHeaderLengthAndOrder) {
     std::vector<kit::ResTrack> tracks;
     for (uint16_t off : c.offsets)
       tracks.push_back({Bytes(20, static_cast<uint8_t>(off / 100)), off});
-    const Bytes res = kit::sound_resource({{5, {{Bytes(3, 9)}}}, {0, tracks}});
-    g.game().put_file("t.res", kit::chunk_file({kit::chunk_leaf("RES:", kit::packed_body(0, static_cast<uint32_t>(res.size()), res))}));
-    const uint16_t fh = g.game().open("t.res");
-    ASSERT_GE(g.game().find(fh, "RES:", 0), 0);
-    ds_wr16(layout_var(G_snd_drv_no), 2);
     const uint16_t size_var = g.game().prog().plant(Bytes(4, 0).data(), 4);
-    const far_ptr img = snd_res_read(fh, chunk_size(fh), size_var, 4);
-    chunk_close(fh);
+    const far_ptr img = track_image(kit::sound_resource({{5, {{Bytes(3, 9)}}}, {0, tracks}}), size_var);
     ASSERT_NE(img, 0u);
     const size_t n = c.offsets.size();
     EXPECT_EQ(ds_rd32(size_var), c.header + 20u * n);
@@ -80,6 +86,19 @@ TEST_F(SndApi, TrackReadHeaderLengthAndOrder) {
     EXPECT_EQ(far_rd16(img + 3 + 6 * static_cast<uint32_t>(n)), 0xFFFF);
     EXPECT_EQ(res_skip_header(img), img + 2);
   }
+}
+
+// The image is one byte longer than its size, and that byte is zero: with
+// one 10-byte track the image is 38 + 10 = 48 bytes, its block 49 bytes
+// (four paragraphs), so the zero cannot be the next block's header.
+TEST_F(SndApi, TrackImageEndsWithAZeroInsideItsBlock) {
+  const uint16_t size_var = g.game().prog().plant(Bytes(4, 0).data(), 4);
+  const far_ptr img = track_image(kit::sound_resource({{0, {{Bytes(10, 7)}}}}), size_var);
+  ASSERT_NE(img, 0u);
+  EXPECT_EQ(ds_rd32(size_var), 48u);
+  EXPECT_EQ(far_rd8(img + 47), 7);
+  EXPECT_EQ(far_rd8(img + 48), 0);
+  EXPECT_EQ(lin_rd16((far_seg(img) - 1u) * 16u + MCB_SIZE), 4);
 }
 
 TEST_F(SndApi, NoTrackForDeviceSetsError2) {
@@ -188,6 +207,35 @@ TEST_F(SndApi, LoadResourceByIdAndAll) {
   snd_shutdown();
   EXPECT_EQ(ds_rd32(layout_var(G_snd_rec_head)), 0u);
   EXPECT_EQ(snd_unload(0), 0);
+}
+
+// Id 0 loads each chunk of the file once: an empty last chunk, read
+// without moving through it, ends the load; a file that does not open
+// loads nothing and answers 0.
+TEST_F(SndApi, LoadAllTakesEachChunkOnce) {
+  const Bytes r = music_res();
+  struct Case {
+    const char* name;
+    std::vector<Bytes> all;  // none: no file of that name
+    std::vector<int16_t> loaded;
+    int16_t result;
+  };
+  const Case cases[] = {
+      {"two.res", {kit::sound_record(60, 1, 0, r), kit::sound_record(61, 1, 0, r)}, {60, 61}, 1},
+      {"empty.res", {kit::sound_record(60, 1, 0, r), Bytes{}}, {60}, 1},
+      {"none.res", {}, {}, 0},
+  };
+  snd_init(-1, g.file("s.res", {}));
+  for (const Case& c : cases) {
+    const uint16_t name = c.all.empty() ? g.str(c.name) : g.file(c.name, {.all = c.all});
+    EXPECT_EQ(snd_load_resource(name, 0), c.result) << c.name;
+    std::vector<int16_t> got;
+    for (far_ptr rec = snd_rec_iter(0); rec != 0; rec = snd_rec_iter(-3))
+      got.insert(got.begin(), static_cast<int16_t>(far_rd16(rec + 10)));
+    EXPECT_EQ(got, c.loaded) << c.name;
+    snd_unload(0);
+  }
+  snd_shutdown();
 }
 
 TEST_F(SndApi, FullPoolPlaysNothing) {

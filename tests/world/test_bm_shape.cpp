@@ -346,6 +346,29 @@ TEST_P(Frames, FactorsCapAndMultiplier) {
   EXPECT_EQ(sprites()[0].args[7], 0);
 }
 
+// Sizes past the cap draw at the cap, however far past: an apparent size
+// of 20000 (flight: 20000 x 256 / 127 = 40314, beyond 16 bits) and one of
+// 16000 with a fourfold factor (32251 x 4). The flight program draws the
+// 20 x 10 frame at 512 / 256; the shell takes min(size, cap) = 512 first:
+// K = 512 x 1024 / 127 = 4128, so 80 x 40 (a fourfold factor 16512: 322).
+TEST_P(Frames, SizesPastTheCapDrawAtTheCap) {
+  struct Case {
+    int16_t size;
+    uint16_t wf;
+    int32_t w_kv, h_kv, w_lm, h_lm;
+  };
+  for (const Case& c : {Case{20000, 0, 40, 20, 80, 40}, Case{16000, 4096, 40, 20, 322, 40}}) {
+    install(kit::bmd_simple({kit::BmdItem{0, 0, 0, c.wf, 0, 0}}));
+    cap.clear();
+    plant({0, 640, 0}, c.size);
+    draw();
+    const auto got = sprites();
+    ASSERT_EQ(got.size(), 1u) << c.size;
+    EXPECT_EQ(got[0].args[4], kv() ? c.w_kv : c.w_lm) << c.size;
+    EXPECT_EQ(got[0].args[5], kv() ? c.h_kv : c.h_lm) << c.size;
+  }
+}
+
 // Tilt with 100 % keeps the height at every elevation; with 50 % it halves
 // seen from straight above (and dy with it).
 TEST_P(Frames, TiltAndTopViewPercentage) {
@@ -394,6 +417,18 @@ TEST(FramesShell, NothingNearerThanTheDefaultNearDistance) {
 
 // ---- View angles ------------------------------------------------------------------
 
+// The view angles of shape 1 placed at pos with angles (pitch, roll,
+// heading), the eye at the origin looking along +y.
+void view_angles_at(BmScene& s, std::array<int32_t, 3> pos, std::array<uint16_t, 3> angles = {0, 0, 0}) {
+  const uint16_t inst = s.sc.instance(1, pos, angles);
+  lin_wr32(s.sc.st() + 0xA27, shape_ptr(1));
+  lin_wr16(s.sc.st() + 0x9AA, 0);
+  lin_wr32(s.sc.st() + 0xA2D, 20);
+  obj_set_position(inst);
+  obj_set_orientation();
+  bm_view_angles();
+}
+
 TEST(BmViewAngles, ElevationAndBearingOfTheEye) {
   BmScene s(PROG_KV);
   struct Case {
@@ -409,15 +444,28 @@ TEST(BmViewAngles, ElevationAndBearingOfTheEye) {
       {{0, 1, 1000}, 0xC000, 0x0000},     // straight below
   };
   for (const Case& c : cases) {
-    const uint16_t inst = s.sc.instance(1, c.pos);
-    lin_wr32(s.sc.st() + 0xA27, shape_ptr(1));
-    lin_wr16(s.sc.st() + 0x9AA, 0);
-    lin_wr32(s.sc.st() + 0xA2D, 20);
-    obj_set_position(inst);
-    obj_set_orientation();
-    bm_view_angles();
+    view_angles_at(s, c.pos);
     EXPECT_EQ(ds_rd16(KV.elev), c.elev) << c.pos[0] << "," << c.pos[1] << "," << c.pos[2];
     EXPECT_EQ(ds_rd16(KV.azim), c.azim) << c.pos[0] << "," << c.pos[1] << "," << c.pos[2];
+  }
+}
+
+// Straight above or below the object (the eye unturned, looking along +y)
+// the sprites roll with the object's heading h: from above M's row 1 is
+// (-sin h, 0, cos h) and the roll 4000h - atan2(-sin h, cos h) = -h; from
+// below it is (-sin h, 0, -cos h) and the roll 8000h + h.
+TEST(BmViewAngles, RollAtThePolesFollowsTheHeading) {
+  BmScene s(PROG_KV);
+  struct Case {
+    int32_t z;  // the object below (-) or above (+) the eye
+    uint16_t heading, roll;
+  };
+  const Case cases[] = {{-1000, 0, 0},      {-1000, 0x2000, 0xE000}, {-1000, 0x4000, 0xC000},
+                        {1000, 0, 0x8000},  {1000, 0x2000, 0xA000},  {1000, 0x4000, 0xC000}};
+  for (const Case& c : cases) {
+    view_angles_at(s, {0, 1, c.z}, {0, 0, c.heading});
+    EXPECT_EQ(ds_rd16(KV.azim), 0) << c.z << "," << c.heading;
+    EXPECT_EQ(ds_rd16(KV.roll), c.roll) << c.z << "," << c.heading;
   }
 }
 

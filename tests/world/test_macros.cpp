@@ -117,6 +117,10 @@ TEST(Macros, DistanceOfMacroSpecialAndOrdinaryObjects) {
   far_wr32(special + GROUP_CENTRE, static_cast<uint32_t>(-5000));
   EXPECT_EQ(macro_distance(special), ldist3v(6000, 0, 0));
   EXPECT_EQ(macro_distance(group_object(m.f, 0x7FFF, 0, 0, 0)), 0u);
+  // A macro index at or above the loaded count, inside the table's capacity
+  // or past it, names no macro: 0, as macro_expand expands nothing.
+  for (const uint16_t id : {uint16_t{0x8001}, uint16_t{0x801F}, uint16_t{0xBFFF}})
+    EXPECT_EQ(macro_distance(group_object(m.f, id, 0, 0, 0)), 0u) << id;
 }
 
 TEST(Macros, CapacityStopsReadingAndBadFilesAreRefusedBeforeAnyStore) {

@@ -189,6 +189,8 @@ TEST_P(Clip, Clip2dCases) {
       // From beyond the left edge straight to beyond the right edge.
       {"across", {{-100, 10}, {500, 10}, {200, 100}}, {{0, 40}, {0, 10}, {319, 10}, {319, 64}, {200, 100}}},
       {"below", {{10, 150}, {100, 250}, {10, 250}}, {{10, 199}, {10, 150}, {55, 199}}},
+      // The edges are inside: a vertex on each stays as it is.
+      {"on the edges", {{0, 50}, {160, 0}, {319, 100}, {160, 199}}, {{0, 50}, {160, 0}, {319, 100}, {160, 199}}},
   };
   for (const Case& c : cases) {
     screen(c.in);
@@ -210,6 +212,7 @@ TEST_P(Clip, Clip2d32Cases) {
   const Case cases[] = {
       {"corner, 16-bit steps", 0, {{-10, 50}, {50, -10}, {100, 100}}, {{0, 54}, {0, 40}, {40, 0}, {54, 0}, {100, 100}}},
       {"corner, 64-bit steps", 1, {{-10, 50}, {50, -10}, {100, 100}}, {{0, 54}, {0, 40}, {40, 0}, {54, 0}, {100, 100}}},
+      {"on the edges", 0, {{0, 50}, {160, 0}, {319, 100}, {160, 199}}, {{0, 50}, {160, 0}, {319, 100}, {160, 199}}},
       // Far left (negative high word) and far right (a positive high word,
       // then a low word above the edge compared unsigned).
       {"wide", 1, {{-300000, 100}, {300000, 100}, {100, 150}}, {{0, 149}, {0, 100}, {319, 100}, {319, 149}, {100, 150}}},

@@ -59,6 +59,8 @@ TEST_P(Place, FrameShiftIsTheSmallestThatFits) {
       {16000, 300, 0, 1, -1},    // 16300 needs one more
       {60000, 5200, 2, 3, -1},   // 65200 >> 2 = 16300
       {60000, 5196, 2, 2, 0},    // 65196 >> 2 = 16299
+      {32000, 598, 0, 1, -1},    // 32598 >> 1 = 16299 fits
+      {32000, 600, 0, 2, -2},    // 32600 >> 1 = 16300 needs two
   };
   for (const Case& c : cases) {
     kit::R3dScene sc({.id = GetParam()});

@@ -324,30 +324,54 @@ TEST_F(SceneEffects, FarDotRecordsComeFromTheMissionArenaOnePerPlane) {
   }
 }
 
-TEST_F(SceneEffects, SinkingShipFlashesItsMainPartStrongest) {
-  const uint16_t ship = g.add_ship({1000, 2000, 0}, 3);
-  g.publish_lists();
-  // Damage model: 3 parts, main part (flags >> 1) & 7 = 1, size group 8.
-  const uint16_t flags = 0x0003 | 0x0100;
-  std::vector<uint8_t> model(4 + 3 * 8, 0);
-  model[0] = static_cast<uint8_t>(flags);
-  model[1] = static_cast<uint8_t>(flags >> 8);
-  for (int i = 0; i < 3; ++i) model[4 + 8 * i] = static_cast<uint8_t>(10 * (i + 1));  // offset x
-  const uint16_t m = g.f().plant(model);
-  const uint16_t values = g.f().plant(std::vector<uint8_t>(6, 0));
-  const uint16_t counters = g.f().plant(std::vector<uint8_t>(3, 0));
-  std::vector<uint8_t> state(10, 0);
-  state[1] = 0x04;  // level 0400h
-  const uint16_t st = g.f().plant(state);
-  ds_wr16(u16(st + 4), values);
-  ds_wr16(u16(st + 6), counters);
-  ds_wr16(u16(ship + OBJ_DMG_MODEL), m);
-  ds_wr16(u16(ship + OBJ_DMG_STATE), st);
+// Hangs a damage model and state on an object, with an orientation block
+// from its angles and the flashes' angles (1, 2, 3).
+void attach_damage(kit::FrameGame& g, uint16_t obj, uint16_t model, uint16_t state) {
+  ds_wr16(u16(obj + OBJ_DMG_MODEL), model);
+  ds_wr16(u16(obj + OBJ_DMG_STATE), state);
   const uint16_t block = g.f().plant(std::vector<uint8_t>(42, 0));
-  obj_set_angles(block, u16(ship + OBJ_ANGLES));
-  ds_wr16(u16(ship + OBJ_ORIENT), block);
-  const uint16_t angles = g.f().plant({1, 0, 2, 0, 3, 0});
-  ds_wr16(FXS_FLASH_ANGLES, angles);
+  obj_set_angles(block, u16(obj + OBJ_ANGLES));
+  ds_wr16(u16(obj + OBJ_ORIENT), block);
+  ds_wr16(FXS_FLASH_ANGLES, g.f().plant({1, 0, 2, 0, 3, 0}));
+}
+
+// A ship at (1000, 2000, 0) with a damage model of `flags` (low 4 bits:
+// parts) whose part i lies 10 (i + 1) along x with flag byte part_flags[i],
+// its damage state at `level` with the parts' values and frame counters 0;
+// the flashes' angles (1, 2, 3).
+struct DamagedShip {
+  uint16_t ship = 0, model = 0, state = 0, values = 0, counters = 0;
+  DamagedShip(kit::FrameGame& g, uint16_t flags, int16_t level, const std::vector<int16_t>& part_values,
+              const std::vector<uint8_t>& part_flags) {
+    const size_t parts = flags & 0x0F;
+    ship = g.add_ship({1000, 2000, 0}, 3);
+    g.publish_lists();
+    std::vector<uint8_t> bytes(4 + parts * 8, 0);
+    bytes[0] = static_cast<uint8_t>(flags);
+    bytes[1] = static_cast<uint8_t>(flags >> 8);
+    for (size_t i = 0; i < parts; ++i) {
+      bytes[4 + 8 * i] = static_cast<uint8_t>(10 * (i + 1));  // offset x
+      if (i < part_flags.size()) bytes[4 + 8 * i + 6] = part_flags[i];
+    }
+    model = g.f().plant(bytes);
+    values = g.f().plant(std::vector<uint8_t>(2 * parts, 0));
+    for (size_t i = 0; i < part_values.size(); ++i) ds_wr16(u16(values + 2 * static_cast<int>(i)), u16(part_values[i]));
+    counters = g.f().plant(std::vector<uint8_t>(parts, 0));
+    const uint16_t st = g.f().plant(std::vector<uint8_t>(10, 0));
+    state = st;
+    ds_wr16(st, u16(level));
+    ds_wr16(u16(st + 4), values);
+    ds_wr16(u16(st + 6), counters);
+    attach_damage(g, ship, model, st);
+  }
+};
+
+TEST_F(SceneEffects, SinkingShipFlashesItsMainPartStrongest) {
+  // Damage model: 3 parts, main part (flags >> 1) & 7 = 1, size group 8;
+  // level 0400h.
+  const uint16_t flags = 0x0003 | 0x0100;
+  const DamagedShip d(g, flags, 0x0400, {}, {});
+  const uint16_t ship = d.ship, counters = d.counters;
   // Radius rows: size group n = (flags >> 5) & 18h = 8 bytes in.
   ds_wr16(u16(FXS_FLASH_RADIUS_A + 8), 111);
   ds_wr16(u16(FXS_FLASH_RADIUS_B + 8), 222);
@@ -365,6 +389,41 @@ TEST_F(SceneEffects, SinkingShipFlashesItsMainPartStrongest) {
     EXPECT_EQ(far_rd8(fat(e, FX_STATE)), 1);  // the counters advanced from 0
   }
   for (int i = 0; i < 3; ++i) EXPECT_EQ(ds_rd8(u16(counters + i)), 1);
+}
+
+// A damaged ship that is not sinking (level other than 0400h, or the
+// model's bit 15 set) flashes only the parts whose value is above 499:
+// the hit shape, or the main shape once the part's flag bit 6 is set, in
+// the hit flash's radius [5178h + n].
+TEST_F(SceneEffects, DamagedShipFlashesItsHitPartsWhenNotSinking) {
+  struct Case {
+    uint16_t flags;
+    int16_t level;
+  };
+  // Four parts, main part 2, size group 8.
+  const DamagedShip d(g, 0x0104, 0, {500, 499, 900, -1}, {0, 0, 0x40, 0x40});
+  ds_wr16(u16(FXS_FLASH_RADIUS + 8), 333);
+  ds_wr16(u16(FXS_FLASH_RADIUS_A + 8), 111);
+  ds_wr16(u16(FXS_FLASH_RADIUS_B + 8), 222);
+  reference({1000, 2000, 0});
+  for (const Case c : {Case{0x0104, 0x0300}, Case{0x8104, 0x0400}}) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.flags << " " << c.level);
+    for (far_ptr e : g.effects()) kv_pool_free_3546(ds_rd16(KV_FX_POOL), e);
+    ds_wr16(d.model, c.flags);
+    ds_wr16(d.state, u16(c.level));
+    for (int i = 0; i < 4; ++i) ds_wr8(u16(d.counters + i), 0);
+    gun_flashes();
+    std::vector<std::pair<int32_t, uint16_t>> got;  // x, shape
+    for (far_ptr e : g.effects()) {
+      got.emplace_back(static_cast<int32_t>(far_rd32(fat(e, FX_POS))), far_rd16(fat(e, FX_SHAPE)));
+      EXPECT_EQ(far_rd16(fat(e, FX_RADIUS)), 333);
+    }
+    std::sort(got.begin(), got.end());
+    const std::vector<std::pair<int32_t, uint16_t>> want = {{1010, u16(FLASH_SHAPE_HIT)}, {1030, u16(FLASH_SHAPE_MAIN)}};
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(ds_rd8(u16(d.counters + 1)), 0);
+    EXPECT_EQ(ds_rd8(u16(d.counters + 3)), 0);
+  }
 }
 
 // A plane's engine zones: a damage model of two zones (offsets (10, 20,
@@ -392,12 +451,7 @@ struct PlaneZones : SceneEffects {
     const uint16_t st = g.f().plant(std::vector<uint8_t>(8, 0));
     ds_wr16(u16(st + 4), values);
     ds_wr16(u16(st + 6), counters);
-    ds_wr16(u16(plane + OBJ_DMG_MODEL), model);
-    ds_wr16(u16(plane + OBJ_DMG_STATE), st);
-    const uint16_t block = g.f().plant(std::vector<uint8_t>(42, 0));
-    obj_set_angles(block, u16(plane + OBJ_ANGLES));
-    ds_wr16(u16(plane + OBJ_ORIENT), block);
-    ds_wr16(FXS_FLASH_ANGLES, g.f().plant({1, 0, 2, 0, 3, 0}));
+    attach_damage(g, plane, model, st);
     for (int k = 0; k < 3; ++k) ds_wr16(u16(plane + 112 + 2 * k), u16(k == 0 ? 100 : k == 1 ? -50 : 7));
     ds_wr16(FXS_PUFF_WORD, 0x1234);
     reset(engines);

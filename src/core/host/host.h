@@ -26,6 +26,20 @@ void host_shutdown();
 // Reports "fatal: <message>" and ends the process with status 3.
 [[noreturn]] void host_fatal(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
+// Work a stop must still do although host_fatal ends the process without
+// unwinding (a file half written to remove): an owner registers it for as
+// long as it applies. host_fatal takes each registered piece off the list
+// and runs it, newest first, before it reports onward; so a piece runs at
+// most once, also when the stop then unwinds (the tests' sink).
+struct host_stop_cleanup {
+  void (*fn)(void* ctx) = nullptr;
+  void* ctx = nullptr;
+  host_stop_cleanup* next = nullptr;
+};
+void host_stop_cleanup_push(host_stop_cleanup* c);
+// Takes c off the list wherever it stands; nothing when it is not on it.
+void host_stop_cleanup_pop(host_stop_cleanup* c);
+
 // Ends the process with the given status after host_shutdown (a quit request).
 [[noreturn]] void host_exit(int status);
 

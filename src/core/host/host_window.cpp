@@ -289,6 +289,25 @@ void host_shutdown() {
   g_host.sdl_started = false;
 }
 
+namespace {
+host_stop_cleanup* g_stop_cleanups = nullptr;  // newest first
+}  // namespace
+
+void host_stop_cleanup_push(host_stop_cleanup* c) {
+  c->next = g_stop_cleanups;
+  g_stop_cleanups = c;
+}
+
+void host_stop_cleanup_pop(host_stop_cleanup* c) {
+  for (host_stop_cleanup** p = &g_stop_cleanups; *p != nullptr; p = &(*p)->next) {
+    if (*p == c) {
+      *p = c->next;
+      c->next = nullptr;
+      return;
+    }
+  }
+}
+
 void host_fatal(const char* fmt, ...) {
   static bool in_fatal = false;
   char msg[HOST_FATAL_MAX + 1];
@@ -303,6 +322,13 @@ void host_fatal(const char* fmt, ...) {
   std::fprintf(stderr, "fatal: %s\n", msg);
   std::fflush(stderr);
   if (in_fatal) std::_Exit(3);  // a failure while reporting a failure
+  // Each piece leaves the list before it runs: a stop inside one runs the
+  // rest only.
+  while (host_stop_cleanup* c = g_stop_cleanups) {
+    g_stop_cleanups = c->next;
+    c->next = nullptr;
+    c->fn(c->ctx);
+  }
   host_audio_detach_service();
   if (g_fatal_sink) g_fatal_sink(msg);
   in_fatal = true;

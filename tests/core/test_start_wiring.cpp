@@ -1,0 +1,280 @@
+// Every table of routines that the game fills before it runs a program,
+// walked as the game has it: no entry may be empty, and no entry may still
+// hold the stand-in of a lower folder once the routine it stands for is
+// built. The tables are filled by the subsystems' static initialisers (and
+// game_main's own steps before the chain), the simulation's radio calls by
+// radio_init when the flight program starts; the kit installs nothing of
+// its own before a test and every kit fixture puts back what it replaced,
+// so a test sees the tables as the game does.
+//
+// Not walked: the code-pointer registry (its entries are the DOS programs'
+// far addresses, and which address a program holds is data of its image),
+// the host's callbacks (set by platform_init and game_attach_host, with no
+// reader), the tests' own seams (the enhanced view's fake pass, the sound
+// calls' hook, the clock of dos_time, the events' day step, each null or
+// the real routine in a game) and the self-tests' trace hooks
+// (swb_state_hook, swb_rng_hook, sd_rng_trace), which stay null in a game.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "core/ems.h"
+#include "core/mem.h"
+#include "dos/dev_test.h"
+#include "dos/dev_test_entries.h"
+#include "dos/flight_input.h"
+#include "dos/kv_flight_hooks.h"
+#include "dos/main_devices.h"
+#include "dos/platform.h"
+#include "dos/shell_services.h"
+#include "dos/vga.h"
+#include "enhanced/enh_render_state.h"
+#include "enhanced/enh_snapshot.h"
+#include "flight/alerts.h"
+#include "flight/kv_seam.h"
+#include "flight/messages.h"
+#include "flight/radio.h"
+#include "flight/vcr_frame.h"
+#include "flight/vcr_script.h"
+#include "flight/views.h"
+#include "gfx/gfx_sprite.h"
+#include "gfx/pal_fx.h"
+#include "kit/kit.h"
+#include "kit/kit_flight_calls.h"
+#include "kit/kit_str_pool.h"
+#include "shell/once.h"
+#include "shell/stand_ins.h"
+#include "sim/ai_outside.h"
+#include "sim/attack_plan.h"
+#include "sim/bombs.h"
+#include "sim/brain_exec_test.h"
+#include "sim/bullet_fly.h"
+#include "sim/cockpit_calls.h"
+#include "sim/damage_apply.h"
+#include "sim/death.h"
+#include "sim/engines.h"
+#include "sim/flight_calls.h"
+#include "sim/guns.h"
+#include "sim/impact_effects.h"
+#include "sim/intercept_test.h"
+#include "sim/near_grid.h"
+#include "sim/plane_fly.h"
+#include "sim/rockets.h"
+#include "sim/scenario_build.h"
+#include "sim/shell_calls.h"
+#include "sim/ship_brains_test.h"
+#include "sim/surface_impacts.h"
+#include "sim/torpedoes.h"
+#include "sim/waypoints.h"
+#include "sound/adl_driver.h"
+#include "sound/sx_manager.h"
+#include "world/draw_object_test.h"
+#include "world/frame_links.h"
+#include "world/palfx_test.h"
+#include "world/r3d_capture.h"
+#include "world/render_scene_test.h"
+#include "world/shell_3d_test.h"
+#include "world/sky_draw.h"
+
+namespace test_core_start_wiring {
+
+namespace {
+
+using fn_ptr = void (*)();
+
+// A table is a plain record of function pointers and nothing else: read
+// as its slots, in member order.
+template <class T>
+std::vector<fn_ptr> slots_of(const T& table) {
+  static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % sizeof(fn_ptr) == 0);
+  std::vector<fn_ptr> out(sizeof(T) / sizeof(fn_ptr));
+  std::memcpy(out.data(), &table, sizeof(T));
+  return out;
+}
+
+// The slot of a member.
+template <class T, class M>
+size_t slot_of(M T::*member) {
+  static const T probe{};
+  return static_cast<size_t>(reinterpret_cast<const char*>(&(probe.*member)) -
+                             reinterpret_cast<const char*>(&probe)) /
+         sizeof(fn_ptr);
+}
+
+// Entries that stay empty in the game, each with its reason.
+struct Allowed {
+  std::string table;
+  size_t slot;
+  const char* reason;
+};
+std::vector<Allowed> allowed_empty() {
+  return {
+      {"view_window", slot_of(&view_window_hooks::cockpit_view_window),
+       "a test that draws the world without a cockpit answers through it; in the game the cockpit's own "
+       "cockpit_view_window answers"},
+      {"view_window", slot_of(&view_window_hooks::clip_to_view), "as cockpit_view_window"},
+  };
+}
+
+// Not routines, and so not walked: the facts of the DOS programs' images
+// that the game needs and does not know. Each is left unset and stops the
+// game as not ported where it is needed (their own tests show the stop):
+// - scenario_table_pool_set: the EMS pool the flight program loads its
+//   shape tables into;
+// - advice_takeoff_priority_set: the priority of the take-off advice's
+//   messages (1, 22), (1, 23), (1, 24) and (1, 26);
+// - pb_world_ext: the extension text of the mission shell's world-position
+//   files.
+
+class Walk {
+ public:
+  // Notes every empty slot of the table that the allowed list does not name.
+  template <class T>
+  void table(const std::string& name, const T& t) {
+    const std::vector<fn_ptr> slots = slots_of(t);
+    for (size_t i = 0; i < slots.size(); ++i) {
+      if (slots[i] != nullptr || is_allowed(name, i)) continue;
+      empty_.push_back(name + ": slot " + std::to_string(i) + " of " + std::to_string(slots.size()) + " is empty");
+    }
+  }
+  template <class F>
+  void one(const std::string& name, F* fn) {
+    if (fn == nullptr) empty_.push_back(name + " is empty");
+  }
+  const std::vector<std::string>& empty() const { return empty_; }
+
+ private:
+  static bool is_allowed(const std::string& table, size_t slot) {
+    for (const Allowed& a : allowed_empty())
+      if (a.table == table && a.slot == slot) return true;
+    return false;
+  }
+  std::vector<std::string> empty_;
+};
+
+// The tables that a setter fills read without changing them: the setter
+// hands back the table it replaced, which goes straight back in.
+template <class T, class Set>
+T read_through(Set set) {
+  const T t = set(T{});
+  set(t);
+  return t;
+}
+
+class StartWiring : public ::testing::Test {
+ protected:
+  // game_main's own steps before the chain: the host with the game's
+  // handlers, the machine, EMS, the VGA card and the platform.
+  void SetUp() override {
+    mem_init_machine();
+    ems_init();
+    vga_init();
+    platform_init();
+  }
+  kit::HeadlessHost host_;
+};
+
+TEST_F(StartWiring, NoTableOfRoutinesHasAnEmptyEntry) {
+  Walk w;
+  // The platform's tables, filled from above.
+  w.table("pal_fx_svc", pal_fx_svc);
+  w.table("engine_calls", engine_calls);
+  w.table("shell_services", read_through<shell_services>(shell_services_set));
+  w.table("kv_flight", kv_flight);
+  w.table("kv_seam", kv_seam());
+  w.table("main_devs", main_devs);
+  w.table("platform_devs", platform_devs);
+  w.table("flight_input", read_through<flight_input_hooks>(flight_input_set));
+  w.table("frame_shell", frame_shell);
+  w.table("frame_sim", frame_sim);
+  w.table("dev_test_entries", dev_test_entries);
+  w.one("dev_test_gfx_init", dev_test_gfx_init);
+  w.table("enh_links", enh_links);
+  w.one("enh_parallel", enh_parallel);
+  w.table("shell_once_inits", shell_once_inits_get());
+  w.table("shell_stand_ins", read_through<shell_stand_ins>(shell_stand_ins_set));
+  w.table("sx_world", sx_world);
+  w.table("gfx_trig", gfx_trig);
+  w.one("snd_opl_write", snd_opl_write);
+  // The simulation's calls of the flight shell and of its own modules.
+  w.table("shell_calls", shell_calls());
+  w.table("flight_calls", flight_calls());
+  w.table("cockpit_calls", cockpit_calls());
+  w.table("scenario_calls", scenario_calls());
+  const ai_outside brains = ai_outside_set(ai_outside_default());
+  ai_outside_set(brains);
+  w.table("ai_outside", brains);
+  const intercept_calls intercepts = intercept_calls_set(intercept_calls_default());
+  intercept_calls_set(intercepts);
+  w.table("intercept_calls", intercepts);
+  const ship_wp_pos_fn route = ship_wp_pos_set(wp_current_pos);
+  ship_wp_pos_set(route);
+  w.one("ship_wp_pos", route);
+  w.table("bullet_calls", bullet_calls);
+  w.table("damage_calls", damage_calls);
+  w.table("rocket_calls", rocket_calls);
+  w.table("torp_calls", torp_calls);
+  w.table("bomb_calls", bomb_calls);
+  w.table("attack_plan_calls", attack_plan_calls);
+  w.table("impact_calls", impact_calls);
+  w.table("gun_sound_calls", gun_sound_calls);
+  w.table("prox_sound", prox_sound);
+  w.table("death_sound", death_sound);
+  w.table("impacts_sound", impacts_sound);
+  w.table("fly_sound", fly_sound);
+  // The 3D world's seams.
+  w.table("palfx_seam", palfx_seam);
+  w.table("r3d_gfx", r3d_gfx);
+  w.table("scene_draw_fn", scene_draw_fn);
+  w.table("render_scene_fn", render_scene_fn);
+  w.table("shell_3d_seam", shell_3d_seam);
+  w.table("view_window", view_window);
+  EXPECT_EQ(w.empty(), std::vector<std::string>{});
+}
+
+// The flight seam holds each routine under its own name; a line of its
+// list that is not built yet holds a stand-in that stops the game.
+TEST_F(StartWiring, TheFlightSeamHoldsNoStandIn) {
+  std::vector<std::string> stand_ins;
+#define KV_SEAM(name, R, P, A)
+#define KV_SEAM_TODO(name, R, P, A) stand_ins.push_back(#name);
+#include "flight/kv_seam.def"
+#undef KV_SEAM
+#undef KV_SEAM_TODO
+  EXPECT_EQ(stand_ins, std::vector<std::string>{});
+  EXPECT_EQ(std::memcmp(&kv_seam(), &kv_seam_default, sizeof(kv_seam_t)), 0);
+}
+
+// Entries whose lower folder keeps a stand-in (one that does nothing, reads
+// a word or stops) until the flight shell above it installs its routine:
+// from static initialisers, and the radio calls from radio_init, which the
+// flight program's start-up (sim_init, from kv_main) runs once its string
+// pool is loaded.
+TEST_F(StartWiring, NoLowerFolderStandInIsLeftForABuiltRoutine) {
+  const flight_calls_t& f = flight_calls();
+  EXPECT_EQ(f.end_request, &end_request);
+  EXPECT_EQ(f.warn_init, &warn_init);
+  EXPECT_EQ(f.warn_tick, &warn_tick);
+  EXPECT_EQ(f.view_outside_target, &view_outside_target);
+  EXPECT_EQ(f.vcr_frame, &vcr_frame);
+  EXPECT_EQ(f.addon1_flag, &addon1_flag);
+  EXPECT_EQ(engine_calls.msg_clear_all, &msg_clear_all);
+
+  const kit::RadioDefaultsKept kept;
+  kit::MsgGame g;
+  g.load_pool({{}, {}, {}, {}, {}, std::vector<std::string>(RSTR_QUOTE + 1, "~")});
+  radio_init();
+  EXPECT_EQ(flight_calls().radio_queue7, &radio_queue7);
+  EXPECT_EQ(flight_calls().radio_queue5, &radio_queue5);
+  flight_calls_reset();
+  EXPECT_EQ(flight_calls().radio_queue7, &radio_queue7);
+  EXPECT_EQ(flight_calls().radio_queue5, &radio_queue5);
+}
+
+}  // namespace
+
+}  // namespace test_core_start_wiring
