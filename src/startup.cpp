@@ -190,6 +190,24 @@ int chain_run(const game_options& o, chain_runner_fn run) {
   return code;
 }
 
+void game_start_enhanced(const game_options& o) {
+  enh_init(!o.classic, o.res_scale, o.aa, o.widescreen);
+  enh_init_stage2(o.view_dist, o.lod_enh, o.haze_enh);
+  const int* d = o.dots;
+  enh_init_dots(o.dots_enh, d[DOTS_RANGE], d[DOTS_ALT], d[DOTS_SIZE], d[DOTS_FULL], d[DOTS_NEAR], d[DOTS_SCATTER],
+                d[DOTS_FAR], d[DOTS_FADE], d[DOTS_SPECKLE], d[DOTS_FAR_BRIGHT], d[DOTS_EDGE], d[DOTS_COVER]);
+  enh_init_planes(o.plane_size, o.hitbox_size);
+}
+
+void game_start_machine(const game_options& o) {
+  mem_init_machine();
+  ems_init();
+  game_start_enhanced(o);
+  vga_init();
+  platform_init();
+  lin_wr32(MM_GATE, uint32_t{GATE_FIRST_START} | uint32_t{MEM_FIGURE} << 16);
+}
+
 void game_attach_host() {
   host_set_key_map_handler(host_key_map);
   host_set_key_log_handler(host_key_log);
@@ -205,17 +223,7 @@ int game_main(int argc, char** argv) {
   game_attach_host();
   if (!host_init(o.game_dir.c_str(), o.scale, o.fullscreen, o.aspect43)) return EXIT_STARTUP;
   prog_check_release();
-  mem_init_machine();
-  ems_init();
-  enh_init(!o.classic, o.res_scale, o.aa, o.widescreen);
-  enh_init_stage2(o.view_dist, o.lod_enh, o.haze_enh);
-  const int* d = o.dots;
-  enh_init_dots(o.dots_enh, d[DOTS_RANGE], d[DOTS_ALT], d[DOTS_SIZE], d[DOTS_FULL], d[DOTS_NEAR], d[DOTS_SCATTER],
-                d[DOTS_FAR], d[DOTS_FADE], d[DOTS_SPECKLE], d[DOTS_FAR_BRIGHT], d[DOTS_EDGE], d[DOTS_COVER]);
-  enh_init_planes(o.plane_size, o.hitbox_size);
-  vga_init();
-  platform_init();
-  lin_wr32(MM_GATE, uint32_t{GATE_FIRST_START} | uint32_t{MEM_FIGURE} << 16);
+  game_start_machine(o);
 
   int code = chain_run(o, prog_run);
   host_tracef("[gcd] quit (exit code %d)\n", code);

@@ -48,6 +48,16 @@ void print_usage(const char* argv0);
 using chain_runner_fn = int (*)(int id, const char* tail);
 int chain_run(const game_options& opts, chain_runner_fn run);
 
+// The enhanced view set up from the options, stage by stage, as the game
+// starts it (with --classic it stays off).
+void game_start_enhanced(const game_options& opts);
+// The emulated machine as the game starts it once the release is checked,
+// before the chain: memory, EMS, the enhanced view (game_start_enhanced),
+// the video card (which hands the host its frame source at the enhanced
+// view's size), the platform's devices, and the gate word and memory
+// figure of a first start.
+void game_start_machine(const game_options& opts);
+
 // Installs the host's calls into the game beside the emulated devices' own:
 // the enhanced view's key remapping, the key log's view of the running
 // program and the PNG writer of snapshots.

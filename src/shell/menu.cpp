@@ -160,22 +160,22 @@ int16_t menu_hotkey(uint8_t scan) {
 int16_t menu_message(uint16_t text, int16_t yes_no) {
   lm_font(LM_FONT_SMALL);
   drv_wr8(DRV_TEXT_FLAGS, TEXT_NO_BG);
-  const auto w = static_cast<int16_t>(gfx_text_width(text) + MSG_MARGIN);
-  lm_set_cur_rect({static_cast<int16_t>(PAGE_W / 2 - w / 2), MSG_Y, w, MSG_H});
-  rect_grow(MSG_GROW);
+  const auto w = static_cast<int16_t>(gfx_text_width(text) + MENU_MSG_MARGIN);
+  lm_set_cur_rect({static_cast<int16_t>(PAGE_W / 2 - w / 2), MENU_MSG_Y, w, MENU_MSG_H});
+  rect_grow(MENU_MSG_GROW);
   lm_rect r = lm_cur_rect();
   const far_ptr buf = xfarmalloc(gfx_rect_size(r.w, r.h));
   if (buf == 0) assert_fail0(LM_MOD_MENU, MENU_LINE_NO_BUFFER);
   read_back();
   gfx_get_rect(buf, r.x, r.y, r.w, r.h);
   write_back();
-  lm_rect_shrink(MSG_GROW);
+  lm_rect_shrink(MENU_MSG_GROW);
   draw_popup_box();
-  drv_wr8(DRV_TEXT_FG, MSG_TEXT_COL);
+  drv_wr8(DRV_TEXT_FG, MENU_MSG_TEXT_COL);
   const lm_rect box = lm_cur_rect();
-  text_engrave(text, MSG_ENGRAVE_C1, MSG_ENGRAVE_C2, MSG_ENGRAVE_C3, lm_text_center_x(text, box.x, box.w),
-               static_cast<int16_t>(box.y + MSG_TEXT_DY));
-  rect_grow(MSG_GROW);
+  text_engrave(text, MENU_MSG_ENGRAVE_C1, MENU_MSG_ENGRAVE_C2, MENU_MSG_ENGRAVE_C3,
+               lm_text_center_x(text, box.x, box.w), static_cast<int16_t>(box.y + MENU_MSG_TEXT_DY));
+  rect_grow(MENU_MSG_GROW);
   write_front();
   rect_copy();
   menu_clear_sample();

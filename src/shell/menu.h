@@ -45,8 +45,12 @@ inline constexpr uint16_t MENU_RESULT_ESC = 2;
 inline constexpr uint16_t MENU_DELAY_TICKS = 13;  // timer ticks per step of menu_delay
 
 // The message box: height, top, margin, growth, colours.
-inline constexpr int16_t MSG_H = 20, MSG_Y = 170, MSG_MARGIN = 10, MSG_GROW = 3, MSG_TEXT_DY = 7;
-inline constexpr uint8_t MSG_TEXT_COL = 0xC5, MSG_ENGRAVE_C1 = 0xC7, MSG_ENGRAVE_C2 = 0xB3, MSG_ENGRAVE_C3 = 0xC0;
+// Named apart from the flight program's message lines (flight/messages.h),
+// so that the two headers may share a batched translation unit.
+inline constexpr int16_t MENU_MSG_H = 20, MENU_MSG_Y = 170, MENU_MSG_MARGIN = 10, MENU_MSG_GROW = 3,
+                         MENU_MSG_TEXT_DY = 7;
+inline constexpr uint8_t MENU_MSG_TEXT_COL = 0xC5, MENU_MSG_ENGRAVE_C1 = 0xC7, MENU_MSG_ENGRAVE_C2 = 0xB3,
+                         MENU_MSG_ENGRAVE_C3 = 0xC0;
 
 inline constexpr far_ptr LM_MOD_MENU = make_far(0x4EAE, 0x0000);
 inline constexpr uint16_t MENU_LINE_NO_BUFFER = 157;

@@ -106,12 +106,6 @@ namespace test_dos_whole_game_career {
 
 namespace {
 
-using WgcSamples = std::vector<kit::ShellSample>;
-
-// The shell's places the trip reads, as the kits know them.
-constexpr uint16_t WGC_IN_DECK_AT = 0x4356;
-constexpr int WGC_SCREEN_BOX = 56, WGC_SCREEN_DEBRIEF = 22, WGC_SCREEN_CEREMONY = 53;
-
 // What one run of the chain left.
 struct WgcRun {
   int status = -1;
@@ -125,19 +119,6 @@ struct WgcRun {
   kit::CareerFiles stored;     // the career's files as the chain left them
   std::string hand, script;    // and the flight's hand-off and mission
 };
-
-// The flight's result: a success with two aircraft down and a score.
-kit::LmResult wgc_result() {
-  kit::LmResult res;
-  res.outcome = 3;
-  res.own = {0, 0, 0, 2};
-  res.side = {0, 0, 0, 2};
-  res.kill_points = 40;
-  res.score = 60;
-  return res;
-}
-
-bool wgc_table_is(far_ptr table) { return ds_rd32(LM_HS_TABLE) == table; }
 
 // With `new_pilot`, the pilot is made on the new-pilot screens in place
 // of continued from the roster.
@@ -153,105 +134,21 @@ WgcRun wgc_run(bool new_pilot = false) {
   shell_services_set(real);
   kit::ReleaseGame* game = nullptr;
   kit::KvMainSpec flight;
-  flight.during_flight = [&game] { kit::put_file(game->dir(), kit::LMK_RESULT_FILE, kit::result_bytes(wgc_result())); };
+  flight.during_flight = [&game] {
+    kit::put_file(game->dir(), kit::LMK_RESULT_FILE, kit::result_bytes(kit::release_career_stand_in_result()));
+  };
   kit::ReleaseGame g(flight);
   game = &g;
   kit::release_career_chain_begin(g);
   shell_services t = kit::release_career_trip_services(shell_services_set({}), real);
   shell_services_set(t);
 
-  std::unique_ptr<kit::ReleaseCareerFirstStart> first;
-  std::unique_ptr<kit::ReleaseCareerNewStart> made;
-  std::unique_ptr<kit::ReleaseCareerReturnStart> back;
-  g.on_shell_start = [&] {
-    if (!first && !made) {
-      if (new_pilot)
-        made = std::make_unique<kit::ReleaseCareerNewStart>(g.dir());
-      else
-        first = std::make_unique<kit::ReleaseCareerFirstStart>(g.dir(), kit::ReleaseCareerStartSetup{});
-    } else {
-      first.reset();
-      made.reset();
-      back.reset();
-      back = std::make_unique<kit::ReleaseCareerReturnStart>(g.dir(), kit::ReleaseCareerStartSetup{});
-    }
-  };
-
-  // The forward leg's screens, each clicked once its table is up.
-  const auto in_shell = [](far_ptr table) { return [table] { return wgc_table_is(table); }; };
-  g.step({"main menu", PROG_LM, in_shell(LM_MM_TABLE), [] { return kit::samples_after(8, kit::MainMenuKit::click(MM_CAREER)); }});
-  if (new_pilot) {
-    kit::release_career_new_pilot_steps(g, made);
-  } else {
-    g.step({"career menu", PROG_LM, in_shell(LM_CM_TABLE),
-            [] { return kit::samples_after(8, kit::CareerMenuKit::click(CM_CONTINUE)); }});
-    g.step({"roster", PROG_LM, in_shell(LM_RO_TABLE), [] {
-              WgcSamples s = kit::RosterScreenKit::click(kit::RosterScreenKit::row(kit::RELEASE_CAREER_HERO_SLOT));
-              for (const kit::ShellSample& k :
-                   kit::RosterScreenKit::click(kit::RosterScreenKit::button(RO_SELECT, true)))
-                s.push_back(k);
-              return kit::samples_after(8, s);
-            }});
-  }
-  g.step({"flight deck", PROG_LM, in_shell(LM_FD_TABLE), [] { return kit::samples_after(8, kit::FltDeckKit::click(FD_NEXT)); }});
-  g.step({"briefing", PROG_LM, in_shell(LM_BR_TABLE),
-          [] { return kit::samples_after(8, kit::BriefScreenKit::click(BR_PREFLIGHT)); }});
-  g.step({"preflight", PROG_LM, in_shell(LM_PF_TABLE),
-          [] { return kit::samples_after(8, kit::PreflightScreenKit::click(PF_FLY)); }});
-  // Back from the flight: the best-missions place and the debriefing
-  // answered, the ceremonies and the news left to their waits.
-  g.step({"best missions", PROG_LM,
-          [&back] { return back && wgc_table_is(LM_REQ_TABLE) && ds_rd16(LM_REQ_MSG) == BEST_MSG_PLACE; },
-          [] { return kit::samples_after(2, {kit::key_tap(kit::SC_ESC)}); }});
-  g.step({"debriefing", PROG_LM, [] { return ds_rd16(LM_SCR_CURRENT) == WGC_SCREEN_DEBRIEF; },
-          [] { return kit::DebriefKit::click_continue(); }});
-  g.step({"next flight deck", PROG_LM, [] { return wgc_table_is(LM_FD_TABLE) && ds_rd8(WGC_IN_DECK_AT) != 0; },
-          [] { return kit::samples_after(8, {kit::key_tap(kit::SC_ESC), kit::idle()}); }});
-  // The main menu again: Alt+Q, then Y once the question is up.
-  g.step({"main menu again", PROG_LM, in_shell(LM_MM_TABLE), [] {
-            return kit::samples_after(8, kit::alt_q_then_yes());
-          }});
-
-  // The return's screens as they come, for the test.
-  far_ptr ceremony_text = 0;
-  far_ptr seen_event = 0;
-  std::string last_place;
-  g.at_pump = [&](unsigned n) {
-    if (prog_current_id() != PROG_LM || !back) return;
-    const auto screen = static_cast<int16_t>(ds_rd16(LM_SCR_CURRENT));
-    char place[32];
-    std::snprintf(place, sizeof place, "%d/%08X", screen, static_cast<unsigned>(ds_rd32(LM_HS_TABLE)));
-    if (place != last_place) {
-      last_place = place;
-      r.trail.push_back(std::to_string(n) + ":" + last_place);
-    }
-    std::string what;
-    if (wgc_table_is(LM_REQ_TABLE) && ds_rd16(LM_REQ_MSG) == BEST_MSG_PLACE)
-      what = "best missions:" + std::to_string(ds_rd8(LM_BEST_PLACE));
-    else if (screen == WGC_SCREEN_BOX && ds_rd16(LM_TB_BODY) != 0)
-      what = "box:" + back->rig.prog().str_at(ds_rd16(LM_TB_BODY));
-    else if (screen == WGC_SCREEN_CEREMONY && wgc_table_is(LM_AW_HS_TABLE)) {
-      if (ds_rd32(LM_AW_TEXT) == ceremony_text) return;
-      ceremony_text = ds_rd32(LM_AW_TEXT);
-      what = "ceremony:" + kit::far_cstr(ceremony_text);
-    } else if (screen == WGC_SCREEN_DEBRIEF)
-      what = "debrief";
-    else if (wgc_table_is(LM_FD_TABLE) && ds_rd8(WGC_IN_DECK_AT) != 0)
-      what = "deck";
-    else if (wgc_table_is(LM_MM_TABLE))
-      what = "main menu";
-    // The event being played: its script's name and seen-list id.
-    const far_ptr playing = ds_rd32(LM_EV_PLAYING);
-    if (playing != 0 && playing != seen_event) {
-      seen_event = playing;
-      std::string name;
-      for (uint32_t i = 0; i < CE_SCRIPT_BYTES && far_rd8(far_add(playing, CE_SCRIPT + i)) != 0; ++i)
-        name += static_cast<char>(far_rd8(far_add(playing, CE_SCRIPT + i)));
-      what = "event:" + name + ":" + std::to_string(far_rd8(far_add(playing, CE_ID)));
-    }
-    if (what.empty() || (!r.shown.empty() && r.shown.back() == what)) return;
-    r.shown.push_back(what);
-  };
+  // The shell's starts, the trip's steps and the return's screens as
+  // they come.
+  kit::ReleaseCareerStarts starts(g, new_pilot);
+  starts.steps(g);
+  kit::ReleaseCareerSeen seen;
+  kit::release_career_watch(g, starts, seen);
 
   try {
     r.status = g.run();
@@ -263,8 +160,9 @@ WgcRun wgc_run(bool new_pilot = false) {
   r.frames_shown = g.frames();
   r.frames_hash = g.frames_hash();
   r.waiting = g.step_waiting();
-  back.reset();
-  first.reset();
+  r.shown = seen.shown;
+  r.trail = seen.trail;
+  starts.give_back();
   r.stored = kit::career_files(g.dir());
   r.hand = g.dir().read(kit::KVK_SIM_IN);
   r.script = g.dir().read(kit::LMR_SCRIPT);

@@ -113,12 +113,6 @@ namespace test_dos_whole_game_career_flight {
 
 namespace {
 
-using WcfSamples = std::vector<kit::ShellSample>;
-
-// The shell's places the trip reads, as the kits know them.
-constexpr uint16_t WCF_IN_DECK_AT = 0x4356;
-constexpr int WCF_SCREEN_BOX = 56, WCF_SCREEN_DEBRIEF = 22, WCF_SCREEN_CEREMONY = 53;
-
 constexpr uint8_t WCF_HERO_SLOT = kit::RELEASE_CAREER_HERO_SLOT, WCF_EVENT_ID = kit::RELEASE_CAREER_EVENT_ID,
                   WCF_RANK_A = kit::RELEASE_CAREER_RANK_A;
 
@@ -131,17 +125,6 @@ constexpr int32_t WCF_PARKED_ALT = 100, WCF_CLIMBED_ALT = 1000;
 // The patrol's outcome with nothing down on either side and the flight
 // past its first waypoint.
 constexpr int16_t WCF_PATROL_FLOWN_ON = 2;
-
-// The game folder's files, by their path in it.
-std::map<std::string, std::string> wcf_files(const kit::TempDir& dir) {
-  std::map<std::string, std::string> out;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path())) {
-    if (!e.is_regular_file()) continue;
-    const std::string name = std::filesystem::relative(e.path(), dir.path()).generic_string();
-    out[name] = dir.read(name);
-  }
-  return out;
-}
 
 // What one run of the chain left.
 struct WcfRun {
@@ -158,8 +141,6 @@ struct WcfRun {
   kit::Bytes hand, script, result, tape;
   std::map<std::string, std::string> files;
 };
-
-bool wcf_table_is(far_ptr table) { return ds_rd32(LM_HS_TABLE) == table; }
 
 // With `new_pilot`, the pilot is made on the new-pilot screens in place
 // of continued from the roster.
@@ -187,90 +168,12 @@ WcfRun wcf_run(bool new_pilot) {
   shell_services t = kit::release_career_trip_services(shell_services_set({}), real);
   shell_services_set(t);
 
-  std::unique_ptr<kit::ReleaseCareerFirstStart> first;
-  std::unique_ptr<kit::ReleaseCareerNewStart> made;
-  std::unique_ptr<kit::ReleaseCareerReturnStart> back;
-  g.on_shell_start = [&] {
-    if (!first && !made && !back) {
-      if (new_pilot)
-        made = std::make_unique<kit::ReleaseCareerNewStart>(g.dir());
-      else
-        first = std::make_unique<kit::ReleaseCareerFirstStart>(g.dir(), kit::ReleaseCareerStartSetup{});
-    } else {
-      first.reset();
-      made.reset();
-      back.reset();
-      back = std::make_unique<kit::ReleaseCareerReturnStart>(g.dir(), kit::ReleaseCareerStartSetup{});
-    }
-  };
-
-  const auto in_shell = [](far_ptr table) { return [table] { return wcf_table_is(table); }; };
-  g.step({"main menu", PROG_LM, in_shell(LM_MM_TABLE), [] { return kit::samples_after(8, kit::MainMenuKit::click(MM_CAREER)); }});
-  if (new_pilot) {
-    kit::release_career_new_pilot_steps(g, made);
-  } else {
-    g.step({"career menu", PROG_LM, in_shell(LM_CM_TABLE),
-            [] { return kit::samples_after(8, kit::CareerMenuKit::click(CM_CONTINUE)); }});
-    g.step({"roster", PROG_LM, in_shell(LM_RO_TABLE), [] {
-              WcfSamples s = kit::RosterScreenKit::click(kit::RosterScreenKit::row(WCF_HERO_SLOT));
-              for (const kit::ShellSample& k : kit::RosterScreenKit::click(kit::RosterScreenKit::button(RO_SELECT, true)))
-                s.push_back(k);
-              return kit::samples_after(8, s);
-            }});
-  }
-  g.step({"flight deck", PROG_LM, in_shell(LM_FD_TABLE), [] { return kit::samples_after(8, kit::FltDeckKit::click(FD_NEXT)); }});
-  g.step({"briefing", PROG_LM, in_shell(LM_BR_TABLE),
-          [] { return kit::samples_after(8, kit::BriefScreenKit::click(BR_PREFLIGHT)); }});
-  g.step({"preflight", PROG_LM, in_shell(LM_PF_TABLE),
-          [] { return kit::samples_after(8, kit::PreflightScreenKit::click(PF_FLY)); }});
-  g.step({"best missions", PROG_LM,
-          [&back] { return back && wcf_table_is(LM_REQ_TABLE) && ds_rd16(LM_REQ_MSG) == BEST_MSG_PLACE; },
-          [] { return kit::samples_after(2, {kit::key_tap(kit::SC_ESC)}); }});
-  g.step({"debriefing", PROG_LM, [] { return ds_rd16(LM_SCR_CURRENT) == WCF_SCREEN_DEBRIEF; },
-          [] { return kit::DebriefKit::click_continue(); }});
-  g.step({"next flight deck", PROG_LM, [] { return wcf_table_is(LM_FD_TABLE) && ds_rd8(WCF_IN_DECK_AT) != 0; },
-          [] { return kit::samples_after(8, {kit::key_tap(kit::SC_ESC), kit::idle()}); }});
-  g.step({"main menu again", PROG_LM, in_shell(LM_MM_TABLE), [] { return kit::samples_after(8, kit::alt_q_then_yes()); }});
-
-  // The return's screens as they come.
-  far_ptr ceremony_text = 0;
-  far_ptr seen_event = 0;
-  std::string last_place;
-  g.at_pump = [&](unsigned n) {
-    if (prog_current_id() != PROG_LM || !back) return;
-    const auto screen = static_cast<int16_t>(ds_rd16(LM_SCR_CURRENT));
-    char place[32];
-    std::snprintf(place, sizeof place, "%d/%08X", screen, static_cast<unsigned>(ds_rd32(LM_HS_TABLE)));
-    if (place != last_place) {
-      last_place = place;
-      r.trail.push_back(std::to_string(n) + ":" + last_place);
-    }
-    std::string what;
-    if (wcf_table_is(LM_REQ_TABLE) && ds_rd16(LM_REQ_MSG) == BEST_MSG_PLACE)
-      what = "best missions:" + std::to_string(ds_rd8(LM_BEST_PLACE));
-    else if (screen == WCF_SCREEN_BOX && ds_rd16(LM_TB_BODY) != 0)
-      what = "box:" + back->rig.prog().str_at(ds_rd16(LM_TB_BODY));
-    else if (screen == WCF_SCREEN_CEREMONY && wcf_table_is(LM_AW_HS_TABLE)) {
-      if (ds_rd32(LM_AW_TEXT) == ceremony_text) return;
-      ceremony_text = ds_rd32(LM_AW_TEXT);
-      what = "ceremony:" + kit::far_cstr(ceremony_text);
-    } else if (screen == WCF_SCREEN_DEBRIEF)
-      what = "debrief";
-    else if (wcf_table_is(LM_FD_TABLE) && ds_rd8(WCF_IN_DECK_AT) != 0)
-      what = "deck";
-    else if (wcf_table_is(LM_MM_TABLE))
-      what = "main menu";
-    const far_ptr playing = ds_rd32(LM_EV_PLAYING);
-    if (playing != 0 && playing != seen_event) {
-      seen_event = playing;
-      std::string name;
-      for (uint32_t i = 0; i < CE_SCRIPT_BYTES && far_rd8(far_add(playing, CE_SCRIPT + i)) != 0; ++i)
-        name += static_cast<char>(far_rd8(far_add(playing, CE_SCRIPT + i)));
-      what = "event:" + name + ":" + std::to_string(far_rd8(far_add(playing, CE_ID)));
-    }
-    if (what.empty() || (!r.shown.empty() && r.shown.back() == what)) return;
-    r.shown.push_back(what);
-  };
+  // The shell's starts, the trip's steps and the return's screens as
+  // they come.
+  kit::ReleaseCareerStarts starts(g, new_pilot);
+  starts.steps(g);
+  kit::ReleaseCareerSeen seen;
+  kit::release_career_watch(g, starts, seen);
 
   {
     kit::StderrCapture console;
@@ -286,10 +189,10 @@ WcfRun wcf_run(bool new_pilot) {
   r.frames_shown = g.frames();
   r.frames_hash = g.frames_hash();
   r.waiting = g.step_waiting();
+  r.shown = seen.shown;
+  r.trail = seen.trail;
   r.flown = chain.flown();
-  back.reset();
-  made.reset();
-  first.reset();
+  starts.give_back();
   r.stored = kit::career_files(g.dir());
   const auto read = [&g](const char* name) {
     return kit::has_file(g.dir(), name) ? kit::file_bytes(g.dir(), name) : kit::Bytes{};
@@ -298,7 +201,7 @@ WcfRun wcf_run(bool new_pilot) {
   r.script = read(kit::LMR_SCRIPT);
   r.result = read(kit::LMK_RESULT_FILE);
   r.tape = read(kit::RMS_TAPE);
-  r.files = wcf_files(g.dir());
+  r.files = kit::folder_tree_files(g.dir().path());
   return r;
 }
 

@@ -89,12 +89,6 @@ namespace test_dos_whole_game_career_real {
 
 namespace {
 
-using WcrSamples = std::vector<kit::ShellSample>;
-
-// The shell's places the trip reads, as the kits know them.
-constexpr uint16_t WCR_IN_DECK_AT = 0x4356;
-constexpr int WCR_SCREEN_DEBRIEF = 22, WCR_SCREEN_CEREMONY = 53;
-
 // The shell's own routines read the preferences' table; the user's files
 // lie in the game folder itself, as a release with volumes keeps them.
 constexpr kit::ReleaseCareerStartSetup WCR_STARTS{true, true};
@@ -120,19 +114,6 @@ struct WcrRun {
   bool promoted_shown = false;
 };
 
-// The flight's result: a success with two aircraft down and a score.
-kit::LmResult wcr_result() {
-  kit::LmResult res;
-  res.outcome = 3;
-  res.own = {0, 0, 0, 2};
-  res.side = {0, 0, 0, 2};
-  res.kill_points = 40;
-  res.score = 60;
-  return res;
-}
-
-bool wcr_table_is(far_ptr table) { return ds_rd32(LM_HS_TABLE) == table; }
-
 // The pixel of the front page at x, y.
 uint8_t wcr_front_at(const std::vector<uint8_t>& page, int x, int y) { return page[static_cast<size_t>(y * 320 + x)]; }
 
@@ -157,7 +138,9 @@ WcrRun wcr_run() {
   enh_reset();  // the enhanced view at its defaults (off)
   kit::ReleaseGame* game = nullptr;
   kit::KvMainSpec flight;
-  flight.during_flight = [&game] { kit::put_file(game->dir(), kit::LMK_RESULT_FILE, kit::result_bytes(wcr_result())); };
+  flight.during_flight = [&game] {
+    kit::put_file(game->dir(), kit::LMK_RESULT_FILE, kit::result_bytes(kit::release_career_stand_in_result()));
+  };
   kit::ReleaseGame g(flight);
   game = &g;
   // The shell's start-up, the programs' graphics, animation player and
@@ -170,16 +153,10 @@ WcrRun wcr_run() {
   t.please_wait = real.please_wait;
   shell_services_set(t);
 
-  std::unique_ptr<kit::ReleaseCareerFirstStart> first;
-  std::unique_ptr<kit::ReleaseCareerReturnStart> back;
-  g.on_shell_start = [&] {
-    if (!first) {
-      first = std::make_unique<kit::ReleaseCareerFirstStart>(g.dir(), WCR_STARTS);
-    } else {
-      first.reset();
-      back.reset();
-      back = std::make_unique<kit::ReleaseCareerReturnStart>(g.dir(), WCR_STARTS);
-    }
+  kit::ReleaseCareerStarts starts(g, false, WCR_STARTS);
+  const std::unique_ptr<kit::ReleaseCareerFirstStart>& first = starts.first;
+  const std::unique_ptr<kit::ReleaseCareerReturnStart>& back = starts.back;
+  starts.then = [&] {
     kit::ShellRig& rig = back ? back->rig : first->rig;
     if (back) {
       // The ceremonies' files and the news' script go into the volume.
@@ -192,74 +169,23 @@ WcrRun wcr_run() {
     if (back) r.packed = rr.packed();
   };
 
-  // The forward leg's screens, each clicked once its table is up.
-  const auto in_shell = [](far_ptr table) { return [table] { return wcr_table_is(table); }; };
-  g.step({"main menu", PROG_LM, in_shell(LM_MM_TABLE), [] { return kit::samples_after(8, kit::MainMenuKit::click(MM_CAREER)); }});
-  g.step({"career menu", PROG_LM, in_shell(LM_CM_TABLE),
-          [] { return kit::samples_after(8, kit::CareerMenuKit::click(CM_CONTINUE)); }});
-  g.step({"roster", PROG_LM, in_shell(LM_RO_TABLE), [] {
-            WcrSamples s = kit::RosterScreenKit::click(kit::RosterScreenKit::row(kit::RELEASE_CAREER_HERO_SLOT));
-            for (const kit::ShellSample& k : kit::RosterScreenKit::click(kit::RosterScreenKit::button(RO_SELECT, true)))
-              s.push_back(k);
-            return kit::samples_after(8, s);
-          }});
-  g.step({"flight deck", PROG_LM, in_shell(LM_FD_TABLE), [] { return kit::samples_after(8, kit::FltDeckKit::click(FD_NEXT)); }});
-  g.step({"briefing", PROG_LM, in_shell(LM_BR_TABLE),
-          [] { return kit::samples_after(8, kit::BriefScreenKit::click(BR_PREFLIGHT)); }});
-  g.step({"preflight", PROG_LM, in_shell(LM_PF_TABLE),
-          [] { return kit::samples_after(8, kit::PreflightScreenKit::click(PF_FLY)); }});
-  // Back from the flight: the best-missions place and the debriefing
-  // answered, the ceremonies and the news left to their waits.
-  g.step({"best missions", PROG_LM,
-          [&back] { return back && wcr_table_is(LM_REQ_TABLE) && ds_rd16(LM_REQ_MSG) == BEST_MSG_PLACE; },
-          [] { return kit::samples_after(2, {kit::key_tap(kit::SC_ESC)}); }});
-  g.step({"debriefing", PROG_LM, [] { return ds_rd16(LM_SCR_CURRENT) == WCR_SCREEN_DEBRIEF; },
-          [] { return kit::DebriefKit::click_continue(); }});
-  g.step({"next flight deck", PROG_LM, [] { return wcr_table_is(LM_FD_TABLE) && ds_rd8(WCR_IN_DECK_AT) != 0; },
-          [] { return kit::samples_after(8, {kit::key_tap(kit::SC_ESC), kit::idle()}); }});
-  g.step({"main menu again", PROG_LM, in_shell(LM_MM_TABLE), [] { return kit::samples_after(8, kit::alt_q_then_yes()); }});
-
-  // The return's screens as they come, and the ceremonies' pages.
-  far_ptr ceremony_text = 0;
-  std::string last_place;
-  g.at_pump = [&](unsigned n) {
-    if (prog_current_id() != PROG_LM) return;
-    const auto screen = static_cast<int16_t>(ds_rd16(LM_SCR_CURRENT));
-    char place[32];
-    std::snprintf(place, sizeof place, "%d/%08X", screen, static_cast<unsigned>(ds_rd32(LM_HS_TABLE)));
-    if (place != last_place) {
-      last_place = place;
-      r.trail.push_back(std::to_string(n) + ":" + last_place);
+  // The trip's steps; the return's screens as they come, and the
+  // ceremonies' pages.
+  starts.steps(g);
+  kit::ReleaseCareerSeen seen;
+  kit::release_career_watch(g, starts, seen, [&r](unsigned) {
+    if (ds_rd16(LM_SCR_CURRENT) != kit::RELEASE_CAREER_SCREEN_CEREMONY) return;
+    const std::vector<uint8_t> front = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
+    const int k = static_cast<int8_t>(ds_rd8(LM_MEDAL));
+    if (r.medal_page.empty() && k >= 0 && wcr_award_shown(front, kit::RELEASE_AWARD_MEDAL) &&
+        wcr_front_at(front, WCR_MEDAL_X, WCR_MEDAL_Y) == kit::medal_pixel(k, 0, 0)) {
+      r.medal_page = front;
+      r.medal = k;
+      for (int i = 0; i < 256; ++i)
+        for (const uint8_t c : kit::dac_at(i)) r.medal_dac.push_back(c);
     }
-    if (!back) return;
-    if (screen == WCR_SCREEN_CEREMONY) {
-      const std::vector<uint8_t> front = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
-      const int k = static_cast<int8_t>(ds_rd8(LM_MEDAL));
-      if (r.medal_page.empty() && k >= 0 && wcr_award_shown(front, kit::RELEASE_AWARD_MEDAL) &&
-          wcr_front_at(front, WCR_MEDAL_X, WCR_MEDAL_Y) == kit::medal_pixel(k, 0, 0)) {
-        r.medal_page = front;
-        r.medal = k;
-        for (int i = 0; i < 256; ++i)
-          for (const uint8_t c : kit::dac_at(i)) r.medal_dac.push_back(c);
-      }
-      if (wcr_award_shown(front, kit::RELEASE_AWARD_PROMOTED)) r.promoted_shown = true;
-    }
-    std::string what;
-    if (wcr_table_is(LM_REQ_TABLE) && ds_rd16(LM_REQ_MSG) == BEST_MSG_PLACE)
-      what = "best missions:" + std::to_string(ds_rd8(LM_BEST_PLACE));
-    else if (screen == WCR_SCREEN_CEREMONY && wcr_table_is(LM_AW_HS_TABLE)) {
-      if (ds_rd32(LM_AW_TEXT) == ceremony_text) return;
-      ceremony_text = ds_rd32(LM_AW_TEXT);
-      what = "ceremony:" + kit::far_cstr(ceremony_text);
-    } else if (screen == WCR_SCREEN_DEBRIEF)
-      what = "debrief";
-    else if (wcr_table_is(LM_FD_TABLE) && ds_rd8(WCR_IN_DECK_AT) != 0)
-      what = "deck";
-    else if (wcr_table_is(LM_MM_TABLE))
-      what = "main menu";
-    if (what.empty() || (!r.shown.empty() && r.shown.back() == what)) return;
-    r.shown.push_back(what);
-  };
+    if (wcr_award_shown(front, kit::RELEASE_AWARD_PROMOTED)) r.promoted_shown = true;
+  });
 
   try {
     r.status = g.run();
@@ -269,11 +195,12 @@ WcrRun wcr_run() {
   r.steps = g.steps();
   r.pumps = g.pumps();
   r.waiting = g.step_waiting();
+  r.shown = seen.shown;
+  r.trail = seen.trail;
   r.fakes = g.shell().calls;
   r.device_fakes = g.devices().calls;
   if (back) r.events_played = back->ev->scripts_played();
-  back.reset();
-  first.reset();
+  starts.give_back();
   for (const auto& [file, to] : {std::pair{kit::RELEASE_ROSTER_FILE, &r.roster}, std::pair{kit::RELEASE_CAREERS_FILE, &r.careers},
                                  std::pair{kit::RELEASE_MISSIONS_FILE, &r.missions}, std::pair{kit::KVK_SIM_IN, &r.hand},
                                  std::pair{kit::LMR_SCRIPT, &r.script}})
@@ -302,7 +229,8 @@ TEST(WholeGameCareerReal, TheCeremoniesAndTheNewsPlayThroughTheShellsOwnPlayerFr
   EXPECT_EQ(r.device_fakes, std::vector<std::string>{});
   const std::string medal = kit::sek_note(12 + kit::SEK_MEDAL_A_ONLY), promoted = kit::sek_note(32);
   EXPECT_EQ(r.shown, (std::vector<std::string>{"best missions:1", "debrief", "ceremony:" + medal, "ceremony:" + promoted,
-                                               "deck", "main menu"}))
+                                               "event:NEWS:" + std::to_string(kit::RELEASE_CAREER_EVENT_ID), "deck",
+                                               "main menu"}))
       << testing::PrintToString(r.trail);
 
   // The ceremonies' and the news' files came out of the shell's volume.

@@ -16,7 +16,9 @@
 // lines. The shell's own quick squadron dogfight, through its briefing,
 // is flown and drawn the same way from its parked start, its planes taking
 // off. The player on scripted keys (VRNH_KEYS) flies the chain's mission,
-// the tape holding each key in the frame it was keyed for.
+// the tape holding each key in the frame it was keyed for. A keyed chain
+// that starts as the game starts, the enhanced view on, presents the
+// flight's re-rendered frames and hashes them with the rest.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,8 +48,10 @@
 #include "dos/mains.h"
 #include "dos/shell_services.h"
 #include "dos/vga.h"
+#include "enhanced/enhanced.h"
 #include "flight/result_record.h"
 #include "gfx/gfx_driver.h"
+#include "gfx/pal.h"
 #include "kit/kit_choose.h"
 #include "kit/kit_chooser.h"
 #include "kit/kit_debrief.h"
@@ -123,8 +127,6 @@ constexpr int64_t WGF_NOW = 700'000'000;
 // The quick mission's frames (its parked planes take off in turn) and the
 // frame from which its player's throttle lever stands full.
 constexpr int WGF_QUICK_FRAMES = 600, WGF_ROLL_FRAME = 100;
-constexpr const char* WGF_NAME = "JAY";
-constexpr int WGF_SETTLE_PUMPS = 8;
 // Below this altitude a plane stands on its base; the first plane off the
 // ground has climbed past the second by the flight's end.
 constexpr int32_t WGF_PARKED_ALT = 100, WGF_CLIMBED_ALT = 1000;
@@ -142,21 +144,6 @@ struct WgfData : kit::ReleaseShellData {
   }
 };
 
-std::function<void()> g_wgf_after_load;
-
-bool wgf_table_is(far_ptr t) { return ds_rd32(LM_HS_TABLE) == t; }
-
-// The game folder's files, by their path in it.
-std::map<std::string, std::string> wgf_files(const kit::TempDir& dir) {
-  std::map<std::string, std::string> out;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path())) {
-    if (!e.is_regular_file()) continue;
-    const std::string name = std::filesystem::relative(e.path(), dir.path()).generic_string();
-    out[name] = dir.read(name);
-  }
-  return out;
-}
-
 // What one chain left.
 struct WgfRun {
   int status = -1;
@@ -173,7 +160,25 @@ struct WgfRun {
   uint64_t frames_shown = 0, frames_hash = 0;  // presented along the chain
   uint64_t first_poll_tick = 0;       // a probe's
   std::vector<uint64_t> frame_ticks;  // the host's ticks at a keyed flight's polls
+  // Frames presented while the flight program ran; of them, frames of the
+  // enhanced view's size holding a re-rendered picture.
+  uint64_t flight_frames = 0, flight_enhanced = 0;
 };
+
+// Whether a frame of the enhanced view's size, `scale` output pixels to a
+// game pixel and no side bars, holds anything but the game's picture
+// enlarged: a frame composed without re-rendered pixels has every
+// scale x scale block of one colour.
+bool wgf_re_rendered(const uint32_t* px, int w, int h, int scale) {
+  for (int by = 0; by + scale <= h; by += scale)
+    for (int bx = 0; bx + scale <= w; bx += scale)
+      for (int y = by; y < by + scale; ++y)
+        for (int x = bx; x < bx + scale; ++x)
+          if (px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] !=
+              px[static_cast<size_t>(by) * static_cast<size_t>(w) + static_cast<size_t>(bx)])
+            return true;
+  return false;
+}
 
 // The mission flown: ready-made variant WGF_VARIANT straight from the
 // set-up, or the shell's quick squadron dogfight through the briefing.
@@ -181,8 +186,11 @@ enum class WgfKind { Ready, Quick };
 
 // The mission flown for real, recorded into trace (when given); `player`
 // sets the flight kit's player up (scripted keys, a probe) before the run.
+// The machine is set up as `start` says (kit_release_game.h: the enhanced
+// view off unless the game's defaults are given).
 WgfRun wgf_fly(WgfKind kind = WgfKind::Ready, const std::string& trace = "",
-               const std::function<void(kit::ReleaseChainFlight&)>& player = {}) {
+               const std::function<void(kit::ReleaseChainFlight&)>& player = {},
+               const game_options& start = kit::ReleaseGame::classic_start()) {
   WgfRun r;
   const kit::FakeLocalTime local_time(WGF_NOW);
   const bool quick = kind == WgfKind::Quick;
@@ -192,7 +200,14 @@ WgfRun wgf_fly(WgfKind kind = WgfKind::Ready, const std::string& trace = "",
   const WgfData data;
   const shell_services real = shell_services_set({});
   shell_services_set(real);
-  kit::ReleaseGame g(kit::release_chain_game());
+  kit::ReleaseGame g(kit::release_chain_game(), start);
+  g.at_frame = [&r](const uint32_t* px, int w, int h) {
+    if (prog_current_id() != PROG_KV) return;
+    ++r.flight_frames;
+    int fw = 0, fh = 0, side = 0, w43 = 0;
+    enh_frame_size(&fw, &fh, &side, &w43);
+    if (enh_enabled() && w == fw && h == fh && side == 0 && wgf_re_rendered(px, w, h, fh / 200)) ++r.flight_enhanced;
+  };
   kit::ReleaseMissionSpec flight;
   flight.script.clear();  // the shell's
   flight.frames = quick ? WGF_QUICK_FRAMES : WGF_FRAMES;
@@ -209,73 +224,17 @@ WgfRun wgf_fly(WgfKind kind = WgfKind::Ready, const std::string& trace = "",
   std::unique_ptr<kit::ShellRig> rig;
   std::unique_ptr<kit::ReleaseSingleOut> out;
   std::unique_ptr<kit::ReleaseSingleBack> back;
-  g.plant_intro(true);
-  g.key_at(4, kit::SC_ESC, true);
-  g.key_at(20, kit::SC_ESC, false);
+  g.plant_intro_skipped();
   g.set_pump_limit(8000);
-  shell_services t = real;
-  const shell_services fakes = shell_services_set({});
-  t.screens_load = fakes.screens_load;
-  t.lm_fonts_load = fakes.lm_fonts_load;
-  t.parts_load = fakes.parts_load;
-  t.scr_init = fakes.scr_init;
-  t.pref_apply_all = fakes.pref_apply_all;
-  t.plate_buf_alloc = fakes.plate_buf_alloc;
-  t.plate_buf_free = fakes.plate_buf_free;
-  t.dialogs_init = fakes.dialogs_init;
-  t.shell_data_load = [] {
-    lm_shell_data_load();
-    if (g_wgf_after_load) g_wgf_after_load();
-  };
-  shell_services_set(t);
+  const kit::ReleaseSingleShell services(real, out);
   data.write(g.dir());
 
-  int settled = 0;
-  const auto step = [&](const std::string& what, std::function<bool()> ready, std::function<Samples()> samples,
-                        const std::string& shot = "") {
-    g.step({what, PROG_LM,
-            [&settled, &r, ready = std::move(ready), what, shot] {
-              if (!ready()) {
-                settled = 0;
-                return false;
-              }
-              if (++settled < WGF_SETTLE_PUMPS) return false;
-              settled = 0;
-              r.acted.push_back(what);
-              if (!shot.empty()) r.frames[shot] = kit::release_front_frame();
-              return true;
-            },
-            std::move(samples)});
-  };
-  using F = kit::FlyMenuKit;
-  step("main menu: fly", [] { return wgf_table_is(LM_MM_TABLE); }, [] { return kit::MainMenuKit::click(MM_FLY); },
-       "main_menu");
-  step(quick ? "fly menu: squadron dogfight" : "fly menu: ready-made", [] { return wgf_table_is(LM_FLY_TABLE); },
-       [quick] { return F::click(F::button_of_kind(quick ? MT_DUEL_SQUADRON : MT_NONE), false); });
-  step("chooser: service A", [] { return wgf_table_is(LM_FF_TABLE); }, [] { return kit::ChooserKit::pick_row(0); });
-  if (!quick) {
-    step("set-up: variant", [] { return wgf_table_is(LM_FM2_TABLE); },
-         [] { return kit::step_click_slot(FM2_SLOT_VARIANT)(); });
-    step("variant: the second", [] { return wgf_table_is(LM_CH_TABLE); },
-         [] { return kit::step_click_entry(LM_CH_TABLE, CH_FIRST_ROW + 1)(); });
-  }
-  step("set-up: OK", [] { return wgf_table_is(LM_FM2_TABLE); },
-       [] { return kit::step_click_entry(LM_FM2_TABLE, FM2_E_OK)(); });
-  if (quick)
-    step("briefing: fly", [] { return wgf_table_is(LM_BR_TABLE); }, [] { return kit::BriefScreenKit::click(BR_FLY); });
-  step("best missions: place", [] { return wgf_table_is(LM_REQ_TABLE) && ds_rd16(LM_REQ_MSG) == BEST_MSG_PLACE; },
-       [] { return Samples{kit::key_down(kit::SC_ENTER), kit::idle(), kit::key_up(kit::SC_ENTER)}; });
-  step("best missions: name", [] { return wgf_table_is(LM_TE_TABLE); },
-       [] {
-         Samples s = kit::ChooseKit::type(WGF_NAME);
-         for (const kit::ShellSample& k : {kit::key_down(kit::SC_ENTER), kit::idle(), kit::key_up(kit::SC_ENTER)})
-           s.push_back(k);
-         return s;
-       });
-  step("debriefing: continue",
-       [] { return ds_rd16(LM_SCR_CURRENT) == kit::RELEASE_SINGLE_DEBRIEF_SCREEN && wgf_table_is(LM_DEBRIEF_TABLE); },
-       [] { return kit::DebriefKit::click_continue(); }, "debriefing");
-  step("main menu: quit", [] { return wgf_table_is(LM_MM_TABLE); }, [] { return kit::release_single_alt_q_yes(); });
+  // The player's steps; the main menu and the debriefing taken as frames.
+  kit::ReleaseSinglePlay play;
+  play.kind = quick ? kit::ReleaseSingleKind::Quick : kit::ReleaseSingleKind::Ready;
+  play.shots = {{"main menu: fly", "main_menu"}, {"debriefing: continue", "debriefing"}};
+  kit::ReleaseSingleActed acted;
+  kit::release_single_steps(g, play, acted);
 
   g.on_shell_start = [&] {
     r.shell_gates.push_back(lin_rd16(MM_GATE));
@@ -293,10 +252,6 @@ WgfRun wgf_fly(WgfKind kind = WgfKind::Ready, const std::string& trace = "",
       back = std::make_unique<kit::ReleaseSingleBack>(*rig);
     }
   };
-  g_wgf_after_load = [&] {
-    ds_wr8(LM_MOUSE_ON, 1);
-    if (out) kit::ChooserKit::service_list(kit::release_single_services());
-  };
   {
     kit::StderrCapture console;
     try {
@@ -307,7 +262,8 @@ WgfRun wgf_fly(WgfKind kind = WgfKind::Ready, const std::string& trace = "",
     }
     r.console = console.text();
   }
-  g_wgf_after_load = nullptr;
+  r.acted = acted.acted;
+  r.frames = acted.frames;
   r.steps = g.steps();
   r.pumps = g.pumps();
   r.frames_shown = g.frames();
@@ -325,7 +281,7 @@ WgfRun wgf_fly(WgfKind kind = WgfKind::Ready, const std::string& trace = "",
   r.tape = read(kit::RMS_TAPE);
   r.missions = read(kit::LMK_MISSIONS_FILE);
   r.roster = read(kit::LMK_ROSTER_FILE);
-  r.files = wgf_files(g.dir());
+  r.files = kit::folder_tree_files(g.dir().path());
   back.reset();
   out.reset();
   rig.reset();
@@ -404,7 +360,7 @@ TEST(WholeGameFlight, AReadyMadeMissionIsFlownForRealRecordedAndDebriefedThenThe
   const WgfData data;
   EXPECT_EQ((*best)[0], data.best[0]);
   EXPECT_EQ((*best)[2], data.best[1]);
-  EXPECT_EQ((*best)[1].name, WGF_NAME);
+  EXPECT_EQ((*best)[1].name, kit::RELEASE_SINGLE_NAME);
   EXPECT_EQ((*best)[1].score, so.score);
   EXPECT_EQ((*best)[1].outcome, so.outcome);
   EXPECT_EQ((*best)[1].handoff3, WGF_VARIANT);
@@ -560,6 +516,24 @@ constexpr int WGF_ESC_FRAME = 40, WGF_KEYED_FLOWN = WGF_ESC_FRAME - 1;
 constexpr int16_t WGF_STICK_FULL_BACK = -31;  // the cursor table's -127, shaped
 constexpr int WGF_FRAME_TICKS = 16;
 
+// The flight's palette, which its faked start-up leaves to the DAC as the
+// shell left it (faded to black): the kit's palette of 256 distinct
+// colours put in as the world is reset.
+void wgf_palette(kit::ReleaseChainFlight& c) {
+  c.prepare = [](kit::ReleaseMission& m, const kit::Bytes&) {
+    // Through the data segment's stack: the real start-up leaves the
+    // planting area no room for it.
+    m.rec().on("vcr_world_reset", [] {
+      const std::vector<uint8_t> pal = kit::distinct_palette();
+      const uint16_t saved = dg_sp;
+      const uint16_t at = stk_alloc(static_cast<uint32_t>(pal.size()));
+      for (size_t i = 0; i < pal.size(); ++i) ds_wr8(static_cast<uint16_t>(at + i), pal[i]);
+      dac_write(at, 0, 256);
+      dg_sp = saved;
+    });
+  };
+}
+
 std::vector<kit::FlightKey> wgf_keys() {
   return {{5, WGF_SC_EQUALS, true}, {6, WGF_SC_EQUALS, false}, {10, WGF_SC_UP, true}, {20, WGF_SC_UP, false},
           {25, WGF_SC_SPACE, true}, {30, WGF_SC_SPACE, false}, {WGF_ESC_FRAME, WGF_SC_ESC, true},
@@ -619,6 +593,44 @@ TEST(WholeGameFlight, ThePlayerOnScriptedKeysFliesTheChainsMissionAndTheTapeHold
   EXPECT_EQ(kit::trace_first_difference(kit::trace_of(kit::trace_read(rec_log), 'R'),
                                         kit::trace_of(kit::trace_read(play_log), 'P')),
             -1);
+}
+
+// The chain as the game starts it (game_start_machine with the command
+// line's defaults: the enhanced view on; the host's pacing of 16 ticks a
+// frame), the player on scripted keys leaving the flight after a few
+// frames: the flight's frames, re-rendered by the enhanced view, are
+// presented by the host and hashed with the rest, and a second chain
+// shows the same frames.
+constexpr int WGF_SHOWN_ESC_FRAME = 8;
+
+TEST(WholeGameFlight, AsTheGameStartsTheFlightsReRenderedFramesArePresentedAndTwoChainsShowTheSame) {
+  const game_options as_game;
+  const WgfRun probe = wgf_fly(
+      WgfKind::Ready, "",
+      [](kit::ReleaseChainFlight& c) {
+        c.probe_first_poll();
+        wgf_palette(c);
+      },
+      as_game);
+  ASSERT_NE(probe.error.find("probe at the first poll"), std::string::npos) << probe.error;
+  const kit::FlightClock clock{.first_poll_tick = probe.first_poll_tick, .frame_ticks = WGF_FRAME_TICKS};
+  const auto keyed = [&clock](kit::ReleaseChainFlight& c) {
+    c.keys({{WGF_SHOWN_ESC_FRAME, WGF_SC_ESC, true}, {WGF_SHOWN_ESC_FRAME + 1, WGF_SC_ESC, false}}, clock);
+    wgf_palette(c);
+  };
+  const WgfRun r = wgf_fly(WgfKind::Ready, "", keyed, as_game);
+  ASSERT_EQ(r.error, "") << testing::PrintToString(r.acted) << r.console;
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.steps, WGF_CHAIN);
+  ASSERT_EQ(r.frame_ticks.size(), static_cast<size_t>(WGF_SHOWN_ESC_FRAME));
+  EXPECT_GT(r.flight_frames, 0u);
+  EXPECT_GT(r.flight_enhanced, 0u);
+  const WgfRun again = wgf_fly(WgfKind::Ready, "", keyed, as_game);
+  ASSERT_EQ(again.error, "") << again.console;
+  EXPECT_EQ(again.flight_frames, r.flight_frames);
+  EXPECT_EQ(again.flight_enhanced, r.flight_enhanced);
+  EXPECT_EQ(again.frames_shown, r.frames_shown);
+  EXPECT_EQ(again.frames_hash, r.frames_hash);
 }
 
 }  // namespace

@@ -101,9 +101,6 @@ namespace {
 
 using Samples = std::vector<kit::ShellSample>;
 
-// The name the player gives his best mission.
-constexpr const char* WGS_NAME = "JAY";
-
 // The shell's data files of the release: strings, the generator tables'
 // pattern, a service table, a roster of one pilot, no best careers and two
 // best missions, the flight's score between their keys.
@@ -131,15 +128,6 @@ kit::LmResult wgs_result() {
   return r;
 }
 
-// Pumps a screen stands ready (its opening and palette done) before the
-// player acts and its frame is taken.
-constexpr int WGS_SETTLE_PUMPS = 8;
-
-// Runs in the shell after its data load.
-std::function<void()> g_wgs_after_load;
-
-bool wgs_table_is(far_ptr t) { return ds_rd32(LM_HS_TABLE) == t; }
-
 // What one run of the chain left.
 struct WgsRun {
   int status = -1;
@@ -161,10 +149,9 @@ struct WgsRun {
   std::string console;                // what the programs printed
 };
 
-// The mission flown: the quick squadron dogfight through the briefing, or
-// ready-made variant WGS_VARIANT of kind 5 straight from the set-up; or the
-// squadron dogfight's set-up cancelled and the game quit.
-enum class WgsKind { Quick, Ready, Cancelled };
+// The mission flown (kit_release_single.h): the quick squadron dogfight,
+// ready-made variant WGS_VARIANT (the second) or the set-up cancelled.
+using WgsKind = kit::ReleaseSingleKind;
 constexpr int WGS_VARIANT = 2;
 
 WgsRun wgs_run(WgsKind kind = WgsKind::Quick, const kit::LmResult& result = wgs_result()) {
@@ -201,92 +188,27 @@ WgsRun wgs_run(WgsKind kind = WgsKind::Quick, const kit::LmResult& result = wgs_
   };
   kit::ReleaseGame g(flight);
   game = &g;
-  g.plant_intro(true);
-  g.key_at(4, kit::SC_ESC, true);
-  g.key_at(20, kit::SC_ESC, false);
+  g.plant_intro_skipped();
   g.set_pump_limit(6000);
-  // The shell's own routines in the chain, but for its screen, font and
-  // part loaders, the screen layer's and dialogs' set-up, the preferences'
-  // apply and the plate buffer, which stay the release's fakes (the
-  // attached rig plants what they would leave).
-  shell_services t = real;
-  const shell_services fakes = shell_services_set({});
-  t.screens_load = fakes.screens_load;
-  t.lm_fonts_load = fakes.lm_fonts_load;
-  t.parts_load = fakes.parts_load;
-  t.scr_init = fakes.scr_init;
-  t.pref_apply_all = fakes.pref_apply_all;
-  t.plate_buf_alloc = fakes.plate_buf_alloc;
-  t.plate_buf_free = fakes.plate_buf_free;
-  t.dialogs_init = fakes.dialogs_init;
-  shell_services_set(t);
+  const kit::ReleaseSingleShell services(real, out);
   data.write(g.dir());
 
-  // The player's steps: each waits for its screen's table to stand ready
-  // for WGS_SETTLE_PUMPS pumps (its opening and palette done), takes the
-  // screen's frame when it names one, and acts.
-  int settled = 0;
-  const auto step = [&](const std::string& what, std::function<bool()> ready, std::function<Samples()> samples,
-                        const std::string& shot = "") {
-    g.step({what, PROG_LM,
-            [&settled, &r, ready = std::move(ready), what, shot] {
-              if (!ready()) {
-                settled = 0;
-                return false;
-              }
-              if (++settled < WGS_SETTLE_PUMPS) return false;
-              settled = 0;
-              r.acted.push_back(what);
-              if (!shot.empty()) r.frames[shot] = kit::release_front_frame();
-              return true;
-            },
-            std::move(samples)});
-  };
-  using F = kit::FlyMenuKit;
-  const bool quick = kind != WgsKind::Ready;
-  step("main menu: fly", [] { return wgs_table_is(LM_MM_TABLE); }, [] { return kit::MainMenuKit::click(MM_FLY); });
-  step(quick ? "fly menu: squadron dogfight" : "fly menu: ready-made", [] { return wgs_table_is(LM_FLY_TABLE); },
-       [quick] { return F::click(F::button_of_kind(quick ? MT_DUEL_SQUADRON : MT_NONE), false); });
-  step("chooser: service A", [] { return wgs_table_is(LM_FF_TABLE); }, [] { return kit::ChooserKit::pick_row(0); });
-  if (kind == WgsKind::Ready) {
-    step("set-up: variant", [] { return wgs_table_is(LM_FM2_TABLE); },
-         [] { return kit::step_click_slot(FM2_SLOT_VARIANT)(); });
-    step("variant: the second", [] { return wgs_table_is(LM_CH_TABLE); },
-         [] { return kit::step_click_entry(LM_CH_TABLE, CH_FIRST_ROW + 1)(); });
-  }
-  if (kind == WgsKind::Cancelled) {
-    step("set-up: cancel", [] { return wgs_table_is(LM_FM2_TABLE); },
-         [] { return kit::step_click_entry(LM_FM2_TABLE, FM2_E_CANCEL)(); });
-    step("main menu: quit", [] { return wgs_table_is(LM_MM_TABLE); }, [] { return kit::release_single_alt_q_yes(); });
-  }
-  step("set-up: OK", [] { return wgs_table_is(LM_FM2_TABLE); },
-       [] { return kit::step_click_entry(LM_FM2_TABLE, FM2_E_OK)(); });
+  // The player's steps; the briefing and the debriefing of the quick
+  // mission taken as frames, what the debriefing shows read.
+  kit::ReleaseSinglePlay play;
+  play.kind = kind;
   if (kind == WgsKind::Quick)
-    step("briefing: fly", [] { return wgs_table_is(LM_BR_TABLE); }, [] { return kit::BriefScreenKit::click(BR_FLY); },
-         "single_briefing");
-  // Back from the flight.
-  step("best missions: place", [] { return wgs_table_is(LM_REQ_TABLE) && ds_rd16(LM_REQ_MSG) == BEST_MSG_PLACE; },
-       [] { return Samples{kit::key_down(kit::SC_ENTER), kit::idle(), kit::key_up(kit::SC_ENTER)}; });
-  step("best missions: name", [] { return wgs_table_is(LM_TE_TABLE); },
-       [] {
-         Samples s = kit::ChooseKit::type(WGS_NAME);
-         for (const kit::ShellSample& k : {kit::key_down(kit::SC_ENTER), kit::idle(), kit::key_up(kit::SC_ENTER)})
-           s.push_back(k);
-         return s;
-       });
-  step("debriefing: continue",
-       [&r] {
-         if (ds_rd16(LM_SCR_CURRENT) != kit::RELEASE_SINGLE_DEBRIEF_SCREEN || !wgs_table_is(LM_DEBRIEF_TABLE)) return false;
-         r.debrief_hand.clear();
-         for (uint16_t i = 0; i < SIM_IN_BYTES; ++i)
-           r.debrief_hand.push_back(ds_rd8(static_cast<uint16_t>(layout_var(G_sim_in) + i)));
-         r.debrief_text.clear();
-         for (auto a = ds_rd16(LM_DEBRIEF_TEXT); ds_rd8(a) != 0 && r.debrief_text.size() < 80; ++a)
-           r.debrief_text += static_cast<char>(ds_rd8(a));
-         return true;
-       },
-       [] { return kit::DebriefKit::click_continue(); }, kind == WgsKind::Quick ? "single_debriefing" : "");
-  step("main menu: quit", [] { return wgs_table_is(LM_MM_TABLE); }, [] { return kit::release_single_alt_q_yes(); });
+    play.shots = {{"briefing: fly", "single_briefing"}, {"debriefing: continue", "single_debriefing"}};
+  play.at_debriefing = [&r] {
+    r.debrief_hand.clear();
+    for (uint16_t i = 0; i < SIM_IN_BYTES; ++i)
+      r.debrief_hand.push_back(ds_rd8(static_cast<uint16_t>(layout_var(G_sim_in) + i)));
+    r.debrief_text.clear();
+    for (auto a = ds_rd16(LM_DEBRIEF_TEXT); ds_rd8(a) != 0 && r.debrief_text.size() < 80; ++a)
+      r.debrief_text += static_cast<char>(ds_rd8(a));
+  };
+  kit::ReleaseSingleActed acted;
+  kit::release_single_steps(g, play, acted);
 
   g.on_shell_start = [&] {
     r.shell_gates.push_back(lin_rd16(MM_GATE));
@@ -302,18 +224,6 @@ WgsRun wgs_run(WgsKind kind = WgsKind::Quick, const kit::LmResult& result = wgs_
     } else
       back = std::make_unique<kit::ReleaseSingleBack>(*rig);
   };
-  // After the data load: the mouse in use as the control record says (the
-  // preferences' apply that would set it is a fake here), and the chooser's
-  // service list as its kit planted it.
-  g_wgs_after_load = [&] {
-    ds_wr8(LM_MOUSE_ON, 1);
-    if (out) kit::ChooserKit::service_list(kit::release_single_services());
-  };
-  t.shell_data_load = [] {
-    lm_shell_data_load();
-    if (g_wgs_after_load) g_wgs_after_load();
-  };
-  shell_services_set(t);
 
   {
     kit::StderrCapture console;
@@ -327,7 +237,8 @@ WgsRun wgs_run(WgsKind kind = WgsKind::Quick, const kit::LmResult& result = wgs_
     }
     r.console = console.text();
   }
-  g_wgs_after_load = nullptr;
+  r.acted = acted.acted;
+  r.frames = acted.frames;
   r.steps = g.steps();
   r.pumps = g.pumps();
   r.frames_shown = g.frames();
@@ -431,7 +342,7 @@ TEST(WholeGameSingle, AQuickMissionFromTheMainMenuFliesAndIsDebriefedThenTheGame
   EXPECT_EQ((*best)[2], data.best[1]);
   const kit::LmBestMission& flown = (*best)[1];
   const kit::LmResult res = wgs_result();
-  EXPECT_EQ(flown.name, WGS_NAME);
+  EXPECT_EQ(flown.name, kit::RELEASE_SINGLE_NAME);
   EXPECT_EQ(flown.key, res.score);
   EXPECT_EQ(flown.score, res.score);
   EXPECT_EQ(flown.kill_points, res.kill_points);
@@ -485,7 +396,7 @@ TEST(WholeGameSingle, AReadyMadeVariantFliesStraightFromTheSetUpAndIsDebriefed) 
   const auto best = kit::read_best_missions_file(r.missions);
   ASSERT_TRUE(best.has_value());
   ASSERT_EQ(best->size(), 3u);
-  EXPECT_EQ((*best)[1].name, WGS_NAME);
+  EXPECT_EQ((*best)[1].name, kit::RELEASE_SINGLE_NAME);
   EXPECT_EQ((*best)[1].type, MT_NONE);
   EXPECT_EQ((*best)[1].handoff3, WGS_VARIANT);
 }

@@ -228,13 +228,7 @@ TEST(FlightReleaseMission, TheViewOutOfTheCockpitAtFrameFortyMatchesItsGolden) {
   EXPECT_EQ(m.rec().of("kv_draw_frame 0 1").size() + m.rec().of("kv_draw_frame 1 1").size() +
                 m.rec().of("kv_draw_frame 2 1").size(),
             40u);
-  std::vector<uint8_t> pal(768);
-  for (size_t i = 0; i < 256; ++i) {
-    pal[3 * i] = static_cast<uint8_t>((i * 23) % 64);
-    pal[3 * i + 1] = static_cast<uint8_t>((i * 41) % 64);
-    pal[3 * i + 2] = static_cast<uint8_t>((i * 59) % 64);
-  }
-  const std::vector<uint32_t> frame = kit::frame_through_palette(page, pal);
+  const std::vector<uint32_t> frame = kit::frame_through_palette(page, kit::distinct_palette());
   // Reviewed by eye once (see golden/README.md); VRNH_WRITE_GOLDEN=1 writes
   // it anew.
   const std::string golden = std::string(VRNH_TESTS_DIR) + "/flight/golden/release_cockpit_view.png";

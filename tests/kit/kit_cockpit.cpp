@@ -107,8 +107,7 @@ CockpitGame::Rect CockpitGame::scene_rect(int scene) {
   return {static_cast<int16_t>((scene % 10) * 32), static_cast<int16_t>((scene / 10) * 22), 30, 20};
 }
 
-void CockpitGame::put_cockpit(const std::string& name) {
-  SynthProgram& p = flight_->prog();
+void plant_cockpit_texts(SynthProgram& p) {
   ds_wr16(CKT_DATA_FLAT, 1);
   p.put_str(CKT_EXT_SEPARATOR, ".");
   p.put_str(CKT_PANEL_KIND, "TTM");
@@ -119,6 +118,14 @@ void CockpitGame::put_cockpit(const std::string& name) {
   p.put_str(CKT_CACHE_READ2, "rb");
   p.put_str(CKT_CACHE_WRITE, "wb");
   ds_wr8(CKT_EMS_LEVEL, 0);
+  p.put_str(CKT_MASK_KIND, "MSK");
+  p.put_str(CKT_READ_MODE, "rb");
+  const char* tags = "0123X0DX123";
+  for (uint16_t i = 0; i < 11; ++i) p.put_str(static_cast<uint16_t>(CKT_MASK_PATTERNS + 4 * i), std::string("%s") + tags[i]);
+}
+
+void CockpitGame::put_cockpit(const std::string& name) {
+  plant_cockpit_texts(flight_->prog());
   TtmScript s;
   for (int n = 0; n < CKT_SCENES; ++n) {
     const Rect r = scene_rect(n);
@@ -137,10 +144,6 @@ void CockpitGame::put_cockpit(const std::string& name) {
   put_file(layout.set + ".GAU", std::string(set.begin(), set.end()));
   put_file(layout.tiles + ".GAU", std::string(set.begin(), set.end()));
   // Window masks of one band over the whole screen: "<name><tag>.MSK" per view.
-  p.put_str(CKT_MASK_KIND, "MSK");
-  p.put_str(CKT_READ_MODE, "rb");
-  const char* tags = "0123X0DX123";
-  for (uint16_t i = 0; i < 11; ++i) p.put_str(static_cast<uint16_t>(CKT_MASK_PATTERNS + 4 * i), std::string("%s") + tags[i]);
   MaskSpec open;
   open.bands = {{0, 199}};
   const Bytes empty = mask_file(open);

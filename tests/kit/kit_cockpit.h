@@ -32,6 +32,16 @@ struct CockpitSpec {
   int16_t view = 0;  // what view_get answers
 };
 
+// The flight program's image texts a cockpit's loading and view building
+// read, as the kit plants them: data kept flat, the panel script's kind
+// "TTM", the gauge files' "GAU" and the masks' "MSK", the read modes, the
+// view cache "VIEWS.DAT" and its modes, EMS level 0 (the cache file holds
+// views 1-3), and the mask name patterns: those the loading sizes the
+// arena by ("%s0" to "%s3", the extra view-1 variant's "%sX"), then those
+// of the views' building (view 0's "%s0", the extra variant's "%sD" with
+// the store-drop marker and "%sX" without, views 1-3's "%s1" to "%s3").
+void plant_cockpit_texts(SynthProgram& p);
+
 class CockpitGame {
  public:
   explicit CockpitGame(const CockpitSpec& setup = {});

@@ -89,6 +89,19 @@ std::string folder_listing(const std::filesystem::path& dir) {
   return out;
 }
 
+std::map<std::string, std::string> folder_tree_files(const std::filesystem::path& dir) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream f(e.path(), std::ios::binary);
+    std::ostringstream c;
+    c << f.rdbuf();
+    out[fs::relative(e.path(), dir).generic_string()] = c.str();
+  }
+  return out;
+}
+
 // ---- Local time ------------------------------------------------------------
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -80,6 +81,9 @@ class FakeLocalTime {
 // "name=contents" for a file, "name->target" for a link), sorted: for
 // showing that an operation left a folder alone.
 std::string folder_listing(const std::filesystem::path& dir);
+// Every file below a folder and its subfolders, by its path relative to
+// it, with its bytes: for comparing what two runs left.
+std::map<std::string, std::string> folder_tree_files(const std::filesystem::path& dir);
 
 // Seconds since 1970 UTC of a local moment under a fixed offset.
 int64_t utc_of_local(const dos_local_tm& tm, int offset_seconds);

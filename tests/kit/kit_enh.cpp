@@ -12,15 +12,17 @@
 #include "core/prog.h"
 #include "enhanced/enhanced.h"
 #include "enhanced/key_actions.h"
+#include "startup.h"
 
 namespace kit {
 
 void enh_start_in_place(bool on, bool wide, int res_scale) {
   enh_reset();
-  enh_init(on, res_scale, 2, wide);
-  enh_init_stage2(3, true, true);
-  enh_init_dots(true, 12, 8000, 100, 4096, 25, 40, 2, 60, 3, 60, 35, 8);
-  enh_init_planes(100, 100);
+  game_options o;
+  o.classic = !on;
+  o.widescreen = wide;
+  o.res_scale = res_scale;
+  game_start_enhanced(o);
 }
 
 void enh_start(bool on, bool wide, int res_scale) {

@@ -10,10 +10,11 @@
 
 namespace kit {
 
-// The enhanced view from process start, then set up as the command line does
-// with its defaults (scale 4, aa 2, view distance 3, detail, haze and dots
-// on, default dots values, plane and hit-box size 100), with the view on or
-// off (--classic) and optionally wide. The running program is the flight
+// The enhanced view from process start, then set up by the game's own
+// start-up (game_start_enhanced) with the command line's defaults (scale
+// 4, aa 2, view distance 3, detail, haze and dots on, default dots values,
+// plane and hit-box size 100), with the view on or off (--classic) and
+// optionally wide. The running program is the flight
 // program unless told otherwise.
 void enh_start(bool on = true, bool wide = false, int res_scale = 4);
 // The same set-up leaving the running program (and its layout) as it is,

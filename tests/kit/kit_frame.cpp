@@ -158,8 +158,12 @@ FrameGame::FrameGame(const SceneWorld& w) {
   if (ds_rd16(KV_FX_POOL) == 0) throw std::runtime_error("FrameGame: no effect pool");
 }
 
-void arm_frame_drawing(SynthFlight& fl) {
+void arm_frame_drawing(SynthFlight& fl, bool game_shell) {
   frame_devices();
+  if (game_shell) {
+    give_back_frame_shell();
+    view_window = {nullptr, nullptr};
+  }
   frame_stubs();
   ds_wr16(FXS_FAR_DOTS, plant_frame_zeros(fl, FARDOT_SIZE * MAX_DOTS));
   frame_dot_colours();

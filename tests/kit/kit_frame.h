@@ -75,8 +75,10 @@ class FrameGame {
 // line 100, an identity eye at zoom 7, the frame's shell services faked
 // (view 0, not full screen), the overlay stubs' far jumps, no celestial
 // bodies, far-dot records and the dots' colour table. Undone by
-// disarm_frame_drawing.
-void arm_frame_drawing(SynthFlight& f);
+// disarm_frame_drawing. With `game_shell` the frame's shell services and
+// the view window stay the game's own (the cockpit's window, the views'
+// current view).
+void arm_frame_drawing(SynthFlight& f, bool game_shell = false);
 void disarm_frame_drawing();
 
 // The fake enhanced second pass: while it lives, enh_pass_begin snapshots

@@ -11,7 +11,10 @@
 
 namespace kit {
 
-uint16_t plant_box_list(SynthFlight& f, const BoxList& l) {
+namespace {
+
+// The boxes' bytes: minimum x, y, z then maximum x, y, z, little-endian.
+std::vector<uint8_t> hits_box_bytes(const BoxList& l) {
   std::vector<uint8_t> boxes;
   for (const HitBox& b : l.boxes)
     for (const auto& v : {b.min, b.max})
@@ -19,9 +22,29 @@ uint16_t plant_box_list(SynthFlight& f, const BoxList& l) {
         boxes.push_back(static_cast<uint8_t>(c));
         boxes.push_back(static_cast<uint8_t>(static_cast<uint16_t>(c) >> 8));
       }
+  return boxes;
+}
+
+uint8_t hits_count_byte(const BoxList& l) {
+  return static_cast<uint8_t>(l.count == -1000 ? static_cast<int>(l.boxes.size()) : l.count);
+}
+
+}  // namespace
+
+std::string box_list_bytes(const BoxList& l) {
+  std::string b;
+  b += static_cast<char>(hits_count_byte(l));
+  b += static_cast<char>(l.shift);
+  for (int i = 0; i < 4; ++i) b += static_cast<char>((l.radius >> (8 * i)) & 0xFF);
+  for (const uint8_t x : hits_box_bytes(l)) b += static_cast<char>(x);
+  return b;
+}
+
+uint16_t plant_box_list(SynthFlight& f, const BoxList& l) {
+  const std::vector<uint8_t> boxes = hits_box_bytes(l);
   const uint16_t at_boxes = boxes.empty() ? f.plant({0, 0}) : f.plant(boxes);
   const uint16_t h = f.plant(std::vector<uint8_t>(BOXL_SIZE, 0));
-  ds_wr8(near_at(h, BOXL_COUNT), static_cast<uint8_t>(l.count == -1000 ? static_cast<int>(l.boxes.size()) : l.count));
+  ds_wr8(near_at(h, BOXL_COUNT), hits_count_byte(l));
   ds_wr8(near_at(h, BOXL_SHIFT), static_cast<uint8_t>(l.shift));
   ds_wr32(near_at(h, BOXL_RADIUS), l.radius);
   ds_wr16(near_at(h, BOXL_BOXES), at_boxes);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/mem.h"
@@ -27,6 +28,9 @@ struct BoxList {
 };
 // The 8-byte header and its boxes in the data segment; the header.
 uint16_t plant_box_list(SynthFlight& f, const BoxList& l);
+// The list as its file holds it (a type's box-list file): the count byte,
+// the shift, the radius (u32), then the boxes' twelve bytes each.
+std::string box_list_bytes(const BoxList& l);
 // An orientation block (matrices stale) over planted angles (pitch, roll,
 // heading); the block.
 uint16_t plant_orient(SynthFlight& f, std::array<uint16_t, 3> angles = {});

@@ -1,5 +1,6 @@
 #include "kit/kit_release_career_starts.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,14 +16,39 @@
 #include "kit/kit_lm_strings.h"
 #include "kit/kit_mains_kv.h"
 #include "kit/kit_release_career.h"
+#include "kit/kit_release_new_career.h"
 #include "kit/kit_simend.h"
+#include "shell/alert.h"
 #include "shell/best.h"
 #include "shell/brief.h"
 #include "shell/careermenu.h"
+#include "shell/dialogs.h"
 #include "shell/events.h"
+#include "shell/fltdeck.h"
+#include "shell/mainmenu.h"
+#include "shell/newpilot.h"
+#include "shell/preflight.h"
+#include "shell/roster.h"
+#include "shell/screen.h"
 #include "shell/textbox.h"
 
 namespace kit {
+
+namespace {
+
+bool rcs_table_is(far_ptr table) { return ds_rd32(LM_HS_TABLE) == table; }
+
+bool rcs_in_deck() { return rcs_table_is(LM_FD_TABLE) && ds_rd8(RELEASE_CAREER_IN_DECK_AT) != 0; }
+
+// The name of the career event record at `playing`.
+std::string rcs_event_script(far_ptr playing) {
+  std::string name;
+  for (uint32_t i = 0; i < CE_SCRIPT_BYTES && far_rd8(far_add(playing, CE_SCRIPT + i)) != 0; ++i)
+    name += static_cast<char>(far_rd8(far_add(playing, CE_SCRIPT + i)));
+  return name;
+}
+
+}  // namespace
 
 void release_career_data_names(LmGame& g) {
   plant_release_shell_data(g, "rank");
@@ -106,10 +132,8 @@ ReleaseCareerReturnStart::ReleaseCareerReturnStart(const TempDir& dir, const Rel
 }
 
 void release_career_chain_begin(ReleaseGame& g) {
-  g.plant_intro(true);
+  g.plant_intro_skipped();
   g.dir().write("DAT/MOD2.DAT", "m");
-  g.key_at(4, kit::SC_ESC, true);
-  g.key_at(20, kit::SC_ESC, false);
   g.set_pump_limit(6000);
 }
 
@@ -124,6 +148,115 @@ shell_services release_career_trip_services(const shell_services& fakes, const s
   t.sim_end = real.sim_end;
   t.real_apply_preset = real.real_apply_preset;
   return t;
+}
+
+LmResult release_career_stand_in_result() {
+  LmResult res;
+  res.outcome = 3;
+  res.own = {0, 0, 0, 2};
+  res.side = {0, 0, 0, 2};
+  res.kill_points = 40;
+  res.score = 60;
+  return res;
+}
+
+ReleaseCareerStarts::ReleaseCareerStarts(ReleaseGame& g, bool new_pilot, const ReleaseCareerStartSetup& setup)
+    : new_pilot_(new_pilot) {
+  g.on_shell_start = [this, &g, setup] {
+    if (!first && !made && !back) {
+      if (new_pilot_)
+        made = std::make_unique<ReleaseCareerNewStart>(g.dir());
+      else
+        first = std::make_unique<ReleaseCareerFirstStart>(g.dir(), setup);
+    } else {
+      first.reset();
+      made.reset();
+      back.reset();
+      back = std::make_unique<ReleaseCareerReturnStart>(g.dir(), setup);
+    }
+    if (then) then();
+  };
+}
+
+ReleaseCareerStarts::~ReleaseCareerStarts() { give_back(); }
+
+void ReleaseCareerStarts::give_back() {
+  back.reset();
+  made.reset();
+  first.reset();
+}
+
+void ReleaseCareerStarts::steps(ReleaseGame& g) const {
+  const auto in_shell = [](far_ptr table) { return [table] { return rcs_table_is(table); }; };
+  g.step({"main menu", PROG_LM, in_shell(LM_MM_TABLE), [] { return samples_after(8, MainMenuKit::click(MM_CAREER)); }});
+  if (new_pilot_) {
+    release_career_new_pilot_steps(g, made);
+  } else {
+    g.step({"career menu", PROG_LM, in_shell(LM_CM_TABLE),
+            [] { return samples_after(8, CareerMenuKit::click(CM_CONTINUE)); }});
+    g.step({"roster", PROG_LM, in_shell(LM_RO_TABLE), [] {
+              std::vector<ShellSample> s = RosterScreenKit::click(RosterScreenKit::row(RELEASE_CAREER_HERO_SLOT));
+              for (const ShellSample& k : RosterScreenKit::click(RosterScreenKit::button(RO_SELECT, true)))
+                s.push_back(k);
+              return samples_after(8, s);
+            }});
+  }
+  g.step({"flight deck", PROG_LM, in_shell(LM_FD_TABLE), [] { return samples_after(8, FltDeckKit::click(FD_NEXT)); }});
+  g.step({"briefing", PROG_LM, in_shell(LM_BR_TABLE),
+          [] { return samples_after(8, BriefScreenKit::click(BR_PREFLIGHT)); }});
+  g.step({"preflight", PROG_LM, in_shell(LM_PF_TABLE),
+          [] { return samples_after(8, PreflightScreenKit::click(PF_FLY)); }});
+  g.step({"best missions", PROG_LM,
+          [this] { return back && rcs_table_is(LM_REQ_TABLE) && ds_rd16(LM_REQ_MSG) == BEST_MSG_PLACE; },
+          [] { return samples_after(2, {key_tap(kit::SC_ESC)}); }});
+  g.step({"debriefing", PROG_LM, [] { return ds_rd16(LM_SCR_CURRENT) == RELEASE_CAREER_SCREEN_DEBRIEF; },
+          [] { return DebriefKit::click_continue(); }});
+  g.step({"next flight deck", PROG_LM, rcs_in_deck, [] { return samples_after(8, {key_tap(kit::SC_ESC), idle()}); }});
+  g.step({"main menu again", PROG_LM, in_shell(LM_MM_TABLE), [] { return samples_after(8, alt_q_then_yes()); }});
+}
+
+void release_career_watch(ReleaseGame& g, const ReleaseCareerStarts& starts, ReleaseCareerSeen& seen,
+                          std::function<void(unsigned pump)> also) {
+  struct Last {
+    far_ptr ceremony_text = 0, event = 0;
+    std::string place;
+  };
+  g.at_pump = [&starts, &seen, also = std::move(also), last = Last{}](unsigned n) mutable {
+    const std::unique_ptr<ReleaseCareerReturnStart>& back = starts.back;
+    if (prog_current_id() != PROG_LM || !back) return;
+    if (also) also(n);
+    const auto screen = static_cast<int16_t>(ds_rd16(LM_SCR_CURRENT));
+    char place[32];
+    std::snprintf(place, sizeof place, "%d/%08X", screen, static_cast<unsigned>(ds_rd32(LM_HS_TABLE)));
+    if (place != last.place) {
+      last.place = place;
+      seen.trail.push_back(std::to_string(n) + ":" + last.place);
+    }
+    std::string what;
+    if (rcs_table_is(LM_REQ_TABLE) && ds_rd16(LM_REQ_MSG) == BEST_MSG_PLACE)
+      what = "best missions:" + std::to_string(ds_rd8(LM_BEST_PLACE));
+    else if (screen == RELEASE_CAREER_SCREEN_BOX && ds_rd16(LM_TB_BODY) != 0)
+      what = "box:" + back->rig.prog().str_at(ds_rd16(LM_TB_BODY));
+    else if (screen == RELEASE_CAREER_SCREEN_CEREMONY && rcs_table_is(LM_AW_HS_TABLE)) {
+      // Each text once; an event may play while the ceremony's table stands.
+      if (ds_rd32(LM_AW_TEXT) != last.ceremony_text) {
+        last.ceremony_text = ds_rd32(LM_AW_TEXT);
+        what = "ceremony:" + far_cstr(last.ceremony_text);
+      }
+    } else if (screen == RELEASE_CAREER_SCREEN_DEBRIEF)
+      what = "debrief";
+    else if (rcs_in_deck())
+      what = "deck";
+    else if (rcs_table_is(LM_MM_TABLE))
+      what = "main menu";
+    const far_ptr playing = ds_rd32(LM_EV_PLAYING);
+    if (playing != 0 && playing != last.event) {
+      last.event = playing;
+      what = "event:" + rcs_event_script(playing) + ":" + std::to_string(far_rd8(far_add(playing, CE_ID)));
+    }
+    if (what.empty() || (!seen.shown.empty() && seen.shown.back() == what)) return;
+    seen.shown.push_back(what);
+  };
 }
 
 }  // namespace kit

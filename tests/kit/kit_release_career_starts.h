@@ -5,12 +5,17 @@
 // the flight (the return's text boxes, ceremony, debriefing, best-missions
 // place, notes, medals and ranks, and module 2's news dated the day after
 // the flight). The kits are made in a fixed order: the shell's far and
-// near plantings, and so the places the legs read, follow it.
+// near plantings, and so the places the legs read, follow it. Also the
+// trip's steps from the main menu to the quit, and the watcher of the
+// return's screens, which every career leg runs.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "dos/shell_services.h"
 #include "kit/kit_careermenu.h"
@@ -28,6 +33,7 @@
 #include "kit/kit_roster_screen.h"
 #include "kit/kit_shell.h"
 #include "kit/kit_shell_prefs.h"
+#include "kit/kit_simend.h"
 #include "kit/kit_textbox.h"
 #include "kit/kit_viewer.h"
 
@@ -41,6 +47,11 @@ inline constexpr uint16_t RELEASE_CAREER_SEED = 0x2468;
 inline constexpr uint8_t RELEASE_CAREER_HERO_SLOT = 1;
 inline constexpr uint8_t RELEASE_CAREER_EVENT_ID = 0x80 | 7;
 inline constexpr uint8_t RELEASE_CAREER_RANK_A = 3;
+// The shell's screens of the return, and its byte that is set while the
+// flight deck is the career's hub.
+inline constexpr int RELEASE_CAREER_SCREEN_BOX = 56, RELEASE_CAREER_SCREEN_DEBRIEF = 22,
+                     RELEASE_CAREER_SCREEN_CEREMONY = 53;
+inline constexpr uint16_t RELEASE_CAREER_IN_DECK_AT = 0x4356;
 inline constexpr std::array<uint8_t, 12> RELEASE_CAREER_MASKS = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20,
                                                                  0x40, 0x80, 0x01, 0x08, 0x02, 0x04};
 
@@ -111,5 +122,59 @@ void release_career_chain_begin(ReleaseGame& g);
 // shell's own mission and script writing, the data tables' closes, the
 // return from the flight and the realism preset's apply taken from `real`.
 shell_services release_career_trip_services(const shell_services& fakes, const shell_services& real);
+
+// The result the legs' stand-in of the flight writes: a success with two
+// aircraft down and a score.
+LmResult release_career_stand_in_result();
+
+struct ReleaseCareerNewStart;
+
+// The shell's starts of a career trip, made as g.on_shell_start: at the
+// first start the continued pilot's or, with `new_pilot`, the new pilot's
+// (kit_release_new_career.h); at every later start the return's, the
+// earlier ones given back first. `then` runs after each start's kits are
+// made (e.g. to attach the shell's own routines to the start's rig).
+class ReleaseCareerStarts {
+ public:
+  ReleaseCareerStarts(ReleaseGame& g, bool new_pilot, const ReleaseCareerStartSetup& setup = {});
+  ~ReleaseCareerStarts();
+  // Gives back every start's kits, the return's first (as the chain's end
+  // leaves them, before the files they left are read).
+  void give_back();
+  // The trip's steps, each queued once its screen's table is up: the main
+  // menu's career entry; the career menu's continue and the roster's pilot
+  // of RELEASE_CAREER_HERO_SLOT, or the new pilot's screens; the flight
+  // deck's next mission, the briefing, the preflight screen and fly. Back
+  // from the flight the best-missions place and the debriefing answered,
+  // the ceremonies and the news left to their waits, the next flight deck
+  // left; at the main menu Alt+Q, then Y.
+  void steps(ReleaseGame& g) const;
+
+  std::unique_ptr<ReleaseCareerFirstStart> first;
+  std::unique_ptr<ReleaseCareerNewStart> made;
+  std::unique_ptr<ReleaseCareerReturnStart> back;
+  std::function<void()> then;
+
+  ReleaseCareerStarts(const ReleaseCareerStarts&) = delete;
+  ReleaseCareerStarts& operator=(const ReleaseCareerStarts&) = delete;
+
+ private:
+  bool new_pilot_;
+};
+
+// The return's screens as the shell shows them, once the return start is
+// made: "best missions:<place>", "box:<text>", "debrief",
+// "ceremony:<text>" (each text the ceremony shows), "event:<script>:<id>"
+// (each career event played), "deck" (the flight deck as the career's
+// hub), "main menu"; a screen held over pumps counts once. The trail
+// notes "<pump>:<screen>/<hotspot table>" at each change, for a failure's
+// message.
+struct ReleaseCareerSeen {
+  std::vector<std::string> shown, trail;
+};
+// Sets g.at_pump to watch the return into `seen`; `also` runs at each of
+// the return's pumps first (e.g. to take a ceremony's page).
+void release_career_watch(ReleaseGame& g, const ReleaseCareerStarts& starts, ReleaseCareerSeen& seen,
+                          std::function<void(unsigned pump)> also = {});
 
 }  // namespace kit

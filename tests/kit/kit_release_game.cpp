@@ -20,6 +20,7 @@
 #include "dos/main_devices.h"
 #include "dos/platform.h"
 #include "dos/timer.h"
+#include "enhanced/enhanced.h"
 #include "kit/kit_dev.h"
 #include "kit/kit_layout.h"
 #include "kit/kit_lm.h"
@@ -137,11 +138,18 @@ std::string to_string(const ReleaseStep& s) {
   return "program " + std::to_string(s.id) + " exit " + std::to_string(s.code) + " gate " + std::to_string(s.gate);
 }
 
-ReleaseGame::ReleaseGame(const KvMainSpec& flight) : saved_(progs) {
+game_options ReleaseGame::classic_start() {
+  game_options o;
+  o.classic = true;
+  return o;
+}
+
+ReleaseGame::ReleaseGame(const KvMainSpec& flight, const game_options& start) : start_(start), saved_(progs) {
   if (g_rlg_game) throw std::logic_error("release game: one at a time");
-  mem_init_machine();
-  lin_wr32(MM_GATE, uint32_t{GATE_FIRST_START} | uint32_t{MEM_FIGURE} << 16);  // as the game's start-up
-  platform_init();
+  // The enhanced view from its defaults (a test before may have left it
+  // set), then the machine as the game's start-up sets it up.
+  enh_reset();
+  game_start_machine(start_);
 
   for (int id : {PROG_INTRO, PROG_LM}) {
     layouts_[id - 1] = make_layout(mains_layout(id));
@@ -174,6 +182,7 @@ ReleaseGame::ReleaseGame(const KvMainSpec& flight) : saved_(progs) {
 }
 
 ReleaseGame::~ReleaseGame() {
+  enh_reset();  // a later test starts with the enhanced view off
   host_test_set_pump_hook(nullptr);
   g_rlg_game = nullptr;
   prog_leave();
@@ -203,6 +212,12 @@ void ReleaseGame::plant_intro(bool mouse, int frames, int16_t delay) {
   for (int i = 0; i < 5; ++i)
     devs_->scripts[intro_script_file(i, -1)] =
         std::vector<MainsDevices::Frame>(static_cast<size_t>(frames), MainsDevices::Frame{delay, 1});
+}
+
+void ReleaseGame::plant_intro_skipped() {
+  plant_intro(true);
+  key_at(4, kit::SC_ESC, true);
+  key_at(20, kit::SC_ESC, false);
 }
 
 void ReleaseGame::mouse_at(unsigned pump, int x, int y) {
@@ -247,17 +262,14 @@ void ReleaseGame::frame_hash_add() {
   const uint32_t* px = host_test_frame(&w, &h);
   if (px == nullptr) return;
   ++frames_;
+  // A word at a time: the enhanced view's frames hold a million pixels.
+  constexpr uint64_t prime = 1099511628211ull;
   uint64_t x = frames_hash_;
-  const auto mix = [&x](uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-      x ^= (v >> (8 * i)) & 0xFFu;
-      x *= 1099511628211ull;
-    }
-  };
-  mix(static_cast<uint32_t>(w));
-  mix(static_cast<uint32_t>(h));
-  for (size_t i = 0, n = static_cast<size_t>(w) * static_cast<size_t>(h); i < n; ++i) mix(px[i]);
+  x = (x ^ static_cast<uint32_t>(w)) * prime;
+  x = (x ^ static_cast<uint32_t>(h)) * prime;
+  for (size_t i = 0, n = static_cast<size_t>(w) * static_cast<size_t>(h); i < n; ++i) x = (x ^ px[i]) * prime;
   frames_hash_ = x;
+  if (at_frame) at_frame(px, w, h);
 }
 
 void ReleaseGame::on_pump() {
@@ -304,7 +316,7 @@ void ReleaseGame::on_pump() {
   FakeClock::set(host_test_tick_due_ns(host_test_ticks_run() + ticks));
 }
 
-int ReleaseGame::run() { return run(game_options{}); }
+int ReleaseGame::run() { return run(start_); }
 
 int ReleaseGame::run(const game_options& options) {
   steps_.clear();

@@ -59,7 +59,12 @@ std::pair<int, int> mouse_logical_of(int x, int y);
 
 class ReleaseGame {
  public:
-  explicit ReleaseGame(const KvMainSpec& flight = {});
+  // The machine is set up by the game's own start-up (game_start_machine)
+  // with `start`: by default the command line's defaults with --classic
+  // (the enhanced view off); a leg that runs as the game starts passes
+  // game_options{} (the enhanced view on). The chain's tails are start's.
+  explicit ReleaseGame(const KvMainSpec& flight = {}, const game_options& start = classic_start());
+  static game_options classic_start();
   ~ReleaseGame();
   const TempDir& dir() const { return host_.game_dir(); }
   MainsDevices& devices() { return *devs_; }
@@ -78,6 +83,9 @@ class ReleaseGame {
   // Runs at every pump with its number, before that pump's keys go in
   // (e.g. to take a snapshot of the front page).
   std::function<void(unsigned pump)> at_pump;
+  // Runs for each frame the host presented, as it goes into the hash
+  // (at the pump after the one that presented it), with its pixels.
+  std::function<void(const uint32_t* px, int w, int h)> at_frame;
   // A key (set-1 code: Esc, Enter, Space, left Alt, the letters) pressed or released
   // through the host at pump n, counted from 1 over the whole chain.
   void key_at(unsigned pump, uint8_t scan, bool down);
@@ -117,16 +125,20 @@ class ReleaseGame {
   // music on, no joystick, the mouse as asked) and its five scripts of
   // `frames` frames holding `delay` ticks each.
   void plant_intro(bool mouse, int frames = 6, int16_t delay = 3);
+  // The intro planted with the mouse on and skipped: Esc held from pump 4
+  // to pump 20.
+  void plant_intro_skipped();
   static std::string control_record(bool mouse);
-  // Runs the chain as the game starts it (no options: empty tails, to
-  // which the runner adds the install folder); the status.
+  // Runs the chain as the game starts it (the start's tails, empty by
+  // default, to which the runner adds the install folder); the status.
   int run();
   int run(const game_options& options);
   const std::vector<ReleaseStep>& steps() const { return steps_; }
   unsigned pumps() const { return pumps_; }
-  // The frames the host presented along the chain, and a hash (FNV-1a,
-  // 64 bits) over each of them in order, its size and pixels as composed:
-  // two runs of one chain show the same frames when these agree.
+  // The frames the host presented along the chain, and a hash (64 bits,
+  // FNV-1a's steps taken a 32-bit word at a time) over each of them in
+  // order, its size and pixels as composed: two runs of one chain show the
+  // same frames when these agree.
   uint64_t frames() const { return frames_; }
   uint64_t frames_hash() const { return frames_hash_; }
   // A run that pumps more often than this stops with an exception (a
@@ -148,6 +160,7 @@ class ReleaseGame {
  private:
   FakeClock clock_;
   HeadlessHost host_;
+  game_options start_;
   std::unique_ptr<layout_table> layouts_[PROG_COUNT];
   program_desc rows_[PROG_COUNT];
   const program_desc* saved_;

@@ -52,6 +52,7 @@
 #include "kit/kit_manoeuvres.h"
 #include "kit/kit_mission_files.h"
 #include "kit/kit_pilots_world.h"
+#include "kit/kit_release_cockpit.h"
 #include "kit/kit_release_flight.h"
 #include "kit/kit_release_room.h"
 #include "kit/kit_results.h"
@@ -211,6 +212,7 @@ struct ReleaseMission::Impl {
   int questions = 0;
   int answer_item = RMS_END_BUTTON;
   bool drawing = false;  // the kit's frame drawing armed (the graphics driver started)
+  std::unique_ptr<ReleaseCockpit> cockpit;
   // An end prompt has just opened (the flight stops the sound effects
   // right before it); polls into it so far; the flight loop's raw record.
   bool prompt_open = false;
@@ -343,6 +345,10 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& setup) : impl_(std::mak
   // bands and the flight step's tables.
   const std::vector<FmdType> models = fmd_types();
   for (int t : types) m.g.write("A" + std::to_string(t) + ".FMD", fmd_bytes(models[static_cast<size_t>(t) % models.size()]));
+  // Hit boxes over the planes, which the hit detection and the enhanced
+  // view's wire mode read.
+  for (int t : types)
+    m.g.write("A" + std::to_string(t) + ".BXL", box_list_bytes(RMS_HIT_BOXES));
   plant_alt_limits();
   plant_fly_tables();
   // The flight states' descriptors with the routines the flight program
@@ -417,7 +423,19 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& setup) : impl_(std::mak
       ds_wr16(static_cast<uint16_t>(at + 2 * k), static_cast<uint16_t>(words[k]));
   // The image's far-jump stubs through which the alert's items reach their
   // frame and button routines, planted as the prompt opens.
-  if (m.setup.draw) {
+  if (m.setup.cockpit) {
+    // The cockpit is loaded with the mission's types: the drawing is
+    // armed before the mission's load.
+    m.cockpit = std::make_unique<ReleaseCockpit>(m.g, player_type);
+    m.rec.pass("kv_draw_frame");
+    m.rec.pass("gfx_rect");
+    m.rec.on("kv_mission_load", [&m] {
+      if (m.drawing) return;
+      arm_frame_drawing(m.g.f(), true);
+      m.cockpit->driver_started();
+      m.drawing = true;
+    });
+  } else if (m.setup.draw) {
     m.rec.pass("kv_draw_frame");
     m.rec.pass("gfx_rect");
     m.rec.on("mission_start", [&m] {

@@ -54,6 +54,7 @@
 #include <vector>
 
 #include "kit/kit_bytes.h"
+#include "kit/kit_hits.h"
 #include "kit/kit_release_room.h"
 #include "kit/kit_synth.h"
 
@@ -91,6 +92,13 @@ Bytes release_shell_duel_script(uint16_t seed = 1);
 // heading south.
 Bytes release_head_on_script();
 
+// The hit-box list of every aircraft type of the release mission (its file
+// "A<type>.BXL", written over the scan kit's empty one): the fuselage
+// along y and the wing across x, in the object's frame at scale shift 0,
+// within a bounding radius of 100.
+inline const BoxList RMS_HIT_BOXES = {
+    .shift = 0, .radius = 100, .boxes = {{{-8, -50, -8}, {8, 60, 8}}, {{-70, 0, -3}, {70, 25, 3}}}};
+
 struct ReleaseMissionSpec {
   Bytes script = release_mission_script();
   // Frames the player flies (the keyboard stick sweeping, a rudder key
@@ -117,6 +125,11 @@ struct ReleaseMissionSpec {
   // drawing armed, the cockpit's own layers quiet); else the drawing is
   // faked and the graphics driver starts only for the end prompt.
   bool draw = false;
+  // The player's cockpit as it is flown (kit_release_cockpit.h), drawn
+  // for real from the mission's load on: the cockpit's, the messages' and
+  // the other shell layers, the window mask, and the cockpit's view
+  // window and the views' current view the game's own. Implies draw.
+  bool cockpit = false;
   // Computer pilots that fight: the dogfight and tactic states with their
   // routines, keen-eyed fighter pilots, fighter types and clear sight.
   bool fight = false;

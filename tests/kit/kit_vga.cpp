@@ -47,6 +47,16 @@ std::vector<uint32_t> frame_through_palette(const std::vector<uint8_t>& page, co
   return f;
 }
 
+std::vector<uint8_t> distinct_palette() {
+  std::vector<uint8_t> pal(768);
+  for (size_t i = 0; i < 256; ++i) {
+    pal[3 * i] = static_cast<uint8_t>((i * 23) % 64);
+    pal[3 * i + 1] = static_cast<uint8_t>((i * 41) % 64);
+    pal[3 * i + 2] = static_cast<uint8_t>((i * 59) % 64);
+  }
+  return pal;
+}
+
 std::vector<uint32_t> vga_expected_palette(const VgaModel& m) {
   std::vector<uint32_t> pal(256);
   for (int i = 0; i < 256; ++i) pal[static_cast<size_t>(i)] = vga_rgb(m.dac[i][0], m.dac[i][1], m.dac[i][2]);

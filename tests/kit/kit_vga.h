@@ -60,6 +60,10 @@ std::vector<uint32_t> vga_expected_palette(const VgaModel& m);
 uint32_t vga_rgb(uint8_t r6, uint8_t g6, uint8_t b6);
 // A page of colour indices as the frame a 768-byte 6-bit palette shows.
 std::vector<uint32_t> frame_through_palette(const std::vector<uint8_t>& page, const std::vector<uint8_t>& pal);
+// A 768-byte 6-bit palette of 256 distinct colours, none pure red or pure
+// green: entry i is (23 i, 41 i, 59 i) mod 64. The flight's pictures are
+// shown through it where the flight's own palette is not loaded.
+std::vector<uint8_t> distinct_palette();
 
 // "" when the frames are equal, else the count of differing pixels and the
 // first one ("3 pixels differ, first (10,2): 00FF8200 != 00000000").
