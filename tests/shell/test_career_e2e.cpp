@@ -52,6 +52,7 @@
 #include "kit/kit_main_menu.h"
 #include "kit/kit_mz.h"
 #include "kit/kit_newpilot.h"
+#include "kit/kit_release_career_starts.h"
 #include "kit/kit_release_checks.h"
 #include "kit/kit_prog.h"
 #include "kit/kit_requester.h"
@@ -203,17 +204,9 @@ void crt_plant_news(kit::EventsKit& ev, uint16_t pilot_day) {
   ev.file(2, file);
 }
 
-// The flight's result: a success with two aircraft down (the single-mission
-// medal's threshold) and a score.
-kit::LmResult crt_result() {
-  kit::LmResult res;
-  res.outcome = 3;
-  res.own = {0, 0, 0, 2};
-  res.side = {0, 0, 0, 2};
-  res.kill_points = 40;
-  res.score = 60;
-  return res;
-}
+// The flight's result, the career legs' stand-in's: a success with two
+// aircraft down (the single-mission medal's threshold) and a score.
+kit::LmResult crt_result() { return kit::release_career_stand_in_result(); }
 
 // The shell going on after a start with the return gate: the return from
 // the flight through its services, then the exit. The screens it shows are
