@@ -148,8 +148,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (zeros && (tracks_running(node) < running || snd_dbg_restarts != restarts))
       break;
   }
-  fuzz_each_change(mem, before.data(), MEM_SIZE,
-                   [](uint32_t a) { fuzz_check(!outside(a), "only the block, node, image and resource change"); });
+  // Below the block and above the resource nothing may change: those
+  // stretches are compared whole, the stretch between them byte by byte.
+  const uint32_t lo = seg_lin(BLOCK, 0), hi = seg_lin(RES, 0) + RES_BYTES;
+  fuzz_check(std::memcmp(mem, before.data(), lo) == 0 && std::memcmp(mem + hi, before.data() + hi, MEM_SIZE - hi) == 0,
+             "only the block, node, image and resource change");
+  fuzz_each_change(mem + lo, before.data() + lo, hi - lo, [&](uint32_t a) {
+    fuzz_check(!outside(lo + a), "only the block, node, image and resource change");
+  });
   adl_test_reset();
   return 0;
 }
