@@ -5,20 +5,31 @@
 //            files it lists fewer (the folder changes between the two
 //            searches); bit 4: a folder prefix is set; bit 5: 7,282
 //            more files follow in the folder (their names need more than
-//            64 KiB)
+//            64 KiB); bit 6: the first run sweeps every row
 //   per file: byte name length (modulo 8, plus 1), that many name
 //            characters (from A-Z 0-9 - _ !), byte flags (bit 0: the file
 //            does not open, bit 1: it lies under the folder prefix only),
 //            word size (modulo 700), the file's bytes
-//   then up to 64 steps of 2 bytes: operation, argument:
+//   then up to 16 steps a run of the screen loop, of 2 bytes: operation,
+//   argument:
 //     0  the list draws its 8 rows from the argument (modulo the count)
 //     1  the argument's row (modulo the count) is selected, its
 //        description drawn
 //     2  a button: accept, realism or cancel (argument modulo 3)
 //   The screen loop's first run draws every row and every row's
-//   description, then runs the steps; every later run only its steps.
+//   description when bit 6 asks, then runs the steps; every later run only
+//   its steps.
 //   Each run of the loop ends with the button of the last step 2 (cancel
 //   when none), the fourth run with cancel.
+//
+// The work an input asks is bounded. The sweep (half the screen's time on
+// a long list) runs on the inputs that ask for it: a step selects or draws
+// any row the sweep would, and 16 steps a run (64 over the 4 runs) move
+// between the title and description windows as often as the longest list
+// (40 files, 3 title and 8 description windows) needs. Every input frees
+// what it allocated before it ends: an input that leaves more blocks than
+// it freed is run again with a leak check, which costs more than the
+// screen.
 //
 // The folder is in memory (the run-time library's search, open, read and
 // close are stand-ins over it); so are the toolkit and the drawing, which
@@ -66,7 +77,7 @@
 
 namespace {
 
-constexpr int FZC_MAX_FILES = 40, FZC_STEPS = 64, FZC_RUNS = 4;
+constexpr int FZC_MAX_FILES = 40, FZC_STEPS = 16, FZC_RUNS = 4;
 // Files whose 9-byte names need 65,538 bytes: a size past 16 bits.
 constexpr int FZC_MANY = 7282;
 constexpr uint16_t FZC_CTYPE_AT = 0x0401;  // the character classes, their EOF entry before them
@@ -93,6 +104,7 @@ struct FzcState {
   size_t find_next = 0;
   const std::vector<FzcFile>* find_list = nullptr;
   bool prefix = false;
+  bool sweep = false;  // the first run draws every row and description
   // Open handles: index into `second` (the files the reads name).
   std::vector<const FzcFile*> open;
   // Heap stand-in.
@@ -113,6 +125,14 @@ struct FzcAssert {
 int16_t fzc_rd(uint16_t cell) { return static_cast<int16_t>(ds_rd16(cell)); }
 
 std::string fzc_str(uint16_t at, size_t max) {
+  // Within the segment the text is found whole; one that may wrap at
+  // 64 KiB is read a byte at a time, as ds_rd8 wraps.
+  if (at + max <= 0x10000) {
+    const auto* p = reinterpret_cast<const char*>(mem_range(seg_lin(cur_dgroup, at), static_cast<uint32_t>(max)));
+    const void* end = std::memchr(p, 0, max);
+    fuzz_check(end != nullptr, "a text ends within its slot");
+    return std::string(p, static_cast<const char*>(end));
+  }
   std::string s;
   for (size_t i = 0; i < max; ++i) {
     const uint8_t c = ds_rd8(static_cast<uint16_t>(at + i));
@@ -220,20 +240,31 @@ int16_t rtl_findfirst(uint16_t path, uint16_t ffblk, uint16_t) {
 }
 
 int16_t rtl_findnext(uint16_t ffblk) {
-  // The many files' names, made once: G0.CMS and on.
-  static const std::vector<std::string> many_names = [] {
-    std::vector<std::string> v;
-    for (int k = 0; k < FZC_MANY; ++k) v.push_back("G" + std::to_string(k) + ".CMS");
+  // The many files' names, made once, each padded with zeros to the
+  // block's name field: G0.CMS and on.
+  static const std::vector<char> many_names = [] {
+    std::vector<char> v(size_t{FZC_MANY} * CU_FIND_NAME_CHARS, '\0');
+    for (int k = 0; k < FZC_MANY; ++k) {
+      const std::string name = "G" + std::to_string(k) + ".CMS";
+      std::memcpy(&v[size_t{CU_FIND_NAME_CHARS} * static_cast<size_t>(k)], name.data(), name.size());
+    }
     return v;
   }();
   if (fzc.find_list == nullptr) return -1;
   const size_t listed = fzc.find_list->size(), more = fzc.find_list == &fzc.files ? fzc.many : 0;
   if (fzc.find_next >= listed + more) return -1;
   const size_t k = fzc.find_next++;
-  std::string name = k < listed ? (*fzc.find_list)[k].name + ".CMS" : many_names[k - listed];
-  name.resize(CU_FIND_NAME_CHARS, '\0');
-  std::memcpy(mem_range(seg_lin(cur_dgroup, static_cast<uint16_t>(ffblk + CU_FIND_NAME)), CU_FIND_NAME_CHARS),
-              name.data(), CU_FIND_NAME_CHARS);
+  uint8_t* field = mem_range(seg_lin(cur_dgroup, static_cast<uint16_t>(ffblk + CU_FIND_NAME)), CU_FIND_NAME_CHARS);
+  if (k >= listed) {
+    std::memcpy(field, &many_names[CU_FIND_NAME_CHARS * (k - listed)], CU_FIND_NAME_CHARS);
+    return 0;
+  }
+  // A base name of at most 8 characters, its extension, zeros.
+  static_assert(CU_FIND_NAME_CHARS >= 8 + 4);
+  const std::string& base = (*fzc.find_list)[k].name;
+  std::memset(field, 0, CU_FIND_NAME_CHARS);
+  std::memcpy(field, base.data(), base.size());
+  std::memcpy(field + base.size(), ".CMS", 4);
   return 0;
 }
 
@@ -358,8 +389,9 @@ uint8_t flow_text(far_ptr text, int16_t, far_ptr) {
 uint16_t menu_run(far_ptr frame) {
   fuzz_check(frame == codeptr_far(FA_CU_FRAME), "the screen's frame");
   ++fzc.runs;
-  // Every row and every description in the first run, then the steps.
-  if (fzc.runs == 1) {
+  // Every row and every description in the first run when asked, then the
+  // steps.
+  if (fzc.runs == 1 && fzc.sweep) {
     for (int16_t top = 0; top < fzc.count; top = static_cast<int16_t>(top + CU_ROWS)) fzc_draw_rows(top);
     for (int16_t row = 0; row < fzc.count; ++row) fzc_select(row);
   }
@@ -388,6 +420,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int n = fzc.in.byte() % (FZC_MAX_FILES + 1);
   const uint8_t change = fzc.in.byte();
   fzc.prefix = (change & 0x10) != 0;
+  fzc.sweep = (change & 0x40) != 0;
   for (int i = 0; i < n; ++i) fzc.files.push_back(fzc_read_file(fzc.in));
   // The second search: a file more or fewer at the end.
   fzc.second = fzc.files;
@@ -439,13 +472,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   guard.check({{LM_CU_RESULT, 0x4F21 - LM_CU_RESULT}, {fzc.sp_top - 0x2000, 0x2000},
                {FZC_HEAP, FZC_HEAP_END - FZC_HEAP}},
               "only the screen's cells, the stack and the blocks are written");
+  fzc = FzcState{};  // the files and the handles freed: no block outlives the input
   return 0;
 }
 
 void fuzz_write_seeds(const std::string& dir) {
   // Twenty files (a long title, one that does not open, one naming no
   // type, short ones), scrolled and selected, then accepted.
-  std::string in = {20, 0x11};
+  std::string in = {20, 0x51};
   for (int i = 0; i < 20; ++i) {
     const std::string name = "M" + std::to_string(i);
     in.push_back(static_cast<char>(name.size() - 1));

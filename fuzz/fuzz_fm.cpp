@@ -1,13 +1,19 @@
 // Fuzz target: the flight step in every mode on random flight-model data,
 // random band limits and a random plane state, for up to 48 steps. The
 // input: byte 0 the mode (mod 5), byte 1 the hold request (bit 0) and the
-// steps (bits 1-7 modulo 6: 1, 2, 4, 8, 16 or 48; the input sets the
-// whole state, so few steps reach most of it, and a step costs a third
-// of a millisecond in the sanitizer build), word 2 the frame step,
+// steps (bits 1-7, a value v of 0-127: 1 step for v < 64, 2 for v < 96,
+// 4 for v < 112, 8 for v < 120, 16 for v < 124, else 48), word 2 the
+// frame step,
 // word 4 the power, then the 214 bytes of the flight-model record, 36
 // bytes of band limits, 72 bytes of the flight-model state (its three
 // pointers are set by the target), 6 bytes of angles, 12 of position and
 // 16 of inputs; missing bytes are 0.
+//
+// A step costs a third of a millisecond in the sanitizer build, nearly all
+// of the input's time. The input sets the whole state, so one step reaches
+// any state a longer flight would pass through; the longer flights (every
+// count up to 48 is still there) run on fewer inputs: half the inputs take
+// one step and a thirty-second 48, some 4 steps an input on average.
 //
 // Nothing may be written outside the plane, its orientation block, the
 // work copy, the touchdown area and the stack below its top, the stack is
@@ -35,7 +41,15 @@ namespace {
 constexpr uint16_t PLANE = 0x9000, ORIENT = 0x9200, FMD = 0x9300;
 constexpr uint16_t STACK_TOP = kit::MathsProgram::MATHS_STACK_TOP;
 constexpr uint16_t STACK_FLOOR = STACK_TOP - 0x1000;
-constexpr int STEPS[6] = {1, 2, 4, 8, 16, 48};
+// The steps for bits 1-7 of byte 1: each count half as often as the one
+// before it, 48 as often as 16.
+int steps_for(uint8_t v) {
+  if (v < 64) return 1;
+  if (v < 96) return 2;
+  if (v < 112) return 4;
+  if (v < 120) return 8;
+  return v < 124 ? 16 : 48;
+}
 
 struct Reader {
   const uint8_t* d;
@@ -69,7 +83,7 @@ void fuzz_write_seeds(const std::string& dir) {
   std::vector<uint8_t> b(6 + 214 + 36 + 72 + 6 + 12 + 16, 0);
   for (uint8_t mode = 0; mode < 5; ++mode) {
     b[0] = mode;
-    b[1] = 5 << 1;  // 48 steps
+    b[1] = static_cast<uint8_t>(124 << 1);  // 48 steps
     b[2] = 0;
     b[3] = 1;  // step 256
     b[5] = 4;  // power 1024
@@ -93,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto mode = static_cast<int16_t>(r.byte() % 5);
   const uint8_t hold_steps = r.byte();
   const auto hold = static_cast<int16_t>(hold_steps & 1);
-  const int steps = STEPS[(hold_steps >> 1) % 6];
+  const int steps = steps_for(static_cast<uint8_t>(hold_steps >> 1));
   const uint16_t dt = r.word();
   const auto power = static_cast<int16_t>(r.word());
   r.bytes(FMD, FMD_SIZE);

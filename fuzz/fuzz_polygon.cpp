@@ -2,8 +2,28 @@
 // rectangles and fill settings. The input is read as 16-bit words: the
 // settings word (bits 0-4 vertex count 0-31, bit 5 fill on, bit 6 clip on,
 // bit 7 row shift, bit 8 equal fill and draw colours, bit 9 a second fill
-// colour), the clip edges x1, y1, x2, y2, then x and y of each vertex, and
-// any words left become rectangles and lines.
+// colour, bits 10-11 both set: far coordinates), the clip edges x1, y1, x2,
+// y2, then x and y of each vertex, and up to 8 words left become 2
+// rectangles and 2 lines (words past those are not read).
+//
+// The drawing costs a pixel at a time (some 30 nanoseconds each in the
+// sanitizer build), and a polygon, rectangle or line of far coordinates
+// fills or plots up to 204 rows of 32,767 pixels or 65,536 points: a
+// second or more for one input. The far coordinates, the whole 16-bit
+// words (the sums that wrap at 16 bits, the widest slopes), are kept for
+// the inputs that ask for them, and these draw on a page past the video
+// window: the driver computes every span and point as on any page and
+// drops each write at its window check. Every other input takes each word
+// after the clip edges as its low 11 bits sign-extended, -1024 to 1023:
+// the screen and as much again on every side, drawn on the usual page, so
+// every clip case, every edge and line octant, spans wider than the
+// screen and rows outside it are drawn into video memory at a few
+// milliseconds at most. The clip edges are always the whole words.
+//
+// A rectangle is drawn from its own 4 words on the driver state the
+// polygon left, and so is a line: a third pair would reach nothing the
+// first two cannot, and a long input of many pairs cost hundreds of
+// milliseconds.
 //
 // Nothing may be written outside the span buffer, the polygon arrays and
 // work record and the clip rows (halved and doubled under the row shift),
@@ -33,6 +53,10 @@ constexpr uint16_t DGROUP = FUZZ_DGROUP;
 constexpr uint16_t GFX_AT = 0x4000;
 constexpr uint16_t XS_AT = 0x6000;
 constexpr uint16_t YS_AT = 0x6100;
+constexpr int MAX_PAIRS = 2;  // rectangles and lines an input draws
+// The page far coordinates draw on: past the video window, where the
+// driver computes every span and point and drops the writes.
+constexpr uint16_t FAR_PAGE = VID_SEG_HI + 1;
 
 // The span buffer is sized as the driver sizes it: doubled under the row
 // shift.
@@ -75,6 +99,8 @@ void write_seeds(const std::string& dir) {
   fuzz_write_seed(dir, "equal", "", words({0x0123, 0, 0, 319, 199, 0, 4, 2, 0, 4, 2, 5, 5, 300, 250}));
   fuzz_write_seed(dir, "shift_rect", "", words({0x01A3, 0, 0, 319, 199, 0, 0, 10, 0, 0, 10, 5, 5, 300, 250}));
   fuzz_write_seed(dir, "shift", "", words({0x00C5, 0, 0, 319, 199, 10, 30, 30, 10, 5, 5, 10, 20, 40, 40}));
+  fuzz_write_seed(dir, "far", "",
+                  words({0x0C63, 0, 0, 319, 199, 0xEC78, 10, 6000, 150, 100, 0xFFEC, 0x8000, 20, 300, 0x7FFF}));
 }
 
 }  // namespace
@@ -86,6 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<int16_t> w(size / 2);
   for (size_t i = 0; i < w.size(); ++i) w[i] = static_cast<int16_t>(data[2 * i] | data[2 * i + 1] << 8);
   const auto set = static_cast<uint16_t>(w[0]);
+  const bool far = (set & 0xC00) == 0xC00;
+  if (!far)
+    for (size_t i = 5; i < w.size(); ++i) w[i] = static_cast<int16_t>(static_cast<uint16_t>(w[i] << 5)) >> 5;
   enter((set & 0x80) != 0);
   const int n = set & 31;
   drv_wr8(DRV_FILL_ON, (set & 0x20) ? 1 : 0);
@@ -93,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   drv_wr8(DRV_FILL_COL, 4);
   drv_wr8(DRV_DRAW_COL, (set & 0x100) ? 4 : 7);
   drv_wr8(DRV_FILL_COL2, (set & 0x200) ? 9 : 0);
+  if (far) drv_wr16(DRV_PAGE_WRITE, FAR_PAGE);
   drv_wr16(DRV_CLIP_X1, static_cast<uint16_t>(w[1]));
   drv_wr16(DRV_CLIP_Y1, static_cast<uint16_t>(w[2]));
   drv_wr16(DRV_CLIP_X2, static_cast<uint16_t>(w[3]));
@@ -109,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(before.data(), mem, VGA_WINDOW_LO);
   gfx_polygon(static_cast<int16_t>(n), XS_AT, YS_AT);
   fuzz_check(static_cast<int16_t>(drv_rd16(DRV_POLY_N)) <= 20, "poly_n stays within the arrays");
-  for (; k + 3 < w.size(); k += 4) {
+  for (int pair = 0; pair < MAX_PAIRS && k + 3 < w.size(); ++pair, k += 4) {
     gfx_rect(w[k], w[k + 1], static_cast<int16_t>(w[k + 2] % 400), static_cast<int16_t>(w[k + 3] % 400));
     gfx_line(w[k], w[k + 1], w[k + 2], w[k + 3]);
   }

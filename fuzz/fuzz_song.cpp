@@ -1,10 +1,11 @@
 // Fuzz target: arbitrary bytes as a sound's device list and tracks (what the
 // player reads at a node's track pointer), played through track selection,
-// p_play and up to 320 service ticks on the kit's driver image. The first
-// input byte sets the node's loop flag (bit 0), hold value (bit 1), all
-// channels fixed (bit 2) and zeros past the input's bytes (bit 3).
+// p_play and up to 40 or 320 service ticks on the kit's driver image. The
+// first input byte sets the node's loop flag (bit 0), hold value (bit 1),
+// all channels fixed (bit 2), zeros past the input's bytes (bits 3-5 all
+// set) and the long play of 320 ticks (bits 6-7 both set; else 40).
 //
-// Past the input's bytes the resource's segment holds, unless bit 3 asks
+// Past the input's bytes the resource's segment holds, unless bits 3-5 ask
 // for zeros, a fill that ends every scan soon: FFh then six F7h, over and
 // over (a device list's walk, six bytes a step, meets an FFh mark within 7
 // steps, a skip meets F7h within 2 bytes, and a track that runs on into
@@ -13,10 +14,14 @@
 // (milliseconds in the sanitizer build). Over zeros only the first track
 // plays, and only until a track ends or the sound restarts.
 //
-// The play outlasts the longest single wait (an F8h delay: 239 ticks, then
-// its next byte's); every wait is the input's choice, so what a longer play
-// would reach this one reaches with shorter waits (a service tick costs
-// microseconds in the sanitizer build).
+// The long play outlasts the longest single wait (an F8h delay: 239 ticks,
+// then its next byte's); every wait is the input's choice, so what a longer
+// play would reach this one reaches with shorter waits. A service tick
+// costs some 5 microseconds in the sanitizer build, and a reading that
+// runs through a segment of zeros some 8 milliseconds: the short play
+// (40 ticks: the ends of the shorter waits; a longer wait's end the long
+// play on a quarter of the inputs still reaches) and zeros on an eighth of
+// the inputs keep an input near 2 milliseconds on average.
 //
 // Every tick returns (ticking stops after 2 loop restarts); nothing in memory changes outside the player block,
 // the node, the driver image and the resource.
@@ -43,7 +48,7 @@ namespace {
 
 constexpr uint16_t BLOCK = 0x3000, DRIVER = 0x3100, NODE = 0x3600, RES = 0x3700;
 constexpr uint32_t RES_BYTES = 0x10000;
-constexpr int TICKS = 320;
+constexpr int SHORT_TICKS = 40, LONG_TICKS = 320;
 constexpr uint32_t MAX_RESTARTS = 2;
 
 void write_op_count(int, int) {}
@@ -100,7 +105,8 @@ void fuzz_write_seeds(const std::string& dir) {
     list.insert(list.end(), t.begin(), t.end());
   }
   fuzz_write_seed(dir, "song", std::string(1, '\x01'), fuzz_view(list));
-  fuzz_write_seed(dir, "song_zeros", std::string(1, '\x09'), fuzz_view(list));
+  fuzz_write_seed(dir, "song_long", std::string(1, '\xC1'), fuzz_view(list));
+  fuzz_write_seed(dir, "song_zeros", std::string(1, '\x39'), fuzz_view(list));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -115,7 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint8_t* res = mem_range(seg_lin(RES, 0), RES_BYTES);
   const auto used = static_cast<uint32_t>(size - 1);
   std::memcpy(res, data + 1, used);
-  if (data[0] & 8)
+  const bool zeros = (data[0] & 0x38) == 0x38;
+  const int ticks = (data[0] & 0xC0) == 0xC0 ? LONG_TICKS : SHORT_TICKS;
+  if (zeros)
     std::memset(res + used, 0, RES_BYTES - used);
   else
     std::memcpy(res + used, stop_fill.data(), RES_BYTES - used);
@@ -128,21 +136,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(before.data(), mem, MEM_SIZE);
   snd_node_play(node, (data[0] & 4) ? 1 : 0);
   snd_node_hold(node, (data[0] & 2) ? 1 : 0);
-  const bool zeros = (data[0] & 8) != 0;
   if (zeros)
     nd_wr8(node, N_CHAN + 1, 0xFF);  // the track list ends after the first
   // A sound that loops over and over tells nothing new after a few passes.
   // Over zeros, a track that ends has most likely read its segment's worth:
   // the first tick that ends one, or restarts the sound, ends the play.
-  for (int k = 0; k < TICKS && player_test_listed(node) && snd_dbg_restarts <= MAX_RESTARTS; ++k) {
+  for (int k = 0; k < ticks && player_test_listed(node) && snd_dbg_restarts <= MAX_RESTARTS; ++k) {
     const int running = tracks_running(node);
     const uint32_t restarts = snd_dbg_restarts;
     player_service();
     if (zeros && (tracks_running(node) < running || snd_dbg_restarts != restarts))
       break;
   }
-  fuzz_each_change(mem, before.data(), MEM_SIZE,
-                   [](uint32_t a) { fuzz_check(!outside(a), "only the block, node, image and resource change"); });
+  // Below the block and above the resource nothing may change: those
+  // stretches are compared whole, the stretch between them byte by byte.
+  const uint32_t lo = seg_lin(BLOCK, 0), hi = seg_lin(RES, 0) + RES_BYTES;
+  fuzz_check(std::memcmp(mem, before.data(), lo) == 0 && std::memcmp(mem + hi, before.data() + hi, MEM_SIZE - hi) == 0,
+             "only the block, node, image and resource change");
+  fuzz_each_change(mem + lo, before.data() + lo, hi - lo, [&](uint32_t a) {
+    fuzz_check(!outside(lo + a), "only the block, node, image and resource change");
+  });
   adl_test_reset();
   return 0;
 }
