@@ -19,6 +19,11 @@
 //
 // With VRNH_FUZZ_SEEDS=DIR in the environment the target writes a file of
 // every form the kit builds into DIR as a starting corpus and ends.
+//
+// The file stand-in copies a read whole. A screen picture is drawn whole,
+// pixel by pixel through the driver's slots: its size is the loaders' own
+// (320x200 unless a plane picture names a smaller one), so most of this
+// target's time goes to the inputs that reach a screen's drawing.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -60,9 +65,14 @@ uint16_t my_hread(far_ptr buf, uint32_t size, uint16_t count, uint16_t h) {
   const int64_t left = std::max<int64_t>(0, memfile::size() - memfile::pos);
   const auto n = static_cast<uint16_t>(std::min<int64_t>(count, left / size));
   const uint64_t bytes = uint64_t{n} * size;
-  for (uint64_t i = 0; i < bytes; ++i)
-    lin_wr8(far_lin(huge_norm(huge_add(buf, static_cast<uint32_t>(i)))),
-            memfile::bytes[static_cast<size_t>(memfile::pos + static_cast<int64_t>(i))]);
+  const uint8_t* from = memfile::bytes.data() + memfile::pos;
+  // Below 1 MiB the huge pointer's bytes follow one another: one copy.
+  const uint32_t start = far_lin(huge_norm(buf));
+  if (uint64_t{start} + bytes <= 0x100000) {
+    if (bytes > 0) std::memcpy(mem_range(start, static_cast<uint32_t>(bytes)), from, static_cast<size_t>(bytes));
+  } else {
+    for (uint64_t i = 0; i < bytes; ++i) lin_wr8(far_lin(huge_norm(huge_add(buf, static_cast<uint32_t>(i)))), from[i]);
+  }
   memfile::pos += static_cast<int64_t>(bytes);
   return n;
 }
