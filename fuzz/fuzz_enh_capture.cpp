@@ -14,12 +14,13 @@
 // emulated memory is as it was but for the scratch below the data-segment
 // stack.
 //
-// The work per input is bounded: the world's object count, as the seed
-// repeats it, is taken modulo 13 when above 12 (negative and small counts
-// kept), so the hit-box capture walks at most 12 objects of up to 127 boxes
-// each, not up to 32767; every branch of the walk (ships, aircraft, skipped
-// kinds, the player, the aircraft at the list's head) stays within those
-// 12. The two segments are filled from a quarter made a word at a time.
+// The work per input is bounded: in the flight program the world's object
+// count, as the seed repeats it, is taken modulo 13 when above 12 (negative
+// and small counts kept), so the hit-box capture walks at most 12 objects
+// of up to 127 boxes each, not up to 32767; every branch of the walk
+// (ships, aircraft, skipped kinds, the player, the aircraft at the list's
+// head) is taken within those 12. The two segments are filled from a
+// quarter made a word at a time.
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -40,6 +41,7 @@
 #include "enhanced/enh_viewer.h"
 #include "enhanced/enhanced.h"
 #include "enh_stubs.h"
+#include "sim/object_rec.h"
 
 namespace {
 
@@ -50,9 +52,8 @@ constexpr uint16_t FZ_STACK_TOP = 0xF000;
 constexpr uint16_t FZ_SCRATCH = 64;  // below the stack top: the matrix scratch
 constexpr int FZ_SEED_BYTES = 64;
 constexpr int FZ_MAX_OPS = 64;
-// The flight program's count of world objects (an i16 of its data segment),
-// each with up to 127 hit boxes that the scene's end captures.
-constexpr uint16_t FZ_OBJECT_COUNT_AT = 0x4778;
+// The most world objects (each with up to 127 hit boxes) whose boxes the
+// flight program's scene end captures.
 constexpr int16_t FZ_MAX_WORLD_OBJECTS = 12;
 
 std::unique_ptr<layout_table> fz_layout() {
@@ -174,9 +175,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fill_segment(FZ_DGROUP, seed, 0);
   fill_segment(enhstub::prog == PROG_LM ? ENH_LM_STATE_SEG : ENH_KV_STATE_SEG, seed, 17);
   ds_wr16(layout_var(G_shadow_mode), (settings & 16) ? 1 : 0);
-  const auto objects = static_cast<int16_t>(ds_rd16(FZ_OBJECT_COUNT_AT));
-  if (objects > FZ_MAX_WORLD_OBJECTS)
-    ds_wr16(FZ_OBJECT_COUNT_AT, static_cast<uint16_t>(objects % (FZ_MAX_WORLD_OBJECTS + 1)));
+  const auto objects = static_cast<int16_t>(ds_rd16(KV_OBJECT_COUNT));
+  if (enhstub::prog == PROG_KV && objects > FZ_MAX_WORLD_OBJECTS)
+    ds_wr16(KV_OBJECT_COUNT, static_cast<uint16_t>(objects % (FZ_MAX_WORLD_OBJECTS + 1)));
   g_before.assign(mem, mem + MEM_SIZE);
 
   if (settings & 2)
