@@ -19,6 +19,14 @@
 //
 // With VRNH_FUZZ_SEEDS=DIR in the environment the target writes a file of
 // every form the kit builds into DIR as a starting corpus and ends.
+//
+// The file stand-in copies a read whole. A screen picture is drawn whole
+// through the driver's slots: its size is the loaders' own (320x200 unless
+// a plane picture names a smaller one), so most of this target's time goes
+// to the inputs that reach a screen's drawing. The screen seeds are short
+// files of mostly one colour (drawn as spans) with small patches that make
+// every kind of leaf, so that the fuzzer's inputs start short and cheap
+// without losing a path.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -60,9 +68,14 @@ uint16_t my_hread(far_ptr buf, uint32_t size, uint16_t count, uint16_t h) {
   const int64_t left = std::max<int64_t>(0, memfile::size() - memfile::pos);
   const auto n = static_cast<uint16_t>(std::min<int64_t>(count, left / size));
   const uint64_t bytes = uint64_t{n} * size;
-  for (uint64_t i = 0; i < bytes; ++i)
-    lin_wr8(far_lin(huge_norm(huge_add(buf, static_cast<uint32_t>(i)))),
-            memfile::bytes[static_cast<size_t>(memfile::pos + static_cast<int64_t>(i))]);
+  const uint8_t* from = memfile::bytes.data() + memfile::pos;
+  // Below 1 MiB the huge pointer's bytes follow one another: one copy.
+  const uint32_t start = far_lin(huge_norm(buf));
+  if (uint64_t{start} + bytes <= 0x100000) {
+    if (bytes > 0) std::memcpy(mem_range(start, static_cast<uint32_t>(bytes)), from, static_cast<size_t>(bytes));
+  } else {
+    for (uint64_t i = 0; i < bytes; ++i) lin_wr8(far_lin(huge_norm(huge_add(buf, static_cast<uint32_t>(i)))), from[i]);
+  }
   memfile::pos += static_cast<int64_t>(bytes);
   return n;
 }
@@ -224,8 +237,13 @@ void write_seeds(const std::string& dir) {
   write_seed(dir, "planes", 1, kit::bmp_plane_file(sizes, px, kit::HiPlane::None));
   write_seed(dir, "planes-vga", 0x41, kit::bmp_plane_file(sizes, px, kit::HiPlane::Vga, 1));
   write_seed(dir, "planes-amg", 0x40, kit::bmp_plane_file(sizes, px, kit::HiPlane::Amg, 2));
-  kit::Bytes screen(320 * 200);
-  for (size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<uint8_t>(i % 31);
+  // A screen of one colour but for a patch of many colours and one of two:
+  // every kind of leaf, most of the screen drawn as spans, a short file.
+  kit::Bytes screen(320 * 200, 4);
+  for (int y = 8; y < 24; ++y)
+    for (int x = 8; x < 24; ++x) screen[static_cast<size_t>(y * 320 + x)] = static_cast<uint8_t>((x * 7 + y * 3) % 31);
+  for (int y = 50; y < 58; ++y)
+    for (int x = 100; x < 116; ++x) screen[static_cast<size_t>(y * 320 + x)] = (x + y) % 2 ? 5 : 9;
   write_seed(dir, "scr-vqt", 2, kit::scr_vqt_file(kit::vqt_encode_picture(screen, 320, 200)));
   write_seed(dir, "scr-planes", 0x42, kit::scr_plane_file(320, 200, screen, kit::HiPlane::Vga, 1));
   kit::Bytes small(40 * 30);

@@ -13,6 +13,14 @@
 // coordinate, position, orientation and corner is finite. At the end the
 // emulated memory is as it was but for the scratch below the data-segment
 // stack.
+//
+// The work per input is bounded: in the flight program the world's object
+// count, as the seed repeats it, is taken modulo 13 when above 12 (negative
+// and small counts kept), so the hit-box capture walks at most 12 objects
+// of up to 127 boxes each, not up to 32767; every branch of the walk
+// (ships, aircraft, skipped kinds, the player, the aircraft at the list's
+// head) is taken within those 12. The two segments are filled from a
+// quarter made a word at a time.
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -33,6 +41,7 @@
 #include "enhanced/enh_viewer.h"
 #include "enhanced/enhanced.h"
 #include "enh_stubs.h"
+#include "sim/object_rec.h"
 
 namespace {
 
@@ -43,6 +52,9 @@ constexpr uint16_t FZ_STACK_TOP = 0xF000;
 constexpr uint16_t FZ_SCRATCH = 64;  // below the stack top: the matrix scratch
 constexpr int FZ_SEED_BYTES = 64;
 constexpr int FZ_MAX_OPS = 64;
+// The most world objects (each with up to 127 hit boxes) whose boxes the
+// flight program's scene end captures.
+constexpr int16_t FZ_MAX_WORLD_OBJECTS = 12;
 
 std::unique_ptr<layout_table> fz_layout() {
   auto t = std::make_unique<layout_table>();
@@ -107,9 +119,26 @@ void check_memory() {
   fuzz_check(dg_sp == FZ_STACK_TOP, "stack pointer back");
 }
 
+// Byte i of the segment is seed[(i + rot) mod 64] + (i / 64) * 3Bh: the
+// additions repeat every 256 blocks of 64 bytes, so 16 KiB are made (a
+// 64-bit word at a time, the bytes adding without carries) and copied to
+// the other three quarters.
 void fill_segment(uint16_t seg, const uint8_t* seed, uint32_t rot) {
+  constexpr uint32_t QUARTER = 256 * FZ_SEED_BYTES;
   uint8_t* p = mem_range(seg_lin(seg, 0), 0x10000);
-  for (uint32_t i = 0; i < 0x10000; ++i) p[i] = static_cast<uint8_t>(seed[(i + rot) % FZ_SEED_BYTES] + (i >> 6) * 0x3B);
+  uint64_t block[FZ_SEED_BYTES / 8];
+  uint8_t rotated[FZ_SEED_BYTES];
+  for (uint32_t i = 0; i < FZ_SEED_BYTES; ++i) rotated[i] = seed[(i + rot) % FZ_SEED_BYTES];
+  std::memcpy(block, rotated, sizeof block);
+  constexpr uint64_t LOW7 = 0x7F7F7F7F7F7F7F7Full, HIGH = 0x8080808080808080ull;
+  for (uint32_t j = 0; j < 256; ++j) {
+    const uint64_t add = 0x0101010101010101ull * static_cast<uint8_t>(j * 0x3B);
+    uint64_t out[FZ_SEED_BYTES / 8];
+    for (int w = 0; w < FZ_SEED_BYTES / 8; ++w)
+      out[w] = ((block[w] & LOW7) + (add & LOW7)) ^ ((block[w] ^ add) & HIGH);
+    std::memcpy(p + j * FZ_SEED_BYTES, out, sizeof out);
+  }
+  for (uint32_t q = 1; q < 4; ++q) std::memcpy(p + q * QUARTER, p, QUARTER);
 }
 
 }  // namespace
@@ -146,6 +175,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fill_segment(FZ_DGROUP, seed, 0);
   fill_segment(enhstub::prog == PROG_LM ? ENH_LM_STATE_SEG : ENH_KV_STATE_SEG, seed, 17);
   ds_wr16(layout_var(G_shadow_mode), (settings & 16) ? 1 : 0);
+  const auto objects = static_cast<int16_t>(ds_rd16(KV_OBJECT_COUNT));
+  if (enhstub::prog == PROG_KV && objects > FZ_MAX_WORLD_OBJECTS)
+    ds_wr16(KV_OBJECT_COUNT, static_cast<uint16_t>(objects % (FZ_MAX_WORLD_OBJECTS + 1)));
   g_before.assign(mem, mem + MEM_SIZE);
 
   if (settings & 2)

@@ -3,7 +3,8 @@
 //
 // The input: a settings byte (bit 0 scale 2, else 1; bits 1-2 aa 1-3; bit 3
 // wide; bit 4 haze; bits 5-6 wire mode 0-2; bit 7 force), a byte of t
-// (255: no previous snapshot), a tag pattern byte, then for each of the two
+// (255: no previous snapshot), a tag pattern byte, a byte naming the band
+// of 32 output rows the resolve composes, then for each of the two
 // snapshots its header (clip, centre, scale, near, eye, matrix as raw
 // doubles, NaN and infinities included; sky, bands, viewer flags) and its
 // polygons, vertices (raw floats), objects and boxes; then palette bytes;
@@ -13,7 +14,19 @@
 // After render: the rectangle lies in the planes, every row's spans lie in
 // it (at most 24), every primitive's vertices in the lists; the sanitizers
 // watch every plane write. A frame enh_compose reports written is the same
-// whatever the output held before.
+// whatever the output held before, in the rows its resolve composed.
+//
+// The work per input is bounded where it grows with the frame's pixels:
+// each parallel-for, the renderer's drawing bands (32 sample rows each) and
+// the resolve's bands (32 output rows each), runs one band, the one the
+// input's band byte names modulo the band count, not all of up to 38.
+// Bands are independent (each writes only its own rows; each resolve band
+// starts with an empty colour cache) and every band, the short last one
+// included, can be named, so every row of every frame shape stays
+// reachable; the region, spans, primitives, dots and wire lines are still
+// made over the whole frame and checked whole. The outputs, the tag plane
+// and the game's picture are made once per process and filled by copies.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -25,6 +38,7 @@
 #include "core/layout.h"
 #include "core/mem.h"
 #include "core/prog.h"
+#include "enhanced/enh_compose.h"
 #include "enhanced/enh_pass_hooks.h"
 #include "enhanced/enh_render_state.h"
 #include "enhanced/enh_snapshot.h"
@@ -170,14 +184,31 @@ void fz_check_render() {
                "dot in the rectangle");
 }
 
+// Each parallel-for runs the one band the input names (its byte modulo the
+// band count); the resolve's band is kept for the check of its rows.
+int fz_band_byte = 0;
+int fz_band_run = -1;
+void fz_parallel(int count, host_parallel_fn fn, void* ctx) {
+  if (count <= 0) return;
+  const int band = fz_band_byte % count;
+  if (fn == compose_band) fz_band_run = band;
+  fn(band, ctx);
+}
+
+// Fills a frame buffer with one 32-bit pattern (4 equal bytes).
+void fz_fill(std::vector<uint32_t>& v, std::size_t n, uint8_t byte) {
+  if (v.size() < n) v.resize(n);
+  std::memset(v.data(), byte, n * sizeof(uint32_t));
+}
+
 }  // namespace
 
 void fuzz_write_seeds(const std::string& dir) {
   std::string body(600, '\0');
   for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 37 + 11);
-  fuzz_write_seed(dir, "plain", std::string("\x00\x80\x01", 3), body);
-  fuzz_write_seed(dir, "wide_haze", std::string("\x1B\x40\x02", 3), body);
-  fuzz_write_seed(dir, "wire", std::string("\xA3\xFF\x03", 3), body);
+  fuzz_write_seed(dir, "plain", std::string("\x00\x80\x01\x02", 4), body);
+  fuzz_write_seed(dir, "wide_haze", std::string("\x1B\x40\x02\x06", 4), body);
+  fuzz_write_seed(dir, "wire", std::string("\xA3\xFF\x03\x0C", 4), body);
   // A low pass over the sea with dots at the defaults' neighbourhood: two
   // level snapshots 148 up over a sky, then a grey palette and the settings.
   std::string sea;
@@ -205,7 +236,7 @@ void fuzz_write_seeds(const std::string& dir) {
   const char dots[12] = {40, 64, 40, 64, 40, 100, static_cast<char>(200), static_cast<char>(150), 100, static_cast<char>(150), 80, 40};
   sea.append(dots, sizeof dots);
   for (int i = 0; i < 2 * ENH_DOT_COLOURS; ++i) sea += static_cast<char>(60 + i % 8);
-  fuzz_write_seed(dir, "dots_sea", std::string("\x02\x80\x01", 3), sea);
+  fuzz_write_seed(dir, "dots_sea", std::string("\x02\x80\x01\x05", 4), sea);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -214,18 +245,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)machine;
-  if (size < 3) return 0;
+  if (size < 4) return 0;
   FuzzReader r{data, size};
   const uint8_t settings = r.byte();
   const uint8_t t_byte = r.byte();
   const uint8_t tag_pattern = r.byte();
+  fz_band_byte = r.byte();
   enh_scale = (settings & 1) ? 2 : 1;
   enh_aa = (settings >> 1 & 3) % 3 + 1;
   enh_wide = (settings & 8) != 0;
   enh_haze = (settings & 16) != 0;
   enh_wire = (settings >> 5 & 3) % 3;
   const int force = settings >> 7;
-  enh_set_parallel(nullptr);
+  enh_set_parallel(fz_parallel);
 
   enh_capture_reset();
   enh_snapshot* prev = &enh_snaps[1];
@@ -235,9 +267,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   prev->sequence = 1;
   snap->sequence = 2;
   enh_snap_counter = 2;
+  // Tag (x, y) is (x (pattern | 1) / 64 + y (pattern >> 4)) mod 3: each row
+  // one of three shifts of the first.
   static std::vector<uint8_t> tags(64000);
-  for (std::size_t i = 0; i < tags.size(); ++i)
-    tags[i] = static_cast<uint8_t>(((i % 320) * (tag_pattern | 1) / 64 + (i / 320) * (tag_pattern >> 4)) % 3);
+  uint8_t shifted[3][320];
+  for (int x = 0; x < 320; ++x)
+    for (int k = 0; k < 3; ++k) shifted[k][x] = static_cast<uint8_t>((x * (tag_pattern | 1) / 64 + k) % 3);
+  for (int y = 0; y < 200; ++y) std::memcpy(&tags[static_cast<std::size_t>(y) * 320], shifted[y * (tag_pattern >> 4) % 3], 320);
   uint32_t palette[256];
   for (uint32_t& p : palette) p = r.dword() & 0xFFFFFF;
   int* const dots[DOTS_OPTION_COUNT] = {&enh_dots_range, &enh_dots_alt, &enh_dots_size, &enh_dots_full,
@@ -249,21 +285,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (uint8_t& c : snap->dots_colours) c = r.byte();
   for (uint8_t& c : prev->dots_colours) c = r.byte();
+  // Pixel i of the game's picture is palette entry i mod 256.
   static std::vector<uint32_t> picture(64000);
-  for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = palette[i & 0xFF];
+  for (std::size_t i = 0; i < picture.size(); i += 256)
+    std::memcpy(&picture[i], palette, std::min<std::size_t>(256, picture.size() - i) * sizeof(uint32_t));
 
   int w = 0, h = 0, side = 0, w43 = 0;
   enh_frame_size(&w, &h, &side, &w43);
   render(snap, t_byte == 255 ? nullptr : prev, t_byte / 254.0, w, h, side / enh_scale, tags.data());
   fz_check_render();
 
-  std::vector<uint32_t> out_a(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0x11111111u);
-  std::vector<uint32_t> out_b(out_a.size(), 0x22222222u);
+  const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  static std::vector<uint32_t> out_a, out_b;
+  fz_fill(out_a, pixels, 0x11);
+  fz_fill(out_b, pixels, 0x22);
   enh_compose_reset();
+  fz_band_run = -1;
   const int ra = enh_compose(picture.data(), tags.data(), palette, 0xA000, force, out_a.data());
+  const int band_a = fz_band_run;
   enh_compose_reset();
+  fz_band_run = -1;
   const int rb = enh_compose(picture.data(), tags.data(), palette, 0xA000, force, out_b.data());
-  fuzz_check(ra == rb, "the same answer twice");
-  if (ra == 1) fuzz_check(out_a == out_b, "a returned frame is fully written");
+  enh_set_parallel(nullptr);
+  fuzz_check(ra == rb && band_a == fz_band_run, "the same answer twice");
+  if (ra == 1) {
+    fuzz_check(band_a >= 0, "a returned frame is resolved");
+    const std::size_t row0 = static_cast<std::size_t>(band_a) * 32;
+    const std::size_t rows = std::min<std::size_t>(32, static_cast<std::size_t>(h) - row0);
+    const std::size_t at = row0 * static_cast<std::size_t>(w), n = rows * static_cast<std::size_t>(w);
+    fuzz_check(std::memcmp(out_a.data() + at, out_b.data() + at, n * sizeof(uint32_t)) == 0,
+               "a returned frame is fully written");
+  }
   return 0;
 }
