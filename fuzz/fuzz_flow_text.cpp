@@ -14,11 +14,12 @@
 // separator; the buttons' callback gives a text or makes a button.
 //
 // The work per input is bounded, the reach kept: drawing engraved, pixel by
-// pixel, is what an input costs, so the text of words and the long text
-// are each given once per call of the layout (later letters of their kinds
-// get the word), and the long text is 129 characters, still past the word
-// buffer's 127 and wider than any box. The input places the first of each
-// kind anywhere in the text.
+// pixel, is what an input costs, so the font is the kit's cut to 3 x 3
+// pixels (the glyphs still mix set and clear pixels), the text of words and the long text are
+// each given once per call of the layout (later letters of their kinds get
+// the word; the input places the first of each kind anywhere in the text),
+// and the long text is 129 characters, still past the word buffer's 127
+// and, at 387 pixels, wider than any box.
 //
 // Checks: the layout ends; flow_text measured (drawing off) returns the
 // height it returns drawn and changes no pixel; nothing of the data
@@ -62,6 +63,9 @@ constexpr uint16_t ITEMS_AT = 0x7000;
 constexpr uint16_t CB_TEXTS_AT = 0x7400;
 constexpr uint16_t LIST_AT = 0x7F00;
 constexpr uint16_t FONT_SLOT = 3;
+// The font, cut to 3 x 3 pixels: drawing engraved, pixel by pixel, is what
+// an input costs.
+constexpr int FONT_W = 3, FONT_H = 3;
 constexpr far_ptr CB_SUBST = make_far(0x7000, 0x0010);
 constexpr far_ptr CB_BUTTON = make_far(0x7000, 0x0020);
 constexpr int ENTRIES = 40;
@@ -122,7 +126,7 @@ void enter() {
   gfxstub::prog_id = PROG_LM;
   dg_sp = 0xF000;
   gfx_stub_init();
-  kit::plant_sp_font_with_glyphs(FONT_SLOT, GLYPHS_AT);
+  kit::plant_sp_font_cut(FONT_SLOT, GLYPHS_AT, FONT_W, FONT_H);
   for (uint16_t w = 0x421A; w <= 0x4222; w = static_cast<uint16_t>(w + 2)) ds_wr16(w, FONT_SLOT);
   gfx_font_select(FONT_SLOT);
   cb_empty = CB_TEXTS_AT;
