@@ -15,11 +15,11 @@
 //
 // The work per input is bounded, the reach kept: drawing engraved, pixel by
 // pixel, is what an input costs, so the font is the kit's cut to 3 x 3
-// pixels (the glyphs still mix set and clear pixels), the text of words and the long text are
-// each given once per call of the layout (later letters of their kinds get
-// the word; the input places the first of each kind anywhere in the text),
-// and the long text is 129 characters, still past the word buffer's 127
-// and, at 387 pixels, wider than any box.
+// pixels (the glyphs still mix set and clear pixels), the text of words
+// and the long text are each given once per call of the layout (later
+// letters of their kinds get the word; the input places the first of each
+// kind anywhere in the text), and the long text is 129 characters, still
+// past the word buffer's 127 and, at 387 pixels, wider than any box.
 //
 // Checks: the layout ends; flow_text measured (drawing off) returns the
 // height it returns drawn and changes no pixel; nothing of the data
