@@ -11,9 +11,9 @@
 // at 8 KiB of output (more than the longest string a full 4096-entry LZW
 // table holds, 3841 bytes, and than a table filled by literal codes, one
 // byte each, gives before its 12-bit codes run out), and the last reading
-// asks only for what that leaves. The small pieces make at most 64 calls:
+// asks only for what that leaves. The small pieces make at most 32 calls:
 // each call loads and stores the stream's whole state, so calls, not bytes,
-// cost the time; 64 calls of any piece size still resume a string left on
+// cost the time; 32 calls of any piece size still resume a string left on
 // the decode stack and take the bytes a run left in the ring. Seeks run
 // whenever the whole body came within the limit, as before. A DOS block right
 // above the stream's scratch block and the arena control block between
@@ -48,7 +48,7 @@ constexpr uint16_t MODE_AT = 0x0400;
 constexpr uint32_t BULK_LIMIT = 1 << 13;
 // Calls of the reading in small pieces: each call loads and stores the
 // stream's whole state, so the calls, not the bytes, cost the time.
-constexpr uint32_t SMALL_CALLS = 64;
+constexpr uint32_t SMALL_CALLS = 32;
 constexpr uint16_t BUF_BYTES = 32000;
 constexpr uint32_t GUARD_BYTES = 1024;
 
