@@ -5,20 +5,20 @@
 // size of the header, the rest the packed data.
 //
 // The body is decoded in large readings and again, after a seek back to
-// 0, in small pieces: both must give the same bytes.
-//
-// The work per input is bounded, the reach kept: the large readings stop
-// at 8 KiB of output (more than the longest string a full 4096-entry LZW
-// table holds, 3841 bytes, and than a table filled by literal codes, one
-// byte each, gives before its 12-bit codes run out), and the last reading
-// asks only for what that leaves. The small pieces make at most 32 calls:
-// each call loads and stores the stream's whole state, so calls, not bytes,
-// cost the time; 32 calls of any piece size still resume a string left on
-// the decode stack and take the bytes a run left in the ring. Seeks run
-// whenever the whole body came within the limit, as before. A DOS block right
+// 0, in small pieces: both must give the same bytes. A DOS block right
 // above the stream's scratch block and the arena control block between
 // the two must stay untouched (the LZW decode stack lives at the scratch
 // block's top), and closing frees the stream.
+//
+// The work per input is bounded, the reach kept: the large readings stop
+// at 8 KiB of output (more than the longest string a full 4096-entry LZW
+// table holds, 3841 bytes, and than the literal codes, one byte each,
+// that fill the table), and the last reading asks only for what that
+// leaves. The small pieces make at most 32 calls:
+// each call loads and stores the stream's whole state, so calls, not bytes,
+// cost the time; 32 calls of any piece size still resume a string left on
+// the decode stack and take the bytes a run left in the ring. Seeks run
+// whenever the whole body came within the limit, as before.
 //
 // With VRNH_FUZZ_SEEDS=DIR in the environment the target writes a few valid
 // bodies into DIR as a starting corpus and ends.
