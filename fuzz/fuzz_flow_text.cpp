@@ -208,7 +208,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto count = static_cast<int16_t>((mode >> 4) & 7);
     const far_ptr subst = none ? 0 : CB_SUBST;
     const DsGuard guard;
-    const std::vector<uint8_t> page(gfxstub::vram, gfxstub::vram + VGA_VRAM_BYTES);
+    // One buffer for every input: under the sanitizers a fresh one per
+    // input costs a good part of the input's time.
+    static std::vector<uint8_t> page(VGA_VRAM_BYTES);
+    std::memcpy(page.data(), gfxstub::vram, VGA_VRAM_BYTES);
     flow_setup((mode & 2) ? 3 : 0, 7, 0);
     give_again();
     const uint8_t measured = flow_text(make_far(cur_dgroup, TEXT_AT), count, subst);
