@@ -10,8 +10,16 @@
 //                   table's 40 entries), else 1
 //   byte 1   the width of the box, 8 .. 263 pixels
 // The substitution routine answers by the letter: none, an empty text, a
-// word, a text of words, "$" and "%", or 200 characters without a
+// word, a text of words, "$" and "%", or 129 characters without a
 // separator; the buttons' callback gives a text or makes a button.
+//
+// The work per input is bounded, the reach kept: drawing engraved, pixel by
+// pixel, is what an input costs, so the font is the kit's cut to 3 x 3
+// pixels (the glyphs still mix set and clear pixels), the text of words
+// and the long text are each given once per call of the layout (later
+// letters of their kinds get the word; the input places the first of each
+// kind anywhere in the text), and the long text is 129 characters, still
+// past the word buffer's 127 and, at 387 pixels, wider than any box.
 //
 // Checks: the layout ends; flow_text measured (drawing off) returns the
 // height it returns drawn and changes no pixel; nothing of the data
@@ -55,15 +63,31 @@ constexpr uint16_t ITEMS_AT = 0x7000;
 constexpr uint16_t CB_TEXTS_AT = 0x7400;
 constexpr uint16_t LIST_AT = 0x7F00;
 constexpr uint16_t FONT_SLOT = 3;
+// The font, cut to 3 x 3 pixels: drawing engraved, pixel by pixel, is what
+// an input costs.
+constexpr int FONT_W = 3, FONT_H = 3;
 constexpr far_ptr CB_SUBST = make_far(0x7000, 0x0010);
 constexpr far_ptr CB_BUTTON = make_far(0x7000, 0x0020);
 constexpr int ENTRIES = 40;
+// Past the word buffer's 127 characters, wider than any box.
+constexpr size_t LONG_CHARS = FLOW_WORD_BYTES + 2;
 
 struct FzFlowAssert {
   uint16_t line;
 };
 
 uint16_t cb_word = 0, cb_words = 0, cb_long = 0, cb_empty = 0;
+// The text of words and the long text are given once each per call of the
+// layout; later letters of their kinds get the word (drawing, engraved
+// pixel by pixel, is what an input costs).
+bool words_given = false, long_given = false;
+
+uint16_t once(bool& given, uint16_t text) {
+  if (given) return cb_word;
+  given = true;
+  return text;
+}
+void give_again() { words_given = long_given = false; }
 
 uint32_t cb_subst(const uint16_t* a, unsigned n) {
   fuzz_check(n >= 1, "the substitution routine takes the letter");
@@ -71,8 +95,8 @@ uint32_t cb_subst(const uint16_t* a, unsigned n) {
     case 0: return 0;
     case 1: return make_far(cur_dgroup, cb_empty);
     case 2: return make_far(cur_dgroup, cb_word);
-    case 3: return make_far(cur_dgroup, cb_words);
-    default: return make_far(cur_dgroup, cb_long);
+    case 3: return make_far(cur_dgroup, once(words_given, cb_words));
+    default: return make_far(cur_dgroup, once(long_given, cb_long));
   }
 }
 
@@ -84,8 +108,8 @@ uint32_t cb_button(const uint16_t* a, unsigned n) {
                  (off - ITEMS_AT) % HS_BYTES == 0,
              "an entry of the table");
   switch (a[0] % 3) {
-    case 0: return cb_words;
-    case 1: return cb_long;
+    case 0: return once(words_given, cb_words);
+    case 1: return once(long_given, cb_long);
     default: return 0;
   }
 }
@@ -102,7 +126,7 @@ void enter() {
   gfxstub::prog_id = PROG_LM;
   dg_sp = 0xF000;
   gfx_stub_init();
-  kit::plant_sp_font_with_glyphs(FONT_SLOT, GLYPHS_AT);
+  kit::plant_sp_font_cut(FONT_SLOT, GLYPHS_AT, FONT_W, FONT_H);
   for (uint16_t w = 0x421A; w <= 0x4222; w = static_cast<uint16_t>(w + 2)) ds_wr16(w, FONT_SLOT);
   gfx_font_select(FONT_SLOT);
   cb_empty = CB_TEXTS_AT;
@@ -112,7 +136,7 @@ void enter() {
   put_str(cb_empty, "");
   put_str(cb_word, "WORD");
   put_str(cb_words, "A LONGER, TEXT.$ WITH\t%MARKS\nAND $");
-  put_str(cb_long, std::string(200, 'L'));
+  put_str(cb_long, std::string(LONG_CHARS, 'L'));
   for (uint16_t i = 0; i < HS_BYTES * ENTRIES; ++i) ds_wr8(static_cast<uint16_t>(ITEMS_AT + i), 0);
   // Entry 0 is the origin; some entries have labels.
   ds_wr16(ITEMS_AT + HS_X, 5);
@@ -167,6 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ds_wr16(static_cast<uint16_t>(LIST_AT + 2 * parts), 0);
     const DsGuard guard;
     const int16_t y = 20;
+    give_again();
     try {
       const int16_t lines = flow_text_buttons(make_far(cur_dgroup, ITEMS_AT), (mode & 8) ? 30 : 1,
                                               none ? 0 : CB_BUTTON, LIST_AT, 10, y, static_cast<int16_t>(10 + width));
@@ -183,11 +208,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto count = static_cast<int16_t>((mode >> 4) & 7);
     const far_ptr subst = none ? 0 : CB_SUBST;
     const DsGuard guard;
-    const std::vector<uint8_t> page(gfxstub::vram, gfxstub::vram + VGA_VRAM_BYTES);
+    // One buffer for every input: under the sanitizers a fresh one per
+    // input costs a good part of the input's time.
+    static std::vector<uint8_t> page(VGA_VRAM_BYTES);
+    std::memcpy(page.data(), gfxstub::vram, VGA_VRAM_BYTES);
     flow_setup((mode & 2) ? 3 : 0, 7, 0);
+    give_again();
     const uint8_t measured = flow_text(make_far(cur_dgroup, TEXT_AT), count, subst);
     fuzz_check(std::memcmp(page.data(), gfxstub::vram, page.size()) == 0, "measuring draws nothing");
     flow_setup((mode & 2) ? 3 : 0, 7, 1);
+    give_again();
     const uint8_t drawn = flow_text(make_far(cur_dgroup, TEXT_AT), count, subst);
     fuzz_check(measured == drawn, "the measured height is the drawn height");
     guard.check(allowed, "flow_text writes its cells and the stack");

@@ -4,11 +4,21 @@
 // second reading (bits 3-7, 1..32 bytes); the next four are the unpacked
 // size of the header, the rest the packed data.
 //
-// The body is decoded in one large reading and again, after a seek back to
+// The body is decoded in large readings and again, after a seek back to
 // 0, in small pieces: both must give the same bytes. A DOS block right
 // above the stream's scratch block and the arena control block between
 // the two must stay untouched (the LZW decode stack lives at the scratch
 // block's top), and closing frees the stream.
+//
+// The work per input is bounded, the reach kept: the large readings stop
+// at 8 KiB of output (more than the longest string a full 4096-entry LZW
+// table holds, 3841 bytes, and than the literal codes, one byte each,
+// that fill the table), and the last reading asks only for what that
+// leaves. The small pieces make at most 32 calls:
+// each call loads and stores the stream's whole state, so calls, not bytes,
+// cost the time; 32 calls of any piece size still resume a string left on
+// the decode stack and take the bytes a run left in the ring. Seeks run
+// whenever the whole body came within the limit, as before.
 //
 // With VRNH_FUZZ_SEEDS=DIR in the environment the target writes a few valid
 // bodies into DIR as a starting corpus and ends.
@@ -35,8 +45,10 @@ namespace {
 constexpr uint16_t ARRAYS_AT = 0x3000;
 constexpr uint16_t HEAP_AT = 0x8000;
 constexpr uint16_t MODE_AT = 0x0400;
-constexpr uint32_t BULK_LIMIT = 1 << 20;
-constexpr uint32_t SMALL_LIMIT = 1 << 16;
+constexpr uint32_t BULK_LIMIT = 1 << 13;
+// Calls of the reading in small pieces: each call loads and stores the
+// stream's whole state, so the calls, not the bytes, cost the time.
+constexpr uint32_t SMALL_CALLS = 32;
 constexpr uint16_t BUF_BYTES = 32000;
 constexpr uint32_t GUARD_BYTES = 1024;
 
@@ -49,12 +61,14 @@ void enter() {
   ds_wr8(MODE_AT, 'r');
 }
 
-// Reads the stream in pieces until it ends or limit bytes came.
+// Reads the stream in pieces until it ends or limit bytes came (the last
+// piece asks only for what the limit leaves).
 kit::Bytes read_all(int16_t s, far_ptr buf, uint16_t piece, uint32_t limit) {
   kit::Bytes out;
   while (out.size() < limit) {
-    const int16_t got = pk_read(s, buf, piece);
-    fuzz_check(got >= 0 && got <= piece, "a reading delivers at most what was asked");
+    const auto ask = static_cast<uint16_t>(std::min<size_t>(piece, limit - out.size()));
+    const int16_t got = pk_read(s, buf, ask);
+    fuzz_check(got >= 0 && got <= ask, "a reading delivers at most what was asked");
     if (got == 0) break;
     const uint8_t* p = mem_range(far_lin(buf), static_cast<uint32_t>(got));
     out.insert(out.end(), p, p + got);
@@ -114,10 +128,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const kit::Bytes bulk = read_all(s, buf, BUF_BYTES, BULK_LIMIT);
   fuzz_check(pk_seek(s, 0, 0) == 0, "seek back");
   const auto piece = static_cast<uint16_t>((ctl >> 3) + 1);
-  const kit::Bytes small = read_all(s, buf, piece, std::min<uint32_t>(SMALL_LIMIT, static_cast<uint32_t>(bulk.size())));
+  const uint32_t small_limit = std::min<uint32_t>(piece * SMALL_CALLS, static_cast<uint32_t>(bulk.size()));
+  const kit::Bytes small = read_all(s, buf, piece, small_limit);
   fuzz_check(small.size() <= bulk.size() && std::equal(small.begin(), small.end(), bulk.begin()),
         "small pieces give the bytes of one large reading");
-  fuzz_check(small.size() >= std::min<size_t>(bulk.size(), SMALL_LIMIT), "small pieces give as many bytes");
+  fuzz_check(small.size() >= small_limit, "small pieces give as many bytes");
   if (bulk.size() < BULK_LIMIT) {
     // A forward seek stops at the header's unpacked size.
     const uint32_t unpacked = static_cast<uint32_t>(pk_size(s));

@@ -2,7 +2,10 @@
 // file (a u16 count, then the pool). The loader either takes it or stops
 // with its report for a short file (line 101); a pool whose count wraps
 // the entry's 16-bit size stops through host_fatal. Then every group and
-// index up to 40 each (and a few far outside) goes through str: each text
+// index up to 40 each (and a few far outside) goes through str, but for
+// the keys further past the pool's end than the first two groups or
+// indices past it (offsets grow with the key, so those name no text as the
+// first ones past do; the grid's work follows the pool's size): each text
 // equals the one an independent reading of the loaded entry (the file's
 // bytes, then zeros up to its 16-byte rounding) gives (empty outside it,
 // cut at its end), lies in the near ring, and nothing of the data
@@ -15,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common.h"
@@ -100,7 +104,7 @@ void pool_unmap(uint16_t) {}
 uint16_t far_to_near_str(far_ptr s) {
   if (far_seg(s) == cur_dgroup) return far_off(s);
   // The text as its segment holds it (offsets wrap at 64 KiB), copied
-  // whole: this runs for every one of the target's 1,604 look-ups.
+  // whole: this runs for every one of the target's look-ups.
   char text[KV_NEAR_RING_BYTES];
   uint32_t len = 0;
   if (far_off(s) + KV_NEAR_RING_BYTES <= 0x10000u) {
@@ -140,7 +144,7 @@ namespace {
 
 // The text (group, index) as an independent reading of the entry's bytes
 // gives it: empty outside the pool, cut at its end and at 511 characters.
-std::string expected_text(const std::vector<uint8_t>& pool, int group, int index) {
+std::string_view expected_text(const std::vector<uint8_t>& pool, int group, int index) {
   const size_t n = pool.size();
   auto rd = [&](size_t at) { return static_cast<size_t>(pool[at] | pool[at + 1] << 8); };
   if (group < 0 || index < 0) return {};
@@ -148,10 +152,23 @@ std::string expected_text(const std::vector<uint8_t>& pool, int group, int index
   if (g + 2 > n) return {};
   const size_t e = 2 * rd(g) + 2 * static_cast<size_t>(index);
   if (e + 2 > n) return {};
-  size_t t = rd(e);
-  std::string s;
-  while (t < n && pool[t] != 0 && s.size() < 511) s += static_cast<char>(pool[t++]);
-  return s;
+  const size_t t = rd(e);
+  if (t >= n) return {};
+  size_t end = t;
+  while (end < n && pool[end] != 0 && end - t < 511) ++end;
+  return {reinterpret_cast<const char*>(pool.data()) + t, end - t};
+}
+
+// Whether a key of the grid lies further past the pool's end than the
+// first two groups past it, or (in a group inside) than the first two
+// indices past it: those name no text, as every key past them does, the
+// offsets growing with the key (the far keys stand for the rest too).
+bool beyond_pool(const std::vector<uint8_t>& pool, int group, int index) {
+  if (group < 0 || index < 0 || group >= 40 || index >= 40) return false;
+  const size_t n = pool.size();
+  const size_t g = 2 * static_cast<size_t>(group);
+  if (g + 2 > n) return g > n + 2;
+  return 2 * static_cast<size_t>(pool[g] | pool[g + 1] << 8) + 2 * static_cast<size_t>(index) > n + 2;
 }
 
 void enter() {
@@ -220,21 +237,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::vector<std::string> shown;
   const DsGuard guard;
-  std::vector<std::pair<int, int>> keys;
-  for (int g = 0; g < 40; ++g)
-    for (int i = 0; i < 40; ++i) keys.emplace_back(g, i);
-  for (const auto& k : {std::pair{-1, 0}, std::pair{0, -1}, std::pair{32767, 0}, std::pair{0, 32767}}) keys.push_back(k);
+  // The keys, made once.
+  static const std::vector<std::pair<int, int>> keys = [] {
+    std::vector<std::pair<int, int>> k;
+    for (int g = 0; g < 40; ++g)
+      for (int i = 0; i < 40; ++i) k.emplace_back(g, i);
+    for (const auto& x : {std::pair{-1, 0}, std::pair{0, -1}, std::pair{32767, 0}, std::pair{0, 32767}}) k.push_back(x);
+    return k;
+  }();
   for (const auto& [g, i] : keys) {
+    if (beyond_pool(pool, g, i)) continue;
     const far_ptr t = str(static_cast<int16_t>(g), static_cast<int16_t>(i));
     fuzz_check(far_seg(t) == cur_dgroup, "a near text");
     const uint16_t off = far_off(t);
     fuzz_check(off >= KV_NEAR_RING && off < KV_NEAR_RING + KV_NEAR_RING_BYTES, "in the ring");
     const uint32_t room = KV_NEAR_RING + KV_NEAR_RING_BYTES - off;
     const char* at = reinterpret_cast<const char*>(mem_range(seg_lin(cur_dgroup, off), room));
-    const std::string s(at, strnlen(at, room));
+    const std::string_view s(at, strnlen(at, room));
     fuzz_check(s.size() < room, "closed inside the ring");
     fuzz_check(s == expected_text(pool, g, i), "the text the pool holds");
-    if (!s.empty() && shown.size() < 4) shown.push_back(s);
+    if (!s.empty() && shown.size() < 4) shown.emplace_back(s);
   }
   guard.check({{KV_NEAR_RING, KV_NEAR_RING_BYTES}, {KV_NEAR_RING_POS, 2}}, "str writes only its ring");
 

@@ -18,6 +18,11 @@
 // are stand-ins here (they have their own tests); the body is flowed and
 // drawn engraved by the real routines into the stub's video memory, so a
 // text area anywhere the layout puts it is drawn safely.
+//
+// The work per input is bounded, the reach kept: drawing the body engraved,
+// pixel by pixel, is what an input costs, so the font is the kit's cut to
+// 3 x 3 pixels (the glyphs still mix set and clear pixels), and the
+// template's width (0..511) still spans bodies of one line to many.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -62,6 +67,9 @@ constexpr uint16_t TEXT_AT = 0x9000;
 constexpr uint16_t TEXT_MAX = 0x0F00;
 constexpr uint16_t CB_TEXTS_AT = 0x7400;
 constexpr uint16_t FONT_SLOT = 3;
+// The font, cut to 3 x 3 pixels: drawing the body engraved, pixel by pixel,
+// is what an input costs.
+constexpr int FONT_W = 3, FONT_H = 3;
 constexpr far_ptr CB_SUBST = make_far(0x7000, 0x0010);
 // Room for the layout variables whose places would cover the box's cells.
 constexpr uint16_t MOVED_VARS_AT = 0xB000;
@@ -95,7 +103,7 @@ void enter() {
   gfxstub::prog_id = PROG_LM;
   dg_sp = 0xF000;
   gfx_stub_init();
-  kit::plant_sp_font_with_glyphs(FONT_SLOT, GLYPHS_AT);
+  kit::plant_sp_font_cut(FONT_SLOT, GLYPHS_AT, FONT_W, FONT_H);
   ds_wr16(LM_TB_BODY_FONT, FONT_SLOT);
   ds_wr16(LM_TB_TITLE_FONT, FONT_SLOT);
   cb_word = CB_TEXTS_AT;

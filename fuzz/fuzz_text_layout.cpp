@@ -17,6 +17,12 @@
 // tl_word (the right edge) keeps the value the call set, so tl_word never
 // runs over; tl_draw's callback sees only items of the 40-item array and
 // returns a line count that fits the pen.
+//
+// The work per input is bounded, the reach kept: drawing engraved, pixel by
+// pixel, is what an input costs, so the font is the kit's cut to 3 x 3
+// pixels (the glyphs still mix set and clear pixels); the box's width
+// (8..263) still spans words wider than the box to lines of many words,
+// and tl_word's 20 bytes are counted in characters, not pixels.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +54,9 @@ constexpr uint16_t ITEMS_AT = 0x7000;
 constexpr uint16_t CB_TEXTS_AT = 0x7800;
 constexpr uint16_t LIST_AT = 0x7A00;
 constexpr uint16_t FONT_SLOT = 3;
+// The font, cut to 3 x 3 pixels: drawing engraved, pixel by pixel, is what
+// an input costs.
+constexpr int FONT_W = 3, FONT_H = 3;
 constexpr far_ptr CB_FORMAT = make_far(0x7000, 0x0010);
 constexpr far_ptr CB_DRAW = make_far(0x7000, 0x0020);
 
@@ -82,7 +91,7 @@ void enter() {
   });
   dg_sp = 0xF000;
   gfx_stub_init();
-  kit::plant_sp_font_with_glyphs(FONT_SLOT, GLYPHS_AT);
+  kit::plant_sp_font_cut(FONT_SLOT, GLYPHS_AT, FONT_W, FONT_H);
   ds_wr16(TL_DRAW_FONT, FONT_SLOT);
   gfx_font_select(FONT_SLOT);
   cb_empty = CB_TEXTS_AT;

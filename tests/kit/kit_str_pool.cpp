@@ -65,6 +65,17 @@ void plant_sp_font_with_glyphs(int s, uint16_t glyphs_at) {
   plant_sp_font(s, glyphs_at);
 }
 
+void plant_sp_font_cut(int s, uint16_t glyphs_at, int w, int h) {
+  const auto mask = static_cast<uint8_t>(0xFF00 >> w);
+  uint16_t at = glyphs_at;
+  for (int c = SP_FONT_FIRST; c < SP_FONT_FIRST + SP_FONT_COUNT; ++c)
+    for (int r = 0; r < h; ++r) ds_wr8(at++, static_cast<uint8_t>(sp_glyph_row(static_cast<uint8_t>(c), r) & mask));
+  plant_sp_font(s, glyphs_at);
+  const auto u = static_cast<uint16_t>(s);
+  drv_wr8(static_cast<uint16_t>(DRV_FONT_W + u), static_cast<uint8_t>(w));
+  drv_wr8(static_cast<uint16_t>(DRV_FONT_H + u), static_cast<uint8_t>(h));
+}
+
 void plant_sp_font(int s, uint16_t glyphs_at) {
   const auto u = static_cast<uint16_t>(s);
   ds_wr8(static_cast<uint16_t>(layout_var(G_font_kind) + u), 0);

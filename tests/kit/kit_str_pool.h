@@ -44,6 +44,10 @@ Bytes sp_font_glyphs();
 void plant_sp_font(int s, uint16_t glyphs_at);
 // The same with the glyph bytes written at glyphs_at first.
 void plant_sp_font_with_glyphs(int s, uint16_t glyphs_at);
+// The block font's glyphs cut to their top-left w x h pixels (w <= 6,
+// h <= 7), glyph bytes written at glyphs_at: a font cheap to draw, for
+// fuzz targets that draw every text they lay out pixel by pixel.
+void plant_sp_font_cut(int s, uint16_t glyphs_at, int w, int h);
 // The block font as the pixel models take it.
 FontSpec sp_font_spec();
 
