@@ -397,7 +397,7 @@ constexpr uint8_t CK_TEXT = 255, CK_NEEDLE = 250, CK_FACE_COLOUR = 1;
 uint8_t ck_at(const std::vector<uint8_t>& page, int x, int y) { return page[static_cast<size_t>(y * 320 + x)]; }
 
 // The picture of the cockpit as the rules draw it around the 3D scene:
-// the top message line (Part 8.124's box: frame 198/199/201, inside 200,
+// the top message line (the message box: frame 198/199/201, inside 200,
 // the text from x 4), the canopy's posts the window mask holds back, the
 // sight over the scene, the panel with the three gauges' faces, each
 // holding its needle. "" when all agree, else the first difference.
