@@ -595,16 +595,26 @@ TEST(WholeGameFlight, ThePlayerOnScriptedKeysFliesTheChainsMissionAndTheTapeHold
             -1);
 }
 
-// The chain as the game starts it (game_start_machine with the command
-// line's defaults: the enhanced view on; the host's pacing of 16 ticks a
+// The chain as the game starts it (game_start_machine with the options of
+// a command line: the enhanced view on; the host's pacing of 16 ticks a
 // frame), the player on scripted keys leaving the flight after a few
 // frames: the flight's frames, re-rendered by the enhanced view, are
 // presented by the host and hashed with the rest, and a second chain
-// shows the same frames.
+// shows the same frames. The command line asks for "--res-scale 2
+// --no-dots-enh": the whole chain's frames at the default 1280 x 800 with
+// the ground dots cost a quarter of an hour in the sanitizer build (the
+// defaults' picture is the cockpit goldens').
 constexpr int WGF_SHOWN_ESC_FRAME = 8;
 
+game_options wgf_as_game() {
+  game_options o;
+  o.res_scale = 2;
+  o.dots_enh = false;
+  return o;
+}
+
 TEST(WholeGameFlight, AsTheGameStartsTheFlightsReRenderedFramesArePresentedAndTwoChainsShowTheSame) {
-  const game_options as_game;
+  const game_options as_game = wgf_as_game();
   const WgfRun probe = wgf_fly(
       WgfKind::Ready, "",
       [](kit::ReleaseChainFlight& c) {
