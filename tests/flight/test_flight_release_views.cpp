@@ -306,6 +306,10 @@ bool rv_project(const enh_snapshot& s, const double v[3], int scale, double* x, 
 // the capture's and the renderer's rules put them.
 TEST(FlightReleaseViews, WireModeOneDrawsTheFriendlyAndHostileHitBoxesWhereTheirPlanesFly) {
   const RvEnhOff reset_after{};
+  // The host's clock stands still but for the flight's own waits: the
+  // snapshots' times, and so the composition's interpolation, do not
+  // hang on how fast the machine runs the flight.
+  const kit::FakeClock clock;
   kit::ReleaseMissionSpec setup;
   setup.frames = BOX_FRAMES;
   setup.draw = true;
