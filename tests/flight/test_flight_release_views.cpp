@@ -447,6 +447,7 @@ std::string ck_cockpit_differences(const std::vector<uint8_t>& page) {
 // with the rules; the frames with goldens reviewed by eye.
 TEST(FlightReleaseViews, TheCockpitAsItIsFlownWithAnotherAircraftInViewMatchesItsGoldens) {
   const RvEnhOff reset_after{};
+  const kit::FakeClock clock;  // as in the wire-mode test: no interpolation by the machine's speed
   kit::ReleaseMissionSpec setup;
   setup.frames = CK_FRAMES;
   setup.cockpit = true;
