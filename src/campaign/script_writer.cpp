@@ -14,9 +14,8 @@
 #include "core/host/host.h"
 #include "core/mem.h"
 #include "dos/dos_path.h"
-#include "dos/rtl_file.h"
+#include "dos/file_replace.h"
 #include "dos/shell_services.h"
-#include "dos/volume.h"
 
 namespace {
 
@@ -26,23 +25,25 @@ constexpr uint8_t MODE_NO_SCRIPT_A = 3, MODE_NO_SCRIPT_B = 4;
 int16_t rd16s(uint16_t off) { return static_cast<int16_t>(ds_rd16(off)); }
 uint16_t sw_at(uint16_t base, uint32_t i) { return static_cast<uint16_t>(base + i); }
 
-// The open script: every write and the close are checked; a failure
-// removes the partial file and stops the shell. No stop leaves a cut
-// SCRIPT.DAT behind (the DOS shell left one, the previous mission's script
-// gone): a stop that ends the process (the writer's own, a table lookup's
-// in a routine it calls) removes the file through the host's stop
-// clean-up, and one that unwinds (a DOS program's exit, the near
-// allocator's) removes it as it unwinds through here.
+// The open script, written to a temporary beside SCRIPT.DAT that takes its
+// place only once it is whole: every write, the close, the flush to the
+// disk and the rename are checked, and a failure stops the shell with the
+// file as it was. No stop leaves a cut SCRIPT.DAT behind or takes the
+// previous mission's script (the DOS shell did both): a stop that ends the
+// process (the writer's own, a table lookup's in a routine it calls)
+// removes the temporary through the host's stop clean-up, and one that
+// unwinds (a DOS program's exit, the near allocator's) removes it as it
+// unwinds through here.
 class ScriptOut {
  public:
-  ScriptOut() : h_(my_fopen(LM_SCRIPT_NAME, LM_SCRIPT_MODE)) {
-    if (h_ == 0) lm_stop_unported("script_write", SCRIPT_LINE_OPEN);
+  ScriptOut() {
+    if (!file_replace_open(LM_SCRIPT_NAME, LM_SCRIPT_MODE, &file_))
+      lm_stop_unported("script_write", SCRIPT_LINE_OPEN);
     cleanup_.fn = [](void* self) { static_cast<ScriptOut*>(self)->abandon(); };
     cleanup_.ctx = this;
     host_stop_cleanup_push(&cleanup_);
   }
   ~ScriptOut() {
-    if (done_) return;
     try {
       abandon();
     } catch (...) {
@@ -52,18 +53,16 @@ class ScriptOut {
   ScriptOut(const ScriptOut&) = delete;
   ScriptOut& operator=(const ScriptOut&) = delete;
 
-  // Closes and removes the partial file, before a stop.
+  // Closes and removes the temporary, before a stop; nothing once the
+  // file is committed or given up.
   void abandon() {
-    if (done_) return;
-    done_ = true;
     host_stop_cleanup_pop(&cleanup_);
-    my_fclose(h_);
-    rtl_unlink(LM_SCRIPT_NAME);
+    file_replace_drop(&file_);
   }
   void bytes(uint16_t src, uint16_t n) {
-    if (n != 0 && my_fwrite(src, 1, n, h_) != n) {
+    if (n != 0 && !file_replace_put(&file_, src, n)) {
       abandon();
-      write_failed();
+      write_failed("a write failed");
     }
   }
   void word(uint16_t v) {
@@ -76,19 +75,18 @@ class ScriptOut {
     word(type);
     word(count);
   }
+  // The whole script in SCRIPT.DAT's place.
   void close() {
-    done_ = true;
     host_stop_cleanup_pop(&cleanup_);
-    if (my_fclose(h_) != 0) {
-      rtl_unlink(LM_SCRIPT_NAME);
-      write_failed();
-    }
+    const char* what = "";
+    if (file_replace_commit(&file_, &what) != file_replace_result::done) write_failed(what);
   }
 
  private:
-  [[noreturn]] static void write_failed() { host_fatal(SCRIPT_MSG_WRITE, dos_path_copy(LM_SCRIPT_NAME).c_str()); }
-  uint16_t h_;
-  bool done_ = false;
+  [[noreturn]] static void write_failed(const char* what) {
+    host_fatal(SCRIPT_MSG_WRITE, dos_path_copy(LM_SCRIPT_NAME).c_str(), what);
+  }
+  file_replace_out file_;
   host_stop_cleanup cleanup_;
 };
 

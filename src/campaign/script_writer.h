@@ -64,10 +64,10 @@ inline constexpr uint16_t LM_PILOT_ROSTER_SLOT = 0x4774;
 inline constexpr uint16_t SCRIPT_LINE_OPEN = 1732;
 inline constexpr uint16_t SCRIPT_LINE_NO_WAYPOINTS = 2174;
 
-// The system's message when the file cannot be written whole; the partial
-// file is removed first.
-inline constexpr const char* SCRIPT_MSG_WRITE =
-    "script_write: %s could not be written whole (disk full?); the partial file was removed";
+// The system's message when the script cannot be written whole or cannot
+// take the file's place (the cause in the second %s); the file is left as
+// it was.
+inline constexpr const char* SCRIPT_MSG_WRITE = "script_write: %s could not be saved (%s); the old file is kept";
 
 // (The DOS layer names these script_write and sim_in_build_write: its
 // dispatchers of those names call them.)

@@ -1,4 +1,4 @@
-// Safe writes of the flight program's settings files.
+// Safe writes of the game's small files.
 #include "dos/file_replace.h"
 
 #include <cstdio>
@@ -29,6 +29,39 @@ void report(uint16_t name, const char* what) {
   std::fprintf(stderr, "%s could not be saved (%s); the old file is kept\n", n.c_str(), what);
 }
 
+// The temporary's path and the file's, on the data-segment stack (under
+// the caller's mark): the layer may have put the temporary under the data
+// prefix, and the file it replaces lies beside it.
+void temp_paths(uint16_t name, uint16_t* from, uint16_t* to) {
+  const uint16_t len = rtl_strlen(name);
+  const uint16_t temp = stk_alloc(uint32_t{len} + 1);
+  file_replace_temp_name(name, temp);
+  *from = temp;
+  *to = name;
+  const uint16_t prefix = layout_var(G_data_prefix);
+  if (rtl_strlen(prefix) == 0) return;
+  const uint16_t pt = stk_alloc(uint32_t{rtl_strlen(prefix)} + len + 1);
+  rtl_strcpy(pt, prefix);
+  rtl_strcat(pt, temp);
+  if (!dos_exists(pt)) return;
+  const uint16_t pn = stk_alloc(uint32_t{rtl_strlen(prefix)} + len + 1);
+  rtl_strcpy(pn, prefix);
+  rtl_strcat(pn, name);
+  *from = pt;
+  *to = pn;
+}
+
+// Closes the temporary; false when its close failed. The stream under the
+// layer's handle is let go all the same: a close whose last flush fails
+// leaves it open, and it is closed again.
+bool close_temp(file_replace_out* out) {
+  const bool closed = my_fclose(out->h) == 0;
+  if (!closed) rtl_fclose(out->stream);
+  out->h = 0;
+  out->stream = 0;
+  return closed;
+}
+
 }  // namespace
 
 void file_replace_temp_name(uint16_t name, uint16_t out) {
@@ -39,53 +72,57 @@ void file_replace_temp_name(uint16_t name, uint16_t out) {
   ds_wr8(last, ds_rd8(last) == '$' ? '#' : '$');
 }
 
-file_replace_result file_replace_write(uint16_t name, uint16_t mode, std::initializer_list<file_part> parts) {
+bool file_replace_open(uint16_t name, uint16_t mode, file_replace_out* out) {
+  *out = file_replace_out{};
+  out->name = name;
   StackMark mark;
-  const uint16_t len = rtl_strlen(name);
-  const uint16_t temp = stk_alloc(uint32_t{len} + 1);
+  const uint16_t temp = stk_alloc(uint32_t{rtl_strlen(name)} + 1);
   file_replace_temp_name(name, temp);
+  out->h = my_fopen(temp, mode);
+  if (out->h == 0) return false;
+  entry_of(out->h, &out->stream);
+  return true;
+}
 
-  const uint16_t h = my_fopen(temp, mode);
-  if (h == 0) return file_replace_result::not_opened;
-  // The stream under the layer's handle: a close whose last flush fails
-  // leaves it open, and it is closed again below to let it go.
-  uint16_t stream = 0;
-  entry_of(h, &stream);
+bool file_replace_put(file_replace_out* out, uint16_t data, uint16_t bytes) {
+  if (my_fwrite(data, 1, bytes, out->h) == bytes) return true;
+  out->written = false;
+  return false;
+}
 
-  bool written = true;
-  for (const file_part& p : parts)
-    if (my_fwrite(p.data, 1, p.bytes, h) != p.bytes) written = false;
-  const bool closed = my_fclose(h) == 0;
-  if (!closed) rtl_fclose(stream);
-
-  // The layer may have put the temporary under the data prefix: the file
-  // it replaces lies beside it.
-  const uint16_t prefix = layout_var(G_data_prefix);
-  uint16_t from = temp, to = name;
-  if (rtl_strlen(prefix) != 0) {
-    const uint16_t pt = stk_alloc(uint32_t{rtl_strlen(prefix)} + len + 1);
-    rtl_strcpy(pt, prefix);
-    rtl_strcat(pt, temp);
-    if (dos_exists(pt)) {
-      const uint16_t pn = stk_alloc(uint32_t{rtl_strlen(prefix)} + len + 1);
-      rtl_strcpy(pn, prefix);
-      rtl_strcat(pn, name);
-      from = pt;
-      to = pn;
-    }
-  }
-
-  uint16_t r = 0;
-  if (!written || !closed) {
+file_replace_result file_replace_commit(file_replace_out* out, const char** what) {
+  const bool closed = close_temp(out);
+  StackMark mark;
+  uint16_t from = 0, to = 0, r = 0;
+  temp_paths(out->name, &from, &to);
+  if (!out->written || !closed) {
     dos_unlink(from, &r);
-    report(name, written ? "the close failed" : "a write failed");
+    *what = out->written ? "the close failed" : "a write failed";
     return file_replace_result::failed;
   }
   if (!dos_replace(from, to, &r)) {
-    const char* what = r == DOSERR_WRITE_FAULT ? "the flush to the disk failed" : "the rename failed";
+    *what = r == DOSERR_WRITE_FAULT ? "the flush to the disk failed" : "the rename failed";
     dos_unlink(from, &r);
-    report(name, what);
     return file_replace_result::failed;
   }
   return file_replace_result::done;
+}
+
+void file_replace_drop(file_replace_out* out) {
+  if (out->h == 0) return;
+  close_temp(out);
+  StackMark mark;
+  uint16_t from = 0, to = 0, r = 0;
+  temp_paths(out->name, &from, &to);
+  dos_unlink(from, &r);
+}
+
+file_replace_result file_replace_write(uint16_t name, uint16_t mode, std::initializer_list<file_part> parts) {
+  file_replace_out out;
+  if (!file_replace_open(name, mode, &out)) return file_replace_result::not_opened;
+  for (const file_part& p : parts) file_replace_put(&out, p.data, p.bytes);
+  const char* what = nullptr;
+  const file_replace_result r = file_replace_commit(&out, &what);
+  if (r == file_replace_result::failed) report(name, what);
+  return r;
 }

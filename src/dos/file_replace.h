@@ -1,9 +1,8 @@
-// Safe writes of the flight program's small settings files: the bytes go
-// to a temporary file beside the file, every write and the close are
-// checked, and only a complete temporary, flushed to the disk, takes the
-// file's place, in one host rename. A failed write keeps the old file and
-// is reported (trace and standard error) instead of leaving a cut file
-// behind.
+// Safe writes of the game's small files: the bytes go to a temporary file
+// beside the file, every write and the close are checked, and only a
+// complete temporary, flushed to the disk, takes the file's place, in one
+// host rename. A failed write keeps the old file instead of leaving a cut
+// file behind.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +17,7 @@ struct file_part {
 enum class file_replace_result {
   done,        // the file holds the parts
   not_opened,  // the temporary did not open: nothing written, the file as it was
-  failed,      // a write, the close, the flush or the rename failed: the file as it was, reported
+  failed,      // a write, the close, the flush or the rename failed: the file as it was
 };
 
 // The temporary's name: the file's name (a near string) with its last
@@ -28,5 +27,29 @@ void file_replace_temp_name(uint16_t name, uint16_t out);
 
 // Writes the parts in order through the file layer (open mode: a near
 // string) to the temporary beside the near-named file, then replaces the
-// file with it.
+// file with it. A failure is reported (trace and standard error).
 file_replace_result file_replace_write(uint16_t name, uint16_t mode, std::initializer_list<file_part> parts);
+
+// The same write in pieces, for a writer that builds its file as it goes:
+// file_replace_open, file_replace_put as often as needed, then
+// file_replace_commit, or file_replace_drop to give the file up. These
+// report nothing; the writer says what failed.
+struct file_replace_out {
+  uint16_t name = 0;    // the file's near name; it stays in place until the commit or the drop
+  uint16_t h = 0;       // the file layer's handle of the temporary, 0 when none is open
+  uint16_t stream = 0;  // the run-time stream under it
+  bool written = true;  // every piece so far went whole
+};
+// Opens the temporary beside the near-named file; false when it does not
+// open (nothing written, the file as it was).
+bool file_replace_open(uint16_t name, uint16_t mode, file_replace_out* out);
+// Writes n near bytes to the temporary; false when they did not all go.
+bool file_replace_put(file_replace_out* out, uint16_t data, uint16_t bytes);
+// Closes the temporary and puts it in the file's place: done. When a piece
+// did not go whole, or the close, the flush to the disk or the rename
+// fails, the temporary is removed, the file is as it was: failed, with the
+// cause's words in *what.
+file_replace_result file_replace_commit(file_replace_out* out, const char** what);
+// Closes and removes the temporary; the file stays as it was. Nothing when
+// none is open.
+void file_replace_drop(file_replace_out* out);

@@ -2,11 +2,13 @@
 // read back by the kit's own reader (section order, counts, every record's
 // fields and cross-indices, the flight plan), the modes that write nothing,
 // a career mission's header bits and ranks, the reports, and the
-// write-failure mend (the partial file removed, a clear stop).
+// write-failure mend (the previous script kept whole, a clear stop).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,7 @@ using kit::Bytes;
 
 constexpr uint16_t HEADER_AT = 0x626B, PILOT_RANK_AT = 0x4777;
 constexpr const char* SCRIPT_FILE = kit::SW_SCRIPT_FILE;
+constexpr const char* SCRIPT_TEMP = "SCRIPT.DA$";  // the temporary it is written through
 constexpr uint8_t LAST_RANK_3 = kit::SW_LAST_RANK_3, LAST_RANK_1 = kit::SW_LAST_RANK_1;
 
 struct ScriptWriter : ::testing::Test {
@@ -53,6 +56,14 @@ struct ScriptWriter : ::testing::Test {
 };
 
 kit::SwModel escort() { return kit::sw_escort(); }
+
+// The previous mission's script, and what a stop must leave of it: the
+// file byte for byte, no temporary beside it.
+const Bytes OLD_SCRIPT = {'O', 'L', 'D'};
+void expect_old_script_kept(const kit::LmGame& g, const std::string& what) {
+  EXPECT_EQ(kit::file_bytes(g.dir(), SCRIPT_FILE), OLD_SCRIPT) << what;
+  EXPECT_FALSE(kit::has_file(g.dir(), SCRIPT_TEMP)) << what;
+}
 
 TEST_F(ScriptWriter, EscortMissionSectionsRecordsAndCrossIndices) {
   kit::plant_sw_model(g, escort());
@@ -286,44 +297,58 @@ TEST_F(ScriptWriter, ReportsOfTheScriptModule) {
   kit::plant_sw_model(g, m);
   EXPECT_EQ(kit::lm_stop_text([] { script_write(0); }),
             "script_write: assertion at line 2174 (the module name is not ported)");
-  // The file cannot be made: its name is a folder.
-  std::filesystem::remove(g.dir().path() / SCRIPT_FILE);
-  std::filesystem::create_directory(g.dir().path() / SCRIPT_FILE);
+  // The file cannot be made: the temporary's name is a folder.
+  std::filesystem::create_directory(g.dir().path() / SCRIPT_TEMP);
   kit::plant_sw_model(g, escort());
   EXPECT_EQ(kit::lm_stop_text([] { script_write(0); }),
             "script_write: assertion at line 1732 (the module name is not ported)");
 }
 
 // A disk that fills while the script is written (inside the records, and
-// at the last bytes): the partial file is removed and the shell stops
-// saying so.
-TEST_F(ScriptWriter, WriteFailureRemovesThePartialFile) {
+// at the last bytes) or fails its flush: the shell stops saying so and the
+// previous script is kept; the next write that goes whole replaces it.
+TEST_F(ScriptWriter, WriteFailureKeepsThePreviousScript) {
   kit::plant_sw_model(g, escort());
-  const size_t whole = write().size();
-  for (size_t room : {size_t{0}, size_t{100}, whole - 1}) {
-    std::filesystem::remove(g.dir().path() / SCRIPT_FILE);
+  const Bytes whole = write();
+  struct Case {
+    int64_t room;  // bytes the disk takes; -1 all, the flush failing
+    const char* cause;
+  } cases[] = {
+      {0, "a write failed"},
+      {100, "a write failed"},
+      // The last bytes wait in the stream's buffer until the close.
+      {static_cast<int64_t>(whole.size()) - 1, "the close failed"},
+      {-1, "the flush to the disk failed"},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.room);
+    kit::put_file(g.dir(), SCRIPT_FILE, OLD_SCRIPT);
     kit::plant_sw_model(g, escort());
     std::string text;
     {
-      kit::FailWritesAfter full(static_cast<int64_t>(room));
+      kit::FailWritesAfter full(c.room);
+      std::optional<kit::FailFlushes> no_flush;
+      if (c.room < 0) no_flush.emplace();
       text = kit::lm_stop_text([] { script_write(0); });
     }
-    EXPECT_EQ(text, "script_write: SCRIPT.DAT could not be written whole (disk full?); the partial file was removed")
-        << room;
-    EXPECT_FALSE(kit::has_file(g.dir(), SCRIPT_FILE)) << room;
+    EXPECT_EQ(text, std::string("script_write: SCRIPT.DAT could not be saved (") + c.cause + "); the old file is kept")
+        << what;
+    expect_old_script_kept(g, what);
   }
+  kit::plant_sw_model(g, escort());
+  EXPECT_EQ(write(), whole);
+  EXPECT_FALSE(kit::has_file(g.dir(), SCRIPT_TEMP));
 }
 
-// No stop of the writer leaves a cut SCRIPT.DAT: a check made before the
-// file is opened keeps the previous mission's script, a stop after the
-// opening removes the partial file. (A flight-plan line longer than the
-// copy buffer cannot be built: lines are cut at 499 characters.)
+// No stop of the writer leaves a cut SCRIPT.DAT or takes the previous
+// mission's script: a check made before the file is opened, and every stop
+// after the opening. (A flight-plan line longer than the copy buffer
+// cannot be built: lines are cut at 499 characters.)
 TEST_F(ScriptWriter, AStopLeavesNoCutScript) {
   struct Case {
     const char* what;
     void (*edit)(kit::SwModel&);
     std::string stop;
-    bool old_kept;
   };
   const std::string no_records = kit::lm_module_text(0x4E8B) + ":206";
   const Case cases[] = {
@@ -332,38 +357,35 @@ TEST_F(ScriptWriter, AStopLeavesNoCutScript) {
          for (kit::SwFlight& f : m.flights) f.waypoints.clear();
          m.ship_groups.clear();
        },
-       no_records, false},
+       no_records},
       {"no planes (section 1)",
        [](kit::SwModel& m) {
          for (kit::SwFlight& f : m.flights) f.planes = 0;
        },
-       no_records, false},
+       no_records},
       {"the player's flight without waypoints",
        [](kit::SwModel& m) {
          m.flights[0].waypoints.clear();
          m.flights[0].planes = 1;
        },
-       "script_write: assertion at line 2174 (the module name is not ported)", false},
+       "script_write: assertion at line 2174 (the module name is not ported)"},
       {"a ship group of two waypoints", [](kit::SwModel& m) { m.ship_groups[1].waypoints.push_back({1, 2, 3}); },
-       "script_write: ship group 1 has 2 waypoints; the script holds exactly one per ship group", true},
+       "script_write: ship group 1 has 2 waypoints; the script holds exactly one per ship group"},
   };
-  const Bytes old = {'O', 'L', 'D'};
   for (const Case& c : cases) {
-    kit::put_file(g.dir(), SCRIPT_FILE, old);
+    kit::put_file(g.dir(), SCRIPT_FILE, OLD_SCRIPT);
     kit::SwModel m = escort();
     c.edit(m);
     kit::plant_sw_model(g, m);
     EXPECT_EQ(kit::lm_stop_text([] { script_write(0); }), c.stop) << c.what;
-    EXPECT_EQ(kit::has_file(g.dir(), SCRIPT_FILE), c.old_kept) << c.what;
-    if (c.old_kept) {
-      EXPECT_EQ(kit::file_bytes(g.dir(), SCRIPT_FILE), old) << c.what;
-    }
+    expect_old_script_kept(g, c.what);
   }
 }
 
-// In the game a stop ends the process and unwinds nothing: the partial
-// file goes all the same, whether the writer stops itself or a routine it
-// calls stops (an aircraft type the ordnance table lacks).
+// In the game a stop ends the process and unwinds nothing: the temporary
+// goes and the previous script stays all the same, whether the writer
+// stops itself or a routine it calls stops (an aircraft type the ordnance
+// table lacks).
 TEST_F(ScriptWriter, AStopThatEndsTheProcessLeavesNoCutScript) {
   GTEST_FLAG_SET(death_test_style, "fast");  // the child's file removal is seen here
   struct Case {
@@ -382,7 +404,7 @@ TEST_F(ScriptWriter, AStopThatEndsTheProcessLeavesNoCutScript) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    kit::put_file(g.dir(), SCRIPT_FILE, {'O', 'L', 'D'});
+    kit::put_file(g.dir(), SCRIPT_FILE, OLD_SCRIPT);
     kit::SwModel m = escort();
     c.spoil(m);
     kit::plant_sw_model(g, m);
@@ -392,7 +414,7 @@ TEST_F(ScriptWriter, AStopThatEndsTheProcessLeavesNoCutScript) {
           script_write(0);
         },
         ::testing::ExitedWithCode(3), c.stop);
-    EXPECT_FALSE(kit::has_file(g.dir(), SCRIPT_FILE));
+    expect_old_script_kept(g, c.name);
   }
 }
 

@@ -5,7 +5,10 @@
 // game_main's own steps before the chain), the simulation's radio calls by
 // radio_init when the flight program starts; the kit installs nothing of
 // its own before a test and every kit fixture puts back what it replaced,
-// so a test sees the tables as the game does.
+// so a test sees the tables as the game does. The machine is set up by the
+// game's own start-up, and what that start-up sets beside the tables is
+// walked too: the enhanced view's settings and its tag buffer, the host's
+// frame at the enhanced view's size, the gate word and the memory figure.
 //
 // Not walked: the code-pointer registry (its entries are the DOS programs'
 // far addresses, and which address a program holds is data of its image),
@@ -22,7 +25,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/ems.h"
+#include "core/host/host_test.h"
 #include "core/mem.h"
 #include "dos/dev_test.h"
 #include "dos/dev_test_entries.h"
@@ -31,9 +34,9 @@
 #include "dos/main_devices.h"
 #include "dos/platform.h"
 #include "dos/shell_services.h"
-#include "dos/vga.h"
 #include "enhanced/enh_render_state.h"
 #include "enhanced/enh_snapshot.h"
+#include "enhanced/enhanced.h"
 #include "flight/alerts.h"
 #include "flight/kv_seam.h"
 #include "flight/messages.h"
@@ -72,6 +75,7 @@
 #include "sim/waypoints.h"
 #include "sound/adl_driver.h"
 #include "sound/sx_manager.h"
+#include "startup.h"
 #include "world/draw_object_test.h"
 #include "world/frame_links.h"
 #include "world/palfx_test.h"
@@ -165,16 +169,31 @@ T read_through(Set set) {
   return t;
 }
 
+// The start-up's options: each stage of the enhanced view's set-up given
+// a value other than its default, so that a stage left out shows.
+constexpr int START_RES_SCALE = 2, START_VIEW_DIST = 5, START_DOTS_RANGE = 20, START_PLANE_SIZE = 50;
+game_options start_options() {
+  game_options o;
+  o.res_scale = START_RES_SCALE;  // enh_init
+  o.widescreen = true;
+  o.view_dist = START_VIEW_DIST;  // enh_init_stage2
+  o.dots[DOTS_RANGE] = START_DOTS_RANGE;  // enh_init_dots
+  o.plane_size = START_PLANE_SIZE;  // enh_init_planes
+  return o;
+}
+
 class StartWiring : public ::testing::Test {
  protected:
   // game_main's own steps before the chain: the host with the game's
-  // handlers, the machine, EMS, the VGA card and the platform.
+  // handlers, then the machine as the game's start-up sets it up (memory,
+  // EMS, the enhanced view, the VGA card, the platform, the gate word),
+  // the enhanced view from its defaults first (a test before may have left
+  // it set) and after (a later test starts with it off).
   void SetUp() override {
-    mem_init_machine();
-    ems_init();
-    vga_init();
-    platform_init();
+    enh_reset();
+    game_start_machine(start_options());
   }
+  void TearDown() override { enh_reset(); }
   kit::HeadlessHost host_;
 };
 
@@ -234,6 +253,29 @@ TEST_F(StartWiring, NoTableOfRoutinesHasAnEmptyEntry) {
   w.table("shell_3d_seam", shell_3d_seam);
   w.table("view_window", view_window);
   EXPECT_EQ(w.empty(), std::vector<std::string>{});
+}
+
+// Beside the tables: every stage of the enhanced view's set-up took its
+// option (the view on, its tag buffer for the card's writes), before the
+// card handed the host its frame at the enhanced view's size ((426 wide x
+// scale) by (200 x scale)); the gate word holds the first-start marker and
+// the word after it the memory figure 9C00h.
+TEST_F(StartWiring, TheEnhancedViewAndTheGateWordAreSetUp) {
+  EXPECT_TRUE(enh_enabled());
+  EXPECT_NE(enh_vtag, nullptr);
+  EXPECT_EQ(enh_scale, START_RES_SCALE);
+  EXPECT_TRUE(enh_wide);
+  EXPECT_EQ(enh_view_dist, START_VIEW_DIST);
+  EXPECT_TRUE(enh_pass_on());
+  EXPECT_TRUE(enh_dots_on());
+  EXPECT_EQ(enh_dots_range, START_DOTS_RANGE);
+  EXPECT_EQ(enh_plane_scale(), START_PLANE_SIZE / 100.0);
+  int w = 0, h = 0;
+  host_test_frame(&w, &h);
+  EXPECT_EQ(w, 426 * START_RES_SCALE);
+  EXPECT_EQ(h, 200 * START_RES_SCALE);
+  EXPECT_EQ(lin_rd16(MM_GATE), GATE_FIRST_START);
+  EXPECT_EQ(lin_rd16(MM_MEM_FIGURE), 0x9C00);
 }
 
 // The flight seam holds each routine under its own name; a line of its
