@@ -16,9 +16,11 @@
 #include "campaign/mission_model.h"
 #include "campaign/ready_missions.h"
 #include "campaign/record_table.h"
+#include "campaign/script_writer.h"
 #include "campaign/stations.h"
 #include "core/host/host_test.h"
 #include "core/mem.h"
+#include "dos/file_replace.h"
 #include "dos/shell_services.h"
 #include "kit/kit_bytes.h"
 #include "kit/kit_lm.h"
@@ -338,6 +340,26 @@ TEST_F(ScriptWriter, WriteFailureKeepsThePreviousScript) {
   kit::plant_sw_model(g, escort());
   EXPECT_EQ(write(), whole);
   EXPECT_FALSE(kit::has_file(g.dir(), SCRIPT_TEMP));
+}
+
+// The piecewise safe write under the writer: a piece that did not go whole
+// is never committed, even when the disk takes the later pieces and the
+// close goes well (the file would lack the lost piece's bytes).
+TEST_F(ScriptWriter, APieceThatFailedIsNeverCommitted) {
+  kit::put_file(g.dir(), SCRIPT_FILE, OLD_SCRIPT);
+  const uint16_t big = g.str(std::string(4000, 'x'));
+  const uint16_t tail = g.str("tail");
+  file_replace_out out;
+  ASSERT_TRUE(file_replace_open(LM_SCRIPT_NAME, LM_SCRIPT_MODE, &out));
+  {
+    kit::FailWritesAfter full(0);
+    EXPECT_FALSE(file_replace_put(&out, big, 4000));
+  }
+  EXPECT_TRUE(file_replace_put(&out, tail, 4));
+  const char* what = "";
+  EXPECT_EQ(file_replace_commit(&out, &what), file_replace_result::failed);
+  EXPECT_STREQ(what, "a write failed");
+  expect_old_script_kept(g, "a failed piece");
 }
 
 // No stop of the writer leaves a cut SCRIPT.DAT or takes the previous
