@@ -100,22 +100,30 @@ GaugeLayout rck_layout() {
 
 }  // namespace
 
-ReleaseCockpit::ReleaseCockpit(MissionGame& g, int player_type) : g_(g) {
+std::vector<std::pair<std::string, Bytes>> release_cockpit_files(int player_type) {
+  std::vector<std::pair<std::string, Bytes>> out;
+  const std::string name = "A" + std::to_string(player_type);
+  out.emplace_back(name + ".TTM", rck_panel_script());
+  const GaugeLayout layout = rck_layout();
+  out.emplace_back(name + ".GAU", gauge_layout_file(layout));
+  const Bytes small = slider_set_file(1, 4, 4);
+  out.emplace_back(layout.set + ".GAU", small);
+  out.emplace_back(layout.tiles + ".GAU", small);
+  out.emplace_back("FACE.GAU", slider_set_file(1, RCK_FACE, RCK_FACE));
+  out.emplace_back(name + "0.MSK", mask_file(rck_view0_mask()));
+  MaskSpec open;
+  open.bands = {{0, 199}};
+  for (const char* v : {"1", "2", "3"}) out.emplace_back(name + v + ".MSK", mask_file(open));
+  return out;
+}
+
+ReleaseCockpit::ReleaseCockpit(MissionGame& g, int player_type, bool in_volume) : g_(g) {
   SynthProgram& p = g.f().prog();
   plant_cockpit_texts(p);
   ttm_ = std::make_unique<TtmVars>(p, PROG_KV);
   const std::string name = "A" + std::to_string(player_type);
-  g.write(name + ".TTM", rck_panel_script());
-  const GaugeLayout layout = rck_layout();
-  g.write(name + ".GAU", gauge_layout_file(layout));
-  const Bytes small = slider_set_file(1, 4, 4);
-  g.write(layout.set + ".GAU", small);
-  g.write(layout.tiles + ".GAU", small);
-  g.write("FACE.GAU", slider_set_file(1, RCK_FACE, RCK_FACE));
-  g.write(name + "0.MSK", mask_file(rck_view0_mask()));
-  MaskSpec open;
-  open.bands = {{0, 199}};
-  for (const char* v : {"1", "2", "3"}) g.write(name + v + ".MSK", mask_file(open));
+  if (!in_volume)
+    for (const auto& [file, bytes] : release_cockpit_files(player_type)) g.write(file, bytes);
   std::vector<DatField> fields;
   for (uint16_t v = 0; v < 4; ++v) {
     fields.push_back({static_cast<uint16_t>(RCK_AC_WINDOW_H + 2 * v), 2, static_cast<uint16_t>(RCK_WINDOW_H[v])});

@@ -12,6 +12,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "kit/kit_bytes.h"
 
 namespace kit {
 
@@ -33,14 +37,21 @@ inline constexpr int RCK_GAUGE_X = 40, RCK_GAUGE_STEP = 60, RCK_GAUGE_Y = 150, R
 // The message lines' display time (the flight program's units).
 inline constexpr uint16_t RCK_MSG_TIME = 3000;
 
+// The cockpit's own files of cockpit "A<player_type>": its panel script,
+// gauge layout, the gauges' and faces' sprite sets and the four views'
+// window masks (the type's record, with the window heights, is the
+// type's data file, which ReleaseCockpit writes).
+std::vector<std::pair<std::string, Bytes>> release_cockpit_files(int player_type);
+
 class ReleaseCockpit {
  public:
   // In the mission's program, before its run: the files of cockpit
-  // "A<player_type>" and the texts and tables above.
-  ReleaseCockpit(MissionGame& g, int player_type);
+  // "A<player_type>" (loose in the game folder unless the release's volume
+  // carries them: in_volume) and the texts and tables above.
+  ReleaseCockpit(MissionGame& g, int player_type, bool in_volume = false);
   ~ReleaseCockpit();
-  // Once the graphics driver is started (it clears the font slots): the
-  // message lines' font.
+  // Once the kit's graphics driver is started (it clears the font slots):
+  // the message lines' font (a flight on its real start-up loads its own).
   void driver_started();
 
   ReleaseCockpit(const ReleaseCockpit&) = delete;

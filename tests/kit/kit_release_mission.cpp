@@ -423,7 +423,12 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& setup) : impl_(std::mak
       ds_wr16(static_cast<uint16_t>(at + 2 * k), static_cast<uint16_t>(words[k]));
   // The image's far-jump stubs through which the alert's items reach their
   // frame and button routines, planted as the prompt opens.
-  if (m.setup.cockpit) {
+  if (setup.real_startup) {
+    // The flight program's own video set-up, frame shell, view window and
+    // layers draw every frame; the cockpit's files are the release's (in
+    // its volume, below).
+    m.cockpit = std::make_unique<ReleaseCockpit>(m.g, player_type, true);
+  } else if (m.setup.cockpit) {
     // The cockpit is loaded with the mission's types: the drawing is
     // armed before the mission's load.
     m.cockpit = std::make_unique<ReleaseCockpit>(m.g, player_type);
@@ -448,7 +453,7 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& setup) : impl_(std::mak
     m.prompt_open = true;
     ++m.questions;
     m.answer_item = RMS_END_BUTTON;
-    if (!m.drawing) {
+    if (!m.drawing && !m.setup.real_startup) {
       arm_frame_drawing(m.g.f());
       m.drawing = true;
     }
@@ -491,10 +496,11 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& setup) : impl_(std::mak
     // base shape table (with the damage and parachute ids) loose in place
     // of the scan kit's small one, in the release's pool.
     m.room = std::make_unique<ReleaseFlightRoom>(m.g.f().prog());
+    const auto cockpit_files = release_cockpit_files(player_type);
     if (setup.running_dir)
-      release_flight_volume_write(m.g.f().dir(), RMS_FORMS_FILE);
+      release_flight_volume_write(m.g.f().dir(), RMS_FORMS_FILE, cockpit_files);
     else
-      release_flight_write(m.g.f().dir(), RMS_FORMS_FILE);
+      release_flight_write(m.g.f().dir(), RMS_FORMS_FILE, cockpit_files);
     for (const auto& [name, bytes] : rf_volume_files())
       if (name == RMS_BASE_SHAPES_FILE) m.g.write(name, bytes);
     m.facts.emplace();
@@ -559,9 +565,10 @@ int ReleaseMission::fly(int argc, uint16_t argv) {
   for (const auto& [country, side] : m.sides) ds_wr8(static_cast<uint16_t>(RMS_SIDE_TABLE_AT + country), side);
   ds_wr16(KV_TIMING_SWITCH, 1);
   if (m.room) {
-    // The release's image as the start-up reads it, the session's box
-    // files.
+    // The release's image as the start-up reads it (with the frame
+    // drawing's image facts), the session's box files.
     m.room->image();
+    plant_frame_image();
     release_flight_session_boxes(m.g.f().dir());
   }
   if (m.setup.before) m.setup.before();
