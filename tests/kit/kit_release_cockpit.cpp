@@ -1,6 +1,7 @@
 // The release mission's cockpit as it is flown (kit_release_cockpit.h).
 #include "kit/kit_release_cockpit.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 #include <vector>
@@ -136,6 +137,48 @@ ReleaseCockpit::ReleaseCockpit(MissionGame& g, int player_type, bool in_volume) 
   calls.lso_load = [] {};
   calls.lso_free = [] {};
   cockpit_calls() = calls;
+}
+
+std::string release_cockpit_differences(const ReleaseColourAt& is, const std::optional<ReleaseMessageBox>& top,
+                                        const std::optional<ReleaseMessageBox>& bottom) {
+  const uint8_t needle = RCK_NEEDLE_COLOUR, face = RCK_FACE_COLOUR;
+  auto where = [](int x, int y) { return " at " + std::to_string(x) + "," + std::to_string(y); };
+  auto box_h = [](const std::optional<ReleaseMessageBox>& b) {
+    return b ? SP_FONT_H * static_cast<int>(b->lines.size()) + 2 : 0;
+  };
+  // The picture of the two boxes over the canopy's top bar.
+  std::vector<uint8_t> pic(320 * 200, RCK_FRAME_COLOUR);
+  const int top_h = box_h(top), bottom_h = box_h(bottom);
+  if (top) model_msg_box(pic, 0, top_h, top->text, top->lines);
+  if (bottom) model_msg_box(pic, 200 - bottom_h, bottom_h, bottom->text, bottom->lines);
+  const int first = std::max(top_h, RCK_FRAME_TOP), last = 200 - bottom_h;
+  for (int y = 0; y < 200; ++y) {
+    if (y == first) y = last;
+    if (y >= 200) break;
+    for (int x = 0; x < 320; ++x)
+      if (!is(x, y, pic[static_cast<size_t>(y * 320 + x)]))
+        return (y < top_h || y >= last ? "message box" : "top bar") + where(x, y);
+  }
+  for (int y = first; y < RCK_PANEL_TOP; ++y)
+    for (int x : {0, RCK_POST_W - 1, 320 - RCK_POST_W, 319})
+      if (!is(x, y, RCK_FRAME_COLOUR)) return "canopy post" + where(x, y);
+  for (int d = -6; d <= 6; ++d) {
+    if (!is(160 + d, RCK_WINDOW_CENTRE, RCK_SIGHT_COLOUR)) return "sight" + where(160 + d, RCK_WINDOW_CENTRE);
+    if (!is(160, RCK_WINDOW_CENTRE + d, RCK_SIGHT_COLOUR)) return "sight" + where(160, RCK_WINDOW_CENTRE + d);
+  }
+  for (int g = 0; g < 3; ++g) {
+    const int fx = RCK_GAUGE_X + RCK_GAUGE_STEP * g, fy = RCK_GAUGE_Y;
+    int needles = 0;
+    for (int y = RCK_PANEL_TOP; y < last; ++y)
+      for (int x = 0; x < 320; ++x) {
+        if (x >= fx && x < fx + RCK_FACE && y >= fy && y < fy + RCK_FACE) needles += is(x, y, needle) ? 1 : 0;
+        const bool any_face = y >= fy && y < fy + RCK_FACE && (x - RCK_GAUGE_X) % RCK_GAUGE_STEP < RCK_FACE &&
+                              x >= RCK_GAUGE_X && x < RCK_GAUGE_X + 2 * RCK_GAUGE_STEP + RCK_FACE;
+        if (any_face ? !is(x, y, face) && !is(x, y, needle) : !is(x, y, RCK_PANEL_COLOUR)) return "panel" + where(x, y);
+      }
+    if (needles == 0) return "no needle on gauge " + std::to_string(g);
+  }
+  return "";
 }
 
 ReleaseCockpit::~ReleaseCockpit() { cockpit_calls_reset(); }

@@ -140,8 +140,8 @@ const std::vector<std::string> RMS_DEVICE_FAKES = {
 namespace {
 
 // Four planes, two a side (the first the player's), each side's pair
-// flying from its own waypoint; the second side's waypoint lies at y.
-Bytes rms_two_pairs_script(int32_t second_wp_y) {
+// flying from its own waypoint; the second side's waypoint lies at y, z.
+Bytes rms_two_pairs_script(int32_t second_wp_y, int32_t second_wp_z = 4000) {
   std::vector<ScriptBytes> planes;
   for (int i = 0; i < 4; ++i)
     planes.push_back(aircraft_record({.type = static_cast<uint8_t>(i / 2), .country = static_cast<uint8_t>(i / 2),
@@ -150,7 +150,7 @@ Bytes rms_two_pairs_script(int32_t second_wp_y) {
       {1, planes},
       {7,
        {waypoint_record({.kind = 0, .point = {0, 20000, 4000}}),
-        waypoint_record({.kind = 0, .point = {0, second_wp_y, 4000}})}},
+        waypoint_record({.kind = 0, .point = {0, second_wp_y, second_wp_z}})}},
       {5, {group_record({.kind = 0, .alt_class = 2, .members = 2, .first = 0, .home_wp = 0}),
            group_record({.kind = 0, .alt_class = 2, .heading = 0x80, .members = 2, .first = 2, .home_wp = 1})}},
   });
@@ -161,7 +161,7 @@ Bytes rms_two_pairs_script(int32_t second_wp_y) {
 
 Bytes release_mission_script() { return rms_two_pairs_script(0); }
 
-Bytes release_head_on_script() { return rms_two_pairs_script(30000); }
+Bytes release_head_on_script(int32_t y, int32_t z) { return rms_two_pairs_script(y, z); }
 
 namespace {
 
@@ -627,7 +627,7 @@ void release_views(ReleaseMission& m, const ReleaseViews& v) {
   });
 }
 
-void release_plane_shapes(ReleaseMission& m, const std::vector<int>& types) {
+void release_plane_shapes(ReleaseMission& m, const std::vector<int>& types, uint8_t first_colour) {
   auto quad = [](std::array<uint8_t, 4> colours, std::vector<uint8_t> verts) {
     PolyDef p;
     p.flags = 0x81;
@@ -641,7 +641,8 @@ void release_plane_shapes(ReleaseMission& m, const std::vector<int>& types) {
   PartDef& part = s.lods[0].parts[0];
   part.verts = {{-6, -50, 0}, {6, -50, 0}, {6, 60, 0}, {-6, 60, 0},
                 {-70, 0, 0},  {70, 0, 0},  {70, 25, 0}, {-70, 25, 0}, {0, 0, 64}};
-  part.draws[0].polys = {quad({1, 2, 3, 4}, {4, 5, 6, 7}), quad({5, 6, 7, 8}, {0, 1, 2, 3})};
+  auto c = [first_colour](int k) { return static_cast<uint8_t>(first_colour + k); };
+  part.draws[0].polys = {quad({c(0), c(1), c(2), c(3)}, {4, 5, 6, 7}), quad({c(4), c(5), c(6), c(7)}, {0, 1, 2, 3})};
   for (int t : types)
     m.game().shapes().put_table("A" + std::to_string(t) + ".SHP", shape_table({s, s}), SHAPE_EMS_TAG);
 }

@@ -87,10 +87,10 @@ Bytes release_mission_script();
 // mode on the dogfight kit's world and written by its real script writer
 // (a shell game of its own: call it when no other game is alive).
 Bytes release_shell_duel_script(uint16_t seed = 1);
-// Two flights of two meeting head on at 4000: side 0 (the player leading,
-// type 0) from (0, 20000) heading north, side 1 (type 1) from (0, 30000)
-// heading south.
-Bytes release_head_on_script();
+// Two flights of two meeting head on: side 0 (the player leading, type 0)
+// from (0, 20000) at 4000 heading north, side 1 (type 1) from its waypoint
+// (0, y, z) heading south.
+Bytes release_head_on_script(int32_t y = 30000, int32_t z = 4000);
 
 // The hit-box list of every aircraft type of the release mission (its file
 // "A<type>.BXL", written over the scan kit's empty one): the fuselage
@@ -213,9 +213,11 @@ struct ReleaseViews {
 void release_views(ReleaseMission& m, const ReleaseViews& v);
 
 // The types' shapes written anew as a small aeroplane (a fuselage and a
-// wing, 140 units across) that an outside view shows, with the state
-// slots of the kit's own shapes; in place of the kit's ten-unit squares.
-void release_plane_shapes(ReleaseMission& m, const std::vector<int>& types = {0, 1});
+// wing, 140 units across, seen from above: its faces turn up) that an
+// outside view shows, with the state slots of the kit's own shapes; in
+// place of the kit's ten-unit squares. The wing's four shade colours run
+// from first_colour, the fuselage's from first_colour + 4.
+void release_plane_shapes(ReleaseMission& m, const std::vector<int>& types = {0, 1}, uint8_t first_colour = 1);
 
 // ---- A tape played back ---------------------------------------------------------
 // `tape`, recorded with the recorder's trace in rec_log, played from its
