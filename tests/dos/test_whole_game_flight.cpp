@@ -18,7 +18,11 @@
 // off. The player on scripted keys (VRNH_KEYS) flies the chain's mission,
 // the tape holding each key in the frame it was keyed for. A keyed chain
 // that starts as the game starts, the enhanced view on, presents the
-// flight's re-rendered frames and hashes them with the rest.
+// flight's re-rendered frames and hashes them with the rest. Every flight
+// is drawn as the game draws it, its cockpit around the 3D window; a
+// presented frame of a head-on mission, in the classic picture and the
+// enhanced view, shows the cockpit's layers, the sky and the ground where
+// the rules put them and the other flight, and matches its golden.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,7 +59,6 @@
 #include "flight/flight_camera.h"
 #include "flight/result_record.h"
 #include "gfx/gfx_driver.h"
-#include "gfx/pal.h"
 #include "kit/kit_choose.h"
 #include "kit/kit_chooser.h"
 #include "kit/kit_debrief.h"
@@ -201,6 +204,15 @@ bool wgf_re_rendered(const uint32_t* px, int w, int h, int scale) {
               px[static_cast<size_t>(by) * static_cast<size_t>(w) + static_cast<size_t>(bx)])
             return true;
   return false;
+}
+
+// The flight's messages, one in each slot by its frames' end, are texts
+// the release's string pool leaves empty: each box is its frame alone.
+const kit::ReleaseMessageBox WGF_EMPTY_BOX{};
+
+// The page's pixel at (x, y) is colour c.
+kit::ReleaseColourAt wgf_page_colour_at(const std::vector<uint8_t>& page) {
+  return [&page](int x, int y, uint8_t c) { return page[static_cast<size_t>(y * 320 + x)] == c; };
 }
 
 // The mission flown: ready-made variant WGF_VARIANT straight from the
@@ -395,9 +407,9 @@ TEST(WholeGameFlight, AReadyMadeMissionIsFlownForRealRecordedAndDebriefedThenThe
   ASSERT_EQ(f.alt_at_end.size(), 4u);
   for (size_t i = 0; i < 4; ++i) EXPECT_GT(f.alt_at_end[i], 1000) << "plane " << i;
   EXPECT_NE(f.alt_at_end, f.alt_at_start);
-  // Its last frame drawn: a picture, not one colour.
+  // Its last frame drawn: the cockpit around the 3D window.
   ASSERT_EQ(f.page.size(), 320u * 200u);
-  EXPECT_NE(std::count(f.page.begin(), f.page.end(), f.page[0]), static_cast<long>(f.page.size()));
+  EXPECT_EQ(kit::release_cockpit_differences(wgf_page_colour_at(f.page)), "");
   EXPECT_EQ(r.frames.size(), 3u);  // the main menu, the flight's last frame, the debriefing
 
   // The result record the flight program wrote (nobody lost) and its
@@ -554,7 +566,7 @@ TEST(WholeGameFlight, TheShellsQuickSquadronDogfightTakesOffForRealAndIsDebriefe
   for (size_t i = 0; i < f.alt_at_end.size(); ++i) EXPECT_GT(f.alt_at_end[i], WGF_PARKED_ALT) << "plane " << i;
   EXPECT_GT(*std::max_element(f.alt_at_end.begin(), f.alt_at_end.end()), WGF_CLIMBED_ALT);
   ASSERT_EQ(f.page.size(), 320u * 200u);
-  EXPECT_NE(std::count(f.page.begin(), f.page.end(), f.page[0]), static_cast<long>(f.page.size()));
+  EXPECT_EQ(kit::release_cockpit_differences(wgf_page_colour_at(f.page)), "");
   // Recorded frame by frame; a second chain leaves the same files.
   ASSERT_FALSE(r.tape.empty());
   EXPECT_EQ(kit::read_tape(kit::as_string(r.tape)).tape.header.frames, static_cast<uint32_t>(WGF_QUICK_FRAMES));
@@ -698,9 +710,6 @@ constexpr int WGF_NEAR = 40;
 
 using WgfShot = decltype(WgfRun::shot);
 
-// The flight's messages by then, one in each slot, are texts the
-// release's string pool leaves empty: each box is its frame alone.
-const kit::ReleaseMessageBox WGF_EMPTY_BOX{};
 
 // The shot's pixel at (x, y) of the game's 320 x 200 shows palette colour
 // c: every output pixel of its block.

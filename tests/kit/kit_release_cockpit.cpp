@@ -8,6 +8,8 @@
 
 #include "core/mem.h"
 #include "core/prog.h"
+#include "flight/cockpit.h"
+#include "kit/kit_bmp_file.h"
 #include "kit/kit_cockpit.h"
 #include "kit/kit_gauges.h"
 #include "kit/kit_mission_files.h"
@@ -40,6 +42,12 @@ constexpr uint8_t RCK_VIEW_COLOURS[3] = {0x31, 0x32, 0x33};
 // The gauge ids: airspeed, vertical speed, bank.
 constexpr uint16_t RCK_AIRSPEED = 1, RCK_VSI = 2, RCK_BANK = 3;
 constexpr int16_t RCK_NEEDLE = 10;
+// The landing signal officer's pictures: their names and kind, the
+// figure's size, the colours (below 32, as the plane form keeps them).
+const char* const RCK_LSO_NAMES[2] = {"LSOA", "LSOB"};
+constexpr const char* RCK_LSO_KIND = "BMP";
+constexpr int RCK_LSO_FIGURE_W = 16, RCK_LSO_FIGURE_H = 24;
+constexpr uint8_t RCK_LSO_BOX_COLOUR = 20, RCK_LSO_FIGURE_COLOUR = 21;
 
 // A fill of w x h at (x, y) in colour c.
 struct RckFill {
@@ -115,6 +123,12 @@ std::vector<std::pair<std::string, Bytes>> release_cockpit_files(int player_type
   MaskSpec open;
   open.bands = {{0, 199}};
   for (const char* v : {"1", "2", "3"}) out.emplace_back(name + v + ".MSK", mask_file(open));
+  // The landing signal officer's pictures of either side: his box and one
+  // figure.
+  const std::vector<Size> lso = {{LSO_W, LSO_H}, {RCK_LSO_FIGURE_W, RCK_LSO_FIGURE_H}};
+  Bytes pixels(static_cast<size_t>(LSO_W * LSO_H), RCK_LSO_BOX_COLOUR);
+  pixels.resize(pixels.size() + static_cast<size_t>(RCK_LSO_FIGURE_W * RCK_LSO_FIGURE_H), RCK_LSO_FIGURE_COLOUR);
+  for (const char* n : RCK_LSO_NAMES) out.emplace_back(std::string(n) + "." + RCK_LSO_KIND, bmp_plane_file(lso, pixels, HiPlane::None));
   return out;
 }
 
@@ -132,11 +146,12 @@ ReleaseCockpit::ReleaseCockpit(MissionGame& g, int player_type, bool in_volume) 
   }
   g.write(name + ".DAT", aircraft_dat(fields));
   ds_wr16(RCK_MSG_TIME_AT, RCK_MSG_TIME);
-  // The shell's cockpit; the landing signal officer's picture not loaded.
-  cockpit_calls_t calls = cockpit_calls_default;
-  calls.lso_load = [] {};
-  calls.lso_free = [] {};
-  cockpit_calls() = calls;
+  // The landing signal officer's pictures' names (side 1's, the others')
+  // and kind.
+  p.put_str(KV_LSO_NAME_SIDE1, RCK_LSO_NAMES[0]);
+  p.put_str(KV_LSO_NAME_OTHER, RCK_LSO_NAMES[1]);
+  p.put_str(KV_LSO_KIND, RCK_LSO_KIND);
+  cockpit_calls() = cockpit_calls_default;
 }
 
 std::string release_cockpit_differences(const ReleaseColourAt& is, const std::optional<ReleaseMessageBox>& top,

@@ -4,8 +4,9 @@
 // layout, gauge and face sprite sets and the four views' window masks),
 // the image texts its loading reads, the window heights and centre rows of
 // the type's aircraft record, the message lines' font and display time,
-// and the cockpit calls of the mission world the shell's own (but for the
-// landing signal officer's picture, which the kit's flights never show).
+// the landing signal officer's pictures (a box and one figure, for either
+// side) with their names, and the cockpit calls of the mission world the
+// shell's own.
 // ReleaseMissionSpec::cockpit makes one for its mission.
 #pragma once
 
@@ -43,9 +44,10 @@ inline constexpr uint8_t RCK_NEEDLE_COLOUR = 250, RCK_FACE_COLOUR = 1;
 inline constexpr uint16_t RCK_MSG_TIME = 3000;
 
 // The cockpit's own files of cockpit "A<player_type>": its panel script,
-// gauge layout, the gauges' and faces' sprite sets and the four views'
-// window masks (the type's record, with the window heights, is the
-// type's data file, which ReleaseCockpit writes).
+// gauge layout, the gauges' and faces' sprite sets, the four views' window
+// masks and the landing signal officer's pictures (the type's record, with
+// the window heights, is the type's data file, which ReleaseCockpit
+// writes).
 std::vector<std::pair<std::string, Bytes>> release_cockpit_files(int player_type);
 
 // A message box across the screen as the message line draws it (the top
