@@ -18,11 +18,17 @@
 // off. The player on scripted keys (VRNH_KEYS) flies the chain's mission,
 // the tape holding each key in the frame it was keyed for. A keyed chain
 // that starts as the game starts, the enhanced view on, presents the
-// flight's re-rendered frames and hashes them with the rest.
+// flight's re-rendered frames and hashes them with the rest. Every flight
+// is drawn as the game draws it, its cockpit around the 3D window; a
+// presented frame of a head-on mission, in the classic picture and the
+// enhanced view, shows the cockpit's layers, the sky and the ground where
+// the rules put them and the other flight, and matches its golden.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -40,6 +46,7 @@
 #include "campaign/record_table.h"
 #include "campaign/shell_data.h"
 #include "campaign/shell_rng.h"
+#include "core/host/host_test.h"
 #include "core/layout.h"
 #include "core/mem.h"
 #include "core/prog.h"
@@ -49,9 +56,9 @@
 #include "dos/shell_services.h"
 #include "dos/vga.h"
 #include "enhanced/enhanced.h"
+#include "flight/flight_camera.h"
 #include "flight/result_record.h"
 #include "gfx/gfx_driver.h"
-#include "gfx/pal.h"
 #include "kit/kit_choose.h"
 #include "kit/kit_chooser.h"
 #include "kit/kit_debrief.h"
@@ -62,6 +69,7 @@
 #include "kit/kit_fltmap.h"
 #include "kit/kit_flymenu.h"
 #include "kit/kit_flymiss2.h"
+#include "kit/kit_gfx.h"
 #include "kit/kit_gfx_data.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_calendar.h"
@@ -79,6 +87,7 @@
 #include "kit/kit_pages.h"
 #include "kit/kit_release_chain.h"
 #include "kit/kit_release_checks.h"
+#include "kit/kit_release_cockpit.h"
 #include "kit/kit_release_data.h"
 #include "kit/kit_release_game.h"
 #include "kit/kit_release_single.h"
@@ -120,6 +129,12 @@ namespace {
 using Samples = std::vector<kit::ShellSample>;
 
 constexpr int WGF_VARIANT = 2;
+// The head-on mission's other flight starts from 2500 ahead of the
+// player's and 100 below it (the kit's aeroplane shows its upper faces
+// only), its aeroplanes drawn in shades 32-39 of the flight's palette,
+// which stand out from both the sky and the ground.
+constexpr int32_t WGF_HEAD_ON_Y = 22500, WGF_HEAD_ON_Z = 3900;
+constexpr uint8_t WGF_PLANE_COLOURS = 32;
 constexpr int WGF_FRAMES = 60;
 // The moment the DOS clock reads (the shell seeds its random numbers from
 // it after a flight): a fixed one, so that chains run alike at any hour.
@@ -163,6 +178,17 @@ struct WgfRun {
   // Frames presented while the flight program ran; of them, frames of the
   // enhanced view's size holding a re-rendered picture.
   uint64_t flight_frames = 0, flight_enhanced = 0;
+  // The last flight frame the host presented before the end prompt opened
+  // (the page on show the one the frame's present flipped to): its pixels,
+  // the flight frame it is (frames presented by the flight so far), the
+  // camera's pitch and roll it was drawn with, and the colour the host
+  // showed for each palette entry then.
+  struct Shot {
+    std::vector<uint32_t> px;
+    int w = 0, h = 0, frame = 0;
+    int16_t pitch = 0, roll = 0;
+    std::array<uint32_t, 256> rgb{};
+  } shot;
 };
 
 // Whether a frame of the enhanced view's size, `scale` output pixels to a
@@ -180,9 +206,28 @@ bool wgf_re_rendered(const uint32_t* px, int w, int h, int scale) {
   return false;
 }
 
+// The flight's messages, one in each slot by its frames' end, are texts
+// the release's string pool leaves empty: each box is its frame alone.
+const kit::ReleaseMessageBox WGF_EMPTY_BOX{};
+
+// The page's pixel at (x, y) is colour c.
+kit::ReleaseColourAt wgf_page_colour_at(const std::vector<uint8_t>& page) {
+  return [&page](int x, int y, uint8_t c) { return page[static_cast<size_t>(y * 320 + x)] == c; };
+}
+
 // The mission flown: ready-made variant WGF_VARIANT straight from the
-// set-up, or the shell's quick squadron dogfight through the briefing.
-enum class WgfKind { Ready, Quick };
+// set-up (the release mission, or the head-on one: HeadOn), or the shell's
+// quick squadron dogfight through the briefing.
+enum class WgfKind { Ready, HeadOn, Quick };
+
+// The flight's presents as they go: each frame's page, the camera's angles
+// it was drawn with, and whether an end prompt had opened by then.
+struct WgfPresent {
+  uint16_t page = 0;
+  int frame = 0;
+  int16_t pitch = 0, roll = 0;
+  bool prompt = false;
+};
 
 // The mission flown for real, recorded into trace (when given); `player`
 // sets the flight kit's player up (scripted keys, a probe) before the run.
@@ -201,9 +246,25 @@ WgfRun wgf_fly(WgfKind kind = WgfKind::Ready, const std::string& trace = "",
   const shell_services real = shell_services_set({});
   shell_services_set(real);
   kit::ReleaseGame g(kit::release_chain_game(), start);
-  g.at_frame = [&r](const uint32_t* px, int w, int h) {
+  auto presents = std::make_shared<std::vector<WgfPresent>>();
+  g.at_frame = [&r, presents](const uint32_t* px, int w, int h) {
     if (prog_current_id() != PROG_KV) return;
     ++r.flight_frames;
+    // A flight frame on show that the last present flipped to.
+    if (!presents->empty() && !presents->back().prompt && presents->back().page == vga_shown_seg()) {
+      const WgfPresent& p = presents->back();
+      r.shot.px.assign(px, px + static_cast<size_t>(w) * static_cast<size_t>(h));
+      r.shot.w = w;
+      r.shot.h = h;
+      r.shot.frame = p.frame;
+      r.shot.pitch = p.pitch;
+      r.shot.roll = p.roll;
+      for (int c = 0; c < 256; ++c) {
+        uint8_t red = 0, green = 0, blue = 0;
+        vga_dac_get(static_cast<uint8_t>(c), &red, &green, &blue);
+        r.shot.rgb[static_cast<size_t>(c)] = kit::vga_rgb(red, green, blue);
+      }
+    }
     int fw = 0, fh = 0, side = 0, w43 = 0;
     enh_frame_size(&fw, &fh, &side, &w43);
     if (enh_enabled() && w == fw && h == fh && side == 0 && wgf_re_rendered(px, w, h, fh / 200)) ++r.flight_enhanced;
@@ -216,10 +277,18 @@ WgfRun wgf_fly(WgfKind kind = WgfKind::Ready, const std::string& trace = "",
   flight.draw = true;
   kit::ReleaseChainFlight chain(g, flight);
   // The parked start's image facts; the player rolls from a frame on.
-  if (quick)
-    chain.prepare = [](kit::ReleaseMission& m, const kit::Bytes& script) {
-      kit::release_takeoff(m, script, {.roll_frame = WGF_ROLL_FRAME});
-    };
+  // Each present of the flight is noted as it flips its page.
+  const bool head_on = kind == WgfKind::HeadOn;
+  chain.prepare = [quick, head_on, presents](kit::ReleaseMission& m, const kit::Bytes& script) {
+    if (quick) kit::release_takeoff(m, script, {.roll_frame = WGF_ROLL_FRAME});
+    if (head_on) kit::release_plane_shapes(m, {0, 1}, WGF_PLANE_COLOURS);
+    presents->clear();
+    m.rec().on("frame_present", [&m, presents] {
+      presents->push_back({kit::blk16(DRV_PAGE_BACK), static_cast<int>(presents->size()) + 1,
+                           static_cast<int16_t>(ds_rd16(KV_CAMERA_ANGLES)),
+                           static_cast<int16_t>(ds_rd16(KV_CAMERA_ANGLES + 2)), m.questions() > 0});
+    });
+  };
   if (player) player(chain);
   std::unique_ptr<kit::ShellRig> rig;
   std::unique_ptr<kit::ReleaseSingleOut> out;
@@ -246,7 +315,8 @@ WgfRun wgf_fly(WgfKind kind = WgfKind::Ready, const std::string& trace = "",
     if (r.shell_gates.size() == 1) {
       out = std::make_unique<kit::ReleaseSingleOut>(*rig);
       // The variant's ready-made file: the release mission itself.
-      r.ready = kit::release_chain_script();
+      r.ready = kit::release_chain_script(kind == WgfKind::HeadOn ? kit::release_head_on_script(WGF_HEAD_ON_Y, WGF_HEAD_ON_Z)
+                                                                  : kit::release_mission_script());
       if (!quick) g.dir().write(kit::FlyMiss2Kit::ready_path(5 * WGF_VARIANT), kit::as_string(r.ready));
     } else {
       back = std::make_unique<kit::ReleaseSingleBack>(*rig);
@@ -337,9 +407,9 @@ TEST(WholeGameFlight, AReadyMadeMissionIsFlownForRealRecordedAndDebriefedThenThe
   ASSERT_EQ(f.alt_at_end.size(), 4u);
   for (size_t i = 0; i < 4; ++i) EXPECT_GT(f.alt_at_end[i], 1000) << "plane " << i;
   EXPECT_NE(f.alt_at_end, f.alt_at_start);
-  // Its last frame drawn: a picture, not one colour.
+  // Its last frame drawn: the cockpit around the 3D window.
   ASSERT_EQ(f.page.size(), 320u * 200u);
-  EXPECT_NE(std::count(f.page.begin(), f.page.end(), f.page[0]), static_cast<long>(f.page.size()));
+  EXPECT_EQ(kit::release_cockpit_differences(wgf_page_colour_at(f.page)), "");
   EXPECT_EQ(r.frames.size(), 3u);  // the main menu, the flight's last frame, the debriefing
 
   // The result record the flight program wrote (nobody lost) and its
@@ -496,7 +566,7 @@ TEST(WholeGameFlight, TheShellsQuickSquadronDogfightTakesOffForRealAndIsDebriefe
   for (size_t i = 0; i < f.alt_at_end.size(); ++i) EXPECT_GT(f.alt_at_end[i], WGF_PARKED_ALT) << "plane " << i;
   EXPECT_GT(*std::max_element(f.alt_at_end.begin(), f.alt_at_end.end()), WGF_CLIMBED_ALT);
   ASSERT_EQ(f.page.size(), 320u * 200u);
-  EXPECT_NE(std::count(f.page.begin(), f.page.end(), f.page[0]), static_cast<long>(f.page.size()));
+  EXPECT_EQ(kit::release_cockpit_differences(wgf_page_colour_at(f.page)), "");
   // Recorded frame by frame; a second chain leaves the same files.
   ASSERT_FALSE(r.tape.empty());
   EXPECT_EQ(kit::read_tape(kit::as_string(r.tape)).tape.header.frames, static_cast<uint32_t>(WGF_QUICK_FRAMES));
@@ -515,24 +585,6 @@ constexpr uint16_t WGF_SC_ESC = 0x01, WGF_SC_EQUALS = 0x0D, WGF_SC_UP = 0x48, WG
 constexpr int WGF_ESC_FRAME = 40, WGF_KEYED_FLOWN = WGF_ESC_FRAME - 1;
 constexpr int16_t WGF_STICK_FULL_BACK = -31;  // the cursor table's -127, shaped
 constexpr int WGF_FRAME_TICKS = 16;
-
-// The flight's palette, which its faked start-up leaves to the DAC as the
-// shell left it (faded to black): the kit's palette of 256 distinct
-// colours put in as the world is reset.
-void wgf_palette(kit::ReleaseChainFlight& c) {
-  c.prepare = [](kit::ReleaseMission& m, const kit::Bytes&) {
-    // Through the data segment's stack: the real start-up leaves the
-    // planting area no room for it.
-    m.rec().on("vcr_world_reset", [] {
-      const std::vector<uint8_t> pal = kit::distinct_palette();
-      const uint16_t saved = dg_sp;
-      const uint16_t at = stk_alloc(static_cast<uint32_t>(pal.size()));
-      for (size_t i = 0; i < pal.size(); ++i) ds_wr8(static_cast<uint16_t>(at + i), pal[i]);
-      dac_write(at, 0, 256);
-      dg_sp = saved;
-    });
-  };
-}
 
 std::vector<kit::FlightKey> wgf_keys() {
   return {{5, WGF_SC_EQUALS, true}, {6, WGF_SC_EQUALS, false}, {10, WGF_SC_UP, true}, {20, WGF_SC_UP, false},
@@ -617,16 +669,11 @@ TEST(WholeGameFlight, AsTheGameStartsTheFlightsReRenderedFramesArePresentedAndTw
   const game_options as_game = wgf_as_game();
   const WgfRun probe = wgf_fly(
       WgfKind::Ready, "",
-      [](kit::ReleaseChainFlight& c) {
-        c.probe_first_poll();
-        wgf_palette(c);
-      },
-      as_game);
+      [](kit::ReleaseChainFlight& c) { c.probe_first_poll(); }, as_game);
   ASSERT_NE(probe.error.find("probe at the first poll"), std::string::npos) << probe.error;
   const kit::FlightClock clock{.first_poll_tick = probe.first_poll_tick, .frame_ticks = WGF_FRAME_TICKS};
   const auto keyed = [&clock](kit::ReleaseChainFlight& c) {
     c.keys({{WGF_SHOWN_ESC_FRAME, WGF_SC_ESC, true}, {WGF_SHOWN_ESC_FRAME + 1, WGF_SC_ESC, false}}, clock);
-    wgf_palette(c);
   };
   const WgfRun r = wgf_fly(WgfKind::Ready, "", keyed, as_game);
   ASSERT_EQ(r.error, "") << testing::PrintToString(r.acted) << r.console;
@@ -643,6 +690,155 @@ TEST(WholeGameFlight, AsTheGameStartsTheFlightsReRenderedFramesArePresentedAndTw
   EXPECT_EQ(again.frames_hash, r.frames_hash);
 }
 
+// ---- A presented chain frame, checked for what it shows ---------------------
+
+// The head-on mission flown through the chain on keys: the stick pushed
+// (Down) from frame 2 on, Esc in frame 8. The last flight frame the host
+// presents before the end prompt is frame 7, the other flight's leader a
+// few hundred units ahead and below the sight.
+constexpr uint16_t WGF_SC_DOWN = 0x50;
+constexpr int WGF_SHOT_ESC_FRAME = 8;
+// The sky's colours (5BDBh: 112, its bands and the rest up to 112 + 15)
+// and the ground's (5BDDh: 128) as the mission start's palette effects set
+// them; the view's zoom shift (view_new: 7).
+constexpr int WGF_SKY = 112, WGF_SKY_COLOURS = 16, WGF_GROUND = 128, WGF_ZOOM_SHIFT = 7;
+// Rows of the window either side of the horizon line left unjudged, and
+// how near (in each 8-bit component) a shown colour must be to the sky's
+// or the ground's to count as it.
+constexpr double WGF_HORIZON_MARGIN = 1.5;
+constexpr int WGF_NEAR = 40;
+
+using WgfShot = decltype(WgfRun::shot);
+
+
+// The shot's pixel at (x, y) of the game's 320 x 200 shows palette colour
+// c: every output pixel of its block.
+kit::ReleaseColourAt wgf_colour_at(const WgfShot& s) {
+  return [&s](int x, int y, uint8_t c) {
+    const int scale = s.w / 320;
+    for (int dy = 0; dy < scale; ++dy)
+      for (int dx = 0; dx < scale; ++dx)
+        if (s.px[static_cast<size_t>((y * scale + dy) * s.w + x * scale + dx)] != s.rgb[c]) return false;
+    return true;
+  };
+}
+
+// The horizon's row at column x of the game's picture for the camera's
+// pitch and roll, by the sky fill's rules worked in real numbers: the line
+// through the projection centre (the window's middle column, the cockpit's
+// centre row) turned by -roll and moved along its normal by
+// tan(-pitch) x 2^zoom, the screen's rows running down.
+double wgf_horizon_row(int16_t pitch, int16_t roll, double x) {
+  const double turn = 2 * 3.14159265358979323846 / 65536;
+  const double a = -pitch * turn, b = -roll * turn;
+  const double h = std::tan(a) * (1 << WGF_ZOOM_SHIFT);
+  const double cx = 160, cy = kit::RCK_WINDOW_CENTRE;
+  return cy - h * std::cos(b) + (x - cx - h * std::sin(b)) * std::tan(b);
+}
+
+// The 3D window of the shot against the horizon its camera gives: every
+// pixel of the window (between the canopy's posts, from the top bar to the
+// panel) clear of the line shows no ground above it and no sky below it,
+// and nine in ten of them show sky above and ground below (the other
+// flight and the sight take the rest). A shown colour counts as sky or
+// ground when it lies near one of theirs. "" when all agree.
+std::string wgf_horizon_differences(const WgfShot& s) {
+  const int scale = s.w / 320;
+  auto near = [](uint32_t a, uint32_t b) {
+    for (int k = 0; k < 24; k += 8)
+      if (std::abs(static_cast<int>((a >> k) & 0xFF) - static_cast<int>((b >> k) & 0xFF)) > WGF_NEAR) return false;
+    return true;
+  };
+  long above = 0, sky = 0, below = 0, ground = 0;
+  for (int y = kit::RCK_FRAME_TOP; y < kit::RCK_PANEL_TOP; ++y)
+    for (int x = kit::RCK_POST_W; x < 320 - kit::RCK_POST_W; ++x) {
+      const double line = wgf_horizon_row(s.pitch, s.roll, x + 0.5);
+      if (std::abs(y + 0.5 - line) < WGF_HORIZON_MARGIN) continue;
+      const uint32_t c = s.px[static_cast<size_t>((y * scale + scale / 2) * s.w + x * scale + scale / 2)];
+      bool is_sky = false;
+      for (int k = 0; k < WGF_SKY_COLOURS; ++k) is_sky = is_sky || near(c, s.rgb[static_cast<size_t>(WGF_SKY + k)]);
+      const bool is_ground = near(c, s.rgb[WGF_GROUND]);
+      const std::string at = " at " + std::to_string(x) + "," + std::to_string(y) + " (the horizon at row " +
+                             std::to_string(line) + ")";
+      if (y + 0.5 < line) {
+        if (is_ground && !is_sky) return "ground above the horizon" + at;
+        ++above;
+        sky += is_sky ? 1 : 0;
+      } else {
+        if (is_sky && !is_ground) return "sky below the horizon" + at;
+        ++below;
+        ground += is_ground ? 1 : 0;
+      }
+    }
+  if (10 * sky < 9 * above) return std::to_string(sky) + " of " + std::to_string(above) + " pixels above the horizon show sky";
+  if (10 * ground < 9 * below)
+    return std::to_string(ground) + " of " + std::to_string(below) + " pixels below the horizon show ground";
+  return "";
+}
+
+// Pixels of the window in the shades of the other flight's aeroplanes.
+long wgf_plane_pixels(const WgfShot& s) {
+  long n = 0;
+  for (int y = kit::RCK_FRAME_TOP; y < kit::RCK_PANEL_TOP; ++y)
+    for (int x = kit::RCK_POST_W; x < 320 - kit::RCK_POST_W; ++x)
+      for (int k = 0; k < 8; ++k)
+        if (wgf_colour_at(s)(x, y, static_cast<uint8_t>(WGF_PLANE_COLOURS + k))) {
+          ++n;
+          break;
+        }
+  return n;
+}
+
+std::string wgf_golden(const std::string& file) { return std::string(VRNH_TESTS_DIR) + "/flight/golden/" + file; }
+
+// A chain's flight frame as the host presented it, in the game's picture
+// (the classic start) and composed by the enhanced view (as the game
+// starts): the cockpit's layers where the cockpit puts them, sky above and
+// ground below the horizon row the camera's pitch and roll give, the other
+// flight in view; each frame the same as its golden, reviewed by eye.
+TEST(WholeGameFlight, AChainFlightsPresentedCockpitFrameShowsTheCockpitAroundTheSkyTheGroundAndTheOtherFlight) {
+  const WgfRun probe = wgf_fly(WgfKind::HeadOn, "", [](kit::ReleaseChainFlight& c) { c.probe_first_poll(); });
+  ASSERT_NE(probe.error.find("probe at the first poll"), std::string::npos) << probe.error;
+  const kit::FlightClock clock{.first_poll_tick = probe.first_poll_tick, .frame_ticks = WGF_FRAME_TICKS};
+  const auto keyed = [&clock](kit::ReleaseChainFlight& c) {
+    c.keys({{2, WGF_SC_DOWN, true},
+            {WGF_SHOT_ESC_FRAME, WGF_SC_DOWN, false},
+            {WGF_SHOT_ESC_FRAME, WGF_SC_ESC, true},
+            {WGF_SHOT_ESC_FRAME + 1, WGF_SC_ESC, false}},
+           clock);
+  };
+  const WgfRun r = wgf_fly(WgfKind::HeadOn, "", keyed);
+  ASSERT_EQ(r.error, "") << testing::PrintToString(r.acted) << r.console;
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.steps, WGF_CHAIN);
+  const WgfShot& s = r.shot;
+  ASSERT_EQ(s.w, 320);
+  ASSERT_EQ(s.h, 200);
+  EXPECT_EQ(s.frame, WGF_SHOT_ESC_FRAME - 1);
+  EXPECT_NE(s.pitch, 0);  // the pushed stick has moved the nose
+  EXPECT_EQ(kit::release_cockpit_differences(wgf_colour_at(s), WGF_EMPTY_BOX, WGF_EMPTY_BOX), "");
+  EXPECT_EQ(wgf_horizon_differences(s), "");
+  EXPECT_GT(wgf_plane_pixels(s), 0);
+  EXPECT_EQ(kit::golden_check(wgf_golden("release_chain_cockpit.png"), s.px, s.w), "");
+
+  // The same flight as the game starts, composed by the enhanced view: the
+  // same frames paced alike; the cockpit enlarged unchanged around the
+  // re-rendered window.
+  const WgfRun e = wgf_fly(WgfKind::HeadOn, "", keyed, wgf_as_game());
+  ASSERT_EQ(e.error, "") << e.console;
+  EXPECT_EQ(e.frame_ticks, r.frame_ticks);
+  const WgfShot& es = e.shot;
+  ASSERT_EQ(es.w, 640);
+  ASSERT_EQ(es.h, 400);
+  EXPECT_EQ(es.frame, s.frame);
+  EXPECT_EQ(es.pitch, s.pitch);
+  EXPECT_EQ(kit::release_cockpit_differences(wgf_colour_at(es), WGF_EMPTY_BOX, WGF_EMPTY_BOX), "");
+  EXPECT_EQ(wgf_horizon_differences(es), "");
+  EXPECT_TRUE(wgf_re_rendered(es.px.data(), es.w, es.h, 2));
+  EXPECT_EQ(kit::golden_check(wgf_golden("release_chain_cockpit_enhanced.png"), es.px, es.w), "");
+}
+
 }  // namespace
 
 }  // namespace test_dos_whole_game_flight
+

@@ -394,49 +394,12 @@ TEST(FlightReleaseViews, WireModeOneDrawsTheFriendlyAndHostileHitBoxesWhereTheir
 // flight shows the string pool's (1, 2) in the top message line.
 constexpr int CK_FRAMES = 28, CK_JAM_FRAME = 20;
 const char* const CK_JAMMED = "GUNS JAMMED";
-// The message text's colour at priority 1, the needles' colour and the
-// faces' (frame 0 of the kit's one-colour sprite sets).
-constexpr uint8_t CK_TEXT = 255, CK_NEEDLE = 250, CK_FACE_COLOUR = 1;
+// The message text's colour at priority 1.
+constexpr uint8_t CK_TEXT = 255;
 
-uint8_t ck_at(const std::vector<uint8_t>& page, int x, int y) { return page[static_cast<size_t>(y * 320 + x)]; }
-
-// The picture of the cockpit as the rules draw it around the 3D scene:
-// the top message line (the message box: frame 198/199/201, inside 200,
-// the text from x 4), the canopy's posts the window mask holds back, the
-// sight over the scene, the panel with the three gauges' faces, each
-// holding its needle. "" when all agree, else the first difference.
-std::string ck_cockpit_differences(const std::vector<uint8_t>& page) {
-  const int box_h = kit::SP_FONT_H + 2;
-  std::vector<uint8_t> box(320 * 200, 0);
-  kit::model_msg_box(box, 0, box_h, CK_TEXT, {CK_JAMMED});
-  auto where = [](int x, int y) { return " at " + std::to_string(x) + "," + std::to_string(y); };
-  for (int y = 0; y < box_h; ++y)
-    for (int x = 0; x < 320; ++x)
-      if (ck_at(page, x, y) != ck_at(box, x, y)) return "message line" + where(x, y);
-  for (int y = box_h; y < kit::RCK_PANEL_TOP; ++y)
-    for (int x : {0, kit::RCK_POST_W - 1, 320 - kit::RCK_POST_W, 319})
-      if (ck_at(page, x, y) != kit::RCK_FRAME_COLOUR) return "canopy post" + where(x, y);
-  for (int d = -6; d <= 6; ++d) {
-    if (ck_at(page, 160 + d, kit::RCK_WINDOW_CENTRE) != kit::RCK_SIGHT_COLOUR) return "sight" + where(160 + d, 65);
-    if (ck_at(page, 160, kit::RCK_WINDOW_CENTRE + d) != kit::RCK_SIGHT_COLOUR) return "sight" + where(160, 65 + d);
-  }
-  for (int g = 0; g < 3; ++g) {
-    const int fx = kit::RCK_GAUGE_X + kit::RCK_GAUGE_STEP * g, fy = kit::RCK_GAUGE_Y;
-    int needle = 0;
-    for (int y = kit::RCK_PANEL_TOP; y < 200; ++y)
-      for (int x = 0; x < 320; ++x) {
-        const uint8_t c = ck_at(page, x, y);
-        const bool face = x >= fx && x < fx + kit::RCK_FACE && y >= fy && y < fy + kit::RCK_FACE;
-        if (face) needle += c == CK_NEEDLE;
-        const bool any_face = y >= fy && y < fy + kit::RCK_FACE &&
-                              (x - kit::RCK_GAUGE_X) % kit::RCK_GAUGE_STEP < kit::RCK_FACE && x >= kit::RCK_GAUGE_X &&
-                              x < kit::RCK_GAUGE_X + 2 * kit::RCK_GAUGE_STEP + kit::RCK_FACE;
-        if (any_face ? c != CK_FACE_COLOUR && c != CK_NEEDLE : c != kit::RCK_PANEL_COLOUR)
-          return "panel" + where(x, y);
-      }
-    if (needle == 0) return "no needle on gauge " + std::to_string(g);
-  }
-  return "";
+// The page's pixel at (x, y) is colour c.
+kit::ReleaseColourAt ck_page(const std::vector<uint8_t>& page) {
+  return [&page](int x, int y, uint8_t c) { return page[static_cast<size_t>(y * 320 + x)] == c; };
 }
 
 // The cockpit as it is flown: the player's cockpit loaded with the
@@ -479,7 +442,7 @@ TEST(FlightReleaseViews, TheCockpitAsItIsFlownWithAnotherAircraftInViewMatchesIt
   ASSERT_EQ(st.fatal, "") << st.console;
   EXPECT_EQ(st.exit_code, 2);
   ASSERT_EQ(page.size(), 320u * 200u);
-  EXPECT_EQ(ck_cockpit_differences(page), "");
+  EXPECT_EQ(kit::release_cockpit_differences(ck_page(page), kit::ReleaseMessageBox{{CK_JAMMED}, CK_TEXT}), "");
   EXPECT_TRUE(leader_drawn);
   ASSERT_EQ(out.w, 1280);
   rv_expect_golden("release_cockpit_flown.png", kit::frame_through_palette(page, kit::distinct_palette()), 320);

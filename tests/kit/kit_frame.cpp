@@ -110,25 +110,25 @@ void frame_devices() {
   frame_shell = {fake_limit_window, fake_fullscreen, fake_view_get, fake_outside_target};
 }
 
-// The overlay stubs the frame stores lead to the routines' own addresses;
-// no celestial bodies.
+// The overlay stubs the frame stores and the dots' colour table (kit.h),
+// and no celestial bodies.
 void frame_stubs() {
+  plant_frame_image();
+  ds_wr8(RS_NO_CELESTIAL, 1);
+}
+
+}  // namespace
+
+void plant_frame_image() {
   plant_far_jump(static_cast<uint16_t>(far_seg(RS_STUB_DRAW_OBJECT) + SEG_LOAD), far_off(RS_STUB_DRAW_OBJECT),
                  codeptr_far(KV_DRAW_OBJECT_FN));
   plant_far_jump(static_cast<uint16_t>(far_seg(RS_STUB_GROUND_DOTS) + SEG_LOAD), far_off(RS_STUB_GROUND_DOTS),
                  codeptr_far(KV_GROUND_SPEED_DOTS));
   plant_far_jump(static_cast<uint16_t>(far_seg(RS_STUB_CELESTIAL) + SEG_LOAD), far_off(RS_STUB_CELESTIAL),
                  codeptr_far(KV_DRAW_CELESTIAL));
-  ds_wr8(RS_NO_CELESTIAL, 1);
-}
-
-// Colour table of the dots: old colour c becomes 200 + c % 50.
-void frame_dot_colours() {
   for (uint16_t c = 0; c < DOTS_TABLE_BYTES; ++c)
-    ds_wr8(static_cast<uint16_t>(FXS_DOT_COLOURS + c), static_cast<uint8_t>(200 + c % 50));
+    ds_wr8(static_cast<uint16_t>(FXS_DOT_COLOURS + c), static_cast<uint8_t>(FRAME_DOT_COLOUR_BASE + c % FRAME_DOT_COLOURS));
 }
-
-}  // namespace
 
 FrameGame::FrameGame(const SceneWorld& w) {
   // A frame world starts with the enhanced view at its defaults (off), so
@@ -151,7 +151,6 @@ FrameGame::FrameGame(const SceneWorld& w) {
   ds_wr16(FXS_PLAYER_PLANE, player);
   ds_wr16(static_cast<uint16_t>(plane_aircraft_rec(player) + AIRCRAFT_DOT_WORD), DOT_COLOUR);
   ds_wr16(FXS_FAR_DOTS, plant_frame_zeros(fl, FARDOT_SIZE * MAX_DOTS));
-  frame_dot_colours();
   ds_wr16(FXS_EFFECT_BASE, 0);
   publish_lists();
   fx_pool_create();
@@ -166,7 +165,6 @@ void arm_frame_drawing(SynthFlight& fl, bool game_shell) {
   }
   frame_stubs();
   ds_wr16(FXS_FAR_DOTS, plant_frame_zeros(fl, FARDOT_SIZE * MAX_DOTS));
-  frame_dot_colours();
 }
 
 void disarm_frame_drawing() {

@@ -81,6 +81,15 @@ class FrameGame {
 void arm_frame_drawing(SynthFlight& f, bool game_shell = false);
 void disarm_frame_drawing();
 
+// The image's facts the frame drawing reads and the release leaves open,
+// planted synthetic: the far-jump stubs through which the frame reaches
+// draw_object, the ground dots and the celestial bodies (the overlay's
+// code, whose places are the image's), and the ground dots' 136-byte
+// colour table (102Eh), whose contents are not given: old colour c
+// becomes FRAME_DOT_COLOUR_BASE + c % FRAME_DOT_COLOURS.
+inline constexpr int FRAME_DOT_COLOUR_BASE = 200, FRAME_DOT_COLOURS = 50;
+void plant_frame_image();
+
 // The fake enhanced second pass: while it lives, enh_pass_begin snapshots
 // all of mem, raises the pass flag and answers 1; enh_pass_end puts mem
 // back and lowers the flag. Counts both.

@@ -88,8 +88,8 @@ void rch_library_image() {
 
 }  // namespace
 
-Bytes release_chain_script() {
-  Bytes b = release_mission_script();
+Bytes release_chain_script(const Bytes& mission) {
+  Bytes b = mission;
   b.at(0) = static_cast<uint8_t>(RCH_SHELL_SCRIPT_VERSION);
   b.at(1) = 0;
   return b;

@@ -35,10 +35,10 @@ namespace kit {
 // The action of each launch mode the chain's flight program holds.
 inline const std::vector<uint8_t> RCH_LAUNCH_ACTIONS = {1, 1, 0};
 
-// The release mission (release_mission_script) as a ready-made file the
-// shell loads: the same sections under the version word 4 its loader
-// asks for (the flight program's scan takes either).
-Bytes release_chain_script();
+// A release mission (by default release_mission_script) as a ready-made
+// file the shell loads: the same sections under the version word 4 its
+// loader asks for (the flight program's scan takes either).
+Bytes release_chain_script(const Bytes& mission = release_mission_script());
 
 // The flight set-up of the ReleaseGame the chain runs in: the flight's
 // own set-up, session, shut-down and preferences' save real (the mission

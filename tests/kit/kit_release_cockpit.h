@@ -4,14 +4,21 @@
 // layout, gauge and face sprite sets and the four views' window masks),
 // the image texts its loading reads, the window heights and centre rows of
 // the type's aircraft record, the message lines' font and display time,
-// and the cockpit calls of the mission world the shell's own (but for the
-// landing signal officer's picture, which the kit's flights never show).
+// the landing signal officer's pictures (a box and one figure, for either
+// side) with their names, and the cockpit calls of the mission world the
+// shell's own.
 // ReleaseMissionSpec::cockpit makes one for its mission.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "kit/kit_bytes.h"
 
 namespace kit {
 
@@ -30,17 +37,48 @@ inline constexpr uint8_t RCK_PANEL_COLOUR = 0x66, RCK_FRAME_COLOUR = 0x2D, RCK_S
 // face of 24 x 24 pixels, the first at x 40 and each 60 to the right of
 // the last, their top at row 150.
 inline constexpr int RCK_GAUGE_X = 40, RCK_GAUGE_STEP = 60, RCK_GAUGE_Y = 150, RCK_FACE = 24;
+// The needles' colour and the faces' (frame 0 of the kit's one-colour
+// sprite sets).
+inline constexpr uint8_t RCK_NEEDLE_COLOUR = 250, RCK_FACE_COLOUR = 1;
 // The message lines' display time (the flight program's units).
 inline constexpr uint16_t RCK_MSG_TIME = 3000;
+
+// The cockpit's own files of cockpit "A<player_type>": its panel script,
+// gauge layout, the gauges' and faces' sprite sets, the four views' window
+// masks and the landing signal officer's pictures (the type's record, with
+// the window heights, is the type's data file, which ReleaseCockpit
+// writes).
+std::vector<std::pair<std::string, Bytes>> release_cockpit_files(int player_type);
+
+// A message box across the screen as the message line draws it (the top
+// slot's at row 0, the bottom slot's ending at row 199): its lines in the
+// kit's string-pool font (none: the box's frame alone, two rows high) and
+// their colour.
+struct ReleaseMessageBox {
+  std::vector<std::string> lines;
+  uint8_t text = 255;
+};
+
+// The cockpit's layers around the 3D scene as the rules draw them in view
+// 0: the top rows (the top slot's message box when given, else the
+// canopy's top bar), the canopy's posts the window mask holds back, the
+// sight over the scene, and the panel with the three gauges' faces, each
+// holding its needle (above the bottom slot's message box when given).
+// `is(x, y, c)` tells whether the frame's pixel at (x, y) shows colour c
+// of the flight's palette. "" when all agree, else the first difference.
+using ReleaseColourAt = std::function<bool(int x, int y, uint8_t colour)>;
+std::string release_cockpit_differences(const ReleaseColourAt& is, const std::optional<ReleaseMessageBox>& top = {},
+                                        const std::optional<ReleaseMessageBox>& bottom = {});
 
 class ReleaseCockpit {
  public:
   // In the mission's program, before its run: the files of cockpit
-  // "A<player_type>" and the texts and tables above.
-  ReleaseCockpit(MissionGame& g, int player_type);
+  // "A<player_type>" (loose in the game folder unless the release's volume
+  // carries them: in_volume) and the texts and tables above.
+  ReleaseCockpit(MissionGame& g, int player_type, bool in_volume = false);
   ~ReleaseCockpit();
-  // Once the graphics driver is started (it clears the font slots): the
-  // message lines' font.
+  // Once the kit's graphics driver is started (it clears the font slots):
+  // the message lines' font (a flight on its real start-up loads its own).
   void driver_started();
 
   ReleaseCockpit(const ReleaseCockpit&) = delete;

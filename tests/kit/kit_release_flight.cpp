@@ -288,13 +288,14 @@ std::vector<std::pair<std::string, Bytes>> rf_volume_files() {
   return files;
 }
 
-void release_flight_write(const TempDir& dir, const std::string& without) {
+void release_flight_write(const TempDir& dir, const std::string& without, const std::vector<std::pair<std::string, Bytes>>& more) {
   const Bytes control = rf_control_record();
   dir.write(KVK_CONTROL, std::string(control.begin(), control.end()));
-  if (without != RF_VOLUME) release_flight_volume_write(dir, without);
+  if (without != RF_VOLUME) release_flight_volume_write(dir, without, more);
 }
 
-void release_flight_volume_write(const TempDir& dir, const std::string& without) {
+void release_flight_volume_write(const TempDir& dir, const std::string& without,
+                                 const std::vector<std::pair<std::string, Bytes>>& more) {
   // For the flight program alone (set 1): the intro and the shell of the
   // same folder pass it by, so that it does not make theirs a packed
   // release.
@@ -302,6 +303,7 @@ void release_flight_volume_write(const TempDir& dir, const std::string& without)
   vol.flags = VOL_MASK_OTHERS;
   for (const auto& [name, bytes] : rf_volume_files())
     if (name != without) vol.files.emplace_back(name, std::string(bytes.begin(), bytes.end()));
+  for (const auto& [name, bytes] : more) vol.files.emplace_back(name, std::string(bytes.begin(), bytes.end()));
   dir.write(RF_VOLUME, volume_build(vol));
 }
 

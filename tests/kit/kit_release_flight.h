@@ -67,11 +67,14 @@ std::vector<std::pair<int, uint16_t>> rf_var_places();
 std::vector<std::pair<std::string, Bytes>> rf_volume_files();
 
 // Writes the start-up's data set into dir: the volume and the loose files;
-// without the volume file or the data file of that name when given.
-void release_flight_write(const TempDir& dir, const std::string& without = "");
+// without the volume file or the data file of that name when given; the
+// volume holds the files of `more` too (a cockpit's).
+void release_flight_write(const TempDir& dir, const std::string& without = "",
+                          const std::vector<std::pair<std::string, Bytes>>& more = {});
 // The volume alone (without the data file of that name when given): for a
 // game folder whose control record the other programs already share.
-void release_flight_volume_write(const TempDir& dir, const std::string& without = "");
+void release_flight_volume_write(const TempDir& dir, const std::string& without = "",
+                                 const std::vector<std::pair<std::string, Bytes>>& more = {});
 // Plants the image's texts and tables; runs inside the flight program
 // before kv_main.
 void release_flight_image();

@@ -140,8 +140,8 @@ const std::vector<std::string> RMS_DEVICE_FAKES = {
 namespace {
 
 // Four planes, two a side (the first the player's), each side's pair
-// flying from its own waypoint; the second side's waypoint lies at y.
-Bytes rms_two_pairs_script(int32_t second_wp_y) {
+// flying from its own waypoint; the second side's waypoint lies at y, z.
+Bytes rms_two_pairs_script(int32_t second_wp_y, int32_t second_wp_z = 4000) {
   std::vector<ScriptBytes> planes;
   for (int i = 0; i < 4; ++i)
     planes.push_back(aircraft_record({.type = static_cast<uint8_t>(i / 2), .country = static_cast<uint8_t>(i / 2),
@@ -150,7 +150,7 @@ Bytes rms_two_pairs_script(int32_t second_wp_y) {
       {1, planes},
       {7,
        {waypoint_record({.kind = 0, .point = {0, 20000, 4000}}),
-        waypoint_record({.kind = 0, .point = {0, second_wp_y, 4000}})}},
+        waypoint_record({.kind = 0, .point = {0, second_wp_y, second_wp_z}})}},
       {5, {group_record({.kind = 0, .alt_class = 2, .members = 2, .first = 0, .home_wp = 0}),
            group_record({.kind = 0, .alt_class = 2, .heading = 0x80, .members = 2, .first = 2, .home_wp = 1})}},
   });
@@ -161,7 +161,7 @@ Bytes rms_two_pairs_script(int32_t second_wp_y) {
 
 Bytes release_mission_script() { return rms_two_pairs_script(0); }
 
-Bytes release_head_on_script() { return rms_two_pairs_script(30000); }
+Bytes release_head_on_script(int32_t y, int32_t z) { return rms_two_pairs_script(y, z); }
 
 namespace {
 
@@ -423,7 +423,12 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& setup) : impl_(std::mak
       ds_wr16(static_cast<uint16_t>(at + 2 * k), static_cast<uint16_t>(words[k]));
   // The image's far-jump stubs through which the alert's items reach their
   // frame and button routines, planted as the prompt opens.
-  if (m.setup.cockpit) {
+  if (setup.real_startup) {
+    // The flight program's own video set-up, frame shell, view window and
+    // layers draw every frame; the cockpit's files are the release's (in
+    // its volume, below).
+    m.cockpit = std::make_unique<ReleaseCockpit>(m.g, player_type, true);
+  } else if (m.setup.cockpit) {
     // The cockpit is loaded with the mission's types: the drawing is
     // armed before the mission's load.
     m.cockpit = std::make_unique<ReleaseCockpit>(m.g, player_type);
@@ -448,7 +453,7 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& setup) : impl_(std::mak
     m.prompt_open = true;
     ++m.questions;
     m.answer_item = RMS_END_BUTTON;
-    if (!m.drawing) {
+    if (!m.drawing && !m.setup.real_startup) {
       arm_frame_drawing(m.g.f());
       m.drawing = true;
     }
@@ -491,10 +496,11 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& setup) : impl_(std::mak
     // base shape table (with the damage and parachute ids) loose in place
     // of the scan kit's small one, in the release's pool.
     m.room = std::make_unique<ReleaseFlightRoom>(m.g.f().prog());
+    const auto cockpit_files = release_cockpit_files(player_type);
     if (setup.running_dir)
-      release_flight_volume_write(m.g.f().dir(), RMS_FORMS_FILE);
+      release_flight_volume_write(m.g.f().dir(), RMS_FORMS_FILE, cockpit_files);
     else
-      release_flight_write(m.g.f().dir(), RMS_FORMS_FILE);
+      release_flight_write(m.g.f().dir(), RMS_FORMS_FILE, cockpit_files);
     for (const auto& [name, bytes] : rf_volume_files())
       if (name == RMS_BASE_SHAPES_FILE) m.g.write(name, bytes);
     m.facts.emplace();
@@ -559,9 +565,10 @@ int ReleaseMission::fly(int argc, uint16_t argv) {
   for (const auto& [country, side] : m.sides) ds_wr8(static_cast<uint16_t>(RMS_SIDE_TABLE_AT + country), side);
   ds_wr16(KV_TIMING_SWITCH, 1);
   if (m.room) {
-    // The release's image as the start-up reads it, the session's box
-    // files.
+    // The release's image as the start-up reads it (with the frame
+    // drawing's image facts), the session's box files.
     m.room->image();
+    plant_frame_image();
     release_flight_session_boxes(m.g.f().dir());
   }
   if (m.setup.before) m.setup.before();
@@ -620,7 +627,7 @@ void release_views(ReleaseMission& m, const ReleaseViews& v) {
   });
 }
 
-void release_plane_shapes(ReleaseMission& m, const std::vector<int>& types) {
+void release_plane_shapes(ReleaseMission& m, const std::vector<int>& types, uint8_t first_colour) {
   auto quad = [](std::array<uint8_t, 4> colours, std::vector<uint8_t> verts) {
     PolyDef p;
     p.flags = 0x81;
@@ -634,7 +641,8 @@ void release_plane_shapes(ReleaseMission& m, const std::vector<int>& types) {
   PartDef& part = s.lods[0].parts[0];
   part.verts = {{-6, -50, 0}, {6, -50, 0}, {6, 60, 0}, {-6, 60, 0},
                 {-70, 0, 0},  {70, 0, 0},  {70, 25, 0}, {-70, 25, 0}, {0, 0, 64}};
-  part.draws[0].polys = {quad({1, 2, 3, 4}, {4, 5, 6, 7}), quad({5, 6, 7, 8}, {0, 1, 2, 3})};
+  auto c = [first_colour](int k) { return static_cast<uint8_t>(first_colour + k); };
+  part.draws[0].polys = {quad({c(0), c(1), c(2), c(3)}, {4, 5, 6, 7}), quad({c(4), c(5), c(6), c(7)}, {0, 1, 2, 3})};
   for (int t : types)
     m.game().shapes().put_table("A" + std::to_string(t) + ".SHP", shape_table({s, s}), SHAPE_EMS_TAG);
 }

@@ -12,13 +12,15 @@
 // which the real start-up (ReleaseMissionSpec::real_startup, the whole-
 // game chain's flight) runs for real too on the release's volume.
 // The player's input is scripted in the input poll's raw record: after
-// the flight's frames Esc opens the real end prompt (its image lists, far-
-// jump stubs and the graphics driver planted as it opens), whose End
+// the flight's frames Esc opens the real end prompt (its image lists and
+// far-jump stubs planted as it opens; without the real start-up or draw,
+// the graphics driver started then too), whose End
 // button the mouse presses and releases (as in the prompt the flight
 // offers by itself); the results box saves the tape
 // (as RMS_TAPE) and then leaves.
 //
-// What a flight on the real start-up still fakes, and why:
+// What a flight on the real start-up (every whole-game chain's flight)
+// still fakes, and why:
 // - input_poll, unless the chain's pilot is on keys: the pilot's hands,
 //   scripted in the poll's raw record (the keyed chain runs the real
 //   keyboard handler, timer and input routines on keys sent through the
@@ -35,13 +37,52 @@
 //   frame as the player's play mode does, so that the replay's trace is
 //   compared frame by frame. The real tape list and player, clicked
 //   through the pointer, run in the whole game's tape leg
-//   (kit_release_tape.h) on synthetic image facts of their own;
-// - a standalone mission without real_startup keeps the lists below:
-//   the flight tests built on them (their poll counts, the views' plantings
-//   in the planting area, the loss flights' effect stubs, the keyed pilot
-//   of kit_release_keys.h, which answers the end prompt alone) watch the
-//   flight's own routines; the joined start-up's tests and the chain's
-//   flight run the real start-up.
+//   (kit_release_tape.h) on synthetic image facts of their own.
+// Its frames are drawn by the flight program's own routines from its own
+// start-up on: video set-up, frame shell, view window, sky with the sun
+// and moon where the mission's date and time put them, cockpit, message
+// lines, window mask, radio menu and landing signal officer; nothing
+// re-initialises the video or stands in for a layer. What the drawing
+// reads that the specification leaves open is planted synthetic:
+// - the ground dots' colour table (102Eh: 136 bytes, contents not given):
+//   plant_frame_image's (kit_frame.h);
+// - the cockpit's image facts (kit_release_cockpit.h): the texts its
+//   loading reads (file kinds, open modes, the masks' name patterns, the
+//   landing signal officer's pictures' names and kind), the message
+//   lines' display time (18CCh, initialised data whose value is not
+//   given), and room for the panel script engine's arrays in the planting
+//   area; its files (panel script, gauges, masks, the officer's pictures)
+//   are the release's, in its volume, the type's window heights and
+//   centre rows its data file;
+// - the EMS pool of the shape tables (ReleaseFlightFacts,
+//   kit_release_flight.h);
+// - the end prompt's and the results box's lists (texts and codes, the
+//   box's button list at 3B65:0000) and the countries' sides (00C0h).
+// The image's code the drawing jumps through is planted as a far jump at
+// the places given: the overlay's stubs of draw_object, the ground dots
+// and the celestial bodies, and those through which the alert's items
+// reach their frame and button routines (as the end prompt opens). The
+// synthetic program's near heap is smaller than a real machine's by the
+// kit's own data (kit_release_room.h).
+//
+// A standalone mission without real_startup keeps the lists below: the
+// flight tests built on them (their poll counts, the views' plantings in
+// the planting area, the loss flights' effect stubs, the keyed pilot of
+// kit_release_keys.h, which answers the end prompt alone) watch the
+// flight's own routines; the joined start-up's tests and the chain's
+// flight run the real start-up. With draw alone its drawing is the
+// renderer's, for the tests that check the renderer alone
+// (arm_frame_drawing, kit_frame.h): its start-up's devices faked, the kit
+// starts the VGA and the graphics driver itself as the mission starts,
+// fakes the view window as the whole screen (centre row 100) and the
+// frame's shell calls (view 0, not full screen), turns the celestial
+// bodies off (the sky's set-up is faked: no moon's picture) and plants a
+// dot list of its own; quiet_shell_layers (kit_frame_draw.h) turns the
+// cockpit's, the messages' and the other shell layers, the window mask,
+// view_get and quit_check into no-ops. With cockpit, the kit starts the
+// devices itself as the mission loads (the same re-initialisation, the
+// celestial bodies off) but keeps the game's own frame shell, view window
+// and layers.
 #pragma once
 
 #include <array>
@@ -87,10 +128,10 @@ Bytes release_mission_script();
 // mode on the dogfight kit's world and written by its real script writer
 // (a shell game of its own: call it when no other game is alive).
 Bytes release_shell_duel_script(uint16_t seed = 1);
-// Two flights of two meeting head on at 4000: side 0 (the player leading,
-// type 0) from (0, 20000) heading north, side 1 (type 1) from (0, 30000)
-// heading south.
-Bytes release_head_on_script();
+// Two flights of two meeting head on: side 0 (the player leading, type 0)
+// from (0, 20000) at 4000 heading north, side 1 (type 1) from its waypoint
+// (0, y, z) heading south.
+Bytes release_head_on_script(int32_t y = 30000, int32_t z = 4000);
 
 // The hit-box list of every aircraft type of the release mission (its file
 // "A<type>.BXL", written over the scan kit's empty one): the fuselage
@@ -121,9 +162,10 @@ struct ReleaseMissionSpec {
   std::vector<std::pair<std::string, Bytes>> files;
   // The recorder's trace file (VRNH_VCR_LOG), none when empty.
   std::string trace;
-  // The real frame drawing from the mission's start on (the kit's frame
-  // drawing armed, the cockpit's own layers quiet); else the drawing is
-  // faked and the graphics driver starts only for the end prompt.
+  // The real renderer from the mission's start on, for a mission without
+  // real_startup (the kit's frame drawing armed, the cockpit's own layers
+  // quiet: the list above); else the drawing is faked and the graphics
+  // driver starts only for the end prompt.
   bool draw = false;
   // The player's cockpit as it is flown (kit_release_cockpit.h), drawn
   // for real from the mission's load on: the cockpit's, the messages' and
@@ -139,9 +181,10 @@ struct ReleaseMissionSpec {
   // table loose in the release's pool, the image planted as the start-up
   // reads it and the near heap made room for last (kit_release_room.h):
   // the routines of RMS_DATA_INITIALISERS and RMS_DEVICE_FAKES and the
-  // exit's screen steps run for real, the drawing with them (as with
-  // draw), and the results box, its buttons pressed by the pilot. Alone
-  // (not in a chain) the timer ticks with the host on a fake clock.
+  // exit's screen steps run for real, every frame drawn as the game draws
+  // it (the list above; the release's volume carries the player's
+  // cockpit), and the results box, its buttons pressed by the pilot.
+  // Alone (not in a chain) the timer ticks with the host on a fake clock.
   bool real_startup = false;
   // Set: the flight program that the runner of a whole-game chain is
   // running is adopted (a row on synth_flight_spec's layout and data
@@ -189,8 +232,8 @@ class ReleaseMission {
 // planted as the world is built from the script (in a flight and in a
 // tape's playback), and a view key pressed in one frame. From then on, the
 // drawing and the view input ask the views themselves for the current view
-// and its watched object (the kit's quiet cockpit layers answer the front
-// view).
+// and its watched object (without real_startup the kit's quiet cockpit
+// layers answer the front view).
 struct ReleaseOrbitPreset {
   // Maximum speeds and shifts of the pitch, roll, heading and distance
   // servos; the camera's pitch, roll and heading relative to the watched
@@ -213,9 +256,11 @@ struct ReleaseViews {
 void release_views(ReleaseMission& m, const ReleaseViews& v);
 
 // The types' shapes written anew as a small aeroplane (a fuselage and a
-// wing, 140 units across) that an outside view shows, with the state
-// slots of the kit's own shapes; in place of the kit's ten-unit squares.
-void release_plane_shapes(ReleaseMission& m, const std::vector<int>& types = {0, 1});
+// wing, 140 units across, seen from above: its faces turn up) that an
+// outside view shows, with the state slots of the kit's own shapes; in
+// place of the kit's ten-unit squares. The wing's four shade colours run
+// from first_colour, the fuselage's from first_colour + 4.
+void release_plane_shapes(ReleaseMission& m, const std::vector<int>& types = {0, 1}, uint8_t first_colour = 1);
 
 // ---- A tape played back ---------------------------------------------------------
 // `tape`, recorded with the recorder's trace in rec_log, played from its

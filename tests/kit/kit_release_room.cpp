@@ -68,8 +68,7 @@ ReleaseRoom release_room_make(SynthProgram& p) {
     if (b.used) used += " " + rr_hex(b.at) + " (" + std::to_string(b.size) + " bytes)";
   if (!used.empty()) throw std::logic_error("release room: near heap blocks still in use:" + used);
   // Never above where the heap began.
-  const auto start =
-      static_cast<uint16_t>(std::min<uint32_t>(p.planted_end() + uint32_t{RELEASE_ROOM_LATER_PLANTING}, heap_brk()));
+  const auto start = static_cast<uint16_t>(std::min<uint32_t>(p.planted_end(), heap_brk()));
   p.limit_planting(start);
   heap_reset(start);
   ds_wr16(layout_var(G_Ustklen), RELEASE_ROOM_STACK);

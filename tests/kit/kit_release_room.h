@@ -12,9 +12,9 @@
 //
 // release_room_make, run inside the program just before the main routine,
 // gives those blocks back, starts the near heap at the end of what is
-// planted (with a little planting room kept for what the mission kit
-// plants once the flight runs: the frame drawing's dot list as the mission
-// starts) and gives the program a stack length as the kit's runner-started
+// planted (the flight on its real start-up plants nothing once it runs:
+// its frame drawing is its own) and gives the program a stack length as
+// the kit's runner-started
 // flight program has: the heap then holds only what the library's start,
 // the flight program's start-up and its flight put in it, below the stack.
 // The synthetic room stays smaller than the real one by the kit's own data
@@ -28,8 +28,6 @@
 
 namespace kit {
 
-// Planting room kept past the planted bytes' end.
-inline constexpr uint16_t RELEASE_ROOM_LATER_PLANTING = 0x2D0;
 // The stack length (_stklen) of the synthetic program once made room for:
 // the near heap's blocks end below 10000h minus it.
 inline constexpr uint16_t RELEASE_ROOM_STACK = 0x800;
@@ -41,8 +39,8 @@ struct ReleaseRoom {
 };
 
 // Gives back the kit's set-up blocks (the start-up makes its own mission
-// arena), starts the near heap past the end of the planting area (later
-// planting room kept) and sets the stack length. The standard streams keep
+// arena), starts the near heap at the end of the planting area (no later
+// planting) and sets the stack length. The standard streams keep
 // their buffering, their buffers taken anew from the emptied heap. Throws
 // std::logic_error when a block the kit does not know of is still in use
 // or a stream holds buffered bytes.

@@ -76,7 +76,7 @@ Bytes ttm_file(const Bytes& script, const TtmFileSpec& setup = {});
 // buffer, text slots, map rows, flush pairs, fade speeds, cycling ranges)
 // from `at` on.
 std::vector<std::pair<int, uint16_t>> ttm_var_places(uint16_t at);
-inline constexpr uint16_t TTM_VAR_PLACES_BYTES = 0x0500;
+inline constexpr uint16_t TTM_VAR_PLACES_BYTES = 0x02DC;  // their sizes added up
 inline constexpr int TTM_KIT_MAP_ROWS = 64;  // room of mtx_rows
 
 // Tap masks of maximal-length Galois shift registers (shifting right) of

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "core/host/host.h"
 #include "core/host/host_test.h"
@@ -131,6 +133,12 @@ std::vector<uint32_t> golden_read(const std::string& path) {
   for (size_t i = 0; i + 2 < golden.rgb.size(); i += 3)
     frame.push_back(uint32_t{golden.rgb[i]} << 16 | uint32_t{golden.rgb[i + 1]} << 8 | golden.rgb[i + 2]);
   return frame;
+}
+
+std::string golden_check(const std::string& path, const std::vector<uint32_t>& frame, int width) {
+  if (std::getenv("VRNH_WRITE_GOLDEN") && !golden_write(path, frame, width)) return "could not write " + path;
+  const std::string file = path.substr(path.rfind('/') + 1);
+  return golden_diff(path, frame, file.substr(0, file.rfind('.')), width);
 }
 
 std::string golden_diff(const std::string& path, const std::vector<uint32_t>& got, const std::string& name,

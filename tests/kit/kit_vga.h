@@ -82,6 +82,10 @@ bool golden_write(const std::string& path, const std::vector<uint32_t>& frame, i
 std::vector<uint32_t> golden_read(const std::string& path);
 std::string golden_diff(const std::string& path, const std::vector<uint32_t>& got, const std::string& name,
                         int width = 320);
+// The golden at path, written anew first when VRNH_WRITE_GOLDEN is set
+// (review it by eye before committing it), then compared: golden_diff's
+// result, named after the file.
+std::string golden_check(const std::string& path, const std::vector<uint32_t>& frame, int width = 320);
 
 // ---- The synthetic drawing program -----------------------------------------
 
