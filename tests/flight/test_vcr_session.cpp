@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/codeptr.h"
+#include "core/host/host.h"
 #include "core/mem.h"
 #include "dos/kv_flight_hooks.h"
 #include "dos/kv_memory.h"
@@ -446,8 +447,10 @@ struct FailingSaves {
     rec.on("alert_modal", [this] {
       lists.push_back(std::to_string(rec.last_args().at(1)));
       open_at_box.push_back(ds_rd16(WRITE_TAPE_AT) != 0);
-      rec.result("alert_modal", answers.empty() ? 0 : answers.front());
-      if (!answers.empty()) answers.erase(answers.begin());
+      // A box more than the test foresaw ends the run (no flight after flight).
+      if (answers.empty()) host_fatal("box %zu has no answer", lists.size());
+      rec.result("alert_modal", answers.front());
+      answers.erase(answers.begin());
     });
   }
   // The recording kept as the file: finished, its four controls records
