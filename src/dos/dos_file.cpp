@@ -19,6 +19,7 @@ namespace {
 dos_handle g_handles[DOS_HANDLES];
 int64_t g_write_budget = -1;  // bytes host files may still take; negative: no limit
 std::string g_refuse_in;      // host folder whose files refuse every change; empty: none
+std::string g_fixed_in;       // host folder whose entries cannot change; empty: none
 bool g_fail_flushes = false;  // every flush to the disk fails
 
 int fail(uint16_t* result, uint16_t code) {
@@ -67,15 +68,31 @@ bool is_regular(const std::string& p) {
   return fs::is_regular_file(p, ec);
 }
 
-// A change to the host file at path is refused: it lies in the folder
-// that refuses writes, or below it (as a write-protected share answers).
-bool refused(const std::string& path) {
-  if (g_refuse_in.empty()) return false;
+// The host file at path lies in the folder (a canonical path ending in
+// '/'), or below it; never in an empty one.
+bool lies_in(const std::string& path, const std::string& folder) {
+  if (folder.empty()) return false;
   std::error_code ec;
   const fs::path parent = fs::weakly_canonical(fs::path(path).parent_path(), ec);
   if (ec) return true;
   const std::string p = parent.string() + "/";
-  return p.compare(0, g_refuse_in.size(), g_refuse_in) == 0;
+  return p.compare(0, folder.size(), folder) == 0;
+}
+
+// A change to the host file at path is refused: it lies in the folder
+// that refuses writes, or below it (as a write-protected share answers).
+bool refused(const std::string& path) { return lies_in(path, g_refuse_in); }
+
+// A change to the folder's entries at path (a file created, removed or
+// renamed) is refused: writes are, or the entries are fixed there.
+bool entry_refused(const std::string& path) { return refused(path) || lies_in(path, g_fixed_in); }
+
+// The canonical form of a host folder for lies_in; empty for null.
+std::string folder_key(const char* host_folder) {
+  if (!host_folder) return {};
+  std::error_code ec;
+  const fs::path p = fs::weakly_canonical(host_folder, ec);
+  return (ec ? fs::path(host_folder) : p).string() + "/";
 }
 
 // Puts what the host holds of a file, or of a folder's entries, on the
@@ -166,7 +183,7 @@ int dos_creat(uint16_t path, uint16_t /*attribute*/, uint16_t* result) {
   uint16_t refusal = DOSERR_PATH_NOT_FOUND;
   const auto host = dos_host_path(dos_path_copy(path).c_str(), true, &refusal);
   if (!host) return fail(result, refusal);
-  if (refused(*host)) return fail(result, DOSERR_ACCESS_DENIED);
+  if (is_regular(*host) ? refused(*host) : entry_refused(*host)) return fail(result, DOSERR_ACCESS_DENIED);
   // A free entry first: a file is never emptied for an open that fails.
   const int slot = first_free();
   if (slot < 0) return fail(result, DOSERR_TOO_MANY_OPEN);
@@ -256,7 +273,7 @@ int dos_getattr(uint16_t path, uint16_t* result) {
 int dos_unlink(uint16_t path, uint16_t* result) {
   const auto host = dos_host_path(dos_path_copy(path).c_str(), false);
   if (!host || !is_regular(*host)) return fail(result, DOSERR_FILE_NOT_FOUND);
-  if (refused(*host)) return fail(result, DOSERR_ACCESS_DENIED);
+  if (entry_refused(*host)) return fail(result, DOSERR_ACCESS_DENIED);
   std::error_code ec;
   const bool removed = fs::remove(*host, ec) && !ec;
   name_match_forget();
@@ -270,7 +287,7 @@ int dos_rename(uint16_t from, uint16_t to, uint16_t* result) {
   uint16_t refusal = DOSERR_ACCESS_DENIED;
   const auto dst = dos_host_path(dos_path_copy(to).c_str(), true, &refusal);
   if (!dst) return fail(result, refusal);
-  if (refused(*src) || refused(*dst)) return fail(result, DOSERR_ACCESS_DENIED);
+  if (entry_refused(*src) || entry_refused(*dst)) return fail(result, DOSERR_ACCESS_DENIED);
   if (is_regular(*dst)) return fail(result, DOSERR_ACCESS_DENIED);
   std::error_code ec;
   fs::rename(*src, *dst, ec);
@@ -285,7 +302,7 @@ int dos_replace(uint16_t from, uint16_t to, uint16_t* result) {
   uint16_t refusal = DOSERR_ACCESS_DENIED;
   const auto dst = dos_host_path(dos_path_copy(to).c_str(), true, &refusal);
   if (!dst) return fail(result, refusal);
-  if (refused(*src) || refused(*dst)) return fail(result, DOSERR_ACCESS_DENIED);
+  if (entry_refused(*src) || entry_refused(*dst)) return fail(result, DOSERR_ACCESS_DENIED);
   std::error_code ec;
   if (fs::exists(*dst, ec) && !is_regular(*dst)) return fail(result, DOSERR_ACCESS_DENIED);
   // The data reaches the disk before the name: a file that cannot be
@@ -320,10 +337,6 @@ void dos_test_fail_writes_after(int64_t n) { g_write_budget = n < 0 ? -1 : n; }
 
 void dos_test_fail_flushes(bool fail) { g_fail_flushes = fail; }
 
-void dos_test_refuse_writes_in(const char* host_folder) {
-  g_refuse_in.clear();
-  if (!host_folder) return;
-  std::error_code ec;
-  const fs::path p = fs::weakly_canonical(host_folder, ec);
-  g_refuse_in = (ec ? fs::path(host_folder) : p).string() + "/";
-}
+void dos_test_refuse_writes_in(const char* host_folder) { g_refuse_in = folder_key(host_folder); }
+
+void dos_test_fix_entries_in(const char* host_folder) { g_fixed_in = folder_key(host_folder); }

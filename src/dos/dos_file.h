@@ -103,3 +103,8 @@ void dos_test_fail_flushes(bool fail);
 // opened for writing, removed or renamed (DOS error 5, access denied), as
 // on a write-protected share; reading stays. Null lifts the refusal.
 void dos_test_refuse_writes_in(const char* host_folder);
+// From now on, the entries of the host folder and below it are fixed: no
+// file is created, removed or renamed there (DOS error 5), while its files
+// can still be opened for writing, emptied and written, as in a folder
+// where only the files' contents may change. Null lifts it.
+void dos_test_fix_entries_in(const char* host_folder);

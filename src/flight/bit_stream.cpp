@@ -7,6 +7,7 @@
 #include "core/codeptr.h"
 #include "core/host/host.h"
 #include "core/layout.h"
+#include "dos/dos_file.h"
 #include "dos/ems_lib.h"
 #include "dos/error_exits.h"
 #include "dos/rtl_stdio.h"
@@ -320,6 +321,26 @@ int16_t bs_close(uint16_t handle) {
 int16_t bs_abort(uint16_t handle) {
   release(open_slot(handle, "bs_abort"));
   return 1;
+}
+
+int16_t bs_rename(uint16_t handle, uint16_t name, uint16_t* error) {
+  const uint16_t h = open_slot(handle, "bs_rename");
+  *error = DOSERR_PATH_NOT_FOUND;
+  if (rtl_strlen(name) >= BS_NAME_BYTES) return 0;
+  // Between calls no file of the stream is open: the next chunk is
+  // appended to (or read from) the file under its new name.
+  bool moved = false;
+  {
+    StackMark mark;
+    const uint16_t from = install_path(h);
+    const uint16_t prefix = layout_var(G_data_prefix);
+    const uint16_t to = stk_alloc(uint32_t{rtl_strlen(prefix)} + rtl_strlen(name) + 1);
+    rtl_strcpy(to, prefix);
+    rtl_strcat(to, name);
+    moved = dos_rename(from, to, error) != 0;
+  }
+  if (moved) rtl_strcpy(static_cast<uint16_t>(h + BS_NAME), name);
+  return moved ? 1 : 0;
 }
 
 void bs_rewind(uint16_t handle) {

@@ -63,6 +63,10 @@ int16_t bs_write_bits(uint16_t source, int32_t n, uint16_t handle);
 int32_t bs_read_bits(uint16_t dest, int32_t n, uint16_t handle);
 int16_t bs_close(uint16_t handle);
 int16_t bs_abort(uint16_t handle);
+// Gives the stream's file the near name (in a rename that never replaces
+// a file) and goes on with it under that name; 1, or 0 with the DOS error
+// in *error and nothing changed.
+int16_t bs_rename(uint16_t handle, uint16_t name, uint16_t* error);
 void bs_rewind(uint16_t handle);
 void bs_fill_cache(uint16_t handle);
 void bs_debug_log();

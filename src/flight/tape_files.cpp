@@ -14,6 +14,7 @@
 #include "core/host/host.h"
 #include "core/mem.h"
 #include "core/wrap.h"
+#include "dos/dos_path.h"
 #include "dos/error_exits.h"
 #include "dos/kv_memory.h"
 #include "dos/res_name.h"
@@ -213,6 +214,20 @@ int16_t tape_wclose(int16_t finish) {
   const int16_t r = finish != 0 ? bs_close(h) : bs_abort(h);
   ds_wr16(KV_WRITE_TAPE, 0);
   return r;
+}
+
+int16_t tape_wmove(uint16_t to, uint16_t* error) {
+  *error = DOSERR_FILE_NOT_FOUND;
+  const uint16_t h = ds_rd16(KV_WRITE_TAPE);
+  if (h == 0) return 0;
+  *error = DOSERR_PATH_NOT_FOUND;
+  const size_t n = ds_strlen(to, KV_WRITE_TAPE_NAME_BYTES);
+  if (n >= KV_WRITE_TAPE_NAME_BYTES) return 0;
+  StackMark mark;
+  const uint16_t path = stk_alloc(TAPE_PATH_BYTES);
+  if (tape_path_to(to, path) == 0 || bs_rename(h, path, error) == 0) return 0;
+  for (size_t i = 0; i <= n; ++i) ds_wr8(tf_at(KV_WRITE_TAPE_NAME, i), ds_rd8(tf_at(to, i)));
+  return 1;
 }
 
 int16_t tape_ropen(uint16_t name) {

@@ -73,6 +73,12 @@ void tape_data_ended_clear();
 int16_t tape_wopen(uint16_t name);
 // Closes the write stream (finish 1) or abandons it (0).
 int16_t tape_wclose(int16_t finish);
+// Moves the tape of the open write stream to the near name `to` in the tape
+// directory, in a rename that never replaces a file: the stream writes on
+// there and `to` becomes the name kept at 5018h (so rec_finish finishes it
+// there). 1, or 0 with nothing changed and the DOS error in *error
+// (DOSERR_FILE_NOT_FOUND when no stream is open or its file is gone).
+int16_t tape_wmove(uint16_t to, uint16_t* error);
 // The read stream on the named tape; 0 when it does not open.
 int16_t tape_ropen(uint16_t name);
 int16_t tape_rclose();

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/mem.h"
 #include "dos/file_load.h"     // KV_READ_MODE
@@ -136,9 +137,12 @@ inline constexpr uint32_t TAPE_COMMIT_MODULE = 0x3AE3'0000;
 inline constexpr uint16_t TAPE_COMMIT_LINE = 353;
 
 // The system's own messages: a saved or edited tape that could not take
-// its place (the old tape stays; the recording stays under the name given).
+// its place (the old tape stays; the recording stays under the name given);
+// a save refused because the recording could not leave the temporary tape
+// (nothing finished, closed or renamed).
 inline constexpr const char* TAPE_MSG_REPLACE_FAILED =
     "The tape %s could not be replaced; it is unchanged and the edited recording is kept as %s.";
+inline constexpr const char* TAPE_MSG_SAVE_REFUSED = "The recording could not be saved as %s; nothing was changed.";
 // A DOS name's base holds this many characters at most; a recording set
 // aside tries this many numbered names.
 inline constexpr size_t TAPE_BASE_CHARS = 8;
@@ -221,12 +225,14 @@ void findfile_init();
 uint16_t tape_pick(int16_t title_id, int16_t prompt_id);
 uint16_t tape_ask_name();
 // 1 when the player holds a tape opened anew (another tape, the saved one,
-// or the played one again after a failed save or a refused tape), else 0.
+// or the played one again after a save whose replace failed or a refused
+// tape), else 0 (a refused save among them: nothing changed).
 int16_t tape_menu();
 int16_t tape_menu_load();
 int16_t tape_menu_save();
 int16_t tape_menu_delete();
-// 0 cancelled: nothing changed. 2 nothing kept in the played tape's place:
+// 0 cancelled, or the save refused (the pilot told): nothing changed, the
+// edit still being recorded. 2 nothing kept in the played tape's place:
 // the played tape is open (where it was, or at its start after a failed
 // replace, the edited recording then set aside). 3 the edited recording
 // replaced the played tape: the read tape is closed.
@@ -234,17 +240,24 @@ int16_t tape_save_changes();
 void tape_commit_copy();
 // modal_enter and modal_leave: dialog_engine.h.
 void modal_depth(int16_t step);
-// The finished recording on the temporary tape set aside under the first
-// free numbered name of the tape name (PLAYED.TAP: PLAYED1.TAP ...), so that
-// no recording started later on the temporary tape can overwrite it; kept
-// (a name slot) gets the name it is under: that one, or the temporary
-// tape's own when it could not move. 1 when it moved.
+// The recording on the temporary tape set aside under the first free
+// numbered name of the tape name (PLAYED.TAP: PLAYED1.TAP ...), so that no
+// recording started later on the temporary tape can overwrite it; while it
+// is still being written its stream goes with it (it is finished there).
+// kept (a name slot) gets that name. 1 when it moved; else 0, kept empty
+// and nothing changed.
 int16_t tape_set_aside(uint16_t name, uint16_t kept);
+// The same, and when the recording cannot move the pilot is told that the
+// save is refused.
+int16_t tape_set_aside_or_refuse(uint16_t name, uint16_t kept);
 // The tape kept put in the place of the tape name in one replacing rename
 // (both in the tape directory); 1 when done, else both stay as they were.
 int16_t tape_put_in_place(uint16_t kept, uint16_t name);
 // The same, and on failure the pilot is told where the recording stays.
 int16_t tape_replace(uint16_t kept, uint16_t name);
+// An alert of one line of the system's own text with the explanation's
+// buttons, until closed; told on the trace and standard error as well.
+void tape_alert(const std::string& text);
 
 // ---- The demo loop (demo_loop.cpp) -----------------------------------------------------
 inline constexpr uint16_t KV_DEMO_LIST_NAME = 0x0A22;  // string: the demo list file

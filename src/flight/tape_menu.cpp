@@ -1,11 +1,13 @@
 // The scrolling list dialog of tape names, the tape menu of the player
 // (load, save, delete, leave), the choice of a tape and of a name to save
 // under, what happens to a re-recorded tape when the pilot leaves it, and
-// the modal level over the player panel. A finished recording first leaves
-// the temporary tape for a free tape name of its own, then takes its place
-// in one replacing rename: when that fails, the old tape stays, the
-// recording stays under its own name (where no later recording on the
-// temporary tape can start over it) and the pilot is told.
+// the modal level over the player panel. A recording to save first leaves
+// the temporary tape for a free tape name of its own, before anything is
+// finished or closed (when it cannot, the save is refused and nothing has
+// changed), then is finished there and takes the tape's place in one
+// replacing rename: when that fails, the old tape stays, the recording
+// stays under its own name (where no later recording on the temporary tape
+// can start over it) and the pilot is told.
 #include "flight/tape_list.h"
 
 #include <cstdio>
@@ -116,17 +118,6 @@ std::string tm_aside_name(const std::string& name, int k) {
   return base.substr(0, TAPE_BASE_CHARS - number.size()) + number + ext;
 }
 
-// An alert of one line of the system's own text, with the explanation's
-// buttons.
-void tm_tell_alert(const std::string& text) {
-  vcr_tell(text);
-  StackMark mark;
-  const uint16_t texts = stk_alloc(8);
-  ds_wr32(texts, make_far(cur_dgroup, lit(text.c_str())));
-  ds_wr32(tm_at(texts, 4), 0);
-  kv_seam().alert_lines(texts, KV_EXPLAIN_BUTTONS);
-}
-
 const bool tm_registered = [] {
   codeptr_register(PROG_KV, LIST_CB_SCROLL_ADDR, codeptr_thunk<list_cb_scroll>);
   codeptr_register(PROG_KV, LIST_SCROLL_ARROWS_ADDR, codeptr_thunk<list_scroll_arrows>);
@@ -138,6 +129,15 @@ const bool tm_registered = [] {
 }();
 
 }  // namespace
+
+void tape_alert(const std::string& text) {
+  vcr_tell(text);
+  StackMark mark;
+  const uint16_t texts = stk_alloc(8);
+  ds_wr32(texts, make_far(cur_dgroup, lit(text.c_str())));
+  ds_wr32(tm_at(texts, 4), 0);
+  kv_seam().alert_lines(texts, KV_EXPLAIN_BUTTONS);
+}
 
 // ---- Modal level --------------------------------------------------------------
 void modal_depth(int16_t step) {
@@ -366,25 +366,28 @@ uint16_t tape_ask_name() {
 
 // ---- Replacing a tape ------------------------------------------------------------------
 int16_t tape_set_aside(uint16_t name, uint16_t kept) {
-  const std::string tmp = tm_str(kv_seam().tape_tmp_name());
-  tm_put(kept, tmp);
+  const uint16_t tmp = kv_seam().tape_tmp_name();
+  // A recording still being written moves with its stream, to be finished
+  // where it went; one without a stream moves as a file.
+  const bool streamed = ds_rd16(KV_WRITE_TAPE) != 0 && tm_same_name(KV_WRITE_TAPE_NAME, tmp);
   const std::string dir = tm_tape_dir();
+  const std::string from = tm_str(tmp);
   const std::string target = tm_str(name);
   for (int k = 1; k <= TAPE_ASIDE_TRIES; ++k) {
-    const std::string aside = tm_aside_name(target, k);
+    tm_put(kept, tm_aside_name(target, k));
     uint16_t r = 0;
     bool moved = false;
-    {
+    if (streamed) {
+      moved = tape_wmove(kept, &r) != 0;
+    } else {
       StackMark mark;
       // A rename never replaces a file: a name in use is passed over.
-      moved = dos_rename(lit((dir + tmp).c_str()), lit((dir + aside).c_str()), &r) != 0;
+      moved = dos_rename(lit((dir + from).c_str()), lit((dir + tm_str(kept)).c_str()), &r) != 0;
     }
-    if (moved) {
-      tm_put(kept, aside);
-      return 1;
-    }
+    if (moved) return 1;
     if (r == DOSERR_FILE_NOT_FOUND) break;  // no recording to set aside
   }
+  tm_put(kept, "");
   return 0;
 }
 
@@ -399,7 +402,15 @@ int16_t tape_replace(uint16_t kept, uint16_t name) {
   if (tape_put_in_place(kept, name) != 0) return 1;
   char line[256];
   std::snprintf(line, sizeof line, TAPE_MSG_REPLACE_FAILED, tm_str(name).c_str(), tm_str(kept).c_str());
-  tm_tell_alert(line);
+  tape_alert(line);
+  return 0;
+}
+
+int16_t tape_set_aside_or_refuse(uint16_t name, uint16_t kept) {
+  if (tape_set_aside(name, kept) != 0) return 1;
+  char line[256];
+  std::snprintf(line, sizeof line, TAPE_MSG_SAVE_REFUSED, tm_str(name).c_str());
+  tape_alert(line);
   return 0;
 }
 
@@ -431,17 +442,20 @@ int16_t tape_save_changes() {
   } else {
     const int16_t r = kv_seam().alert_modal(tm_far(ALERT_SAVE_CHANGES), tm_far(ALERT_SAVE_CHANGES_BUTTONS));
     if (r == 1) {
-      tape_commit_copy();
       StackMark mark;
       const uint16_t kept = stk_alloc(TAPE_NAME_SLOT_BYTES);
-      tape_set_aside(KV_VCR_TAPE_NAME, kept);
-      kv_seam().play_close();
-      answer = tape_replace(kept, KV_VCR_TAPE_NAME) != 0 ? 3 : 2;
-      // Nothing kept in the played tape's place: as every answer 2 says,
-      // the played tape is open again (from its start) for the caller to
-      // rewind or close.
-      if (answer == 2 && kv_seam().play_open(KV_VCR_TAPE_NAME) == 0)
-        host_fatal("tape_save_changes: the tape %s does not open again", tm_str(KV_VCR_TAPE_NAME).c_str());
+      if (tape_set_aside_or_refuse(KV_VCR_TAPE_NAME, kept) == 0) {
+        answer = 0;  // refused: nothing changed, the edit is still being recorded
+      } else {
+        tape_commit_copy();
+        kv_seam().play_close();
+        answer = tape_replace(kept, KV_VCR_TAPE_NAME) != 0 ? 3 : 2;
+        // Nothing kept in the played tape's place: as every answer 2 says,
+        // the played tape is open again (from its start) for the caller to
+        // rewind or close.
+        if (answer == 2 && kv_seam().play_open(KV_VCR_TAPE_NAME) == 0)
+          host_fatal("tape_save_changes: the tape %s does not open again", tm_str(KV_VCR_TAPE_NAME).c_str());
+      }
     } else if (r == 2) {
       kv_seam().rec_abort();
     } else {
@@ -484,10 +498,11 @@ int16_t tape_menu_save() {
   }
   const uint16_t name = tape_ask_name();
   if (name == 0) return 0;
-  tape_commit_copy();
   StackMark mark;
   const uint16_t kept = stk_alloc(TAPE_NAME_SLOT_BYTES);
-  tape_set_aside(name, kept);
+  // Refused: the menu stays, as after a cancelled name.
+  if (tape_set_aside_or_refuse(name, kept) == 0) return 0;
+  tape_commit_copy();
   kv_seam().play_close();
   if (tape_replace(kept, name) != 0) vcr_set_name(name);
   // The saved tape, or after a failed save the played one again: either

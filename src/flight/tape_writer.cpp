@@ -154,6 +154,10 @@ int16_t rec_finish() {
 }
 
 int16_t rec_abort() {
+  // Only a recording still being written is abandoned and deleted. Once
+  // finished (its stream closed) it is a tape of its own: one that a save
+  // whose replace failed keeps under a free name stays.
+  if (ds_rd16(KV_WRITE_TAPE) == 0) return 1;
   tape_wclose(0);
   const uint16_t path = tape_path(KV_WRITE_TAPE_NAME);
   if (path != 0) rtl_unlink(path);

@@ -22,7 +22,8 @@ int16_t vcr_put_data(int16_t subtype, int16_t count, uint16_t data);
 // hand-off) and module block; 1 when every transfer was whole, 0 when the
 // file does not reopen.
 int16_t rec_finish();
-// Abandons the write stream and deletes the tape; 1.
+// Abandons the write stream and deletes the tape; without an open stream
+// (the recording finished) nothing. 1.
 int16_t rec_abort();
 // The 364-byte module block at the near offset block for the mask.
 void module_block(uint16_t block, uint16_t mask);

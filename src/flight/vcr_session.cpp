@@ -72,7 +72,10 @@ int16_t fly_and_record(const session_temps& t) {
         break;
       }
       if (t_answer == 1) {
-        if (kv_seam().vcr_offer_save() != 0) saved = 1;
+        // A save whose replace failed has finished the recording and kept
+        // it under a name of its own (the pilot was told): nothing is left
+        // to save, so the box goes on as after a save, without Save.
+        if (kv_seam().vcr_offer_save() != 0 || vcr_offer_save_finished()) saved = 1;
         continue;  // the box again, its text not rebuilt
       }
       if (t_answer == 2) {
@@ -193,6 +196,7 @@ int16_t vcr_session(int16_t mode) {
   const uint8_t action = ds_rd8(static_cast<uint16_t>(KV_VCR_ACTION_TABLE + static_cast<uint16_t>(mode)));
   ds_wr8(KV_VCR_SESSION_MODE, static_cast<uint8_t>(mode));
   ds_wr8(KV_SIMIN_WRITE_BACK, 0);
+  vcr_offer_save_reset();
   if (static_cast<uint16_t>(mode) < 2) vcr_read_simin();
   kv_seam().load_huff_tables();
   vcr_gfx_init();

@@ -130,24 +130,28 @@ uint16_t vcr_offer_save() {
   }
   const uint16_t name = kv_seam().tape_ask_name();
   if (name == 0) return 0;
+  // The recording first leaves the temporary tape for a free name of its
+  // own, still open (no later recording can start over it there; when it
+  // cannot leave, nothing is finished and the box may offer the save
+  // again), is finished there, then takes the chosen name's place in one
+  // rename that replaces a tape of that name: a failure leaves that tape as
+  // it was and the recording where it went.
+  StackMark mark;
+  const uint16_t kept = stk_alloc(TAPE_NAME_SLOT_BYTES);
+  if (tape_set_aside_or_refuse(name, kept) == 0) return 0;
   if (kv_seam().vcr_put(REC_END, 0) == 0 || kv_seam().rec_finish() == 0)
     assert_fail0(vto_kv_far(VCR_SIMIN_MODULE), VCR_LINE_SAVE_FINISH);
   g_offer_finished = true;
-  // The finished tape first leaves the temporary tape for a free name of
-  // its own (no later recording can start over it there), then takes the
-  // chosen name's place in one rename that replaces a tape of that name:
-  // a failure leaves that tape as it was and the recording where it went.
-  StackMark mark;
-  const uint16_t kept = stk_alloc(TAPE_NAME_SLOT_BYTES);
-  tape_set_aside(name, kept);
   if (tape_put_in_place(kept, name) != 0) return name;
   char line[256];
   std::snprintf(line, sizeof line, VCR_MSG_SAVE_FAILED, dos_path_copy(name).c_str(), dos_path_copy(kept).c_str());
-  vcr_tell(line);
+  tape_alert(line);
   return 0;
 }
 
 bool vcr_offer_save_finished() { return g_offer_finished; }
+
+void vcr_offer_save_reset() { g_offer_finished = false; }
 
 uint16_t vcr_choose_tape() {
   if (kv_seam().disk_free(0) <= VCR_LOW_DISK)

@@ -34,7 +34,9 @@ static_assert(VCR_TAPE_NAME_ROOM == 22 && VCR_PICK_NAME_ROOM >= VCR_TAPE_NAME_RO
 static_assert(KV_END_PROMPT_DONE - KV_VCR_RETURN_NAME == VCR_TAPE_NAME_ROOM);  // the return name holds it too
 
 // What the pilot is told (trace and standard error): the tape's name and
-// the reason; the chosen name and the temporary tape's.
+// the reason. And in an alert too: a save whose replace failed (the chosen
+// name and the name the recording is kept as; a refused save says so with
+// the tape files' TAPE_MSG_SAVE_REFUSED).
 inline constexpr char VCR_MSG_TAPE_REFUSED[] = "The tape %s cannot be played: %s";
 inline constexpr char VCR_MSG_NAME_TOO_LONG[] = "the name is too long";
 inline constexpr char VCR_MSG_SAVE_FAILED[] = "The recording could not be saved as %s; it is kept as %s";
@@ -55,14 +57,17 @@ int16_t vcr_unload(int16_t close);
 int16_t vcr_switch(uint16_t name, int16_t close);
 // Offers to save the recording on the temporary tape: the chosen name (a
 // near offset) or 0. Under 3 frames the temporary tape is deleted. A saved
-// tape is ended, finished, set aside under a free name of its own and put
-// in the chosen name's place in one checked replace; when that fails the
-// tape of that name stays as it is, the recording stays where it was set
-// aside, the pilot is told and 0 returns with the recording finished (see
-// vcr_offer_save_finished).
+// recording is set aside under a free name of its own (when it cannot be,
+// the pilot is told and 0 returns with nothing changed, the recording
+// still open), ended, finished and put in the chosen name's place in one
+// checked replace; when that fails the tape of that name stays as it is,
+// the recording stays where it was set aside, the pilot is told and 0
+// returns with the recording finished (see vcr_offer_save_finished).
 uint16_t vcr_offer_save();
-// Whether the last vcr_offer_save finished the temporary tape.
+// Whether the last vcr_offer_save finished the recording: it has nothing
+// left to save. A session starts with no offer made.
 bool vcr_offer_save_finished();
+void vcr_offer_save_reset();
 // The low-disk warning, then the tape list: the chosen name copied to
 // vcr_pick_name (its offset), or 0 (cancelled, or a name that does not fit
 // vcr_tape_name, which it goes to next: the pilot is told).

@@ -287,43 +287,61 @@ TEST(DosFiles, TransfersIntoVideoMemoryOrPastMemStop) {
   EXPECT_EQ(r, 0x10);
 }
 
+// A write-protected folder refuses every change but reads; a folder whose
+// entries are fixed refuses only creating, removing and renaming files,
+// while its files can still be emptied and written.
 TEST(DosFiles, AFolderThatRefusesWritesRefusesEveryChangeButReads) {
-  kit::DosGame g;
-  fs::create_directory(g.dir().path() / "Ro");
-  g.dir().write("Ro/A.DAT", "kept");
-  g.dir().write("B.DAT", "b");
-  dos_test_refuse_writes_in((g.dir().path() / "Ro").string().c_str());
-  uint16_t r = 0;
-  // (call, the refused file's folder): every change in Ro, and a rename
-  // into or out of it, is access denied; the file stays as it was.
-  struct Case {
-    const char* what;
-    int (*call)(kit::DosGame&, uint16_t*);
-  };
-  const Case cases[] = {
-      {"create", [](kit::DosGame& d, uint16_t* res) { return dos_creat(d.str("ro\\a.dat"), 0, res); }},
-      {"create new", [](kit::DosGame& d, uint16_t* res) { return dos_creat(d.str("ro\\new.dat"), 0, res); }},
-      {"open to write", [](kit::DosGame& d, uint16_t* res) { return dos_open(d.str("ro\\a.dat"), 2, res); }},
-      {"unlink", [](kit::DosGame& d, uint16_t* res) { return dos_unlink(d.str("ro\\a.dat"), res); }},
-      {"rename out", [](kit::DosGame& d, uint16_t* res) { return dos_rename(d.str("ro\\a.dat"), d.str("c.dat"), res); }},
-      {"rename in", [](kit::DosGame& d, uint16_t* res) { return dos_rename(d.str("b.dat"), d.str("ro\\c.dat"), res); }},
-      {"replace in", [](kit::DosGame& d, uint16_t* res) { return dos_replace(d.str("b.dat"), d.str("ro\\a.dat"), res); }},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(c.call(g, &r), 0) << c.what;
-    EXPECT_EQ(r, DOSERR_ACCESS_DENIED) << c.what;
+  for (const bool entries_only : {false, true}) {
+    kit::DosGame g;
+    fs::create_directory(g.dir().path() / "Ro");
+    g.dir().write("Ro/A.DAT", "kept");
+    g.dir().write("B.DAT", "b");
+    kit::RefuseWrites refusal;
+    if (entries_only)
+      refusal.entries(g.dir().path() / "Ro");
+    else
+      refusal.on(g.dir().path() / "Ro");
+    uint16_t r = 0;
+    // (call, the refused file's folder, whether a folder of fixed entries
+    // takes it): every change in Ro, and a rename into or out of it, is
+    // access denied; the file stays as it was.
+    struct Case {
+      const char* what;
+      int (*call)(kit::DosGame&, uint16_t*);
+      bool entry_kept;
+    };
+    const Case cases[] = {
+        {"create", [](kit::DosGame& d, uint16_t* res) { return dos_creat(d.str("ro\\a.dat"), 0, res); }, true},
+        {"create new", [](kit::DosGame& d, uint16_t* res) { return dos_creat(d.str("ro\\new.dat"), 0, res); }, false},
+        {"open to write", [](kit::DosGame& d, uint16_t* res) { return dos_open(d.str("ro\\a.dat"), 2, res); }, true},
+        {"unlink", [](kit::DosGame& d, uint16_t* res) { return dos_unlink(d.str("ro\\a.dat"), res); }, false},
+        {"rename out",
+         [](kit::DosGame& d, uint16_t* res) { return dos_rename(d.str("ro\\a.dat"), d.str("c.dat"), res); }, false},
+        {"rename in",
+         [](kit::DosGame& d, uint16_t* res) { return dos_rename(d.str("b.dat"), d.str("ro\\c.dat"), res); }, false},
+        {"replace in",
+         [](kit::DosGame& d, uint16_t* res) { return dos_replace(d.str("b.dat"), d.str("ro\\a.dat"), res); }, false},
+    };
+    for (const Case& c : cases) {
+      const bool taken = entries_only && c.entry_kept;
+      EXPECT_EQ(c.call(g, &r), taken ? 1 : 0) << c.what << entries_only;
+      if (taken)
+        EXPECT_EQ(dos_close(r, &r), 1) << c.what;
+      else
+        EXPECT_EQ(r, DOSERR_ACCESS_DENIED) << c.what << entries_only;
+    }
+    EXPECT_EQ(g.dir().read("Ro/A.DAT"), entries_only ? "" : "kept");  // emptied by the create
+    EXPECT_FALSE(fs::exists(g.dir().path() / "Ro" / "NEW.DAT"));
+    EXPECT_EQ(g.dir().read("B.DAT"), "b");
+    // Reading stays, and so do changes outside the folder.
+    const uint16_t h = open_ok(g, "ro\\a.dat", 0);
+    EXPECT_EQ(dos_close(h, &r), 1);
+    EXPECT_EQ(dos_creat(g.str("d.dat"), 0, &r), 1);
+    EXPECT_EQ(dos_close(r, &r), 1);
+    // Lifted, the folder takes changes again.
+    refusal.off();
+    EXPECT_EQ(dos_unlink(g.str("ro\\a.dat"), &r), 1);
   }
-  EXPECT_EQ(g.dir().read("Ro/A.DAT"), "kept");
-  EXPECT_FALSE(fs::exists(g.dir().path() / "Ro" / "NEW.DAT"));
-  EXPECT_EQ(g.dir().read("B.DAT"), "b");
-  // Reading stays, and so do changes outside the folder.
-  const uint16_t h = open_ok(g, "ro\\a.dat", 0);
-  EXPECT_EQ(dos_close(h, &r), 1);
-  EXPECT_EQ(dos_creat(g.str("d.dat"), 0, &r), 1);
-  EXPECT_EQ(dos_close(r, &r), 1);
-  // Lifted, the folder takes changes again.
-  dos_test_refuse_writes_in(nullptr);
-  EXPECT_EQ(dos_unlink(g.str("ro\\a.dat"), &r), 1);
 }
 
 // A replacing file whose data cannot be flushed to the disk does not take

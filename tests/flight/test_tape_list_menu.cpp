@@ -71,15 +71,7 @@ struct Rig {
       const auto id = rec.last_args()[1];
       rec.result("str", make_far(cur_dgroup, g.name("T" + std::to_string(id))));
     });
-    rec.on("alert_lines", [this] {
-      const auto texts = static_cast<uint16_t>(rec.last_args()[0]);
-      std::string joined;
-      for (uint16_t at = texts; ds_rd32(at) != 0; at += 4) {
-        std::string line;
-        for (uint32_t p = far_lin(ds_rd32(at)); lin_rd8(p) != 0; ++p) line += static_cast<char>(lin_rd8(p));
-        joined += (joined.empty() ? "" : "|") + line;
-      }
-      alert_texts.push_back(joined);
+    kit::collect_alert_lines(rec, alert_texts, [this] {
       if (on_alert) on_alert();
     });
   }
@@ -191,7 +183,9 @@ TEST(TapeMenuLoad, TheLoadedTapeAlertsAnotherIsSwitchedTo) {
   EXPECT_EQ(tape_menu_load(), 0);
 }
 
-TEST(TapeMenuSave, SavesUnderANewNameOrKeepsBothWhenTheReplaceFails) {
+// Without a recording on the temporary tape the save is refused: nothing
+// changes and the alert names no recording.
+TEST(TapeMenuSave, SavesUnderANewNameOrIsRefusedWithoutARecording) {
   for (const bool tmp_there : {true, false}) {
     Rig r;
     r.g.write("PLAYED.TAP", "old tape");
@@ -201,16 +195,18 @@ TEST(TapeMenuSave, SavesUnderANewNameOrKeepsBothWhenTheReplaceFails) {
     ds_wr8(KV_TAPE_EDITED, 1);
     r.polls = {{"NEWNAME", LIST_OK}};
     testing::internal::CaptureStderr();
-    EXPECT_EQ(tape_menu_save(), 1);  // a tape opened anew either way
+    EXPECT_EQ(tape_menu_save(), tmp_there ? 1 : 0);  // saved: a tape opened anew
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(folder_tapes(r), tmp_there ? (Strings{"NEWNAME.TAP", "PLAYED.TAP"}) : (Strings{"PLAYED.TAP"}));
     EXPECT_EQ(r.g.file("PLAYED.TAP"), "old tape");
-    EXPECT_EQ(r.g.exists("NEWNAME.TAP"), tmp_there);
     EXPECT_EQ(r.g.file("NEWNAME.TAP"), tmp_there ? "edited tape" : "");
     EXPECT_EQ(ds_text(KV_VCR_TAPE_NAME), tmp_there ? "NEWNAME.TAP" : "PLAYED.TAP");
-    EXPECT_EQ(r.alert_texts.size(), tmp_there ? 0u : 1u);
-    // The player reads the saved tape, or the played one again.
-    EXPECT_EQ(r.rec.of("play_open").size(), 1u);
+    EXPECT_EQ(r.alert_texts,
+              tmp_there ? Strings{} : Strings{"The recording could not be saved as NEWNAME.TAP; nothing was changed."});
+    // The player reads the saved tape; refused, it reads on where it was.
+    EXPECT_EQ(r.rec.of("play_open").size(), tmp_there ? 1u : 0u);
+    EXPECT_EQ(r.rec.of("play_close").size(), tmp_there ? 1u : 0u);
+    EXPECT_EQ(r.rec.of("vcr_finish_recording").size(), tmp_there ? 1u : 0u);
   }
 }
 
@@ -360,9 +356,10 @@ TEST(TapeSaveChanges, Answers) {
   }
 }
 
-// The edited tape cannot take the played one's place (here: the temporary
-// tape is gone): both names stay as they were and an alert says so.
-TEST(TapeSaveChanges, AFailedReplaceKeepsBothAndSaysSo) {
+// The edited recording's temporary tape is gone: the save is refused
+// before anything is finished or closed, the alert names no recording and
+// the answer is 0 (nothing changed).
+TEST(TapeSaveChanges, WithoutARecordingToKeepTheSaveIsRefused) {
   Rig r;
   r.g.write("PLAYED.TAP", "old tape");
   r.loaded("PLAYED.TAP");
@@ -370,14 +367,15 @@ TEST(TapeSaveChanges, AFailedReplaceKeepsBothAndSaysSo) {
   ds_wr8(KV_TAPE_EDITED, 1);
   r.rec.result("alert_modal", 1);
   testing::internal::CaptureStderr();
-  EXPECT_EQ(tape_save_changes(), 2);
+  EXPECT_EQ(tape_save_changes(), 0);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(r.g.file("PLAYED.TAP"), "old tape");
-  ASSERT_EQ(r.alert_texts.size(), 1u);
-  EXPECT_EQ(r.alert_texts[0],
-            "The tape PLAYED.TAP could not be replaced; it is unchanged and the edited recording is kept as TMP.TAP.");
-  EXPECT_NE(err.find(r.alert_texts[0]), std::string::npos);
-  EXPECT_EQ(r.rec.of("play_open"), Strings{"play_open " + std::to_string(KV_VCR_TAPE_NAME)});  // open again
+  EXPECT_EQ(r.alert_texts, Strings{"The recording could not be saved as PLAYED.TAP; nothing was changed."});
+  EXPECT_EQ(err, r.alert_texts[0] + "\n");
+  EXPECT_EQ(folder_tapes(r), Strings{"PLAYED.TAP"});
+  for (const char* untouched : {"vcr_finish_recording", "play_close", "play_open", "rec_abort"})
+    EXPECT_EQ(r.rec.of(untouched), Strings{}) << untouched;
+  EXPECT_EQ(ds_rd8(KV_TAPE_EDITED), 1);
 }
 
 // The folder refuses every change from the moment the read tape closes
@@ -441,6 +439,64 @@ TEST(TapeSaveChanges, AFailedReplaceKeepsThePlayedTapeOpenAndTheRecordingWhole) 
     EXPECT_EQ(records.back().type, 4) << follow;  // and the end
     EXPECT_TRUE(r.g.file(kept) == kept_bytes) << follow << ": " << kept << " was written over";
     EXPECT_TRUE(r.g.exists(kit::TAPE_TMP_NAME)) << follow;  // the new re-recording
+  }
+}
+
+// The folder's entries are fixed while the edited recording is saved (as
+// when every free name is taken): the recording cannot leave the temporary
+// tape, so the save is refused before anything is finished or closed, and
+// the alert's "nothing was changed" holds on the rewind, the load and the
+// menu's save alike: the player plays on, the edit still being recorded,
+// and once the folder takes changes again the same road saves it whole.
+TEST(TapeSaveChanges, ARecordingThatCannotLeaveTheTemporaryTapeIsNotSavedAndNothingChanges) {
+  for (const std::string follow : {"rewind", "load", "save"}) {
+    Rig r;
+    r.g.folder({{"PLAYED.TAP", kit::TapeKind::playable, 6}, {"OTHER.TAP", kit::TapeKind::playable, 4}});
+    r.g.write(kit::TL_LIST_FILE, "");  // there already: the dialogs rewrite it in place
+    r.loaded("PLAYED.TAP");
+    const std::string played = r.g.file("PLAYED.TAP");
+    kit::start_edited_replay(r.rec, r.g, "PLAYED.TAP", 2);
+    r.rec.result("alert_modal", 1);  // keep the changes
+    const std::string target = follow == "save" ? "NEWNAME.TAP" : "PLAYED.TAP";
+    const auto road = [&]() -> int16_t {
+      r.polls = {{follow == "load" ? "OTHER" : "NEWNAME", LIST_OK}};
+      r.next = 0;
+      if (follow == "rewind") return vcr_rewind_prompt();
+      return follow == "load" ? tape_menu_load() : tape_menu_save();
+    };
+    const Strings tapes = folder_tapes(r);
+    kit::RefuseWrites refusal;
+    refusal.entries(r.g.f().dir().path());
+    int16_t answer = -1, ended = -1;
+    const kit::Stop stop = r.g.f().run([&] {
+      answer = road();
+      ended = vcr_play();
+    });
+    EXPECT_EQ(stop.fatal, "") << follow;
+    EXPECT_EQ(answer, 0) << follow;  // the player stays where it was
+    EXPECT_EQ(r.alert_texts, Strings{"The recording could not be saved as " + target + "; nothing was changed."})
+        << follow;
+    EXPECT_EQ(stop.console, r.alert_texts.at(0) + "\n") << follow;
+    EXPECT_EQ(folder_tapes(r), tapes) << follow;
+    EXPECT_EQ(r.g.file("PLAYED.TAP"), played) << follow;
+    EXPECT_EQ(r.rec.of("play_close"), Strings{}) << follow;
+    EXPECT_EQ(ds_text(KV_VCR_TAPE_NAME), "PLAYED.TAP") << follow;
+    EXPECT_EQ(ended, 0) << follow;
+    EXPECT_EQ(ds_rd32(KV_VCR_PLAY_FRAMES), 3u) << follow;  // the third frame, re-recorded
+    EXPECT_EQ(ds_rd8(KV_TAPE_EDITED), 1) << follow;
+
+    refusal.off();
+    answer = -1;
+    const kit::Stop again = r.g.f().run([&] { answer = road(); });
+    EXPECT_EQ(again.fatal, "") << follow;
+    EXPECT_EQ(answer, follow == "rewind" ? 4 : 1) << follow;
+    EXPECT_EQ(r.alert_texts.size(), 1u) << follow;
+    const kit::TapeRead edited = kit::read_tape(r.g.file(target));
+    EXPECT_EQ(edited.tape.header.flags & 1, 1) << follow;
+    EXPECT_EQ(edited.tape.header.frames, 6u) << follow;
+    const auto& records = edited.tape.records;
+    EXPECT_EQ(std::count_if(records.begin(), records.end(), [](const kit::TapeRecord& t) { return t.type == 0; }), 6)
+        << follow;
   }
 }
 

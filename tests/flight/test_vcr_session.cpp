@@ -5,22 +5,29 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/codeptr.h"
+#include "core/host/host.h"
 #include "core/mem.h"
 #include "dos/kv_flight_hooks.h"
 #include "dos/kv_memory.h"
 #include "flight/director.h"
 #include "flight/kv_seam.h"
+#include "flight/tape_files.h"
 #include "flight/tape_format.h"
+#include "flight/tape_writer.h"
 #include "flight/vcr_script.h"
 #include "flight/tape_format.h"
 #include "flight/vcr_session.h"
 #include "flight/vcr_world.h"
 #include "gfx/gfx_driver.h"
+#include "kit/kit_dos.h"
 #include "kit/kit_seam.h"
+#include "kit/kit_sim_runtime.h"
+#include "kit/kit_tape_list.h"
 #include "kit/kit_vcr_session.h"
 #include "sim/flight_calls.h"
 
@@ -403,6 +410,128 @@ TEST(VcrFlyOn, AFailedSaveDoesNotFinishTheTemporaryTapeTwice) {
   // player's re-recording starts over.
   EXPECT_EQ(t.g.f().dir().read("SAVED1.TAP"), "RECORDED");
   EXPECT_FALSE(std::filesystem::exists(t.g.f().dir().path() / kit::VCR_TMP_TAPE));
+}
+
+// ---- Saves that fail, over the real codec ------------------------------------------
+
+constexpr uint16_t WRITE_TAPE_AT = 0x5016;
+const std::string KEPT_ALERT = "The recording could not be saved as SAVED.TAP; it is kept as SAVED1.TAP";
+const std::string REFUSED_ALERT = "The recording could not be saved as SAVED.TAP; nothing was changed.";
+
+// A session over the real codec whose saves under SAVED.TAP cannot be
+// completed: the replace fails (the data does not reach the disk), or the
+// folder's entries are fixed from the first flight on, so that the
+// recording cannot leave the temporary tape either. Each flight records
+// 4 frames; the alerts' texts, the boxes' button lists and whether the
+// recording's stream was open at each box are noted.
+struct FailingSaves {
+  kit::TapeListGame g;
+  kit::SeamRecorder rec;
+  kit::RefuseWrites refusal;
+  std::optional<kit::FailFlushes> failing;
+  std::vector<std::string> alerts, lists;
+  std::vector<int64_t> answers;
+  std::vector<bool> open_at_box;
+  int flights = 0;
+
+  explicit FailingSaves(bool entries_fixed) {
+    kit::start_recorded_session(rec, g);
+    kit::collect_alert_lines(rec, alerts);
+    rec.result("tape_ask_name", g.name("SAVED.TAP"));
+    if (!entries_fixed) failing.emplace();
+    rec.on("flight_loop", [this, entries_fixed] {
+      kit::record_frames(4);
+      if (entries_fixed) refusal.entries(g.f().dir().path());  // the temporary tape is there by now
+      ++flights;
+    });
+    rec.on("alert_modal", [this] {
+      lists.push_back(std::to_string(rec.last_args().at(1)));
+      open_at_box.push_back(ds_rd16(WRITE_TAPE_AT) != 0);
+      // A box more than the test foresaw ends the run (no flight after flight).
+      if (answers.empty()) host_fatal("box %zu has no answer", lists.size());
+      rec.result("alert_modal", answers.front());
+      answers.erase(answers.begin());
+    });
+  }
+  // The recording kept as the file: finished, its four controls records
+  // and the end.
+  void expect_kept(const std::string& file) {
+    ASSERT_TRUE(g.exists(file)) << file;
+    const kit::TapeRead kept = kit::read_tape(g.file(file));
+    EXPECT_EQ(kept.tape.header.flags & 1, 1);
+    std::vector<int> lengths;
+    for (const kit::TapeRecord& t : kept.tape.records)
+      lengths.push_back(t.type == 0 ? t.controls.frame_len : -t.type);
+    EXPECT_EQ(lengths, (std::vector<int>{1, 2, 3, 4, -4}));
+  }
+};
+
+// After a save from the results box that could not be completed, the
+// program never stops, the flight's result reaches the mission shell and
+// the alert stays true through a further flight. A replace that fails
+// kept the recording, finished, under a name of its own: the box goes on
+// without Save (as after a save), and flying again keeps that tape. A
+// recording that could not leave the temporary tape was not touched: the
+// box offers Save again and a second Save is refused alike.
+TEST(VcrSaveFailures, TheResultsBoxAfterASaveThatFailed) {
+  const std::string results = far_arg(0x3B65'0000), saved = far_arg(0x3B65'0002);
+  struct Case {
+    bool entries_fixed;
+    std::vector<int64_t> answers;
+    std::vector<std::string> lists;
+    std::vector<bool> open_at_box;
+    std::vector<std::string> alerts;
+  };
+  const Case cases[] = {
+      // Save; then without Save: fly again, leave.
+      {false, {1, 1, 2}, {results, saved, saved}, {true, false, true}, {KEPT_ALERT}},
+      // Save, Save again, fly again; then leave.
+      {true, {1, 1, 2, 3}, {results, results, results, results}, {true, true, true, true},
+       {REFUSED_ALERT, REFUSED_ALERT}},
+  };
+  for (const Case& c : cases) {
+    FailingSaves t(c.entries_fixed);
+    t.answers = c.answers;
+    const kit::Stop stop = t.g.f().run([] { vcr_session(1); });
+    EXPECT_EQ(stop.fatal, "") << c.entries_fixed;
+    EXPECT_FALSE(stop.exit_code.has_value()) << c.entries_fixed;
+    EXPECT_EQ(t.lists, c.lists) << c.entries_fixed;
+    EXPECT_EQ(t.open_at_box, c.open_at_box) << c.entries_fixed;
+    EXPECT_EQ(t.alerts, c.alerts) << c.entries_fixed;
+    EXPECT_EQ(t.rec.of("vcr_offer_save").size(), c.alerts.size()) << c.entries_fixed;
+    EXPECT_EQ(t.flights, 2) << c.entries_fixed;
+    EXPECT_EQ(kit::seam_order_gap(t.rec.log(), {"flight_loop", "flight_loop", "alert_modal", "results_write"}), "")
+        << c.entries_fixed;
+    EXPECT_EQ(t.rec.of("results_write").size(), 1u) << c.entries_fixed;
+    EXPECT_FALSE(t.g.exists("SAVED.TAP")) << c.entries_fixed;
+    if (!c.entries_fixed) t.expect_kept("SAVED1.TAP");
+    EXPECT_EQ(t.g.exists("SAVED1.TAP"), !c.entries_fixed);
+  }
+}
+
+// Flying on from a tape, then back to the player after a save that could
+// not be completed: the played tape is reopened with its re-recording
+// started anew on the temporary tape, without a stop, and the recording
+// the alert says it kept stays whole.
+TEST(VcrSaveFailures, BackToThePlayerAfterASaveThatFailed) {
+  for (const bool entries_fixed : {false, true}) {
+    FailingSaves t(entries_fixed);
+    t.answers = {1, 2};  // the results box, then back to the player
+    t.g.f().prog().put_str(TAPE_NAME_AT, "PLAYED.TAP");
+    ds_wr8(RERECORD_AT, 1);
+    t.rec.result("vcr_ui", 0);  // the pilot leaves the player
+    const kit::Stop stop = t.g.f().run([] {
+      ASSERT_EQ(rec_begin(tape_tmp_name()), 1);  // the played tape's re-recording
+      EXPECT_EQ(vcr_session(3), 0);
+    });
+    EXPECT_EQ(stop.fatal, "") << entries_fixed;
+    EXPECT_EQ(t.alerts, std::vector<std::string>{entries_fixed ? REFUSED_ALERT : KEPT_ALERT}) << entries_fixed;
+    EXPECT_EQ(t.rec.of("play_open"), std::vector<std::string>{"play_open " + std::to_string(RETURN_AT)});
+    EXPECT_EQ(t.rec.of("rec_begin").size(), 1u) << entries_fixed;  // the reopened tape's re-recording
+    EXPECT_NE(ds_rd16(WRITE_TAPE_AT), 0) << entries_fixed;
+    if (!entries_fixed) t.expect_kept("SAVED1.TAP");
+    EXPECT_EQ(t.g.exists("SAVED1.TAP"), !entries_fixed);
+  }
 }
 
 TEST(VcrSession, FinishingTheFlownOnFlightStopsWithLine340) {

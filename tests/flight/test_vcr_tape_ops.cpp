@@ -116,6 +116,7 @@ TEST(VcrTapeOps, OfferSaveFinishFailureStopsWithLine189) {
     kit::VcrGame g;
     kit::SeamRecorder rec;
     kit::seam_tapes_in_folder(rec);
+    g.write(kit::VCR_TMP_TAPE, "RECORDED");
     ds_wr32(REC_FRAMES_AT, 3);
     rec.result("tape_ask_name", g.f().str("SAVED.TAP"));
     rec.result(failing, 0);

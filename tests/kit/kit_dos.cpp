@@ -167,6 +167,10 @@ void set_mtime(const std::filesystem::path& p, int64_t utc_seconds) {
 
 RefuseWrites::~RefuseWrites() { off(); }
 void RefuseWrites::on(const std::filesystem::path& folder) { dos_test_refuse_writes_in(folder.string().c_str()); }
-void RefuseWrites::off() { dos_test_refuse_writes_in(nullptr); }
+void RefuseWrites::entries(const std::filesystem::path& folder) { dos_test_fix_entries_in(folder.string().c_str()); }
+void RefuseWrites::off() {
+  dos_test_refuse_writes_in(nullptr);
+  dos_test_fix_entries_in(nullptr);
+}
 
 }  // namespace kit

@@ -91,8 +91,11 @@ int64_t utc_of_local(const dos_local_tm& tm, int offset_seconds);
 void set_mtime(const std::filesystem::path& p, int64_t utc_seconds);
 
 // The DOS file services' refusal of every change to files in a host folder
-// (a write-protected share), switched on and off while the object lives,
-// and always off when it goes.
+// (a write-protected share: on), or only of changes to its entries (no
+// file created, removed or renamed, as when every free name is taken or
+// the folder's entries are locked, while files are still written:
+// entries), switched on and off while the object lives, and always off
+// when it goes.
 class RefuseWrites {
  public:
   RefuseWrites() = default;
@@ -100,7 +103,8 @@ class RefuseWrites {
   RefuseWrites(const RefuseWrites&) = delete;
   RefuseWrites& operator=(const RefuseWrites&) = delete;
   void on(const std::filesystem::path& folder);
-  void off();
+  void entries(const std::filesystem::path& folder);
+  void off();  // both
 };
 
 }  // namespace kit

@@ -2,6 +2,7 @@
 #include "kit/kit_tape_list.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "core/mem.h"
 #include "flight/director.h"
@@ -12,6 +13,7 @@
 #include "flight/vcr_session.h"
 #include "kit/kit_mains_kv.h"
 #include "kit/kit_seam.h"
+#include "kit/kit_vcr_session.h"
 
 namespace kit {
 
@@ -27,6 +29,8 @@ constexpr uint16_t KTL_RESERVED_AT[6] = {0x0263, 0x0267, 0x026B, 0x026F, 0x0273,
 constexpr uint16_t KTL_EDIT_MAX_AT = 0x0744, KTL_KEYS_AT = 0x074A, KTL_SILENT_AT = 0x0750;
 constexpr uint16_t KTL_EDIT_AT = 0x4EF0, KTL_EDIT_LEN_AT = 0x0748, KTL_EDIT_CURSOR_AT = 0x0746;
 constexpr uint16_t KTL_EDIT_TEXTS_AT = 0x0AB9;  // five strings one byte apart: only the first bytes differ
+constexpr uint16_t KTL_REC_FRAMES_AT = 0x0887, KTL_REC_HEADER_FRAMES_AT = 0x504A + 22;
+constexpr int64_t KTL_DISK_FREE = 30000;  // no low-disk warning
 
 }  // namespace
 
@@ -93,6 +97,44 @@ void start_edited_replay(SeamRecorder& rec, TapeListGame& g, const std::string& 
   for (int i = 0; i < frames; ++i)
     if (vcr_play() != 0) throw std::runtime_error(played + " ended early");
   vcr_mark_edited();
+}
+
+void start_recorded_session(SeamRecorder& rec, TapeListGame& g) {
+  for (const char* name : {"rec_begin", "vcr_put", "vcr_put_data", "rec_finish", "rec_abort", "tape_path",
+                           "tape_tmp_name", "vcr_offer_save"})
+    rec.pass(name);
+  rec.result("disk_free", KTL_DISK_FREE);
+  plant_vcr_image();
+  plant_vcr_actions({0, 1, 2, 3, 4});
+  plant_vcr_script_name(g.f().prog());
+  g.write(VCR_SCRIPT_FILE, "synthetic mission script");
+  g.write(VCR_SIMIN_FILE, simin_record(0x40, 0x01));
+}
+
+void record_frames(int n) {
+  for (int i = 0; i < n; ++i) {
+    const std::string bytes = controls_bytes({.frame_len = static_cast<uint16_t>(i + 1)});
+    StackMark mark;
+    const uint16_t record = stk_alloc(static_cast<uint16_t>(bytes.size()));
+    for (size_t k = 0; k < bytes.size(); ++k) ds_wr8(static_cast<uint16_t>(record + k), static_cast<uint8_t>(bytes[k]));
+    if (vcr_put(0, record) == 0) throw std::runtime_error("record_frames: a controls record without a code");
+    ds_wr32(KTL_REC_FRAMES_AT, ds_rd32(KTL_REC_FRAMES_AT) + 1);
+    ds_wr32(KTL_REC_HEADER_FRAMES_AT, ds_rd32(KTL_REC_HEADER_FRAMES_AT) + 1);
+  }
+}
+
+void collect_alert_lines(SeamRecorder& rec, std::vector<std::string>& texts, std::function<void()> then) {
+  rec.on("alert_lines", [&rec, &texts, then = std::move(then)] {
+    const auto list = static_cast<uint16_t>(rec.last_args().at(0));
+    std::string joined;
+    for (uint16_t at = list; ds_rd32(at) != 0; at = static_cast<uint16_t>(at + 4)) {
+      std::string line;
+      for (uint32_t p = far_lin(ds_rd32(at)); lin_rd8(p) != 0; ++p) line += static_cast<char>(lin_rd8(p));
+      joined += (joined.empty() ? "" : "|") + line;
+    }
+    texts.push_back(joined);
+    if (then) then();
+  });
 }
 
 void TapeListGame::folder(const std::vector<TapeFile>& tapes) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,5 +74,22 @@ class SeamRecorder;
 // player, director mode on, a re-recording started on the temporary tape,
 // `frames` frames played and a camera edit made.
 void start_edited_replay(SeamRecorder& rec, TapeListGame& g, const std::string& played, int frames);
+
+// The top level over the real codec: the session's image values, its
+// action table (each launch mode its own action), its mission script and
+// hand-off record (kit_vcr_session.h) planted in the tape game, free disk
+// space answered, and the recorder's routines, the temporary tape's name
+// and the offer to save run for real under the recorder. The flights are
+// the test's (record_frames).
+void start_recorded_session(SeamRecorder& rec, TapeListGame& g);
+// What a flight leaves on the recording: n controls records of frame
+// lengths 1, 2, ... written by the recorder to the write stream, counted
+// in the frames recorded and in the recording header's frame count.
+void record_frames(int n);
+
+// The lines of every alert_lines call through the recorder (far texts
+// closed by 0), joined by '|', appended to texts in order; then runs
+// after each alert was noted.
+void collect_alert_lines(SeamRecorder& rec, std::vector<std::string>& texts, std::function<void()> then = {});
 
 }  // namespace kit

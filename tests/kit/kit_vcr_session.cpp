@@ -36,9 +36,11 @@ void plant_vcr_actions(const std::vector<uint8_t>& table) {
   for (size_t i = 0; i < table.size(); ++i) ds_wr8(static_cast<uint16_t>(KVS_ACTIONS_AT + i), table[i]);
 }
 
+void plant_vcr_script_name(SynthProgram& p) { ds_wr16(KVS_SCRIPT_NAME_PTR, p.plant_str(VCR_SCRIPT_FILE)); }
+
 VcrGame::VcrGame() {
   plant_vcr_image();
-  ds_wr16(KVS_SCRIPT_NAME_PTR, f().prog().plant_str(VCR_SCRIPT_FILE));
+  plant_vcr_script_name(f().prog());
 }
 
 void VcrGame::actions(const std::vector<uint8_t>& table) { plant_vcr_actions(table); }

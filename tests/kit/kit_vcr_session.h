@@ -27,6 +27,9 @@ inline constexpr const char* VCR_SCRIPT_FILE = "MS.DAT";
 // program; the action of each launch mode from 0 on.
 void plant_vcr_image();
 void plant_vcr_actions(const std::vector<uint8_t>& table);
+// The mission script's name pointer at the image's place, to
+// VCR_SCRIPT_FILE planted in the program.
+void plant_vcr_script_name(SynthProgram& p);
 
 class VcrGame : public DataFilesGame {
  public:
