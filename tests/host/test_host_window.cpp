@@ -101,6 +101,10 @@ TEST(HostPresent, RefreshIntervalFromTheDisplayRate) {
     host_test_set_display_rate([] { return rate; });
     EXPECT_EQ(host_test_refresh_interval_ns(), c.ns) << c.hz;
   }
+  // A reset forgets the test's rate: without a window, the fallback (a
+  // later test's frames are composed at the platform's moments).
+  host_test_reset();
+  EXPECT_EQ(host_test_refresh_interval_ns(), 15'166'666u);
 }
 
 TEST(HostPresent, ComposesAtTheIntervalAndShowsOnlyChanges) {

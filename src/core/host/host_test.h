@@ -20,7 +20,7 @@ using host_pump_hook_fn = void (*)();
 void host_test_set_pump_hook(host_pump_hook_fn fn);
 
 // Refresh rate of the window's display in Hz; 0 for no display or mode.
-// Null restores the platform query.
+// Null restores the platform query; so does host_test_reset.
 using host_display_rate_fn = int (*)();
 void host_test_set_display_rate(host_display_rate_fn fn);
 uint64_t host_test_refresh_interval_ns();
@@ -34,7 +34,9 @@ void host_test_set_exit_sink(host_exit_sink_fn fn);
 
 // Forgets every value read once per process (trace switch, scripts,
 // snapshot settings, key log, profiling switch), the input state and the
-// machine's callbacks (tick, keyboard, focus loss, mouse, quit) and the pump hook.
+// machine's callbacks (tick, keyboard, focus loss, mouse, quit), the pump hook
+// and a display rate set by a test (the refresh interval, and so the moments
+// frames are composed at, are the platform's again).
 void host_test_reset();
 
 // Platform events, pushed into the real event queue.

@@ -482,6 +482,7 @@ void host_test_reset() {
   host_trace_reset();
   host_stop_reset();
   g_prof = loop_prof{};
+  g_display_rate = nullptr;
   g_refresh_ns = 0;
   g_host.presented = g_host.composed = 0;
 }
