@@ -169,4 +169,8 @@ RefuseWrites::~RefuseWrites() { off(); }
 void RefuseWrites::on(const std::filesystem::path& folder) { dos_test_refuse_writes_in(folder.string().c_str()); }
 void RefuseWrites::off() { dos_test_refuse_writes_in(nullptr); }
 
+ServeReads::ServeReads(int64_t n) { dos_test_serve_reads(n); }
+ServeReads::~ServeReads() { dos_test_serve_reads(-1); }
+bool ServeReads::spent() const { return dos_test_reads_left() == 0; }
+
 }  // namespace kit
