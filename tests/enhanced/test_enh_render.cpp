@@ -361,9 +361,9 @@ kit::Mat9 turn_about_y(double deg) {
   return {c, 0, -s, 0, 1, 0, s, 0, c};
 }
 // A square around an object at (x, 256, 1000) seen by the default camera,
-// with the object's record; its corners are placed turned by drawn
-// (corner = centre + drawn transposed x offset, as an object of orientation
-// drawn would show a square captured unturned).
+// with the object's record; its corners turned about the centre by drawn
+// (centre + drawn transposed x offset), where the renderer puts the corners
+// of an unturned object that it draws with the orientation drawn.
 void object_square(kit::SnapBuilder& b, double x, const kit::Mat9& r, uint32_t key, uint8_t shadow = 0,
                    kit::Vec3 tracer_step = {}, const kit::Mat9& drawn = IDENT) {
   kit::SnapObject o;
@@ -411,7 +411,7 @@ TEST_F(EnhRender, ObjectsMoveHalfwayAndTurnsOverNinetyDegreesJump) {
     kit::Mat9 prev_r;
     uint32_t prev_key;
     uint8_t shadow;
-    double want_x;       // where the square is drawn at t = 0.5
+    double want_x;        // where the square is drawn at t = 0.5
     kit::Mat9 want_turn;  // and how it is turned
   };
   const Case cases[] = {
