@@ -18,6 +18,7 @@ namespace {
 
 dos_handle g_handles[DOS_HANDLES];
 int64_t g_write_budget = -1;  // bytes host files may still take; negative: no limit
+int64_t g_read_budget = -1;   // reads and seeks host files may still answer; negative: no limit
 std::string g_refuse_in;      // host folder whose files refuse every change; empty: none
 std::string g_fixed_in;       // host folder whose entries cannot change; empty: none
 bool g_fail_flushes = false;  // every flush to the disk fails
@@ -30,6 +31,14 @@ int fail(uint16_t* result, uint16_t code) {
 int done(uint16_t* result, uint16_t value) {
   *result = value;
   return 1;
+}
+
+// Takes one read or seek from the budget; false when it is spent.
+bool read_served() {
+  if (g_read_budget < 0) return true;
+  if (g_read_budget == 0) return false;
+  --g_read_budget;
+  return true;
 }
 
 dos_handle* entry(uint16_t handle) {
@@ -204,6 +213,7 @@ int dos_read(uint16_t handle, far_ptr buf, uint16_t count, uint16_t* result) {
   dos_handle* h = entry(handle);
   if (!h) return fail(result, DOSERR_INVALID_HANDLE);
   if (h->kind != DOS_KIND_FILE) return done(result, 0);
+  if (!read_served()) return fail(result, DOSERR_READ_FAULT);
   switch_to(*h, DOS_OP_READ);
   const uint32_t a = dos_transfer_check(buf, count);
   if (count == 0) return done(result, 0);
@@ -253,6 +263,7 @@ int dos_lseek(uint16_t handle, int32_t offset, uint16_t whence, uint32_t* pos, u
     *pos = 0;
     return done(result, 0);
   }
+  if (!read_served()) return fail(result, DOSERR_READ_FAULT);
   static constexpr int ORIGIN[3] = {SEEK_SET, SEEK_CUR, SEEK_END};
   h->last_op = DOS_OP_NONE;
   // A position before the start of the file is refused.
@@ -336,6 +347,10 @@ int dos_ioctl_info(uint16_t handle, uint16_t* result) {
 void dos_test_fail_writes_after(int64_t n) { g_write_budget = n < 0 ? -1 : n; }
 
 void dos_test_fail_flushes(bool fail) { g_fail_flushes = fail; }
+
+void dos_test_serve_reads(int64_t n) { g_read_budget = n < 0 ? -1 : n; }
+
+int64_t dos_test_reads_left() { return g_read_budget; }
 
 void dos_test_refuse_writes_in(const char* host_folder) { g_refuse_in = folder_key(host_folder); }
 

@@ -99,6 +99,13 @@ void dos_test_fail_writes_after(int64_t n);
 // From now on, flushing a file to the disk fails, as on a failing disk
 // (dos_replace refuses); false lifts it.
 void dos_test_fail_flushes(bool fail);
+// From now on, host files answer at most n more reads and seeks in all;
+// past that each one fails (DOS error 1Eh, read fault), as a disk that has
+// stopped answering, so that a caller that keeps asking runs out. A
+// negative n lifts the limit.
+void dos_test_serve_reads(int64_t n);
+// The reads and seeks still to be answered; negative without a limit.
+int64_t dos_test_reads_left();
 // From now on, files in the host folder and below it refuse to be created,
 // opened for writing, removed or renamed (DOS error 5, access denied), as
 // on a write-protected share; reading stays. Null lifts the refusal.

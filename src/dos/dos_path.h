@@ -20,6 +20,7 @@ inline constexpr uint16_t DOSERR_ACCESS_DENIED = 5;
 inline constexpr uint16_t DOSERR_INVALID_HANDLE = 6;
 inline constexpr uint16_t DOSERR_NO_MORE_FILES = 18;
 inline constexpr uint16_t DOSERR_WRITE_FAULT = 29;  // data that could not be flushed to the disk
+inline constexpr uint16_t DOSERR_READ_FAULT = 30;   // a read or seek the disk did not answer
 inline constexpr uint16_t DOSERR_FILE_EXISTS = 80;
 
 inline constexpr size_t DOS_PATH_COPY_MAX = 127;  // characters taken from a near path

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #endif
@@ -82,18 +83,25 @@ void dots_clip(dots_poly* p, double a, double b, double c) {
 }
 
 // The polygon's x extent over the strip ylo <= y <= yhi; false when it
-// does not reach the strip.
+// does not reach the strip. The extremes lie at vertices inside the strip
+// or where an edge crosses one of its two lines; each crossing is worked
+// from the edge itself, so that a strip of no height (no scatter) keeps both
+// sides of the polygon, which clipping twice at the same line can lose to
+// rounding.
 bool dots_strip_extent(const dots_poly& p, double ylo, double yhi, double* xlo, double* xhi) {
-  dots_poly q = p;
-  dots_clip(&q, 0, 1, -ylo);
-  dots_clip(&q, 0, -1, yhi);
-  if (q.n == 0) return false;
-  *xlo = *xhi = q.x[0];
-  for (int i = 1; i < q.n; ++i) {
-    *xlo = std::min(*xlo, q.x[i]);
-    *xhi = std::max(*xhi, q.x[i]);
+  bool found = false;
+  auto take = [&](double x) {
+    if (!found || x < *xlo) *xlo = x;
+    if (!found || x > *xhi) *xhi = x;
+    found = true;
+  };
+  for (int i = 0; i < p.n; ++i) {
+    const int j = (i + p.n - 1) % p.n;
+    if (p.y[i] >= ylo && p.y[i] <= yhi) take(p.x[i]);
+    for (const double yb : {ylo, yhi})
+      if ((p.y[j] < yb) != (p.y[i] < yb)) take(p.x[j] + (yb - p.y[j]) / (p.y[i] - p.y[j]) * (p.x[i] - p.x[j]));
   }
-  return true;
+  return found;
 }
 
 void dots_append(double sx, double sy, double r, uint8_t weight, const enh_dot_world& w) {

@@ -2,10 +2,10 @@
 // vectors computed apart, the list's stability (the same camera, a moved
 // camera, 60 refreshes of level flight: every cell's dot stays on its world
 // point), the levels' inner radii, the size law, the settings' edge cases,
-// the coverage cap, the drawing rules (sky and objects untouched, polygons
-// after the dots cover them, squares split by band borders without a
-// seam), the same planes for any band order, out of memory, and two frames
-// reviewed by eye.
+// the thinning's rank order, the coverage cap, the drawing rules (sky and
+// objects untouched, polygons after the dots cover them, squares split by
+// band borders without a seam), the same planes for any band order, out of
+// memory, and two frames reviewed by eye.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -86,6 +86,24 @@ using CellKey = std::tuple<int, int64_t, int64_t>;
 CellKey cell_of(const enh_dot_world& w) { return {w.level, w.c, w.r}; }
 
 double smooth(double f) { return f <= 0 ? 0 : f >= 1 ? 1 : f * f * (3 - 2 * f); }
+
+// A ground point as the camera of b at scale k sees it, projected apart:
+// its depth and its centre in samples.
+struct GroundView {
+  double depth, sx, sy;
+  // Within the picture and at least 40 samples from its edges.
+  bool well_inside(double k) const { return sx >= 40 && sx <= 320 * k - 40 && sy >= 40 && sy <= 200 * k - 40; }
+  // Beyond 40 samples outside the picture.
+  bool well_outside(double k) const { return sx < -40 || sx > 320 * k + 40 || sy < -40 || sy > 200 * k + 40; }
+};
+GroundView ground_view(const kit::SnapBuilder& b, double x, double y, double k) {
+  const kit::Mat9& m = b.cam();
+  const kit::Vec3& e = b.eye_pos();
+  const double v[3] = {x - e[0], y - e[1], -e[2]};
+  double cam[3];
+  for (int i = 0; i < 3; ++i) cam[i] = m[i] * v[0] + m[3 + i] * v[1] + m[6 + i] * v[2];
+  return {cam[1], (cam[0] * 256 / cam[1] + 160) * k, (100 - cam[2] * 256 / cam[1]) * k};
+}
 
 class EnhDots : public ::testing::Test {
  protected:
@@ -239,43 +257,102 @@ TEST_F(EnhDots, OneLevelAndScatterZeroPutDotsOnTheGrid) {
 
 // With fade 100 every grid point in view within the range is a dot (phi is
 // 1 up to the range, the coverage far under the cap); a smaller fade thins
-// the outer part.
+// the outer part. A steep view and a low one looking out to the range; with
+// no scatter each row of grid points meets the visible region along a line.
 TEST_F(EnhDots, FadeHundredKeepsEveryDotUpToTheRange) {
-  const double alt = 1500, R = 6 * 1024.0;
-  kit::SnapBuilder b = sea(0, 0, alt, 0, -35);
-  DotSet().set(DOTS_FAR, 0).set(DOTS_SCATTER, 0).set(DOTS_FADE, 100).set(DOTS_RANGE, 6).apply();
-  const enh_snapshot* s = b.install();
-  draw(s);
+  struct Case {
+    double alt, pitch;
+    int range;
+  } cases[] = {{1500, -35, 6}, {300, -10, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "alt " << c.alt);
+    const double alt = c.alt, R = c.range * 1024.0;
+    kit::SnapBuilder b = sea(0, 0, alt, 0, c.pitch);
+    DotSet().set(DOTS_FAR, 0).set(DOTS_SCATTER, 0).set(DOTS_FADE, 100).set(DOTS_RANGE, c.range).apply();
+    const enh_snapshot* s = b.install();
+    draw(s);
+    std::map<CellKey, int> listed;
+    for (const enh_dot_world& w : copy_dots().world) listed[cell_of(w)] = 1;
+    // The grid points in view; those within 40 samples of the picture's
+    // edge are left out of the comparison.
+    int inside = 0;
+    for (int r = -c.range - 2; r <= c.range + 2; ++r)
+      for (int col = -c.range - 2; col <= c.range + 2; ++col) {
+        const GroundView g = ground_view(b, col * 1024.0, r * 1024.0, k());
+        const bool in_range = std::hypot(col * 1024.0, r * 1024.0) <= R && g.depth >= b.near_d();
+        const bool found = listed.count(CellKey{0, col, r}) != 0;
+        if (in_range && g.well_inside(k())) {
+          ++inside;
+          EXPECT_TRUE(found) << col << "," << r;
+        }
+        if (!in_range || g.well_outside(k())) {
+          EXPECT_FALSE(found) << col << "," << r;
+        }
+      }
+    ASSERT_GT(inside, 10);
+    const uint32_t hard = enh_rs.ndot;
+    DotSet().set(DOTS_FAR, 0).set(DOTS_SCATTER, 0).set(DOTS_FADE, 0).set(DOTS_RANGE, c.range).apply();
+    draw(s);
+    EXPECT_LT(enh_rs.ndot, hard);
+  }
+}
+
+// Two levels thinned by the fade alone (fade 0: phi falls from the eye to
+// the range; the coverage stays under the cap, checked below): a cell of the
+// plain grid is kept when U(s - 1) < phi x total, a cell of the finer level
+// only when 1 + own x U(s - 1) < phi x total, so that the finer level's
+// dots go first and a coarser dot is never thinned before them. Every grid
+// point well inside the picture is predicted from the rules and compared
+// both ways.
+TEST_F(EnhDots, ThinningByRankTakesTheFinerLevelsDotsFirst) {
+  const double alt = 300, R = 12 * 1024.0;
+  DotSet().set(DOTS_FAR, 1).set(DOTS_SCATTER, 0).set(DOTS_FADE, 0).set(DOTS_SPECKLE, 0).set(DOTS_COVER, 50).apply();
+  kit::SnapBuilder b = sea(0, 0, alt, 0, -10);
+  draw(b.install());
+  // The greatest coverage of a dot: total 4, depth within the range's
+  // slant distance, a square of at most 2 x base + 0.5 samples (the near
+  // and edge sizes are at most the full size).
+  const double base = 100 / 100.0 * k() / 2, kF = k() * 256.0;
+  const double w_max = std::max(double(enh_aa), std::floor(2 * base + 0.5));
+  const double slant = std::hypot(R, alt);
+  ASSERT_LT(4 * slant * slant * slant * w_max * w_max / (1024.0 * 1024.0 * alt * kF * kF), 0.5);
+
   std::map<CellKey, int> listed;
   for (const enh_dot_world& w : copy_dots().world) listed[cell_of(w)] = 1;
-  // The grid points in view, projected apart; those within 40 samples of
-  // the picture's edge are left out of the comparison.
-  const kit::Mat9 m = b.cam();
-  const double kk = k();
-  int inside = 0;
-  for (int r = -8; r <= 8; ++r)
-    for (int c = -8; c <= 8; ++c) {
-      const double v[3] = {c * 1024.0, r * 1024.0, -alt};
-      double cam[3];
-      for (int i = 0; i < 3; ++i) cam[i] = m[i] * v[0] + m[3 + i] * v[1] + m[6 + i] * v[2];
-      const double sx = (cam[0] * 256 / cam[1] + 160) * kk, sy = (100 - cam[2] * 256 / cam[1]) * kk;
-      const bool in_range = std::hypot(v[0], v[1]) <= R && cam[1] >= b.near_d();
-      const bool in_view = sx >= 40 && sx <= 320 * kk - 40 && sy >= 40 && sy <= 200 * kk - 40;
-      const bool out_view = sx < -40 || sx > 320 * kk + 40 || sy < -40 || sy > 200 * kk + 40;
-      const bool found = listed.count(CellKey{0, c, r}) != 0;
-      if (in_range && in_view) {
-        ++inside;
-        EXPECT_TRUE(found) << c << "," << r;
+  int compared[2] = {}, kept[2] = {}, thinned_by_rank = 0;
+  for (int j = 0; j <= 1; ++j) {
+    const double cell = 1024.0 / (1 << j);
+    const uint64_t seed = 5 + 4 * static_cast<uint64_t>(j);
+    const int n = static_cast<int>(R / cell) + 1;
+    for (int r = -n; r <= n; ++r)
+      for (int c = -n; c <= n; ++c) {
+        if (j == 1 && (c % 2 == 0) && (r % 2 == 0)) continue;  // a coarser level's point
+        const GroundView g = ground_view(b, c * cell, r * cell, k());
+        if (g.depth < b.near_d() || !g.well_inside(k())) continue;
+        const uint64_t key = enh_dot_key(c, r);
+        const double d = std::hypot(c * cell, r * cell);
+        if (d > R) continue;
+        if (j == 1 && !(d >= enh_dot_u(seed - 2, key) * R)) continue;  // the level's own start
+        const double phi = d > 0 ? smooth((R - d) / R) : 1;
+        const double term = 3 * std::clamp(d / R, 0.0, 1.0);
+        const double total = 1 + term, own = j == 0 ? 1 : term, before = j == 0 ? 0 : 1;
+        const double sf = smooth((d - R / 4) / (0.75 * R));
+        if (!(1 - sf > 1 / 255.0)) continue;  // faded out, kept or not
+        const double u = enh_dot_u(seed - 1, key);
+        const bool want = before + own * u < phi * total;
+        thinned_by_rank += j == 1 && !want && own * u < phi * total;
+        ++compared[j];
+        kept[j] += want;
+        EXPECT_EQ(listed.count(CellKey{j, c, r}) != 0, want) << "level " << j << " cell " << c << "," << r << " at " << d;
       }
-      if (!in_range || out_view) {
-        EXPECT_FALSE(found) << c << "," << r;
-      }
-    }
-  ASSERT_GT(inside, 10);
-  const uint32_t hard = enh_rs.ndot;
-  DotSet().set(DOTS_FAR, 0).set(DOTS_SCATTER, 0).set(DOTS_FADE, 0).set(DOTS_RANGE, 6).apply();
-  draw(s);
-  EXPECT_LT(enh_rs.ndot, hard);
+  }
+  // Both levels have kept and thinned cells, and finer cells that only their
+  // rank removes (without it own x U(s - 1) < phi x total would keep them).
+  for (int j = 0; j <= 1; ++j) {
+    EXPECT_GE(kept[j], 10) << j;
+    EXPECT_GE(compared[j] - kept[j], 10) << j;
+  }
+  EXPECT_GE(thinned_by_rank, 10);
 }
 
 TEST_F(EnhDots, WithoutSpeckleOrFarBrightnessDotsFadeIntoTheGround) {

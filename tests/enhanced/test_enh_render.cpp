@@ -353,10 +353,19 @@ TEST_F(EnhRender, AHazeStepWithAJumpIsCutToEight) {
 // ---- Movement between snapshots -------------------------------------------------------
 
 namespace {
+const kit::Mat9 IDENT{1, 0, 0, 0, 1, 0, 0, 0, 1};
+const kit::Mat9 ROT180{-1, 0, 0, 0, -1, 0, 0, 0, 1};
+// World to object for a turn about the view axis (world y).
+kit::Mat9 turn_about_y(double deg) {
+  const double c = std::cos(deg * 3.141592653589793 / 180), s = std::sin(deg * 3.141592653589793 / 180);
+  return {c, 0, -s, 0, 1, 0, s, 0, c};
+}
 // A square around an object at (x, 256, 1000) seen by the default camera,
-// with the object's record.
+// with the object's record; its corners turned about the centre by drawn
+// (centre + drawn transposed x offset), where the renderer puts the corners
+// of an unturned object that it draws with the orientation drawn.
 void object_square(kit::SnapBuilder& b, double x, const kit::Mat9& r, uint32_t key, uint8_t shadow = 0,
-                   kit::Vec3 tracer_step = {}) {
+                   kit::Vec3 tracer_step = {}, const kit::Mat9& drawn = IDENT) {
   kit::SnapObject o;
   o.key = key;
   o.position = {x, 256, 1000};
@@ -366,13 +375,17 @@ void object_square(kit::SnapBuilder& b, double x, const kit::Mat9& r, uint32_t k
   o.tracer_step = tracer_step;
   b.object(o);
   kit::SnapPoly p;
-  p.world = {{x - 20.5, 256, 1010.25}, {x + 30.5, 256, 1010.25}, {x + 30.5, 256, 990.25}, {x - 20.5, 256, 990.25}};
+  const kit::Vec3 offsets[4] = {{-20.5, 0, 10.25}, {30.5, 0, 10.25}, {30.5, 0, -9.75}, {-20.5, 0, -9.75}};
+  for (const kit::Vec3& v : offsets) {
+    kit::Vec3 w = o.position;
+    for (std::size_t i = 0; i < 3; ++i)
+      for (std::size_t j = 0; j < 3; ++j) w[i] += drawn[3 * j + i] * v[j];
+    p.world.push_back(w);
+  }
   p.fill_col = p.line_col = 60;
   p.object = 0;
   b.poly(p);
 }
-const kit::Mat9 ROT180{-1, 0, 0, 0, -1, 0, 0, 0, 1};
-const kit::Mat9 IDENT{1, 0, 0, 0, 1, 0, 0, 0, 1};
 }  // namespace
 
 TEST_F(EnhRender, WithoutMovementTheSnapshotIsDrawnAsCaptured) {
@@ -398,13 +411,18 @@ TEST_F(EnhRender, ObjectsMoveHalfwayAndTurnsOverNinetyDegreesJump) {
     kit::Mat9 prev_r;
     uint32_t prev_key;
     uint8_t shadow;
-    double want_x;  // where the square is drawn at t = 0.5
+    double want_x;        // where the square is drawn at t = 0.5
+    kit::Mat9 want_turn;  // and how it is turned
   };
   const Case cases[] = {
-      {"turned", 0, ROT180, 1, 0, 32},    // orientation jumps to the new one, position halfway
-      {"shadow", 0, ROT180, 1, 1, 32},    // a shadow only moves
-      {"unmatched", 0, IDENT, 2, 0, 64},  // another key: drawn as captured
-      {"far", -40000, IDENT, 1, 0, 64},   // more than 30000 apart: as captured
+      {"turned", 0, ROT180, 1, 0, 32, IDENT},    // orientation jumps to the new one, position halfway
+      // 80 degrees: (R80 + I) / 2 is R40 scaled by cos 40, orthonormalised R40.
+      {"turned_80", 0, turn_about_y(80), 1, 0, 32, turn_about_y(40)},
+      // 100 degrees: the nine products sum to 1 + 2 cos 100 = 0.65, at most 1: a jump.
+      {"turned_100", 0, turn_about_y(100), 1, 0, 32, IDENT},
+      {"shadow", 0, ROT180, 1, 1, 32, IDENT},    // a shadow only moves
+      {"unmatched", 0, IDENT, 2, 0, 64, IDENT},  // another key: drawn as captured
+      {"far", -40000, IDENT, 1, 0, 64, IDENT},   // more than 30000 apart: as captured
   };
   const auto tags = kit::enh_tags_all();
   for (const Case& c : cases) {
@@ -415,7 +433,7 @@ TEST_F(EnhRender, ObjectsMoveHalfwayAndTurnsOverNinetyDegreesJump) {
     object_square(b, 64, IDENT, 1, c.shadow);
     const enh_snapshot* snap = b.install();
     draw(snap, prev, 0.5, tags.data());
-    object_square(want, c.want_x, IDENT, 1);
+    object_square(want, c.want_x, IDENT, 1, 0, {}, c.want_turn);
     EXPECT_TRUE(planes_match(std::string("enh_move_") + c.name, kit::enh_model_render(want, 4, 2, false, tags.data())));
   }
 }

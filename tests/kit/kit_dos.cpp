@@ -173,4 +173,8 @@ void RefuseWrites::off() {
   dos_test_fix_entries_in(nullptr);
 }
 
+ServeReads::ServeReads(int64_t n) { dos_test_serve_reads(n); }
+ServeReads::~ServeReads() { dos_test_serve_reads(-1); }
+bool ServeReads::spent() const { return dos_test_reads_left() == 0; }
+
 }  // namespace kit

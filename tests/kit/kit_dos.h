@@ -107,4 +107,17 @@ class RefuseWrites {
   void off();  // both
 };
 
+// While it lives, host files answer n more reads and seeks in all, then fail
+// each one: a bound on how long a loop that keeps reading a file can go on,
+// so that a test of it ends by itself. spent() tells whether the bound was
+// reached.
+class ServeReads {
+ public:
+  explicit ServeReads(int64_t n);
+  ~ServeReads();
+  ServeReads(const ServeReads&) = delete;
+  ServeReads& operator=(const ServeReads&) = delete;
+  bool spent() const;
+};
+
 }  // namespace kit

@@ -626,6 +626,17 @@ TEST_F(FmTerms, SimpleModelForces) {
                lifting(t, s);
                vel(s, 0, 3000, -150);
              }),
+      // n near 2050 (the flight path 1 in 5 below the nose), short of the
+      // stall angle 2400: a factor one off (601) would add n / 1024, about 2,
+      // to the angle term and so 2 x F >> 12, about 3, to the lift, with
+      // F = 3100 x 2000 >> 10 = 6054. At the row above (n near 520) the two
+      // factors give the same term.
+      simple("lift angle term: n x 600 >> 10 at a larger angle below the stall",
+             [](auto& t, auto& s) {
+               lifting(t, s);
+               t.lift = 2000;
+               vel(s, 0, 3000, -600);
+             }),
       simple("lift scaled under the ceiling",
              [](auto& t, auto& s) {
                lifting(t, s);

@@ -123,6 +123,9 @@ TEST(Remap, EvictionTakesTheGreatestRank) {
       {{{9, {{0, 0x14}, {1, 0x55}}}, {1, {{0, 0x01}}}}, 0, {1, 16}},
       // Slot 0 at priority 1 (rank 15), slot 1 at 15 (rank 16 + 1 = 17).
       {{{9, {{0, 0x14}}}, {5, {{0, 0xF5}}}, {1, {{0, 0x01}}}}, 16, {0, 32}},
+      // Slot 0 at priority 15 holding all 9 voices: rank 16 - 15 = 1, the
+      // lowest a ranked channel has, yet above the essential 0.
+      {{{9, {{0, 0xF9}}}, {1, {{0, 0x01}}}}, 0, {16}},
   };
   for (const Case& c : cases) {
     PlayerRig rig;
@@ -133,6 +136,16 @@ TEST(Remap, EvictionTakesTheGreatestRank) {
     for (int v : c.kept)
       EXPECT_GE(where(v), 0) << v;
   }
+}
+
+// The work table keeps each placed channel's rank beside it: the first
+// channel placed takes driver channel 15, the next 14.
+TEST(Remap, RanksAreSixteenTimesSlotPlusSixteenLessPriority) {
+  PlayerRig rig;
+  snd_node_play(node_with(0, {{0, 0xF1}}, 9), 0);
+  snd_node_play(node_with(1, {{0, 0x31}}, 1), 0);
+  EXPECT_EQ(int{pb_rd8(PB_RANK + 15)}, 1);            // slot 0, priority 15
+  EXPECT_EQ(int{pb_rd8(PB_RANK + 14)}, 16 + 16 - 3);  // slot 1, priority 3
 }
 
 TEST(Remap, FixedChannelSwapsWithNonFixed) {

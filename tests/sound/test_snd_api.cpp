@@ -9,6 +9,7 @@
 #include "core/mem.h"
 #include "dos/chunk.h"
 #include "kit/kit.h"
+#include "kit/kit_dos.h"
 #include "kit/kit_player.h"
 #include "kit/kit_snd_prog.h"
 #include "sound/adl_driver.h"
@@ -211,8 +212,12 @@ TEST_F(SndApi, LoadResourceByIdAndAll) {
 
 // Id 0 loads each chunk of the file once: an empty last chunk, read
 // without moving through it, ends the load; a file that does not open
-// loads nothing and answers 0.
+// loads nothing and answers 0. A load that found the same chunk again and
+// again would never end: the file answers a bounded number of reads and
+// seeks, far more than a load of two chunks needs, after which it fails
+// them and the load must stop.
 TEST_F(SndApi, LoadAllTakesEachChunkOnce) {
+  constexpr int64_t READS = 1000;
   const Bytes r = music_res();
   struct Case {
     const char* name;
@@ -228,7 +233,12 @@ TEST_F(SndApi, LoadAllTakesEachChunkOnce) {
   snd_init(-1, g.file("s.res", {}));
   for (const Case& c : cases) {
     const uint16_t name = c.all.empty() ? g.str(c.name) : g.file(c.name, {.all = c.all});
-    EXPECT_EQ(snd_load_resource(name, 0), c.result) << c.name;
+    {
+      const kit::ServeReads bound(READS);
+      EXPECT_EQ(snd_load_resource(name, 0), c.result) << c.name;
+      EXPECT_FALSE(bound.spent()) << c.name << ": the load asked the file for " << READS
+                                  << " reads and seeks and more: it found the same chunk again and again";
+    }
     std::vector<int16_t> got;
     for (far_ptr rec = snd_rec_iter(0); rec != 0; rec = snd_rec_iter(-3))
       got.insert(got.begin(), static_cast<int16_t>(far_rd16(rec + 10)));
