@@ -612,17 +612,23 @@ TEST_F(EnhDots, ThePlanesAreTheSameForAnyBandOrder) {
 }
 
 TEST_F(EnhDots, AListThatCannotGrowStopsTheGame) {
+  // The dot lists given up, so that they grow from nothing (an earlier
+  // test may have left them larger than this scene needs).
+  const auto drop_lists = [] {
+    std::free(enh_rs.du), std::free(enh_rs.dv), std::free(enh_rs.dh), std::free(enh_rs.dI), std::free(enh_rs.dworld);
+    enh_rs.du = enh_rs.dv = enh_rs.dh = nullptr;
+    enh_rs.dI = nullptr;
+    enh_rs.dworld = nullptr;
+    enh_rs.dot_cap = 0;
+  };
   max_dots().apply();
   const enh_snapshot* s = sea(0, 0, 90, 0, -3).install();
   enh_rs.ndot = 0;
+  drop_lists();
   draw(s);  // planes and lists of this size, dots within capacity
   ASSERT_GT(enh_rs.ndot, 0u);
   const uint32_t cap = enh_rs.dot_cap;
-  std::free(enh_rs.du), std::free(enh_rs.dv), std::free(enh_rs.dh), std::free(enh_rs.dI), std::free(enh_rs.dworld);
-  enh_rs.du = enh_rs.dv = enh_rs.dh = nullptr;
-  enh_rs.dI = nullptr;
-  enh_rs.dworld = nullptr;
-  enh_rs.dot_cap = 0;
+  drop_lists();
   enh_test_fail_growth_after(0);
   EXPECT_EQ(kit::fatal_message([&] { draw(s); }), "enhanced view: out of memory");
   enh_test_fail_growth_after(-1);
