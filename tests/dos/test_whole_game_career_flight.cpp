@@ -8,7 +8,9 @@
 // script, builds the world with every plane parked at its base (the
 // parked start's image facts planted, kit_release_takeoff.h), flies it
 // for a fixed number of frames with computer pilots on both sides,
-// records the tape and ends at the end prompt with its own result record.
+// records the tape and ends at the end prompt with its own result record;
+// its last frame presented shows the cockpit's layers around the window
+// and the sky and the ground either side of the camera's horizon.
 // The shell's return reads that result: the best-missions place, the
 // debriefing, the ceremonies the result earns, the day after the flight's
 // news, the next flight deck, left; the main menu again, Alt+Q and yes,
@@ -77,6 +79,7 @@
 #include "kit/kit_release_game.h"
 #include "kit/kit_release_new_career.h"
 #include "kit/kit_release_mission.h"
+#include "kit/kit_release_shot.h"
 #include "kit/kit_release_takeoff.h"
 #include "kit/kit_results.h"
 #include "kit/kit_seam.h"
@@ -139,6 +142,7 @@ struct WcfRun {
   std::vector<kit::ReleaseChainFlown> flown;
   kit::CareerFiles stored;  // the career's files as the chain left them
   kit::Bytes hand, script, result, tape;
+  kit::ReleaseShot shot;  // the last flight frame presented before the end prompt
   std::map<std::string, std::string> files;
 };
 
@@ -161,8 +165,11 @@ WcfRun wcf_run(bool new_pilot) {
   flight.frames = WCF_FRAMES;
   flight.draw = true;
   kit::ReleaseChainFlight chain(g, flight, kit::KVK_SIM_IN);
-  chain.prepare = [](kit::ReleaseMission& m, const kit::Bytes& script) {
+  kit::ReleaseShotTaker taker;
+  g.at_frame = [&taker](const uint32_t* px, int w, int h) { taker.frame(px, w, h); };
+  chain.prepare = [&taker](kit::ReleaseMission& m, const kit::Bytes& script) {
     kit::release_takeoff(m, script, {.roll_frame = WCF_ROLL_FRAME});
+    taker.watch(m);
   };
   kit::release_career_chain_begin(g);
   shell_services t = kit::release_career_trip_services(shell_services_set({}), real);
@@ -192,6 +199,7 @@ WcfRun wcf_run(bool new_pilot) {
   r.shown = seen.shown;
   r.trail = seen.trail;
   r.flown = chain.flown();
+  r.shot = taker.shot();
   starts.give_back();
   r.stored = kit::career_files(g.dir());
   const auto read = [&g](const char* name) {
@@ -253,6 +261,11 @@ void wcf_expect_round_trip(bool new_pilot) {
   EXPECT_GT(*std::max_element(f.alt_at_end.begin(), f.alt_at_end.end()), WCF_CLIMBED_ALT);
   ASSERT_EQ(f.page.size(), 320u * 200u);
   EXPECT_NE(std::count(f.page.begin(), f.page.end(), f.page[0]), static_cast<long>(f.page.size()));
+  // The last flight frame the host presented: the cockpit's layers around
+  // the window, the sky and the ground either side of the camera's horizon.
+  ASSERT_EQ(r.shot.w, 320);
+  EXPECT_EQ(kit::release_shot_cockpit_differences(r.shot), "");
+  EXPECT_EQ(kit::release_horizon_differences(r.shot), "");
 
   // The flight program's own result and tape: nobody lost, recorded frame
   // by frame on the script it flew. Nothing was shot down on either side

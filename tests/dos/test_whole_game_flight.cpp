@@ -22,12 +22,12 @@
 // is drawn as the game draws it, its cockpit around the 3D window; a
 // presented frame of a head-on mission, in the classic picture and the
 // enhanced view, shows the cockpit's layers, the sky and the ground where
-// the rules put them and the other flight, and matches its golden.
+// the rules put them and the other flight, and matches its golden; the
+// keyed chains' last presented frames, the enhanced view's among them,
+// show the cockpit's layers and the horizon too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <exception>
@@ -54,11 +54,8 @@
 #include "dos/kv_main.h"
 #include "dos/mains.h"
 #include "dos/shell_services.h"
-#include "dos/vga.h"
 #include "enhanced/enhanced.h"
-#include "flight/flight_camera.h"
 #include "flight/result_record.h"
-#include "gfx/gfx_driver.h"
 #include "kit/kit_choose.h"
 #include "kit/kit_chooser.h"
 #include "kit/kit_debrief.h"
@@ -93,6 +90,7 @@
 #include "kit/kit_release_single.h"
 #include "kit/kit_release_mission.h"
 #include "kit/kit_release_room.h"
+#include "kit/kit_release_shot.h"
 #include "kit/kit_release_takeoff.h"
 #include "kit/kit_release_tape.h"
 #include "kit/kit_requester.h"
@@ -179,16 +177,8 @@ struct WgfRun {
   // enhanced view's size holding a re-rendered picture.
   uint64_t flight_frames = 0, flight_enhanced = 0;
   // The last flight frame the host presented before the end prompt opened
-  // (the page on show the one the frame's present flipped to): its pixels,
-  // the flight frame it is (frames presented by the flight so far), the
-  // camera's pitch and roll it was drawn with, and the colour the host
-  // showed for each palette entry then.
-  struct Shot {
-    std::vector<uint32_t> px;
-    int w = 0, h = 0, frame = 0;
-    int16_t pitch = 0, roll = 0;
-    std::array<uint32_t, 256> rgb{};
-  } shot;
+  // (kit_release_shot.h).
+  kit::ReleaseShot shot;
 };
 
 // Whether a frame of the enhanced view's size, `scale` output pixels to a
@@ -206,28 +196,14 @@ bool wgf_re_rendered(const uint32_t* px, int w, int h, int scale) {
   return false;
 }
 
-// The flight's messages, one in each slot by its frames' end, are texts
-// the release's string pool leaves empty: each box is its frame alone.
+// The head-on flight shows a message in each slot by its frames' end; the
+// chains' flights draw each box as its frame alone (kit_release_shot.h).
 const kit::ReleaseMessageBox WGF_EMPTY_BOX{};
-
-// The page's pixel at (x, y) is colour c.
-kit::ReleaseColourAt wgf_page_colour_at(const std::vector<uint8_t>& page) {
-  return [&page](int x, int y, uint8_t c) { return page[static_cast<size_t>(y * 320 + x)] == c; };
-}
 
 // The mission flown: ready-made variant WGF_VARIANT straight from the
 // set-up (the release mission, or the head-on one: HeadOn), or the shell's
 // quick squadron dogfight through the briefing.
 enum class WgfKind { Ready, HeadOn, Quick };
-
-// The flight's presents as they go: each frame's page, the camera's angles
-// it was drawn with, and whether an end prompt had opened by then.
-struct WgfPresent {
-  uint16_t page = 0;
-  int frame = 0;
-  int16_t pitch = 0, roll = 0;
-  bool prompt = false;
-};
 
 // The mission flown for real, recorded into trace (when given); `player`
 // sets the flight kit's player up (scripted keys, a probe) before the run.
@@ -246,25 +222,11 @@ WgfRun wgf_fly(WgfKind kind = WgfKind::Ready, const std::string& trace = "",
   const shell_services real = shell_services_set({});
   shell_services_set(real);
   kit::ReleaseGame g(kit::release_chain_game(), start);
-  auto presents = std::make_shared<std::vector<WgfPresent>>();
-  g.at_frame = [&r, presents](const uint32_t* px, int w, int h) {
+  kit::ReleaseShotTaker taker;
+  g.at_frame = [&r, &taker](const uint32_t* px, int w, int h) {
     if (prog_current_id() != PROG_KV) return;
     ++r.flight_frames;
-    // A flight frame on show that the last present flipped to.
-    if (!presents->empty() && !presents->back().prompt && presents->back().page == vga_shown_seg()) {
-      const WgfPresent& p = presents->back();
-      r.shot.px.assign(px, px + static_cast<size_t>(w) * static_cast<size_t>(h));
-      r.shot.w = w;
-      r.shot.h = h;
-      r.shot.frame = p.frame;
-      r.shot.pitch = p.pitch;
-      r.shot.roll = p.roll;
-      for (int c = 0; c < 256; ++c) {
-        uint8_t red = 0, green = 0, blue = 0;
-        vga_dac_get(static_cast<uint8_t>(c), &red, &green, &blue);
-        r.shot.rgb[static_cast<size_t>(c)] = kit::vga_rgb(red, green, blue);
-      }
-    }
+    taker.frame(px, w, h);
     int fw = 0, fh = 0, side = 0, w43 = 0;
     enh_frame_size(&fw, &fh, &side, &w43);
     if (enh_enabled() && w == fw && h == fh && side == 0 && wgf_re_rendered(px, w, h, fh / 200)) ++r.flight_enhanced;
@@ -279,15 +241,10 @@ WgfRun wgf_fly(WgfKind kind = WgfKind::Ready, const std::string& trace = "",
   // The parked start's image facts; the player rolls from a frame on.
   // Each present of the flight is noted as it flips its page.
   const bool head_on = kind == WgfKind::HeadOn;
-  chain.prepare = [quick, head_on, presents](kit::ReleaseMission& m, const kit::Bytes& script) {
+  chain.prepare = [quick, head_on, &taker](kit::ReleaseMission& m, const kit::Bytes& script) {
     if (quick) kit::release_takeoff(m, script, {.roll_frame = WGF_ROLL_FRAME});
     if (head_on) kit::release_plane_shapes(m, {0, 1}, WGF_PLANE_COLOURS);
-    presents->clear();
-    m.rec().on("frame_present", [&m, presents] {
-      presents->push_back({kit::blk16(DRV_PAGE_BACK), static_cast<int>(presents->size()) + 1,
-                           static_cast<int16_t>(ds_rd16(KV_CAMERA_ANGLES)),
-                           static_cast<int16_t>(ds_rd16(KV_CAMERA_ANGLES + 2)), m.questions() > 0});
-    });
+    taker.watch(m);
   };
   if (player) player(chain);
   std::unique_ptr<kit::ShellRig> rig;
@@ -341,6 +298,7 @@ WgfRun wgf_fly(WgfKind kind = WgfKind::Ready, const std::string& trace = "",
   r.flown = chain.flown();
   r.first_poll_tick = chain.first_poll_tick();
   r.frame_ticks = chain.frame_ticks();
+  r.shot = taker.shot();
   if (!r.flown.empty()) r.frames["flight"] = std::vector<uint32_t>(r.flown[0].page.begin(), r.flown[0].page.end());
   const auto read = [&g](const char* name) {
     return kit::has_file(g.dir(), name) ? kit::file_bytes(g.dir(), name) : kit::Bytes{};
@@ -409,7 +367,7 @@ TEST(WholeGameFlight, AReadyMadeMissionIsFlownForRealRecordedAndDebriefedThenThe
   EXPECT_NE(f.alt_at_end, f.alt_at_start);
   // Its last frame drawn: the cockpit around the 3D window.
   ASSERT_EQ(f.page.size(), 320u * 200u);
-  EXPECT_EQ(kit::release_cockpit_differences(wgf_page_colour_at(f.page)), "");
+  EXPECT_EQ(kit::release_cockpit_differences(kit::release_page_colour_at(f.page)), "");
   EXPECT_EQ(r.frames.size(), 3u);  // the main menu, the flight's last frame, the debriefing
 
   // The result record the flight program wrote (nobody lost) and its
@@ -566,7 +524,7 @@ TEST(WholeGameFlight, TheShellsQuickSquadronDogfightTakesOffForRealAndIsDebriefe
   for (size_t i = 0; i < f.alt_at_end.size(); ++i) EXPECT_GT(f.alt_at_end[i], WGF_PARKED_ALT) << "plane " << i;
   EXPECT_GT(*std::max_element(f.alt_at_end.begin(), f.alt_at_end.end()), WGF_CLIMBED_ALT);
   ASSERT_EQ(f.page.size(), 320u * 200u);
-  EXPECT_EQ(kit::release_cockpit_differences(wgf_page_colour_at(f.page)), "");
+  EXPECT_EQ(kit::release_cockpit_differences(kit::release_page_colour_at(f.page)), "");
   // Recorded frame by frame; a second chain leaves the same files.
   ASSERT_FALSE(r.tape.empty());
   EXPECT_EQ(kit::read_tape(kit::as_string(r.tape)).tape.header.frames, static_cast<uint32_t>(WGF_QUICK_FRAMES));
@@ -610,6 +568,14 @@ TEST(WholeGameFlight, ThePlayerOnScriptedKeysFliesTheChainsMissionAndTheTapeHold
   EXPECT_EQ(r.frame_ticks[0], probe.first_poll_tick);
   for (size_t i = 1; i < r.frame_ticks.size(); ++i)
     EXPECT_EQ(r.frame_ticks[i] - r.frame_ticks[i - 1], static_cast<uint64_t>(WGF_FRAME_TICKS)) << i;
+  // The last flight frame presented before Esc's end prompt: the cockpit's
+  // layers around the window, the sky and the ground either side of the
+  // horizon the camera gives (the held stick has moved the nose).
+  ASSERT_EQ(r.shot.w, 320);
+  EXPECT_EQ(r.shot.frame, WGF_KEYED_FLOWN);
+  EXPECT_NE(r.shot.pitch, 0);
+  EXPECT_EQ(kit::release_shot_cockpit_differences(r.shot), "");
+  EXPECT_EQ(kit::release_horizon_differences(r.shot), "");
 
   // The tape: a controls record a frame flown, each keyed input in the
   // frame it was keyed for.
@@ -682,6 +648,14 @@ TEST(WholeGameFlight, AsTheGameStartsTheFlightsReRenderedFramesArePresentedAndTw
   ASSERT_EQ(r.frame_ticks.size(), static_cast<size_t>(WGF_SHOWN_ESC_FRAME));
   EXPECT_GT(r.flight_frames, 0u);
   EXPECT_GT(r.flight_enhanced, 0u);
+  // The last flight frame presented before the end prompt, composed at
+  // twice the game's size: the cockpit's layers in the colours the host
+  // showed, block by block, and the horizon in the re-rendered window.
+  ASSERT_EQ(r.shot.w, 640);
+  ASSERT_EQ(r.shot.h, 400);
+  EXPECT_EQ(r.shot.frame, WGF_SHOWN_ESC_FRAME - 1);
+  EXPECT_EQ(kit::release_shot_cockpit_differences(r.shot), "");
+  EXPECT_EQ(kit::release_horizon_differences(r.shot), "");
   const WgfRun again = wgf_fly(WgfKind::Ready, "", keyed, as_game);
   ASSERT_EQ(again.error, "") << again.console;
   EXPECT_EQ(again.flight_frames, r.flight_frames);
@@ -698,91 +672,13 @@ TEST(WholeGameFlight, AsTheGameStartsTheFlightsReRenderedFramesArePresentedAndTw
 // few hundred units ahead and below the sight.
 constexpr uint16_t WGF_SC_DOWN = 0x50;
 constexpr int WGF_SHOT_ESC_FRAME = 8;
-// The sky's colours (5BDBh: 112, its bands and the rest up to 112 + 15)
-// and the ground's (5BDDh: 128) as the mission start's palette effects set
-// them; the view's zoom shift (view_new: 7).
-constexpr int WGF_SKY = 112, WGF_SKY_COLOURS = 16, WGF_GROUND = 128, WGF_ZOOM_SHIFT = 7;
-// Rows of the window either side of the horizon line left unjudged, and
-// how near (in each 8-bit component) a shown colour must be to the sky's
-// or the ground's to count as it.
-constexpr double WGF_HORIZON_MARGIN = 1.5;
-constexpr int WGF_NEAR = 40;
-
-using WgfShot = decltype(WgfRun::shot);
-
-
-// The shot's pixel at (x, y) of the game's 320 x 200 shows palette colour
-// c: every output pixel of its block.
-kit::ReleaseColourAt wgf_colour_at(const WgfShot& s) {
-  return [&s](int x, int y, uint8_t c) {
-    const int scale = s.w / 320;
-    for (int dy = 0; dy < scale; ++dy)
-      for (int dx = 0; dx < scale; ++dx)
-        if (s.px[static_cast<size_t>((y * scale + dy) * s.w + x * scale + dx)] != s.rgb[c]) return false;
-    return true;
-  };
-}
-
-// The horizon's row at column x of the game's picture for the camera's
-// pitch and roll, by the sky fill's rules worked in real numbers: the line
-// through the projection centre (the window's middle column, the cockpit's
-// centre row) turned by -roll and moved along its normal by
-// tan(-pitch) x 2^zoom, the screen's rows running down.
-double wgf_horizon_row(int16_t pitch, int16_t roll, double x) {
-  const double turn = 2 * 3.14159265358979323846 / 65536;
-  const double a = -pitch * turn, b = -roll * turn;
-  const double h = std::tan(a) * (1 << WGF_ZOOM_SHIFT);
-  const double cx = 160, cy = kit::RCK_WINDOW_CENTRE;
-  return cy - h * std::cos(b) + (x - cx - h * std::sin(b)) * std::tan(b);
-}
-
-// The 3D window of the shot against the horizon its camera gives: every
-// pixel of the window (between the canopy's posts, from the top bar to the
-// panel) clear of the line shows no ground above it and no sky below it,
-// and nine in ten of them show sky above and ground below (the other
-// flight and the sight take the rest). A shown colour counts as sky or
-// ground when it lies near one of theirs. "" when all agree.
-std::string wgf_horizon_differences(const WgfShot& s) {
-  const int scale = s.w / 320;
-  auto near = [](uint32_t a, uint32_t b) {
-    for (int k = 0; k < 24; k += 8)
-      if (std::abs(static_cast<int>((a >> k) & 0xFF) - static_cast<int>((b >> k) & 0xFF)) > WGF_NEAR) return false;
-    return true;
-  };
-  long above = 0, sky = 0, below = 0, ground = 0;
-  for (int y = kit::RCK_FRAME_TOP; y < kit::RCK_PANEL_TOP; ++y)
-    for (int x = kit::RCK_POST_W; x < 320 - kit::RCK_POST_W; ++x) {
-      const double line = wgf_horizon_row(s.pitch, s.roll, x + 0.5);
-      if (std::abs(y + 0.5 - line) < WGF_HORIZON_MARGIN) continue;
-      const uint32_t c = s.px[static_cast<size_t>((y * scale + scale / 2) * s.w + x * scale + scale / 2)];
-      bool is_sky = false;
-      for (int k = 0; k < WGF_SKY_COLOURS; ++k) is_sky = is_sky || near(c, s.rgb[static_cast<size_t>(WGF_SKY + k)]);
-      const bool is_ground = near(c, s.rgb[WGF_GROUND]);
-      const std::string at = " at " + std::to_string(x) + "," + std::to_string(y) + " (the horizon at row " +
-                             std::to_string(line) + ")";
-      if (y + 0.5 < line) {
-        if (is_ground && !is_sky) return "ground above the horizon" + at;
-        ++above;
-        sky += is_sky ? 1 : 0;
-      } else {
-        if (is_sky && !is_ground) return "sky below the horizon" + at;
-        ++below;
-        ground += is_ground ? 1 : 0;
-      }
-    }
-  if (10 * sky < 9 * above) return std::to_string(sky) + " of " + std::to_string(above) + " pixels above the horizon show sky";
-  if (10 * ground < 9 * below)
-    return std::to_string(ground) + " of " + std::to_string(below) + " pixels below the horizon show ground";
-  return "";
-}
-
 // Pixels of the window in the shades of the other flight's aeroplanes.
-long wgf_plane_pixels(const WgfShot& s) {
+long wgf_plane_pixels(const kit::ReleaseShot& s) {
   long n = 0;
   for (int y = kit::RCK_FRAME_TOP; y < kit::RCK_PANEL_TOP; ++y)
     for (int x = kit::RCK_POST_W; x < 320 - kit::RCK_POST_W; ++x)
       for (int k = 0; k < 8; ++k)
-        if (wgf_colour_at(s)(x, y, static_cast<uint8_t>(WGF_PLANE_COLOURS + k))) {
+        if (kit::release_shot_colour_at(s)(x, y, static_cast<uint8_t>(WGF_PLANE_COLOURS + k))) {
           ++n;
           break;
         }
@@ -811,13 +707,13 @@ TEST(WholeGameFlight, AChainFlightsPresentedCockpitFrameShowsTheCockpitAroundThe
   ASSERT_EQ(r.error, "") << testing::PrintToString(r.acted) << r.console;
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.steps, WGF_CHAIN);
-  const WgfShot& s = r.shot;
+  const kit::ReleaseShot& s = r.shot;
   ASSERT_EQ(s.w, 320);
   ASSERT_EQ(s.h, 200);
   EXPECT_EQ(s.frame, WGF_SHOT_ESC_FRAME - 1);
   EXPECT_NE(s.pitch, 0);  // the pushed stick has moved the nose
-  EXPECT_EQ(kit::release_cockpit_differences(wgf_colour_at(s), WGF_EMPTY_BOX, WGF_EMPTY_BOX), "");
-  EXPECT_EQ(wgf_horizon_differences(s), "");
+  EXPECT_EQ(kit::release_cockpit_differences(kit::release_shot_colour_at(s), WGF_EMPTY_BOX, WGF_EMPTY_BOX), "");
+  EXPECT_EQ(kit::release_horizon_differences(s), "");
   EXPECT_GT(wgf_plane_pixels(s), 0);
   EXPECT_EQ(kit::golden_check(wgf_golden("release_chain_cockpit.png"), s.px, s.w), "");
 
@@ -827,13 +723,13 @@ TEST(WholeGameFlight, AChainFlightsPresentedCockpitFrameShowsTheCockpitAroundThe
   const WgfRun e = wgf_fly(WgfKind::HeadOn, "", keyed, wgf_as_game());
   ASSERT_EQ(e.error, "") << e.console;
   EXPECT_EQ(e.frame_ticks, r.frame_ticks);
-  const WgfShot& es = e.shot;
+  const kit::ReleaseShot& es = e.shot;
   ASSERT_EQ(es.w, 640);
   ASSERT_EQ(es.h, 400);
   EXPECT_EQ(es.frame, s.frame);
   EXPECT_EQ(es.pitch, s.pitch);
-  EXPECT_EQ(kit::release_cockpit_differences(wgf_colour_at(es), WGF_EMPTY_BOX, WGF_EMPTY_BOX), "");
-  EXPECT_EQ(wgf_horizon_differences(es), "");
+  EXPECT_EQ(kit::release_cockpit_differences(kit::release_shot_colour_at(es), WGF_EMPTY_BOX, WGF_EMPTY_BOX), "");
+  EXPECT_EQ(kit::release_horizon_differences(es), "");
   EXPECT_TRUE(wgf_re_rendered(es.px.data(), es.w, es.h, 2));
   EXPECT_EQ(kit::golden_check(wgf_golden("release_chain_cockpit_enhanced.png"), es.px, es.w), "");
 }

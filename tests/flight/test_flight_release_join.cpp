@@ -3,11 +3,13 @@
 // release's volume (graphics, palettes, the timer and the effects on the
 // AdLib, input and the bitmap sets real), then the generated mission
 // scanned, built, flown with its drawing real, recorded, ended at the end
-// prompt, and the shut-down run, all in one program. The mission arena,
-// the fonts and the slider set are the start-up's own too: the synthetic
-// program's near heap is made room for as a real machine's (the kit's own
-// set-up blocks given back, the heap from the end of what is planted up to
-// the stack length's reserve), which is still smaller than the real room.
+// prompt, and the shut-down run, all in one program; the last frame it
+// presents shows the cockpit's layers where the cockpit puts them. The
+// mission arena, the fonts and the slider set are the start-up's own too:
+// the synthetic program's near heap is made room for as a real machine's
+// (the kit's own set-up blocks given back, the heap from the end of what is
+// planted up to the stack length's reserve), which is still smaller than
+// the real room.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +34,7 @@
 #include "kit/kit_release_flight.h"
 #include "kit/kit_release_mission.h"
 #include "kit/kit_release_room.h"
+#include "kit/kit_release_shot.h"
 #include "kit/kit_release_takeoff.h"
 #include "kit/kit_player_plane.h"
 #include "kit/kit_heap.h"
@@ -73,11 +76,13 @@ std::vector<std::string> frj_made_real() {
 
 // One joined run: the mission kit's real start-up (the release's volume
 // and control file in the mission's game folder, the near heap made room
-// for last, the timer on a fake clock), the AdLib recorded. The near heap
-// is checked after the shut-down.
+// for last, the timer on a fake clock), the AdLib recorded, with `pages`
+// the page of each present kept. The near heap is checked after the
+// shut-down.
 struct FrjRun {
   kit::ReleaseFlightDefaults defaults;
   kit::OplCapture opl;
+  kit::ReleaseShotTaker shots;
   std::string heap;
   std::unique_ptr<kit::ReleaseMission> m;
   kit::Stop stop;
@@ -87,13 +92,15 @@ struct FrjRun {
 
   // prepare runs in the program after the image is planted and before
   // the heap is made room for: what a test plants on the mission.
-  explicit FrjRun(kit::ReleaseMissionSpec setup, std::function<void(kit::ReleaseMission&)> prepare = {}) {
+  explicit FrjRun(kit::ReleaseMissionSpec setup, std::function<void(kit::ReleaseMission&)> prepare = {},
+                  bool pages = false) {
     setup.real_startup = true;
     const std::function<void()> then = setup.before;
-    setup.before = [this, then, prepare] {
+    setup.before = [this, then, prepare, pages] {
       // Frames paced by the timer, so that the effects start on the
       // AdLib (the fake clock lets every wait pass at once).
       ds_wr16(KV_TIMING_SWITCH, 0);
+      if (pages) shots.watch(*m, true);
       if (then) then();
       if (prepare) prepare(*m);
     };
@@ -171,7 +178,7 @@ void frj_watch_takeoff(kit::ReleaseMission& m, FrjTakeoffSeen& seen) {
 TEST(FlightReleaseJoin, TheRealStartUpFliesTheGeneratedMissionWithItsDrawingReal) {
   kit::ReleaseMissionSpec setup;
   setup.frames = FRJ_FRAMES;
-  FrjRun a(setup);
+  FrjRun a(setup, {}, true);
   ASSERT_EQ(a.stop.fatal, "") << a.stop.console << "\n" << frj_tail(a.log);
   ASSERT_EQ(a.stop.exit_code, 2) << a.stop.console << "\n" << frj_tail(a.log);
   EXPECT_EQ(a.gate, FRJ_RETURN_GATE);
@@ -198,6 +205,10 @@ TEST(FlightReleaseJoin, TheRealStartUpFliesTheGeneratedMissionWithItsDrawingReal
   want.controls_only = true;
   EXPECT_EQ(kit::flight_differences(a.result, a.tape, want), std::vector<std::string>{});
   EXPECT_EQ(a.heap, "");
+  // Its last frame presented before the end prompt: the cockpit's layers
+  // where the cockpit puts them.
+  EXPECT_EQ(a.shots.page().frame, FRJ_FRAMES);
+  EXPECT_EQ(kit::release_page_cockpit_differences(a.shots.page()), "");
   // What fitted here fits a real machine: the synthetic room is the
   // smaller.
   EXPECT_GT(a.m->heap_room().bytes, 0u);
@@ -226,8 +237,9 @@ TEST(FlightReleaseJoin, TwoJoinedRunsWriteTheSameFiles) {
 // world built, the computer pilots of both sides roll down the take-off
 // kit's runway one after the other and climb out, the player waits
 // parked with its lever closed and then rolls on it; the flight ends at
-// the end prompt, its result and tape written, and a second run writes
-// them byte for byte the same.
+// the end prompt, its result and tape written, its last frame presented
+// showing the cockpit's layers, and a second run writes them byte for
+// byte the same.
 TEST(FlightReleaseJoin, TheShellsGeneratedMissionTakesOffAndIsFlownWithinTheRoom) {
   const kit::Bytes script = kit::release_shell_duel_script();
   const std::optional<kit::ScriptRead> read = kit::read_script(script);
@@ -238,15 +250,15 @@ TEST(FlightReleaseJoin, TheShellsGeneratedMissionTakesOffAndIsFlownWithinTheRoom
   setup.frames = FRJ_TAKEOFF_FRAMES;
   setup.fight = true;
   setup.before = [] { kit::plant_effect_stubs(); };
-  const auto fly = [&] {
+  const auto fly = [&](bool pages) {
     auto seen = std::make_shared<FrjTakeoffSeen>();
     auto run = std::make_unique<FrjRun>(setup, [&script, seen](kit::ReleaseMission& m) {
       kit::release_takeoff(m, script, {.roll_frame = FRJ_ROLL_FRAME});
       frj_watch_takeoff(m, *seen);
-    });
+    }, pages);
     return std::make_pair(std::move(run), seen);
   };
-  auto [a, seen] = fly();
+  auto [a, seen] = fly(true);
   ASSERT_EQ(a->stop.fatal, "") << a->stop.console << "\n" << frj_tail(a->log);
   ASSERT_EQ(a->stop.exit_code, 2) << a->stop.console << "\n" << frj_tail(a->log);
   EXPECT_EQ(a->gate, FRJ_RETURN_GATE);
@@ -286,12 +298,13 @@ TEST(FlightReleaseJoin, TheShellsGeneratedMissionTakesOffAndIsFlownWithinTheRoom
   want.script = script;
   EXPECT_EQ(kit::flight_differences(a->result, a->tape, want), std::vector<std::string>{});
   EXPECT_EQ(a->heap, "");
+  EXPECT_EQ(kit::release_page_cockpit_differences(a->shots.page()), "");
 
   const std::map<std::string, kit::Bytes> first = a->files();
   const std::vector<std::array<int32_t, 3>> first_end = seen->at_end;
   const std::vector<int> first_left = seen->left_parking;
   a.reset();
-  const auto [b, seen_b] = fly();
+  const auto [b, seen_b] = fly(false);
   ASSERT_EQ(b->stop.fatal, "") << b->stop.console;
   EXPECT_EQ(b->files(), first);
   EXPECT_EQ(seen_b->at_end, first_end);
