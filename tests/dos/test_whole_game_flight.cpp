@@ -196,10 +196,6 @@ bool wgf_re_rendered(const uint32_t* px, int w, int h, int scale) {
   return false;
 }
 
-// The head-on flight shows a message in each slot by its frames' end; the
-// chains' flights draw each box as its frame alone (kit_release_shot.h).
-const kit::ReleaseMessageBox WGF_EMPTY_BOX{};
-
 // The mission flown: ready-made variant WGF_VARIANT straight from the
 // set-up (the release mission, or the head-on one: HeadOn), or the shell's
 // quick squadron dogfight through the briefing.
@@ -712,7 +708,9 @@ TEST(WholeGameFlight, AChainFlightsPresentedCockpitFrameShowsTheCockpitAroundThe
   ASSERT_EQ(s.h, 200);
   EXPECT_EQ(s.frame, WGF_SHOT_ESC_FRAME - 1);
   EXPECT_NE(s.pitch, 0);  // the pushed stick has moved the nose
-  EXPECT_EQ(kit::release_cockpit_differences(kit::release_shot_colour_at(s), WGF_EMPTY_BOX, WGF_EMPTY_BOX), "");
+  // By then the flight shows a message in each slot (kit_release_shot.h).
+  EXPECT_TRUE(s.boxes.top && s.boxes.bottom);
+  EXPECT_EQ(kit::release_shot_cockpit_differences(s), "");
   EXPECT_EQ(kit::release_horizon_differences(s), "");
   EXPECT_GT(wgf_plane_pixels(s), 0);
   EXPECT_EQ(kit::golden_check(wgf_golden("release_chain_cockpit.png"), s.px, s.w), "");
@@ -728,7 +726,8 @@ TEST(WholeGameFlight, AChainFlightsPresentedCockpitFrameShowsTheCockpitAroundThe
   ASSERT_EQ(es.h, 400);
   EXPECT_EQ(es.frame, s.frame);
   EXPECT_EQ(es.pitch, s.pitch);
-  EXPECT_EQ(kit::release_cockpit_differences(kit::release_shot_colour_at(es), WGF_EMPTY_BOX, WGF_EMPTY_BOX), "");
+  EXPECT_TRUE(es.boxes.top && es.boxes.bottom);
+  EXPECT_EQ(kit::release_shot_cockpit_differences(es), "");
   EXPECT_EQ(kit::release_horizon_differences(es), "");
   EXPECT_TRUE(wgf_re_rendered(es.px.data(), es.w, es.h, 2));
   EXPECT_EQ(kit::golden_check(wgf_golden("release_chain_cockpit_enhanced.png"), es.px, es.w), "");

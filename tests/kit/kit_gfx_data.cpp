@@ -32,7 +32,7 @@ std::vector<std::pair<int, uint16_t>> gfx_var_places(uint16_t at) {
       {G_pal_tag_amg, 2},      {G_gfx_bios_mode, 2},   {G_gfx_req_adapter, 2},  {G_gfx_driver_block, 4},
       {G_gfx_driver_ptr, 4},
   };
-  auto off = static_cast<uint16_t>(at + 2742);
+  auto off = static_cast<uint16_t>(at + GFX_BLOCK_FIELDS_BYTES);
   for (const auto& [index, n] : arrays) {
     out.emplace_back(index, off);
     off = static_cast<uint16_t>(off + n);

@@ -20,6 +20,8 @@ namespace kit {
 // tables and the driver's own pointers, from `at` on.
 std::vector<std::pair<int, uint16_t>> gfx_var_places(uint16_t at);
 inline constexpr uint16_t GFX_VAR_PLACES_BYTES = 0x0D80;
+// The block's fields lie below at + this; the arrays follow them.
+inline constexpr uint16_t GFX_BLOCK_FIELDS_BYTES = 2742;
 
 // ---- FNT and PAL chunk bodies -------------------------------------------------------
 

@@ -159,7 +159,7 @@ std::string release_cockpit_differences(const ReleaseColourAt& is, const std::op
   const uint8_t needle = RCK_NEEDLE_COLOUR, face = RCK_FACE_COLOUR;
   auto where = [](int x, int y) { return " at " + std::to_string(x) + "," + std::to_string(y); };
   auto box_h = [](const std::optional<ReleaseMessageBox>& b) {
-    return b ? SP_FONT_H * static_cast<int>(b->lines.size()) + 2 : 0;
+    return b ? b->font_h * static_cast<int>(b->lines.size()) + 2 : 0;
   };
   // The picture of the two boxes over the canopy's top bar.
   std::vector<uint8_t> pic(320 * 200, RCK_FRAME_COLOUR);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "kit/kit_bytes.h"
+#include "kit/kit_str_pool.h"
 
 namespace kit {
 
@@ -52,11 +53,13 @@ std::vector<std::pair<std::string, Bytes>> release_cockpit_files(int player_type
 
 // A message box across the screen as the message line draws it (the top
 // slot's at row 0, the bottom slot's ending at row 199): its lines in the
-// kit's string-pool font (none: the box's frame alone, two rows high) and
-// their colour.
+// kit's string-pool font (none: the box's frame alone, two rows high),
+// their colour, and the height of the font the box is measured in (rows x
+// it + 2 rows of frame).
 struct ReleaseMessageBox {
   std::vector<std::string> lines;
   uint8_t text = 255;
+  int font_h = SP_FONT_H;
 };
 
 // The cockpit's layers around the 3D scene as the rules draw them in view

@@ -105,6 +105,7 @@ struct RfTexts {
 
 Bytes rf_font() {
   FontSpec f;
+  f.w = f.h = RF_FONT_H;
   f.count = 26;
   for (int g = 0; g < 26; ++g) f.glyphs.push_back(Bytes(8, static_cast<uint8_t>(0x81 + g)));
   return fnt_file(f);

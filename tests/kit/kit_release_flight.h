@@ -30,6 +30,8 @@ inline constexpr const char* RF_VOLUME = "FLIGHT.KSV";
 // image's places.
 inline constexpr const char* RF_FONT_KIND = "FNT";
 inline constexpr const char* RF_FONTS[5] = {"FA", "FB", "FC", "FD", "FE"};
+// Each of them 8 x 8, glyphs 'A' to 'Z'.
+inline constexpr uint8_t RF_FONT_H = 8;
 inline constexpr const char* RF_PALETTE_KIND = "PAL";
 inline constexpr const char* RF_BASE_PALETTE = "BASE";
 inline constexpr const char* RF_END_PALETTE = "ENDP";

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 
 #include "core/mem.h"
@@ -44,10 +45,21 @@ double rsh_horizon_row(int16_t pitch, int16_t roll, double x) {
   return cy - h * std::cos(b) + (x - cx - h * std::sin(b)) * std::tan(b);
 }
 
-// The box a message slot shows, none when it is empty.
+// The box a message slot shows, none when it is empty: a line for its text
+// unless that is empty, and one for a second text. A text of the release
+// fits a line (316 pixels of 8-pixel glyphs): a longer one would wrap,
+// which this does not model, and stops the test.
 std::optional<ReleaseMessageBox> rsh_box(uint16_t slot) {
   if (ds_rd16(static_cast<uint16_t>(slot + MSG_PRIO)) == 0) return std::nullopt;
-  return ReleaseMessageBox{};
+  const far_ptr text = ds_rd32(static_cast<uint16_t>(slot + MSG_TEXT));
+  uint32_t n = 0;
+  while (n < MSG_RING_BYTES && far_rd8(far_add(text, n)) != 0) ++n;
+  if (n * RF_FONT_H > 316) throw std::logic_error("release shot: a message longer than a line");
+  ReleaseMessageBox box;
+  box.font_h = RF_FONT_H;
+  if (n != 0) box.lines.emplace_back();
+  if (ds_rd32(static_cast<uint16_t>(slot + MSG_TEXT2)) != 0) box.lines.emplace_back();
+  return box;
 }
 
 }  // namespace

@@ -15,18 +15,20 @@
 #include <vector>
 
 #include "kit/kit_release_cockpit.h"
+#include "kit/kit_release_flight.h"
 
 namespace kit {
 
 class ReleaseMission;
 
+// The message lines' boxes a chain's flight shows: in the release's font
+// (8 rows a line), each line showing no glyph (the texts the flight asks
+// of the string pool lie outside the release pool's groups, and what
+// stands for them holds none of the release font's letters), an empty
+// text no line at all.
 // The message lines' boxes on a presented frame: a slot shows its box from
 // the frame that draws its message until the frame that erases it (its
-// priority 0 again). The chains' flights draw each box as its frame alone,
-// two rows high: the release's message texts hold no glyph of its fonts,
-// and the font height the graphics driver reads for the message font is 0
-// in the synthetic flight program (its layout keeps the fonts' heights
-// apart from the driver's record).
+// priority 0 again).
 struct ReleaseShownBoxes {
   std::optional<ReleaseMessageBox> top, bottom;
 };

@@ -48,8 +48,14 @@ constexpr uint16_t AIRCRAFT_REC_BYTES = 132;
 constexpr uint16_t AIRCRAFT_GUNS_JAM_AT = 57;
 constexpr uint16_t MAX_SYNTH_SLOTS = 16;
 
-// The shared variables of this code whose real offsets the layout keeps.
+// The shared variables of this code whose real offsets the layout keeps:
+// among them every field of the graphics driver block, which the driver
+// reads at its distance from the block's start (the fonts' sizes the font
+// loader writes through their own names among them).
 bool real_offset_kept(const char* name) {
+  static constexpr const char* BLOCK_FIELDS[] = {"font_w", "font_h", "font_first", "font_count", "is_tandy", "pal_slot"};
+  for (const char* f : BLOCK_FIELDS)
+    if (std::strcmp(name, f) == 0) return true;
   return std::strncmp(name, "drv_", 4) == 0 || std::strncmp(name, "poly_", 5) == 0 || std::strncmp(name, "shadow_", 7) == 0 ||
          std::strncmp(name, "bm_", 3) == 0 || std::strcmp(name, "flights") == 0 || std::strcmp(name, "places") == 0 ||
          std::strcmp(name, "ship_list") == 0;

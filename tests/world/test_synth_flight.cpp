@@ -10,6 +10,7 @@
 #include "core/mem.h"
 #include "core/host/host.h"
 #include "dos/far_heap.h"
+#include "kit/kit_gfx_data.h"
 #include "kit/kit_synth.h"
 
 namespace test_world_synth_flight {
@@ -31,7 +32,11 @@ TEST(SynthFlight, ProgramBlockCoversTheFixedAddressesAndLayoutIsKnown) {
       if (!layout_has_var(i) || !f.prog().layout().var_known[i]) continue;
       const uint16_t off = f.prog().layout().var_off[i];
       const char* name = layout_g_names[i];
-      const bool kept = std::strncmp(name, "drv_", 4) == 0 || std::strncmp(name, "poly_", 5) == 0 ||
+      // The graphics driver block's fields (the driver reads them at their
+      // distance from its start) among them.
+      const bool block = std::strncmp(name, "font_", 5) == 0 || std::strcmp(name, "is_tandy") == 0 ||
+                         std::strcmp(name, "pal_slot") == 0;
+      const bool kept = block || std::strncmp(name, "drv_", 4) == 0 || std::strncmp(name, "poly_", 5) == 0 ||
                         std::strncmp(name, "shadow_", 7) == 0 ||
                         std::strncmp(name, "bm_", 3) == 0 || std::strcmp(name, "flights") == 0 ||
                         std::strcmp(name, "places") == 0 || std::strcmp(name, "ship_list") == 0;
@@ -43,6 +48,13 @@ TEST(SynthFlight, ProgramBlockCoversTheFixedAddressesAndLayoutIsKnown) {
         EXPECT_GE(off, 0x7700) << name;  // clear of the fixed offsets (up to 76ECh)
       }
     }
+    // Each known field of the block stands at its distance from the
+    // block's start (drv_text_fg), where the driver reads it.
+    const uint16_t block_at = f.prog().layout().var_off[G_drv_text_fg];
+    for (const auto& [index, off] : kit::gfx_var_places(block_at))
+      if (off < block_at + kit::GFX_BLOCK_FIELDS_BYTES && real.var_known[index]) {
+        EXPECT_EQ(f.prog().layout().var_off[index], off) << layout_g_names[index];
+      }
   }
   kit::SynthFlight kv;
   EXPECT_EQ(kv.var(G_flights), 0x4753);
