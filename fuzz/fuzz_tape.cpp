@@ -26,6 +26,7 @@
 #include "core/codeptr.h"
 #include "core/layout.h"
 #include "core/mem.h"
+#include "dos/dos_file.h"
 #include "dos/dos_path.h"
 #include "dos/ems_lib.h"
 #include "dos/ems_pool.h"
@@ -169,6 +170,10 @@ uint16_t my_fwrite(uint16_t, uint16_t, uint16_t, uint16_t) {
 int16_t rtl_fputc(int16_t, uint16_t) {
   fuzz_check(false, "tapes are only read");
   return -1;
+}
+int dos_rename(uint16_t, uint16_t, uint16_t*) {
+  fuzz_check(false, "tapes are only read");
+  return 0;
 }
 
 // ---- Memory ----------------------------------------------------------------------------------
