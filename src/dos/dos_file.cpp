@@ -192,7 +192,8 @@ int dos_creat(uint16_t path, uint16_t /*attribute*/, uint16_t* result) {
   uint16_t refusal = DOSERR_PATH_NOT_FOUND;
   const auto host = dos_host_path(dos_path_copy(path).c_str(), true, &refusal);
   if (!host) return fail(result, refusal);
-  if (is_regular(*host) ? refused(*host) : entry_refused(*host)) return fail(result, DOSERR_ACCESS_DENIED);
+  // A new file changes the folder's entries; an existing one is only emptied.
+  if (refused(*host) || (lies_in(*host, g_fixed_in) && !is_regular(*host))) return fail(result, DOSERR_ACCESS_DENIED);
   // A free entry first: a file is never emptied for an open that fails.
   const int slot = first_free();
   if (slot < 0) return fail(result, DOSERR_TOO_MANY_OPEN);

@@ -43,7 +43,8 @@
 // and moon where the mission's date and time put them, cockpit, message
 // lines, window mask, radio menu and landing signal officer; nothing
 // re-initialises the video or stands in for a layer. What the drawing
-// reads that the specification leaves open is planted synthetic:
+// reads of the image's data whose contents are not known is planted
+// synthetic:
 // - the ground dots' colour table (102Eh: 136 bytes, contents not given):
 //   plant_frame_image's (kit_frame.h);
 // - the cockpit's image facts (kit_release_cockpit.h): the texts its
