@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#define SHELLTABLES_OWN_FWRITE
 #include "campaign/mission_build.h"
 #include "campaign/mission_model.h"
 #include "campaign/ready_missions.h"
 #include "common.h"
 #include "core/mem.h"
 #include "dos/dos_path.h"
+#include "dos/file_replace.h"
 #include "dos/lib_calls.h"
 #include "dos/rtl_file.h"
 #include "kit/kit_lm_ready.h"
@@ -38,14 +38,11 @@ std::vector<uint8_t> written;
 }  // namespace
 
 // ---- What the shell's other parts would supply ---------------------------------
-uint16_t my_fwrite(uint16_t buf, uint16_t size, uint16_t count, uint16_t h) {
-  fuzz_check(want(h).name == kit::LMR_SCRIPT, "only the script is written");
-  for (uint32_t i = 0; i < uint32_t{size} * count; ++i) written.push_back(ds_rd8(static_cast<uint16_t>(buf + i)));
-  return count;
-}
-int16_t rtl_unlink(uint16_t) {
-  fuzz_check(false, "the copy does not fail here");
-  return -1;
+file_replace_result file_replace_write(uint16_t name, uint16_t, std::initializer_list<file_part> parts) {
+  fuzz_check(ds_str(name) == kit::LMR_SCRIPT, "only the script is written");
+  for (const file_part& p : parts)
+    for (uint32_t i = 0; i < p.bytes; ++i) written.push_back(ds_rd8(static_cast<uint16_t>(p.data + i)));
+  return file_replace_result::done;
 }
 std::string dos_path_copy(uint16_t near_path) { return ds_str(near_path); }
 uint16_t lib_realloc(uint16_t n) {

@@ -11,6 +11,7 @@
 #include "core/host/host.h"
 #include "core/mem.h"
 #include "dos/dos_path.h"
+#include "dos/file_replace.h"
 #include "dos/lib_calls.h"
 #include "dos/rtl_file.h"
 #include "dos/volume.h"
@@ -299,18 +300,16 @@ void lm_mission_load(uint16_t name, int16_t parse) {
 
 void mission_write_script() {
   const uint16_t name = LM_RM_SCRIPT_NAME;
-  const uint16_t h = my_fopen(name, LM_RM_SCRIPT_MODE);
-  if (h == 0) host_fatal("mission_write_script: %s: assertion at line %u (the module name is not ported)",
-                         rm_name_text(LM_RM_SCRIPT_NOTE).c_str(), RM_LINE_WRITE_OPEN);
+  // Through a temporary that takes SCRIPT.DAT's place only once it is
+  // whole: the DOS shell opened SCRIPT.DAT itself and checked neither the
+  // write nor the close, so a short copy left a damaged script for the
+  // flight program and any failure took the previous mission's script.
   const uint16_t size = ds_rd16(LM_RM_FILE_SIZE);
-  // The DOS shell did not check the write or the close; a short copy would
-  // leave a damaged script for the flight program.
-  const bool written = size == 0 || my_fwrite(ds_rd16(LM_RM_FILE_PTR), 1, size, h) == size;
-  const bool closed = my_fclose(h) == 0;
-  if (!written || !closed) {
-    rtl_unlink(name);
-    host_fatal("mission_write_script: writing %s failed; the partial file is removed", rm_name_text(name).c_str());
-  }
+  const file_replace_result r = file_replace_write(name, LM_RM_SCRIPT_MODE, {{ds_rd16(LM_RM_FILE_PTR), size}});
+  if (r == file_replace_result::not_opened)
+    host_fatal("mission_write_script: %s: assertion at line %u (the module name is not ported)",
+               rm_name_text(LM_RM_SCRIPT_NOTE).c_str(), RM_LINE_WRITE_OPEN);
+  if (r == file_replace_result::failed) host_fatal(RM_MSG_NOT_SAVED, rm_name_text(name).c_str());
 }
 
 void lm_mission_free_1f06() {

@@ -85,8 +85,12 @@ inline constexpr uint16_t RM_LINE_BAD_OBJ3 = 2458, RM_LINE_BAD_PLACE = 2467, RM_
 
 // Loads the file (a near name); with parse, fills the models from it.
 void lm_mission_load(uint16_t name, int16_t parse);
-// Writes the loaded bytes unchanged as the mission script.
+// Writes the loaded bytes unchanged as the mission script, through a
+// temporary that replaces it whole: a failed copy stops the shell with
+// RM_MSG_NOT_SAVED (its cause on the trace and standard error), the
+// previous script kept.
 void mission_write_script();
+inline constexpr const char* RM_MSG_NOT_SAVED = "mission_write_script: %s could not be saved; the old file is kept";
 // Frees the loaded bytes.
 void lm_mission_free_1f06();
 // Frees the six arrays of the loaded-mission model.

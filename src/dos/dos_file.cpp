@@ -22,6 +22,7 @@ int64_t g_read_budget = -1;   // reads and seeks host files may still answer; ne
 std::string g_refuse_in;      // host folder whose files refuse every change; empty: none
 std::string g_fixed_in;       // host folder whose entries cannot change; empty: none
 bool g_fail_flushes = false;  // every flush to the disk fails
+bool g_fail_replaces = false; // every replacing rename fails after its flush
 
 int fail(uint16_t* result, uint16_t code) {
   *result = code;
@@ -320,6 +321,7 @@ int dos_replace(uint16_t from, uint16_t to, uint16_t* result) {
   // The data reaches the disk before the name: a file that cannot be
   // flushed does not replace the old one.
   if (!sync_to_disk(*src, false)) return fail(result, DOSERR_WRITE_FAULT);
+  if (g_fail_replaces) return fail(result, DOSERR_ACCESS_DENIED);
   fs::rename(*src, *dst, ec);
   name_match_forget();
   if (ec) return fail(result, DOSERR_ACCESS_DENIED);
@@ -348,6 +350,8 @@ int dos_ioctl_info(uint16_t handle, uint16_t* result) {
 void dos_test_fail_writes_after(int64_t n) { g_write_budget = n < 0 ? -1 : n; }
 
 void dos_test_fail_flushes(bool fail) { g_fail_flushes = fail; }
+
+void dos_test_fail_replaces(bool fail) { g_fail_replaces = fail; }
 
 void dos_test_serve_reads(int64_t n) { g_read_budget = n < 0 ? -1 : n; }
 

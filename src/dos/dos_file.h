@@ -99,6 +99,10 @@ void dos_test_fail_writes_after(int64_t n);
 // From now on, flushing a file to the disk fails, as on a failing disk
 // (dos_replace refuses); false lifts it.
 void dos_test_fail_flushes(bool fail);
+// From now on, every replacing rename (dos_replace) fails once its file is
+// flushed (DOS error 5, access denied), as a rename the file system refuses,
+// both files left as they were; false lifts it.
+void dos_test_fail_replaces(bool fail);
 // From now on, host files answer at most n more reads and seeks in all;
 // past that each one fails (DOS error 1Eh, read fault), as a disk that has
 // stopped answering, so that a caller that keeps asking runs out. A

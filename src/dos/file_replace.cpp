@@ -25,7 +25,7 @@ bool dos_exists(uint16_t path) {
 
 void report(uint16_t name, const char* what) {
   const std::string n = dos_path_copy(name);
-  host_tracef("[prefs] %s: %s; the old file is kept\n", n.c_str(), what);
+  host_tracef("[small files] %s: %s; the old file is kept\n", n.c_str(), what);
   std::fprintf(stderr, "%s could not be saved (%s); the old file is kept\n", n.c_str(), what);
 }
 
@@ -85,12 +85,18 @@ bool file_replace_open(uint16_t name, uint16_t mode, file_replace_out* out) {
 }
 
 bool file_replace_put(file_replace_out* out, uint16_t data, uint16_t bytes) {
-  if (my_fwrite(data, 1, bytes, out->h) == bytes) return true;
+  if (out->h != 0 && my_fwrite(data, 1, bytes, out->h) == bytes) return true;
   out->written = false;
   return false;
 }
 
 file_replace_result file_replace_commit(file_replace_out* out, const char** what) {
+  // Nothing open (never opened, or already committed or given up): there
+  // is no temporary of this write to put in place or to remove.
+  if (out->h == 0) {
+    *what = "no temporary was open";
+    return file_replace_result::failed;
+  }
   const bool closed = close_temp(out);
   StackMark mark;
   uint16_t from = 0, to = 0, r = 0;

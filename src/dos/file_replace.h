@@ -43,12 +43,14 @@ struct file_replace_out {
 // Opens the temporary beside the near-named file; false when it does not
 // open (nothing written, the file as it was).
 bool file_replace_open(uint16_t name, uint16_t mode, file_replace_out* out);
-// Writes n near bytes to the temporary; false when they did not all go.
+// Writes n near bytes to the temporary; false when they did not all go or
+// no temporary is open.
 bool file_replace_put(file_replace_out* out, uint16_t data, uint16_t bytes);
 // Closes the temporary and puts it in the file's place: done. When a piece
 // did not go whole, or the close, the flush to the disk or the rename
 // fails, the temporary is removed, the file is as it was: failed, with the
-// cause's words in *what.
+// cause's words in *what. With no temporary open (never opened, or already
+// committed or given up) it touches nothing and fails.
 file_replace_result file_replace_commit(file_replace_out* out, const char** what);
 // Closes and removes the temporary; the file stays as it was. Nothing when
 // none is open.

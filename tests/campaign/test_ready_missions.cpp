@@ -8,6 +8,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -343,7 +344,13 @@ TEST(LmMissionLoad, WithoutParsingOnlyReadsTheBytes) {
             "lm_mission_load: NONE.DAT: assertion at line 192 (the module name is not ported)");
 }
 
-TEST(MissionWriteScript, CopiesByteForByteAndRemovesAFailedCopy) {
+// The copy as the mission script: byte for byte when it goes whole. A copy
+// that does not go whole (the disk full at its first byte, inside it or at
+// its last byte; the flush to the disk failing; the rename into place
+// refused) stops the shell, its cause on standard error, and keeps the
+// previous mission's script byte for byte with no temporary left; a
+// temporary that cannot be made stops at the routine's line.
+TEST(MissionWriteScript, CopiesByteForByteAndKeepsThePreviousScriptOnAFailedCopy) {
   Ready r;
   kit::ReadyMission m = kit::ready_sample();
   m.order.push_back(3);  // a section the writer of the shell never makes
@@ -353,17 +360,49 @@ TEST(MissionWriteScript, CopiesByteForByteAndRemovesAFailedCopy) {
   ASSERT_EQ(kit::lm_stop_text([&] { lm_mission_load(r.name, 0); }), "(no stop)");
   ASSERT_EQ(kit::lm_stop_text([] { mission_write_script(); }), "(no stop)");
   EXPECT_EQ(kit::file_bytes(r.g.dir(), kit::LMR_SCRIPT), bytes);
+  EXPECT_FALSE(kit::has_file(r.g.dir(), kit::LMR_SCRIPT_TEMP));
 
-  {
-    kit::FailWritesAfter fail(40);
-    EXPECT_EQ(kit::lm_stop_text([] { mission_write_script(); }),
-              "mission_write_script: writing SCRIPT.DAT failed; the partial file is removed");
+  const Bytes previous = {'O', 'L', 'D'};
+  enum class Fault { disk_full, flush, rename };
+  struct Case {
+    const char* what;
+    Fault fault;
+    int64_t room;       // bytes the disk takes when it fills
+    const char* cause;  // as standard error tells it
+  } cases[] = {
+      {"the disk full at once", Fault::disk_full, 0, "a write failed"},
+      {"the disk full inside the copy", Fault::disk_full, 40, "a write failed"},
+      {"the disk full at the last byte", Fault::disk_full, static_cast<int64_t>(bytes.size()) - 1, "a write failed"},
+      {"the flush failing", Fault::flush, -1, "the flush to the disk failed"},
+      {"the rename refused", Fault::rename, -1, "the rename failed"},
+  };
+  for (const Case& c : cases) {
+    kit::put_file(r.g.dir(), kit::LMR_SCRIPT, previous);
+    kit::LmStop stop;
+    {
+      kit::FailWritesAfter full(c.room);
+      std::optional<kit::FailFlushes> no_flush;
+      std::optional<kit::FailReplaces> no_rename;
+      if (c.fault == Fault::flush) no_flush.emplace();
+      if (c.fault == Fault::rename) no_rename.emplace();
+      stop = kit::lm_stop([] { mission_write_script(); });
+    }
+    EXPECT_EQ(stop.fatal, "mission_write_script: SCRIPT.DAT could not be saved; the old file is kept") << c.what;
+    EXPECT_NE(stop.err.find(std::string("SCRIPT.DAT could not be saved (") + c.cause + "); the old file is kept"),
+              std::string::npos)
+        << c.what << ": " << stop.err;
+    EXPECT_EQ(kit::file_bytes(r.g.dir(), kit::LMR_SCRIPT), previous) << c.what;
+    EXPECT_FALSE(kit::has_file(r.g.dir(), kit::LMR_SCRIPT_TEMP)) << c.what;
   }
-  EXPECT_FALSE(kit::has_file(r.g.dir(), kit::LMR_SCRIPT));
+  // The next copy that goes whole replaces it.
+  ASSERT_EQ(kit::lm_stop_text([] { mission_write_script(); }), "(no stop)");
+  EXPECT_EQ(kit::file_bytes(r.g.dir(), kit::LMR_SCRIPT), bytes);
 
-  std::filesystem::create_directory(r.g.dir().path() / kit::LMR_SCRIPT);
+  kit::put_file(r.g.dir(), kit::LMR_SCRIPT, previous);
+  std::filesystem::create_directory(r.g.dir().path() / kit::LMR_SCRIPT_TEMP);
   EXPECT_EQ(kit::lm_stop_text([] { mission_write_script(); }),
             "mission_write_script: SCRIPT.DAT: assertion at line 230 (the module name is not ported)");
+  EXPECT_EQ(kit::file_bytes(r.g.dir(), kit::LMR_SCRIPT), previous);
   lm_mission_free_1f06();
 }
 

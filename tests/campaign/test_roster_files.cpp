@@ -209,8 +209,9 @@ TEST(ShellWriters, AFailedWriteKeepsTheOldFileAndStops) {
   };
   for (const Case& c : cases) {
     // Short of the count word, inside the records, and the last byte; and
-    // (-1) every byte written but the flush to the disk failing.
-    for (int64_t budget : {int64_t{0}, int64_t{1}, int64_t{50}, c.bytes - 1, int64_t{-1}}) {
+    // every byte written but the flush to the disk failing (-1) or the
+    // rename into place refused (-2).
+    for (int64_t budget : {int64_t{0}, int64_t{1}, int64_t{50}, c.bytes - 1, int64_t{-1}, int64_t{-2}}) {
       Game g;
       const Bytes old = {0xAA, 0xBB, 0xCC};
       kit::put_file(g.dir(), c.file, old);
@@ -221,7 +222,9 @@ TEST(ShellWriters, AFailedWriteKeepsTheOldFileAndStops) {
       {
         kit::FailWritesAfter fail(budget);
         std::optional<kit::FailFlushes> no_flush;
-        if (budget < 0) no_flush.emplace();
+        std::optional<kit::FailReplaces> no_rename;
+        if (budget == -1) no_flush.emplace();
+        if (budget == -2) no_rename.emplace();
         stop = kit::lm_stop_text(c.write);
       }
       EXPECT_EQ(stop, c.stop) << c.what << " " << budget;

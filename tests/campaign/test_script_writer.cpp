@@ -307,30 +307,35 @@ TEST_F(ScriptWriter, ReportsOfTheScriptModule) {
 }
 
 // A disk that fills while the script is written (inside the records, and
-// at the last bytes) or fails its flush: the shell stops saying so and the
-// previous script is kept; the next write that goes whole replaces it.
+// at the last bytes), fails its flush or refuses the rename into place: the
+// shell stops saying so and the previous script is kept; the next write
+// that goes whole replaces it.
 TEST_F(ScriptWriter, WriteFailureKeepsThePreviousScript) {
   kit::plant_sw_model(g, escort());
   const Bytes whole = write();
   struct Case {
-    int64_t room;  // bytes the disk takes; -1 all, the flush failing
+    int64_t room;  // bytes the disk takes; -1 all
+    bool flush_fails, rename_fails;
     const char* cause;
   } cases[] = {
-      {0, "a write failed"},
-      {100, "a write failed"},
+      {0, false, false, "a write failed"},
+      {100, false, false, "a write failed"},
       // The last bytes wait in the stream's buffer until the close.
-      {static_cast<int64_t>(whole.size()) - 1, "the close failed"},
-      {-1, "the flush to the disk failed"},
+      {static_cast<int64_t>(whole.size()) - 1, false, false, "the close failed"},
+      {-1, true, false, "the flush to the disk failed"},
+      {-1, false, true, "the rename failed"},
   };
   for (const Case& c : cases) {
-    const std::string what = std::to_string(c.room);
+    const std::string what = c.cause + (" at " + std::to_string(c.room));
     kit::put_file(g.dir(), SCRIPT_FILE, OLD_SCRIPT);
     kit::plant_sw_model(g, escort());
     std::string text;
     {
       kit::FailWritesAfter full(c.room);
       std::optional<kit::FailFlushes> no_flush;
-      if (c.room < 0) no_flush.emplace();
+      std::optional<kit::FailReplaces> no_rename;
+      if (c.flush_fails) no_flush.emplace();
+      if (c.rename_fails) no_rename.emplace();
       text = kit::lm_stop_text([] { script_write(0); });
     }
     EXPECT_EQ(text, std::string("script_write: SCRIPT.DAT could not be saved (") + c.cause + "); the old file is kept")
@@ -360,6 +365,36 @@ TEST_F(ScriptWriter, APieceThatFailedIsNeverCommitted) {
   EXPECT_EQ(file_replace_commit(&out, &what), file_replace_result::failed);
   EXPECT_STREQ(what, "a write failed");
   expect_old_script_kept(g, "a failed piece");
+}
+
+// A commit or a piece with no temporary open (never opened, or the write
+// already committed) fails and touches no file: not the file, nor a
+// temporary of that name another write left.
+TEST_F(ScriptWriter, NothingOpenIsNeverCommitted) {
+  kit::put_file(g.dir(), SCRIPT_FILE, OLD_SCRIPT);
+  const Bytes stray = {'T', 'M', 'P'};
+  kit::put_file(g.dir(), SCRIPT_TEMP, stray);
+  const uint16_t data = g.str("data");
+  const char* what = "";
+  file_replace_out never;
+  EXPECT_FALSE(file_replace_put(&never, data, 4));
+  EXPECT_EQ(file_replace_commit(&never, &what), file_replace_result::failed);
+  EXPECT_STREQ(what, "no temporary was open");
+  EXPECT_EQ(kit::file_bytes(g.dir(), SCRIPT_FILE), OLD_SCRIPT);
+  EXPECT_EQ(kit::file_bytes(g.dir(), SCRIPT_TEMP), stray);
+
+  std::filesystem::remove(g.dir().path() / SCRIPT_TEMP);
+  file_replace_out out;
+  ASSERT_TRUE(file_replace_open(LM_SCRIPT_NAME, LM_SCRIPT_MODE, &out));
+  ASSERT_TRUE(file_replace_put(&out, data, 4));
+  ASSERT_EQ(file_replace_commit(&out, &what), file_replace_result::done);
+  kit::put_file(g.dir(), SCRIPT_TEMP, stray);
+  what = "";
+  EXPECT_FALSE(file_replace_put(&out, data, 4));
+  EXPECT_EQ(file_replace_commit(&out, &what), file_replace_result::failed);
+  EXPECT_STREQ(what, "no temporary was open");
+  EXPECT_EQ(kit::file_bytes(g.dir(), SCRIPT_FILE), (Bytes{'d', 'a', 't', 'a'}));
+  EXPECT_EQ(kit::file_bytes(g.dir(), SCRIPT_TEMP), stray);
 }
 
 // No stop of the writer leaves a cut SCRIPT.DAT or takes the previous

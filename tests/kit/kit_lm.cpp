@@ -94,8 +94,9 @@ LmStop lm_stop(const std::function<void()>& f) {
   // in the same rig still reaches the captured console.
   if (error_exit_taken() || dos_handle_at(2) == nullptr) dos_prog_start();
   error_exit_clear();
-  if (!r.fatal.empty()) return r;
-  return parse_report(text);
+  LmStop out = r.fatal.empty() ? parse_report(text) : r;
+  out.err = text;
+  return out;
 }
 
 std::string lm_stop_text(const std::function<void()>& f) {

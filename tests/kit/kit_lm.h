@@ -46,6 +46,7 @@ struct LmStop {
   std::string note;       // the report's text ("-" for none)
   std::string state;      // the state lines, one "k=value" each
   std::string fatal;      // host_fatal's message, empty when none
+  std::string err;        // all that was written on standard error
   bool stopped() const { return asserted || !fatal.empty(); }
 };
 // Runs f and reports how it stopped (nothing when it returned). The

@@ -21,6 +21,7 @@ struct MiniCampaign;  // kit_lm_campaign.h
 // The script's format gives both programs the same table.
 inline constexpr std::array<uint16_t, 10> LMR_SIZES = SCRIPT_SIZES;
 inline constexpr char LMR_SCRIPT[] = "SCRIPT.DAT";
+inline constexpr char LMR_SCRIPT_TEMP[] = "SCRIPT.DA$";  // the temporary both its writers write through
 inline constexpr char LMR_BASE[] = "KRM";  // ready-made files KRM<n>.KDT
 inline constexpr char LMR_EXT[] = "KDT";   // the mini campaign's extension (kit_lm_campaign's LMC_EXT)
 // Plants the size table at 1024h, the read mode, the script's name, its

@@ -81,4 +81,7 @@ FailWritesAfter::~FailWritesAfter() { dos_test_fail_writes_after(-1); }
 FailFlushes::FailFlushes() { dos_test_fail_flushes(true); }
 FailFlushes::~FailFlushes() { dos_test_fail_flushes(false); }
 
+FailReplaces::FailReplaces() { dos_test_fail_replaces(true); }
+FailReplaces::~FailReplaces() { dos_test_fail_replaces(false); }
+
 }  // namespace kit

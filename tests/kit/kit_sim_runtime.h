@@ -86,4 +86,14 @@ class FailFlushes {
   FailFlushes& operator=(const FailFlushes&) = delete;
 };
 
+// While it lives, every replacing rename of a file into place fails once
+// the file is flushed, both files left as they were.
+class FailReplaces {
+ public:
+  FailReplaces();
+  ~FailReplaces();
+  FailReplaces(const FailReplaces&) = delete;
+  FailReplaces& operator=(const FailReplaces&) = delete;
+};
+
 }  // namespace kit
