@@ -8,7 +8,8 @@
 // so a test sees the tables as the game does. The machine is set up by the
 // game's own start-up, and what that start-up sets beside the tables is
 // walked too: the enhanced view's settings and its tag buffer, the host's
-// frame at the enhanced view's size, the gate word and the memory figure.
+// frame at the enhanced view's size, the gate word and the memory figure,
+// and the EMS board as the programs' own detection finds it.
 //
 // Not walked: the code-pointer registry (its entries are the DOS programs'
 // far addresses, and which address a program holds is data of its image),
@@ -21,17 +22,22 @@
 
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "core/ems.h"
 #include "core/host/host_test.h"
+#include "core/layout.h"
 #include "core/mem.h"
 #include "dos/dev_test.h"
 #include "dos/dev_test_entries.h"
+#include "dos/ems_lib.h"
 #include "dos/flight_input.h"
 #include "dos/kv_flight_hooks.h"
 #include "dos/main_devices.h"
+#include "dos/main_start.h"
 #include "dos/platform.h"
 #include "dos/shell_services.h"
 #include "enhanced/enh_render_state.h"
@@ -48,6 +54,7 @@
 #include "gfx/pal_fx.h"
 #include "kit/kit.h"
 #include "kit/kit_flight_calls.h"
+#include "kit/kit_prog.h"
 #include "kit/kit_str_pool.h"
 #include "shell/once.h"
 #include "shell/stand_ins.h"
@@ -276,6 +283,38 @@ TEST_F(StartWiring, TheEnhancedViewAndTheGateWordAreSetUp) {
   EXPECT_EQ(h, 200 * START_RES_SCALE);
   EXPECT_EQ(lin_rd16(MM_GATE), GATE_FIRST_START);
   EXPECT_EQ(lin_rd16(MM_MEM_FIGURE), 0x9C00);
+}
+
+// The programs' own EMS detection finds the board that the start-up
+// installed. Each program is entered on the machine as the start-up left
+// it, with the device name in its `ems_signature` as its initialised data
+// holds it: the intro's memory check lets it through (memory figure,
+// driver, more than 20 free pages), and the flight program's detection
+// finds the driver, keeps the frame segment and sees every page free, so
+// its check of EMS passes too.
+TEST_F(StartWiring, TheProgramsFindTheEmsBoard) {
+  const kit::Bytes device_name(EMS_DEVICE_NAME, EMS_DEVICE_NAME + 8);
+  {
+    SCOPED_TRACE("intro");
+    kit::SynthSpec spec;
+    spec.id = PROG_INTRO;
+    spec.keep_machine = true;
+    const kit::SynthProgram intro(spec);
+    intro.put_bytes(intro.var(G_ems_signature), device_name);
+    EXPECT_EQ(kit::exit_code_of([] { mem_check(); }), std::nullopt);
+    EXPECT_EQ(ds_rd8(intro.var(G_ems_present)), 1);
+  }
+  {
+    SCOPED_TRACE("flight program");
+    kit::SynthSpec spec;
+    spec.id = PROG_KV;
+    spec.keep_machine = true;
+    const kit::SynthProgram kv(spec);
+    kv.put_bytes(kv.var(G_ems_signature), device_name);
+    EXPECT_EQ(lib_ems_detect(), 1);
+    EXPECT_EQ(ds_rd16(KV_EMS_FRAME_SEG), EMS_FRAME_SEG);
+    EXPECT_EQ(lib_ems_free_pages(), EMS_TOTAL_PAGES);
+  }
 }
 
 // The flight seam holds each routine under its own name; a line of its

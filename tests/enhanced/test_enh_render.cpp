@@ -355,9 +355,10 @@ TEST_F(EnhRender, AHazeStepWithAJumpIsCutToEight) {
 namespace {
 const kit::Mat9 IDENT{1, 0, 0, 0, 1, 0, 0, 0, 1};
 const kit::Mat9 ROT180{-1, 0, 0, 0, -1, 0, 0, 0, 1};
+constexpr double PI_DEG = 3.141592653589793 / 180;  // radians a degree
 // World to object for a turn about the view axis (world y).
 kit::Mat9 turn_about_y(double deg) {
-  const double c = std::cos(deg * 3.141592653589793 / 180), s = std::sin(deg * 3.141592653589793 / 180);
+  const double c = std::cos(deg * PI_DEG), s = std::sin(deg * PI_DEG);
   return {c, 0, -s, 0, 1, 0, s, 0, c};
 }
 // A square around an object at (x, 256, 1000) seen by the default camera,
@@ -404,25 +405,40 @@ TEST_F(EnhRender, WithoutMovementTheSnapshotIsDrawnAsCaptured) {
   EXPECT_TRUE(planes_match("enh_no_prev", kit::enh_model_render(b, 4, 2, false, tags.data())));
 }
 
-TEST_F(EnhRender, ObjectsMoveHalfwayAndTurnsOverNinetyDegreesJump) {
+// The object is drawn at its place and orientation between the two
+// snapshots, from the earlier one at t = 0 to the later one at t = 1. The
+// square stands unturned in the later snapshot at x = 64; the earlier one
+// has it at prev_x with the orientation prev_r.
+TEST_F(EnhRender, ObjectsMoveAndTurnByTheFactorAndTurnsOverNinetyDegreesJump) {
   struct Case {
     const char* name;
     double prev_x;
     kit::Mat9 prev_r;
     uint32_t prev_key;
     uint8_t shadow;
-    double want_x;        // where the square is drawn at t = 0.5
+    double t;
+    kit::Mat9 r;          // the object's orientation in both snapshots' records
+    double want_x;        // where the square is drawn
     kit::Mat9 want_turn;  // and how it is turned
   };
+  // 80 degrees at t = 0.25: 3/4 R80 + 1/4 I is a turn about y scaled, by
+  // atan2(3 sin 80, 1 + 3 cos 80) = 62.76 degrees (from the later
+  // orientation's end, 3/4 I + 1/4 R80, it would be 17.24).
+  const double turn_quarter = std::atan2(3 * std::sin(80 * PI_DEG), 1 + 3 * std::cos(80 * PI_DEG)) / PI_DEG;
+  const kit::Mat9 R30 = turn_about_y(30);
   const Case cases[] = {
-      {"turned", 0, ROT180, 1, 0, 32, IDENT},    // orientation jumps to the new one, position halfway
+      {"turned", 0, ROT180, 1, 0, 0.5, IDENT, 32, IDENT},    // orientation jumps to the new one, position halfway
       // 80 degrees: (R80 + I) / 2 is R40 scaled by cos 40, orthonormalised R40.
-      {"turned_80", 0, turn_about_y(80), 1, 0, 32, turn_about_y(40)},
+      {"turned_80", 0, turn_about_y(80), 1, 0, 0.5, IDENT, 32, turn_about_y(40)},
+      {"turned_80_quarter", 0, turn_about_y(80), 1, 0, 0.25, IDENT, 16, turn_about_y(turn_quarter)},
       // 100 degrees: the nine products sum to 1 + 2 cos 100 = 0.65, at most 1: a jump.
-      {"turned_100", 0, turn_about_y(100), 1, 0, 32, IDENT},
-      {"shadow", 0, ROT180, 1, 1, 32, IDENT},    // a shadow only moves
-      {"unmatched", 0, IDENT, 2, 0, 64, IDENT},  // another key: drawn as captured
-      {"far", -40000, IDENT, 1, 0, 64, IDENT},   // more than 30000 apart: as captured
+      {"turned_100", 0, turn_about_y(100), 1, 0, 0.5, IDENT, 32, IDENT},
+      // Turned 30 degrees in both: Ri = R30, D = R30 transposed x R30 = I,
+      // drawn as captured, only moved.
+      {"same_30", 0, R30, 1, 0, 0.5, R30, 32, IDENT},
+      {"shadow", 0, ROT180, 1, 1, 0.5, IDENT, 32, IDENT},    // a shadow only moves
+      {"unmatched", 0, IDENT, 2, 0, 0.5, IDENT, 64, IDENT},  // another key: drawn as captured
+      {"far", -40000, IDENT, 1, 0, 0.5, IDENT, 64, IDENT},   // more than 30000 apart: as captured
   };
   const auto tags = kit::enh_tags_all();
   for (const Case& c : cases) {
@@ -430,9 +446,9 @@ TEST_F(EnhRender, ObjectsMoveHalfwayAndTurnsOverNinetyDegreesJump) {
     kit::SnapBuilder pb, b, want;
     object_square(pb, c.prev_x, c.prev_r, c.prev_key, c.shadow);
     const enh_snapshot* prev = pb.install();
-    object_square(b, 64, IDENT, 1, c.shadow);
+    object_square(b, 64, c.r, 1, c.shadow);
     const enh_snapshot* snap = b.install();
-    draw(snap, prev, 0.5, tags.data());
+    draw(snap, prev, c.t, tags.data());
     object_square(want, c.want_x, IDENT, 1, 0, {}, c.want_turn);
     EXPECT_TRUE(planes_match(std::string("enh_move_") + c.name, kit::enh_model_render(want, 4, 2, false, tags.data())));
   }

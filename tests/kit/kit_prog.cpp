@@ -42,7 +42,7 @@ SynthProgram::SynthProgram(const SynthSpec& setup)
   r.main = setup.main;
   table_ = std::make_unique<ProgTable>(rows_);
 
-  mem_init_machine();
+  if (!setup.keep_machine) mem_init_machine();
   const auto dgroup = static_cast<uint16_t>(setup.dgroup_para + SEG_LOAD);
   const uint32_t block_end = std::max<uint32_t>(uint32_t{dgroup} + setup.paragraphs, setup.block_end);
   if (block_end > 0xA000) throw std::invalid_argument("synthetic program: no room below A000h");

@@ -63,14 +63,18 @@ struct SynthSpec {
   // program started from its file. Only id and the planting bounds are
   // used; the program is not left at the end.
   bool attach = false;
+  // Enters the program on the machine as it stands, as the runner does,
+  // instead of a fresh one: a test reads what the game's start-up set up
+  // (the EMS driver, the interrupt vectors, the memory figure).
+  bool keep_machine = false;
 };
 
-// A fresh machine (mem_init_machine), the three-block arena with the program
-// block shrunk to the end of the data segment, the runner's resets of a
-// program start (devices unhooked, no absolute code pointers, no error exit
-// taken), and the program entered: its row in a table of its own (the other
-// rows those of the release), its layout as prog_layout, its data segment as
-// cur_dgroup. Planted data goes
+// A fresh machine (mem_init_machine; not with keep_machine), the
+// three-block arena with the program block shrunk to the end of the data
+// segment, the runner's resets of a program start (devices unhooked, no
+// absolute code pointers, no error exit taken), and the program entered:
+// its row in a table of its own (the other rows those of the release), its
+// layout as prog_layout, its data segment as cur_dgroup. Planted data goes
 // above the layout's variables, below the software stack. Left at the end.
 class SynthProgram {
  public:

@@ -29,6 +29,7 @@
 #include "kit/kit_synth.h"
 #include "sim/fm_state.h"
 #include "sim/object_rec.h"
+#include "world/fixed_math.h"
 #include "world/flight_services.h"
 #include "world/orient.h"
 
@@ -608,6 +609,10 @@ TEST_F(FmTerms, RealismModes) {
 Row simple(const char* term, Setup set, int16_t power = 1024, int16_t hold = 0) { return {term, std::move(set), Model::simple, 4, power, hold}; }
 
 TEST_F(FmTerms, SimpleModelForces) {
+  // The angles of attack that the lift angle rows below are built on, as the
+  // planted tables give them.
+  EXPECT_EQ(atan2_16(3000, 275), 928);
+  EXPECT_EQ(atan2_16(3000, -275), -928);
   check({
       simple("gravity alone", [](auto&, auto&) {}),
       simple("lift: (speed + add) x factor >> 10, angle term stall / 4", lifting),
@@ -636,6 +641,24 @@ TEST_F(FmTerms, SimpleModelForces) {
                lifting(t, s);
                t.lift = 2000;
                vel(s, 0, 3000, -600);
+             }),
+      // n = 928 (the flight path 275 in 3000 below the nose, with the
+      // planted tables): n x 600 / 1024 = 543.75, which the shift takes to
+      // 543 where rounding would give 544. With F = 3100 x 4000 >> 10 =
+      // 12109 one unit of the angle term moves the lift by about 3.
+      simple("lift angle term: n x 600 >> 10 drops a fraction of a half or more",
+             [](auto& t, auto& s) {
+               lifting(t, s);
+               t.lift = 4000;
+               vel(s, 0, 3000, -275);
+             }),
+      // The mirror, n = -928: -543.75, which the arithmetic shift takes down
+      // to -544 (a division would give -543).
+      simple("lift angle term at a negative angle: n x 600 >> 10 rounds down",
+             [](auto& t, auto& s) {
+               lifting(t, s);
+               t.lift = 4000;
+               vel(s, 0, 3000, 275);
              }),
       simple("lift scaled under the ceiling",
              [](auto& t, auto& s) {
