@@ -255,8 +255,9 @@ int16_t tape_set_aside_or_refuse(uint16_t name, uint16_t kept);
 int16_t tape_put_in_place(uint16_t kept, uint16_t name);
 // The same, and on failure the pilot is told where the recording stays.
 int16_t tape_replace(uint16_t kept, uint16_t name);
-// An alert of one line of the system's own text with the explanation's
-// buttons, until closed; told on the trace and standard error as well.
+// An alert of a text of the system's own, split into lines no wider than
+// the debriefing summary's (alert_wrap), with the explanation's buttons,
+// until closed; the whole text told on the trace and standard error too.
 void tape_alert(const std::string& text);
 
 // ---- The demo loop (demo_loop.cpp) -----------------------------------------------------
