@@ -18,6 +18,7 @@
 #include "flight/kv_seam.h"
 #include "flight/tape_files.h"
 #include "flight/tape_format.h"
+#include "flight/tape_list.h"
 #include "flight/tape_writer.h"
 #include "flight/vcr_script.h"
 #include "flight/tape_format.h"
@@ -536,6 +537,43 @@ TEST(VcrSaveFailures, TheResultsBoxAfterASaveThatFailed) {
       EXPECT_EQ(t.g.file("SAVED1.TAP"), earlier) << c.what;
     }
   }
+}
+
+// Saving from the results box under the temporary tape's own name, which
+// the next flight records over, is refused in the name dialog; the dialog
+// stays and the recording is saved under the next name, where flying again
+// leaves it whole.
+TEST(VcrSession, TheResultsBoxSaveRefusesTheTemporaryTapesName) {
+  kit::TapeListGame g;
+  kit::SeamRecorder rec;
+  kit::start_recorded_session(rec, g);
+  rec.pass("tape_ask_name");
+  kit::ListPolls dialog;
+  dialog.polls = {{"-", LIST_OK}, {"SAVED", LIST_OK}};  // OK on the row the list opens on, then a name
+  kit::script_list_polls(rec, g, dialog);
+  std::vector<int64_t> answers = {1, 1, 2};  // save; saved: fly again; leave
+  std::vector<std::string> lists;
+  rec.on("alert_modal", [&] {
+    lists.push_back(std::to_string(rec.last_args().at(1)));
+    if (answers.empty()) host_fatal("box %zu has no answer", lists.size());
+    rec.result("alert_modal", answers.front());
+    answers.erase(answers.begin());
+  });
+  int flights = 0;
+  rec.on("flight_loop", [&] {
+    kit::record_frames(4);
+    ++flights;
+  });
+  const kit::Stop stop = g.f().run([] { vcr_session(1); });
+  EXPECT_EQ(stop.fatal, "");
+  EXPECT_EQ(flights, 2);
+  EXPECT_EQ(dialog.next, 2u);
+  // The list opens on the temporary tape's row, its only one; OK on it is
+  // refused in the field.
+  EXPECT_EQ(dialog.seen, (std::vector<std::string>{"TMP", "RLD"}));
+  // The results boxes alone: no question to overwrite the temporary tape.
+  EXPECT_EQ(lists, (std::vector<std::string>{far_arg(0x3B65'0000), far_arg(0x3B65'0002), far_arg(0x3B65'0002)}));
+  expect_recording(g, "SAVED.TAP");
 }
 
 // Flying on from a tape, then back to the player after a save that could
