@@ -5,6 +5,9 @@
 // as the program would.
 #include "flight/alerts.h"
 
+#include <string>
+#include <vector>
+
 #include "core/codeptr.h"
 #include "core/prog.h"
 #include "dos/error_exits.h"
@@ -123,6 +126,36 @@ int16_t alert_build(uint16_t texts, uint16_t buttons, uint16_t codes) {
     far_wr16(far_add(item, ITEM_EXTRA), ds_rd16(alert_at(codes, k, 2)));
   }
   return alert_i16(nb + 2);
+}
+
+std::vector<std::string> alert_wrap(const std::string& text, int16_t width) {
+  gfx_font_select(static_cast<int16_t>(ds_rd16(KV_ALERT_FONT)));
+  const auto measure = [](const std::string& line) {
+    StackMark mark;
+    return gfx_text_width(lit(line.c_str()));
+  };
+  std::vector<std::string> lines;
+  std::string line;
+  bool started = false;
+  size_t from = 0;
+  for (;;) {
+    const size_t space = text.find(' ', from);
+    const std::string word = text.substr(from, space == std::string::npos ? std::string::npos : space - from);
+    if (!started) {
+      line = word;
+      started = true;
+    } else if (measure(line + ' ' + word) <= width) {
+      line += ' ' + word;
+    } else {
+      lines.push_back(line);
+      line = word;
+    }
+    if (space == std::string::npos) break;
+    from = space + 1;
+  }
+  lines.push_back(line);
+  if (lines.size() > static_cast<size_t>(ALERT_MAX_LINES)) lines.resize(static_cast<size_t>(ALERT_MAX_LINES));
+  return lines;
 }
 
 void quit_box_draw() {

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/mem.h"
 
@@ -140,6 +142,12 @@ inline constexpr uint16_t RESULTS_CLOSING_ID = 93;
 // Lays out the alert's items from a near text list, a near button list and
 // a near list of u16 codes (one per button); the item count (buttons + 2).
 int16_t alert_build(uint16_t texts, uint16_t buttons, uint16_t codes);
+// A text of the system's own as alert lines: split at its spaces so that
+// each line is at most width pixels wide in the alert's font (a word wider
+// than that stands alone on its line), at most ALERT_MAX_LINES lines (the
+// words after them are left out). Joined with spaces the lines are the
+// text again. Selects the alert's font, as alert_build does.
+std::vector<std::string> alert_wrap(const std::string& text, int16_t width);
 // Modal alert over the recorder display from far lists of text ids and
 // button ids: 1-5 from the chosen button's code, 0 on Esc.
 int16_t alert_modal(far_ptr text_ids, far_ptr button_ids);

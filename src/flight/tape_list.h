@@ -223,6 +223,10 @@ void text_ids(uint16_t dest, int16_t group, int16_t first, int16_t count);
 void tape_menu_backdrop();
 void findfile_init();
 uint16_t tape_pick(int16_t title_id, int16_t prompt_id);
+// The list dialog for a name to save under: KV_SAVE_NAME (copied to
+// KV_SAVE_NAME_COPY), or 0 when cancelled. A reserved DOS name, a text that
+// names no file, and the temporary tape's own name are refused in the edit
+// field; an existing tape's name asks before it is taken.
 uint16_t tape_ask_name();
 // 1 when the player holds a tape opened anew (another tape, the saved one,
 // or the played one again after a save whose replace failed or a refused
@@ -255,8 +259,9 @@ int16_t tape_set_aside_or_refuse(uint16_t name, uint16_t kept);
 int16_t tape_put_in_place(uint16_t kept, uint16_t name);
 // The same, and on failure the pilot is told where the recording stays.
 int16_t tape_replace(uint16_t kept, uint16_t name);
-// An alert of one line of the system's own text with the explanation's
-// buttons, until closed; told on the trace and standard error as well.
+// An alert of a text of the system's own, split into lines no wider than
+// the debriefing summary's (alert_wrap), with the explanation's buttons,
+// until closed; the whole text told on the trace and standard error too.
 void tape_alert(const std::string& text);
 
 // ---- The demo loop (demo_loop.cpp) -----------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/codeptr.h"
 #include "core/host/host.h"
@@ -132,10 +133,14 @@ const bool tm_registered = [] {
 
 void tape_alert(const std::string& text) {
   vcr_tell(text);
+  // On screen the sentence takes lines as wide as the debriefing summary's,
+  // so that the box stays on the screen whatever the names in it.
+  const std::vector<std::string> lines = alert_wrap(text, SUMMARY_WRAP_W);
   StackMark mark;
-  const uint16_t texts = stk_alloc(8);
-  ds_wr32(texts, make_far(cur_dgroup, lit(text.c_str())));
-  ds_wr32(tm_at(texts, 4), 0);
+  const uint16_t texts = stk_alloc(static_cast<uint32_t>(4 * (lines.size() + 1)));
+  for (size_t i = 0; i < lines.size(); ++i)
+    ds_wr32(tm_at(texts, static_cast<int32_t>(4 * i)), make_far(cur_dgroup, lit(lines[i].c_str())));
+  ds_wr32(tm_at(texts, static_cast<int32_t>(4 * lines.size())), 0);
   kv_seam().alert_lines(texts, KV_EXPLAIN_BUTTONS);
 }
 
@@ -346,7 +351,11 @@ uint16_t tape_ask_name() {
     if (r == LIST_CANCEL || r == DLG_ESC_RESULT) break;
     if (r != LIST_OK) continue;
     const uint16_t text = ds_rd8(KV_EDIT_TEXT) == TLE_MARK ? KV_EDIT_TEXT + 1 : KV_EDIT_TEXT;
-    if (reserved_dos_name(text) != 0 || !tm_edit_file_name(KV_SAVE_NAME, is_name_char)) {
+    // The temporary tape's own name is refused like a reserved one: a tape
+    // saved there would be written over by the next recording (it is
+    // listed, so its row can be picked).
+    if (reserved_dos_name(text) != 0 || !tm_edit_file_name(KV_SAVE_NAME, is_name_char) ||
+        tm_same_name(KV_SAVE_NAME, kv_seam().tape_tmp_name())) {
       list_set_edit(KV_EDIT_RESERVED);
       dlg_force_redraw();
       continue;

@@ -1,11 +1,14 @@
 // The alert: its layout (buttons capped at six, minimum widths), the modal
 // run end to end (a scripted pointer presses and releases a button; the
 // picture against the drawing kit's pixel model; Esc), text lists from ids
-// within their room, and the quit box with full, header-only and no memory
-// and over an alert.
+// within their room, the quit box with full, header-only and no memory
+// and over an alert, and the system's own texts of failed tape saves
+// wrapped to stay on the screen.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/codeptr.h"
@@ -13,6 +16,8 @@
 #include "dos/far_heap.h"
 #include "flight/alerts.h"
 #include "flight/dialog_item.h"
+#include "flight/tape_list.h"
+#include "flight/vcr_tape_ops.h"
 #include "flight/vcr_trace.h"
 #include "gfx/gfx_driver.h"
 #include "gfx/gfx_text.h"
@@ -22,6 +27,7 @@
 #include "kit/kit_layout.h"
 #include "kit/kit_pages.h"
 #include "kit/kit_seam.h"
+#include "kit/kit_str_pool.h"
 #include "kit/kit_vga.h"
 #include "kit/kit_view_input.h"
 
@@ -391,6 +397,126 @@ TEST_F(QuitBoxTest, LinesWiderThanTheScreen) {
   quit_box_close(h);
   EXPECT_EQ("", page_diff(front(), before_));
   expect_state_kept();
+}
+
+// ---- The system's own texts of failed tape saves ------------------------------------
+
+// The alert of a text of the system's own, run for real (alert_lines and
+// the dialog engine) on the message game, whose block font has lower case:
+// the alert's stubs, a close button from the string pool, and input polls
+// that advance a fake clock by 100 ms, note the alert's lines and frame at
+// the first poll and hand out Esc at the second.
+class TapeAlertTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_.load_pool({{"B0", "CLOSE"}});
+    ds_wr16(0x060E, 1);  // the explanation's buttons: entry 1 of group 0
+    ds_wr16(0x0610, 0xFFFF);
+    ds_wr16(KV_ALERT_FONT, kit::SP_MSG_FONT_SLOT);
+    kit::plant_view_input_data();
+    plant_stub(FRAME_STUB, FRAMED_PANEL_AT);
+    plant_stub(TEXT_STUB, 0x5A01'005D);
+    plant_stub(BUTTON_STUB, 0x5A01'0037);
+    for (const char* name : {"alert_lines", "dlg_poll", "dlg_force_redraw"}) rec_.pass(name);
+    rec_.on("input_poll", [this] {
+      kit::FakeClock::advance(100'000'000);
+      kit::RawIn r;
+      if (++polls_ == 1) {
+        const uint16_t texts = ds_rd16(KV_ALERT_TEXTS);
+        for (int i = 0; i < rd(KV_ALERT_LINES); ++i) {
+          std::string line;
+          for (uint32_t p = far_lin(ds_rd32(static_cast<uint16_t>(texts + 4 * i))); lin_rd8(p) != 0; ++p)
+            line += static_cast<char>(lin_rd8(p));
+          lines_.push_back(line);
+        }
+        frame_ = {item_word(0, ITEM_X), item_word(0, ITEM_Y), item_word(0, ITEM_W), item_word(0, ITEM_H)};
+      }
+      if (polls_ == 2) r.scan = 1;
+      kit::write_raw(static_cast<uint16_t>(kit::seam_last_arg(rec_, "input_poll", 0)), r);
+    });
+    kit::FakeClock::set(0);
+    vcr_switches_reset();
+  }
+  void TearDown() override { vcr_switches_reset(); }
+
+  kit::MsgGame g_;
+  kit::FakeClock clock_;
+  kit::SeamRecorder rec_;
+  int polls_ = 0;
+  std::vector<std::string> lines_;
+  kit::ModelRect frame_{};
+};
+
+// Each text with a short name and one of 8 characters: the box lies on the
+// screen and nothing outside it changes, every line is at most 200 pixels
+// wide in the alert's font, the lines joined give the whole sentence, and
+// standard error has it whole.
+TEST_F(TapeAlertTest, FailedSaveTextsStayOnTheScreenInLinesOfTheSummarysWidth) {
+  const kit::FontSpec font = kit::sp_font_spec();
+  std::vector<std::string> texts;
+  for (const auto& [name, kept] : {std::pair{"ONE.TAP", "ONE1.TAP"}, std::pair{"MYFLIGHT.TAP", "MYFLIGH1.TAP"}}) {
+    char line[256];
+    std::snprintf(line, sizeof line, TAPE_MSG_REPLACE_FAILED, name, kept);
+    texts.push_back(line);
+    std::snprintf(line, sizeof line, TAPE_MSG_SAVE_REFUSED, name);
+    texts.push_back(line);
+    std::snprintf(line, sizeof line, VCR_MSG_SAVE_FAILED, name, kept);
+    texts.push_back(line);
+  }
+  for (size_t k = 0; k < texts.size(); ++k) {
+    const std::string& text = texts[k];
+    SCOPED_TRACE(text);
+    polls_ = 0;
+    lines_.clear();
+    kit::FakeClock::set(0);
+    vcr_switches_reset();
+    kit::dialog_page_reset();
+    const std::vector<uint8_t> before = kit::dialog_back_page();
+    testing::internal::CaptureStderr();
+    tape_alert(text);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), text + "\n");
+    const std::vector<uint8_t> after = kit::dialog_back_page();
+    kit::dump_page_png("tape_alert_" + std::to_string(k), after);
+    EXPECT_GE(frame_.x, 0);
+    EXPECT_GE(frame_.y, 0);
+    EXPECT_LE(frame_.x + frame_.w, 320);
+    EXPECT_LE(frame_.y + frame_.h, 200);
+    int outside = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 320; ++x) {
+        const bool in = x >= frame_.x && x < frame_.x + frame_.w && y >= frame_.y && y < frame_.y + frame_.h;
+        const auto at = static_cast<size_t>(y * 320 + x);
+        if (!in && after[at] != before[at]) ++outside;
+      }
+    EXPECT_EQ(outside, 0);
+    EXPECT_NE(after, before);  // the box was drawn
+    std::string joined;
+    for (const std::string& l : lines_) {
+      EXPECT_LE(kit::model_text_width(font, l), 200) << l;
+      joined += (joined.empty() ? "" : " ") + l;
+    }
+    EXPECT_EQ(joined, text);
+  }
+}
+
+// The split in the block font (6 pixels a character, so 33 characters fit
+// 200 pixels): a word wider than the width stands alone on its line, and
+// lines past the alert's twenty are left out.
+TEST_F(TapeAlertTest, WrapKeepsLongWordsWholeAndStopsAtTwentyLines) {
+  const std::string x16(16, 'X'), y16(16, 'Y'), w40(40, 'W'), w34(34, 'V');
+  std::string many;
+  for (int i = 0; i < 21; ++i) many += (i ? " " : "") + w34;
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {x16 + " " + y16 + " Z", {x16 + " " + y16, "Z"}},  // 198 pixels, then 210
+      {"A " + w40 + " B", {"A", w40, "B"}},
+      {many, std::vector<std::string>(20, w34)},
+      {"", {""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(alert_wrap(c.text, 200), c.lines) << c.text;
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // The tape dialogs over a temporary tape folder, their modal poll scripted
 // through the seam: choosing a tape (a marked one explains itself, a
-// missing one is named so), naming a tape (reserved names refused, saving
-// over a tape asks first), deleting (never the loaded tape), the answers of
-// tape_save_changes with the edited tape put in place by one replacing
-// rename (a failing one keeps both tapes and says so), and the modal level.
+// missing one is named so), naming a tape (reserved names and the
+// temporary tape's own name refused, saving over a tape asks first),
+// deleting (never the loaded tape), the answers of tape_save_changes with
+// the edited tape put in place by one replacing rename (a failing one keeps
+// both tapes and says so), and the modal level.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,24 +50,16 @@ std::string ds_text(uint16_t off) {
 struct Rig {
   kit::TapeListGame g;
   kit::SeamRecorder rec;
-  std::vector<std::pair<std::string, int>> polls;
-  size_t next = 0;
-  Strings alert_texts;  // the lines of each alert_lines call, joined by '|'
-  Strings seen;         // the edit text at each poll, before the script's
+  kit::ListPolls script;
+  std::vector<std::pair<std::string, int>>& polls = script.polls;
+  size_t& next = script.next;
+  Strings alert_texts;          // the lines of each alert_lines call, joined by '|'
+  Strings& seen = script.seen;  // the edit text at each poll, before the script's
   std::function<void()> on_alert;  // run after each alert_lines call was noted
 
   Rig() {
     rec.result("tape_tmp_name", g.name(kit::TAPE_TMP_NAME));
-    rec.on("dlg_poll", [this] {
-      if (next >= polls.size()) {
-        rec.result("dlg_poll", 9);  // the script is over: Esc
-        return;
-      }
-      seen.push_back(g.edit_text());
-      const auto& [text, result] = polls[next++];
-      if (text != "-") g.set_edit(text);
-      rec.result("dlg_poll", result);
-    });
+    kit::script_list_polls(rec, g, script);
     rec.on("str", [this] {
       const auto id = rec.last_args()[1];
       rec.result("str", make_far(cur_dgroup, g.name("T" + std::to_string(id))));
@@ -210,6 +203,28 @@ TEST(TapeMenuSave, SavesUnderANewNameOrIsRefusedWithoutARecording) {
   }
 }
 
+// Picking the temporary tape's listed row to save the edit under is
+// refused and the dialog stays: the edit is saved under the next name and
+// the temporary tape is left to the re-recording.
+TEST(TapeMenuSave, TheTemporaryTapesRowIsRefused) {
+  Rig r;
+  r.g.write("PLAYED.TAP", "old tape");
+  r.g.write(kit::TAPE_TMP_NAME, "edited tape");
+  r.loaded("PLAYED.TAP");
+  ds_wr8(KV_DIRECTOR_92D, 1);
+  ds_wr8(KV_TAPE_EDITED, 1);
+  r.polls = {{"TMP", LIST_OK}, {"NEWNAME", LIST_OK}};
+  EXPECT_EQ(tape_menu_save(), 1);
+  const Strings listed = r.g.list_entries();
+  EXPECT_NE(std::find(listed.begin(), listed.end(), "TMP.TAP"), listed.end());  // a row to pick
+  ASSERT_EQ(r.seen.size(), 2u);
+  EXPECT_EQ(r.seen[1], "RLD");
+  EXPECT_EQ(r.rec.of("alert_modal"), Strings{});
+  EXPECT_EQ(folder_tapes(r), (Strings{"NEWNAME.TAP", "PLAYED.TAP"}));
+  EXPECT_EQ(r.g.file("NEWNAME.TAP"), "edited tape");
+  EXPECT_EQ(ds_text(KV_VCR_TAPE_NAME), "NEWNAME.TAP");
+}
+
 // The menu stays open over refused saves, an empty delete list and a
 // cancelled load, and leaves with 0; a load that switches leaves with 1.
 TEST(TapeMenu, EntriesAndLeaving) {
@@ -302,6 +317,40 @@ TEST(TapeAskName, ANewNameDoesNotAsk) {
   r.polls = {{"COMA", LIST_OK}};
   EXPECT_EQ(ds_text(tape_ask_name()), "COMA.TAP");
   EXPECT_EQ(r.rec.of("alert_modal"), Strings{});
+}
+
+// The temporary tape's own name, whatever the image's string is, is
+// refused in the field like a reserved name (ABBh), without regard to case;
+// the dialog stays for another name. Where the image names another
+// temporary tape, a tape named as the kit's is taken (after the question).
+TEST(TapeAskName, TheTemporaryTapesOwnNameIsRefused) {
+  struct Case {
+    const char* tmp;    // the image's temporary tape
+    const char* typed;
+    const char* taken;  // the answer
+  };
+  const Case cases[] = {
+      {"TMP.TAP", "TMP", "OTHER.TAP"},
+      {"TMP.TAP", "tmp", "OTHER.TAP"},
+      {"SCRATCH.TAP", "Scratch", "OTHER.TAP"},
+      {"SCRATCH.TAP", "TMP", "TMP.TAP"},
+  };
+  for (const Case& c : cases) {
+    Rig r;
+    r.g.write(c.tmp, "recording");
+    r.g.write("TMP.TAP", "recording");
+    r.rec.result("tape_tmp_name", r.g.name(c.tmp));
+    r.rec.result("alert_modal", 1);  // a question to overwrite would be answered yes
+    r.polls = {{c.typed, LIST_OK}, {"OTHER", LIST_OK}};
+    const uint16_t got = tape_ask_name();
+    EXPECT_EQ(got, KV_SAVE_NAME) << c.typed;
+    EXPECT_EQ(ds_text(KV_SAVE_NAME), c.taken) << c.typed;
+    const bool refused = std::string(c.taken) == "OTHER.TAP";
+    EXPECT_EQ(r.next, refused ? 2u : 1u) << c.typed;
+    EXPECT_EQ(r.seen.size() > 1 ? r.seen[1] : "", refused ? "RLD" : "") << c.typed;  // the field after the first OK
+    // Refused before any question; the tape TMP.TAP taken asks first.
+    EXPECT_EQ(r.rec.of("alert_modal").size(), refused ? 0u : 1u) << c.typed;
+  }
 }
 
 TEST(TapeMenuDelete, NeverTheLoadedTapeAndAnEmptyListAlertsAtOnce) {

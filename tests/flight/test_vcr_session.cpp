@@ -18,6 +18,7 @@
 #include "flight/kv_seam.h"
 #include "flight/tape_files.h"
 #include "flight/tape_format.h"
+#include "flight/tape_list.h"
 #include "flight/tape_writer.h"
 #include "flight/vcr_script.h"
 #include "flight/tape_format.h"
@@ -94,6 +95,15 @@ struct World {
         rec.result(name, values.front());
         values.erase(values.begin());
       }
+    });
+  }
+  // Each box takes the next answer; a box past them ends the run by name,
+  // where the default answer could fly again without end.
+  void boxes_or_stop() {
+    rec.on("alert_modal", [this] {
+      if (answers.empty()) host_fatal("box %zu has no answer", rec.of("alert_modal").size());
+      rec.result("alert_modal", answers.front());
+      answers.erase(answers.begin());
     });
   }
   // The last argument of each alert in order (the button lists).
@@ -175,7 +185,12 @@ TEST(VcrSession, Action1ResultsBoxAnswers) {
   for (const Case& c : cases) {
     World w;
     w.answers = c.answers, w.flights = c.flights, w.offers = c.offers;
-    EXPECT_EQ(vcr_session(1), c.result) << c.what;
+    w.boxes_or_stop();
+    int16_t result = -1;
+    const kit::Stop stop = w.g.f().run([&] { result = vcr_session(1); });
+    EXPECT_EQ(stop.fatal, "") << c.what;
+    if (!stop.fatal.empty()) continue;
+    EXPECT_EQ(result, c.result) << c.what;
     const std::vector<std::string> names = w.life.names(TOP);
     const auto count = [&](const char* name) { return std::count(names.begin(), names.end(), name); };
     EXPECT_EQ(count("mission_start"), c.flown) << c.what;
@@ -418,6 +433,17 @@ constexpr uint16_t WRITE_TAPE_AT = 0x5016;
 const std::string KEPT_ALERT = "The recording could not be saved as SAVED.TAP; it is kept as SAVED1.TAP";
 const std::string REFUSED_ALERT = "The recording could not be saved as SAVED.TAP; nothing was changed.";
 
+// The recording of a flight (record_frames(4)) as the file: finished, its
+// four controls records and the end.
+void expect_recording(kit::TapeListGame& g, const std::string& file) {
+  ASSERT_TRUE(g.exists(file)) << file;
+  const kit::TapeRead kept = kit::read_tape(g.file(file));
+  EXPECT_EQ(kept.tape.header.flags & 1, 1);
+  std::vector<int> lengths;
+  for (const kit::TapeRecord& t : kept.tape.records) lengths.push_back(t.type == 0 ? t.controls.frame_len : -t.type);
+  EXPECT_EQ(lengths, (std::vector<int>{1, 2, 3, 4, -4}));
+}
+
 // A session over the real codec whose saves under SAVED.TAP cannot be
 // completed: the replace fails (the data does not reach the disk), or the
 // folder's entries are fixed from the first flight on, so that the
@@ -453,17 +479,7 @@ struct FailingSaves {
       answers.erase(answers.begin());
     });
   }
-  // The recording kept as the file: finished, its four controls records
-  // and the end.
-  void expect_kept(const std::string& file) {
-    ASSERT_TRUE(g.exists(file)) << file;
-    const kit::TapeRead kept = kit::read_tape(g.file(file));
-    EXPECT_EQ(kept.tape.header.flags & 1, 1);
-    std::vector<int> lengths;
-    for (const kit::TapeRecord& t : kept.tape.records)
-      lengths.push_back(t.type == 0 ? t.controls.frame_len : -t.type);
-    EXPECT_EQ(lengths, (std::vector<int>{1, 2, 3, 4, -4}));
-  }
+  void expect_kept(const std::string& file) { expect_recording(g, file); }
 };
 
 // After a save from the results box that could not be completed, the
@@ -472,41 +488,92 @@ struct FailingSaves {
 // kept the recording, finished, under a name of its own: the box goes on
 // without Save (as after a save), and flying again keeps that tape. A
 // recording that could not leave the temporary tape was not touched: the
-// box offers Save again and a second Save is refused alike.
+// box offers Save again and a second Save is refused alike. A numbered
+// tape already there is passed over, unchanged.
 TEST(VcrSaveFailures, TheResultsBoxAfterASaveThatFailed) {
   const std::string results = far_arg(0x3B65'0000), saved = far_arg(0x3B65'0002);
+  const std::string kept2 = "The recording could not be saved as SAVED.TAP; it is kept as SAVED2.TAP";
   struct Case {
-    bool entries_fixed;
+    const char* what;
+    bool entries_fixed, numbered_there;  // SAVED1.TAP in the folder before
     std::vector<int64_t> answers;
     std::vector<std::string> lists;
     std::vector<bool> open_at_box;
     std::vector<std::string> alerts;
+    std::string kept;  // the recording's file, "" none
   };
   const Case cases[] = {
       // Save; then without Save: fly again, leave.
-      {false, {1, 1, 2}, {results, saved, saved}, {true, false, true}, {KEPT_ALERT}},
+      {"replace fails", false, false, {1, 1, 2}, {results, saved, saved}, {true, false, true}, {KEPT_ALERT},
+       "SAVED1.TAP"},
       // Save, Save again, fly again; then leave.
-      {true, {1, 1, 2, 3}, {results, results, results, results}, {true, true, true, true},
-       {REFUSED_ALERT, REFUSED_ALERT}},
+      {"cannot leave the temporary tape", true, false, {1, 1, 2, 3}, {results, results, results, results},
+       {true, true, true, true}, {REFUSED_ALERT, REFUSED_ALERT}, ""},
+      {"replace fails, SAVED1.TAP there", false, true, {1, 1, 2}, {results, saved, saved}, {true, false, true},
+       {kept2}, "SAVED2.TAP"},
   };
+  const std::string earlier = kit::tape_of_kind({"SAVED1.TAP"});
   for (const Case& c : cases) {
     FailingSaves t(c.entries_fixed);
     t.answers = c.answers;
+    if (c.numbered_there) t.g.write("SAVED1.TAP", earlier);
     const kit::Stop stop = t.g.f().run([] { vcr_session(1); });
-    EXPECT_EQ(stop.fatal, "") << c.entries_fixed;
-    EXPECT_FALSE(stop.exit_code.has_value()) << c.entries_fixed;
-    EXPECT_EQ(t.lists, c.lists) << c.entries_fixed;
-    EXPECT_EQ(t.open_at_box, c.open_at_box) << c.entries_fixed;
-    EXPECT_EQ(t.alerts, c.alerts) << c.entries_fixed;
-    EXPECT_EQ(t.rec.of("vcr_offer_save").size(), c.alerts.size()) << c.entries_fixed;
-    EXPECT_EQ(t.flights, 2) << c.entries_fixed;
+    EXPECT_EQ(stop.fatal, "") << c.what;
+    EXPECT_FALSE(stop.exit_code.has_value()) << c.what;
+    EXPECT_EQ(t.lists, c.lists) << c.what;
+    EXPECT_EQ(t.open_at_box, c.open_at_box) << c.what;
+    EXPECT_EQ(t.alerts, c.alerts) << c.what;
+    EXPECT_EQ(t.rec.of("vcr_offer_save").size(), c.alerts.size()) << c.what;
+    EXPECT_EQ(t.flights, 2) << c.what;
     EXPECT_EQ(kit::seam_order_gap(t.rec.log(), {"flight_loop", "flight_loop", "alert_modal", "results_write"}), "")
-        << c.entries_fixed;
-    EXPECT_EQ(t.rec.of("results_write").size(), 1u) << c.entries_fixed;
-    EXPECT_FALSE(t.g.exists("SAVED.TAP")) << c.entries_fixed;
-    if (!c.entries_fixed) t.expect_kept("SAVED1.TAP");
-    EXPECT_EQ(t.g.exists("SAVED1.TAP"), !c.entries_fixed);
+        << c.what;
+    EXPECT_EQ(t.rec.of("results_write").size(), 1u) << c.what;
+    EXPECT_FALSE(t.g.exists("SAVED.TAP")) << c.what;
+    if (!c.kept.empty()) t.expect_kept(c.kept);
+    for (const char* file : {"SAVED1.TAP", "SAVED2.TAP"})
+      EXPECT_EQ(t.g.exists(file), c.kept == file || (c.numbered_there && std::string(file) == "SAVED1.TAP"))
+          << c.what << " " << file;
+    if (c.numbered_there) {
+      EXPECT_EQ(t.g.file("SAVED1.TAP"), earlier) << c.what;
+    }
   }
+}
+
+// Saving from the results box under the temporary tape's own name, which
+// the next flight records over, is refused in the name dialog; the dialog
+// stays and the recording is saved under the next name, where flying again
+// leaves it whole.
+TEST(VcrSession, TheResultsBoxSaveRefusesTheTemporaryTapesName) {
+  kit::TapeListGame g;
+  kit::SeamRecorder rec;
+  kit::start_recorded_session(rec, g);
+  rec.pass("tape_ask_name");
+  kit::ListPolls dialog;
+  dialog.polls = {{"-", LIST_OK}, {"SAVED", LIST_OK}};  // OK on the row the list opens on, then a name
+  kit::script_list_polls(rec, g, dialog);
+  std::vector<int64_t> answers = {1, 1, 2};  // save; saved: fly again; leave
+  std::vector<std::string> lists;
+  rec.on("alert_modal", [&] {
+    lists.push_back(std::to_string(rec.last_args().at(1)));
+    if (answers.empty()) host_fatal("box %zu has no answer", lists.size());
+    rec.result("alert_modal", answers.front());
+    answers.erase(answers.begin());
+  });
+  int flights = 0;
+  rec.on("flight_loop", [&] {
+    kit::record_frames(4);
+    ++flights;
+  });
+  const kit::Stop stop = g.f().run([] { vcr_session(1); });
+  EXPECT_EQ(stop.fatal, "");
+  EXPECT_EQ(flights, 2);
+  EXPECT_EQ(dialog.next, 2u);
+  // The list opens on the temporary tape's row, its only one; OK on it is
+  // refused in the field.
+  EXPECT_EQ(dialog.seen, (std::vector<std::string>{"TMP", "RLD"}));
+  // The results boxes alone: no question to overwrite the temporary tape.
+  EXPECT_EQ(lists, (std::vector<std::string>{far_arg(0x3B65'0000), far_arg(0x3B65'0002), far_arg(0x3B65'0002)}));
+  expect_recording(g, "SAVED.TAP");
 }
 
 // Flying on from a tape, then back to the player after a save that could

@@ -105,6 +105,10 @@ void start_recorded_session(SeamRecorder& rec, TapeListGame& g) {
     rec.pass(name);
   rec.result("disk_free", KTL_DISK_FREE);
   plant_vcr_image();
+  // The image's one string at 60Ah names the panel's box file and is the
+  // tapes' extension: here the tape list's, so that a name the dialog
+  // takes is a tape's.
+  g.f().prog().put_str(KTL_EXT_AT, TL_TAPE_EXT);
   plant_vcr_actions({0, 1, 2, 3, 4});
   plant_vcr_script_name(g.f().prog());
   g.write(VCR_SCRIPT_FILE, "synthetic mission script");
@@ -121,6 +125,19 @@ void record_frames(int n) {
     ds_wr32(KTL_REC_FRAMES_AT, ds_rd32(KTL_REC_FRAMES_AT) + 1);
     ds_wr32(KTL_REC_HEADER_FRAMES_AT, ds_rd32(KTL_REC_HEADER_FRAMES_AT) + 1);
   }
+}
+
+void script_list_polls(SeamRecorder& rec, TapeListGame& g, ListPolls& script) {
+  rec.on("dlg_poll", [&rec, &g, &script] {
+    if (script.next >= script.polls.size()) {
+      rec.result("dlg_poll", 9);  // the script is over: Esc
+      return;
+    }
+    script.seen.push_back(g.edit_text());
+    const auto& [text, result] = script.polls[script.next++];
+    if (text != "-") g.set_edit(text);
+    rec.result("dlg_poll", result);
+  });
 }
 
 void collect_alert_lines(SeamRecorder& rec, std::vector<std::string>& texts, std::function<void()> then) {

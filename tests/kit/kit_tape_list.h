@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/kit_tape.h"
@@ -86,6 +87,17 @@ void start_recorded_session(SeamRecorder& rec, TapeListGame& g);
 // lengths 1, 2, ... written by the recorder to the write stream, counted
 // in the frames recorded and in the recording header's frame count.
 void record_frames(int n);
+
+// A script of the list dialog's polls through the recorder: each poll puts
+// its text into the edit field ("-" leaves it) and answers its result; past
+// the script every poll answers Esc. The edit text at each scripted poll,
+// before the script's own, is noted in seen.
+struct ListPolls {
+  std::vector<std::pair<std::string, int>> polls;
+  size_t next = 0;
+  std::vector<std::string> seen;
+};
+void script_list_polls(SeamRecorder& rec, TapeListGame& g, ListPolls& script);
 
 // The lines of every alert_lines call through the recorder (far texts
 // closed by 0), joined by '|', appended to texts in order; then runs
