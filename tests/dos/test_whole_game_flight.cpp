@@ -86,6 +86,7 @@
 #include "kit/kit_release_checks.h"
 #include "kit/kit_release_cockpit.h"
 #include "kit/kit_release_data.h"
+#include "kit/kit_release_flight.h"
 #include "kit/kit_release_game.h"
 #include "kit/kit_release_single.h"
 #include "kit/kit_release_mission.h"
@@ -681,6 +682,13 @@ long wgf_plane_pixels(const kit::ReleaseShot& s) {
   return n;
 }
 
+// The message lines the frame shows: the advice of empty tanks and a
+// wingman's call of the other flight in sight, as the release's pool
+// words them.
+constexpr int WGF_ADVICE_NO_FUEL = 10, WGF_RADIO_SIGHTED_ENEMY = 1;
+const std::vector<std::string> WGF_NO_FUEL_LINES = {kit::rf_message_text(kit::RF_MSG_ADVICE, WGF_ADVICE_NO_FUEL)};
+const std::vector<std::string> WGF_SIGHTED_LINES = {kit::rf_message_text(kit::RF_MSG_RADIO, WGF_RADIO_SIGHTED_ENEMY)};
+
 std::string wgf_golden(const std::string& file) { return std::string(VRNH_TESTS_DIR) + "/flight/golden/" + file; }
 
 // A chain's flight frame as the host presented it, in the game's picture
@@ -708,8 +716,15 @@ TEST(WholeGameFlight, AChainFlightsPresentedCockpitFrameShowsTheCockpitAroundThe
   ASSERT_EQ(s.h, 200);
   EXPECT_EQ(s.frame, WGF_SHOT_ESC_FRAME - 1);
   EXPECT_NE(s.pitch, 0);  // the pushed stick has moved the nose
-  // By then the flight shows a message in each slot (kit_release_shot.h).
-  EXPECT_TRUE(s.boxes.top && s.boxes.bottom);
+  // By then the flight shows a message in each slot, read from the
+  // release's string pool: in the top one the advice that the tanks are
+  // empty (the advice group's entry 10; the scan kit's types carry no
+  // fuel), in the bottom one a wingman's call that the other flight is in
+  // sight (the radio group's entry 1). The cockpit's rules check each
+  // box's glyphs in the release's font where the box puts them.
+  ASSERT_TRUE(s.boxes.top && s.boxes.bottom);
+  EXPECT_EQ(s.boxes.top->lines, WGF_NO_FUEL_LINES);
+  EXPECT_EQ(s.boxes.bottom->lines, WGF_SIGHTED_LINES);
   EXPECT_EQ(kit::release_shot_cockpit_differences(s), "");
   EXPECT_EQ(kit::release_horizon_differences(s), "");
   EXPECT_GT(wgf_plane_pixels(s), 0);
@@ -726,7 +741,9 @@ TEST(WholeGameFlight, AChainFlightsPresentedCockpitFrameShowsTheCockpitAroundThe
   ASSERT_EQ(es.h, 400);
   EXPECT_EQ(es.frame, s.frame);
   EXPECT_EQ(es.pitch, s.pitch);
-  EXPECT_TRUE(es.boxes.top && es.boxes.bottom);
+  ASSERT_TRUE(es.boxes.top && es.boxes.bottom);
+  EXPECT_EQ(es.boxes.top->lines, WGF_NO_FUEL_LINES);
+  EXPECT_EQ(es.boxes.bottom->lines, WGF_SIGHTED_LINES);
   EXPECT_EQ(kit::release_shot_cockpit_differences(es), "");
   EXPECT_EQ(kit::release_horizon_differences(es), "");
   EXPECT_TRUE(wgf_re_rendered(es.px.data(), es.w, es.h, 2));

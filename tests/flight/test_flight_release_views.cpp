@@ -40,6 +40,7 @@
 #include "kit/kit_str_pool.h"
 #include "kit/kit_mission_files.h"
 #include "kit/kit_release_cockpit.h"
+#include "kit/kit_release_shot.h"
 #include "flight/sim_step.h"
 #include "world/matrix.h"
 
@@ -78,15 +79,6 @@ RvComposed rv_compose(kit::ReleaseMission& m) {
 }
 
 std::string rv_golden(const std::string& file) { return std::string(VRNH_TESTS_DIR) + "/flight/golden/" + file; }
-
-// Compares with the golden; VRNH_WRITE_GOLDEN=1 writes it anew (review it
-// by eye before committing it, golden/README.md).
-void rv_expect_golden(const std::string& file, const std::vector<uint32_t>& frame, int width) {
-  if (std::getenv("VRNH_WRITE_GOLDEN")) {
-    ASSERT_TRUE(kit::golden_write(rv_golden(file), frame, width));
-  }
-  EXPECT_EQ(kit::golden_diff(rv_golden(file), frame, file.substr(0, file.size() - 4), width), "");
-}
 
 // The outside view: F2 pressed in frame 10 selects the orbit view 7 (the
 // key table's inside row), whose preset looks down on the player's plane
@@ -132,7 +124,9 @@ TEST(FlightReleaseViews, AViewKeySelectsTheOutsideViewWhoseFrameMatchesItsGolden
   for (int i = 0; i < FRAMES; ++i)
     EXPECT_EQ(out.views[static_cast<size_t>(i)], i < KEY_FRAME ? 0 : VIEW_ORBIT) << "frame " << i + 1;
   ASSERT_EQ(out.page.size(), 320u * 200u);
-  rv_expect_golden("release_outside_view.png", kit::frame_through_palette(out.page, kit::distinct_palette()), 320);
+  EXPECT_EQ(kit::golden_check(rv_golden("release_outside_view.png"),
+                              kit::frame_through_palette(out.page, kit::distinct_palette())),
+            "");
 
   // The key's view record is on the tape after the frame's controls, and
   // the tape's playback takes the same views frame by frame.
@@ -182,7 +176,7 @@ TEST(FlightReleaseViews, TheEnhancedViewAtItsDefaultsMatchesItsGolden) {
   EXPECT_EQ(out.w, 1280);
   EXPECT_EQ(out.h, 800);
   EXPECT_EQ(out.side, 0);
-  rv_expect_golden("release_enhanced_view.png", out.px, out.w);
+  EXPECT_EQ(kit::golden_check(rv_golden("release_enhanced_view.png"), out.px, out.w), "");
 }
 
 // The golden helpers at another width: a frame written and read back, and
@@ -397,11 +391,6 @@ const char* const CK_JAMMED = "GUNS JAMMED";
 // The message text's colour at priority 1.
 constexpr uint8_t CK_TEXT = 255;
 
-// The page's pixel at (x, y) is colour c.
-kit::ReleaseColourAt ck_page(const std::vector<uint8_t>& page) {
-  return [&page](int x, int y, uint8_t c) { return page[static_cast<size_t>(y * 320 + x)] == c; };
-}
-
 // The cockpit as it is flown: the player's cockpit loaded with the
 // mission's types and drawn around the 3D scene in the front view, its
 // gauges following the plane, a message line, and the other flight's
@@ -442,11 +431,13 @@ TEST(FlightReleaseViews, TheCockpitAsItIsFlownWithAnotherAircraftInViewMatchesIt
   ASSERT_EQ(st.fatal, "") << st.console;
   EXPECT_EQ(st.exit_code, 2);
   ASSERT_EQ(page.size(), 320u * 200u);
-  EXPECT_EQ(kit::release_cockpit_differences(ck_page(page), kit::ReleaseMessageBox{{CK_JAMMED}, CK_TEXT}), "");
+  EXPECT_EQ(kit::release_cockpit_differences(kit::release_page_colour_at(page), kit::ReleaseMessageBox{{CK_JAMMED}, CK_TEXT}),
+            "");
   EXPECT_TRUE(leader_drawn);
   ASSERT_EQ(out.w, 1280);
-  rv_expect_golden("release_cockpit_flown.png", kit::frame_through_palette(page, kit::distinct_palette()), 320);
-  rv_expect_golden("release_cockpit_flown_enhanced.png", out.px, out.w);
+  EXPECT_EQ(kit::golden_check(rv_golden("release_cockpit_flown.png"), kit::frame_through_palette(page, kit::distinct_palette())),
+            "");
+  EXPECT_EQ(kit::golden_check(rv_golden("release_cockpit_flown_enhanced.png"), out.px, out.w), "");
 }
 
 }  // namespace test_flight_flight_release_views

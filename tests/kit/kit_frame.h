@@ -85,8 +85,8 @@ void disarm_frame_drawing();
 // planted synthetic: the far-jump stubs through which the frame reaches
 // draw_object, the ground dots and the celestial bodies (the overlay's
 // code, whose places are the image's), and the ground dots' 136-byte
-// colour table (102Eh), whose contents are not given: old colour c
-// becomes FRAME_DOT_COLOUR_BASE + c % FRAME_DOT_COLOURS.
+// colour table (102Eh), whose contents the system does not know: old
+// colour c becomes FRAME_DOT_COLOUR_BASE + c % FRAME_DOT_COLOURS.
 inline constexpr int FRAME_DOT_COLOUR_BASE = 200, FRAME_DOT_COLOURS = 50;
 void plant_frame_image();
 

@@ -159,13 +159,13 @@ std::string release_cockpit_differences(const ReleaseColourAt& is, const std::op
   const uint8_t needle = RCK_NEEDLE_COLOUR, face = RCK_FACE_COLOUR;
   auto where = [](int x, int y) { return " at " + std::to_string(x) + "," + std::to_string(y); };
   auto box_h = [](const std::optional<ReleaseMessageBox>& b) {
-    return b ? b->font_h * static_cast<int>(b->lines.size()) + 2 : 0;
+    return b ? b->font.h * static_cast<int>(b->lines.size()) + 2 : 0;
   };
   // The picture of the two boxes over the canopy's top bar.
   std::vector<uint8_t> pic(320 * 200, RCK_FRAME_COLOUR);
   const int top_h = box_h(top), bottom_h = box_h(bottom);
-  if (top) model_msg_box(pic, 0, top_h, top->text, top->lines);
-  if (bottom) model_msg_box(pic, 200 - bottom_h, bottom_h, bottom->text, bottom->lines);
+  if (top) model_msg_box(pic, 0, top_h, top->text, top->lines, top->font);
+  if (bottom) model_msg_box(pic, 200 - bottom_h, bottom_h, bottom->text, bottom->lines, bottom->font);
   const int first = std::max(top_h, RCK_FRAME_TOP), last = 200 - bottom_h;
   for (int y = 0; y < 200; ++y) {
     if (y == first) y = last;

@@ -52,14 +52,14 @@ inline constexpr uint16_t RCK_MSG_TIME = 3000;
 std::vector<std::pair<std::string, Bytes>> release_cockpit_files(int player_type);
 
 // A message box across the screen as the message line draws it (the top
-// slot's at row 0, the bottom slot's ending at row 199): its lines in the
-// kit's string-pool font (none: the box's frame alone, two rows high),
-// their colour, and the height of the font the box is measured in (rows x
-// it + 2 rows of frame).
+// slot's at row 0, the bottom slot's ending at row 199): its lines (none:
+// the box's frame alone, two rows high), their colour, and the font they
+// are drawn in (the kit's block font unless given), whose height the box
+// is measured in (rows x it + 2 rows of frame).
 struct ReleaseMessageBox {
   std::vector<std::string> lines;
   uint8_t text = 255;
-  int font_h = SP_FONT_H;
+  FontSpec font = sp_font_spec();
 };
 
 // The cockpit's layers around the 3D scene as the rules draw them in view

@@ -103,13 +103,7 @@ struct RfTexts {
   }
 };
 
-Bytes rf_font() {
-  FontSpec f;
-  f.w = f.h = RF_FONT_H;
-  f.count = 26;
-  for (int g = 0; g < 26; ++g) f.glyphs.push_back(Bytes(8, static_cast<uint8_t>(0x81 + g)));
-  return fnt_file(f);
-}
+Bytes rf_font() { return fnt_file(rf_font_spec()); }
 
 // 256 colours, colour c = (c, 63 - c, c / 2) in 6-bit components.
 Bytes rf_palette(uint8_t shift) {
@@ -197,6 +191,33 @@ void rf_plant_sound(RfTexts& texts) {
 
 }  // namespace
 
+FontSpec rf_font_spec() {
+  FontSpec f;
+  f.w = f.h = RF_FONT_H;
+  f.first = 'A';
+  f.count = 26;
+  for (int g = 0; g < 26; ++g) f.glyphs.push_back(Bytes(RF_FONT_H, static_cast<uint8_t>(0x81 + g)));
+  return f;
+}
+
+std::string rf_message_text(int group, int index) {
+  if (group < 0 || group >= RF_MSG_GROUPS || index < 0 || index >= RF_MSG_ENTRIES)
+    throw std::out_of_range("rf_message_text: no entry " + std::to_string(index) + " of group " + std::to_string(group));
+  const char* word = group == RF_MSG_ADVICE ? "ADVICE" : group == RF_MSG_RADIO ? "RADIO" : nullptr;
+  if (word == nullptr || (group == RF_MSG_RADIO && (index == RF_RADIO_ESC_ENTRY || index == RF_RADIO_QUOTE_ENTRY)))
+    return "";
+  std::string text = word;
+  for (char d : std::to_string(index)) text += static_cast<char>('A' + (d - '0'));
+  return text;
+}
+
+Bytes rf_message_pool() {
+  std::vector<std::vector<std::string>> groups(RF_MSG_GROUPS);
+  for (int g = 0; g < RF_MSG_GROUPS; ++g)
+    for (int i = 0; i < RF_MSG_ENTRIES; ++i) groups[static_cast<size_t>(g)].push_back(rf_message_text(g, i));
+  return str_pool_file(str_pool_bytes(groups));
+}
+
 Bytes rf_control_record() {
   Bytes b(CTRL_REC_BYTES, 0);
   put16(b, CTRL_ADAPTER, ADAPTER_VGA);
@@ -251,7 +272,7 @@ std::vector<std::pair<std::string, Bytes>> rf_volume_files() {
   const std::string tricks = paltrick_file(paltrick_effects());
   files.emplace_back(PALTRICK_FILE, Bytes(tricks.begin(), tricks.end()));
   // The message texts.
-  files.emplace_back(rf_name("STRINGS", "STP"), str_pool_file(str_pool_bytes({{"PAUSED", "END"}, {"HIT", "MISS"}})));
+  files.emplace_back(rf_name("STRINGS", "STP"), rf_message_pool());
   // The four ordnance tables.
   const std::string bullets = bullet_table_file({{0, 10, 4, 900, 60, 3000}, {0, 20, 6, 850, 70, 3500}});
   const std::string bombs = bomb_table_file({{5, 500, 300, 200, 80}});

@@ -18,6 +18,7 @@
 
 #include "kit/kit.h"
 #include "kit/kit_bytes.h"
+#include "kit/kit_gfx_data.h"
 #include "kit/kit_layout.h"
 #include "kit/kit_mains_kv.h"
 #include "kit/kit_prog.h"
@@ -30,8 +31,11 @@ inline constexpr const char* RF_VOLUME = "FLIGHT.KSV";
 // image's places.
 inline constexpr const char* RF_FONT_KIND = "FNT";
 inline constexpr const char* RF_FONTS[5] = {"FA", "FB", "FC", "FD", "FE"};
-// Each of them 8 x 8, glyphs 'A' to 'Z'.
+// Each of them 8 x 8, glyphs 'A' to 'Z': every row of letter L's glyph
+// the byte 81h + (L - 'A'), two columns lit (the first and one of the
+// last seven) that tell the letters apart.
 inline constexpr uint8_t RF_FONT_H = 8;
+FontSpec rf_font_spec();
 inline constexpr const char* RF_PALETTE_KIND = "PAL";
 inline constexpr const char* RF_BASE_PALETTE = "BASE";
 inline constexpr const char* RF_END_PALETTE = "ENDP";
@@ -59,6 +63,24 @@ inline constexpr const char* RF_SX_TABLE = "SFX";
 inline constexpr const char* RF_SX_DRIVER = "ADL";
 inline constexpr const char* RF_SX_DRIVER_KIND = "DRV";
 inline constexpr const char* RF_SX_BANK = "SFX.SNG";
+
+// The release's message texts, its string pool in the volume: groups 0 to
+// RF_MSG_GROUPS - 1 of RF_MSG_ENTRIES entries each, past every entry the
+// flight asks for. The groups of the message lines the flight shows hold
+// a text in every entry, in the release font's letters, that tells the
+// entry apart: the advice (RF_MSG_ADVICE) "ADVICE" and the radio
+// (RF_MSG_RADIO) "RADIO", each followed by the entry's number with its
+// decimal digits written as the letters A (0) to J (9): entry 10 of the
+// advice is "ADVICEBA". The radio's entries whose first characters are
+// its placeholder escape and quote are empty (none: every radio text shows
+// as it stands), and so is every entry of the other groups (the end
+// prompt's and results box's texts among them).
+inline constexpr int RF_MSG_GROUPS = 10, RF_MSG_ENTRIES = 200;
+inline constexpr int RF_MSG_ADVICE = 1, RF_MSG_RADIO = 5;
+inline constexpr int RF_RADIO_ESC_ENTRY = 0, RF_RADIO_QUOTE_ENTRY = 30;
+std::string rf_message_text(int group, int index);
+// The pool's file.
+Bytes rf_message_pool();
 
 // The control record of a user's installation: the VGA adapter, no sound
 // card, the mouse, effects and music on, both axes' default calibration.

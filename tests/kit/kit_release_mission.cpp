@@ -401,11 +401,11 @@ ReleaseMission::ReleaseMission(const ReleaseMissionSpec& setup) : impl_(std::mak
   // The player's input is scripted in the poll's raw record.
   m.rec.fake("input_poll");
   m.rec.on("input_poll", [&m] { m.poll(); });
-  // The string pool, loaded for real: a few texts in two groups (a text
-  // asked outside them is empty).
+  // The string pool, loaded for real: on the real start-up the release's
+  // (in its volume: a loose pool would be opened first), else a few texts
+  // in two groups.
   plant_str_pool_names(m.g.f().prog());
-  const Bytes pool = str_pool_file(str_pool_bytes({{"one", "two"}, {"three"}}));
-  m.g.write(SP_POOL_FILE, pool);
+  if (!setup.real_startup) m.g.write(SP_POOL_FILE, str_pool_file(str_pool_bytes({{"one", "two"}, {"three"}})));
   m.rec.pass("str_pool_load");
   m.rec.pass("forms_load");
   // The end prompt's lists of the image, one pair per situation: its
@@ -577,6 +577,7 @@ int ReleaseMission::fly(int argc, uint16_t argv) {
   return kv_main(argc, argv);
 }
 
+bool ReleaseMission::real_startup() const { return impl_->setup.real_startup; }
 int ReleaseMission::polls() const { return impl_->polls; }
 int ReleaseMission::played() const { return impl_->played; }
 const ReleaseRoom& ReleaseMission::heap_room() const { return impl_->heap_room; }

@@ -19,8 +19,9 @@
 // offers by itself); the results box saves the tape
 // (as RMS_TAPE) and then leaves.
 //
-// What a flight on the real start-up (every whole-game chain's flight)
-// still fakes, and why:
+// Every stand-in of a flight on the real start-up (every whole-game
+// chain's flight, and the joined start-up's), with the fact it rests on.
+// Routines faked:
 // - input_poll, unless the chain's pilot is on keys: the pilot's hands,
 //   scripted in the poll's raw record (the keyed chain runs the real
 //   keyboard handler, timer and input routines on keys sent through the
@@ -28,33 +29,74 @@
 // - tape_ask_name, the save dialog's name, answered with RMS_TAPE: its
 //   list dialog's item records (far data 3B34:0024: its buttons, edit
 //   field and their routines) and the editor's key tables are image
-//   facts the release leaves open, which no kit gives this program (the
+//   facts the system does not know, which no kit gives this program (the
 //   tape list's own tests fake its polls too);
 // - tape_pick, panel_set_title, vcr_panel_show, vcr_panel_hide and vcr_ui,
 //   the tape player's screens in a tape's playback: the same list dialog
 //   picks the tape, and the panel's item lists, clock template and dialog
-//   are image facts the release leaves open; the kit's loop plays every
+//   are image facts the system does not know; the kit's loop plays every
 //   frame as the player's play mode does, so that the replay's trace is
 //   compared frame by frame. The real tape list and player, clicked
 //   through the pointer, run in the whole game's tape leg
 //   (kit_release_tape.h) on synthetic image facts of their own.
+// Image data whose contents the system does not know, planted synthetic:
+// - the timing switch (530h), image data the program never changes: 1 in
+//   every flight of this kit (fly()), so that the frames are unpaced (the
+//   loop waits for no timer tick) and sx_init returns at once: no sound
+//   driver, effects or timer are set up, and the simulation's tick is not
+//   added to a timer. The keyed chains (ReleaseChainFlight::keys, and its
+//   probe) and the joined start-up's tests plant 0: paced frames, the
+//   timer and the sound driver set up as the start-up sets them up;
+// - the keyed chains' input data (kit_release_keys.h, which lists them):
+//   the keyboard handler's key tables, the key queue's mode and size, the
+//   key-binding table, the keyboard stick's tables and the dialogs' click
+//   keys; the mouse library's event handler answers at a synthetic
+//   address of its code;
+// - a parked start's take-off facts (the quick chain, both career chains
+//   and the joined start-up's take-off: release_takeoff,
+//   kit_release_takeoff.h, which lists them): the parking and take-off
+//   states with their flags, the player's type's feature byte, the
+//   airfield spots, the runway's record and the take-off advice's
+//   priority; and a hook on controls_map in every frame that puts the
+//   player's throttle lever into the poll's raw record, its axis enabled
+//   and absolute as the preferences' device words would have it (the
+//   pilot's hand on a lever the keys do not give);
+// - the start-up's names, kinds, tags and tables of the release's files
+//   and the session's box names (release_flight_image and
+//   release_flight_session_boxes, kit_release_flight.h); the main
+//   routine's, the run-time's, the recorder's (with its launch modes'
+//   actions), the view input's and the tape codec's texts and tables
+//   (plant_kv_main_texts, plant_sim_runtime_image, plant_vcr_image,
+//   plant_vcr_actions, plant_view_input_data, plant_tape_tables); the
+//   result file's name and mode; the flight states with the routines of
+//   the mission kit's task states; the player's type's gun texts;
+// - what the drawing reads (below).
+// The release's data files are the kit's synthetic set, written by its
+// independent writers (kit_release_flight.h): the flight reads its own
+// string pool from the release's volume (no loose pool hides it), whose
+// message lines' groups tell each entry apart in the release font's
+// letters (rf_message_text). In a chain, the program's run-time library
+// data (its DOS error map, default file mode and permission mask) are the
+// mission kit's own machine's. VRNH_VCR_FAST is set for every flight of
+// this kit: a tape's playback is not paced to the frame lengths the tape
+// holds, the host only pumped between its frames.
 // Its frames are drawn by the flight program's own routines from its own
 // start-up on: video set-up, frame shell, view window, sky with the sun
 // and moon where the mission's date and time put them, cockpit, message
 // lines, window mask, radio menu and landing signal officer; nothing
 // re-initialises the video or stands in for a layer. What the drawing
-// reads of the image's data whose contents are not known is planted
-// synthetic:
-// - the ground dots' colour table (102Eh: 136 bytes, contents not given):
+// reads of the image's data whose contents the system does not know is
+// planted synthetic:
+// - the ground dots' colour table (102Eh: 136 bytes):
 //   plant_frame_image's (kit_frame.h);
 // - the cockpit's image facts (kit_release_cockpit.h): the texts its
 //   loading reads (file kinds, open modes, the masks' name patterns, the
 //   landing signal officer's pictures' names and kind), the message
-//   lines' display time (18CCh, initialised data whose value is not
-//   given), and room for the panel script engine's arrays in the planting
-//   area; its files (panel script, gauges, masks, the officer's pictures)
-//   are the release's, in its volume, the type's window heights and
-//   centre rows its data file;
+//   lines' display time (18CCh, initialised data whose value the system
+//   does not know), and room for the panel script engine's arrays in the
+//   planting area; its files (panel script, gauges, masks, the officer's
+//   pictures) are the release's, in its volume, the type's window heights
+//   and centre rows its data file;
 // - the EMS pool of the shape tables (ReleaseFlightFacts,
 //   kit_release_flight.h);
 // - the end prompt's and the results box's lists (texts and codes, the
@@ -208,6 +250,8 @@ class ReleaseMission {
   // main routine's result; its exit unwinds to the runner.
   int main(int argc, uint16_t argv);
   std::optional<Bytes> file(const std::string& name) const;
+  // The flight runs the real start-up (ReleaseMissionSpec::real_startup).
+  bool real_startup() const;
   // Input polls so far (frames begun); frames played by the tape player.
   int polls() const;
   int played() const;

@@ -45,20 +45,41 @@ double rsh_horizon_row(int16_t pitch, int16_t roll, double x) {
   return cy - h * std::cos(b) + (x - cx - h * std::sin(b)) * std::tan(b);
 }
 
-// The box a message slot shows, none when it is empty: a line for its text
-// unless that is empty, and one for a second text. A text of the release
-// fits a line (316 pixels of 8-pixel glyphs): a longer one would wrap,
-// which this does not model, and stops the test.
+// The text colours of the message boxes: the bottom slot's, the top
+// slot's at priority 3, and the top slot's at any other priority.
+constexpr uint8_t RSH_TEXT_BOTTOM = 254, RSH_TEXT_PRIO3 = 207, RSH_TEXT_OTHER = 255;
+// The width of a box's line: the box's 320 columns less its 4-pixel
+// margins.
+constexpr int RSH_LINE_W = 316;
+
+std::string rsh_text(far_ptr p) {
+  std::string s;
+  for (uint32_t n = 0; n < MSG_RING_BYTES; ++n) {
+    const uint8_t c = far_rd8(far_add(p, n));
+    if (c == 0) break;
+    s += static_cast<char>(c);
+  }
+  return s;
+}
+
+// The box a message slot shows, none when it is empty, in the flight's
+// message font (the release's, which every font of its volume is): a
+// first line for a second text with ":" after it, then a line for the
+// slot's text unless that is empty. A text that does not fit one line
+// would be wrapped, which this does not model: it stops the test.
 std::optional<ReleaseMessageBox> rsh_box(uint16_t slot) {
-  if (ds_rd16(static_cast<uint16_t>(slot + MSG_PRIO)) == 0) return std::nullopt;
-  const far_ptr text = ds_rd32(static_cast<uint16_t>(slot + MSG_TEXT));
-  uint32_t n = 0;
-  while (n < MSG_RING_BYTES && far_rd8(far_add(text, n)) != 0) ++n;
-  if (n * RF_FONT_H > 316) throw std::logic_error("release shot: a message longer than a line");
+  const auto prio = static_cast<int16_t>(ds_rd16(static_cast<uint16_t>(slot + MSG_PRIO)));
+  if (prio == 0) return std::nullopt;
   ReleaseMessageBox box;
-  box.font_h = RF_FONT_H;
-  if (n != 0) box.lines.emplace_back();
-  if (ds_rd32(static_cast<uint16_t>(slot + MSG_TEXT2)) != 0) box.lines.emplace_back();
+  box.font = rf_font_spec();
+  box.text = slot == KV_MSG_BOTTOM ? RSH_TEXT_BOTTOM : prio == 3 ? RSH_TEXT_PRIO3 : RSH_TEXT_OTHER;
+  if (const far_ptr second = ds_rd32(static_cast<uint16_t>(slot + MSG_TEXT2)); second != 0)
+    box.lines.push_back(rsh_text(second) + ":");
+  if (std::string text = rsh_text(ds_rd32(static_cast<uint16_t>(slot + MSG_TEXT))); !text.empty())
+    box.lines.push_back(text);
+  for (const std::string& line : box.lines)
+    if (static_cast<int>(line.size()) * box.font.w > RSH_LINE_W)
+      throw std::logic_error("release shot: the message \"" + line + "\" is longer than a line");
   return box;
 }
 

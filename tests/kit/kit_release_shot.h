@@ -21,14 +21,10 @@ namespace kit {
 
 class ReleaseMission;
 
-// The message lines' boxes a chain's flight shows: in the release's font
-// (8 rows a line), each line showing no glyph (the texts the flight asks
-// of the string pool lie outside the release pool's groups, and what
-// stands for them holds none of the release font's letters), an empty
-// text no line at all.
 // The message lines' boxes on a presented frame: a slot shows its box from
 // the frame that draws its message until the frame that erases it (its
-// priority 0 again).
+// priority 0 again), its lines the slot's texts in the release's font (an
+// empty text no line at all).
 struct ReleaseShownBoxes {
   std::optional<ReleaseMessageBox> top, bottom;
 };

@@ -67,9 +67,13 @@ void release_takeoff(ReleaseMission& m, const Bytes& script, const ReleaseTakeof
   const int area = read && read->header.size() > MH_AREA ? read->header[MH_AREA] : 0;
   m.game().write("AR" + std::to_string(area) + ".DAT",
                  misc_data_file("Isle", {{.id = 3}, {.id = 4}, {.id = 0, .p1 = {0, RT_RUNWAY_FROM, 0}, .p2 = {0, RT_RUNWAY_TO, 0}}}));
-  std::vector<std::string> group1;
-  for (int i = 0; i < RTO_GROUP1_TEXTS; ++i) group1.push_back("1." + std::to_string(i));
-  m.game().write(SP_POOL_FILE, str_pool_file(str_pool_bytes({{"one", "two"}, group1})));
+  // On the real start-up the release's pool tells each message apart
+  // (rf_message_text), and a loose pool would hide it.
+  if (!m.real_startup()) {
+    std::vector<std::string> group1;
+    for (int i = 0; i < RTO_GROUP1_TEXTS; ++i) group1.push_back("1." + std::to_string(i));
+    m.game().write(SP_POOL_FILE, str_pool_file(str_pool_bytes({{"one", "two"}, group1})));
+  }
   // The lever, read by controls_map from the raw record the poll filled;
   // the throttle axis on and absolute, as the preferences' device words
   // would have it.

@@ -54,11 +54,14 @@ struct ReleaseTakeoff {
 // - the runway: the area's data file gains the misc record of group id 0,
 //   the id of an airfield place that took no area object group (the
 //   synthetic area has none at its airfields);
-// - the string pool's group 1 as texts "1.<index>", so that each message
+// - unless the mission runs the real start-up (whose release pool tells
+//   its messages apart: rf_message_text, kit_release_flight.h), the
+//   string pool's group 1 as texts "1.<index>", so that each message
 //   shown can be told by its text (group 0 as the mission kit's);
-// - the player's throttle lever, an absolute one, on the input poll's raw
-//   record (set up as the preferences would); from t.roll_frame on it
-//   stands full.
+// - the player's throttle lever, an absolute one, put into the input
+//   poll's raw record by a hook on controls_map in every frame (its axis
+//   enabled and absolute, as the preferences' device words would have
+//   it); from t.roll_frame on it stands full.
 // The script is the one the mission flies (its area names the data file).
 void release_takeoff(ReleaseMission& m, const Bytes& script, const ReleaseTakeoff& t = {});
 

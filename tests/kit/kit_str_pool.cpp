@@ -2,6 +2,9 @@
 // box (plain parts: the fuzz target and the benchmark use them too).
 #include "kit/kit_str_pool.h"
 
+#include <cstdio>
+#include <stdexcept>
+
 #include "core/layout.h"
 #include "core/mem.h"
 #include "gfx/gfx_driver.h"
@@ -101,6 +104,12 @@ FontSpec sp_font_spec() {
 }
 
 void model_msg_box(std::vector<uint8_t>& pic, int y, int h, uint8_t fg, const std::vector<std::string>& lines) {
+  model_msg_box(pic, y, h, fg, lines, sp_font_spec());
+}
+
+void model_msg_box(std::vector<uint8_t>& pic, int y, int h, uint8_t fg, const std::vector<std::string>& lines,
+                   const FontSpec& font) {
+  if (font.kind != 0 || font.w > 8) throw std::logic_error("model_msg_box: only a fixed font of one byte a row");
   auto put = [&pic](int x, int yy, uint8_t c) {
     if (x >= 0 && x < 320 && yy >= 0 && yy < 200) pic[static_cast<size_t>(yy * 320 + x)] = c;
   };
@@ -114,12 +123,19 @@ void model_msg_box(std::vector<uint8_t>& pic, int y, int h, uint8_t fg, const st
     }
   for (size_t k = 0; k < lines.size(); ++k) {
     int x = 4;
-    const int top = y + 2 + static_cast<int>(k) * SP_FONT_H;
+    const int top = y + 2 + static_cast<int>(k) * font.h;
     for (char ch : lines[k]) {
-      for (int r = 0; r < SP_FONT_H; ++r)
-        for (int b = 0; b < SP_FONT_W; ++b)
-          if (sp_glyph_row(static_cast<uint8_t>(ch), r) & (0x80 >> b)) put(x + b, top + r, fg);
-      x += SP_FONT_W;
+      const int g = static_cast<uint8_t>(ch) - font.first;
+      if (g < 0 || g >= font.count) {
+        char code[8];
+        std::snprintf(code, sizeof code, "%02Xh", static_cast<unsigned>(static_cast<uint8_t>(ch)));
+        throw std::logic_error(std::string("model_msg_box: character ") + code + " is not in the font");
+      }
+      const Bytes& rows = font.glyphs.at(static_cast<size_t>(g));
+      for (int r = 0; r < font.h; ++r)
+        for (int b = 0; b < font.w; ++b)
+          if (rows.at(static_cast<size_t>(r)) & (0x80 >> b)) put(x + b, top + r, fg);
+      x += font.w;
     }
   }
 }

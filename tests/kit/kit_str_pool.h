@@ -93,7 +93,13 @@ class MsgGame : public TypesGame {
 // y + h - 1 across the screen; the top row colour 198, the bottom row
 // 201, the first and last columns 199 (over the corners), the inside 200;
 // each text line's glyphs in colour fg at (4, y + 2 + k font heights),
-// the lines being the given ones (a second text already in them).
+// the lines being the given ones (a second text already in them), in the
+// block font or the given one (a fixed font of at most 8 columns: each
+// glyph a font width to the right of the last). A character outside the
+// font stops the model (std::logic_error): the driver's drawing of one
+// depends on the path it takes, which the model does not follow.
 void model_msg_box(std::vector<uint8_t>& pic, int y, int h, uint8_t fg, const std::vector<std::string>& lines);
+void model_msg_box(std::vector<uint8_t>& pic, int y, int h, uint8_t fg, const std::vector<std::string>& lines,
+                   const FontSpec& font);
 
 }  // namespace kit

@@ -48,11 +48,17 @@ constexpr uint16_t AIRCRAFT_REC_BYTES = 132;
 constexpr uint16_t AIRCRAFT_GUNS_JAM_AT = 57;
 constexpr uint16_t MAX_SYNTH_SLOTS = 16;
 
+void put_ds(uint16_t off, const std::vector<uint8_t>& b) {
+  for (size_t i = 0; i < b.size(); ++i) ds_wr8(static_cast<uint16_t>(off + i), b[i]);
+}
+
+}  // namespace
+
 // The shared variables of this code whose real offsets the layout keeps:
 // among them every field of the graphics driver block, which the driver
 // reads at its distance from the block's start (the fonts' sizes the font
 // loader writes through their own names among them).
-bool real_offset_kept(const char* name) {
+bool synth_real_offset_kept(const char* name) {
   static constexpr const char* BLOCK_FIELDS[] = {"font_w", "font_h", "font_first", "font_count", "is_tandy", "pal_slot"};
   for (const char* f : BLOCK_FIELDS)
     if (std::strcmp(name, f) == 0) return true;
@@ -60,12 +66,6 @@ bool real_offset_kept(const char* name) {
          std::strncmp(name, "bm_", 3) == 0 || std::strcmp(name, "flights") == 0 || std::strcmp(name, "places") == 0 ||
          std::strcmp(name, "ship_list") == 0;
 }
-
-void put_ds(uint16_t off, const std::vector<uint8_t>& b) {
-  for (size_t i = 0; i < b.size(); ++i) ds_wr8(static_cast<uint16_t>(off + i), b[i]);
-}
-
-}  // namespace
 
 uint8_t side_of(uint8_t country) { return static_cast<uint8_t>(0x40 + 3 * country); }
 
@@ -99,7 +99,7 @@ SynthSpec synth_flight_spec(int id) {
   s.layout.var_stride = SYNTH_VAR_STRIDE;
   const layout_table& real = *progs_release[id - 1].layout;
   for (int i = 0; i < LAYOUT_VAR_COUNT; ++i) {
-    if (!real_offset_kept(layout_g_names[i]) || !real.var_known[i]) continue;
+    if (!synth_real_offset_kept(layout_g_names[i]) || !real.var_known[i]) continue;
     if (real.var_off[i] == LAYOUT_VAR_ABSENT)
       s.layout.absent_vars.push_back(i);
     else

@@ -136,6 +136,10 @@ class SynthFlight {
 // The setup of the synthetic program under SynthFlight (for tests that
 // build other fixtures on the same layout).
 SynthSpec synth_flight_spec(int id);
+// Whether its layout keeps the variable of that name at the release's
+// offset (where the release knows one); every other variable lies at
+// SYNTH_VAR_BASE or above, or where a kit gives it room.
+bool synth_real_offset_kept(const char* name);
 
 // ---- The mission script's object records ------------------------------------
 

@@ -4,8 +4,6 @@
 // every other one at 8000h or above.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "core/layout.h"
 #include "core/mem.h"
 #include "core/host/host.h"
@@ -32,14 +30,7 @@ TEST(SynthFlight, ProgramBlockCoversTheFixedAddressesAndLayoutIsKnown) {
       if (!layout_has_var(i) || !f.prog().layout().var_known[i]) continue;
       const uint16_t off = f.prog().layout().var_off[i];
       const char* name = layout_g_names[i];
-      // The graphics driver block's fields (the driver reads them at their
-      // distance from its start) among them.
-      const bool block = std::strncmp(name, "font_", 5) == 0 || std::strcmp(name, "is_tandy") == 0 ||
-                         std::strcmp(name, "pal_slot") == 0;
-      const bool kept = block || std::strncmp(name, "drv_", 4) == 0 || std::strncmp(name, "poly_", 5) == 0 ||
-                        std::strncmp(name, "shadow_", 7) == 0 ||
-                        std::strncmp(name, "bm_", 3) == 0 || std::strcmp(name, "flights") == 0 ||
-                        std::strcmp(name, "places") == 0 || std::strcmp(name, "ship_list") == 0;
+      const bool kept = kit::synth_real_offset_kept(name);
       if (kept) {
         if (real.var_known[i]) {
           EXPECT_EQ(off, real.var_off[i]) << name;
