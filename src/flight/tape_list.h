@@ -143,6 +143,9 @@ inline constexpr uint16_t TAPE_COMMIT_LINE = 353;
 inline constexpr const char* TAPE_MSG_REPLACE_FAILED =
     "The tape %s could not be replaced; it is unchanged and the edited recording is kept as %s.";
 inline constexpr const char* TAPE_MSG_SAVE_REFUSED = "The recording could not be saved as %s; nothing was changed.";
+// The temporary tape chosen to load while every load re-records onto it.
+inline constexpr const char* TAPE_MSG_TMP_NOT_LOADED =
+    "The tape %s cannot be played now: it is the temporary tape, which the player records over as it plays.";
 // A DOS name's base holds this many characters at most; a recording set
 // aside tries this many numbered names.
 inline constexpr size_t TAPE_BASE_CHARS = 8;
@@ -222,6 +225,10 @@ int16_t list_edit_poll();
 void text_ids(uint16_t dest, int16_t group, int16_t first, int16_t count);
 void tape_menu_backdrop();
 void findfile_init();
+// The list dialog for a tape to load: KV_CHOSEN_TAPE, or 0 when
+// cancelled. A marked tape is explained, a text that names no tape is
+// refused in the edit field, and so is the temporary tape while a load
+// would re-record onto it (the pilot is told why); the dialog stays.
 uint16_t tape_pick(int16_t title_id, int16_t prompt_id);
 // The list dialog for a name to save under: KV_SAVE_NAME (copied to
 // KV_SAVE_NAME_COPY), or 0 when cancelled. A reserved DOS name, a text that

@@ -325,11 +325,22 @@ uint16_t tape_pick(int16_t title_id, int16_t prompt_id) {
     const bool marked = ds_rd8(KV_EDIT_TEXT) == TLE_MARK;
     const bool named = tm_edit_file_name(KV_CHOSEN_TAPE, is_listed_name_char);
     const bool exists = named && tm_tape_exists(KV_CHOSEN_TAPE);
-    if (exists && !marked) {
+    // The temporary tape is where the load's re-recording goes: played, it
+    // would be emptied under the player, which then ends it early. It is
+    // refused like a tape that cannot be played: the pilot is told why and
+    // the dialog stays.
+    const bool recorded_over =
+        exists && !marked && vcr_load_rerecords() && tm_same_name(KV_CHOSEN_TAPE, kv_seam().tape_tmp_name());
+    if (exists && !marked && !recorded_over) {
       result = KV_CHOSEN_TAPE;
       break;
     }
-    if (exists) {
+    if (recorded_over) {
+      char line[256];
+      std::snprintf(line, sizeof line, TAPE_MSG_TMP_NOT_LOADED, tm_str(KV_CHOSEN_TAPE).c_str());
+      tape_alert(line);
+      tm_activate_list();
+    } else if (exists) {
       explain_tape(KV_CHOSEN_TAPE);
       tm_activate_list();
     }

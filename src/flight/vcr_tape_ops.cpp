@@ -66,6 +66,10 @@ void vcr_take_director_request() {
   ds_wr8(KV_DIRECTOR_REQUEST, 0);
 }
 
+bool vcr_load_rerecords() {
+  return ds_rd8(KV_DIRECTOR_RERECORD) != 0 || ds_rd8(KV_DIRECTOR_REQUEST) != 0;
+}
+
 void vcr_tell(const std::string& text) {
   host_tracef("[vcr] %s\n", text.c_str());
   std::fprintf(stderr, "%s\n", text.c_str());

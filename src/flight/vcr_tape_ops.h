@@ -75,5 +75,8 @@ uint16_t vcr_choose_tape();
 
 // A pending director request becomes director mode and is cleared.
 void vcr_take_director_request();
+// Whether a tape loaded now starts a re-recording on the temporary tape:
+// every load re-records, or a pending director request turns that on.
+bool vcr_load_rerecords();
 // Tells the pilot (trace line and standard error).
 void vcr_tell(const std::string& text);

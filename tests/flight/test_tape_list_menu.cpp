@@ -1,10 +1,11 @@
 // The tape dialogs over a temporary tape folder, their modal poll scripted
 // through the seam: choosing a tape (a marked one explains itself, a
-// missing one is named so), naming a tape (reserved names and the
-// temporary tape's own name refused, saving over a tape asks first),
-// deleting (never the loaded tape), the answers of tape_save_changes with
-// the edited tape put in place by one replacing rename (a failing one keeps
-// both tapes and says so), and the modal level.
+// missing one is named so, the temporary tape is refused while a load
+// would record over it), naming a tape (reserved names and the temporary
+// tape's own name refused, saving over a tape asks first), deleting (never
+// the loaded tape), the answers of tape_save_changes with the edited tape
+// put in place by one replacing rename (a failing one keeps both tapes and
+// says so), and the modal level.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -174,6 +175,43 @@ TEST(TapeMenuLoad, TheLoadedTapeAlertsAnotherIsSwitchedTo) {
   r.polls = {{"-", LIST_CANCEL}};
   r.next = 0;
   EXPECT_EQ(tape_menu_load(), 0);
+}
+
+// The player re-recording the played tape onto the temporary tape: the
+// temporary tape's row is marked, but its name typed into the field (in
+// either case) names it all the same. The load dialog refuses it there,
+// tells why and stays; leaving the dialog then leaves the player as it
+// was: no question about the edit, the recording still written and the
+// played tape still read where it was.
+TEST(TapeMenuLoad, TheTemporaryTapeTypedInIsRefusedWhileItIsRecordedOver) {
+  for (const std::string typed : {"TMP", "tmp"}) {
+    Rig r;
+    r.g.folder({{"PLAYED.TAP", kit::TapeKind::playable, 2000}, {"OTHER.TAP"}});
+    kit::start_edited_replay(r.rec, r.g, "PLAYED.TAP", 100);
+    r.rec.pass("tape_check");
+    const uint16_t writing = ds_rd16(KV_WRITE_TAPE), reading = ds_rd16(KV_READ_TAPE);
+    r.rec.clear();
+    r.polls = {{typed, LIST_OK}, {"-", LIST_CANCEL}};
+    const kit::Stop stop = r.g.f().run([&] { EXPECT_EQ(tape_menu_load(), 0) << typed; });
+    EXPECT_EQ(stop.fatal, "") << typed;
+    const Strings listed = r.g.list_entries();
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "*TMP.TAP"), listed.end()) << typed;
+    EXPECT_EQ(r.seen, (Strings{r.seen.at(0), "MNRLD"})) << typed;  // the text for a tape that is not loaded
+    const std::string told =
+        "The tape " + typed + ".TAP cannot be played now: it is the temporary tape, which the player records over "
+        "as it plays.";
+    EXPECT_EQ(r.alert_texts, Strings{told}) << typed;
+    EXPECT_EQ(stop.console, told + "\n") << typed;  // the trace and standard error too
+    EXPECT_EQ(r.rec.of("alert_modal"), Strings{}) << typed;
+    EXPECT_EQ(r.rec.of("rec_abort"), Strings{}) << typed;
+    EXPECT_EQ(r.rec.of("play_close"), Strings{}) << typed;
+    EXPECT_EQ(ds_rd16(KV_WRITE_TAPE), writing) << typed;
+    EXPECT_NE(writing, 0) << typed;
+    EXPECT_EQ(ds_rd16(KV_READ_TAPE), reading) << typed;
+    EXPECT_EQ(ds_rd8(KV_TAPE_EDITED), 1) << typed;
+    EXPECT_EQ(ds_rd32(KV_VCR_PLAY_FRAMES), 100u) << typed;
+    EXPECT_EQ(ds_text(KV_VCR_TAPE_NAME), "PLAYED.TAP") << typed;
+  }
 }
 
 // Without a recording on the temporary tape the save is refused: nothing

@@ -4,6 +4,7 @@
 // recorder's mission-start hooks and director mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -666,6 +667,62 @@ TEST(VcrSession, Action0CancelledOrRefusedEndsWith0) {
     const std::string told = testing::internal::GetCapturedStderr();
     EXPECT_EQ(t.life.names(PLAYER), c.names) << c.what;
     EXPECT_EQ(told.find("BAD.TAP") != std::string::npos, c.picked) << c.what;
+  }
+}
+
+// The temporary tape holding a finished recording (left by a flight flown
+// on from a tape and not saved), picked at start. While the load would
+// re-record onto it (every load does, or a pending director request makes
+// this one), playing it would empty it under the player: the dialog
+// refuses it, tells why and stays, and the next pick loads and plays whole.
+// Without re-recording it loads as any tape, plays whole and stays as it
+// was.
+TEST(VcrSession, Action0RefusesTheTemporaryTapeALoadWouldRecordOver) {
+  const std::string told = "The tape TMP.TAP cannot be played now: it is the temporary tape, which the player "
+                           "records over as it plays.";
+  struct Case {
+    const char* what;
+    uint8_t rerecord, request;
+    bool refused;
+  } const cases[] = {
+      {"every load re-records", 1, 0, true},
+      {"a director request pending", 0, 1, true},
+      {"no re-recording", 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    kit::TapeListGame g;
+    kit::SeamRecorder rec;
+    kit::start_player_session(rec, g);
+    std::vector<std::string> alerts;
+    kit::collect_alert_lines(rec, alerts);
+    const std::string tmp = kit::tape_of_kind({"TMP.TAP", kit::TapeKind::playable, 2000});
+    g.write("TMP.TAP", tmp);
+    g.write("OTHER.TAP", kit::tape_of_kind({"OTHER.TAP", kit::TapeKind::playable, 1500}));
+    ds_wr8(RERECORD_AT, c.rerecord);
+    ds_wr8(DIRECTOR_REQUEST_AT, c.request);
+    kit::ListPolls dialog;
+    dialog.polls = {{"TMP", LIST_OK}, {"OTHER", LIST_OK}};
+    kit::script_list_polls(rec, g, dialog);
+    uint32_t played = 0;
+    rec.result("vcr_ui", 0);  // the pilot leaves the player at the tape's end
+    rec.on("vcr_ui", [&] { played = kit::play_to_end(); });
+    const kit::Stop stop = g.f().run([] { EXPECT_EQ(vcr_session(0), 0); });
+    EXPECT_EQ(stop.fatal, "") << c.what;
+    EXPECT_EQ(ds_str(TAPE_NAME_AT), c.refused ? "OTHER.TAP" : "TMP.TAP") << c.what;
+    EXPECT_EQ(played, c.refused ? 1500u : 2000u) << c.what;  // the whole tape
+    EXPECT_EQ(dialog.next, c.refused ? 2u : 1u) << c.what;
+    const std::vector<std::string> listed = g.list_entries();
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "TMP.TAP"), listed.end()) << c.what;  // an unmarked row
+    if (c.refused) {
+      // The field takes the text put there for a tape that is not loaded.
+      EXPECT_EQ(dialog.seen, (std::vector<std::string>{dialog.seen.at(0), "MNRLD"})) << c.what;
+      EXPECT_EQ(alerts, std::vector<std::string>{told}) << c.what;
+      EXPECT_EQ(stop.console, told + "\n") << c.what;  // the trace and standard error too
+    } else {
+      EXPECT_EQ(alerts, std::vector<std::string>{}) << c.what;
+      EXPECT_EQ(stop.console, "") << c.what;
+      EXPECT_EQ(g.file("TMP.TAP"), tmp) << c.what;
+    }
   }
 }
 

@@ -29,7 +29,7 @@ constexpr uint16_t KTL_RESERVED_AT[6] = {0x0263, 0x0267, 0x026B, 0x026F, 0x0273,
 constexpr uint16_t KTL_EDIT_MAX_AT = 0x0744, KTL_KEYS_AT = 0x074A, KTL_SILENT_AT = 0x0750;
 constexpr uint16_t KTL_EDIT_AT = 0x4EF0, KTL_EDIT_LEN_AT = 0x0748, KTL_EDIT_CURSOR_AT = 0x0746;
 constexpr uint16_t KTL_EDIT_TEXTS_AT = 0x0AB9;  // five strings one byte apart: only the first bytes differ
-constexpr uint16_t KTL_REC_FRAMES_AT = 0x0887, KTL_REC_HEADER_FRAMES_AT = 0x504A + 22;
+constexpr uint16_t KTL_REC_FRAMES_AT = 0x0887, KTL_REC_HEADER_FRAMES_AT = 0x504A + 22, KTL_PLAY_FRAMES_AT = 0x4E3B;
 constexpr int64_t KTL_DISK_FREE = 30000;  // no low-disk warning
 
 }  // namespace
@@ -113,6 +113,20 @@ void start_recorded_session(SeamRecorder& rec, TapeListGame& g) {
   plant_vcr_script_name(g.f().prog());
   g.write(VCR_SCRIPT_FILE, "synthetic mission script");
   g.write(VCR_SIMIN_FILE, simin_record(0x40, 0x01));
+}
+
+void start_player_session(SeamRecorder& rec, TapeListGame& g) {
+  start_recorded_session(rec, g);
+  for (const char* name : {"tape_pick", "tape_read_script", "play_open", "play_close", "vcr_get", "vcr_take",
+                           "vcr_prime", "tape_save_changes"})
+    rec.pass(name);
+  rec.result("tape_check", 0);
+}
+
+uint32_t play_to_end(uint32_t limit) {
+  for (uint32_t i = 0; i < limit && vcr_play() == 0; ++i) {
+  }
+  return ds_rd32(KTL_PLAY_FRAMES_AT);
 }
 
 void record_frames(int n) {

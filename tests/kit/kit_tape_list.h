@@ -4,8 +4,9 @@
 // maximum, the replacement edit texts, the demo list's name), and tape
 // folders written by the kit's own tape writer: finished tapes of version
 // 18, tapes of another version, unfinished and truncated ones, and files
-// whose host names are longer than DOS names; and a player in the middle
-// of an edited re-recording on the real codec.
+// whose host names are longer than DOS names; a player in the middle of an
+// edited re-recording on the real codec; and the top level over the real
+// codec, its player side (pick, load, play) run for real too.
 #pragma once
 
 #include <cstdint>
@@ -83,6 +84,13 @@ void start_edited_replay(SeamRecorder& rec, TapeListGame& g, const std::string& 
 // and the offer to save run for real under the recorder. The flights are
 // the test's (record_frames).
 void start_recorded_session(SeamRecorder& rec, TapeListGame& g);
+// start_recorded_session with the player's side run for real too: the
+// tape list's pick, the tape reader (script, stream, records), priming
+// and the settling of changes; tape_check answers 0 (every tape passes).
+void start_player_session(SeamRecorder& rec, TapeListGame& g);
+// Plays the tape in the player to its end (at most `limit` frames); the
+// frames played.
+uint32_t play_to_end(uint32_t limit = 100000);
 // What a flight leaves on the recording: n controls records of frame
 // lengths 1, 2, ... written by the recorder to the write stream, counted
 // in the frames recorded and in the recording header's frame count.
