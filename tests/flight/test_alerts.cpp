@@ -2,8 +2,8 @@
 // run end to end (a scripted pointer presses and releases a button; the
 // picture against the drawing kit's pixel model; Esc), text lists from ids
 // within their room, the quit box with full, header-only and no memory
-// and over an alert, and the system's own texts of failed tape saves
-// wrapped to stay on the screen.
+// and over an alert, and the system's own texts of the tape dialogs (failed
+// saves, the temporary tape refused) wrapped to stay on the screen.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -447,11 +447,12 @@ class TapeAlertTest : public ::testing::Test {
   kit::ModelRect frame_{};
 };
 
-// Each text with a short name and one of 8 characters: the box lies on the
+// Each text (the three of failed saves, and the temporary tape refused to
+// the player) with a short name and one of 8 characters: the box lies on the
 // screen and nothing outside it changes, every line is at most 200 pixels
 // wide in the alert's font, the lines joined give the whole sentence, and
 // standard error has it whole.
-TEST_F(TapeAlertTest, FailedSaveTextsStayOnTheScreenInLinesOfTheSummarysWidth) {
+TEST_F(TapeAlertTest, TapeTextsStayOnTheScreenInLinesOfTheSummarysWidth) {
   const kit::FontSpec font = kit::sp_font_spec();
   std::vector<std::string> texts;
   for (const auto& [name, kept] : {std::pair{"ONE.TAP", "ONE1.TAP"}, std::pair{"MYFLIGHT.TAP", "MYFLIGH1.TAP"}}) {
@@ -461,6 +462,8 @@ TEST_F(TapeAlertTest, FailedSaveTextsStayOnTheScreenInLinesOfTheSummarysWidth) {
     std::snprintf(line, sizeof line, TAPE_MSG_SAVE_REFUSED, name);
     texts.push_back(line);
     std::snprintf(line, sizeof line, VCR_MSG_SAVE_FAILED, name, kept);
+    texts.push_back(line);
+    std::snprintf(line, sizeof line, TAPE_MSG_TMP_NOT_LOADED, name);
     texts.push_back(line);
   }
   for (size_t k = 0; k < texts.size(); ++k) {
