@@ -17,12 +17,12 @@ namespace fs = std::filesystem;
 namespace {
 
 dos_handle g_handles[DOS_HANDLES];
-int64_t g_write_budget = -1;  // bytes host files may still take; negative: no limit
-int64_t g_read_budget = -1;   // reads and seeks host files may still answer; negative: no limit
-std::string g_refuse_in;      // host folder whose files refuse every change; empty: none
-std::string g_fixed_in;       // host folder whose entries cannot change; empty: none
-bool g_fail_flushes = false;  // every flush to the disk fails
-bool g_fail_replaces = false; // every replacing rename fails after its flush
+int64_t g_write_budget = -1;   // bytes host files may still take; negative: no limit
+int64_t g_read_budget = -1;    // reads and seeks host files may still answer; negative: no limit
+std::string g_refuse_in;       // host folder whose files refuse every change; empty: none
+std::string g_fixed_in;        // host folder whose entries cannot change; empty: none
+bool g_fail_flushes = false;   // every flush to the disk fails
+bool g_fail_replaces = false;  // every replacing rename fails after its flush
 
 int fail(uint16_t* result, uint16_t code) {
   *result = code;

@@ -41,7 +41,7 @@ using kit::Bytes;
 
 constexpr uint16_t HEADER_AT = 0x626B, PILOT_RANK_AT = 0x4777;
 constexpr const char* SCRIPT_FILE = kit::SW_SCRIPT_FILE;
-constexpr const char* SCRIPT_TEMP = "SCRIPT.DA$";  // the temporary it is written through
+constexpr const char* SCRIPT_TEMP = kit::LMR_SCRIPT_TEMP;  // the temporary it is written through
 constexpr uint8_t LAST_RANK_3 = kit::SW_LAST_RANK_3, LAST_RANK_1 = kit::SW_LAST_RANK_1;
 
 struct ScriptWriter : ::testing::Test {
