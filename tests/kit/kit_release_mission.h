@@ -102,11 +102,11 @@
 // - the end prompt's and the results box's lists (texts and codes, the
 //   box's button list at 3B65:0000) and the countries' sides (00C0h).
 // The image's code the drawing jumps through is planted as a far jump at
-// the places given: the overlay's stubs of draw_object, the ground dots
-// and the celestial bodies, and those through which the alert's items
-// reach their frame and button routines (as the end prompt opens). The
-// synthetic program's near heap is smaller than a real machine's by the
-// kit's own data (kit_release_room.h).
+// the places the system knows: the overlay's stubs of draw_object, the
+// ground dots and the celestial bodies, and those through which the
+// alert's items reach their frame and button routines (as the end prompt
+// opens). The synthetic program's near heap is smaller than a real
+// machine's by the kit's own data (kit_release_room.h).
 //
 // A standalone mission without real_startup keeps the lists below: the
 // flight tests built on them (their poll counts, the views' plantings in
