@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -294,23 +295,25 @@ TEST_F(StartWiring, TheEnhancedViewAndTheGateWordAreSetUp) {
 // its check of EMS passes too.
 TEST_F(StartWiring, TheProgramsFindTheEmsBoard) {
   const kit::Bytes device_name(EMS_DEVICE_NAME, EMS_DEVICE_NAME + 8);
+  // The program entered on the machine as it stands, the device name
+  // planted where its detection compares it.
+  const auto enter = [&device_name](int id) {
+    kit::SynthSpec setup;
+    setup.id = id;
+    setup.keep_machine = true;
+    auto prog = std::make_unique<kit::SynthProgram>(setup);
+    prog->put_bytes(prog->var(G_ems_signature), device_name);
+    return prog;
+  };
   {
     SCOPED_TRACE("intro");
-    kit::SynthSpec spec;
-    spec.id = PROG_INTRO;
-    spec.keep_machine = true;
-    const kit::SynthProgram intro(spec);
-    intro.put_bytes(intro.var(G_ems_signature), device_name);
+    const auto intro = enter(PROG_INTRO);
     EXPECT_EQ(kit::exit_code_of([] { mem_check(); }), std::nullopt);
-    EXPECT_EQ(ds_rd8(intro.var(G_ems_present)), 1);
+    EXPECT_EQ(ds_rd8(intro->var(G_ems_present)), 1);
   }
   {
     SCOPED_TRACE("flight program");
-    kit::SynthSpec spec;
-    spec.id = PROG_KV;
-    spec.keep_machine = true;
-    const kit::SynthProgram kv(spec);
-    kv.put_bytes(kv.var(G_ems_signature), device_name);
+    const auto kv = enter(PROG_KV);
     EXPECT_EQ(lib_ems_detect(), 1);
     EXPECT_EQ(ds_rd16(KV_EMS_FRAME_SEG), EMS_FRAME_SEG);
     EXPECT_EQ(lib_ems_free_pages(), EMS_TOTAL_PAGES);
