@@ -442,17 +442,10 @@ struct ViewCacheRig : Rig {
   }
   const kit::TempDir& dir() override { return g.f().dir(); }
   Said write(const DiskFault* f) override {
-    std::string text;
-    {
-      TraceOn trace;
-      kit::StderrCapture err;
-      {
-        const FaultOn on(f);
-        g.run([] { view_cache_write(); });
-      }
-      text = err.text();
-    }
-    return {false, text};
+    const TraceOn trace;
+    const FaultOn on(f);
+    // The run takes standard error with the console.
+    return {false, g.run([] { view_cache_write(); }).console};
   }
   std::string whole(const Bytes& file) const override {
     const std::vector<uint8_t> bg = kit::page_pixels(CACHE_BG);
