@@ -37,6 +37,9 @@ void lm_sim_in_build_write() {
   put8(SIN_SERVICE, ds_rd8(static_cast<uint16_t>(mm_flight(0, 0) + FS_SERVICE)));
   put8(SIN_ENEMY, ds_rd8(static_cast<uint16_t>(mm_flight(1, 0) + FS_SERVICE)));
   ds_wr16(static_cast<uint16_t>(rec + SIN_AIRCRAFT), ds_rd16(static_cast<uint16_t>(mm_flight(0, 0) + FS_TYPE)));
+  // A record that cannot be saved whole stops here, naming the file, and
+  // the previous record stays: not later at the flight program's start,
+  // on a cut record.
   file_write(LM_SIM_IN_WRITE_NAME, rec, SIM_IN_REC_BYTES);
 }
 

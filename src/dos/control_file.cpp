@@ -8,6 +8,7 @@
 #include "core/layout.h"
 #include "core/mem.h"
 #include "core/prog.h"
+#include "dos/file_replace.h"
 #include "dos/rtl_stdio.h"
 #include "dos/rtl_string.h"
 #include "dos/shell_files.h"
@@ -85,10 +86,18 @@ void control_save() {
     file_write(LM_CTRL_SAVE_NAME, rec(), CTRL_REC_BYTES);
     return;
   }
-  const uint16_t saved = dg_sp;
-  const uint16_t fp = open_in_folder(INTRO_CTRL_SAVE_NAME, INTRO_CTRL_SAVE_MODE);
-  dg_sp = saved;
-  if (!fp) assert_unported("control_save", INTRO_CTRL_SAVE_LINE, INTRO_CTRL_SAVE_NAME);
-  rtl_fwrite(rec(), CTRL_REC_BYTES, 1, fp);
-  rtl_fclose(fp);
+  // The intro's own write, through a temporary beside the file as the
+  // shell's: a cut control file would stop the next shell start.
+  StackMark mark;
+  const uint16_t prefix = layout_var(G_data_prefix);
+  const uint16_t path = stk_alloc(uint32_t{rtl_strlen(prefix)} + rtl_strlen(INTRO_CTRL_SAVE_NAME) + 1);
+  rtl_strcpy(path, prefix);
+  rtl_strcat(path, INTRO_CTRL_SAVE_NAME);
+  file_replace_out out;
+  if (!file_replace_open_at(path, INTRO_CTRL_SAVE_MODE, &out))
+    assert_unported("control_save", INTRO_CTRL_SAVE_LINE, INTRO_CTRL_SAVE_NAME);
+  file_replace_put(&out, rec(), CTRL_REC_BYTES);
+  const char* what = nullptr;
+  if (file_replace_commit(&out, &what) != file_replace_result::done)
+    file_replace_stop("control_save", INTRO_CTRL_SAVE_NAME, what);
 }

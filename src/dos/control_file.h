@@ -45,7 +45,10 @@ inline constexpr uint16_t LM_CTRL_LOAD_LINE = 265;
 // short) with a degenerate calibration block 0 replaced; 0.
 int16_t control_load();
 // Writes the record: the intro into the install folder, the shell through
-// file_write.
+// file_write; both through a temporary that takes the file's place once
+// whole. A temporary that does not open stops at the routine's line; a
+// failed write, close, flush or rename with FILE_MSG_NOT_SAVED, the old
+// file kept.
 void control_save();
 
 // Ends the game for an assertion whose module name this port lacks: the

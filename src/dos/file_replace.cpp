@@ -32,12 +32,14 @@ void report(uint16_t name, const char* what) {
 // The temporary's path and the file's, on the data-segment stack (under
 // the caller's mark): the layer may have put the temporary under the data
 // prefix, and the file it replaces lies beside it.
-void temp_paths(uint16_t name, uint16_t* from, uint16_t* to) {
+void temp_paths(const file_replace_out& out, uint16_t* from, uint16_t* to) {
+  const uint16_t name = out.name;
   const uint16_t len = rtl_strlen(name);
   const uint16_t temp = stk_alloc(uint32_t{len} + 1);
   file_replace_temp_name(name, temp);
   *from = temp;
   *to = name;
+  if (out.at_path) return;
   const uint16_t prefix = layout_var(G_data_prefix);
   if (rtl_strlen(prefix) == 0) return;
   const uint16_t pt = stk_alloc(uint32_t{rtl_strlen(prefix)} + len + 1);
@@ -84,6 +86,18 @@ bool file_replace_open(uint16_t name, uint16_t mode, file_replace_out* out) {
   return true;
 }
 
+bool file_replace_open_at(uint16_t path, uint16_t mode, file_replace_out* out) {
+  *out = file_replace_out{};
+  out->name = path;
+  out->at_path = true;
+  StackMark mark;
+  const uint16_t temp = stk_alloc(uint32_t{rtl_strlen(path)} + 1);
+  file_replace_temp_name(path, temp);
+  out->h = rtl_fopen(temp, mode);
+  out->stream = out->h;
+  return out->h != 0;
+}
+
 bool file_replace_put(file_replace_out* out, uint16_t data, uint16_t bytes) {
   if (out->h != 0 && my_fwrite(data, 1, bytes, out->h) == bytes) return true;
   out->written = false;
@@ -100,7 +114,7 @@ file_replace_result file_replace_commit(file_replace_out* out, const char** what
   const bool closed = close_temp(out);
   StackMark mark;
   uint16_t from = 0, to = 0, r = 0;
-  temp_paths(out->name, &from, &to);
+  temp_paths(*out, &from, &to);
   if (!out->written || !closed) {
     dos_unlink(from, &r);
     *what = out->written ? "the close failed" : "a write failed";
@@ -119,8 +133,12 @@ void file_replace_drop(file_replace_out* out) {
   close_temp(out);
   StackMark mark;
   uint16_t from = 0, to = 0, r = 0;
-  temp_paths(out->name, &from, &to);
+  temp_paths(*out, &from, &to);
   dos_unlink(from, &r);
+}
+
+void file_replace_stop(const char* routine, uint16_t name, const char* what) {
+  host_fatal(FILE_MSG_NOT_SAVED, routine, dos_path_copy(name).c_str(), what);
 }
 
 file_replace_result file_replace_write(uint16_t name, uint16_t mode, std::initializer_list<file_part> parts) {

@@ -8,6 +8,13 @@
 #include <cstdint>
 #include <initializer_list>
 
+// The stops of a writer that cannot go on without its file: the routine,
+// the file and the cause (the words file_replace_commit gives, or a read
+// of the source that failed).
+inline constexpr char FILE_MSG_NOT_SAVED[] = "%s: %s could not be saved (%s); the old file is kept";
+inline constexpr char FILE_MSG_NOT_COPIED[] = "%s: %s could not be replaced by %s (%s); the old file is kept";
+inline constexpr char FILE_CAUSE_READ[] = "a read of the source failed";
+
 // One block of the data segment to write.
 struct file_part {
   uint16_t data;   // near offset
@@ -39,10 +46,15 @@ struct file_replace_out {
   uint16_t h = 0;       // the file layer's handle of the temporary, 0 when none is open
   uint16_t stream = 0;  // the run-time stream under it
   bool written = true;  // every piece so far went whole
+  bool at_path = false; // the name is the file's whole path: no data prefix is tried
 };
 // Opens the temporary beside the near-named file; false when it does not
 // open (nothing written, the file as it was).
 bool file_replace_open(uint16_t name, uint16_t mode, file_replace_out* out);
+// The same for a writer that opens its file by its whole path through the
+// run-time library (not the file layer): the temporary beside that path,
+// which stays in place until the commit or the drop.
+bool file_replace_open_at(uint16_t path, uint16_t mode, file_replace_out* out);
 // Writes n near bytes to the temporary; false when they did not all go or
 // no temporary is open.
 bool file_replace_put(file_replace_out* out, uint16_t data, uint16_t bytes);
@@ -55,3 +67,6 @@ file_replace_result file_replace_commit(file_replace_out* out, const char** what
 // Closes and removes the temporary; the file stays as it was. Nothing when
 // none is open.
 void file_replace_drop(file_replace_out* out);
+// Ends the game with FILE_MSG_NOT_SAVED for the routine, the near-named
+// file and the cause.
+[[noreturn]] void file_replace_stop(const char* routine, uint16_t name, const char* what);

@@ -10,13 +10,16 @@
 #include "core/mem.h"
 #include "core/prog.h"
 #include "dos/ems_lib.h"
+#include "dos/dos_path.h"
 #include "dos/file_load.h"
+#include "dos/file_replace.h"
 #include "dos/kv_flight_hooks.h"
 #include "dos/kv_memory.h"
 #include "dos/kv_shell_services.h"
 #include "dos/mains.h"
 #include "dos/rtl_conv.h"
 #include "dos/rtl_printf.h"
+#include "dos/rtl_stdio.h"
 #include "dos/rtl_string.h"
 #include "dos/volume.h"
 
@@ -69,15 +72,42 @@ void check_ems() {
 }
 
 // "-S"/"-x" outside debug mode: an existing file replaces the mission
-// script byte by byte.
+// script, through a temporary that takes its place only once the whole
+// source is copied. The DOS program copied in place byte by byte with
+// nothing checked and took a read that failed for the end of the source,
+// so a full disk or a failing read left a cut script that the flight flew:
+// here either stops the flight, the old script kept.
 void copy_script(uint16_t from) {
   const uint16_t in = my_fopen(from, KV_READ_MODE);
   if (in == 0) return;
-  const uint16_t out = my_fopen(ds_rd16(KV_SCRIPT_NAME), KV_SCRIPT_WRITE_MODE);
-  if (out == 0) kv_main_assert(KV_LINE_SCRIPT_COPY, 0);
-  for (int16_t c; (c = my_fgetc(in)) != -1;) my_fputc(c, out);
-  my_fclose(out);
+  const uint16_t to = ds_rd16(KV_SCRIPT_NAME);
+  file_replace_out out;
+  if (!file_replace_open(to, KV_SCRIPT_WRITE_MODE, &out)) {
+    my_fclose(in);
+    kv_main_assert(KV_LINE_SCRIPT_COPY, 0);
+  }
+  StackMark mark;
+  const uint16_t piece = stk_alloc(KV_COPY_PIECE_BYTES);
+  uint16_t n = 0;
+  int16_t c = 0;
+  while ((c = my_fgetc(in)) != RTL_EOF) {
+    ds_wr8(static_cast<uint16_t>(piece + n++), static_cast<uint8_t>(c));
+    if (n == KV_COPY_PIECE_BYTES) {
+      file_replace_put(&out, piece, n);
+      n = 0;
+    }
+  }
+  if (n != 0) file_replace_put(&out, piece, n);
+  // getc gives EOF for the end and for a read that failed alike; only the
+  // end sets the end-of-file state.
+  const bool read_whole = my_feof(in) != 0;
   my_fclose(in);
+  const char* what = FILE_CAUSE_READ;
+  if (!read_whole)
+    file_replace_drop(&out);
+  else if (file_replace_commit(&out, &what) == file_replace_result::done)
+    return;
+  host_fatal(FILE_MSG_NOT_COPIED, "kv_main", dos_path_copy(to).c_str(), dos_path_copy(from).c_str(), what);
 }
 
 // Step 8; returns whether the memory check is skipped.

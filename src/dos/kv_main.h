@@ -54,6 +54,8 @@ inline constexpr uint16_t KV_EMS_RESERVE_BIG = 33, KV_EMS_RESERVE_SMALL = 21;
 // The far memory that the flight needs (more than this, in bytes).
 inline constexpr uint32_t KV_FAR_MEM_MIN = 139999;
 inline constexpr uint16_t KV_SCRIPT_REPORT_BYTES = 210;
+// The pieces in which the "-S" copy writes what it has read.
+inline constexpr uint16_t KV_COPY_PIECE_BYTES = 512;
 
 // Launch modes: 1 a career flight, 2 and 3 a tape watched.
 inline constexpr int16_t LAUNCH_CAREER = 1, LAUNCH_TAPE = 2, LAUNCH_TAPE_DEMO = 3;

@@ -5,6 +5,7 @@
 #include "core/layout.h"
 #include "core/mem.h"
 #include "dos/control_file.h"
+#include "dos/file_replace.h"
 #include "dos/rtl_conv.h"
 #include "dos/rtl_stdio.h"
 #include "dos/rtl_string.h"
@@ -43,15 +44,19 @@ void file_write(uint16_t name, uint16_t src, uint16_t length) {
   // (a long install folder) is refused like a file that does not open.
   if (uint32_t{rtl_strlen(prefix)} + rtl_strlen(name) + 1 > LM_PATH_BYTES)
     assert_unported("file_write", LM_FILE_WRITE_LINE, name);
-  const uint16_t saved = dg_sp;
+  // Through a temporary beside the file that takes its place only once it
+  // is whole: the DOS shell wrote the file in place and checked neither
+  // the write nor the close, so a full disk left a cut control, realism
+  // or hand-off file that a later start stopped on or half read.
+  StackMark mark;
   const uint16_t path = stk_alloc(LM_PATH_BYTES);
   rtl_strcpy(path, prefix);
   rtl_strcat(path, name);
-  const uint16_t fp = rtl_fopen(path, LM_WRITE_MODE);
-  dg_sp = saved;
-  if (!fp) assert_unported("file_write", LM_FILE_WRITE_LINE, name);
-  my_fwrite(src, length, 1, fp);
-  my_fclose(fp);
+  file_replace_out out;
+  if (!file_replace_open_at(path, LM_WRITE_MODE, &out)) assert_unported("file_write", LM_FILE_WRITE_LINE, name);
+  file_replace_put(&out, src, length);
+  const char* what = nullptr;
+  if (file_replace_commit(&out, &what) != file_replace_result::done) file_replace_stop("file_write", name, what);
 }
 
 void realism_load(uint16_t name, uint16_t dst) {

@@ -30,9 +30,11 @@ uint16_t make_name(uint16_t base, int16_t n, uint16_t ext);
 uint16_t res_add_ext(uint16_t name, uint16_t ext);
 // Bytes read from the file layer's file (0 when it does not open).
 uint16_t file_read(uint16_t name, uint16_t dst, uint16_t length);
-// One record of length bytes written to data_prefix + name. A path that
-// does not open, or that is longer than the 80-byte temporary, ends the
-// game (assertion line 245).
+// One record of length bytes written to data_prefix + name, through a
+// temporary beside it that takes its place once whole. A temporary that
+// does not open, or a path longer than the 80-byte temporary, ends the
+// game (assertion line 245); a failed write, close, flush or rename ends
+// it with FILE_MSG_NOT_SAVED, the old file kept and no temporary left.
 void file_write(uint16_t name, uint16_t src, uint16_t length);
 // 16 bytes from the file; preset 0 when nothing is read.
 void realism_load(uint16_t name, uint16_t dst);

@@ -22,9 +22,19 @@ inline constexpr uint32_t SNAP_BODY_BYTES = 64000;
 inline constexpr uint16_t SNAP_ROW_BUF_BYTES = 640;  // 320 pixels, then their 8 planes
 static_assert(12 + 8 + SNAP_BMHD_BYTES + 8 + SNAP_CMAP_BYTES + 8 + SNAP_BODY_BYTES == SNAP_FILE_BYTES);
 
-// Writes the screenshot to the file named at the near offset; nothing when
-// the file cannot be opened or the row buffer cannot be had. The write
-// page and the clip switch are put back.
+// What standard error and the trace say of a snapshot that was not saved:
+// the file's name and the cause.
+inline constexpr char SNAP_MSG_FAILED[] = "The snapshot %s could not be saved (%s)";
+inline constexpr char SNAP_CAUSE_NO_ROW[] = "no memory for its row buffer";
+inline constexpr char SNAP_CAUSE_NOT_OPENED[] = "the file did not open";
+
+// Writes the screenshot to the file named at the near offset, through a
+// temporary beside it that takes its place once whole. When the row buffer
+// cannot be had, the file does not open, or a write, the close, the flush
+// or the rename fails, nothing of it is left, an earlier file of the name
+// stays as it was, and the failure is said (trace and standard error); the
+// game goes on. The write page and the clip switch are put back.
 void snap_save(uint16_t name);
-// value most significant byte first, in four one-byte writes.
-void put_be32(uint32_t value, uint16_t stream);
+// value most significant byte first, in four one-byte writes; true when
+// all four went.
+bool put_be32(uint32_t value, uint16_t stream);

@@ -8,7 +8,6 @@
 #include <array>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -363,28 +362,23 @@ TEST(MissionWriteScript, CopiesByteForByteAndKeepsThePreviousScriptOnAFailedCopy
   EXPECT_FALSE(kit::has_file(r.g.dir(), kit::LMR_SCRIPT_TEMP));
 
   const Bytes previous = {'O', 'L', 'D'};
-  enum class Fault { disk_full, flush, rename };
   struct Case {
     const char* what;
-    Fault fault;
-    int64_t room;       // bytes the disk takes when it fills
+    kit::DiskFault fault;
     const char* cause;  // as standard error tells it
   } cases[] = {
-      {"the disk full at once", Fault::disk_full, 0, "a write failed"},
-      {"the disk full inside the copy", Fault::disk_full, 40, "a write failed"},
-      {"the disk full at the last byte", Fault::disk_full, static_cast<int64_t>(bytes.size()) - 1, "a write failed"},
-      {"the flush failing", Fault::flush, -1, "the flush to the disk failed"},
-      {"the rename refused", Fault::rename, -1, "the rename failed"},
+      {"the disk full at once", kit::DiskFault::full_after(0), "a write failed"},
+      {"the disk full inside the copy", kit::DiskFault::full_after(40), "a write failed"},
+      {"the disk full at the last byte", kit::DiskFault::full_after(static_cast<int64_t>(bytes.size()) - 1),
+       "a write failed"},
+      {"the flush failing", kit::DiskFault::flush_failing(), "the flush to the disk failed"},
+      {"the rename refused", kit::DiskFault::rename_refused(), "the rename failed"},
   };
   for (const Case& c : cases) {
     kit::put_file(r.g.dir(), kit::LMR_SCRIPT, previous);
     kit::LmStop stop;
     {
-      kit::FailWritesAfter full(c.room);
-      std::optional<kit::FailFlushes> no_flush;
-      std::optional<kit::FailReplaces> no_rename;
-      if (c.fault == Fault::flush) no_flush.emplace();
-      if (c.fault == Fault::rename) no_rename.emplace();
+      kit::DiskFaultOn on(c.fault);
       stop = kit::lm_stop([] { mission_write_script(); });
     }
     EXPECT_EQ(stop.fatal, "mission_write_script: SCRIPT.DAT could not be saved; the old file is kept") << c.what;

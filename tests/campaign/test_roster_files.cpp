@@ -4,7 +4,6 @@
 // cut to what they hold.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -209,9 +208,12 @@ TEST(ShellWriters, AFailedWriteKeepsTheOldFileAndStops) {
   };
   for (const Case& c : cases) {
     // Short of the count word, inside the records, and the last byte; and
-    // every byte written but the flush to the disk failing (-1) or the
-    // rename into place refused (-2).
-    for (int64_t budget : {int64_t{0}, int64_t{1}, int64_t{50}, c.bytes - 1, int64_t{-1}, int64_t{-2}}) {
+    // every byte written but the flush to the disk failing or the rename
+    // into place refused.
+    std::vector<kit::DiskFault> faults = kit::disk_faults(c.bytes);
+    faults.push_back(kit::DiskFault::full_after(1));
+    for (const kit::DiskFault& fault : faults) {
+      const std::string budget = fault.what();
       Game g;
       const Bytes old = {0xAA, 0xBB, 0xCC};
       kit::put_file(g.dir(), c.file, old);
@@ -220,11 +222,7 @@ TEST(ShellWriters, AFailedWriteKeepsTheOldFileAndStops) {
       kit::put_best_missions_in_mem({kit::sample_best_mission(0), kit::sample_best_mission(1)});
       std::string stop;
       {
-        kit::FailWritesAfter fail(budget);
-        std::optional<kit::FailFlushes> no_flush;
-        std::optional<kit::FailReplaces> no_rename;
-        if (budget == -1) no_flush.emplace();
-        if (budget == -2) no_rename.emplace();
+        kit::DiskFaultOn on(fault);
         stop = kit::lm_stop_text(c.write);
       }
       EXPECT_EQ(stop, c.stop) << c.what << " " << budget;

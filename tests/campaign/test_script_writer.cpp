@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -314,28 +313,23 @@ TEST_F(ScriptWriter, WriteFailureKeepsThePreviousScript) {
   kit::plant_sw_model(g, escort());
   const Bytes whole = write();
   struct Case {
-    int64_t room;  // bytes the disk takes; -1 all
-    bool flush_fails, rename_fails;
+    kit::DiskFault fault;
     const char* cause;
   } cases[] = {
-      {0, false, false, "a write failed"},
-      {100, false, false, "a write failed"},
+      {kit::DiskFault::full_after(0), "a write failed"},
+      {kit::DiskFault::full_after(100), "a write failed"},
       // The last bytes wait in the stream's buffer until the close.
-      {static_cast<int64_t>(whole.size()) - 1, false, false, "the close failed"},
-      {-1, true, false, "the flush to the disk failed"},
-      {-1, false, true, "the rename failed"},
+      {kit::DiskFault::full_after(static_cast<int64_t>(whole.size()) - 1), "the close failed"},
+      {kit::DiskFault::flush_failing(), "the flush to the disk failed"},
+      {kit::DiskFault::rename_refused(), "the rename failed"},
   };
   for (const Case& c : cases) {
-    const std::string what = c.cause + (" at " + std::to_string(c.room));
+    const std::string what = c.fault.what();
     kit::put_file(g.dir(), SCRIPT_FILE, OLD_SCRIPT);
     kit::plant_sw_model(g, escort());
     std::string text;
     {
-      kit::FailWritesAfter full(c.room);
-      std::optional<kit::FailFlushes> no_flush;
-      std::optional<kit::FailReplaces> no_rename;
-      if (c.flush_fails) no_flush.emplace();
-      if (c.rename_fails) no_rename.emplace();
+      kit::DiskFaultOn on(c.fault);
       text = kit::lm_stop_text([] { script_write(0); });
     }
     EXPECT_EQ(text, std::string("script_write: SCRIPT.DAT could not be saved (") + c.cause + "); the old file is kept")

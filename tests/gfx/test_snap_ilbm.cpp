@@ -12,9 +12,11 @@
 #include "dos/vga.h"
 #include "gfx/gfx_driver.h"
 #include "gfx/snap_ilbm.h"
+#include "kit/kit_enh.h"
 #include "kit/kit_gfx.h"
 #include "kit/kit_ilbm.h"
 #include "kit/kit_pages.h"
+#include "kit/kit_player_files.h"
 
 namespace test_gfx_snap_ilbm {
 
@@ -27,12 +29,7 @@ constexpr uint16_t BACK = 0xA400;
 struct Snap : ::testing::Test {
   GfxGame g{{.id = PROG_LM}};
   Snap() {
-    g.prog().put_str(LM_SNAP_FORM, "FORM");
-    g.prog().put_str(LM_SNAP_ILBM, "ILBM");
-    g.prog().put_str(LM_SNAP_BMHD, "BMHD");
-    g.prog().put_str(LM_SNAP_CMAP, "CMAP");
-    g.prog().put_str(LM_SNAP_BODY, "BODY");
-    g.prog().put_str(LM_SNAP_MODE, "wb");
+    plant_lm_snap_texts(g.prog());
     paint_page(g.model, BACK, [](int x, int y) { return static_cast<uint8_t>(x * 3 + y * 5 + (x * y) % 7); });
     for (int i = 0; i < 256; ++i)
       vga_dac_set(static_cast<uint8_t>(i), static_cast<uint8_t>(i & 63), static_cast<uint8_t>((i >> 2) & 63),
@@ -97,8 +94,14 @@ TEST_F(Snap, PutBe32WritesMostSignificantFirst) {
   EXPECT_EQ(file("BE.BIN"), std::string("\x12\x34\x56\x78"));
 }
 
+// Without the file or the row buffer there is no picture, and standard
+// error says why.
 TEST_F(Snap, NoFileWithoutTheFileOrTheRowBuffer) {
-  snap_save(g.str("NO/SUCH/DIR/SNAP.LBM"));  // cannot be opened
+  {
+    StderrCapture err;
+    snap_save(g.str("NO/SUCH/DIR/SNAP.LBM"));  // cannot be opened
+    EXPECT_EQ(err.text(), "The snapshot NO/SUCH/DIR/SNAP.LBM could not be saved (the file did not open)\n");
+  }
   EXPECT_EQ(blk16(DRV_PAGE_WRITE), 0xA000);
   EXPECT_EQ(blk8(DRV_CLIP_ON), 1);
 
@@ -106,7 +109,11 @@ TEST_F(Snap, NoFileWithoutTheFileOrTheRowBuffer) {
   for (uint16_t n = 0x4000; n >= 2; n = static_cast<uint16_t>(n / 2))
     while (const uint16_t p = rtl_malloc(n)) taken.push_back(p);
   ASSERT_EQ(rtl_malloc(640), 0);
-  snap_save(g.str("SNAP.LBM"));
+  {
+    StderrCapture err;
+    snap_save(g.str("SNAP.LBM"));
+    EXPECT_EQ(err.text(), "The snapshot SNAP.LBM could not be saved (no memory for its row buffer)\n");
+  }
   EXPECT_FALSE(std::filesystem::exists(g.game().dir().path() / "SNAP.LBM"));
   EXPECT_EQ(blk16(DRV_PAGE_WRITE), 0xA000);
   EXPECT_EQ(blk8(DRV_CLIP_ON), 1);

@@ -84,4 +84,31 @@ FailFlushes::~FailFlushes() { dos_test_fail_flushes(false); }
 FailReplaces::FailReplaces() { dos_test_fail_replaces(true); }
 FailReplaces::~FailReplaces() { dos_test_fail_replaces(false); }
 
+DiskFault DiskFault::full_after(int64_t room) { return {Kind::full, room}; }
+DiskFault DiskFault::flush_failing() { return {Kind::flush_fails, -1}; }
+DiskFault DiskFault::rename_refused() { return {Kind::rename_refused, -1}; }
+
+std::string DiskFault::what() const {
+  if (kind == Kind::flush_fails) return "the flush failing";
+  if (kind == Kind::rename_refused) return "the rename refused";
+  return "the disk full after " + std::to_string(room) + " bytes";
+}
+
+std::vector<DiskFault> disk_faults(int64_t bytes) {
+  return {DiskFault::full_after(0), DiskFault::full_after(bytes / 2), DiskFault::full_after(bytes - 1),
+          DiskFault::flush_failing(), DiskFault::rename_refused()};
+}
+
+DiskFaultOn::DiskFaultOn(const DiskFault& fault) {
+  dos_test_fail_writes_after(fault.kind == DiskFault::Kind::full ? fault.room : -1);
+  dos_test_fail_flushes(fault.kind == DiskFault::Kind::flush_fails);
+  dos_test_fail_replaces(fault.kind == DiskFault::Kind::rename_refused);
+}
+
+DiskFaultOn::~DiskFaultOn() {
+  dos_test_fail_writes_after(-1);
+  dos_test_fail_flushes(false);
+  dos_test_fail_replaces(false);
+}
+
 }  // namespace kit

@@ -96,4 +96,32 @@ class FailReplaces {
   FailReplaces& operator=(const FailReplaces&) = delete;
 };
 
+// One fault of the disk under a write, by name: the disk full once it has
+// taken `room` more bytes, or every byte taken but the flush to the disk
+// failing, or the rename into place refused.
+struct DiskFault {
+  enum class Kind { full, flush_fails, rename_refused };
+  Kind kind = Kind::full;
+  int64_t room = -1;  // bytes the disk takes (Kind::full); -1 all
+  static DiskFault full_after(int64_t room);
+  static DiskFault flush_failing();
+  static DiskFault rename_refused();
+  // "the disk full after 12 bytes", "the flush failing", "the rename refused".
+  std::string what() const;
+};
+
+// The faults a writer of a file of n bytes is put through: the disk full
+// at once, part-way (n / 2) and one byte short, the flush failing and the
+// rename refused.
+std::vector<DiskFault> disk_faults(int64_t bytes);
+
+// While it lives, the disk has the fault (the switches above).
+class DiskFaultOn {
+ public:
+  explicit DiskFaultOn(const DiskFault& fault);
+  ~DiskFaultOn();
+  DiskFaultOn(const DiskFaultOn&) = delete;
+  DiskFaultOn& operator=(const DiskFaultOn&) = delete;
+};
+
 }  // namespace kit
