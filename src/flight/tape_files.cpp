@@ -18,6 +18,7 @@
 #include "dos/error_exits.h"
 #include "dos/kv_memory.h"
 #include "dos/res_name.h"
+#include "dos/rtl_string.h"
 #include "dos/volume.h"
 #include "flight/bit_stream.h"
 #include "flight/huffman.h"
@@ -228,6 +229,10 @@ int16_t tape_wmove(uint16_t to, uint16_t* error) {
   if (tape_path_to(to, path) == 0 || bs_rename(h, path, error) == 0) return 0;
   for (size_t i = 0; i <= n; ++i) ds_wr8(tf_at(KV_WRITE_TAPE_NAME, i), ds_rd8(tf_at(to, i)));
   return 1;
+}
+
+bool tape_being_written(uint16_t name) {
+  return ds_rd16(KV_WRITE_TAPE) != 0 && rtl_stricmp(name, KV_WRITE_TAPE_NAME) == 0;
 }
 
 int16_t tape_ropen(uint16_t name) {

@@ -79,6 +79,10 @@ int16_t tape_wclose(int16_t finish);
 // there). 1, or 0 with nothing changed and the DOS error in *error
 // (DOSERR_FILE_NOT_FOUND when no stream is open or its file is gone).
 int16_t tape_wmove(uint16_t to, uint16_t* error);
+// Whether the write stream is open on the tape of the near name (names
+// compared without regard to case, as DOS names are): a recording is being
+// made onto it, so it must not be deleted, written over or cut.
+bool tape_being_written(uint16_t name);
 // The read stream on the named tape; 0 when it does not open.
 int16_t tape_ropen(uint16_t name);
 int16_t tape_rclose();

@@ -241,6 +241,10 @@ uint16_t tape_ask_name();
 int16_t tape_menu();
 int16_t tape_menu_load();
 int16_t tape_menu_save();
+// The delete dialog over every tape but the loaded one; the loaded tape
+// typed in, and a tape the recorder is writing (the temporary tape while a
+// re-recording goes onto it), are refused with the loaded tape's alert and
+// field text. 0.
 int16_t tape_menu_delete();
 // 0 cancelled, or the save refused (the pilot told): nothing changed, the
 // edit still being recorded. 2 nothing kept in the played tape's place:
@@ -252,7 +256,8 @@ void tape_commit_copy();
 // modal_enter and modal_leave: dialog_engine.h.
 void modal_depth(int16_t step);
 // The recording on the temporary tape set aside under the first free
-// numbered name of the tape name (PLAYED.TAP: PLAYED1.TAP ...), so that no
+// numbered name of the tape name (PLAYED.TAP: PLAYED1.TAP ...; never the
+// tape name itself, so ABCDEFG1.TAP gives ABCDEFG2.TAP), so that no
 // recording started later on the temporary tape can overwrite it; while it
 // is still being written its stream goes with it (it is finished there).
 // kept (a name slot) gets that name. 1 when it moved; else 0, kept empty

@@ -107,10 +107,11 @@ void tm_put(uint16_t dest, const std::string& text) {
   ds_wr8(tm_at(dest, TAPE_NAME_SLOT_BYTES - 1), 0);
 }
 
-// The k-th free name tried for a recording set aside from the tape name:
-// its base cut to leave room for the number in 8 characters, the number,
-// then its extension (PLAYED.TAP gives PLAYED1.TAP, MYFLIGHT.TAP
-// MYFLIGH1.TAP).
+// The k-th name tried for a recording set aside from the tape name: its
+// base cut to leave room for the number in 8 characters, the number, then
+// its extension (PLAYED.TAP gives PLAYED1.TAP, MYFLIGHT.TAP MYFLIGH1.TAP).
+// A base of 8 characters ending in digits can give the tape name itself
+// (ABCDEFG1.TAP at k = 1): tape_set_aside passes over that one.
 std::string tm_aside_name(const std::string& name, int k) {
   const size_t dot = name.find('.');
   const std::string base = name.substr(0, dot);
@@ -389,12 +390,16 @@ int16_t tape_set_aside(uint16_t name, uint16_t kept) {
   const uint16_t tmp = kv_seam().tape_tmp_name();
   // A recording still being written moves with its stream, to be finished
   // where it went; one without a stream moves as a file.
-  const bool streamed = ds_rd16(KV_WRITE_TAPE) != 0 && tm_same_name(KV_WRITE_TAPE_NAME, tmp);
+  const bool streamed = tape_being_written(tmp);
   const std::string dir = tm_tape_dir();
   const std::string from = tm_str(tmp);
   const std::string target = tm_str(name);
   for (int k = 1; k <= TAPE_ASIDE_TRIES; ++k) {
     tm_put(kept, tm_aside_name(target, k));
+    // The tape name itself is no name to set aside under: passed over as a
+    // name in use, so that a failed replace never "keeps" the recording
+    // under the name it could not be saved as.
+    if (tm_same_name(kept, name)) continue;
     uint16_t r = 0;
     bool moved = false;
     if (streamed) {
@@ -546,7 +551,11 @@ int16_t tape_menu_delete() {
     if (r != LIST_OK) continue;
     if (!tm_edit_file_name(file, is_listed_name_char) || !tm_tape_exists(file)) {
       list_set_edit(KV_EDIT_NO_FILE_DEL);
-    } else if (tm_same_name(file, KV_VCR_TAPE_NAME)) {
+    } else if (tm_same_name(file, KV_VCR_TAPE_NAME) || tape_being_written(file)) {
+      // The loaded tape, and a tape the recorder writes (the temporary
+      // tape under an edited replay's re-recording): deleted, the
+      // recording's stream would write on into a file that is gone and the
+      // edit could never be saved. Refused alike.
       kv_seam().alert_modal(tm_far(ALERT_DELETE_LOADED), tm_far(ALERT_BUTTONS_OK));
       tm_activate_list();
       list_set_edit(KV_EDIT_LOADED);

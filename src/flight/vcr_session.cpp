@@ -154,9 +154,11 @@ int16_t fly_on(const session_temps& t) {
     uint16_t reopen = kv_seam().vcr_offer_save();
     if (reopen == 0) {
       // Not saved: the flight stays finished on the temporary tape (a save
-      // whose replace failed has finished it already), and the player
-      // goes back to the tape that was playing.
-      if (!vcr_offer_save_finished() && (kv_seam().vcr_put(REC_END, 0) == 0 || kv_seam().rec_finish() == 0))
+      // whose replace failed has finished it already; a recording under 3
+      // frames was dropped, its tape deleted), and the player goes back to
+      // the tape that was playing.
+      const bool settled = vcr_offer_save_finished() || vcr_offer_save_dropped();
+      if (!settled && (kv_seam().vcr_put(REC_END, 0) == 0 || kv_seam().rec_finish() == 0))
         assert_fail0(kv_far(VCR_SESSION_MODULE), VCR_LINE_FLY_ON_FINISH);
       kv_seam().vcr_refresh_screen(1);
       reopen = KV_VCR_RETURN_NAME;

@@ -13,6 +13,7 @@
 #include "dos/rtl_string.h"
 #include "flight/director.h"
 #include "flight/kv_seam.h"
+#include "flight/tape_files.h"
 #include "flight/tape_list.h"
 #include "flight/tape_format.h"
 #include "flight/time_base.h"
@@ -57,6 +58,7 @@ bool rerecord_begin() {
 }
 
 bool g_offer_finished = false;
+bool g_offer_dropped = false;
 
 }  // namespace
 
@@ -122,11 +124,17 @@ int16_t vcr_switch(uint16_t name, int16_t close) {
 
 uint16_t vcr_offer_save() {
   g_offer_finished = false;
+  g_offer_dropped = false;
   kv_seam().sx_stop_all();
   kv_seam().kv_draw_frame(static_cast<int16_t>(ds_rd16(KV_REDRAW_PAGES)), 0);
   kv_seam().wipe_in(VCR_WIPE_DELAY);
   const uint16_t tmp = kv_seam().tape_tmp_name();
   if (ds_rd32(KV_VCR_REC_FRAMES) < VCR_MIN_SAVE_FRAMES) {
+    // The stream goes before its file: deleted under an open stream, the
+    // recording would be written on into a file that is gone (and, after a
+    // flight flown on from a tape, finished there, which cannot be done).
+    if (tape_being_written(tmp)) tape_wclose(0);
+    g_offer_dropped = true;
     uint16_t r = 0;
     const uint16_t path = kv_seam().tape_path(tmp);
     if (path != 0) dos_unlink(path, &r);
@@ -155,7 +163,12 @@ uint16_t vcr_offer_save() {
 
 bool vcr_offer_save_finished() { return g_offer_finished; }
 
-void vcr_offer_save_reset() { g_offer_finished = false; }
+bool vcr_offer_save_dropped() { return g_offer_dropped; }
+
+void vcr_offer_save_reset() {
+  g_offer_finished = false;
+  g_offer_dropped = false;
+}
 
 uint16_t vcr_choose_tape() {
   if (kv_seam().disk_free(0) <= VCR_LOW_DISK)

@@ -39,7 +39,7 @@ static_assert(KV_END_PROMPT_DONE - KV_VCR_RETURN_NAME == VCR_TAPE_NAME_ROOM);  /
 // the tape files' TAPE_MSG_SAVE_REFUSED).
 inline constexpr char VCR_MSG_TAPE_REFUSED[] = "The tape %s cannot be played: %s";
 inline constexpr char VCR_MSG_NAME_TOO_LONG[] = "the name is too long";
-inline constexpr char VCR_MSG_SAVE_FAILED[] = "The recording could not be saved as %s; it is kept as %s";
+inline constexpr char VCR_MSG_SAVE_FAILED[] = "The recording could not be saved as %s; it is kept as %s.";
 
 // Puts the tape named at the near offset name into the player (director
 // request, panel title, script, mission, read stream, re-recording when
@@ -56,7 +56,8 @@ int16_t vcr_unload(int16_t close);
 // the loaded one is taken out: 0, the loaded tape stays.
 int16_t vcr_switch(uint16_t name, int16_t close);
 // Offers to save the recording on the temporary tape: the chosen name (a
-// near offset) or 0. Under 3 frames the temporary tape is deleted. A saved
+// near offset) or 0. Under 3 frames the recording is dropped: its stream,
+// when still open, is abandoned and the temporary tape deleted. A saved
 // recording is set aside under a free name of its own (when it cannot be,
 // the pilot is told and 0 returns with nothing changed, the recording
 // still open), ended, finished and put in the chosen name's place in one
@@ -67,6 +68,9 @@ uint16_t vcr_offer_save();
 // Whether the last vcr_offer_save finished the recording: it has nothing
 // left to save. A session starts with no offer made.
 bool vcr_offer_save_finished();
+// Whether the last vcr_offer_save dropped the recording (under 3 frames):
+// there is nothing left to finish either.
+bool vcr_offer_save_dropped();
 void vcr_offer_save_reset();
 // The low-disk warning, then the tape list: the chosen name copied to
 // vcr_pick_name (its offset), or 0 (cancelled, or a name that does not fit

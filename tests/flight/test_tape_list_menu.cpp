@@ -3,7 +3,7 @@
 // missing one is named so, the temporary tape is refused while a load
 // would record over it), naming a tape (reserved names and the temporary
 // tape's own name refused, saving over a tape asks first), deleting (never
-// the loaded tape), the answers of tape_save_changes with the edited tape
+// the loaded tape, nor one the recorder writes), the answers of tape_save_changes with the edited tape
 // put in place by one replacing rename (a failing one keeps both tapes and
 // says so), and the modal level.
 #include <gtest/gtest.h>
@@ -70,6 +70,12 @@ struct Rig {
     });
   }
   void loaded(const std::string& name) { g.f().prog().put_str(KV_VCR_TAPE_NAME, name); }
+  // The image's temporary tape named tmp, for the recorder and the dialogs
+  // alike.
+  void temporary(const std::string& tmp) {
+    g.temporary_tape(tmp);
+    rec.pass("tape_tmp_name");
+  }
 };
 
 // The tapes of the game folder, sorted.
@@ -179,13 +185,19 @@ TEST(TapeMenuLoad, TheLoadedTapeAlertsAnotherIsSwitchedTo) {
 
 // The player re-recording the played tape onto the temporary tape: the
 // temporary tape's row is marked, but its name typed into the field (in
-// either case) names it all the same. The load dialog refuses it there,
-// tells why and stays; leaving the dialog then leaves the player as it
-// was: no question about the edit, the recording still written and the
-// played tape still read where it was.
+// either case) names it all the same, whatever name the image gives it. The
+// load dialog refuses it there, tells why and stays; leaving the dialog then
+// leaves the player as it was: no question about the edit, the recording
+// still written and the played tape still read where it was.
 TEST(TapeMenuLoad, TheTemporaryTapeTypedInIsRefusedWhileItIsRecordedOver) {
-  for (const std::string typed : {"TMP", "tmp"}) {
+  struct Case {
+    std::string tmp, typed;
+  };
+  const Case cases[] = {{"TMP.TAP", "TMP"}, {"TMP.TAP", "tmp"}, {"SCRATCH.TAP", "Scratch"}};
+  for (const Case& c : cases) {
+    const std::string& typed = c.typed;
     Rig r;
+    r.temporary(c.tmp);
     r.g.folder({{"PLAYED.TAP", kit::TapeKind::playable, 2000}, {"OTHER.TAP"}});
     kit::start_edited_replay(r.rec, r.g, "PLAYED.TAP", 100);
     r.rec.pass("tape_check");
@@ -195,7 +207,7 @@ TEST(TapeMenuLoad, TheTemporaryTapeTypedInIsRefusedWhileItIsRecordedOver) {
     const kit::Stop stop = r.g.f().run([&] { EXPECT_EQ(tape_menu_load(), 0) << typed; });
     EXPECT_EQ(stop.fatal, "") << typed;
     const Strings listed = r.g.list_entries();
-    EXPECT_NE(std::find(listed.begin(), listed.end(), "*TMP.TAP"), listed.end()) << typed;
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "*" + c.tmp), listed.end()) << typed;
     EXPECT_EQ(r.seen, (Strings{r.seen.at(0), "MNRLD"})) << typed;  // the text for a tape that is not loaded
     const std::string told =
         "The tape " + typed + ".TAP cannot be played now: it is the temporary tape, which the player records over "
@@ -411,6 +423,68 @@ TEST(TapeMenuDelete, NeverTheLoadedTapeAndAnEmptyListAlertsAtOnce) {
   EXPECT_EQ(r.rec.of("alert_modal").back(), "alert_modal " + std::to_string(codeptr_far(0x3B5C'0000)) + " " +
                                                 std::to_string(codeptr_far(0x3B57'0000)));
   EXPECT_EQ(r.next, 0u);
+}
+
+// A tape the recorder writes is refused in the delete dialog as the loaded
+// tape is (alert 3B61:0000, field text ABCh), whatever the image names the
+// temporary tape and however the name is typed; the dialog stays and
+// deletes another tape. The edited replay goes on: keeping the edit then
+// puts it in the played tape's place whole. With nothing recording onto
+// it, the temporary tape is deleted as any other.
+TEST(TapeMenuDelete, TheTapeTheRecorderWritesIsRefusedAndTheEditIsKeptWhole) {
+  struct Case {
+    const char* what;
+    std::string tmp;  // the image's temporary tape
+    bool replaying;   // an edited replay re-recording onto it
+    std::string typed;
+  };
+  const Case cases[] = {
+      {"edited replay", "TMP.TAP", true, "TMP"},
+      {"edited replay, typed in lower case", "TMP.TAP", true, "tmp"},
+      {"edited replay onto SCRATCH.TAP", "SCRATCH.TAP", true, "SCRATCH"},
+      {"nothing recording", "TMP.TAP", false, "TMP"},
+  };
+  for (const Case& c : cases) {
+    Rig r;
+    r.temporary(c.tmp);
+    r.g.folder({{"PLAYED.TAP", kit::TapeKind::playable, 6}, {"OTHER.TAP"}});
+    r.loaded("PLAYED.TAP");
+    if (c.replaying) {
+      kit::start_edited_replay(r.rec, r.g, "PLAYED.TAP", 2);
+    } else {
+      r.g.write(c.tmp, kit::tape_of_kind({c.tmp}));
+    }
+    r.rec.clear();
+    r.polls = {{c.typed, LIST_OK}, {"OTHER", LIST_OK}};  // then Esc
+    const kit::Stop stop = r.g.f().run([] { EXPECT_EQ(tape_menu_delete(), 0); });
+    EXPECT_EQ(stop.fatal, "") << c.what;
+    EXPECT_EQ(r.next, 2u) << c.what;
+    EXPECT_FALSE(r.g.exists("OTHER.TAP")) << c.what;
+    EXPECT_EQ(r.g.exists(c.tmp), c.replaying) << c.what;
+    ASSERT_GE(r.seen.size(), 2u) << c.what;
+    // Refused: the loaded tape's text (ABCh); deleted: the list anew on its one tape.
+    EXPECT_EQ(r.seen[1], c.replaying ? "LD" : "OTHER") << c.what;
+    EXPECT_EQ(r.rec.of("alert_modal"),
+              c.replaying ? Strings{"alert_modal " + std::to_string(codeptr_far(0x3B61'0000)) + " " +
+                                    std::to_string(codeptr_far(0x3B57'0000))}
+                          : Strings{})
+        << c.what;
+    if (!c.replaying) continue;
+
+    r.rec.result("alert_modal", 1);  // keep the changes
+    const kit::Stop kept = r.g.f().run([] { EXPECT_EQ(tape_save_changes(), 3); });
+    EXPECT_EQ(kept.fatal, "") << c.what;
+    EXPECT_EQ(kept.console, "") << c.what;  // nothing said about a save that failed
+    EXPECT_EQ(r.alert_texts, Strings{}) << c.what;
+    const kit::TapeRead edited = kit::read_tape(r.g.file("PLAYED.TAP"));
+    EXPECT_EQ(edited.tape.header.flags & 1, 1) << c.what;
+    EXPECT_EQ(edited.tape.header.frames, 6u) << c.what;
+    const auto& records = edited.tape.records;
+    EXPECT_EQ(std::count_if(records.begin(), records.end(), [](const kit::TapeRecord& t) { return t.type == 0; }), 6)
+        << c.what;  // six controls records
+    EXPECT_EQ(records.back().type, 4) << c.what;  // and the end
+    EXPECT_FALSE(r.g.exists(c.tmp)) << c.what;  // it took the played tape's place
+  }
 }
 
 // tape_save_changes: without re-recording 2; re-recording without an edit

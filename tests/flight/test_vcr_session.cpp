@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/codeptr.h"
-#include "core/host/host.h"
 #include "core/mem.h"
 #include "dos/kv_flight_hooks.h"
 #include "dos/kv_memory.h"
@@ -98,15 +97,6 @@ struct World {
       }
     });
   }
-  // Each box takes the next answer; a box past them ends the run by name,
-  // where the default answer could fly again without end.
-  void boxes_or_stop() {
-    rec.on("alert_modal", [this] {
-      if (answers.empty()) host_fatal("box %zu has no answer", rec.of("alert_modal").size());
-      rec.result("alert_modal", answers.front());
-      answers.erase(answers.begin());
-    });
-  }
   // The last argument of each alert in order (the button lists).
   std::vector<std::string> boxes() const {
     std::vector<std::string> out;
@@ -186,7 +176,7 @@ TEST(VcrSession, Action1ResultsBoxAnswers) {
   for (const Case& c : cases) {
     World w;
     w.answers = c.answers, w.flights = c.flights, w.offers = c.offers;
-    w.boxes_or_stop();
+    kit::answer_boxes(w.rec, w.answers);  // a box past them ends the run
     int16_t result = -1;
     const kit::Stop stop = w.g.f().run([&] { result = vcr_session(1); });
     EXPECT_EQ(stop.fatal, "") << c.what;
@@ -431,8 +421,19 @@ TEST(VcrFlyOn, AFailedSaveDoesNotFinishTheTemporaryTapeTwice) {
 // ---- Saves that fail, over the real codec ------------------------------------------
 
 constexpr uint16_t WRITE_TAPE_AT = 0x5016;
-const std::string KEPT_ALERT = "The recording could not be saved as SAVED.TAP; it is kept as SAVED1.TAP";
+const std::string KEPT_ALERT = "The recording could not be saved as SAVED.TAP; it is kept as SAVED1.TAP.";
 const std::string REFUSED_ALERT = "The recording could not be saved as SAVED.TAP; nothing was changed.";
+
+// The tapes of the game folder but the temporary tape, sorted.
+std::vector<std::string> tapes_but_the_temporary(kit::TapeListGame& g) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(g.f().dir().path())) {
+    const std::string name = e.path().filename().string();
+    if (e.is_regular_file() && e.path().extension() == ".TAP" && name != kit::TAPE_TMP_NAME) out.push_back(name);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
 
 // The recording of a flight (record_frames(4)) as the file: finished, its
 // four controls records and the end.
@@ -445,8 +446,9 @@ void expect_recording(kit::TapeListGame& g, const std::string& file) {
   EXPECT_EQ(lengths, (std::vector<int>{1, 2, 3, 4, -4}));
 }
 
-// A session over the real codec whose saves under SAVED.TAP cannot be
-// completed: the replace fails (the data does not reach the disk), or the
+// A session over the real codec whose saves under the name asked (SAVED.TAP
+// unless given) cannot be completed: the replace fails (the data does not
+// reach the disk), or the
 // folder's entries are fixed from the first flight on, so that the
 // recording cannot leave the temporary tape either. Each flight records
 // 4 frames; the alerts' texts, the boxes' button lists and whether the
@@ -461,23 +463,20 @@ struct FailingSaves {
   std::vector<bool> open_at_box;
   int flights = 0;
 
-  explicit FailingSaves(bool entries_fixed) {
+  explicit FailingSaves(bool entries_fixed, const std::string& asked = "SAVED.TAP") {
     kit::start_recorded_session(rec, g);
     kit::collect_alert_lines(rec, alerts);
-    rec.result("tape_ask_name", g.name("SAVED.TAP"));
+    rec.result("tape_ask_name", g.name(asked));
     if (!entries_fixed) failing.emplace();
     rec.on("flight_loop", [this, entries_fixed] {
       kit::record_frames(4);
       if (entries_fixed) refusal.entries(g.f().dir().path());  // the temporary tape is there by now
       ++flights;
     });
-    rec.on("alert_modal", [this] {
+    // A box more than the test foresaw ends the run (no flight after flight).
+    kit::answer_boxes(rec, answers, [this] {
       lists.push_back(std::to_string(rec.last_args().at(1)));
       open_at_box.push_back(ds_rd16(WRITE_TAPE_AT) != 0);
-      // A box more than the test foresaw ends the run (no flight after flight).
-      if (answers.empty()) host_fatal("box %zu has no answer", lists.size());
-      rec.result("alert_modal", answers.front());
-      answers.erase(answers.begin());
     });
   }
   void expect_kept(const std::string& file) { expect_recording(g, file); }
@@ -490,13 +489,18 @@ struct FailingSaves {
 // without Save (as after a save), and flying again keeps that tape. A
 // recording that could not leave the temporary tape was not touched: the
 // box offers Save again and a second Save is refused alike. A numbered
-// tape already there is passed over, unchanged.
+// tape already there is passed over, unchanged, and so is the numbered
+// name that is the name asked itself (a base of 8 characters ending in the
+// number: ABCDEFG1 with 1 is ABCDEFG1).
 TEST(VcrSaveFailures, TheResultsBoxAfterASaveThatFailed) {
   const std::string results = far_arg(0x3B65'0000), saved = far_arg(0x3B65'0002);
-  const std::string kept2 = "The recording could not be saved as SAVED.TAP; it is kept as SAVED2.TAP";
+  const auto kept_as = [](const std::string& asked, const std::string& kept) {
+    return "The recording could not be saved as " + asked + "; it is kept as " + kept + ".";
+  };
   struct Case {
     const char* what;
-    bool entries_fixed, numbered_there;  // SAVED1.TAP in the folder before
+    bool entries_fixed;
+    std::string asked, there;  // the name saved under; a numbered tape in the folder before ("" none)
     std::vector<int64_t> answers;
     std::vector<std::string> lists;
     std::vector<bool> open_at_box;
@@ -505,19 +509,24 @@ TEST(VcrSaveFailures, TheResultsBoxAfterASaveThatFailed) {
   };
   const Case cases[] = {
       // Save; then without Save: fly again, leave.
-      {"replace fails", false, false, {1, 1, 2}, {results, saved, saved}, {true, false, true}, {KEPT_ALERT},
-       "SAVED1.TAP"},
+      {"replace fails", false, "SAVED.TAP", "", {1, 1, 2}, {results, saved, saved}, {true, false, true},
+       {KEPT_ALERT}, "SAVED1.TAP"},
       // Save, Save again, fly again; then leave.
-      {"cannot leave the temporary tape", true, false, {1, 1, 2, 3}, {results, results, results, results},
+      {"cannot leave the temporary tape", true, "SAVED.TAP", "", {1, 1, 2, 3}, {results, results, results, results},
        {true, true, true, true}, {REFUSED_ALERT, REFUSED_ALERT}, ""},
-      {"replace fails, SAVED1.TAP there", false, true, {1, 1, 2}, {results, saved, saved}, {true, false, true},
-       {kept2}, "SAVED2.TAP"},
+      {"replace fails, SAVED1.TAP there", false, "SAVED.TAP", "SAVED1.TAP", {1, 1, 2}, {results, saved, saved},
+       {true, false, true}, {kept_as("SAVED.TAP", "SAVED2.TAP")}, "SAVED2.TAP"},
+      {"replace fails, the first number gives the name asked", false, "ABCDEFG1.TAP", "", {1, 1, 2},
+       {results, saved, saved}, {true, false, true}, {kept_as("ABCDEFG1.TAP", "ABCDEFG2.TAP")}, "ABCDEFG2.TAP"},
+      {"replace fails, ABCDEFG1.TAP there, the second number gives the name asked", false, "ABCDEFG2.TAP",
+       "ABCDEFG1.TAP", {1, 1, 2}, {results, saved, saved}, {true, false, true},
+       {kept_as("ABCDEFG2.TAP", "ABCDEFG3.TAP")}, "ABCDEFG3.TAP"},
   };
-  const std::string earlier = kit::tape_of_kind({"SAVED1.TAP"});
   for (const Case& c : cases) {
-    FailingSaves t(c.entries_fixed);
+    FailingSaves t(c.entries_fixed, c.asked);
     t.answers = c.answers;
-    if (c.numbered_there) t.g.write("SAVED1.TAP", earlier);
+    const std::string earlier = c.there.empty() ? "" : kit::tape_of_kind({c.there});
+    if (!c.there.empty()) t.g.write(c.there, earlier);
     const kit::Stop stop = t.g.f().run([] { vcr_session(1); });
     EXPECT_EQ(stop.fatal, "") << c.what;
     EXPECT_FALSE(stop.exit_code.has_value()) << c.what;
@@ -529,13 +538,15 @@ TEST(VcrSaveFailures, TheResultsBoxAfterASaveThatFailed) {
     EXPECT_EQ(kit::seam_order_gap(t.rec.log(), {"flight_loop", "flight_loop", "alert_modal", "results_write"}), "")
         << c.what;
     EXPECT_EQ(t.rec.of("results_write").size(), 1u) << c.what;
-    EXPECT_FALSE(t.g.exists("SAVED.TAP")) << c.what;
+    EXPECT_FALSE(t.g.exists(c.asked)) << c.what;
     if (!c.kept.empty()) t.expect_kept(c.kept);
-    for (const char* file : {"SAVED1.TAP", "SAVED2.TAP"})
-      EXPECT_EQ(t.g.exists(file), c.kept == file || (c.numbered_there && std::string(file) == "SAVED1.TAP"))
-          << c.what << " " << file;
-    if (c.numbered_there) {
-      EXPECT_EQ(t.g.file("SAVED1.TAP"), earlier) << c.what;
+    std::vector<std::string> tapes;
+    for (const std::string& file : {c.there, c.kept})
+      if (!file.empty()) tapes.push_back(file);
+    std::sort(tapes.begin(), tapes.end());
+    EXPECT_EQ(tapes_but_the_temporary(t.g), tapes) << c.what;
+    if (!c.there.empty()) {
+      EXPECT_EQ(t.g.file(c.there), earlier) << c.what;
     }
   }
 }
@@ -554,12 +565,7 @@ TEST(VcrSession, TheResultsBoxSaveRefusesTheTemporaryTapesName) {
   kit::script_list_polls(rec, g, dialog);
   std::vector<int64_t> answers = {1, 1, 2};  // save; saved: fly again; leave
   std::vector<std::string> lists;
-  rec.on("alert_modal", [&] {
-    lists.push_back(std::to_string(rec.last_args().at(1)));
-    if (answers.empty()) host_fatal("box %zu has no answer", lists.size());
-    rec.result("alert_modal", answers.front());
-    answers.erase(answers.begin());
-  });
+  kit::answer_boxes(rec, answers, [&] { lists.push_back(std::to_string(rec.last_args().at(1))); });
   int flights = 0;
   rec.on("flight_loop", [&] {
     kit::record_frames(4);
@@ -599,6 +605,62 @@ TEST(VcrSaveFailures, BackToThePlayerAfterASaveThatFailed) {
     EXPECT_NE(ds_rd16(WRITE_TAPE_AT), 0) << entries_fixed;
     if (!entries_fixed) t.expect_kept("SAVED1.TAP");
     EXPECT_EQ(t.g.exists("SAVED1.TAP"), !entries_fixed);
+  }
+}
+
+// A flight of fewer than 3 frames is not offered for saving: its recording
+// is dropped, its stream abandoned before the temporary tape is deleted.
+// After a recorded flight the box comes back with no stream left writing
+// into the deleted tape; after a flight flown on from a tape there is
+// nothing left to finish, and the player goes back to the played tape, its
+// re-recording started anew on the temporary tape, without a stop.
+TEST(VcrSession, ARecordingUnderThreeFramesIsDroppedWithItsStream) {
+  struct Case {
+    const char* what;
+    int16_t mode;
+    std::vector<int64_t> answers;  // Save, then leave; or the results box, then back to the player
+    std::vector<std::string> lists;
+    bool recording_after;  // a re-recording on the temporary tape when the session ends
+  };
+  const Case cases[] = {
+      {"a recorded flight", 1, {1, 3}, {far_arg(0x3B65'0000), far_arg(0x3B65'0000)}, false},
+      {"a flight flown on from a tape", 3, {1, 2}, {far_arg(0x3B57'0000), far_arg(0x3B64'0000)}, true},
+  };
+  for (const Case& c : cases) {
+    kit::TapeListGame g;
+    kit::SeamRecorder rec;
+    kit::start_recorded_session(rec, g);
+    g.f().prog().put_str(TAPE_NAME_AT, "PLAYED.TAP");
+    ds_wr8(RERECORD_AT, 1);
+    ds_wr32(PLAY_FRAMES_AT, 0);
+    rec.result("vcr_ui", 0);  // the pilot leaves the player
+    rec.on("flight_loop", [] { kit::record_frames(2); });
+    std::vector<int64_t> answers = c.answers;
+    std::vector<std::string> lists;
+    std::vector<bool> open_at_box;
+    kit::answer_boxes(rec, answers, [&] {
+      lists.push_back(std::to_string(rec.last_args().at(1)));
+      open_at_box.push_back(ds_rd16(WRITE_TAPE_AT) != 0);
+    });
+    const kit::Stop stop = g.f().run([&] {
+      if (c.mode == 3) {
+        ASSERT_EQ(rec_begin(tape_tmp_name()), 1);  // the played tape's re-recording
+      }
+      vcr_session(c.mode);
+    });
+    EXPECT_EQ(stop.fatal, "") << c.what;
+    EXPECT_EQ(stop.console, "") << c.what;  // no assertion report
+    EXPECT_FALSE(stop.exit_code.has_value()) << c.what;
+    EXPECT_EQ(lists, c.lists) << c.what;
+    EXPECT_EQ(open_at_box, (std::vector<bool>{true, false})) << c.what;
+    EXPECT_EQ(rec.of("tape_ask_name"), std::vector<std::string>{}) << c.what;
+    EXPECT_EQ(rec.of("rec_finish"), std::vector<std::string>{}) << c.what;
+    EXPECT_EQ(ds_rd16(WRITE_TAPE_AT) != 0, c.recording_after) << c.what;
+    EXPECT_EQ(g.exists(kit::TAPE_TMP_NAME), c.recording_after) << c.what;
+    if (c.mode == 3) {
+      EXPECT_EQ(rec.of("play_open"), std::vector<std::string>{"play_open " + std::to_string(RETURN_AT)}) << c.what;
+      EXPECT_EQ(rec.of("rec_begin").size(), 1u) << c.what;  // the reopened tape's re-recording
+    }
   }
 }
 

@@ -102,7 +102,7 @@ TEST_F(TapeOps, OfferSaveWhoseReplaceFailsKeepsBothTapesAndTellsThePilot) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(vcr_offer_save(), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "The recording could not be saved as SAVED.TAP; it is kept as SAVED2.TAP\n");
+            "The recording could not be saved as SAVED.TAP; it is kept as SAVED2.TAP.\n");
   EXPECT_EQ(g.f().dir().read("SAVED2.TAP"), "RECORDED");
   EXPECT_EQ(g.f().dir().read("SAVED1.TAP"), "KEPT EARLIER");
   EXPECT_FALSE(exists(kit::VCR_TMP_TAPE));

@@ -107,6 +107,10 @@ class TapeGame : public TapeBitsGame {
   void script(const std::string& bytes);
   // A near string.
   uint16_t name(const std::string& s) { return f().str(s); }
+  // The image names its temporary tape `tmp` instead of TAPE_TMP_NAME (the
+  // recorder's own re-recordings and flights go there); at most 11
+  // characters, as the image's place holds 12 bytes.
+  void temporary_tape(const std::string& tmp);
 };
 
 // The codec's image texts and words that TapeGame plants (temporary tape's

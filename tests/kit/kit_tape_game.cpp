@@ -33,6 +33,11 @@ TapeGame::TapeGame(const TapeSizes& sizes) : TapeBitsGame({.cache_bytes = sizes.
   alloc_decode_buffer(0);
 }
 
+void TapeGame::temporary_tape(const std::string& tmp) {
+  if (tmp.size() > 11) throw std::runtime_error("temporary_tape: " + tmp + " does not fit the image's place");
+  f().prog().put_str(TPG_TMP_AT, tmp);
+}
+
 void plant_tape_codec_texts(SynthProgram& p, const TapeSizes& sizes) {
   p.put_str(TPG_DIR_AT, "");
   p.put_str(TPG_TMP_AT, TAPE_TMP_NAME);

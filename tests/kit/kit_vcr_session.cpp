@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "core/codeptr.h"
+#include "core/host/host.h"
 #include "core/mem.h"
 #include "kit/kit_mains_kv.h"
 
@@ -53,6 +55,15 @@ uint16_t seam_tapes_in_folder(SeamRecorder& rec) {
     rec.result("tape_path", std::stoll(line.substr(line.find(' ') + 1)));
   });
   return KVS_TMP_TAPE_AT;
+}
+
+void answer_boxes(SeamRecorder& rec, std::vector<int64_t>& answers, std::function<void()> noted) {
+  rec.on("alert_modal", [&rec, &answers, noted = std::move(noted)] {
+    if (noted) noted();
+    if (answers.empty()) host_fatal("box %zu has no answer", rec.of("alert_modal").size());
+    rec.result("alert_modal", answers.front());
+    answers.erase(answers.begin());
+  });
 }
 
 std::string simin_record(uint8_t base, uint8_t byte7) {

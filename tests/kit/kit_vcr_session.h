@@ -1,11 +1,13 @@
 // Kit for the flight program's top level: the data-files game with the
 // session's image values planted (module names, the launch-mode action
 // table, the hand-off file's name and write mode, the mission script's name
-// pointer, the panel's box name and kind), and a log of the mission life
-// cycle's four routines merged into a seam recorder's log in call order.
+// pointer, the panel's box name and kind), a log of the mission life
+// cycle's four routines merged into a seam recorder's log in call order,
+// and the session's boxes answered in turn.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +48,12 @@ class VcrGame : public DataFilesGame {
 // folder). Needs the game of the recorder's test.
 inline constexpr const char* VCR_TMP_TAPE = "TMP.TAP";
 uint16_t seam_tapes_in_folder(SeamRecorder& rec);
+
+// Each alert_modal through the recorder (a results box, a question) takes
+// the next of answers, after noted ran; a box past them ends the run by
+// name ("box N has no answer"), where a default answer could fly again
+// without end.
+void answer_boxes(SeamRecorder& rec, std::vector<int64_t>& answers, std::function<void()> noted = {});
 
 // A 13-byte hand-off record: byte i = base + i, byte 7 given.
 std::string simin_record(uint8_t base, uint8_t byte7);
