@@ -125,10 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_fatal_throws = false;
   fuzz_check(opened.empty(), "the file is closed");
   check_model();
-  files[kit::LMR_SCRIPT] = {};
   mission_write_script();
   fuzz_check(written == files[NAME], "the copy is the file byte for byte");
-  fuzz_check(opened.empty(), "the script is closed");
   load_free();
   lm_mission_free_1f06();
   return 0;

@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "campaign/aces.h"
@@ -32,6 +34,9 @@
 #include "core/mem.h"
 #include "core/prog.h"
 #include "dos/dev_test_entries.h"
+#include "dos/dos_file.h"
+#include "dos/dos_path.h"
+#include "dos/rtl_string.h"
 #include "dos/shell_services.h"
 #include "dos/volume.h"
 
@@ -216,6 +221,99 @@ int round_trips(const std::string& folder) {
   return count;
 }
 
+// The keep name: the script's name with its last character replaced by
+// '~' ('!' when it is '~'), at out (room for the name and its terminator);
+// never the name of the safe writes' temporary ('$' or '#').
+void missions_keep_name(uint16_t name, uint16_t out) {
+  rtl_strcpy(out, name);
+  const uint16_t len = rtl_strlen(out);
+  if (len == 0) return;
+  const auto last = static_cast<uint16_t>(out + len - 1);
+  ds_wr8(last, ds_rd8(last) == MISSIONS_KEEP_CHAR ? MISSIONS_KEEP_CHAR_ALT : MISSIONS_KEEP_CHAR);
+}
+
+std::function<void()> g_before_put_back;
+
+// The player's script, moved aside under the keep name before the run and
+// moved back over whatever the run left in its place afterwards. The move
+// costs no disk space and cannot be cut, and while the run goes the
+// player's bytes lie on the disk, not in memory: no stop can lose them.
+// The put-back runs once, on whichever road leaves first: the self-test's
+// end, the host's stop clean-up (host_fatal ends the process without
+// unwinding), or the unwinding of a DOS program's exit (the shell's
+// assertions) or of any other exception. A folder without a script before
+// has the script the run wrote removed instead. A put-back that fails says
+// so and where the player's script lies. An end that neither unwinds nor
+// runs the stop clean-up (none lies on the run's roads: it never pumps the
+// host) leaves the script under the keep name, which the next run names.
+// The names are near strings that lie above the run's software stack.
+class KeptScript {
+ public:
+  KeptScript(uint16_t script, uint16_t keep) : script_(script), keep_(keep) {
+    cleanup_.fn = [](void* self) { static_cast<KeptScript*>(self)->put_back(); };
+    cleanup_.ctx = this;
+  }
+  ~KeptScript() {
+    try {
+      put_back();
+    } catch (...) {
+      // A stop while unwinding from a stop: the first one is reported.
+    }
+  }
+  KeptScript(const KeptScript&) = delete;
+  KeptScript& operator=(const KeptScript&) = delete;
+
+  // Moves the player's script aside; false (with the reason on standard
+  // error) when it cannot be kept safe, and then nothing may run.
+  bool set_aside() {
+    uint16_t r = 0;
+    if (dos_getattr(keep_, &r)) {
+      std::fprintf(stderr, MISSIONS_MSG_KEPT_BEFORE, host_name(keep_).c_str(), dos_path_copy(script_).c_str());
+      return false;
+    }
+    had_ = dos_rename(script_, keep_, &r) != 0;
+    if (!had_ && r != DOSERR_FILE_NOT_FOUND) {
+      std::fprintf(stderr, MISSIONS_MSG_NOT_SET_ASIDE, dos_path_copy(script_).c_str());
+      return false;
+    }
+    armed_ = true;
+    host_stop_cleanup_push(&cleanup_);
+    return true;
+  }
+
+  // The folder's script as it was before the run; false when it could not
+  // be done (said on standard error). Nothing after the first call.
+  bool put_back() {
+    if (!armed_) return true;
+    armed_ = false;
+    host_stop_cleanup_pop(&cleanup_);
+    if (g_before_put_back) g_before_put_back();
+    const std::string script = dos_path_copy(script_);
+    uint16_t r = 0;
+    if (had_) {
+      if (dos_replace(keep_, script_, &r)) return true;
+      const char* what = r == DOSERR_WRITE_FAULT ? "the flush to the disk failed" : "the rename failed";
+      std::fprintf(stderr, MISSIONS_MSG_NOT_PUT_BACK, script.c_str(), what, host_name(keep_).c_str());
+    }
+    // What the run wrote is no script of the player's.
+    if (dos_unlink(script_, &r) || r == DOSERR_FILE_NOT_FOUND) return !had_;
+    std::fprintf(stderr, MISSIONS_MSG_NOT_REMOVED, script.c_str());
+    return false;
+  }
+
+ private:
+  // The host path of a file of the game folder by its DOS name.
+  static std::string host_name(uint16_t name) {
+    const std::string dos = dos_path_copy(name);
+    const std::optional<std::string> p = dos_host_path(dos.c_str(), false);
+    return p ? *p : dos;
+  }
+  uint16_t script_, keep_;
+  bool had_ = false;    // the folder had a script before the run
+  bool armed_ = false;  // set aside, not yet put back
+  host_stop_cleanup cleanup_;
+};
+
 int shell_data_entry() { return shell_data_dev_test(); }
 
 [[maybe_unused]] const bool missions_test_registered = [] {
@@ -226,6 +324,8 @@ int shell_data_entry() { return shell_data_dev_test(); }
 }  // namespace
 
 void missions_test_set_types(const std::vector<int16_t>& types) { g_types_override = types; }
+
+void missions_test_before_put_back(std::function<void()> f) { g_before_put_back = std::move(f); }
 
 void lm_trace(int32_t n, int32_t result) {
   if (g_trace_file != nullptr) std::fprintf(g_trace_file, MISSIONS_TRACE_LINE, static_cast<int>(n), static_cast<long>(result));
@@ -264,18 +364,17 @@ int shell_data_dev_test() {
   std::error_code ec;
   std::filesystem::create_directory(folder, ec);  // one level; an existing folder is fine
 
-  const std::string script = mt_ds_string(LM_SCRIPT_NAME);
-  const std::optional<std::string> kept = read_game_file(script);
-
-  missions_prepare();
-
-  const int status = run_missions(folder);
-
-  if (kept) {
-    const std::optional<std::string> path = host_game_path(script.c_str(), true);
-    if (path) write_host_file(*path, *kept);
-  } else if (const std::optional<std::string> path = host_game_path(script.c_str(), false)) {
-    std::filesystem::remove(*path, ec);
+  StackMark mark;
+  const uint16_t keep = stk_alloc(uint32_t{rtl_strlen(LM_SCRIPT_NAME)} + 1);
+  missions_keep_name(LM_SCRIPT_NAME, keep);
+  int status = 1;
+  {
+    KeptScript kept(LM_SCRIPT_NAME, keep);
+    if (kept.set_aside()) {
+      missions_prepare();
+      status = run_missions(folder);
+      if (!kept.put_back()) status = 1;
+    }
   }
   std::fflush(stdout);
   host_exit(status);

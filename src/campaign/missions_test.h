@@ -21,11 +21,23 @@ inline constexpr char MISSIONS_MSG_RT_NOTHING[] = "missions: round trip of %s wr
 inline constexpr char MISSIONS_MSG_GENERATED[] = "VRNH_TEST=missions: %d missions generated -> %s\n";
 inline constexpr char MISSIONS_MSG_ROUND_TRIPS[] =
     "VRNH_TEST=missions: %d mission files read and written back -> %s/rt_*\n";
+// The player's SCRIPT.DAT kept safe around the run (the script's name, the
+// host path of the keep file, the cause).
+inline constexpr char MISSIONS_KEEP_CHAR = '~';      // replaces the script name's last character
+inline constexpr char MISSIONS_KEEP_CHAR_ALT = '!';  // when that character is '~'
+inline constexpr char MISSIONS_MSG_KEPT_BEFORE[] =
+    "VRNH_TEST=missions: %s holds the player's %s from a run that did not end; put it back first\n";
+inline constexpr char MISSIONS_MSG_NOT_SET_ASIDE[] =
+    "VRNH_TEST=missions: the player's %s could not be set aside; nothing was run\n";
+inline constexpr char MISSIONS_MSG_NOT_PUT_BACK[] =
+    "VRNH_TEST=missions: the player's %s could not be put back (%s); it is kept as %s\n";
+inline constexpr char MISSIONS_MSG_NOT_REMOVED[] = "VRNH_TEST=missions: the %s the test wrote could not be removed\n";
 // Started in another program the test does not run on that program's data.
 inline constexpr char MISSIONS_MSG_NOT_LM[] = "VRNH_TEST=missions: runs only in the mission shell (--start 2)\n";
 
 // -1 when VRNH_TEST is not "missions"; otherwise ends the program with
-// run_missions's status (1 outside the mission shell).
+// run_missions's status (1 outside the mission shell, and when the game
+// folder's SCRIPT.DAT could not be kept safe or put back as it was).
 int shell_data_dev_test();
 // The test's preparation: the volumes, the shell's data and the tables
 // the generator reads.

@@ -1,15 +1,20 @@
 // The missions self-test on a synthetic game folder with two seeds: the
 // output files' names and contents against missions built and written
 // directly, the two standard-output lines, byte-identical reruns, the game
-// folder's SCRIPT.DAT put back or removed, the round trips, an output
-// folder that cannot be written, and the test not chosen or started
-// outside the mission shell.
+// folder's SCRIPT.DAT put back or removed on every road out of the test
+// (a stop, a failed put-back), the round trips, an output folder that
+// cannot be written, and the test not chosen or started outside the
+// mission shell.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,11 +25,13 @@
 #include "campaign/missions_test_seam.h"
 #include "campaign/shell_rng.h"
 #include "core/mem.h"
+#include "core/host/host_test.h"
 #include "core/prog.h"
 #include "dos/dev_test_entries.h"
 #include "dos/platform.h"
 #include "kit/kit.h"
 #include "kit/kit_dev_test.h"
+#include "kit/kit_dos.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_missions_test.h"
@@ -32,6 +39,7 @@
 #include "kit/kit_lm_roster.h"
 #include "kit/kit_lm_ready.h"
 #include "kit/kit_lm_scan_run.h"
+#include "kit/kit_sim_runtime.h"
 #include "kit/kit_volume.h"
 
 namespace test_campaign_missions_test {
@@ -136,7 +144,10 @@ std::vector<std::pair<std::string, std::string>> direct_missions() {
 class MissionsSelfTest : public ::testing::Test {
  protected:
   void SetUp() override { missions_test_set_types({0, 1}); }
-  void TearDown() override { missions_test_set_types({}); }
+  void TearDown() override {
+    missions_test_set_types({});
+    missions_test_before_put_back({});
+  }
   kit::TempDir out;
 };
 
@@ -259,6 +270,217 @@ TEST_F(MissionsSelfTest, RoundTripsReadFilesOfTheVolumes) {
   const auto files = kit::folder_files(out.path() / "m");
   ASSERT_EQ(files.count("rt_TRN5.DAT"), 1u);
   EXPECT_EQ(files.at("rt_TRN5.DAT"), bytes);
+}
+
+namespace {
+
+// ---- The player's SCRIPT.DAT on every road out of the self-test ----
+
+const std::string PLAYERS = std::string("the player's script\0\x01\xFF", 22);
+// The keep name: SCRIPT.DAT with its last character replaced by '~'.
+constexpr char KEPT[] = "SCRIPT.DA~";
+constexpr char AS_BEFORE[] = "(as before)";
+constexpr char PLAYERS_BYTES[] = "(the player's script)";
+constexpr char TESTS_SCRIPT[] = "(a script the test wrote)";
+
+// The game folder afterwards, against the folder before.
+enum class Folder {
+  as_before,
+  kept_aside,              // SCRIPT.DAT gone, the player's bytes under the keep name
+  kept_aside_script_left,  // the player's bytes under the keep name, SCRIPT.DAT the test's
+  script_left,             // SCRIPT.DAT the test's
+};
+
+// Each file of the folder by name: the player's script, a SCRIPT.DAT of
+// the test's, a file as it was before, or its bytes.
+std::map<std::string, std::string> folder_now(const kit::TempDir& dir,
+                                              const std::map<std::string, std::string>& before) {
+  std::map<std::string, std::string> files;
+  for (const auto& [name, bytes] : kit::folder_files(dir.path())) {
+    const auto was = before.find(name);
+    files[name] = bytes == PLAYERS                              ? PLAYERS_BYTES
+                  : name == "SCRIPT.DAT"                        ? TESTS_SCRIPT
+                  : was != before.end() && was->second == bytes ? AS_BEFORE
+                                                                : bytes;
+  }
+  return files;
+}
+
+std::map<std::string, std::string> expected_folder(const std::map<std::string, std::string>& before, Folder f) {
+  std::map<std::string, std::string> files;
+  for (const auto& [name, bytes] : before) files[name] = bytes == PLAYERS ? PLAYERS_BYTES : AS_BEFORE;
+  if (f == Folder::kept_aside || f == Folder::kept_aside_script_left) {
+    files.erase("SCRIPT.DAT");
+    files[KEPT] = PLAYERS_BYTES;
+  }
+  if (f == Folder::kept_aside_script_left || f == Folder::script_left) files["SCRIPT.DAT"] = TESTS_SCRIPT;
+  return files;
+}
+
+// How the run ended and the self-test's own lines on standard error about
+// the player's script.
+struct Ending {
+  std::string end;
+  std::vector<std::string> lines;
+};
+
+Ending end_self_test(const fs::path& out_folder) {
+  kit::setenv_for_test("VRNH_TEST", "missions");
+  kit::setenv_for_test("VRNH_SEEDS", "1");
+  kit::setenv_for_test("VRNH_MISSIONS_OUT", out_folder.string().c_str());
+  int status = -1;
+  testing::internal::CaptureStdout();
+  const kit::LmStop stop = kit::lm_stop([&status] {
+    try {
+      shell_data_dev_test();
+    } catch (const kit::Exit& e) {
+      status = e.status;
+    }
+  });
+  testing::internal::GetCapturedStdout();
+  Ending e;
+  e.end = stop.asserted ? "assertion" : !stop.fatal.empty() ? "fatal" : "status " + std::to_string(status);
+  std::istringstream err(stop.err);
+  for (std::string l; std::getline(err, l);)
+    if (l.rfind("VRNH_TEST=missions: ", 0) == 0) e.lines.push_back(l + "\n");
+  return e;
+}
+
+// Disk faults a road plants, lifted when the case ends.
+struct Faults {
+  kit::RefuseWrites refuse;
+  std::optional<kit::FailReplaces> replaces;
+  std::optional<kit::FailFlushes> flushes;
+};
+
+struct Expect {
+  std::string end;
+  std::vector<std::string> lines;
+  Folder folder;
+};
+
+struct Road {
+  const char* name;
+  // Sets the road up; may name another output folder.
+  std::function<void(Rig&, Faults&, fs::path& to)> arrange;
+  // host_fatal as in the game: no sink, the process ends with status 3
+  // (the stop's message checked instead of the self-test's lines).
+  bool process_ends;
+  std::function<Expect(const kit::TempDir&dir)> present, absent;
+};
+
+std::string not_put_back(const kit::TempDir& dir, const char* what) {
+  return "VRNH_TEST=missions: the player's SCRIPT.DAT could not be put back (" + std::string(what) +
+         "); it is kept as " + (dir.path() / KEPT).string() + "\n";
+}
+const std::string NOT_REMOVED = "VRNH_TEST=missions: the SCRIPT.DAT the test wrote could not be removed\n";
+
+}  // namespace
+
+// Whatever ends the self-test, the game folder comes out as it went in:
+// the player's SCRIPT.DAT byte for byte, or none when there was none, and
+// no file of the test's beside it. A put-back that fails says so and where
+// the player's script is; one that cannot be made safe runs nothing. The
+// generator's missions write SCRIPT.DAT before each stop.
+TEST_F(MissionsSelfTest, ThePlayersScriptComesOutAsItWentInOnEveryRoad) {
+  GTEST_FLAG_SET(death_test_style, "fast");  // the child's files are seen here
+  const auto same = [](const char* end) {
+    return [end](const kit::TempDir&) { return Expect{end, {}, Folder::as_before}; };
+  };
+  const auto types = [](std::vector<int16_t> t) {
+    return [t](Rig&, Faults&, fs::path&) { missions_test_set_types(t); };
+  };
+  const auto kept_before = [](const kit::TempDir& dir) {
+    return Expect{"status 1",
+                  {"VRNH_TEST=missions: " + (dir.path() / KEPT).string() +
+                   " holds the player's SCRIPT.DAT from a run that did not end; put it back first\n"},
+                  Folder::as_before};
+  };
+  const Road roads[] = {
+      {"the run ends", types({0, 1}), false, same("status 0"), same("status 0")},
+      {"the run fails (the output folder cannot be made)", [](Rig&, Faults&, fs::path& to) { to = to / "no" / "such"; },
+       false, same("status 1"), same("status 1")},
+      // Type 10 is no mission type: mission_build stops with host_fatal.
+      {"a generator stops, the tests' sink unwinds", types({1, 10}), false, same("fatal"), same("fatal")},
+      {"a generator stops, the process ends", types({1, 10}), true, same("status 3"), same("status 3")},
+      // Wing-table groups of 10 aircraft: after the ace's duel the
+      // patrol's first flight from the wing table stops with the shell's
+      // assertion, which leaves through the DOS exit.
+      {"the shell asserts in a generator",
+       [](Rig&, Faults&, fs::path&) {
+         missions_test_set_types({0, 2});
+         kit::plant_lm_group_starts({0, 10, 20, 30, 40});
+       },
+       false, same("assertion"), same("assertion")},
+      {"the folder refuses every change at the put-back",
+       [](Rig& rig, Faults& f, fs::path&) {
+         const fs::path dir = rig.g.dir().path();
+         missions_test_before_put_back([&f, dir] { f.refuse.on(dir); });
+       },
+       false,
+       [](const kit::TempDir& dir) {
+         return Expect{
+             "status 1", {not_put_back(dir, "the rename failed"), NOT_REMOVED}, Folder::kept_aside_script_left};
+       },
+       [](const kit::TempDir&) {
+         return Expect{"status 1", {NOT_REMOVED}, Folder::script_left};
+       }},
+      {"the put-back's rename fails",
+       [](Rig&, Faults& f, fs::path&) { missions_test_before_put_back([&f] { f.replaces.emplace(); }); }, false,
+       [](const kit::TempDir& dir) {
+         return Expect{"status 1", {not_put_back(dir, "the rename failed")}, Folder::kept_aside};
+       },
+       same("status 0")},
+      {"the put-back's flush fails",
+       [](Rig&, Faults& f, fs::path&) { missions_test_before_put_back([&f] { f.flushes.emplace(); }); }, false,
+       [](const kit::TempDir& dir) {
+         return Expect{"status 1", {not_put_back(dir, "the flush to the disk failed")}, Folder::kept_aside};
+       },
+       same("status 0")},
+      {"a script kept by a run that did not end",
+       [](Rig& rig, Faults&, fs::path&) { rig.g.dir().write(KEPT, "an older script"); }, false, kept_before,
+       kept_before},
+      // Without a script nothing is set aside: the run's first script
+      // cannot be written and the writer stops.
+      {"the folder refuses the set-aside", [](Rig& rig, Faults& f, fs::path&) { f.refuse.on(rig.g.dir().path()); },
+       false,
+       [](const kit::TempDir&) {
+         return Expect{"status 1",
+                       {"VRNH_TEST=missions: the player's SCRIPT.DAT could not be set aside; nothing was run\n"},
+                       Folder::as_before};
+       },
+       same("fatal")},
+  };
+  for (const Road& road : roads) {
+    for (const bool present : {true, false}) {
+      SCOPED_TRACE(std::string(road.name) + (present ? ", a script there" : ", no script there"));
+      Rig rig;
+      if (present) rig.g.dir().write("SCRIPT.DAT", PLAYERS);
+      fs::path folder = out.path() / "m";
+      Faults faults;
+      road.arrange(rig, faults, folder);
+      const auto before = kit::folder_files(rig.g.dir().path());
+      const Expect want = (present ? road.present : road.absent)(rig.g.dir());
+      if (road.process_ends) {
+        kit::setenv_for_test("VRNH_TEST", "missions");
+        kit::setenv_for_test("VRNH_SEEDS", "1");
+        kit::setenv_for_test("VRNH_MISSIONS_OUT", folder.string().c_str());
+        EXPECT_EXIT(
+            {
+              host_test_set_fatal_sink(nullptr);
+              shell_data_dev_test();
+            },
+            ::testing::ExitedWithCode(3), "fatal: mission_build: assertion at line 653");
+      } else {
+        const Ending e = end_self_test(folder);
+        EXPECT_EQ(e.end, want.end);
+        EXPECT_EQ(e.lines, want.lines);
+      }
+      EXPECT_EQ(folder_now(rig.g.dir(), before), expected_folder(before, want.folder));
+      missions_test_before_put_back({});
+      missions_test_set_types({0, 1});
+    }
+  }
 }
 
 TEST_F(MissionsSelfTest, AnotherTestIsNotChosen) {
