@@ -41,6 +41,11 @@ int16_t alert_widest(uint16_t list, int16_t n) {
   return w;
 }
 
+// The heights of the layout: the text box of g lines in a font fh high,
+// and the buttons' part below it (nb buttons). The frame is the two.
+int16_t alert_text_h(int16_t fh, int16_t g) { return alert_i16(fh * g + 16); }
+int16_t alert_buttons_h(int16_t nb) { return alert_i16(ALERT_BUTTON_STEP * nb + 9); }
+
 // The box width of texts l pixels wide: at least min_chars characters.
 int16_t alert_box_width(int16_t l, int16_t fw, int16_t min_chars) {
   return l + 11 < fw * min_chars ? alert_i16(fw * min_chars) : alert_i16(l + 12);
@@ -90,13 +95,16 @@ void id_list(uint16_t out, far_ptr ids, int16_t room) {
   ds_wr32(alert_at(out, n, 4), 0);
 }
 
-void str_list(uint16_t out, uint16_t ids, int16_t room) {
+int16_t str_list_count(uint16_t ids, int16_t room) {
   int16_t n = 0;
-  for (; n < room; ++n) {
-    const auto id = static_cast<int16_t>(ds_rd16(alert_at(ids, n, 2)));
-    if (id == -1) break;
-    ds_wr32(alert_at(out, n, 4), str(STR_GROUP_END, id));
-  }
+  while (n < room && static_cast<int16_t>(ds_rd16(alert_at(ids, n, 2))) != -1) ++n;
+  return n;
+}
+
+void str_list(uint16_t out, uint16_t ids, int16_t room) {
+  const int16_t n = str_list_count(ids, room);
+  for (int16_t k = 0; k < n; ++k)
+    ds_wr32(alert_at(out, k, 4), str(STR_GROUP_END, static_cast<int16_t>(ds_rd16(alert_at(ids, k, 2)))));
   ds_wr32(alert_at(out, n, 4), 0);
 }
 
@@ -107,12 +115,12 @@ int16_t alert_build(uint16_t texts, uint16_t buttons, uint16_t codes) {
   // Buttons: at most six; the frame's height counts them.
   const int16_t nb = alert_count(buttons, ALERT_MAX_BUTTONS);
   const int16_t bw = alert_box_width(alert_widest(buttons, nb), fw, 5);
-  const int16_t e = alert_i16(ALERT_BUTTON_STEP * nb + 9);
+  const int16_t e = alert_buttons_h(nb);
   // Texts.
   const int16_t g = alert_count(texts, ALERT_MAX_LINES);
   const int16_t tw = alert_box_width(alert_widest(texts, g), fw, 7);
   // The text box (relative to the frame), then the frame (absolute).
-  const int16_t th = alert_i16(fh * g + 16);
+  const int16_t th = alert_text_h(fh, g);
   alert_item(alert_item_at(1), ALERT_TEXT_X, ALERT_TEXT_Y, tw, th, ALERT_TEXT_STUB, ALERT_MASK_DRAW, 0, 0);
   const int16_t w = alert_i16(tw + 19), h = alert_i16(th + e);
   alert_item(alert_item_at(0), alert_i16((ALERT_SCREEN_W - w) >> 1), alert_i16((ALERT_SCREEN_H - h) >> 1), w, h,
@@ -128,7 +136,15 @@ int16_t alert_build(uint16_t texts, uint16_t buttons, uint16_t codes) {
   return alert_i16(nb + 2);
 }
 
-std::vector<std::string> alert_wrap(const std::string& text, int16_t width) {
+int16_t alert_fit_lines(int16_t buttons) {
+  const int16_t fh = gfx_font_height(static_cast<int16_t>(ds_rd16(KV_ALERT_FONT)));
+  const int16_t nb = buttons < 0 ? 0 : buttons > ALERT_MAX_BUTTONS ? ALERT_MAX_BUTTONS : buttons;
+  int16_t g = ALERT_MAX_LINES;
+  while (g > 1 && alert_text_h(fh, g) + alert_buttons_h(nb) > ALERT_SCREEN_H) --g;
+  return g;
+}
+
+std::vector<std::string> alert_wrap(const std::string& text, int16_t width, int16_t max_lines) {
   gfx_font_select(static_cast<int16_t>(ds_rd16(KV_ALERT_FONT)));
   const auto measure = [](const std::string& line) {
     StackMark mark;
@@ -154,7 +170,8 @@ std::vector<std::string> alert_wrap(const std::string& text, int16_t width) {
     from = space + 1;
   }
   lines.push_back(line);
-  if (lines.size() > static_cast<size_t>(ALERT_MAX_LINES)) lines.resize(static_cast<size_t>(ALERT_MAX_LINES));
+  const auto room = static_cast<size_t>(max_lines < 1 ? 1 : max_lines);
+  if (lines.size() > room) lines.resize(room);
   return lines;
 }
 

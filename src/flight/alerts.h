@@ -142,12 +142,19 @@ inline constexpr uint16_t RESULTS_CLOSING_ID = 93;
 // Lays out the alert's items from a near text list, a near button list and
 // a near list of u16 codes (one per button); the item count (buttons + 2).
 int16_t alert_build(uint16_t texts, uint16_t buttons, uint16_t codes);
+// The most text lines an alert with that many buttons (alert_build's
+// count, at most ALERT_MAX_BUTTONS) shows with its frame inside the
+// 320 x 200 screen in the alert's font, by alert_build's own heights; at
+// most ALERT_MAX_LINES, and at least one (a font too tall for any still
+// shows its first line).
+int16_t alert_fit_lines(int16_t buttons);
 // A text of the system's own as alert lines: split at its spaces so that
 // each line is at most width pixels wide in the alert's font (a word wider
-// than that stands alone on its line), at most ALERT_MAX_LINES lines (the
-// words after them are left out). Joined with spaces the lines are the
-// text again. Selects the alert's font, as alert_build does.
-std::vector<std::string> alert_wrap(const std::string& text, int16_t width);
+// than that stands alone on its line), at most max_lines lines, and at
+// least one (the words after them are left out). Joined with spaces the
+// lines that are kept are the text's start. Selects the alert's font, as
+// alert_build does.
+std::vector<std::string> alert_wrap(const std::string& text, int16_t width, int16_t max_lines);
 // Modal alert over the recorder display from far lists of text ids and
 // button ids: 1-5 from the chosen button's code, 0 on Esc.
 int16_t alert_modal(far_ptr text_ids, far_ptr button_ids);
@@ -159,6 +166,9 @@ int16_t alert_ids(far_ptr text_ids, far_ptr button_ids);
 void id_list(uint16_t out, far_ptr ids, int16_t room);
 // The same from a near list of ids closed by -1, all of string-pool group 0.
 void str_list(uint16_t out, uint16_t ids, int16_t room);
+// The texts str_list takes from such a list: the ids before its -1, at
+// most room.
+int16_t str_list_count(uint16_t ids, int16_t room);
 // An alert from its caller's lists, run with the end prompt's mapping.
 int16_t end_alert(uint16_t texts, uint16_t buttons, uint16_t codes);
 // The end-of-flight prompt: 5, 6, 7 or 8.

@@ -272,7 +272,8 @@ int16_t tape_put_in_place(uint16_t kept, uint16_t name);
 // The same, and on failure the pilot is told where the recording stays.
 int16_t tape_replace(uint16_t kept, uint16_t name);
 // An alert of a text of the system's own, split into lines no wider than
-// the debriefing summary's (alert_wrap), with the explanation's buttons,
+// the debriefing summary's (alert_wrap) and no more than the screen holds
+// with the explanation's buttons (alert_fit_lines), with those buttons,
 // until closed; the whole text told on the trace and standard error too.
 void tape_alert(const std::string& text);
 

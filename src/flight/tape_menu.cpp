@@ -135,8 +135,11 @@ const bool tm_registered = [] {
 void tape_alert(const std::string& text) {
   vcr_tell(text);
   // On screen the sentence takes lines as wide as the debriefing summary's,
-  // so that the box stays on the screen whatever the names in it.
-  const std::vector<std::string> lines = alert_wrap(text, SUMMARY_WRAP_W);
+  // and no more lines than the screen's height holds with the buttons
+  // below them, so that the box stays on the screen whatever the names in
+  // it.
+  const int16_t buttons = str_list_count(KV_EXPLAIN_BUTTONS, list_room(ALERT_BUTTON_LIST_BYTES));
+  const std::vector<std::string> lines = alert_wrap(text, SUMMARY_WRAP_W, alert_fit_lines(buttons));
   StackMark mark;
   const uint16_t texts = stk_alloc(static_cast<uint32_t>(4 * (lines.size() + 1)));
   for (size_t i = 0; i < lines.size(); ++i)

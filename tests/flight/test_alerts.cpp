@@ -25,6 +25,7 @@
 #include "kit/kit.h"
 #include "kit/kit_dialog_pixels.h"
 #include "kit/kit_layout.h"
+#include "kit/kit_lm.h"
 #include "kit/kit_pages.h"
 #include "kit/kit_seam.h"
 #include "kit/kit_str_pool.h"
@@ -403,15 +404,17 @@ TEST_F(QuitBoxTest, LinesWiderThanTheScreen) {
 
 // The alert of a text of the system's own, run for real (alert_lines and
 // the dialog engine) on the message game, whose block font has lower case:
-// the alert's stubs, a close button from the string pool, and input polls
+// the alert's stubs, close buttons from the string pool, and input polls
 // that advance a fake clock by 100 ms, note the alert's lines and frame at
-// the first poll and hand out Esc at the second.
+// the first poll and hand out Esc at the second. The alert's font is the
+// block font unless a test plants another.
 class TapeAlertTest : public ::testing::Test {
  protected:
+  static constexpr int OTHER_FONT_SLOT = 5;
+
   void SetUp() override {
-    g_.load_pool({{"B0", "CLOSE"}});
-    ds_wr16(0x060E, 1);  // the explanation's buttons: entry 1 of group 0
-    ds_wr16(0x0610, 0xFFFF);
+    g_.load_pool({{"B0", "CLOSE", "AGAIN", "THIRD"}});
+    set_buttons(1);
     ds_wr16(KV_ALERT_FONT, kit::SP_MSG_FONT_SLOT);
     kit::plant_view_input_data();
     plant_stub(FRAME_STUB, FRAMED_PANEL_AT);
@@ -423,12 +426,8 @@ class TapeAlertTest : public ::testing::Test {
       kit::RawIn r;
       if (++polls_ == 1) {
         const uint16_t texts = ds_rd16(KV_ALERT_TEXTS);
-        for (int i = 0; i < rd(KV_ALERT_LINES); ++i) {
-          std::string line;
-          for (uint32_t p = far_lin(ds_rd32(static_cast<uint16_t>(texts + 4 * i))); lin_rd8(p) != 0; ++p)
-            line += static_cast<char>(lin_rd8(p));
-          lines_.push_back(line);
-        }
+        for (int i = 0; i < rd(KV_ALERT_LINES); ++i)
+          lines_.push_back(kit::far_cstr(ds_rd32(static_cast<uint16_t>(texts + 4 * i))));
         frame_ = {item_word(0, ITEM_X), item_word(0, ITEM_Y), item_word(0, ITEM_W), item_word(0, ITEM_H)};
       }
       if (polls_ == 2) r.scan = 1;
@@ -439,36 +438,26 @@ class TapeAlertTest : public ::testing::Test {
   }
   void TearDown() override { vcr_switches_reset(); }
 
-  kit::MsgGame g_;
-  kit::FakeClock clock_;
-  kit::SeamRecorder rec_;
-  int polls_ = 0;
-  std::vector<std::string> lines_;
-  kit::ModelRect frame_{};
-};
-
-// Each text (the three of failed saves, and the temporary tape refused to
-// the player) with a short name and one of 8 characters: the box lies on the
-// screen and nothing outside it changes, every line is at most 200 pixels
-// wide in the alert's font, the lines joined give the whole sentence, and
-// standard error has it whole.
-TEST_F(TapeAlertTest, TapeTextsStayOnTheScreenInLinesOfTheSummarysWidth) {
-  const kit::FontSpec font = kit::sp_font_spec();
-  std::vector<std::string> texts;
-  for (const auto& [name, kept] : {std::pair{"ONE.TAP", "ONE1.TAP"}, std::pair{"MYFLIGHT.TAP", "MYFLIGH1.TAP"}}) {
-    char line[256];
-    std::snprintf(line, sizeof line, TAPE_MSG_REPLACE_FAILED, name, kept);
-    texts.push_back(line);
-    std::snprintf(line, sizeof line, TAPE_MSG_SAVE_REFUSED, name);
-    texts.push_back(line);
-    std::snprintf(line, sizeof line, VCR_MSG_SAVE_FAILED, name, kept);
-    texts.push_back(line);
-    std::snprintf(line, sizeof line, TAPE_MSG_TMP_NOT_LOADED, name);
-    texts.push_back(line);
+  // The explanation's buttons: entries 1..n of group 0, closed by -1.
+  static void set_buttons(int n) {
+    for (int k = 0; k < n; ++k) ds_wr16(static_cast<uint16_t>(KV_EXPLAIN_BUTTONS + 2 * k), static_cast<uint16_t>(k + 1));
+    ds_wr16(static_cast<uint16_t>(KV_EXPLAIN_BUTTONS + 2 * n), 0xFFFF);
   }
-  for (size_t k = 0; k < texts.size(); ++k) {
-    const std::string& text = texts[k];
-    SCOPED_TRACE(text);
+  // The alert's font: the block font, or f planted in a slot of its own.
+  void use_font(const kit::FontSpec& f, bool block) {
+    font_ = f;
+    if (block) {
+      ds_wr16(KV_ALERT_FONT, kit::SP_MSG_FONT_SLOT);
+      return;
+    }
+    kit::plant_font_spec(OTHER_FONT_SLOT, f, [this](const kit::Bytes& b) { return g_.f().plant(b); });
+    ds_wr16(KV_ALERT_FONT, OTHER_FONT_SLOT);
+  }
+
+  // Shows text through tape_alert: standard error has it whole, the box
+  // lies on the screen and nothing outside it changes. The lines and the
+  // frame are noted in lines_ and frame_.
+  void show(const std::string& text, const std::string& picture) {
     polls_ = 0;
     lines_.clear();
     kit::FakeClock::set(0);
@@ -479,7 +468,7 @@ TEST_F(TapeAlertTest, TapeTextsStayOnTheScreenInLinesOfTheSummarysWidth) {
     tape_alert(text);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), text + "\n");
     const std::vector<uint8_t> after = kit::dialog_back_page();
-    kit::dump_page_png("tape_alert_" + std::to_string(k), after);
+    kit::dump_page_png(picture, after);
     EXPECT_GE(frame_.x, 0);
     EXPECT_GE(frame_.y, 0);
     EXPECT_LE(frame_.x + frame_.w, 320);
@@ -493,33 +482,136 @@ TEST_F(TapeAlertTest, TapeTextsStayOnTheScreenInLinesOfTheSummarysWidth) {
       }
     EXPECT_EQ(outside, 0);
     EXPECT_NE(after, before);  // the box was drawn
-    std::string joined;
-    for (const std::string& l : lines_) {
-      EXPECT_LE(kit::model_text_width(font, l), 200) << l;
-      joined += (joined.empty() ? "" : " ") + l;
+  }
+
+  kit::MsgGame g_{kit::MsgGameSpec{.heap_at = kit::SYNTH_BUSY_HEAP_AT}};  // room for the planted fonts
+  kit::FakeClock clock_;
+  kit::SeamRecorder rec_;
+  kit::FontSpec font_ = kit::sp_font_spec();
+  int polls_ = 0;
+  std::vector<std::string> lines_;
+  kit::ModelRect frame_{};
+};
+
+// The fonts the wrap is tried in: the block font (6 pixels a character)
+// and a proportional one (3 to 8 pixels, a space 5).
+struct WrapFont {
+  const char* what;
+  kit::FontSpec font;
+  bool block;
+};
+std::vector<WrapFont> wrap_fonts() {
+  return {{"block font", kit::sp_font_spec(), true}, {"proportional font", kit::sp_font_spec(8, 9, true), false}};
+}
+
+// Each text (the three of failed saves, and the temporary tape refused to
+// the player) with a short name and one of 8 characters, in each font: the
+// box lies on the screen and nothing outside it changes, every line is at
+// most 200 pixels wide in the alert's font and could not take the next
+// line's first word, the lines joined give the whole sentence, and
+// standard error has it whole.
+TEST_F(TapeAlertTest, TapeTextsStayOnTheScreenInLinesOfTheSummarysWidth) {
+  std::vector<std::string> texts;
+  for (const auto& [name, kept] : {std::pair{"ONE.TAP", "ONE1.TAP"}, std::pair{"MYFLIGHT.TAP", "MYFLIGH1.TAP"}}) {
+    char line[256];
+    std::snprintf(line, sizeof line, TAPE_MSG_REPLACE_FAILED, name, kept);
+    texts.push_back(line);
+    std::snprintf(line, sizeof line, TAPE_MSG_SAVE_REFUSED, name);
+    texts.push_back(line);
+    std::snprintf(line, sizeof line, VCR_MSG_SAVE_FAILED, name, kept);
+    texts.push_back(line);
+    std::snprintf(line, sizeof line, TAPE_MSG_TMP_NOT_LOADED, name);
+    texts.push_back(line);
+  }
+  for (const WrapFont& wf : wrap_fonts()) {
+    use_font(wf.font, wf.block);
+    for (size_t k = 0; k < texts.size(); ++k) {
+      const std::string& text = texts[k];
+      SCOPED_TRACE(std::string(wf.what) + ": " + text);
+      show(text, std::string("tape_alert_") + (wf.block ? "" : "prop_") + std::to_string(k));
+      std::string joined;
+      for (size_t i = 0; i < lines_.size(); ++i) {
+        const std::string& l = lines_[i];
+        EXPECT_LE(kit::model_text_width(font_, l), 200) << l;
+        if (i + 1 < lines_.size()) {
+          const std::string next = lines_[i + 1].substr(0, lines_[i + 1].find(' '));
+          EXPECT_GT(kit::model_text_width(font_, l + " " + next), 200) << l << " | " << next;
+        }
+        joined += (joined.empty() ? "" : " ") + l;
+      }
+      EXPECT_EQ(joined, text);
     }
-    EXPECT_EQ(joined, text);
   }
 }
 
-// The split in the block font (6 pixels a character, so 33 characters fit
-// 200 pixels): a word wider than the width stands alone on its line, and
-// lines past the alert's twenty are left out.
-TEST_F(TapeAlertTest, WrapKeepsLongWordsWholeAndStopsAtTwentyLines) {
-  const std::string x16(16, 'X'), y16(16, 'Y'), w40(40, 'W'), w34(34, 'V');
+// The split, in the block font (6 pixels a character, so 33 characters
+// fit 200 pixels) and in the proportional one (a space 5, 'A' 8, 'B' 3,
+// 'V' 5, 'W' 6, 'X' 7, 'Y' 8, 'Z' 3): a line takes a word while it stays
+// at most 200 pixels wide, a word wider than that stands alone on its
+// line, and lines past the most asked for are left out.
+TEST_F(TapeAlertTest, WrapKeepsLongWordsWholeAndStopsAtTheLinesAskedFor) {
+  const auto n = [](int count, char c) { return std::string(static_cast<size_t>(count), c); };
+  const std::string x16 = n(16, 'X'), y16 = n(16, 'Y'), y12 = n(12, 'Y'), w40 = n(40, 'W'), v34 = n(34, 'V');
+  const std::string x13a = n(13, 'X') + "A", x12aa = n(12, 'X') + "AA";
   std::string many;
-  for (int i = 0; i < 21; ++i) many += (i ? " " : "") + w34;
+  for (int i = 0; i < 21; ++i) many += (i ? " " : "") + v34;
   struct Case {
     std::string text;
-    std::vector<std::string> lines;
+    int16_t max_lines;
+    std::vector<std::string> block, proportional;
   };
   const Case cases[] = {
-      {x16 + " " + y16 + " Z", {x16 + " " + y16, "Z"}},  // 198 pixels, then 210
-      {"A " + w40 + " B", {"A", w40, "B"}},
-      {many, std::vector<std::string>(20, w34)},
-      {"", {""}},
+      // Block: 198 pixels, then 210. Proportional: 112 + 5 + 128 = 245.
+      {x16 + " " + y16 + " Z", 20, {x16 + " " + y16, "Z"}, {x16, y16 + " Z"}},
+      // Block: 162 + 6 + 6 = 174. Proportional: 96 + 5 + 99 = 200, then 208.
+      {y12 + " " + x13a + " Z", 20, {y12 + " " + x13a + " Z"}, {y12 + " " + x13a, "Z"}},
+      // Proportional: 96 + 5 + 100 = 201.
+      {y12 + " " + x12aa, 20, {y12 + " " + x12aa}, {y12, x12aa}},
+      // 240 pixels in both.
+      {"A " + w40 + " B", 20, {"A", w40, "B"}, {"A", w40, "B"}},
+      // 204 pixels a word in the block font; 170 + 5 + 170 in the other.
+      {many, 20, std::vector<std::string>(20, v34), std::vector<std::string>(20, v34)},
+      {many, 3, {v34, v34, v34}, {v34, v34, v34}},
+      {"", 20, {""}, {""}},
   };
-  for (const Case& c : cases) EXPECT_EQ(alert_wrap(c.text, 200), c.lines) << c.text;
+  for (const WrapFont& wf : wrap_fonts()) {
+    use_font(wf.font, wf.block);
+    for (const Case& c : cases)
+      EXPECT_EQ(alert_wrap(c.text, 200, c.max_lines), wf.block ? c.block : c.proportional) << wf.what << ": " << c.text;
+  }
+}
+
+// A text of more lines than fit shows the lines that do: the frame's
+// height is the text box's (font height x lines + 16) and the buttons'
+// (18 x buttons + 9), which may be at most the 200 rows, and never more
+// than the list's twenty lines. Every word here fills a line of its own.
+TEST_F(TapeAlertTest, ALongTextKeepsTheLinesThatFitTheScreensHeight) {
+  std::vector<std::string> words;
+  std::string text;
+  for (int k = 10; k < 35; ++k) {
+    words.push_back(std::string(30, 'V') + std::to_string(k));
+    text += (text.empty() ? "" : " ") + words.back();
+  }
+  struct Case {
+    const char* what;
+    kit::FontSpec font;
+    bool block;
+    int buttons, lines;
+  };
+  const Case cases[] = {
+      {"6 x 7, 1 button: 157 / 7 rows, the list's 20", kit::sp_font_spec(), true, 1, 20},
+      {"8 x 9, 1 button: 157 / 9 rows", kit::sp_font_spec(8, 9), false, 1, 17},
+      {"proportional 10 high, 2 buttons: 139 / 10 rows", kit::sp_font_spec(8, 10, true), false, 2, 13},
+      {"6 x 11, 3 buttons: 121 / 11 rows, the frame 200 high", kit::sp_font_spec(6, 11), false, 3, 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    use_font(c.font, c.block);
+    set_buttons(c.buttons);
+    show(text, std::string("tape_alert_fit_") + std::to_string(c.lines));
+    EXPECT_EQ(lines_, std::vector<std::string>(words.begin(), words.begin() + c.lines));
+    EXPECT_EQ(frame_.h, c.font.h * c.lines + 16 + 18 * c.buttons + 9);
+  }
 }
 
 }  // namespace

@@ -59,9 +59,11 @@ std::string lm_module_text(uint16_t seg) {
   return b;
 }
 
-std::string far_cstr(far_ptr p) {
+std::string far_cstr(far_ptr p) { return far_cstr(p, 0x10000); }
+
+std::string far_cstr(far_ptr p, size_t max) {
   std::string s;
-  for (uint32_t a = far_lin(p); lin_rd8(a) != 0 && s.size() < 0x10000; ++a) s += static_cast<char>(lin_rd8(a));
+  for (uint32_t a = far_lin(p); s.size() < max && lin_rd8(a) != 0; ++a) s += static_cast<char>(lin_rd8(a));
   return s;
 }
 

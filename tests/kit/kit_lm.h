@@ -36,6 +36,8 @@ std::string lm_module_text(uint16_t seg);
 
 // The NUL-terminated string at a far address.
 std::string far_cstr(far_ptr p);
+// The same, at most max bytes of it (a text in a buffer of that size).
+std::string far_cstr(far_ptr p, size_t max);
 
 // A stop of the shell: its assertion report taken apart, or the message of
 // a host_fatal.

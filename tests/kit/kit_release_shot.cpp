@@ -13,6 +13,7 @@
 #include "flight/messages.h"
 #include "gfx/gfx_driver.h"
 #include "kit/kit_gfx.h"
+#include "kit/kit_lm.h"
 #include "kit/kit_pages.h"
 #include "kit/kit_release_mission.h"
 #include "kit/kit_seam.h"
@@ -52,16 +53,6 @@ constexpr uint8_t RSH_TEXT_BOTTOM = 254, RSH_TEXT_PRIO3 = 207, RSH_TEXT_OTHER = 
 // margins.
 constexpr int RSH_LINE_W = 316;
 
-std::string rsh_text(far_ptr p) {
-  std::string s;
-  for (uint32_t n = 0; n < MSG_RING_BYTES; ++n) {
-    const uint8_t c = far_rd8(far_add(p, n));
-    if (c == 0) break;
-    s += static_cast<char>(c);
-  }
-  return s;
-}
-
 // The box a message slot shows, none when it is empty, in the flight's
 // message font (the release's, which every font of its volume is): a
 // first line for a second text with ":" after it, then a line for the
@@ -74,8 +65,8 @@ std::optional<ReleaseMessageBox> rsh_box(uint16_t slot) {
   box.font = rf_font_spec();
   box.text = slot == KV_MSG_BOTTOM ? RSH_TEXT_BOTTOM : prio == 3 ? RSH_TEXT_PRIO3 : RSH_TEXT_OTHER;
   if (const far_ptr second = ds_rd32(static_cast<uint16_t>(slot + MSG_TEXT2)); second != 0)
-    box.lines.push_back(rsh_text(second) + ":");
-  if (std::string text = rsh_text(ds_rd32(static_cast<uint16_t>(slot + MSG_TEXT))); !text.empty())
+    box.lines.push_back(far_cstr(second, MSG_RING_BYTES) + ":");
+  if (std::string text = far_cstr(ds_rd32(static_cast<uint16_t>(slot + MSG_TEXT)), MSG_RING_BYTES); !text.empty())
     box.lines.push_back(text);
   for (const std::string& line : box.lines)
     if (static_cast<int>(line.size()) * box.font.w > RSH_LINE_W)

@@ -103,6 +103,49 @@ FontSpec sp_font_spec() {
   return font;
 }
 
+FontSpec sp_font_spec(int w, int h, bool proportional) {
+  if (w < 1 || w > 8 || h < 1) throw std::invalid_argument("sp_font_spec: glyphs of 1 to 8 columns");
+  FontSpec font;
+  font.kind = proportional ? 1 : 0;
+  font.w = static_cast<uint8_t>(proportional ? 8 : w);
+  font.h = static_cast<uint8_t>(h);
+  font.first = SP_FONT_FIRST, font.count = SP_FONT_COUNT;
+  for (int c = font.first; c < font.first + font.count; ++c) {
+    const int cw = proportional ? 3 + c % 6 : w;
+    if (proportional) font.widths.push_back(static_cast<uint8_t>(cw));
+    const auto mask = static_cast<uint8_t>(0xFF00 >> cw);
+    Bytes rows;
+    for (int r = 0; r < h; ++r) rows.push_back(static_cast<uint8_t>(sp_glyph_row(static_cast<uint8_t>(c), r) & mask));
+    font.glyphs.push_back(rows);
+  }
+  return font;
+}
+
+void plant_font_spec(int s, const FontSpec& f, const std::function<uint16_t(const Bytes&)>& plant) {
+  if (f.w > 8) throw std::invalid_argument("plant_font_spec: glyphs wider than a byte");
+  const bool proportional = !f.widths.empty();
+  Bytes bytes;
+  if (proportional) {
+    bytes = fnt_unpacked(f);
+  } else {
+    for (const Bytes& g : f.glyphs) bytes.insert(bytes.end(), g.begin(), g.end());
+  }
+  const uint16_t at = plant(bytes);
+  const auto u = static_cast<uint16_t>(s);
+  ds_wr8(static_cast<uint16_t>(layout_var(G_font_kind) + u), static_cast<uint8_t>(f.kind));
+  ds_wr8(static_cast<uint16_t>(layout_var(G_font_uline) + u), f.uline);
+  drv_wr8(static_cast<uint16_t>(DRV_FONT_W + u), f.w);
+  drv_wr8(static_cast<uint16_t>(DRV_FONT_H + u), f.h);
+  drv_wr8(static_cast<uint16_t>(DRV_FONT_FIRST + u), f.first);
+  drv_wr8(static_cast<uint16_t>(DRV_FONT_COUNT + u), f.count);
+  const auto n = static_cast<uint16_t>(f.glyphs.size());
+  const far_ptr glyphs = make_far(cur_dgroup, proportional ? static_cast<uint16_t>(at + 3 * n) : at);
+  ds_wr32(static_cast<uint16_t>(layout_var(G_font_glyphs) + 4 * u), glyphs);
+  ds_wr32(static_cast<uint16_t>(layout_var(G_font_ofs) + 4 * u), proportional ? make_far(cur_dgroup, at) : 0);
+  ds_wr32(static_cast<uint16_t>(layout_var(G_font_wid) + 4 * u),
+          proportional ? make_far(cur_dgroup, static_cast<uint16_t>(at + 2 * n)) : 0);
+}
+
 void model_msg_box(std::vector<uint8_t>& pic, int y, int h, uint8_t fg, const std::vector<std::string>& lines) {
   model_msg_box(pic, y, h, fg, lines, sp_font_spec());
 }

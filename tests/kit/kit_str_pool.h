@@ -1,12 +1,14 @@
 // Kit for the flight program's string pool and message lines: an
 // independent writer of string-pool files (from the file format alone), a
-// fixed bit font whose glyphs tell characters apart, a running flight
-// program with the EMS pools, the graphics driver, the pool file's name,
-// kind and mode, the message font and display time planted, and a pixel
-// model of a message box drawn from the box's line rules.
+// fixed bit font whose glyphs tell characters apart (and its kin of other
+// sizes or widths of their own), a running flight program with the EMS
+// pools, the graphics driver, the pool file's name, kind and mode, the
+// message font and display time planted, and a pixel model of a message
+// box drawn from the box's line rules.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +52,16 @@ void plant_sp_font_with_glyphs(int s, uint16_t glyphs_at);
 void plant_sp_font_cut(int s, uint16_t glyphs_at, int w, int h);
 // The block font as the pixel models take it.
 FontSpec sp_font_spec();
+// The block font at another size, or with widths of its own: glyphs h
+// rows high of the block font's rows (sp_glyph_row, continued below its
+// seventh), cut to w columns (w <= 8); a proportional one gives character
+// c 3 + c % 6 columns (a space 5, 'A' 8, 'B' 3) and w 8, the widest.
+FontSpec sp_font_spec(int w, int h, bool proportional = false);
+// Makes slot s of the driver block font f (one byte a glyph row: no glyph
+// wider than 8), its bytes planted through plant (which returns their near
+// offset): a fixed font's glyphs, or a proportional font's offsets, widths
+// and glyphs in one block as the font loader lays them out.
+void plant_font_spec(int s, const FontSpec& f, const std::function<uint16_t(const Bytes&)>& plant);
 
 // ---- The game ------------------------------------------------------------------------
 

@@ -11,6 +11,7 @@
 #include "flight/tape_writer.h"
 #include "flight/vcr_play.h"
 #include "flight/vcr_session.h"
+#include "kit/kit_lm.h"
 #include "kit/kit_mains_kv.h"
 #include "kit/kit_seam.h"
 #include "kit/kit_vcr_session.h"
@@ -158,11 +159,8 @@ void collect_alert_lines(SeamRecorder& rec, std::vector<std::string>& texts, std
   rec.on("alert_lines", [&rec, &texts, then = std::move(then)] {
     const auto list = static_cast<uint16_t>(rec.last_args().at(0));
     std::string joined;
-    for (uint16_t at = list; ds_rd32(at) != 0; at = static_cast<uint16_t>(at + 4)) {
-      std::string line;
-      for (uint32_t p = far_lin(ds_rd32(at)); lin_rd8(p) != 0; ++p) line += static_cast<char>(lin_rd8(p));
-      joined += (joined.empty() ? "" : "|") + line;
-    }
+    for (uint16_t at = list; ds_rd32(at) != 0; at = static_cast<uint16_t>(at + 4))
+      joined += (joined.empty() ? "" : "|") + far_cstr(ds_rd32(at));
     texts.push_back(joined);
     if (then) then();
   });
