@@ -266,7 +266,9 @@ struct ReleaseMission::Impl {
       auto item = [](int i, uint32_t off) {
         return static_cast<int16_t>(far_rd16(far_add(ALERT_ITEMS, RMS_ITEM_BYTES * static_cast<uint32_t>(i) + off)));
       };
-      ds_wr16(KV_MOUSE_ON, 1);
+      // A chain's flight has the mouse on by the control record the
+      // programs share; alone, the kit turns it on.
+      if (!setup.running_dir) ds_wr16(KV_MOUSE_ON, 1);
       const auto x = static_cast<int16_t>(item(0, 0) + item(answer_item, 0) + item(answer_item, 4) / 2);
       const auto y = static_cast<int16_t>(item(0, 2) + item(answer_item, 2) + 6);
       ds_wr16(static_cast<uint16_t>(raw + RAW_MOUSE_X), static_cast<uint16_t>(x));
