@@ -219,6 +219,27 @@ TEST_F(Codeptr, SharedRegistrationFollowsTheLayouts) {
   EXPECT_EQ(codeptr_count(), mid);
 }
 
+// A registration made while a program runs (as the sound start's) covers
+// the pointer codeptr_far_shared gives that program, from its running
+// layout, besides the release tables' addresses; another program's place
+// of the routine in that layout is not registered.
+TEST_F(Codeptr, SharedRegistrationWhileAProgramRunsCoversItsRunningLayout) {
+  kit::LayoutSpec plan;
+  plan.fn_seg = 0x0300;
+  plan.absent_fns = {F_player_service};
+  auto t = kit::make_layout(plan);
+  run(PROG_LM, t.get());
+  codeptr_register_shared(F_snd_wait_tick, fake_entry<11>);
+  EXPECT_EQ(codeptr_lookup(codeptr_far_shared(F_snd_wait_tick)), fake_entry<11>);
+  const int count = codeptr_count();
+  codeptr_register_shared(F_player_service, fake_entry<12>);  // absent here: the three release tables' only
+  EXPECT_EQ(codeptr_count() - count, 3);
+  run(PROG_INTRO, &layout_intro);
+  EXPECT_EQ(codeptr_lookup(codeptr_far(0x16D5'008D)), fake_entry<11>);
+  run(PROG_INTRO, t.get());
+  EXPECT_FALSE(codeptr_known(codeptr_far(kit::synthetic_fn_addr(plan, F_snd_wait_tick))));
+}
+
 TEST_F(Codeptr, SharedFarPointerOfTheRunningProgram) {
   run(PROG_KV, &layout_kv);
   EXPECT_EQ(codeptr_far_shared(F_mouse_event_handler), 0x1F32'5C50u);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/codeptr.h"
+#include "core/ems.h"
 #include "core/layout.h"
 #include "core/mem.h"
 #include "core/prog.h"
@@ -336,6 +337,7 @@ TEST(IntroRun, DashPiSavesTheControlFileAndGoesOnToTheShell) {
   kit::FakeClock clock;
   kit::HeadlessHost host;
   mem_init_machine();
+  ems_init();  // the board, as the start-up installs it
   lin_wr32(MM_GATE, uint32_t{GATE_FIRST_START} | uint32_t{MEM_FIGURE} << 16);
   platform_init();
   MainsDevices devs;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/ems.h"
 #include "core/mem.h"
 #include "core/prog.h"
 #include "dos/control_file.h"
@@ -78,6 +79,7 @@ TEST(MainsChain, IntroShellFlightAndBackToTheShellAsOneRelease) {
   kit::FakeClock clock;
   kit::HeadlessHost host;
   mem_init_machine();
+  ems_init();  // the board, as the start-up installs it
   lin_wr32(MM_GATE, uint32_t{GATE_FIRST_START} | uint32_t{MEM_FIGURE} << 16);
   platform_init();
   const kit::TempDir& dir = host.game_dir();

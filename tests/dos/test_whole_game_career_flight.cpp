@@ -10,7 +10,9 @@
 // for a fixed number of frames with computer pilots on both sides,
 // records the tape and ends at the end prompt with its own result record;
 // its last frame presented shows the cockpit's layers around the window
-// and the sky and the ground either side of the camera's horizon.
+// and the sky and the ground either side of the camera's horizon, and its
+// message lines the take-off advice in the words of the release's string
+// pool, which the flight reads from its volume.
 // The shell's return reads that result: the best-missions place, the
 // debriefing, the ceremonies the result earns, the day after the flight's
 // news, the next flight deck, left; the main menu again, Alt+Q and yes,
@@ -76,6 +78,7 @@
 #include "kit/kit_release_career_starts.h"
 #include "kit/kit_release_chain.h"
 #include "kit/kit_release_checks.h"
+#include "kit/kit_release_flight.h"
 #include "kit/kit_release_game.h"
 #include "kit/kit_release_new_career.h"
 #include "kit/kit_release_mission.h"
@@ -125,6 +128,9 @@ constexpr int WCF_FRAMES = 600, WCF_ROLL_FRAME = 100;
 // Below this altitude a plane stands on its base; the flight's leader has
 // climbed past this by the end.
 constexpr int32_t WCF_PARKED_ALT = 100, WCF_CLIMBED_ALT = 1000;
+// The take-off advice's "start rolling" (the advice group's entry 22) as
+// the release's pool words it.
+const std::string WCF_START_ROLLING = kit::rf_message_text(kit::RF_MSG_ADVICE, 22);
 // The patrol's outcome with nothing down on either side and the flight
 // past its first waypoint.
 constexpr int16_t WCF_PATROL_FLOWN_ON = 2;
@@ -143,6 +149,7 @@ struct WcfRun {
   kit::CareerFiles stored;  // the career's files as the chain left them
   kit::Bytes hand, script, result, tape;
   kit::ReleaseShot shot;  // the last flight frame presented before the end prompt
+  std::vector<std::string> lines;  // every line the flight's message boxes showed
   std::map<std::string, std::string> files;
 };
 
@@ -200,6 +207,7 @@ WcfRun wcf_run(bool new_pilot) {
   r.trail = seen.trail;
   r.flown = chain.flown();
   r.shot = taker.shot();
+  r.lines = taker.lines_shown();
   starts.give_back();
   r.stored = kit::career_files(g.dir());
   const auto read = [&g](const char* name) {
@@ -266,6 +274,9 @@ void wcf_expect_round_trip(bool new_pilot) {
   ASSERT_EQ(r.shot.w, 320);
   EXPECT_EQ(kit::release_shot_cockpit_differences(r.shot), "");
   EXPECT_EQ(kit::release_horizon_differences(r.shot), "");
+  // Standing with its lever closed until it rolls, the player was told to
+  // start rolling, in the words of the release's string pool.
+  EXPECT_EQ(std::count(r.lines.begin(), r.lines.end(), WCF_START_ROLLING), 1) << testing::PrintToString(r.lines);
 
   // The flight program's own result and tape: nobody lost, recorded frame
   // by frame on the script it flew. Nothing was shot down on either side

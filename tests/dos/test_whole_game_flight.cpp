@@ -15,7 +15,8 @@
 // menu's tape button plays the saved tape back with the recording's trace
 // lines. The shell's own quick squadron dogfight, through its briefing,
 // is flown and drawn the same way from its parked start, its planes taking
-// off. The player on scripted keys (VRNH_KEYS) flies the chain's mission,
+// off, the player told to start rolling in the words of the release's
+// string pool, which the flight reads from its volume. The player on scripted keys (VRNH_KEYS) flies the chain's mission,
 // the tape holding each key in the frame it was keyed for. A keyed chain
 // that starts as the game starts, the enhanced view on, presents the
 // flight's re-rendered frames and hashes them with the rest. Every flight
@@ -144,6 +145,11 @@ constexpr int WGF_QUICK_FRAMES = 600, WGF_ROLL_FRAME = 100;
 // Below this altitude a plane stands on its base; the first plane off the
 // ground has climbed past the second by the flight's end.
 constexpr int32_t WGF_PARKED_ALT = 100, WGF_CLIMBED_ALT = 1000;
+// The advice that the tanks are empty (the advice group's entry 10: the
+// scan kit's types carry no fuel) and the take-off advice's "start
+// rolling" (entry 22), as the release's pool words them.
+const std::string WGF_NO_FUEL = kit::rf_message_text(kit::RF_MSG_ADVICE, 10);
+const std::string WGF_START_ROLLING = kit::rf_message_text(kit::RF_MSG_ADVICE, 22);
 
 // The shell's data files: a roster of one pilot, no best careers and two
 // best missions whose keys lie far apart.
@@ -180,6 +186,8 @@ struct WgfRun {
   // The last flight frame the host presented before the end prompt opened
   // (kit_release_shot.h).
   kit::ReleaseShot shot;
+  // Every line the flight's message boxes showed (kit_release_shot.h).
+  std::vector<std::string> lines;
 };
 
 // Whether a frame of the enhanced view's size, `scale` output pixels to a
@@ -296,6 +304,7 @@ WgfRun wgf_fly(WgfKind kind = WgfKind::Ready, const std::string& trace = "",
   r.first_poll_tick = chain.first_poll_tick();
   r.frame_ticks = chain.frame_ticks();
   r.shot = taker.shot();
+  r.lines = taker.lines_shown();
   if (!r.flown.empty()) r.frames["flight"] = std::vector<uint32_t>(r.flown[0].page.begin(), r.flown[0].page.end());
   const auto read = [&g](const char* name) {
     return kit::has_file(g.dir(), name) ? kit::file_bytes(g.dir(), name) : kit::Bytes{};
@@ -366,6 +375,9 @@ TEST(WholeGameFlight, AReadyMadeMissionIsFlownForRealRecordedAndDebriefedThenThe
   ASSERT_EQ(f.page.size(), 320u * 200u);
   EXPECT_EQ(kit::release_cockpit_differences(kit::release_page_colour_at(f.page)), "");
   EXPECT_EQ(r.frames.size(), 3u);  // the main menu, the flight's last frame, the debriefing
+  // Its message lines told of the empty tanks in the words of the
+  // release's string pool.
+  EXPECT_EQ(std::count(r.lines.begin(), r.lines.end(), WGF_NO_FUEL), 1) << testing::PrintToString(r.lines);
 
   // The result record the flight program wrote (nobody lost) and its
   // tape (the script it flew, a controls record a frame, the end); the
@@ -522,6 +534,9 @@ TEST(WholeGameFlight, TheShellsQuickSquadronDogfightTakesOffForRealAndIsDebriefe
   EXPECT_GT(*std::max_element(f.alt_at_end.begin(), f.alt_at_end.end()), WGF_CLIMBED_ALT);
   ASSERT_EQ(f.page.size(), 320u * 200u);
   EXPECT_EQ(kit::release_cockpit_differences(kit::release_page_colour_at(f.page)), "");
+  // Standing with its lever closed until it rolls, the player was told to
+  // start rolling, in the words of the release's string pool.
+  EXPECT_EQ(std::count(r.lines.begin(), r.lines.end(), WGF_START_ROLLING), 1) << testing::PrintToString(r.lines);
   // Recorded frame by frame; a second chain leaves the same files.
   ASSERT_FALSE(r.tape.empty());
   EXPECT_EQ(kit::read_tape(kit::as_string(r.tape)).tape.header.frames, static_cast<uint32_t>(WGF_QUICK_FRAMES));
@@ -685,8 +700,8 @@ long wgf_plane_pixels(const kit::ReleaseShot& s) {
 // The message lines the frame shows: the advice of empty tanks and a
 // wingman's call of the other flight in sight, as the release's pool
 // words them.
-constexpr int WGF_ADVICE_NO_FUEL = 10, WGF_RADIO_SIGHTED_ENEMY = 1;
-const std::vector<std::string> WGF_NO_FUEL_LINES = {kit::rf_message_text(kit::RF_MSG_ADVICE, WGF_ADVICE_NO_FUEL)};
+constexpr int WGF_RADIO_SIGHTED_ENEMY = 1;
+const std::vector<std::string> WGF_NO_FUEL_LINES = {WGF_NO_FUEL};
 const std::vector<std::string> WGF_SIGHTED_LINES = {kit::rf_message_text(kit::RF_MSG_RADIO, WGF_RADIO_SIGHTED_ENEMY)};
 
 std::string wgf_golden(const std::string& file) { return std::string(VRNH_TESTS_DIR) + "/flight/golden/" + file; }

@@ -41,8 +41,12 @@ uint16_t ems_free_pages() {
 void ems_install() {
   ems_test_fail_host_alloc_after(-1);
   ems_init();
-  std::memcpy(mem_range(seg_lin(cur_dgroup, layout_var(G_ems_signature)), 8), EMS_DEVICE_NAME, 8);
+  ems_plant_device_name();
   if (lib_ems_detect() != 1) throw std::runtime_error("EMS library did not find the board");
+}
+
+void ems_plant_device_name() {
+  std::memcpy(mem_range(seg_lin(cur_dgroup, layout_var(G_ems_signature)), 8), EMS_DEVICE_NAME, 8);
 }
 
 PoolView pool_view(int pool) {

@@ -34,6 +34,9 @@ uint16_t ems_free_pages();
 // name into its `ems_signature` and lib_ems_detect (the program must have
 // the library's variables).
 void ems_install();
+// The device name in the running program's `ems_signature`, as the
+// program's initialised data holds it; the board is left as it stands.
+void ems_plant_device_name();
 
 // A pool record of the flight program (142 bytes at KV DGROUP 615Ch +
 // 142 p) as its fields read: handle, capacity, used count, entry bits and

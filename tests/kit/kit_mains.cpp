@@ -115,7 +115,7 @@ void mains_library_start() {
   ds_wr32(layout_var(G_Uexitfopen), 0);
   heap_reset(MAINS_HEAP_AT);
   plant_ctype();
-  if (prog_current_id() == PROG_INTRO) ems_install();
+  if (prog_current_id() == PROG_INTRO) ems_plant_device_name();
 }
 
 void plant_intro_texts() {
@@ -207,6 +207,7 @@ DosGameSpec mains_spec(int id, uint16_t dgroup_para) {
 MainsGame::MainsGame(int id, uint16_t dgroup_para) : game_(std::make_unique<DosGame>(mains_spec(id, dgroup_para))) {
   lin_wr32(MM_GATE, uint32_t{GATE_FIRST_START} | uint32_t{MEM_FIGURE} << 16);  // as the game's start-up
   mains_library_start();
+  if (id == PROG_INTRO) ems_install();  // a board of its own
   plant_vpr_class(prog());
   plant_ctype_std(prog());
   plant_mains_texts();

@@ -69,7 +69,9 @@ std::string intro_script_file(int i, int b);  // TTM\Si[b].TTM
 
 // The library's start-up state for the running program of the set:
 // `_dosErrorToSV`, the handle table, the stream records, an empty near heap,
-// and (intro) the EMS board with its device name.
+// and (intro) the EMS device name in `ems_signature`, as its initialised
+// data holds it. The board stays as it stands: a program the runner starts
+// finds it as the start-up and the programs before it left it.
 void mains_library_start();
 // The builders: the Parts' texts and tables of the running program.
 void plant_intro_texts();
@@ -79,7 +81,8 @@ void plant_mains_texts();
 
 // A program of the set entered without an EXE, in a temporary game folder
 // of the host: the gate word and the memory figure as the game's start-up
-// writes them, library state and texts planted, `data_prefix` empty.
+// writes them, library state and texts planted, `data_prefix` empty; the
+// intro on a freshly installed EMS board.
 class MainsGame {
  public:
   // dgroup_para: where the data segment lies (the mission shell's far data
@@ -167,7 +170,8 @@ class MainsDevices {
 
 // A program of the set for the real runner, in the folder: its main plants
 // the library state and the texts, then calls the real main routine
-// (intro_main, lm_main).
+// (intro_main, lm_main). The EMS board is the machine's (ems_init, as the
+// start-up installs it).
 std::unique_ptr<DevProgramFile> mains_program(const TempDir& folder, int id);
 
 // The three programs of the set as one release in the folder, the program

@@ -170,7 +170,7 @@ void ReleaseChainFlight::keyed_polls(ReleaseMission& m, ReleaseChainFlown& out, 
     auto item = [](int i, uint32_t off) {
       return static_cast<int16_t>(far_rd16(far_add(ALERT_ITEMS, RCH_ITEM_BYTES * static_cast<uint32_t>(i) + off)));
     };
-    ds_wr16(KV_MOUSE_ON, 1);
+    // The mouse is on by the control record the programs share.
     const int button = m.answer_item();
     const int x = item(0, 0) + item(button, 0) + item(button, 4) / 2;
     const int y = item(0, 2) + item(button, 2) + 6;

@@ -172,12 +172,6 @@ void rf_plant_sound(RfTexts& texts) {
   ds_wr16(KV_SX_LIMIT2, static_cast<uint16_t>(limits.limit2));
   ds_wr16(KV_SX_NODES, static_cast<uint16_t>(limits.nodes));
   plant_far_jump(far_seg(KV_SX_CMP_STUB), far_off(KV_SX_CMP_STUB), codeptr_far(KV_SX_CMP));
-  // The player's timer slot at this layout's address (the game registers
-  // the release's).
-  codeptr_register(PROG_KV, prog_layout->fn_far[F_player_service], [](const uint16_t*, unsigned) -> uint32_t {
-    player_service_timer_slot();
-    return 0;
-  });
   // The files' names; no driver number given on the command line, the
   // configured one the AdLib's, effects on.
   put_kv_text(KV_SX_TABLE_NAME, RF_SX_TABLE);

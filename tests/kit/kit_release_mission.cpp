@@ -38,6 +38,7 @@
 #include "kit/kit.h"
 #include "kit/kit_brains.h"
 #include "kit/kit_dogfight.h"
+#include "kit/kit_ems.h"
 #include "kit/kit_flight_calls.h"
 #include "kit/kit_fmd.h"
 #include "kit/kit_frame.h"
@@ -265,7 +266,9 @@ struct ReleaseMission::Impl {
       auto item = [](int i, uint32_t off) {
         return static_cast<int16_t>(far_rd16(far_add(ALERT_ITEMS, RMS_ITEM_BYTES * static_cast<uint32_t>(i) + off)));
       };
-      ds_wr16(KV_MOUSE_ON, 1);
+      // A chain's flight has the mouse on by the control record the
+      // programs share; alone, the kit turns it on.
+      if (!setup.running_dir) ds_wr16(KV_MOUSE_ON, 1);
       const auto x = static_cast<int16_t>(item(0, 0) + item(answer_item, 0) + item(answer_item, 4) / 2);
       const auto y = static_cast<int16_t>(item(0, 2) + item(answer_item, 2) + 6);
       ds_wr16(static_cast<uint16_t>(raw + RAW_MOUSE_X), static_cast<uint16_t>(x));
@@ -555,8 +558,9 @@ int ReleaseMission::fly(int argc, uint16_t argv) {
   put_kv_text(KV_SIM_IN_NAME, RMS_SIM_IN);
   put_kv_text(RMS_TAPE_NAME_AT, RMS_TAPE);
   plant_view_input_data();
-  for (uint16_t i = 0; i < 8; ++i)
-    ds_wr8(static_cast<uint16_t>(layout_var(G_ems_signature) + i), static_cast<uint8_t>("EMMXXXX0"[i]));
+  // The EMS device name its detection compares, initialised data the
+  // synthetic image does not hold.
+  ems_plant_device_name();
   if (!m.setup.running_dir) lin_wr16(MM_GATE, RMS_GATE_FIRST);  // a chain's gate is the shell's
   // The result file's name and mode; the countries' sides;
   // unpaced frames (the flight runs as fast as it can).

@@ -25,7 +25,8 @@
 // - input_poll, unless the chain's pilot is on keys: the pilot's hands,
 //   scripted in the poll's raw record (the keyed chain runs the real
 //   keyboard handler, timer and input routines on keys sent through the
-//   host, and presses the prompts' buttons through the mouse library);
+//   host, and presses the prompts' buttons through the mouse driver's host
+//   entry, int33_host_event, at the flight loop's polls);
 // - tape_ask_name, the save dialog's name, answered with RMS_TAPE: its
 //   list dialog's item records (far data 3B34:0024: its buttons, edit
 //   field and their routines) and the editor's key tables are image
@@ -39,6 +40,29 @@
 //   compared frame by frame. The real tape list and player, clicked
 //   through the pointer, run in the whole game's tape leg
 //   (kit_release_tape.h) on synthetic image facts of their own.
+// No routine of the kit's stands in the code-pointer registry: every far
+// pointer the chain's flight calls through reaches the system's own
+// routine. The mouse library's event handler, which the game registers
+// before any program runs at the release's addresses only, is registered
+// by the keyed chain at the synthetic layout's address of it (the
+// system's own mouse_event_handler); the sound start's timer slot is the
+// system's own, registered where the running layout puts it.
+// The host and the DOS clock, stand-ins of the tests' machine:
+// - the host's platform clock is the kit's FakeClock, set by the release
+//   game's pump hook (kit_release_game.h) to the moment the next timer
+//   tick falls due, so that every pump delivers one tick: the keyed
+//   chains' paced frames (16 ticks each) and the frames their keys reach
+//   (VRNH_KEYS, keyed to the host clock) are counted in those ticks, and
+//   a real clock would give a pump any number of them;
+// - the DOS clock reads a fixed moment (FakeLocalTime, set by the chain
+//   tests): the intro and the shell seed their random numbers from it,
+//   so the mission the shell generates and hands over, and the shell's
+//   choices after the flight, repeat from run to run.
+// The machine: the EMS board is the one the start-up installed
+// (game_start_machine), as the intro and the shell left it; nothing in a
+// chain installs it again (the mains kit's intro start and this kit's
+// flight plant the device name only, below; the shape kit leaves a running
+// program's board alone), so the flight program's own detection finds it.
 // Image data whose contents the system does not know, planted synthetic:
 // - the timing switch (530h), image data the program never changes: 1 in
 //   every flight of this kit (fly()), so that the frames are unpaced (the
@@ -63,23 +87,60 @@
 //   pilot's hand on a lever the keys do not give);
 // - the start-up's names, kinds, tags and tables of the release's files
 //   and the session's box names (release_flight_image and
-//   release_flight_session_boxes, kit_release_flight.h); the main
-//   routine's, the run-time's, the recorder's (with its launch modes'
-//   actions), the view input's and the tape codec's texts and tables
-//   (plant_kv_main_texts, plant_sim_runtime_image, plant_vcr_image,
-//   plant_vcr_actions, plant_view_input_data, plant_tape_tables); the
-//   result file's name and mode; the flight states with the routines of
-//   the mission kit's task states; the player's type's gun texts;
+//   release_flight_session_boxes, kit_release_flight.h), the run-time
+//   library's printf class table and packed-stream methods among them;
+//   the main routine's, the run-time's, the recorder's (with its launch
+//   modes' actions), the view input's and the tape codec's texts and
+//   tables (plant_kv_main_texts, plant_sim_runtime_image, plant_vcr_image,
+//   plant_vcr_actions, plant_view_input_data, plant_tape_tables, and the
+//   bit stream's sizes, masks and modes and the codec's texts:
+//   plant_bit_stream_image, plant_tape_codec_texts); the result file's
+//   name and mode, and in a chain the flight program's names of the
+//   hand-off and result files the shell shares with it; the flight states
+//   with the routines of the mission kit's task states; the player's
+//   type's gun texts;
+// - the EMS device name in `ems_signature` (the program's initialised
+//   data, "EMMXXXX0", which the synthetic image does not hold), which the
+//   flight program's own detection compares with the board's; and the
+//   mapped pool's word (207Eh) at -1, none mapped, as the start-up finds
+//   it;
+// - the flight step's image tables (plant_fly_tables, kit_fmd.h: the bank
+//   limits by AI class, the modes by realism, the engine effects by sound
+//   class, the AI power scales, the realism bytes and the flight module's
+//   start values) and the flight model's altitude bands (1442h:
+//   plant_alt_limits);
+// - what the world's build reads (plant_build_data, kit_world_build.h: the
+//   flight priorities by kind, the member-list table, the store weights,
+//   the group patch's reference values behind 3716h and the altitude
+//   classes);
+// - the mission scan's and the type loaders' texts (plant_mission_texts,
+//   plant_type_texts, plant_section_sizes: the area name's template, the
+//   kinds, modes and set names of its files, the weather names, the
+//   script's section sizes, and the data-in-one-folder word (06F8h) at 1,
+//   every data file named without its kind's folder); the area loaders'
+//   tags, kinds, target template, detail mode and module names
+//   (plant_area_texts); the shape tables' tags, no-table-open words,
+//   default-light flag and the failure rows' module names and messages
+//   (plant_shape_texts); the string pool's name and kind and its reports'
+//   module names (plant_str_pool_names);
+// - the tables every synthetic flight program is given (SynthFlight's
+//   ImageTables, kit_synth.h): the maths tables (cosine, arctangent,
+//   arcsine, written from their definitions), the ship groups' lead
+//   template (07DFh), the assertion report's formats; and the largest
+//   brain scratch size (47F4h) at the kit's 24, which the start-up's
+//   registrations raise;
 // - what the drawing reads (below).
 // The release's data files are the kit's synthetic set, written by its
 // independent writers (kit_release_flight.h): the flight reads its own
 // string pool from the release's volume (no loose pool hides it), whose
 // message lines' groups tell each entry apart in the release font's
-// letters (rf_message_text). In a chain, the program's run-time library
-// data (its DOS error map, default file mode and permission mask) are the
-// mission kit's own machine's. VRNH_VCR_FAST is set for every flight of
-// this kit: a tape's playback is not paced to the frame lengths the tape
-// holds, the host only pumped between its frames.
+// letters (rf_message_text). The flight's start-up turns the mouse on from
+// the control record the chain's programs share. In a chain, the
+// program's run-time library data (its DOS error map, default file mode
+// and permission mask) are the mission kit's own machine's. VRNH_VCR_FAST
+// is set for every flight of this kit: a tape's playback is not paced to
+// the frame lengths the tape holds, the host only pumped between its
+// frames.
 // Its frames are drawn by the flight program's own routines from its own
 // start-up on: video set-up, frame shell, view window, sky with the sun
 // and moon where the mission's date and time put them, cockpit, message
@@ -101,12 +162,20 @@
 //   kit_release_flight.h);
 // - the end prompt's and the results box's lists (texts and codes, the
 //   box's button list at 3B65:0000) and the countries' sides (00C0h).
-// The image's code the drawing jumps through is planted as a far jump at
-// the places the system knows: the overlay's stubs of draw_object, the
-// ground dots and the celestial bodies, and those through which the
-// alert's items reach their frame and button routines (as the end prompt
-// opens). The synthetic program's near heap is smaller than a real
-// machine's by the kit's own data (kit_release_room.h).
+// The image's code reached through its overlay stubs is planted as the far
+// jump overlay flattening writes there, at the places the system knows:
+// the stubs of draw_object, the ground dots and the celestial bodies
+// (plant_frame_image), the area file's record handler, which the world's
+// load calls for the records of its area files (plant_area_texts), the
+// effects manager's ranking comparison, which it hands to the sort of the
+// requested effects (the sound's image data, kit_release_flight.cpp), and
+// those through which the alert's items reach their frame and button
+// routines (as the end prompt opens). The synthetic program's near heap is
+// smaller than a real machine's by the kit's own data, its stack length
+// the kit's (kit_release_room.h); the blocks the kits' own set-up took
+// before the main routine (the synthetic mission arena, the scan kit's
+// shape slots and class tables) are given back there and made anew by
+// the start-up.
 //
 // A standalone mission without real_startup keeps the lists below: the
 // flight tests built on them (their poll counts, the views' plantings in

@@ -1,6 +1,7 @@
 // A chain's presented flight frame and its rules (kit_release_shot.h).
 #include "kit/kit_release_shot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -78,11 +79,16 @@ std::optional<ReleaseMessageBox> rsh_box(uint16_t slot) {
 
 void ReleaseShotTaker::watch(ReleaseMission& m, bool pages) {
   presents_.clear();
+  lines_.clear();
   m.rec().on("frame_present", [this, &m, pages] {
     const Present p{blk16(DRV_PAGE_BACK), static_cast<int16_t>(ds_rd16(KV_CAMERA_ANGLES)),
                     static_cast<int16_t>(ds_rd16(KV_CAMERA_ANGLES + 2)), m.questions() > 0,
                     {rsh_box(KV_MSG_TOP), rsh_box(KV_MSG_BOTTOM)}};
     presents_.push_back(p);
+    for (const auto* box : {&p.boxes.top, &p.boxes.bottom})
+      if (*box)
+        for (const std::string& line : (*box)->lines)
+          if (std::find(lines_.begin(), lines_.end(), line) == lines_.end()) lines_.push_back(line);
     if (pages && !p.prompt) page_ = {page_pixels(p.page), static_cast<int>(presents_.size()), p.boxes};
   });
 }

@@ -59,6 +59,9 @@ class ReleaseShotTaker {
   void frame(const uint32_t* px, int w, int h);
   const ReleaseShot& shot() const { return shot_; }
   const ReleasePresentedPage& page() const { return page_; }
+  // Every line the message boxes showed at the flight's presents (end
+  // prompts' included), each once, in the order it first showed.
+  const std::vector<std::string>& lines_shown() const { return lines_; }
 
  private:
   struct Present {
@@ -68,6 +71,7 @@ class ReleaseShotTaker {
     ReleaseShownBoxes boxes;
   };
   std::vector<Present> presents_;
+  std::vector<std::string> lines_;
   ReleaseShot shot_;
   ReleasePresentedPage page_;
 };

@@ -76,13 +76,6 @@ ReleaseSound::ReleaseSound(SynthProgram& p, int id, const std::string& file_name
   p.put_bytes(var(G_snd_pool), Bytes(28, 0));
   p.put_bytes(var(G_snd_drv_no), {0xFE, 0xFF});
   p.put_str(id == PROG_INTRO ? INTRO_SND_FILE : LM_SND_FILE, file_name);
-  // The player's timer routine, which the sound start registers at the
-  // release's address of it, at this program's address too.
-  snd_register_service();
-  const layout_table& release = id == PROG_INTRO ? layout_intro : layout_lm;
-  const codeptr_fn service = codeptr_lookup(codeptr_far(release.fn_far[F_player_service]));
-  if (service == nullptr) throw std::logic_error("release sound: the player's timer routine is not registered");
-  codeptr_register(id, prog_layout->fn_far[F_player_service], service);
 }
 
 ReleaseSound::~ReleaseSound() {

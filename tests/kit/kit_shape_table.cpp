@@ -89,10 +89,13 @@ ShapeGame::ShapeGame(const ShapeGameSpec& setup) : id_(setup.id) {
   layout_set_var(*table_, G_ems_handles, flight_->prog().plant(room.data(), room.size()));
   if (id_ == PROG_KV) layout_set_var(*table_, G_ems_present, 0x1FEC);
   use_ = std::make_unique<UseLayout>(table_.get());
-  if (id_ == PROG_KV && setup.ems) {
+  // A program of its own gets a fresh board; a chain's running program
+  // keeps the board the start-up installed and the programs before it
+  // left, and finds it by its own detection.
+  if (id_ == PROG_KV && setup.ems && !setup.running_dir) {
     ems_install();
     emm_pools_clear();
-    ds_wr16(0x207E, 0xFFFF);
+    ds_wr16(KV_POOL_MAPPED, 0xFFFF);
   }
   plant_shape_texts(id_);
 }

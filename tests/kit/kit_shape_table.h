@@ -29,7 +29,9 @@ inline constexpr const char* SHAPE_EMS_TAG = "SHE:";
 
 struct ShapeGameSpec {
   int id = PROG_KV;
-  bool ems = true;  // the board installed (flight program only)
+  // The board installed afresh and detected, the pools cleared (flight
+  // program only; not for a running program, whose board is the chain's).
+  bool ems = true;
   uint16_t arena_bytes = 0x2000;  // the mission arena on the near heap (flight program)
   const TempDir* running_dir = nullptr;  // FlightSpec's: the running program adopted
 };

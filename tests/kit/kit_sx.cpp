@@ -79,12 +79,6 @@ SxGame::SxGame(const SxTable& table, int sounds, const std::vector<int>& silent,
   ds_wr16(KV_SX_BEND_MODE, 0);
   plant_sng_paths();
   plant_far_jump(far_seg(KV_SX_CMP_STUB), far_off(KV_SX_CMP_STUB), codeptr_far(KV_SX_CMP));
-  // The player's timer slot at this layout's address (the game registers
-  // the release's).
-  codeptr_register(PROG_KV, prog_layout->fn_far[F_player_service], [](const uint16_t*, unsigned) -> uint32_t {
-    player_service_timer_slot();
-    return 0;
-  });
 
   snd_->game().put_file("sx.drv", sound_chunk_file({}));
   snd_->game().put_file("sx.tab", sx_table_file(table));
