@@ -39,6 +39,7 @@
 #include "core/prog.h"
 #include "dos/control_file.h"
 #include "dos/dos_file.h"
+#include "dos/error_exits.h"
 #include "dos/kv_main.h"
 #include "dos/kv_shell_services.h"
 #include "dos/shell_files.h"
@@ -68,7 +69,9 @@
 #include "kit/kit_seam.h"
 #include "kit/kit_sim_runtime.h"
 #include "kit/kit_tape.h"
+#include "kit/kit_synth.h"
 #include "kit/kit_tape_list.h"
+#include "kit/kit_vcr_session.h"
 #include "sim/shell_calls.h"
 
 namespace test_dos_player_files {
@@ -112,6 +115,7 @@ struct Expect {
   Then then;
   std::string said;                  // "%c" stands for the cause
   std::vector<std::string> kept{};   // files a failure keeps by design
+  std::string said_at_once{};        // when not empty, what a disk that takes no byte gives
 };
 
 struct Row {
@@ -144,8 +148,9 @@ std::string with_cause(std::string pattern, const std::string& cause) {
 bool said_as(const Expect& e, const DiskFault& f, const Said& s) {
   if (e.then == Then::unaffected) return !s.stopped && s.text.empty();
   if (s.stopped != (e.then == Then::stops)) return false;
+  const bool at_once = f.kind == DiskFault::Kind::full && f.room == 0 && !e.said_at_once.empty();
   for (const std::string& c : causes(f)) {
-    const std::string want = with_cause(e.said, c);
+    const std::string want = with_cause(at_once ? e.said_at_once : e.said, c);
     if (e.then == Then::stops ? s.text == want : s.text.find(want) != std::string::npos) return true;
   }
   return false;
@@ -502,6 +507,9 @@ struct TapeRig : Rig {
     rec.result("tape_ask_name", g.name("SAVED.TAP"));
     rec.on("flight_loop", [this] {
       kit::record_frames(4);
+      // The flight program's disk-full report: its five lines.
+      for (int i = 0; i < KV_DISK_FULL_LINES; ++i)
+        ds_wr16(static_cast<uint16_t>(KV_DISK_FULL_PTRS + 2 * i), g.name("FULL" + std::to_string(i)));
       if (fault != nullptr) on.emplace(*fault);
     });
     // The results box: Save; the box after it: leave.
@@ -544,7 +552,10 @@ std::vector<Row> rows() {
   const Bytes missions = best_list(2, {kit::best_mission_bytes(kit::sample_best_mission(0)),
                                        kit::best_mission_bytes(kit::sample_best_mission(1))});
   const std::string shot_failed = SHOT_MSG_FAILED;
-  const std::string tape_kept = "The recording could not be saved as SAVED.TAP; it is kept as SAVED1.TAP";
+  const std::string tape_kept = "The recording could not be saved as SAVED.TAP; it is kept as SAVED1.TAP.";
+  const std::string tape_line = std::string(kit::VCR_SIMIN_MODULE_NAME) + ":";
+  std::string disk_full;
+  for (int i = 0; i < KV_DISK_FULL_LINES; ++i) disk_full += "FULL" + std::to_string(i) + "\n";
   return {
       // The mission shell.
       {"roster", kit::LMK_ROSTER_FILE, old, static_cast<int64_t>(roster.size()),
@@ -617,10 +628,14 @@ std::vector<Row> rows() {
       // The recording leaves the temporary tape for a numbered name before
       // it is finished and put in place: that name keeps it when the
       // replace fails, and the alert says so. A disk that fills while the
-      // recording is finished stops the flight program at its line. The
-      // room is chosen from what the save writes: the recording's last
-      // bits, its header and module block.
-      {"tape", "SAVED.TAP", old, 430, {Then::stops, "", {"SAVED1.TAP"}}, {Then::says, tape_kept, {"SAVED1.TAP"}},
+      // recording is finished stops the flight program there, as the DOS
+      // program stopped: a stream that takes no byte at all with the
+      // program's disk-full report, one cut part-way at the save's line
+      // (the kit's module and text). The room is chosen from what the save
+      // writes: the recording's last bits, its header and module block.
+      {"tape", "SAVED.TAP", old, 430,
+       {Then::stops, tape_line + "189 " + kit::SYNTH_ASSERT_DEFAULT + "\n", {"SAVED1.TAP"}, disk_full},
+       {Then::says, tape_kept, {"SAVED1.TAP"}},
        [] { return std::make_unique<TapeRig>(); }},
   };
 }
@@ -657,7 +672,8 @@ TEST(PlayerFiles, AFailedWriteKeepsThePreviousFileAndIsSaid) {
       if (e.said.empty())
         EXPECT_TRUE(said.stopped) << at << ": " << said.text;
       else
-        EXPECT_TRUE(said_as(e, fault, said)) << at << ": " << said.stopped << " " << said.text;
+        EXPECT_TRUE(said_as(e, fault, said))
+            << at << ": " << said.stopped << " " << testing::PrintToString(said.text);
       if (row.old.empty())
         EXPECT_FALSE(kit::has_file(rig->dir(), row.file)) << at;
       else
