@@ -7,6 +7,7 @@
 #include "flight/cockpit.h"
 #include "flight/screenshot.h"
 #include "gfx/snap_ilbm.h"
+#include "kit/kit_cockpit.h"
 
 namespace kit {
 
@@ -33,11 +34,8 @@ void plant_kv_shot_texts(SynthProgram& p) {
 }
 
 void plant_view_cache_texts(SynthProgram& p) {
+  plant_cockpit_texts(p);
   p.put_str(KV_CP_NAME, "HELLCAT");
-  p.put_str(KV_VIEW_CACHE_NAME, "VIEWS.DAT");
-  p.put_str(KV_VIEW_CACHE_READ, "rb");
-  p.put_str(KV_VIEW_CACHE_READ2, "rb");
-  p.put_str(KV_VIEW_CACHE_WRITE, "wb");
 }
 
 std::set<std::string> files_in(const TempDir& dir) {

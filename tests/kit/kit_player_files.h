@@ -20,8 +20,8 @@ void plant_lm_snap_texts(SynthProgram& p);
 // places, no install folder, the name's text "SS", its suffix ".LBM" and
 // the next number 7.
 void plant_kv_shot_texts(SynthProgram& p);
-// The view cache: the cockpit "HELLCAT", the file "VIEWS.DAT" and its
-// modes.
+// The view cache: the cockpit kit's texts (its file "VIEWS.DAT" and
+// modes among them) and the cockpit "HELLCAT".
 void plant_view_cache_texts(SynthProgram& p);
 
 // Every file below the folder, by its path relative to it ("DAT/ROSTER.DAT").
