@@ -97,6 +97,24 @@ uint16_t my_fwrite(uint16_t, uint16_t, uint16_t, uint16_t) {
   fuzz_check(false, "control_load wrote a file");
   return 0;
 }
+// The control file's writers (control_save, file_write) lie in the same
+// files; the loads never reach them.
+bool file_replace_open_at(uint16_t, uint16_t, file_replace_out*) {
+  fuzz_check(false, "control_load wrote a file");
+  return false;
+}
+bool file_replace_put(file_replace_out*, uint16_t, uint16_t) {
+  fuzz_check(false, "control_load wrote a file");
+  return false;
+}
+file_replace_result file_replace_commit(file_replace_out*, const char**) {
+  fuzz_check(false, "control_load wrote a file");
+  return file_replace_result::failed;
+}
+void file_replace_stop(const char*, uint16_t, const char*) {
+  fuzz_check(false, "control_load wrote a file");
+  std::abort();
+}
 uint16_t rtl_itoa(int16_t, uint16_t, int16_t) {
   fuzz_check(false, "control_load built a numbered name");
   return 0;
