@@ -614,6 +614,32 @@ TEST_F(TapeAlertTest, ALongTextKeepsTheLinesThatFitTheScreensHeight) {
   }
 }
 
+// The bound's ends, worked from the same heights: a font too tall for even
+// one line with the buttons still shows its first line, and a list of more
+// buttons than the alert's six counts as six.
+TEST_F(TapeAlertTest, TheLinesThatFitKeepOneLineAndCountAtMostSixButtons) {
+  struct Case {
+    const char* what;
+    int font_h, buttons, lines;
+  };
+  const Case cases[] = {
+      {"70 high, 6 buttons: 70 + 16 + 117 = 203 rows, yet one line", 70, 6, 1},
+      {"67 high, 6 buttons: 67 + 16 + 117 = 200 rows, one line that fits", 67, 6, 1},
+      {"7 high, 6 buttons: 83 / 7 rows", 7, 6, 9},
+      {"7 high, 9 buttons counted as 6", 7, 9, 9},
+      {"7 high, no buttons: 175 / 7 rows, the list's 20", 7, 0, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Only the height counts: one glyph keeps the planted font small.
+    kit::FontSpec font = kit::sp_font_spec(6, c.font_h);
+    font.count = 1;
+    font.glyphs.resize(1);
+    use_font(font, false);
+    EXPECT_EQ(alert_fit_lines(static_cast<int16_t>(c.buttons)), c.lines);
+  }
+}
+
 }  // namespace
 
 }  // namespace test_flight_alerts

@@ -15,6 +15,7 @@
 #include "kit/kit_cockpit.h"
 #include "kit/kit_ilbm.h"
 #include "kit/kit_pages.h"
+#include "kit/kit_player_files.h"
 #include "kit/kit_sim_runtime.h"
 #include "sim/shell_calls.h"
 
@@ -36,16 +37,7 @@ void shot_msg_log(far_ptr text, int16_t, far_ptr) {
 struct Shot : ::testing::Test {
   CockpitGame g;
   Shot() {
-    f().prog().put_str(KV_IFF_FORM, "FORM");
-    f().prog().put_str(KV_IFF_ILBM, "ILBM");
-    f().prog().put_str(KV_IFF_BMHD, "BMHD");
-    f().prog().put_str(KV_IFF_CMAP, "CMAP");
-    f().prog().put_str(KV_IFF_BODY, "BODY");
-    f().prog().put_str(KV_IFF_MODE, "wb");
-    f().prog().put_str(KV_DATA_PREFIX, "");
-    f().prog().put_str(KV_SHOT_TEXT, "SS");
-    f().prog().put_str(KV_SHOT_SUFFIX, ".LBM");
-    ds_wr16(KV_SHOT_NUMBER, 7);
+    plant_kv_shot_texts(f().prog());
     paint_page(g.model, FRONT, [](int x, int y) { return static_cast<uint8_t>(x == 0 && y == 0 ? 0x81 : x * 7 + y * 3); });
     paint_page(g.model, BACK, [](int, int) { return uint8_t{5}; });
     for (int i = 0; i < 256; ++i)

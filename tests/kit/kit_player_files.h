@@ -1,4 +1,4 @@
-// Kit for the table of the player's files: the image texts that the two
+// Kit for the player's files and their table: the image texts that the two
 // ILBM picture writers and the view cache need (the IFF identifiers, the
 // open modes, the screenshot's name parts, the cache's names), and the
 // files of a game folder as a set of relative paths, to tell whether a
