@@ -36,6 +36,7 @@
 #include "dos/dev_test_entries.h"
 #include "dos/dos_file.h"
 #include "dos/dos_path.h"
+#include "dos/file_replace.h"
 #include "dos/rtl_string.h"
 #include "dos/shell_services.h"
 #include "dos/volume.h"
@@ -221,17 +222,6 @@ int round_trips(const std::string& folder) {
   return count;
 }
 
-// The keep name: the script's name with its last character replaced by
-// '~' ('!' when it is '~'), at out (room for the name and its terminator);
-// never the name of the safe writes' temporary ('$' or '#').
-void missions_keep_name(uint16_t name, uint16_t out) {
-  rtl_strcpy(out, name);
-  const uint16_t len = rtl_strlen(out);
-  if (len == 0) return;
-  const auto last = static_cast<uint16_t>(out + len - 1);
-  ds_wr8(last, ds_rd8(last) == MISSIONS_KEEP_CHAR ? MISSIONS_KEEP_CHAR_ALT : MISSIONS_KEEP_CHAR);
-}
-
 std::function<void()> g_before_put_back;
 
 // The player's script, moved aside under the keep name before the run and
@@ -366,7 +356,8 @@ int shell_data_dev_test() {
 
   StackMark mark;
   const uint16_t keep = stk_alloc(uint32_t{rtl_strlen(LM_SCRIPT_NAME)} + 1);
-  missions_keep_name(LM_SCRIPT_NAME, keep);
+  // Never the name of the safe writes' temporary ('$' or '#').
+  file_side_name(LM_SCRIPT_NAME, keep, MISSIONS_KEEP_CHAR, MISSIONS_KEEP_CHAR_ALT);
   int status = 1;
   {
     KeptScript kept(LM_SCRIPT_NAME, keep);

@@ -66,13 +66,16 @@ bool close_temp(file_replace_out* out) {
 
 }  // namespace
 
-void file_replace_temp_name(uint16_t name, uint16_t out) {
+void file_side_name(uint16_t name, uint16_t out, char mark, char alt) {
   rtl_strcpy(out, name);
   const uint16_t len = rtl_strlen(out);
   if (len == 0) return;
   const auto last = static_cast<uint16_t>(out + len - 1);
-  ds_wr8(last, ds_rd8(last) == '$' ? '#' : '$');
+  const auto m = static_cast<uint8_t>(mark);
+  ds_wr8(last, ds_rd8(last) == m ? static_cast<uint8_t>(alt) : m);
 }
+
+void file_replace_temp_name(uint16_t name, uint16_t out) { file_side_name(name, out, '$', '#'); }
 
 bool file_replace_open(uint16_t name, uint16_t mode, file_replace_out* out) {
   *out = file_replace_out{};

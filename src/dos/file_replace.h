@@ -27,9 +27,12 @@ enum class file_replace_result {
   failed,      // a write, the close, the flush or the rename failed: the file as it was
 };
 
-// The temporary's name: the file's name (a near string) with its last
-// character replaced by '$' ('#' when it is '$'), at out (room for the
-// name and its terminator).
+// The name (a near string) with its last character replaced by mark (by
+// alt when it is mark), at out (room for the name and its terminator); an
+// empty name stays empty. Names beside a file that never equal it.
+void file_side_name(uint16_t name, uint16_t out, char mark, char alt);
+// The temporary's name: the file's name with its last character replaced
+// by '$' ('#' when it is '$').
 void file_replace_temp_name(uint16_t name, uint16_t out);
 
 // Writes the parts in order through the file layer (open mode: a near

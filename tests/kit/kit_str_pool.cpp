@@ -18,6 +18,21 @@ void spk_put16(Bytes& b, size_t at, uint16_t v) {
   b[at + 1] = static_cast<uint8_t>(v >> 8);
 }
 
+// Slot s of the driver's fonts: f's kind, underline and sizes, and where
+// its glyphs, offsets and widths lie (0 for a fixed font's last two).
+void spk_font_slot(int s, const FontSpec& f, far_ptr glyphs, far_ptr ofs, far_ptr wid) {
+  const auto u = static_cast<uint16_t>(s);
+  ds_wr8(static_cast<uint16_t>(layout_var(G_font_kind) + u), static_cast<uint8_t>(f.kind));
+  ds_wr8(static_cast<uint16_t>(layout_var(G_font_uline) + u), f.uline);
+  drv_wr8(static_cast<uint16_t>(DRV_FONT_W + u), f.w);
+  drv_wr8(static_cast<uint16_t>(DRV_FONT_H + u), f.h);
+  drv_wr8(static_cast<uint16_t>(DRV_FONT_FIRST + u), f.first);
+  drv_wr8(static_cast<uint16_t>(DRV_FONT_COUNT + u), f.count);
+  ds_wr32(static_cast<uint16_t>(layout_var(G_font_glyphs) + 4 * u), glyphs);
+  ds_wr32(static_cast<uint16_t>(layout_var(G_font_ofs) + 4 * u), ofs);
+  ds_wr32(static_cast<uint16_t>(layout_var(G_font_wid) + 4 * u), wid);
+}
+
 }  // namespace
 
 Bytes str_pool_bytes(const std::vector<std::vector<std::string>>& groups) {
@@ -80,28 +95,14 @@ void plant_sp_font_cut(int s, uint16_t glyphs_at, int w, int h) {
 }
 
 void plant_sp_font(int s, uint16_t glyphs_at) {
-  const auto u = static_cast<uint16_t>(s);
-  ds_wr8(static_cast<uint16_t>(layout_var(G_font_kind) + u), 0);
-  ds_wr8(static_cast<uint16_t>(layout_var(G_font_uline) + u), 0);
-  drv_wr8(static_cast<uint16_t>(DRV_FONT_W + u), SP_FONT_W);
-  drv_wr8(static_cast<uint16_t>(DRV_FONT_H + u), SP_FONT_H);
-  drv_wr8(static_cast<uint16_t>(DRV_FONT_FIRST + u), SP_FONT_FIRST);
-  drv_wr8(static_cast<uint16_t>(DRV_FONT_COUNT + u), SP_FONT_COUNT);
-  ds_wr32(static_cast<uint16_t>(layout_var(G_font_glyphs) + 4 * u), make_far(cur_dgroup, glyphs_at));
-  ds_wr32(static_cast<uint16_t>(layout_var(G_font_ofs) + 4 * u), 0);
-  ds_wr32(static_cast<uint16_t>(layout_var(G_font_wid) + 4 * u), 0);
+  FontSpec head;  // the block font's sizes; its glyphs lie at glyphs_at
+  head.w = SP_FONT_W, head.h = SP_FONT_H, head.first = SP_FONT_FIRST, head.count = SP_FONT_COUNT;
+  spk_font_slot(s, head, make_far(cur_dgroup, glyphs_at), 0, 0);
 }
 
-FontSpec sp_font_spec() {
-  FontSpec font;
-  font.w = SP_FONT_W, font.h = SP_FONT_H, font.first = SP_FONT_FIRST, font.count = SP_FONT_COUNT;
-  for (int c = 0; c < font.count; ++c) {
-    Bytes rows;
-    for (int r = 0; r < font.h; ++r) rows.push_back(sp_glyph_row(static_cast<uint8_t>(font.first + c), r));
-    font.glyphs.push_back(rows);
-  }
-  return font;
-}
+// The block font's rows use the left 6 columns only: cut to 6 they are
+// whole.
+FontSpec sp_font_spec() { return sp_font_spec(SP_FONT_W, SP_FONT_H); }
 
 FontSpec sp_font_spec(int w, int h, bool proportional) {
   if (w < 1 || w > 8 || h < 1) throw std::invalid_argument("sp_font_spec: glyphs of 1 to 8 columns");
@@ -131,19 +132,12 @@ void plant_font_spec(int s, const FontSpec& f, const std::function<uint16_t(cons
     for (const Bytes& g : f.glyphs) bytes.insert(bytes.end(), g.begin(), g.end());
   }
   const uint16_t at = plant(bytes);
-  const auto u = static_cast<uint16_t>(s);
-  ds_wr8(static_cast<uint16_t>(layout_var(G_font_kind) + u), static_cast<uint8_t>(f.kind));
-  ds_wr8(static_cast<uint16_t>(layout_var(G_font_uline) + u), f.uline);
-  drv_wr8(static_cast<uint16_t>(DRV_FONT_W + u), f.w);
-  drv_wr8(static_cast<uint16_t>(DRV_FONT_H + u), f.h);
-  drv_wr8(static_cast<uint16_t>(DRV_FONT_FIRST + u), f.first);
-  drv_wr8(static_cast<uint16_t>(DRV_FONT_COUNT + u), f.count);
   const auto n = static_cast<uint16_t>(f.glyphs.size());
-  const far_ptr glyphs = make_far(cur_dgroup, proportional ? static_cast<uint16_t>(at + 3 * n) : at);
-  ds_wr32(static_cast<uint16_t>(layout_var(G_font_glyphs) + 4 * u), glyphs);
-  ds_wr32(static_cast<uint16_t>(layout_var(G_font_ofs) + 4 * u), proportional ? make_far(cur_dgroup, at) : 0);
-  ds_wr32(static_cast<uint16_t>(layout_var(G_font_wid) + 4 * u),
-          proportional ? make_far(cur_dgroup, static_cast<uint16_t>(at + 2 * n)) : 0);
+  if (proportional)
+    spk_font_slot(s, f, make_far(cur_dgroup, static_cast<uint16_t>(at + 3 * n)), make_far(cur_dgroup, at),
+                  make_far(cur_dgroup, static_cast<uint16_t>(at + 2 * n)));
+  else
+    spk_font_slot(s, f, make_far(cur_dgroup, at), 0, 0);
 }
 
 void model_msg_box(std::vector<uint8_t>& pic, int y, int h, uint8_t fg, const std::vector<std::string>& lines) {
