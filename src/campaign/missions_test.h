@@ -22,11 +22,15 @@ inline constexpr char MISSIONS_MSG_GENERATED[] = "VRNH_TEST=missions: %d mission
 inline constexpr char MISSIONS_MSG_ROUND_TRIPS[] =
     "VRNH_TEST=missions: %d mission files read and written back -> %s/rt_*\n";
 // The player's SCRIPT.DAT kept safe around the run (the script's name, the
-// host path of the keep file, the cause).
+// host path of the keep file, the cause). A file of the keep name found
+// before the run may be a copy that a run which did not end kept, or a
+// file of the player's own: no text advises putting it over the script.
 inline constexpr char MISSIONS_KEEP_CHAR = '~';      // replaces the script name's last character
 inline constexpr char MISSIONS_KEEP_CHAR_ALT = '!';  // when that character is '~'
 inline constexpr char MISSIONS_MSG_KEPT_BEFORE[] =
-    "VRNH_TEST=missions: %s holds the player's %s from a run that did not end; put it back first\n";
+    "VRNH_TEST=missions: a file %s is in the way (it may be a copy of the player's %s kept by a missions "
+    "self-test that did not end); move it out of the game folder, or remove it once you know it is not "
+    "needed; nothing was run\n";
 inline constexpr char MISSIONS_MSG_NOT_SET_ASIDE[] =
     "VRNH_TEST=missions: the player's %s could not be set aside; nothing was run\n";
 inline constexpr char MISSIONS_MSG_NOT_PUT_BACK[] =

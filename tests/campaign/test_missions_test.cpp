@@ -392,8 +392,10 @@ TEST_F(MissionsSelfTest, ThePlayersScriptComesOutAsItWentInOnEveryRoad) {
   };
   const auto kept_before = [](const kit::TempDir& dir) {
     return Expect{"status 1",
-                  {"VRNH_TEST=missions: " + (dir.path() / KEPT).string() +
-                   " holds the player's SCRIPT.DAT from a run that did not end; put it back first\n"},
+                  {"VRNH_TEST=missions: a file " + (dir.path() / KEPT).string() +
+                   " is in the way (it may be a copy of the player's SCRIPT.DAT kept by a missions self-test that "
+                   "did not end); move it out of the game folder, or remove it once you know it is not needed; "
+                   "nothing was run\n"},
                   Folder::as_before};
   };
   const Road roads[] = {
@@ -437,7 +439,7 @@ TEST_F(MissionsSelfTest, ThePlayersScriptComesOutAsItWentInOnEveryRoad) {
          return Expect{"status 1", {not_put_back(dir, "the flush to the disk failed")}, Folder::kept_aside};
        },
        same("status 0")},
-      {"a script kept by a run that did not end",
+      {"a file of the keep name already there",
        [](Rig& rig, Faults&, fs::path&) { rig.g.dir().write(KEPT, "an older script"); }, false, kept_before,
        kept_before},
       // Without a script nothing is set aside: the run's first script

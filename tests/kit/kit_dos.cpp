@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
 
 #include "core/host/host.h"
@@ -100,6 +101,13 @@ std::map<std::string, std::string> folder_tree_files(const std::filesystem::path
     out[fs::relative(e.path(), dir).generic_string()] = c.str();
   }
   return out;
+}
+
+TempCwd::TempCwd() : was_(std::filesystem::current_path()) { std::filesystem::current_path(dir_.path()); }
+
+TempCwd::~TempCwd() {
+  std::error_code ec;
+  std::filesystem::current_path(was_, ec);
 }
 
 // ---- Local time ------------------------------------------------------------

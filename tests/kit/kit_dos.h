@@ -85,6 +85,22 @@ std::string folder_listing(const std::filesystem::path& dir);
 // it, with its bytes: for comparing what two runs left.
 std::map<std::string, std::string> folder_tree_files(const std::filesystem::path& dir);
 
+// While it lives, the process's current folder is a fresh temporary folder
+// (the one before is restored at the end): for showing that the file
+// services make nothing in the process's own folder.
+class TempCwd {
+ public:
+  TempCwd();
+  ~TempCwd();
+  const TempDir& dir() const { return dir_; }
+  TempCwd(const TempCwd&) = delete;
+  TempCwd& operator=(const TempCwd&) = delete;
+
+ private:
+  TempDir dir_;
+  std::filesystem::path was_;
+};
+
 // Seconds since 1970 UTC of a local moment under a fixed offset.
 int64_t utc_of_local(const dos_local_tm& tm, int offset_seconds);
 // Sets a file's modification time (seconds since 1970 UTC).
