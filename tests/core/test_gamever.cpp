@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/gamever.h"
+#include "kit/kit_release.h"
 
 namespace test_core_gamever {
 
@@ -65,6 +69,42 @@ TEST(GameVersion, UnknownAndMixedFolders) {
   EXPECT_EQ(check(62493, 9, 9, true).text,
             "The folder mixes files of differerent versions: INTRO.EXE is from the floppy version 1.0, LM.EXE is "
             "from an unknown version, KV.EXE is from an unknown version." + SHORT_TAIL);
+  // The supported INTRO.EXE and KV.EXE with a floppy LM.EXE.
+  EXPECT_EQ(check(117008, 167201, 494032, true).text,
+            "The folder mixes files of differerent versions: INTRO.EXE is from the CD-ROM version 1.2, LM.EXE is "
+            "from the floppy version 1.01, KV.EXE is from the CD-ROM version 1.2." + SHORT_TAIL);
+
+  // Each program alone from another release, for every pair of releases,
+  // and each program of the supported release one byte longer or shorter
+  // (sizes match exactly): mixed, every file named with its own release.
+  std::vector<kit::NamedRelease> releases = {{"the CD-ROM version 1.2", kit::kCdRom12}};
+  releases.insert(releases.end(), std::begin(kit::kOtherReleases), std::end(kit::kOtherReleases));
+  auto sizes_of = [](const kit::ReleaseSizes& r) { return std::array<long, 3>{r.intro, r.lm, r.kv}; };
+  const char* const files[] = {"INTRO.EXE", "LM.EXE", "KV.EXE"};
+  auto expect_mixed = [&](std::array<long, 3> s, int f, const char* base, const char* odd) {
+    std::string want = "The folder mixes files of differerent versions:";
+    for (int g = 0; g < 3; ++g)
+      want += std::string(g == 0 ? " " : ", ") + files[g] + " is from " + (g == f ? odd : base);
+    EXPECT_EQ(check(s[0], s[1], s[2], true).text, want + "." + SHORT_TAIL)
+        << files[f] << " from " << odd << " among " << base;
+  };
+  for (const auto& base : releases) {
+    for (const auto& other : releases) {
+      if (&base == &other) continue;
+      for (int f = 0; f < 3; ++f) {
+        auto s = sizes_of(base.sizes);
+        s[f] = sizes_of(other.sizes)[f];
+        expect_mixed(s, f, base.name, other.name);
+      }
+    }
+  }
+  for (int f = 0; f < 3; ++f) {
+    for (long off : {-1L, 1L}) {
+      auto s = sizes_of(kit::kCdRom12);
+      s[f] += off;
+      expect_mixed(s, f, releases[0].name, "an unknown version");
+    }
+  }
 }
 
 TEST(GameVersion, DiagnosisIsCutToTheBuffer) {

@@ -223,6 +223,19 @@ TEST(StartUp, SdlFailureEndsWithStatus1) {
   auto r = kit::run_game({}, {{"SDL_VIDEO_DRIVER", "no-such-driver"}});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.rfind("SDL_Init failed: ", 0), 0u) << r.err;
+
+  // A scale too large for a window is refused as 100 is, also where
+  // 320 times it leaves an int (from 6710887 on) and would wrap into a
+  // small window.
+  kit::TempDir dir;
+  auto too_large = kit::run_game({"--game-dir", dir.str(), "--scale", "100"});
+  EXPECT_EQ(too_large.status, 1);
+  EXPECT_EQ(too_large.err.rfind("window/renderer failed: ", 0), 0u) << too_large.err;
+  for (const char* scale : {"6710887", "13421772", "2147483647"}) {
+    auto w = kit::run_game({"--game-dir", dir.str(), "--scale", scale});
+    EXPECT_EQ(w.status, 1) << scale;
+    EXPECT_EQ(w.err, too_large.err) << scale;
+  }
 }
 
 namespace {

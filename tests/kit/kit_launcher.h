@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kit/kit.h"
+#include "kit/kit_release.h"
 #include "launcher/settings_model.h"
 
 namespace kit {
@@ -25,24 +26,6 @@ class EnvOverride {
  private:
   std::string name_, old_;
   bool had_ = false;
-};
-
-// Sizes of INTRO.EXE, LM.EXE and KV.EXE in this order.
-struct ReleaseSizes {
-  long intro, lm, kv;
-};
-// The supported release (the CD-ROM version 1.2) and the other releases.
-inline constexpr ReleaseSizes kCdRom12{117008, 377136, 494032};
-inline constexpr ReleaseSizes kFloppy10{62493, 167056, 486480};
-struct NamedRelease {
-  const char* name;  // as the diagnosis names it
-  ReleaseSizes sizes;
-};
-inline constexpr NamedRelease kOtherReleases[] = {
-    {"the floppy version 1.0", kFloppy10},
-    {"the floppy version 1.01", {62525, 167201, 486768}},
-    {"the floppy version 1.2 (or Patch B)", {62239, 169732, 488672}},
-    {"the Brannock expansion disk", {62780, 175438, 488000}},
 };
 
 // Writes a file of size zero bytes (size < 0: nothing) at dir/rel.

@@ -14,6 +14,24 @@ namespace kit {
 // The file sizes of the supported release.
 inline constexpr long CD_INTRO_SIZE = 117008, CD_LM_SIZE = 377136, CD_KV_SIZE = 494032;
 
+// Sizes of INTRO.EXE, LM.EXE and KV.EXE in this order.
+struct ReleaseSizes {
+  long intro, lm, kv;
+};
+// The supported release (the CD-ROM version 1.2) and the other releases.
+inline constexpr ReleaseSizes kCdRom12{CD_INTRO_SIZE, CD_LM_SIZE, CD_KV_SIZE};
+inline constexpr ReleaseSizes kFloppy10{62493, 167056, 486480};
+struct NamedRelease {
+  const char* name;  // as the diagnosis names it
+  ReleaseSizes sizes;
+};
+inline constexpr NamedRelease kOtherReleases[] = {
+    {"the floppy version 1.0", kFloppy10},
+    {"the floppy version 1.01", {62525, 167201, 486768}},
+    {"the floppy version 1.2 (or Patch B)", {62239, 169732, 488672}},
+    {"the Brannock expansion disk", {62780, 175438, 488000}},
+};
+
 struct ReleaseFiles {
   MzProgram intro, lm, kv;
   MzExpected kv_flat;  // the flight program flattened, computed from the rules

@@ -79,6 +79,13 @@ TEST(LauncherKeys, ReservedKeys) {
       {0x0F, "Tab keeps its job in the game."}, {0x1D, kModMsg},  {0x11D, kModMsg},     {0x138, kModMsg},
       {0x3A, kLockMsg},  {0x145, kLockMsg},  {0x46, kLockMsg},    {0x3B, kF1Msg},       {0x7040, kF1Msg},
       {0x57, ""},        {0x4057, ""},       {0x147, ""},         {0x48, ""},           {0x39, ""},
+      // Both ends of each reserved range and list, each of its entries, and
+      // the codes just outside.
+      {0x02, kNumberMsg}, {0x0B, kNumberMsg}, {0x0C, ""},          {0x10B, ""},          // number keys
+      {0x0E, ""},        {0x10, ""},                                                      // Tab
+      {0x2A, kModMsg},   {0x36, kModMsg},    {0x38, kModMsg},                             // modifiers
+      {0x44, ""},                                                                         // lock keys
+      {0x40, kF1Msg},    {0x41, ""},         {0x13B, ""},                                 // F1 - F6
   };
   for (const auto& [code, msg] : cases) EXPECT_EQ(keys::ReservedKeyMessage(code), msg) << std::hex << code;
 }

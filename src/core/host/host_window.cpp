@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +81,13 @@ void map_driver_switch(const char* name, const char* hint) {
 void map_driver_switches() {
   map_driver_switch(VIDEO_SWITCH, SDL_HINT_VIDEODRIVER);
   map_driver_switch(AUDIO_SWITCH, SDL_HINT_AUDIODRIVER);
+}
+
+// One side of the window at a scale above 0. A side beyond an int stays at
+// the int's largest, which SDL refuses as too large, as it does any other
+// size too large for a window.
+int window_side(int base, int scale) {
+  return static_cast<int>(std::min<int64_t>(int64_t{base} * scale, INT_MAX));
 }
 
 bool headless_asked() {
@@ -226,8 +234,8 @@ bool host_init(const char* game_dir, int scale, bool fullscreen, bool aspect43) 
   g_host.game_dir = game_dir;
   g_host.aspect43 = aspect43;
 
-  int w = scale <= 0 ? 960 : 320 * scale;
-  int h = scale <= 0 ? (aspect43 ? 720 : 600) : (aspect43 ? 240 : 200) * scale;
+  int w = scale <= 0 ? 960 : window_side(320, scale);
+  int h = scale <= 0 ? (aspect43 ? 720 : 600) : window_side(aspect43 ? 240 : 200, scale);
   g_host.window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h,
                                    SDL_WINDOW_RESIZABLE);
   // Vertical sync paces the presentation on a real display; headless there is
