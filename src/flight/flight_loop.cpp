@@ -143,11 +143,13 @@ bool frame_key(uint16_t raw) {
   return false;
 }
 
-// Waits out the frame; its length in ticks, rounded down to 4.
+// Waits out the frame; its length in ticks, rounded down to 4. The
+// countdown stops at 0, 511 ticks into the frame: a longer --frame-ticks
+// would wait for a count that never comes, so the wait ends there.
 int16_t pace_frame() {
   if (rd(KV_TIMING_SWITCH) != 0) return UNPACED_FRAME_TICKS;
   const uint16_t countdown = layout_var(G_timer_countdown);
-  const int want = host_frame_ticks();
+  const int want = std::min(host_frame_ticks(), int{FRAME_COUNTDOWN_START});
   int t = FRAME_COUNTDOWN_START - ds_rd16(countdown);
   while (t < want) {
     host_pump();

@@ -74,6 +74,9 @@ TEST(FlightLoop, PacingAndFrameLength) {
       {16, 3, 0, 4, 16, 6},   // 18 rounded down to 16
       {16, 17, 0, 4, 16, 1},  // 17 -> 16
       {10, 4, 0, 3, 12, 3},   // another --frame-ticks
+      {511, 100, 0, 127, 508, 6},  // the longest frame the countdown measures
+      {512, 100, 0, 127, 508, 6},  // longer: the wait ends where the countdown stops
+      {2147483647, 100, 0, 127, 508, 6},
       {16, 1, 1, 6, 24, 0},   // timing switch: no wait, 24 ticks
   };
   for (const Case& c : cases) {
