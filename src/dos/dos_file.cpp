@@ -185,7 +185,7 @@ int dos_open(uint16_t path, uint16_t access, uint16_t* result) {
     std::fclose(f);
     return fail(result, DOSERR_TOO_MANY_OPEN);
   }
-  g_handles[slot] = dos_handle{1, DOS_KIND_FILE, f, DOS_OP_NONE, read_only};
+  g_handles[slot] = dos_handle{1, DOS_KIND_FILE, f, DOS_OP_NONE, read_only, *host};
   return done(result, static_cast<uint16_t>(slot));
 }
 
@@ -200,7 +200,7 @@ int dos_creat(uint16_t path, uint16_t /*attribute*/, uint16_t* result) {
   if (slot < 0) return fail(result, DOSERR_TOO_MANY_OPEN);
   std::FILE* f = open_host(*host, "w+b");
   if (!f) return fail(result, DOSERR_ACCESS_DENIED);
-  g_handles[slot] = dos_handle{1, DOS_KIND_FILE, f, DOS_OP_NONE, false};
+  g_handles[slot] = dos_handle{1, DOS_KIND_FILE, f, DOS_OP_NONE, false, *host};
   return done(result, static_cast<uint16_t>(slot));
 }
 
@@ -345,6 +345,15 @@ int dos_ioctl_info(uint16_t handle, uint16_t* result) {
   if (!h) return fail(result, DOSERR_INVALID_HANDLE);
   if (h->kind == DOS_KIND_FILE) return done(result, DOS_DEVINFO_FILE);
   return done(result, h->kind == DOS_KIND_CON ? DOS_DEVINFO_CON : DOS_DEVINFO_DEVICE);
+}
+
+bool dos_same_file(uint16_t handle, uint16_t path) {
+  const dos_handle* h = entry(handle);
+  if (!h || h->kind != DOS_KIND_FILE) return false;
+  const auto host = dos_host_path(dos_path_copy(path).c_str(), false);
+  if (!host || !is_regular(*host)) return false;
+  std::error_code ec;
+  return fs::equivalent(h->host, *host, ec) && !ec;
 }
 
 void dos_test_fail_writes_after(int64_t n) { g_write_budget = n < 0 ? -1 : n; }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "core/lib_cells.h"
 #include "core/mem.h"
@@ -34,6 +35,7 @@ struct dos_handle {
   std::FILE* file;  // host files only
   int last_op;
   bool read_only;   // host files opened with access 0: writes refused
+  std::string host; // the host path the file was opened by
 };
 
 // Device information words of dos_ioctl_info.
@@ -90,6 +92,10 @@ int dos_replace(uint16_t from, uint16_t to, uint16_t* result);
 // no current directory, relative paths always start at the game folder.
 int dos_chdir(uint16_t path, uint16_t* result);
 int dos_ioctl_info(uint16_t handle, uint16_t* result);
+// Whether the DOS path names the very host file open under the handle,
+// however either is spelled (a link included): false for a device, a
+// handle not open or a path that names no file.
+bool dos_same_file(uint16_t handle, uint16_t path);
 
 // ---- Test seam (nothing in the game program calls this) ----------------------
 // From now on, writes to host files carry at most n more bytes in all; a

@@ -29,14 +29,21 @@ void report(uint16_t name, const char* what) {
   std::fprintf(stderr, "%s could not be saved (%s); the old file is kept\n", n.c_str(), what);
 }
 
+// The temporary's name of the near-named file, on the data-segment stack
+// (under the caller's mark).
+uint16_t stacked_temp_name(uint16_t name) {
+  const uint16_t temp = stk_alloc(uint32_t{rtl_strlen(name)} + 1);
+  file_replace_temp_name(name, temp);
+  return temp;
+}
+
 // The temporary's path and the file's, on the data-segment stack (under
 // the caller's mark): the layer may have put the temporary under the data
 // prefix, and the file it replaces lies beside it.
 void temp_paths(const file_replace_out& out, uint16_t* from, uint16_t* to) {
   const uint16_t name = out.name;
   const uint16_t len = rtl_strlen(name);
-  const uint16_t temp = stk_alloc(uint32_t{len} + 1);
-  file_replace_temp_name(name, temp);
+  const uint16_t temp = stacked_temp_name(name);
   *from = temp;
   *to = name;
   if (out.at_path) return;
@@ -81,8 +88,7 @@ bool file_replace_open(uint16_t name, uint16_t mode, file_replace_out* out) {
   *out = file_replace_out{};
   out->name = name;
   StackMark mark;
-  const uint16_t temp = stk_alloc(uint32_t{rtl_strlen(name)} + 1);
-  file_replace_temp_name(name, temp);
+  const uint16_t temp = stacked_temp_name(name);
   out->h = my_fopen(temp, mode);
   if (out->h == 0) return false;
   entry_of(out->h, &out->stream);
@@ -94,11 +100,16 @@ bool file_replace_open_at(uint16_t path, uint16_t mode, file_replace_out* out) {
   out->name = path;
   out->at_path = true;
   StackMark mark;
-  const uint16_t temp = stk_alloc(uint32_t{rtl_strlen(path)} + 1);
-  file_replace_temp_name(path, temp);
+  const uint16_t temp = stacked_temp_name(path);
   out->h = rtl_fopen(temp, mode);
   out->stream = out->h;
   return out->h != 0;
+}
+
+bool file_replace_temp_is(uint16_t name, uint16_t h) {
+  StackMark mark;
+  const uint16_t temp = stacked_temp_name(name);
+  return vol_real_file_is(temp, h);
 }
 
 bool file_replace_put(file_replace_out* out, uint16_t data, uint16_t bytes) {

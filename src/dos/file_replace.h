@@ -14,6 +14,7 @@
 inline constexpr char FILE_MSG_NOT_SAVED[] = "%s: %s could not be saved (%s); the old file is kept";
 inline constexpr char FILE_MSG_NOT_COPIED[] = "%s: %s could not be replaced by %s (%s); the old file is kept";
 inline constexpr char FILE_CAUSE_READ[] = "a read of the source failed";
+inline constexpr char FILE_CAUSE_OWN_TEMP[] = "the source is the copy's own temporary file";
 
 // One block of the data segment to write.
 struct file_part {
@@ -58,6 +59,10 @@ bool file_replace_open(uint16_t name, uint16_t mode, file_replace_out* out);
 // run-time library (not the file layer): the temporary beside that path,
 // which stays in place until the commit or the drop.
 bool file_replace_open_at(uint16_t path, uint16_t mode, file_replace_out* out);
+// Whether the temporary that file_replace_open opens (emptied) for the
+// near-named file may be the file open under the file layer's handle h,
+// however either is named: a copy whose source that is would lose it.
+bool file_replace_temp_is(uint16_t name, uint16_t h);
 // Writes n near bytes to the temporary; false when they did not all go or
 // no temporary is open.
 bool file_replace_put(file_replace_out* out, uint16_t data, uint16_t bytes);

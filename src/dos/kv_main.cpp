@@ -71,16 +71,27 @@ void check_ems() {
   ds_wr16(KV_EMS_PAGES, static_cast<uint16_t>(pages - (big ? KV_EMS_RESERVE_BIG : KV_EMS_RESERVE_SMALL)));
 }
 
+[[noreturn]] void copy_failed(uint16_t to, uint16_t from, const char* what) {
+  host_fatal(FILE_MSG_NOT_COPIED, "kv_main", dos_path_copy(to).c_str(), dos_path_copy(from).c_str(), what);
+}
+
 // "-S"/"-x" outside debug mode: an existing file replaces the mission
 // script, through a temporary that takes its place only once the whole
 // source is copied. The DOS program copied in place byte by byte with
 // nothing checked and took a read that failed for the end of the source,
 // so a full disk or a failing read left a cut script that the flight flew:
-// here either stops the flight, the old script kept.
+// here either stops the flight, the old script kept. A source that is the
+// temporary itself (its name in any spelling, or a path to it) would be
+// emptied as the temporary opens and then put over the script: that stops
+// before anything is opened for writing, both files as they were.
 void copy_script(uint16_t from) {
   const uint16_t in = my_fopen(from, KV_READ_MODE);
   if (in == 0) return;
   const uint16_t to = ds_rd16(KV_SCRIPT_NAME);
+  if (file_replace_temp_is(to, in)) {
+    my_fclose(in);
+    copy_failed(to, from, FILE_CAUSE_OWN_TEMP);
+  }
   file_replace_out out;
   if (!file_replace_open(to, KV_SCRIPT_WRITE_MODE, &out)) {
     my_fclose(in);
@@ -107,7 +118,7 @@ void copy_script(uint16_t from) {
     file_replace_drop(&out);
   else if (file_replace_commit(&out, &what) == file_replace_result::done)
     return;
-  host_fatal(FILE_MSG_NOT_COPIED, "kv_main", dos_path_copy(to).c_str(), dos_path_copy(from).c_str(), what);
+  copy_failed(to, from, what);
 }
 
 // Step 8; returns whether the memory check is skipped.

@@ -8,6 +8,7 @@
 #include "core/host/host.h"
 #include "core/layout.h"
 #include "core/prog.h"
+#include "dos/dos_file.h"
 #include "dos/dos_find.h"
 #include "dos/dos_path.h"
 #include "dos/error_exits.h"
@@ -90,22 +91,34 @@ int64_t entry_left(uint16_t s) {
 
 // ---- Loose files ------------------------------------------------------------------
 
-// data_prefix + name (when it fits the 80-byte temporary), then the bare
-// name, with the run-time open.
-uint16_t vol_real_file(uint16_t name, uint16_t mode) {
+// The roads to a loose file: data_prefix + name (when it fits the 80-byte
+// temporary), then the bare name; the first whose path take (a near path)
+// answers nonzero ends them, with that answer.
+template <class Take>
+uint16_t real_file_roads(uint16_t name, Take take) {
   const uint16_t saved = dg_sp;
   const uint16_t prefix = var(G_data_prefix);
   const uint32_t need = uint32_t{rtl_strlen(prefix)} + rtl_strlen(name) + 1;
-  uint16_t fp = 0;
+  uint16_t got = 0;
   if (need <= VOL_PREFIX_BUF_LEN) {
     const uint16_t path = stk_alloc(VOL_PREFIX_BUF_LEN);
     rtl_strcpy(path, prefix);
     rtl_strcat(path, name);
-    fp = rtl_fopen(path, mode);
+    got = take(path);
   }
   dg_sp = saved;
-  if (!fp) fp = rtl_fopen(name, mode);
-  return fp;
+  if (!got) got = take(name);
+  return got;
+}
+
+// The loose file with the run-time open.
+uint16_t vol_real_file(uint16_t name, uint16_t mode) {
+  return real_file_roads(name, [mode](uint16_t path) { return rtl_fopen(path, mode); });
+}
+
+// The DOS handle under a run-time stream (FFFFh for none).
+uint16_t stream_handle(uint16_t stream) {
+  return static_cast<uint16_t>(static_cast<int8_t>(ds_rd8(static_cast<uint16_t>(stream + STREAM_FD))));
 }
 
 // Takes slot s for an open stream.
@@ -422,7 +435,7 @@ uint16_t entry_of(uint16_t h, uint16_t* out) {
 uint16_t file_hread(far_ptr buf, uint32_t size, uint16_t count, uint16_t stream) {
   const int32_t pos = rtl_ftell(stream);
   if (pos == -1) return 0;
-  const auto fd = static_cast<uint16_t>(static_cast<int8_t>(ds_rd8(static_cast<uint16_t>(stream + STREAM_FD))));
+  const uint16_t fd = stream_handle(stream);
   rtl_lseek(fd, pos, 0);
   const uint32_t bytes = size * count;
   const uint32_t got = lib_hread(buf, bytes, fd);
@@ -435,6 +448,13 @@ uint16_t file_hread(far_ptr buf, uint32_t size, uint16_t count, uint16_t stream)
   }
   rtl_fseek(stream, pos, 0);
   return 0;
+}
+
+bool vol_real_file_is(uint16_t name, uint16_t h) {
+  uint16_t stream = 0;
+  if (entry_of(h, &stream) != 0) return false;
+  const uint16_t fd = stream_handle(stream);
+  return real_file_roads(name, [fd](uint16_t path) -> uint16_t { return dos_same_file(fd, path) ? 1 : 0; }) != 0;
 }
 
 // ---- The file layer -----------------------------------------------------------------
@@ -560,7 +580,10 @@ int16_t my_fgetc(uint16_t h) {
   if (entry_left(s) == 0) return RTL_EOF;
   stream = entry_stream(s);
   const int16_t c = rtl_fgetc(stream);
-  entry_advance(s, 1, c == RTL_EOF, stream);
+  // A read that failed moves the entry on by nothing: the entry has not
+  // ended there, and my_feof must not say it has.
+  const bool failed = c == RTL_EOF;
+  entry_advance(s, failed ? 0 : 1, failed, stream);
   return c;
 }
 

@@ -133,6 +133,11 @@ uint16_t file_hread(far_ptr buf, uint32_t size, uint16_t count, uint16_t stream)
 // Reads one volume's header and index into the table (skips or stops for
 // a bad volume as the running program did).
 void vol_open_index(uint16_t name, uint16_t mask);
+// Whether an open of the near name as a loose file, on either of its
+// roads (data_prefix + name, then the bare name), may reach the host file
+// open under the layer's handle h; never for an entry of a volume, which
+// is no file of its own.
+bool vol_real_file_is(uint16_t name, uint16_t h);
 
 // ---- The index reader (volume_index.cpp: no I/O, only `mem`) -------------------
 // What the first 34 bytes of a volume file say for a program's mask.

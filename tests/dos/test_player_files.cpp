@@ -72,6 +72,7 @@
 #include "kit/kit_synth.h"
 #include "kit/kit_tape_list.h"
 #include "kit/kit_vcr_session.h"
+#include "kit/kit_volume.h"
 #include "sim/shell_calls.h"
 
 namespace test_dos_player_files {
@@ -389,6 +390,8 @@ struct CopyRig : Rig {
   const DiskFault* fault = nullptr;
   std::optional<kit::DiskFaultOn> on;
   std::function<void()> before_copy;  // in the program, just before kv_main
+  std::function<void()> after_copy;   // in the flight, after the options
+  std::string option = "-SMY.SCR";
   std::unique_ptr<kit::KvMain> k;
   CopyRig() {
     kit::KvMainSpec setup;
@@ -397,13 +400,16 @@ struct CopyRig : Rig {
       if (fault != nullptr) on.emplace(*fault);
       if (before_copy) before_copy();
     };
+    setup.during_flight = [this] {
+      if (after_copy) after_copy();
+    };
     k = std::make_unique<kit::KvMain>(setup);
     k->put_file("MY.SCR", script_source());
   }
   const kit::TempDir& dir() override { return k->dir(); }
   Said write(const DiskFault* f) override {
     fault = f;
-    const kit::KvMainRun r = k->run("-SMY.SCR");
+    const kit::KvMainRun r = k->run(option);
     on.reset();
     if (!r.fatal.empty()) return {true, r.fatal};
     return {false, ""};
@@ -721,6 +727,97 @@ TEST(PlayerFiles, TheScriptCopyStopsOnAReadThatFailsPartWay) {
                        "file is kept");
   EXPECT_EQ(kit::file_bytes(rig.dir(), kit::KVK_SCRIPT), old);
   EXPECT_EQ(kit::files_in(rig.dir()), before);
+}
+
+std::string copy_stop(const std::string& source, const std::string& cause) {
+  return "kv_main: SCRIPT.DAT could not be replaced by " + source + " (" + cause + "); the old file is kept";
+}
+
+// A source that is the copy's own temporary (SCRIPT.DA$ beside the
+// script), however it is named, would be emptied as the temporary opens
+// and then put over the script: the flight stops naming both, the old
+// script and the source byte for byte, nothing new in the folder. An entry
+// of a data volume under that name is no file of the folder: it is copied.
+TEST(PlayerFiles, TheScriptCopyNeverEmptiesItsSource) {
+  struct Case {
+    const char* what;
+    const char* on_disk;  // the source's host file in the game folder
+    const char* option;
+    bool volumes;         // a data volume is open: the layer's handles are slots
+  };
+  const Case cases[] = {
+      {"the temporary's name", "SCRIPT.DA$", "-SSCRIPT.DA$", false},
+      {"the temporary's name, volumes open", "SCRIPT.DA$", "-SSCRIPT.DA$", true},
+      {"in lower case", "SCRIPT.DA$", "-xscript.da$", true},
+      {"by the install folder's path", "SCRIPT.DA$", "-SC:\\KESTROM\\VRNH\\SCRIPT.DA$", false},
+      {"from the folder's top", "SCRIPT.DA$", "-x..\\.\\Script.Da$", true},
+      {"a host file in lower case", "script.da$", "-SSCRIPT.DA$", false},
+  };
+  kit::VolumeSpec other;
+  other.files = {{"OTHER.DAT", "x"}};
+  const Bytes old = {'O', 'L', 'D'};
+  for (const Case& c : cases) {
+    CopyRig rig;
+    rig.option = c.option;
+    if (c.volumes) rig.dir().write("S.KSV", kit::volume_build(other));
+    kit::put_file(rig.dir(), kit::KVK_SCRIPT, old);
+    kit::put_file(rig.dir(), c.on_disk, script_source());
+    const std::set<std::string> before = kit::files_in(rig.dir());
+    const Said said = rig.write(nullptr);
+    EXPECT_TRUE(said.stopped) << c.what;
+    EXPECT_EQ(said.text, copy_stop(c.option + 2, "the source is the copy's own temporary file")) << c.what;
+    EXPECT_EQ(kit::file_bytes(rig.dir(), kit::KVK_SCRIPT), old) << c.what;
+    EXPECT_EQ(kit::file_bytes(rig.dir(), c.on_disk), script_source()) << c.what;
+    EXPECT_EQ(kit::files_in(rig.dir()), before) << c.what;
+  }
+  CopyRig rig;
+  rig.option = "-SSCRIPT.DA$";
+  kit::VolumeSpec v;
+  v.files = {{"SCRIPT.DA$", kit::as_string(script_source())}};
+  rig.dir().write("S.KSV", kit::volume_build(v));
+  kit::put_file(rig.dir(), kit::KVK_SCRIPT, old);
+  const std::set<std::string> before = kit::files_in(rig.dir());
+  const Said said = rig.write(nullptr);
+  EXPECT_FALSE(said.stopped) << said.text;
+  EXPECT_EQ(kit::file_bytes(rig.dir(), kit::KVK_SCRIPT), script_source());
+  EXPECT_EQ(kit::files_in(rig.dir()), before);
+}
+
+// A "-S" copy from an entry of a data volume: whole when every read is
+// answered. When the read of the entry's last byte fails, that is no end
+// of the entry: the flight stops saying so, the old script kept. The entry
+// is read through the volume's stream in buffers of 512 bytes from its
+// header (17 bytes), so an entry of 496 + 5 x 512 bytes has its last byte
+// in a read of its own, the last read of the run before the flight.
+TEST(PlayerFiles, TheScriptCopyFromAVolumeTellsAFailedReadFromTheEnd) {
+  Bytes entry(496 + 5 * 512);
+  for (size_t i = 0; i < entry.size(); ++i) entry[i] = static_cast<uint8_t>(i * 13 + 5);
+  kit::VolumeSpec v;
+  v.files = {{"OTHER.DAT", "x"}, {"VOL.SCR", kit::as_string(entry)}};
+  const Bytes old = {'O', 'L', 'D'};
+  int64_t reads = 0;  // the reads and seeks of a whole copy's run up to the flight
+  for (const bool fail_last : {false, true}) {
+    CopyRig rig;
+    rig.option = "-SVOL.SCR";
+    rig.dir().write("S.KSV", kit::volume_build(v));
+    kit::put_file(rig.dir(), kit::KVK_SCRIPT, old);
+    const std::set<std::string> before = kit::files_in(rig.dir());
+    rig.before_copy = [&] { dos_test_serve_reads(fail_last ? reads - 1 : 1'000'000); };
+    rig.after_copy = [&] {
+      if (!fail_last) reads = 1'000'000 - dos_test_reads_left();
+    };
+    const Said said = rig.write(nullptr);
+    dos_test_serve_reads(-1);
+    if (!fail_last) {
+      EXPECT_FALSE(said.stopped) << said.text;
+      EXPECT_EQ(kit::file_bytes(rig.dir(), kit::KVK_SCRIPT), entry);
+    } else {
+      EXPECT_TRUE(said.stopped);
+      EXPECT_EQ(said.text, copy_stop("VOL.SCR", "a read of the source failed"));
+      EXPECT_EQ(kit::file_bytes(rig.dir(), kit::KVK_SCRIPT), old);
+    }
+    EXPECT_EQ(kit::files_in(rig.dir()), before);
+  }
 }
 
 }  // namespace
