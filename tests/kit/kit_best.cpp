@@ -48,8 +48,8 @@ BestScreenKit::BestScreenKit(ShellRig& rig) {
   rig.dir().write("SCD/S42.SCD", lm_scd_file(screen_strings));
   for (int i = 0; i < 12; ++i) ranks.push_back("RK" + std::to_string(i));
   for (int i = 0; i <= 10; ++i) services.push_back("SV" + std::to_string(i));
-  lm_plant_data_file(g, BSK_STR_BASE, BSK_STR_EXT, "BEST", "STR",
-                     lm_string_table({{"G0"}, {"G1"}, {"G2"}, ranks, {"G4"}, {"G5"}, services}));
+  game_ = &g;
+  plant_strings();
   g.put(BSK_HEADER_FMT, std::string("%Fs %ld", 8));
   g.put(BSK_ROW_FMT, std::string("%Fs %Fs", 8));
   // Column heads: screen strings 1, 2, 3 at the table's three words; the
@@ -61,7 +61,8 @@ BestScreenKit::BestScreenKit(ShellRig& rig) {
   std::vector<HotspotSpec> e(BSK_ENTRIES);
   e[0] = hs_spec(bsk_i(WINDOW.x), bsk_i(WINDOW.y), bsk_i(WINDOW.w), bsk_i(WINDOW.h), codeptr_far(BSK_DRAW_WINDOW),
                  0x40);
-  e[1] = hs_spec(20, 4, 264, 14, codeptr_far(BSK_DRAW_HEADER), 0x40);
+  e[1] = hs_spec(bsk_i(HEADER.x - WINDOW.x), bsk_i(HEADER.y - WINDOW.y), bsk_i(HEADER.w), bsk_i(HEADER.h),
+                 codeptr_far(BSK_DRAW_HEADER), 0x40);
   const int16_t heads[4] = {20, 128, 216, 0};
   for (int k = 0; k < 4; ++k) {
     HotspotSpec& h = e[static_cast<size_t>(2 + k)];
@@ -83,6 +84,11 @@ BestScreenKit::BestScreenKit(ShellRig& rig) {
   plant_table_at(rig, BSK_TABLE, e, BSK_LISTS_END);
   // The module text of the lists' assertion.
   put_far_str(make_far(0x4C08, 0), lm_module_text(0x4C08));
+}
+
+void BestScreenKit::plant_strings() const {
+  lm_plant_data_file(*game_, BSK_STR_BASE, BSK_STR_EXT, "BEST", "STR",
+                     lm_string_table({{"G0"}, {"G1"}, {"G2"}, ranks, {"G4"}, {"G5"}, services}));
 }
 
 void BestScreenKit::set_default_name(const std::string& name) {

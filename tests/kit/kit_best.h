@@ -30,8 +30,10 @@ class BestScreenKit {
   BestScreenKit(const BestScreenKit&) = delete;
   BestScreenKit& operator=(const BestScreenKit&) = delete;
 
-  // Absolute rectangles: the list, the view and leave buttons.
+  // Absolute rectangles: the window, the header's entry, the list, the
+  // view and leave buttons.
   static constexpr ShellRect WINDOW{8, 26, 304, 170};
+  static constexpr ShellRect HEADER{WINDOW.x + 20, WINDOW.y + 4, 264, 14};
   static constexpr ShellRect LIST{WINDOW.x + 12, WINDOW.y + 40, 250, 64};
   static constexpr ShellRect VIEW{WINDOW.x + 30, WINDOW.y + 140, 80, 14};
   static constexpr ShellRect LEAVE{WINDOW.x + 190, WINDOW.y + 140, 80, 14};
@@ -40,6 +42,9 @@ class BestScreenKit {
   std::vector<std::string> screen_strings;
   std::vector<std::string> ranks, services;
   std::string default_name = "NOBODY";
+  // Writes the screen's string table again from ranks and services (the
+  // screen reads it each time it opens).
+  void plant_strings() const;
   // Plants another default name (20 bytes at 0706h).
   void set_default_name(const std::string& name);
 
@@ -47,6 +52,9 @@ class BestScreenKit {
   // (0 the first visible row).
   static std::vector<ShellSample> click(ShellRect r);
   static std::vector<ShellSample> click_row(int k);
+
+ private:
+  const LmGame* game_ = nullptr;
 };
 
 }  // namespace kit

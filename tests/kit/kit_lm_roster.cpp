@@ -19,8 +19,10 @@ constexpr far_ptr LMR_ROSTER_AT = make_far(0x4D4C, 0x000E);
 constexpr uint16_t LMR_CAREERS_COUNT_AT = 0x4341, LMR_MISSIONS_COUNT_AT = 0x433F;
 constexpr far_ptr LMR_CAREERS_AT = make_far(0x4C08, 0x033B), LMR_MISSIONS_AT = make_far(0x4C08, 0x0115);
 
+// A text as long as its field fills it without a NUL, as a damaged file
+// may hold it.
 void lmr_put_str(Bytes& b, size_t at, const std::string& s, size_t room) {
-  if (s.size() >= room) throw std::out_of_range("text longer than its field");
+  if (s.size() > room) throw std::out_of_range("text longer than its field");
   for (size_t i = 0; i < s.size(); ++i) b[at + i] = static_cast<uint8_t>(s[i]);
 }
 std::string lmr_get_str(const Bytes& b, size_t at, size_t room) {

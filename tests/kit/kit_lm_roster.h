@@ -17,7 +17,8 @@ namespace kit {
 
 class TempDir;
 
-// Every field of the 122-byte pilot record.
+// Every field of the 122-byte pilot record (here and in the best-mission
+// entry a text as long as its field fills it without a NUL).
 struct LmPilot {
   std::string name = "PILOT";
   std::string label = "";

@@ -24,6 +24,7 @@
 #include "kit/kit_lm_aircraft.h"
 #include "kit/kit_lm_calendar.h"
 #include "kit/kit_lm_campaign.h"
+#include "kit/kit_lm_modules.h"
 #include "kit/kit_lm_roster.h"
 #include "kit/kit_roster.h"
 #include "kit/kit_roster_screen.h"
@@ -320,32 +321,75 @@ TEST_F(HonourScreens, ACancelledNameKeepsTheDefaultCutTo15Characters) {
   EXPECT_EQ(after[0].rank, 3);
 }
 
-TEST_F(HonourScreens, ARowShowsRankAndNameTheAircraftAndTheKeyInTheListsColours) {
-  kit::put_best_missions_in_mem(three());
-  ds_wr8(LM_BEST_SHOWS_CAREERS, 0);
-  flight(1, 3, 0);
-  air_open();
-  std::vector<kit::ShellSample> s = {kit::idle(), kit::idle(), kit::idle()};
-  for (const auto& k : kit::BestScreenKit::click(kit::BestScreenKit::LEAVE)) s.push_back(k);
-  rig.script(s);
-  std::vector<uint8_t> page;
-  rig.before_sample = [&page](size_t i) {
-    if (i == 2) page = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
-  };
-  best_run(3);
-  air_close();
-  ASSERT_FALSE(page.empty());
-  // Row 1 (not the cursor's): the list box's text colour, the row 4 + 6
-  // pixels below the list's top.
-  const kit::FontSpec& f = menu.look.font(LM_FONT_SMALL);
-  const kit::LmBestMission m = three()[1];
-  const kit::ShellRect list = kit::BestScreenKit::LIST;
-  const int y = list.y + 4 + 6;
-  kit::ShellModel model(page);
-  model.text(f, best.ranks[m.rank] + " " + m.name, list.x + 15, y, 204);
-  model.text(f, kit::lma_aircraft()[0][0].name, list.x + 120, y, 204);
-  model.text(f, std::to_string(m.key), list.x + 208, y, 204);
-  EXPECT_EQ(model.diff(page), "");
+// Every text the lists draw at its full length: the leader's name in the
+// header, a row's name (15 characters, the field's NUL after them) and the
+// row's second text (a service's or an aircraft's name as long as a row
+// copies, 40 characters), in both lists. One character more of each (a
+// name field without its NUL, a second text of 41) is cut: the page does
+// not change.
+TEST_F(HonourScreens, ARowShowsRankAndNameTheSecondTextAndTheKeyTheHeaderTheLeader) {
+  const std::string leader = "LEADERNAMEOF15Q", name = "ROWNAMEOF15CHAR";
+  // Glyphs 2 and 3 pixels wide in the small font: 41 of them end inside the list.
+  std::string second;
+  for (int k = 0; k < 4; ++k) second += "BGLQVEJOTY";
+  ASSERT_EQ(second.size(), 40u);
+  for (const bool careers : {false, true}) {
+    SCOPED_TRACE(careers ? "careers" : "missions");
+    // Plants the list with these names and second text, shows it and
+    // returns the page.
+    auto shown = [&](const std::string& lead, const std::string& row, const std::string& text) {
+      if (careers) {
+        std::vector<LmPilot> list = {scored(300, 0), scored(200, 1), scored(100, 2)};
+        list[0].name = lead;
+        list[1].name = row;
+        list[1].service = 2;
+        list[1].rank = 1;
+        best.services[2] = text;
+        best.plant_strings();
+        kit::put_best_careers_in_mem(list);
+      } else {
+        std::vector<LmBestMission> list = three();
+        list[0].name = lead;
+        list[1].name = row;
+        auto aircraft = kit::lma_aircraft()[0];
+        aircraft[0].name = text;
+        kit::write_lm_module(rig.dir(), kit::LMA_AIR, kit::LMC_EXT, 0, kit::aircraft_module_file(aircraft));
+        kit::put_best_missions_in_mem(list);
+      }
+      ds_wr8(LM_BEST_SHOWS_CAREERS, careers ? 1 : 0);
+      flight(1, 3, 0);
+      air_open();
+      std::vector<kit::ShellSample> s = {kit::idle(), kit::idle(), kit::idle()};
+      for (const auto& k : kit::BestScreenKit::click(kit::BestScreenKit::LEAVE)) s.push_back(k);
+      rig.script(s);
+      std::vector<uint8_t> page;
+      rig.before_sample = [&page](size_t i) {
+        if (i == 2) page = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
+      };
+      best_run(3);
+      air_close();
+      return page;
+    };
+    const std::vector<uint8_t> page = shown(leader, name, second);
+    ASSERT_FALSE(page.empty());
+    // Row 1 (not the cursor's): the list box's text colour, the row 4 + 6
+    // pixels below the list's top.
+    const kit::FontSpec& f = menu.look.font(LM_FONT_SMALL);
+    const kit::ShellRect list = kit::BestScreenKit::LIST;
+    const int y = list.y + 4 + 6;
+    kit::ShellModel model(page);
+    model.text(f, best.ranks[careers ? 1 : three()[1].rank] + " " + name, list.x + 15, y, 204);
+    model.text(f, second, list.x + 120, y, 204);
+    model.text(f, "200", list.x + 208, y, 204);
+    // The header: the leader's name and key engraved in the header panel's
+    // font, centred 3 pixels below the header's entry.
+    const kit::FontSpec& hf = menu.look.font(LM_FONT_BUTTON);
+    const kit::ShellRect head = kit::BestScreenKit::HEADER;
+    const std::string top = leader + " 300";
+    model.engrave(hf, top, 0xC7, 0xB1, 0xC0, kit::ShellModel::center_x(hf, top, head.x, head.w), head.y + head.h + 3);
+    EXPECT_EQ(model.diff(page), "");
+    EXPECT_EQ(kit::ShellModel(page).diff(shown(leader + "P", name + "P", second + "Z")), "");
+  }
 }
 
 TEST_F(HonourScreens, ABestMissionOpensItsDebriefingAgainWithoutAnEntry) {

@@ -2,6 +2,7 @@
 // then the scan's loading steps in order, up to the area.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <utility>
 
@@ -15,6 +16,7 @@
 #include "kit/kit_shape_table.h"
 #include "kit/kit_types.h"
 #include "kit/kit_world_files.h"
+#include "sim/guns_load.h"
 #include "sim/object_rec.h"
 #include "sim/pilots.h"
 #include "sim/scenario_scan.h"
@@ -35,9 +37,10 @@ namespace {
 
 using kit::Script;
 
-std::string names(const std::string& prefix, int n) {
+// The text list of the names prefix + first .. prefix + (first + n - 1).
+std::string names(const std::string& prefix, int n, int first = 0) {
   std::vector<std::string> v;
-  for (int i = 0; i < n; ++i) v.push_back(prefix + std::to_string(i));
+  for (int i = first; i < first + n; ++i) v.push_back(prefix + std::to_string(i));
   return kit::text_list(v);
 }
 
@@ -101,12 +104,23 @@ TEST_F(ScenarioRun, StepsUpToTheAreaInOrder) {
   EXPECT_EQ(ds_rd16(KV_MACRO_COUNT), 1);
 }
 
-// The whole scan of a mission of two planes, a ship and a place, on an
-// area of every file, then its undoing.
+// The whole scan of a mission of planes, ships and a place, on an area of
+// every file, then its undoing.
 struct WholeRun : ScenarioRun {
-  // Every file of the area and of the two types; returns the script's
-  // far copy and its length.
-  std::pair<far_ptr, uint16_t> mission() {
+  // A type of the mission: its number and the shapes of its table.
+  struct TypeUse {
+    uint8_t type;
+    int shapes;
+  };
+  // Every file of the area and of the types (aircraft type t named A<t>,
+  // ship type t S<t>; their gun lists' rounds and first deck spots' x are
+  // t + 1); one plane of each aircraft type given, the first the player's,
+  // one ship of each ship type. Types above the base name lists (aircraft
+  // 38, ship 34) take their names from the eighth module's lists, which the
+  // header's module mask then turns on. Returns the script's far copy and
+  // its length.
+  std::pair<far_ptr, uint16_t> mission(const std::vector<TypeUse>& aircraft = {{5, 2}, {5, 2}},
+                                       const std::vector<TypeUse>& ships = {{7, 5}}) {
     area_init();
     scenario_module_init();
     // The area: 4 shapes, the misc types and the ground grid in its shape
@@ -126,44 +140,90 @@ struct WholeRun : ScenarioRun {
     areas[3][0] = 0x81;
     areas[3][25] = 0x42;
     g.write("ATTACK.DAT", kit::attack_file(areas, {}));
+    // 159 aircraft names: 39 in the base list, 15 in each module's; 115
+    // ship names: 35 and 10.
     g.write("SHN0.TXT", names("S", 115 - 80));
+    g.write("ACN8.TXT", names("A", 15, 159 - 15));
+    g.write("SHN8.TXT", names("S", 10, 115 - 10));
     g.write("FORMS.DAT", kit::formation_file(0, 0));
-    // Aircraft type 5 and ship type 7 with their files and shape tables.
     const int32_t bands[9] = {0, 5000, 20000, 30000, 40000, 50000, 60000, 70000, 80000};
     for (uint16_t i = 0; i < 9; ++i) ds_wr32(static_cast<uint16_t>(0x1442 + 4 * i), static_cast<uint32_t>(bands[i]));
     kit::plant_bullets(g.f(), 4);
     const std::array<int16_t, 9> drag = {100, 100, 100, 100, 100, 100, 100, 100, 100};
-    g.write("A5.DAT", kit::aircraft_dat());
-    g.write("A5.FMD", kit::fmd_file(300, drag));
-    g.write("A5.GL", kit::gun_list_file(0x0800, {{.rounds = 5}}));
-    g.write("A5.DMG", kit::plane_damage_file(0x0101, 5, 0, 0, 0, {{5, 0, 0}}));
-    g.write("A5.BXL", kit::box_list_file(5, {1, 2, 3, 4}, {{5}}));
-    g.write("S7.DAT", kit::ship_dat({{7, 2, 3}}));
-    g.write("S7.GL", kit::ship_gun_list_file(0, {{.kind = 7, .type = 5}}));
-    g.write("S7.DMG", kit::ship_damage_file(0x0201, 7, {{7, 0, 0}}));
-    g.write("S7.BXL", kit::box_list_file(7, {0, 0, 0, 0}, {}));
-    g.shapes().put_table("A5.SHP", kit::shape_table(kit::simple_shapes(2)), kit::SHAPE_EMS_TAG);
-    g.shapes().put_table("S7.SHP", kit::shape_table(kit::simple_shapes(5)), kit::SHAPE_EMS_TAG);
+    uint8_t modules = 0;
+    std::vector<kit::ScriptBytes> planes, boats;
+    for (const TypeUse& a : aircraft) {
+      const std::string n = "A" + std::to_string(a.type);
+      if (a.type > 38) modules = 0x80;
+      g.write(n + ".DAT", kit::aircraft_dat());
+      g.write(n + ".FMD", kit::fmd_file(300, drag));
+      g.write(n + ".GL", kit::gun_list_file(0x0800, {{.rounds = static_cast<uint16_t>(a.type + 1)}}));
+      g.write(n + ".DMG", kit::plane_damage_file(0x0101, 5, 0, 0, 0, {{5, 0, 0}}));
+      g.write(n + ".BXL", kit::box_list_file(5, {1, 2, 3, 4}, {{5}}));
+      g.shapes().put_table(n + ".SHP", kit::shape_table(kit::simple_shapes(a.shapes)), kit::SHAPE_EMS_TAG);
+      planes.push_back(planes.empty() ? kit::aircraft_record({.type = a.type, .pilot = ',', .rank = 2})
+                                      : kit::aircraft_record({.type = a.type, .pilot = 9}));
+    }
+    for (const TypeUse& t : ships) {
+      const std::string n = "S" + std::to_string(t.type);
+      if (t.type > 34) modules = 0x80;
+      g.write(n + ".DAT", kit::ship_dat({{static_cast<int16_t>(t.type + 1), 2, 3}}));
+      g.write(n + ".GL", kit::ship_gun_list_file(0, {{.kind = 7, .type = 5}}));
+      g.write(n + ".DMG", kit::ship_damage_file(0x0201, 7, {{7, 0, 0}}));
+      g.write(n + ".BXL", kit::box_list_file(7, {0, 0, 0, 0}, {}));
+      g.shapes().put_table(n + ".SHP", kit::shape_table(kit::simple_shapes(t.shapes)), kit::SHAPE_EMS_TAG);
+      boats.push_back(kit::ship_record({.type = t.type}));
+    }
 
     Script s;
-    s.sections.push_back({0, {kit::header_record({.mode = 1, .area = 4, .weather = 3})}});
-    s.sections.push_back({1, {kit::aircraft_record({.type = 5, .pilot = ',', .rank = 2}), kit::aircraft_record({.type = 5, .pilot = 9})}});
-    s.sections.push_back({2, {kit::ship_record({.type = 7})}});
+    s.sections.push_back({0, {kit::header_record({.mode = 1, .area = 4, .weather = 3, .modules = modules})}});
+    s.sections.push_back({1, planes});
+    s.sections.push_back({2, boats});
     s.sections.push_back({4, {kit::place_record({.x = 100, .y = 100})}});
     const kit::ScriptBytes b = kit::script_bytes(s);
     const far_ptr p = g.put_far(b);
     return {p, static_cast<uint16_t>(b.size())};
   }
+
+  // The shape-table slots of the types: first and last aircraft slot,
+  // first and last ship slot.
+  using Slots = std::array<uint16_t, 4>;
+  static Slots type_slots() {
+    return {ds_rd16(KV_FIRST_AIRCRAFT_SLOT), ds_rd16(KV_LAST_AIRCRAFT_SLOT), ds_rd16(KV_FIRST_SHIP_SLOT),
+            ds_rd16(KV_LAST_SHIP_SLOT)};
+  }
+
+  // What a scan takes from: the arena's mark, the near heap's blocks, free
+  // DOS memory and the shape tables' pools.
+  struct Held {
+    uint16_t mark = 0;
+    size_t heap = 0;
+    uint32_t dos = 0;
+    std::vector<uint8_t> pools;
+  };
+  static Held held() {
+    Held h{arena_alloc(0), kit::heap_blocks().size(), dos_alloc(DOS_ALLOC_QUERY, 0, 0), std::vector<uint8_t>(4 * 142)};
+    for (uint16_t i = 0; i < h.pools.size(); ++i) h.pools[i] = ds_rd8(static_cast<uint16_t>(0x615C + i));
+    return h;
+  }
+  // Mission unload (the arena back to the mark, macros, ground grid, the
+  // scan) gives back everything held since `before`.
+  static void unload_gives_back(const Held& before) {
+    arena_release(before.mark);
+    macros_clear();
+    gid_free();
+    scenario_unload();
+    const Held after = held();
+    EXPECT_EQ(after.heap, before.heap);
+    EXPECT_EQ(after.dos, before.dos);
+    EXPECT_EQ(after.pools, before.pools);
+    EXPECT_EQ(after.mark, before.mark);
+  }
 };
 
 TEST_F(WholeRun, ScanThenUnload) {
   const auto [p, length] = mission();
-  const uint16_t mark = arena_alloc(0);
-  const size_t heap_before = kit::heap_blocks().size();
-  const uint32_t dos_before = dos_alloc(DOS_ALLOC_QUERY, 0, 0);
-  std::vector<uint8_t> pools_before(4 * 142);
-  for (uint16_t i = 0; i < pools_before.size(); ++i) pools_before[i] = ds_rd8(static_cast<uint16_t>(0x615C + i));
-
+  const Held before = held();
   scenario_scan(p, length);
   EXPECT_EQ(ds_rd16(KV_PLANE_COUNT), 2);
   EXPECT_EQ(ds_rd16(KV_SHIP_COUNT), 1);
@@ -182,10 +242,7 @@ TEST_F(WholeRun, ScanThenUnload) {
   EXPECT_EQ(ds_rd8(KV_WEATHER_INDEX), 3);
   EXPECT_EQ(ds_rd8(KV_MISSION_MODE), 1);
   EXPECT_EQ(lin_rd8(WEATHER_MISSION_LIN), 48);
-  EXPECT_EQ(ds_rd16(KV_FIRST_AIRCRAFT_SLOT), 2);
-  EXPECT_EQ(ds_rd16(KV_LAST_AIRCRAFT_SLOT), 2);
-  EXPECT_EQ(ds_rd16(KV_FIRST_SHIP_SLOT), 3);
-  EXPECT_EQ(ds_rd16(KV_LAST_SHIP_SLOT), 3);
+  EXPECT_EQ(type_slots(), (Slots{2, 2, 3, 3}));
   EXPECT_EQ(ds_rd16(ts_slot(3) + TSLOT_COUNT), 5);
   EXPECT_EQ(ds_rd16(ts_slot(0) + TSLOT_COUNT), 4);
   EXPECT_EQ(ds_rd16(KV_EFFECT_SHAPES_END), 4);
@@ -204,15 +261,34 @@ TEST_F(WholeRun, ScanThenUnload) {
   EXPECT_EQ(ds_rd8(KV_ATTACK_AREA + 25), 0x42);
   EXPECT_NE(ds_rd32(0x2294), 0u);  // the flat directory
 
-  // Mission unload: the arena back to the mark, macros, ground grid, the scan.
-  arena_release(mark);
-  macros_clear();
-  gid_free();
-  scenario_unload();
-  EXPECT_EQ(kit::heap_blocks().size(), heap_before);
-  EXPECT_EQ(dos_alloc(DOS_ALLOC_QUERY, 0, 0), dos_before);
-  for (uint16_t i = 0; i < pools_before.size(); ++i) ASSERT_EQ(ds_rd8(static_cast<uint16_t>(0x615C + i)), pools_before[i]) << i;
-  EXPECT_EQ(arena_alloc(0), mark);
+  unload_gives_back(before);
+}
+
+// The first and the last type of each table: aircraft types 0 and 158,
+// ship types 1 and 114 (ship type 0, the groups' leads, has no table).
+// Every one gets its slot, its record and type files, and its table's first
+// shape id, in type order after the area's 4 and the base table's 3 shapes;
+// the unload gives every one back.
+TEST_F(WholeRun, TheFirstAndLastTypeOfEachTableAreLoadedAndFreed) {
+  const auto [p, length] = mission({{158, 3}, {0, 2}}, {{114, 5}, {1, 4}});
+  const Held before = held();
+  scenario_scan(p, length);
+  EXPECT_EQ(ds_rd16(KV_TYPE_SLOTS_USED), 6);
+  EXPECT_EQ(type_slots(), (Slots{2, 3, 4, 5}));
+  EXPECT_EQ(ds_rd16(KV_AIRCRAFT_SHAPES + 2 * 0), 7);
+  EXPECT_EQ(ds_rd16(KV_AIRCRAFT_SHAPES + 2 * 158), 9);
+  EXPECT_EQ(ds_rd16(KV_SHIP_SHAPES + 2 * 1), 12);
+  EXPECT_EQ(ds_rd16(KV_SHIP_SHAPES + 2 * 114), 16);
+  for (uint16_t slot = 2; slot <= 5; ++slot) EXPECT_EQ(ds_rd16(ts_slot(static_cast<int16_t>(slot)) + TSLOT_COUNT), slot) << slot;
+  EXPECT_EQ(ds_rd32(KV_PLAYER_TYPE_NAME_AT), 0x38353141u);  // "A158"
+  EXPECT_EQ(ds_rd8(KV_PLAYER_TYPE_NAME_AT + 4), 0);
+  // The type files by type slot: aircraft 0 and 158, then ships 1 and 114.
+  const uint16_t guns = ds_rd16(KV_GUNLISTS), ships = ds_rd16(KV_SHIP_RECS);
+  EXPECT_EQ(ds_rd16(static_cast<uint16_t>(ds_rd16(guns) + 8)), 1);
+  EXPECT_EQ(ds_rd16(static_cast<uint16_t>(ds_rd16(static_cast<uint16_t>(guns + 2)) + 8)), 159);
+  EXPECT_EQ(ds_rd16(ds_rd16(ships)), 2);
+  EXPECT_EQ(ds_rd16(ds_rd16(static_cast<uint16_t>(ships + 2))), 115);
+  unload_gives_back(before);
 }
 
 TEST_F(WholeRun, MissingAircraftTable) {
