@@ -123,14 +123,6 @@ void codeptr_register_shared(int index, codeptr_fn fn) {
     const layout_table& t = *tables[id - PROG_INTRO];
     if (t.fn_known[index] && t.fn_far[index] != LAYOUT_FN_ABSENT) codeptr_register(id, t.fn_far[index], fn);
   }
-  // A registration made while a program runs (the sound start's) is for
-  // the pointer codeptr_far_shared gives that program, which comes from
-  // the running layout: registered at its address there too, so that the
-  // pointer handed out and the registration come from one table.
-  const int running = prog_current_id();
-  if (running >= PROG_INTRO && running <= PROG_KV && prog_layout && prog_layout->fn_known[index] &&
-      prog_layout->fn_far[index] != LAYOUT_FN_ABSENT)
-    codeptr_register(running, prog_layout->fn_far[index], fn);
 }
 
 void codeptr_register_abs(far_ptr value, codeptr_fn fn) {

@@ -24,9 +24,9 @@ using codeptr_fn = uint32_t (*)(const uint16_t* args, unsigned n);
 void codeptr_register(int prog_id, uint32_t file_addr, codeptr_fn fn);
 // For each program whose layout table (layout_intro, layout_lm, layout_kv)
 // has routine `index` at a known address, registers it there; absent and
-// unknown entries register nothing. While a program runs, also at the
-// address its running layout (prog_layout, the one codeptr_far_shared
-// reads) gives the routine.
+// unknown entries register nothing. The running program's layout
+// (prog_layout) plays no part: a registration made while a program runs
+// registers the same pairs as one made before main.
 void codeptr_register_shared(int index, codeptr_fn fn);
 // Pointers without a fixed file-relative address (at most 128); emptied at
 // every program start and end. They are searched before the main table.

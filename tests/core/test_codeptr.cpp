@@ -219,25 +219,21 @@ TEST_F(Codeptr, SharedRegistrationFollowsTheLayouts) {
   EXPECT_EQ(codeptr_count(), mid);
 }
 
-// A registration made while a program runs (as the sound start's) covers
-// the pointer codeptr_far_shared gives that program, from its running
-// layout, besides the release tables' addresses; another program's place
-// of the routine in that layout is not registered.
-TEST_F(Codeptr, SharedRegistrationWhileAProgramRunsCoversItsRunningLayout) {
+// A registration made while a program runs (as the sound start's) adds
+// the same pairs as one made with none running: the release tables'
+// addresses, never the running layout's own address of the routine.
+TEST_F(Codeptr, SharedRegistrationWhileAProgramRunsKeepsToTheReleaseTables) {
+  codeptr_register_shared(F_snd_wait_tick, fake_entry<11>);
+  const int count = codeptr_count();
   kit::LayoutSpec plan;
   plan.fn_seg = 0x0300;
-  plan.absent_fns = {F_player_service};
   auto t = kit::make_layout(plan);
   run(PROG_LM, t.get());
-  codeptr_register_shared(F_snd_wait_tick, fake_entry<11>);
-  EXPECT_EQ(codeptr_lookup(codeptr_far_shared(F_snd_wait_tick)), fake_entry<11>);
-  const int count = codeptr_count();
-  codeptr_register_shared(F_player_service, fake_entry<12>);  // absent here: the three release tables' only
-  EXPECT_EQ(codeptr_count() - count, 3);
-  run(PROG_INTRO, &layout_intro);
-  EXPECT_EQ(codeptr_lookup(codeptr_far(0x16D5'008D)), fake_entry<11>);
-  run(PROG_INTRO, t.get());
-  EXPECT_FALSE(codeptr_known(codeptr_far(kit::synthetic_fn_addr(plan, F_snd_wait_tick))));
+  codeptr_register_shared(F_snd_wait_tick, fake_entry<12>);
+  EXPECT_EQ(codeptr_count(), count);
+  EXPECT_FALSE(codeptr_known(codeptr_far_shared(F_snd_wait_tick)));
+  run(PROG_LM, &layout_lm);
+  EXPECT_EQ(codeptr_lookup(codeptr_far(0x466C'008E)), fake_entry<12>);
 }
 
 TEST_F(Codeptr, SharedFarPointerOfTheRunningProgram) {

@@ -14,6 +14,7 @@
 #include "dos/ems_pool.h"
 #include "flight/data_files.h"
 #include "flight/frame_draw.h"
+#include "flight/kv_seam.h"
 #include "flight/prefs_dialog.h"
 #include "flight/realism.h"
 #include "flight/sim_runtime.h"
@@ -139,6 +140,22 @@ Bytes rf_rows(size_t n, uint8_t seed) {
 }
 
 std::string rf_name(const std::string& name, const std::string& kind) { return name + "." + kind; }
+
+// The flight program's sound start as the seam table holds it (the
+// game's own or a recorder's), then the timer slot it registered at the
+// release's address registered at this layout's too
+// (timer_slot_register_here, kit_snd_prog.h).
+decltype(kv_seam_t::sx_init) g_rf_sx_init = nullptr;
+int16_t rf_sx_init(uint16_t driver_file, uint16_t table_file, uint16_t bank_file, int16_t driver_no, int16_t skip) {
+  const int16_t started = g_rf_sx_init(driver_file, table_file, bank_file, driver_no, skip);
+  timer_slot_register_here();
+  return started;
+}
+void rf_follow_sound_start() {
+  if (kv_seam().sx_init == rf_sx_init) return;
+  g_rf_sx_init = kv_seam().sx_init;
+  kv_seam().sx_init = rf_sx_init;
+}
 
 // The sound library's and the effects manager's image data, for the AdLib
 // driver (number 2) that the installation configured.
@@ -388,6 +405,7 @@ void rf_image(RfTexts& texts) {
   put_kv_text(KV_END_PIC_NAME, RF_END_PICTURE);
   put_kv_text(KV_END_PIC_KIND, RF_SCREEN_KIND);
   rf_plant_sound(texts);
+  rf_follow_sound_start();
 }
 
 }  // namespace

@@ -100,7 +100,9 @@ void release_flight_write(const TempDir& dir, const std::string& without = "",
 void release_flight_volume_write(const TempDir& dir, const std::string& without = "",
                                  const std::vector<std::pair<std::string, Bytes>>& more = {});
 // Plants the image's texts and tables; runs inside the flight program
-// before kv_main.
+// before kv_main. The seam table's sx_init is then followed by the timer
+// slot's registration at this layout's address (timer_slot_register_here,
+// kit_snd_prog.h), for the sound start's timer.
 void release_flight_image();
 // The facts the release leaves open that the start-up needs, given
 // synthetic values while this lives: the EMS pool of the shape tables.

@@ -550,7 +550,10 @@ int ReleaseMission::fly(int argc, uint16_t argv) {
   struct TraceClose {
     ~TraceClose() { vcr_switches_reset(); }
   } closed_after;
-  kv_stdio_start();
+  // A chain's flight planted the stream table and started the streams
+  // before it made this kit (kit_release_chain.cpp); a flight alone does
+  // it here.
+  if (!m.setup.running_dir) kv_stdio_start();
   plant_sim_runtime_image();
   plant_vcr_image();
   plant_vcr_actions({0, 1, 2, 3, 4});

@@ -21,6 +21,26 @@
 //
 // Every stand-in of a flight on the real start-up (every whole-game
 // chain's flight, and the joined start-up's), with the fact it rests on.
+// The intro's and the shell's in a chain are described with their kits:
+// what of the mains set stays a fake (their devices, the shell's
+// services) in kit_release_game.h, the programs' own routines put in
+// those places in kit_release_real.h, the shell starts' screens of the
+// single-mission legs in kit_release_single.h and of the career legs in
+// kit_release_career_starts.h.
+// The program: a chain's flight program is the kit's, on a synthetic
+// layout (the mission kit's, its routines and variables at addresses of
+// its own, where the kit plants the image data the system does not know):
+// its row in the program table and its file in the game folder
+// (ReleaseChainFlight, kit_release_chain.h), and its entry, rch_main
+// (ReleaseChainFlight::main), which makes the mission kit inside the
+// program the runner started and runs ReleaseMission::fly, whose
+// plantings (below) end in the real main routine, kv_main. As the chain's flight starts, the run-time library's
+// stream table (20 streams, the five standard ones open: initialised data
+// the synthetic image does not hold) is planted and the library's start-up
+// of the streams (rtl_setupio) runs once more after the runner's own
+// start, which found the table empty (kv_stdio_start, kit_mains_kv.h),
+// before the mission kit's loaders open files; a flight alone plants it as
+// fly() begins.
 // Routines faked:
 // - input_poll, unless the chain's pilot is on keys: the pilot's hands,
 //   scripted in the poll's raw record (the keyed chain runs the real
@@ -40,13 +60,25 @@
 //   compared frame by frame. The real tape list and player, clicked
 //   through the pointer, run in the whole game's tape leg
 //   (kit_release_tape.h) on synthetic image facts of their own.
-// No routine of the kit's stands in the code-pointer registry: every far
-// pointer the chain's flight calls through reaches the system's own
-// routine. The mouse library's event handler, which the game registers
-// before any program runs at the release's addresses only, is registered
-// by the keyed chain at the synthetic layout's address of it (the
-// system's own mouse_event_handler); the sound start's timer slot is the
-// system's own, registered where the running layout puts it.
+// No routine of the kit's stands in the code-pointer registry for the
+// flight program: every far pointer the chain's flight calls through
+// reaches the system's own routine. Two of them the system registers at
+// the release's addresses only, which the synthetic layout does not
+// share, so the kit registers the same routine at the layout's own
+// address of it: the mouse library's event handler, which the game
+// registers before any program runs (the system's own
+// mouse_event_handler, registered by the keyed chain before the main
+// routine); and the player's timer slot, which the sound start registers
+// before it hands the timer the slot's pointer (the system's own
+// timer_slot_entry, taken from the registry at the release's address as
+// the sound start returns: timer_slot_register_here, kit_snd_prog.h,
+// called by the kit's routine around the seam table's sx_init, which runs
+// the table's own entry, kit_release_flight.cpp). One routine of the
+// kit's is in the registry in the career chains: the events kit's
+// recorder (probe 21, kit_events.h), which the shell after the flight
+// calls as its animation hook 2 from the news script it plays, to
+// record what played; it is registered for the shell's program only, so
+// the flight program never reaches it.
 // The host and the DOS clock, stand-ins of the tests' machine:
 // - the host's platform clock is the kit's FakeClock, set by the release
 //   game's pump hook (kit_release_game.h) to the moment the next timer

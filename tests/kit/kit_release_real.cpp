@@ -17,6 +17,7 @@
 #include "kit/kit_shell.h"
 #include "kit/kit_shell_model.h"
 #include "kit/kit_shell_start.h"
+#include "kit/kit_snd_prog.h"
 #include "shell/screen.h"
 
 namespace kit {
@@ -29,6 +30,16 @@ constexpr char RLR_INTRO_RESOURCE[] = "KIT.SND";
 constexpr char RLR_SHELL_RESOURCE[] = "SND.SX";
 
 std::string rlr_text(const Bytes& b) { return {b.begin(), b.end()}; }
+
+// The programs' own sound start, then the timer slot it registered at the
+// release's address registered at the running layout's too
+// (timer_slot_register_here, kit_snd_prog.h).
+decltype(main_devices::snd_init) g_rlr_snd_init = nullptr;
+int16_t rlr_snd_init(int16_t driver, uint16_t file) {
+  const int16_t started = g_rlr_snd_init(driver, file);
+  timer_slot_register_here();
+  return started;
+}
 
 }  // namespace
 
@@ -64,7 +75,8 @@ ReleaseReal::ReleaseReal(ReleaseGame& g, const ReleaseRealTables& real, const Re
     };
   }
   if (setup.sound) {
-    main_devs.snd_init = real.devs.snd_init;
+    g_rlr_snd_init = real.devs.snd_init;
+    main_devs.snd_init = rlr_snd_init;
     main_devs.snd_load_resource = real.devs.snd_load_resource;
     main_devs.snd_play = real.devs.snd_play;
     main_devs.snd_disable = real.devs.snd_disable;

@@ -3,7 +3,10 @@
 // (screen table, fonts, parts, screen layer, preferences, plate buffer,
 // once-only set-up, realism presets, data load and save), the graphics
 // driver, animation player and text-mode return of the intro and the
-// shell, and their sound service on the host's chip. What they read is
+// shell, and their sound service on the host's chip (as each sound start
+// returns, the timer slot it registered at the release's address is
+// registered at the running program's layout's address too: the system's
+// own routine, timer_slot_register_here, kit_snd_prog.h). What they read is
 // written by the kit's independent writers into the volumes of the game
 // folder: the intro's (its scripts and palette, the sound file and the
 // intro's resource) before the chain runs, the shell's (the start-up's

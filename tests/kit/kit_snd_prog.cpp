@@ -2,7 +2,9 @@
 
 #include <stdexcept>
 
+#include "core/codeptr.h"
 #include "core/layout.h"
+#include "core/prog.h"
 #include "dos/far_heap.h"
 #include "sound/player_test.h"
 #include "sound/snd_player.h"
@@ -153,6 +155,14 @@ far_ptr SoundGame::rec(int16_t id) {
     if (static_cast<int16_t>(far_rd16(r + 10)) == id)
       return r;
   return 0;
+}
+
+void timer_slot_register_here() {
+  const int id = prog_current_id();
+  if (id < PROG_INTRO || id > PROG_KV) throw std::logic_error("timer slot: no program runs");
+  const uint32_t release = progs_release[id - 1].layout->fn_far[F_player_service];
+  const codeptr_fn slot = codeptr_lookup_near(far_seg(release), far_off(release));
+  if (slot != nullptr) codeptr_register(id, prog_layout->fn_far[F_player_service], slot);
 }
 
 }  // namespace kit

@@ -52,6 +52,14 @@ struct SoundFile {
 };
 Bytes sound_chunk_file(const SoundFile& f);
 
+// The sound start's timer slot at the running program's own layout's
+// address of it (codeptr_far_shared's, the pointer the start hands the
+// timer): the routine the sound start registered at the release's address
+// (the system's own timer_slot_entry), taken from the registry there.
+// Called as a sound start returns, so that a synthetic layout's timer
+// reaches the system's routine; nothing when no sound start registered it.
+void timer_slot_register_here();
+
 class SoundGame {
  public:
   explicit SoundGame(int id = PROG_LM, const std::vector<int>& absent_vars = {});

@@ -105,7 +105,11 @@ SxGame::~SxGame() {
   snd_.reset();
 }
 
-int16_t SxGame::start() { return sx_init(str("sx.drv"), str("sx.tab"), str("sx.sng"), 2, 0); }
+int16_t SxGame::start() {
+  const int16_t started = sx_init(str("sx.drv"), str("sx.tab"), str("sx.sng"), 2, 0);
+  timer_slot_register_here();
+  return started;
+}
 
 uint16_t SxGame::lvec(int32_t x, int32_t y, int32_t z) {
   const int32_t v[3] = {x, y, z};

@@ -52,7 +52,9 @@ class SxGame {
   ~SxGame();
   SoundGame& snd() { return *snd_; }
   uint16_t str(const std::string& s) { return snd_->str(s); }
-  // sx_init on the three files with the AdLib driver number.
+  // sx_init on the three files with the AdLib driver number; the timer
+  // slot it registers at the release's address is registered at this
+  // layout's too (timer_slot_register_here, kit_snd_prog.h).
   int16_t start();
   // An lvec (x, y, z) and an svec planted in the data segment.
   uint16_t lvec(int32_t x, int32_t y, int32_t z);
