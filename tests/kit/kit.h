@@ -38,6 +38,15 @@ std::string fatal_message(F&& f) {
 // test's statement starts with it, so that a hang fails within seconds
 // instead of blocking the suite.
 void die_after(unsigned seconds);
+// die_after for a test of the suite's own process: the alarm is called off
+// as the guard goes, however the test leaves (a failed ASSERT included), so
+// that it never ends a later test.
+struct DieAfter {
+  explicit DieAfter(unsigned seconds) { die_after(seconds); }
+  ~DieAfter() { die_after(0); }
+  DieAfter(const DieAfter&) = delete;
+  DieAfter& operator=(const DieAfter&) = delete;
+};
 
 // A platform clock that only moves when told to, or when the host sleeps.
 struct FakeClock {

@@ -461,7 +461,7 @@ TEST_F(Sx, DopplerShiftAndPitchLimits) {
 // ---- Shutdown ----------------------------------------------------------------------------
 
 TEST(SxShutdown, WaitsForTheCountdownOnlyWithTheTimerRoutine) {
-  kit::die_after(20);
+  const kit::DieAfter deadline(20);
   kit::FakeClock clock;
   {
     SxGame g;
@@ -489,7 +489,6 @@ TEST(SxShutdown, WaitsForTheCountdownOnlyWithTheTimerRoutine) {
     EXPECT_EQ(ds_rd16(layout_var(G_timer_countdown)), 0);
     EXPECT_FALSE(timer_hooked());
   }
-  kit::die_after(0);
 }
 
 }  // namespace
