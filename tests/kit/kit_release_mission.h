@@ -40,7 +40,16 @@
 // of the streams (rtl_setupio) runs once more after the runner's own
 // start, which found the table empty (kv_stdio_start, kit_mains_kv.h),
 // before the mission kit's loaders open files; a flight alone plants it as
-// fly() begins.
+// fly() begins. In a chain the mission kit is made after that start: its
+// synthetic program plants the console streams again, unbuffered, and
+// resets the near heap that held stdin's buffer, so that at kv_main stdin
+// is unbuffered (flags 0201h, no buffer), where the library's start-up
+// leaves it line-buffered with a 512-byte buffer (020Dh), as a flight
+// alone and the chains of the mains set's flight reach kv_main. Starting
+// the streams after the kit's set-up instead leaves the synthetic near
+// heap too small for the real start-up's loads (its first loader then
+// stops). Nothing the flight runs reads stdin: the library's only use of
+// the stdin stream is its start-up's buffering.
 // Routines faked:
 // - input_poll, unless the chain's pilot is on keys: the pilot's hands,
 //   scripted in the poll's raw record (the keyed chain runs the real
@@ -73,13 +82,40 @@
 // timer_slot_entry, taken from the registry at the release's address as
 // the sound start returns: timer_slot_register_here, kit_snd_prog.h,
 // called by the kit's routine around the seam table's sx_init, which runs
-// the table's own entry, kit_release_flight.cpp). One routine of the
-// kit's is in the registry in the career chains: the events kit's
-// recorder (probe 21, kit_events.h), which the shell after the flight
-// calls as its animation hook 2 from the news script it plays, to
-// record what played; it is registered for the shell's program only, so
-// the flight program never reaches it.
+// the table's own entry, kit_release_flight.cpp). The intro and the shell
+// of every chain get the same for the mouse library's event handler: the
+// release game's mains (rlg_intro_main and rlg_shell_main,
+// kit_release_game.cpp) register the system's own mouse_event_handler at
+// their synthetic layout's address of it as each main routine begins,
+// before the library's start-up turns the mouse on, so that the driver's
+// reports reach the running program; the shell rig does so for a shell
+// run alone (kit_shell.cpp).
+// Routines of the kit's in the registry: in the shell's main table of the
+// career chains, the events kit's recorder (probe_fn<21>, kit_events.h),
+// which the shell after the flight calls as its animation hook 2 from the
+// news script it plays, to record what played; it is registered for the
+// shell's program only, so the flight program never reaches it. In the
+// absolute table, the routines of the shell screens' kits whose data the
+// chains plant inside the running shell, at kit segments no program's
+// code lies in: the shell rig's logging callbacks (srig_log_cb 0, 2, 9 and
+// 10 at 7F00h, kit_shell.cpp: the flight map's and the briefing's, in
+// every career chain, and 9 and 10 in the single-mission and flight
+// chains), and wherever the chooser's kit plants the new-pilot or
+// service choice (the new-pilot career chains, the single-mission,
+// flight, new-pilot and credits chains), the chooser's pick, accept and opener
+// routines (ck_pick, ck_accept, ck_opener_btn, ck_opener_frame at
+// 7D40h, kit_choose.cpp) and its list box's row text and row drawing
+// (lbk_row_text, lbk_row_draw at 7E00h, kit_listbox.cpp). None of them is
+// reached: a trace of every call through the absolute table in each
+// whole-game chain showed none at those segments, so the recorder is the
+// only routine of the kit's that a chain reaches through the registry.
 // The host and the DOS clock, stand-ins of the tests' machine:
+// - the AdLib chip in the start-up's and the joined start-up's tests
+//   (FlightReleaseStart, FlightReleaseJoin): the kit's OplCapture
+//   (kit_snd.h) puts its capture_write in the driver's register writer
+//   (snd_opl_write) in place of the host's chip (host_opl_write) for the
+//   run, so that the sound driver's writes are recorded, not played; the
+//   keyed chains' writes reach the host's chip, on the dummy audio driver;
 // - the host's platform clock is the kit's FakeClock, set by the release
 //   game's pump hook (kit_release_game.h) to the moment the next timer
 //   tick falls due, so that every pump delivers one tick: the keyed
