@@ -95,10 +95,21 @@ bool write_host_file(const std::string& path, const std::string& bytes) {
   return !out.fail();
 }
 
+enum class copied { yes, not_read, not_written };
+
 // Copies the game folder's script (the DOS name at `name`) to a host path.
-bool copy_script(uint16_t name, const std::string& to) {
+copied copy_script(uint16_t name, const std::string& to) {
   const std::optional<std::string> bytes = read_game_file(mt_ds_string(name));
-  return bytes && write_host_file(to, *bytes);
+  if (!bytes) return copied::not_read;
+  return write_host_file(to, *bytes) ? copied::yes : copied::not_written;
+}
+
+// A failed copy's line on standard error when the output file was not
+// written; false when the script itself was missing.
+bool copy_not_written(copied c, const std::string& to) {
+  if (c != copied::not_written) return false;
+  std::fprintf(stderr, MISSIONS_MSG_NOT_WRITTEN, to.c_str());
+  return true;
 }
 
 // A table whose data far pointer is the mission information's list header
@@ -143,8 +154,8 @@ bool one_mission(const std::string& folder, int s, int16_t type, int16_t variant
   lm_script_write(0);
   TraceHook::close();
   const std::string gen = format(MISSIONS_GEN_NAME, folder.c_str(), s, type, variant);
-  if (!copy_script(LM_SCRIPT_NAME, gen)) {
-    std::fprintf(stderr, MISSIONS_MSG_NO_SCRIPT, gen.c_str());
+  if (const copied c = copy_script(LM_SCRIPT_NAME, gen); c != copied::yes) {
+    if (!copy_not_written(c, gen)) std::fprintf(stderr, MISSIONS_MSG_NO_SCRIPT, gen.c_str());
     return false;
   }
   lm_mission_free_3164();
@@ -212,8 +223,9 @@ int round_trips(const std::string& folder) {
       free_far_copy(LM_RM_TEXT_OFFSETS);
       free_far_copy(LM_RM_TEXTS);
       load_free();
-      if (!copy_script(LM_RM_SCRIPT_NAME, format(MISSIONS_RT_NAME, folder.c_str(), file.c_str()))) {
-        std::fprintf(stderr, MISSIONS_MSG_RT_NOTHING, file.c_str());
+      const std::string rt = format(MISSIONS_RT_NAME, folder.c_str(), file.c_str());
+      if (const copied c = copy_script(LM_RM_SCRIPT_NAME, rt); c != copied::yes) {
+        if (!copy_not_written(c, rt)) std::fprintf(stderr, MISSIONS_MSG_RT_NOTHING, file.c_str());
         return -1;
       }
       ++count;
@@ -353,6 +365,11 @@ int shell_data_dev_test() {
   const std::string folder = out != nullptr && *out != '\0' ? out : MISSIONS_OUT_DEFAULT;
   std::error_code ec;
   std::filesystem::create_directory(folder, ec);  // one level; an existing folder is fine
+  if (!std::filesystem::is_directory(folder, ec)) {
+    std::fprintf(stderr, MISSIONS_MSG_NO_FOLDER, folder.c_str());
+    std::fflush(stdout);
+    host_exit(1);
+  }
 
   StackMark mark;
   const uint16_t keep = stk_alloc(uint32_t{rtl_strlen(LM_SCRIPT_NAME)} + 1);

@@ -18,6 +18,12 @@ inline constexpr char MISSIONS_READY_NAME[] = "%s%d.DAT";
 inline constexpr char MISSIONS_TRACE_LINE[] = "below(%d) = %ld\n";
 inline constexpr char MISSIONS_MSG_NO_SCRIPT[] = "missions: no SCRIPT.DAT for %s\n";
 inline constexpr char MISSIONS_MSG_RT_NOTHING[] = "missions: round trip of %s wrote nothing\n";
+// A copy into the output folder that could not be written (its path).
+inline constexpr char MISSIONS_MSG_NOT_WRITTEN[] = "missions: %s could not be written\n";
+// The output folder, missing and not made (one level is made): checked
+// before the player's script is touched.
+inline constexpr char MISSIONS_MSG_NO_FOLDER[] =
+    "VRNH_TEST=missions: the output folder %s is missing and could not be made; nothing was run\n";
 inline constexpr char MISSIONS_MSG_GENERATED[] = "VRNH_TEST=missions: %d missions generated -> %s\n";
 inline constexpr char MISSIONS_MSG_ROUND_TRIPS[] =
     "VRNH_TEST=missions: %d mission files read and written back -> %s/rt_*\n";

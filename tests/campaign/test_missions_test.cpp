@@ -2,9 +2,9 @@
 // output files' names and contents against missions built and written
 // directly, the two standard-output lines, byte-identical reruns, the game
 // folder's SCRIPT.DAT put back or removed on every road out of the test
-// (a stop, a failed put-back), the round trips, an output folder that
-// cannot be written, and the test not chosen or started outside the
-// mission shell.
+// (a stop, a failed put-back), the round trips, an output folder that is
+// missing or a copy that cannot be written, and the test not chosen or
+// started outside the mission shell.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -232,17 +232,56 @@ TEST_F(MissionsSelfTest, TwoRunsGiveTheSameFolderAndAPriorScriptComesBack) {
   EXPECT_EQ(kit::folder_difference(out.path() / "a", out.path() / "b"), "");
 }
 
-// Two levels to create: the folder is not made, the first copy fails.
-TEST_F(MissionsSelfTest, AnOutputFolderThatCannotBeWrittenEndsWithStatusOne) {
-  const fs::path folder = out.path() / "no" / "such";
-  Rig rig;
-  const Result r = run_self_test(folder);
-  EXPECT_TRUE(r.exited);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "missions: no SCRIPT.DAT for " + (folder / gen_name(1, 0, 37 % 2)).string() + "\n");
-  EXPECT_FALSE(kit::has_file(rig.g.dir(), "SCRIPT.DAT"));
-  EXPECT_FALSE(fs::exists(folder));
+// An output folder that is not there after the one level the test makes
+// (two levels to make, a file of its name) stops before anything is run,
+// naming the folder; the game folder's script is never touched.
+TEST_F(MissionsSelfTest, AMissingOutputFolderIsNamedAndNothingIsRun) {
+  const std::string players = "the player's own script";
+  for (const bool a_file : {false, true}) {
+    SCOPED_TRACE(a_file ? "a file of the folder's name" : "two levels to make");
+    const fs::path folder = a_file ? out.path() / "taken" : out.path() / "no" / "such";
+    if (a_file) out.write("taken", "not a folder");
+    Rig rig;
+    rig.g.dir().write("SCRIPT.DAT", players);
+    const auto before = kit::folder_files(rig.g.dir().path());
+    const Result r = run_self_test(folder);
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "VRNH_TEST=missions: the output folder " + folder.string() +
+                         " is missing and could not be made; nothing was run\n");
+    EXPECT_EQ(kit::folder_files(rig.g.dir().path()), before);
+    EXPECT_EQ(fs::is_directory(folder), false);
+  }
+}
+
+// A copy into the folder that cannot be written (a folder of its name in
+// the way) names the file it could not write, not the script: the
+// generated script's and a round trip's.
+TEST_F(MissionsSelfTest, ACopyThatCannotBeWrittenIsNamedAndEndsWithStatusOne) {
+  const fs::path folder = out.path() / "m";
+  const std::string rt = "rt_" + kit::lmmt_ready_files().begin()->first;
+  struct Row {
+    std::string blocked;
+    const char* seeds;
+    std::string out;
+  };
+  const Row rows[] = {
+      {gen_name(1, 0, 37 % 2), "2", ""},
+      {rt, "0", "VRNH_TEST=missions: 0 missions generated -> " + folder.string() + "\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.blocked);
+    fs::remove_all(folder);
+    fs::create_directories(folder / row.blocked);
+    Rig rig;
+    const Result r = run_self_test(folder, row.seeds);
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, row.out);
+    EXPECT_EQ(r.err, "missions: " + (folder / row.blocked).string() + " could not be written\n");
+    EXPECT_FALSE(kit::has_file(rig.g.dir(), "SCRIPT.DAT"));
+  }
 }
 
 TEST_F(MissionsSelfTest, SeedsThatAreNoneOrNotANumberGenerateNothing) {
@@ -398,10 +437,23 @@ TEST_F(MissionsSelfTest, ThePlayersScriptComesOutAsItWentInOnEveryRoad) {
                    "nothing was run\n"},
                   Folder::as_before};
   };
+  const auto missing_folder = [this](const kit::TempDir&) {
+    return Expect{"status 1",
+                  {"VRNH_TEST=missions: the output folder " + (out.path() / "m" / "no" / "such").string() +
+                   " is missing and could not be made; nothing was run\n"},
+                  Folder::as_before};
+  };
   const Road roads[] = {
       {"the run ends", types({0, 1}), false, same("status 0"), same("status 0")},
-      {"the run fails (the output folder cannot be made)", [](Rig&, Faults&, fs::path& to) { to = to / "no" / "such"; },
-       false, same("status 1"), same("status 1")},
+      {"the run fails (its first copy cannot be written)",
+       [](Rig&, Faults&, fs::path& to) {
+         to = to.parent_path() / "blocked";
+         fs::create_directories(to / gen_name(1, 0, 37 % 2));
+       },
+       false,
+       same("status 1"), same("status 1")},
+      {"the output folder cannot be made", [](Rig&, Faults&, fs::path& to) { to = to / "no" / "such"; }, false,
+       missing_folder, missing_folder},
       // Type 10 is no mission type: mission_build stops with host_fatal.
       {"a generator stops, the tests' sink unwinds", types({1, 10}), false, same("fatal"), same("fatal")},
       {"a generator stops, the process ends", types({1, 10}), true, same("status 3"), same("status 3")},
