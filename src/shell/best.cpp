@@ -4,6 +4,8 @@
 // routine of the place message.
 #include "shell/best.h"
 
+#include <algorithm>
+
 #include "campaign/aircraft.h"
 #include "campaign/pilot_rec.h"
 #include "campaign/ranks.h"
@@ -238,6 +240,9 @@ void best_missions() {
 }
 
 void best_run(int16_t count) {
+  // A count outside 0..10 (a damaged list's) is taken as the nearest bound:
+  // the list box offers no place past the list's ten entries.
+  count = std::clamp<int16_t>(count, 0, BEST_LIST_MAX);
   for (;;) {
     lm_strings_load_24e3(make_name(LM_BEST_STR_BASE, -1, LM_BEST_STR_EXT));
     lbox_setup(0, 0, count, BEST_ROWS, 0, codeptr_far(FA_BEST_DRAW_ROW));
@@ -255,7 +260,7 @@ void best_run(int16_t count) {
     // Only an entry of the list is viewed: an empty list's selection
     // names none.
     const int16_t sel = lbox_selected();
-    if (sel < 0 || sel >= count || sel >= BEST_LIST_MAX) continue;
+    if (sel < 0 || sel >= count) continue;
     const far_ptr e = bst_entry(sel);
     if (bst_careers()) {
       bst_copy(bst_ds(LM_PILOT), e, PILOT_REC_BYTES);

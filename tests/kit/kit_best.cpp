@@ -73,7 +73,8 @@ BestScreenKit::BestScreenKit(ShellRig& rig) {
                  codeptr_far(BSK_LB_DRAW), 0x5C, 0x02);
   e[7] = hs_spec(266, 40, 26, 64, codeptr_far(BSK_DRAW_SCROLL), 0x40);
   e[8] = hs_spec(270, 42, 18, 10, codeptr_far(BSK_LB_ARROW_CB), 0x7F);
-  e[9] = hs_spec(270, 90, 18, 10, codeptr_far(BSK_LB_ARROW_CB), 0x7F);
+  e[9] = hs_spec(bsk_i(DOWN.x - WINDOW.x), bsk_i(DOWN.y - WINDOW.y), bsk_i(DOWN.w), bsk_i(DOWN.h),
+                 codeptr_far(BSK_LB_ARROW_CB), 0x7F);
   e[10] = hs_spec(bsk_i(VIEW.x - WINDOW.x), bsk_i(VIEW.y - WINDOW.y), bsk_i(VIEW.w), bsk_i(VIEW.h),
                   codeptr_far(BSK_BTN_CB), 0x7F, 0x02);
   e[10].label_text = "VIEW";

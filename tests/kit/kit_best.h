@@ -30,11 +30,13 @@ class BestScreenKit {
   BestScreenKit(const BestScreenKit&) = delete;
   BestScreenKit& operator=(const BestScreenKit&) = delete;
 
-  // Absolute rectangles: the window, the header's entry, the list, the
-  // view and leave buttons.
+  // Absolute rectangles: the window, the header's entry, the list, its
+  // down arrow, the view and leave buttons.
   static constexpr ShellRect WINDOW{8, 26, 304, 170};
   static constexpr ShellRect HEADER{WINDOW.x + 20, WINDOW.y + 4, 264, 14};
   static constexpr ShellRect LIST{WINDOW.x + 12, WINDOW.y + 40, 250, 64};
+  // The list's down arrow (entry 9; the up arrow is entry 8).
+  static constexpr ShellRect DOWN{WINDOW.x + 270, WINDOW.y + 90, 18, 10};
   static constexpr ShellRect VIEW{WINDOW.x + 30, WINDOW.y + 140, 80, 14};
   static constexpr ShellRect LEAVE{WINDOW.x + 190, WINDOW.y + 140, 80, 14};
   // Screen 42's strings (0-10), the rank and service names, the default

@@ -26,6 +26,7 @@
 #include "kit/kit_lm_campaign.h"
 #include "kit/kit_lm_modules.h"
 #include "kit/kit_lm_roster.h"
+#include "kit/kit_lm_squads.h"
 #include "kit/kit_roster.h"
 #include "kit/kit_roster_screen.h"
 #include "kit/kit_lm_strings.h"
@@ -206,6 +207,7 @@ struct HonourScreens : ::testing::Test {
     kit::plant_lm_calendar(rig.lm());
     rig.lm().put(LM_TODAY, kit::lm_day_split(0, 1, 42));
     kit::add_aircraft(mc);
+    kit::add_squadrons(mc);  // best_careers opens the squadron table
     mc.install(rig.lm());
     best_init();
     rig.script({});
@@ -389,6 +391,85 @@ TEST_F(HonourScreens, ARowShowsRankAndNameTheSecondTextAndTheKeyTheHeaderTheLead
     model.engrave(hf, top, 0xC7, 0xB1, 0xC0, kit::ShellModel::center_x(hf, top, head.x, head.w), head.y + head.h + 3);
     EXPECT_EQ(model.diff(page), "");
     EXPECT_EQ(kit::ShellModel(page).diff(shown(leader + "P", name + "P", second + "Z")), "");
+  }
+}
+
+// A full list: ten rows, the tenth drawn at the list's bottom. A damaged
+// count above 10 is taken as 10: the list does not scroll past its tenth
+// entry (the down arrow pressed eleven times leaves the cursor on the
+// tenth row with the first entry still on top), in both lists.
+TEST_F(HonourScreens, AListOfTenDrawsItsTenthRowAndACountAboveTenShowsTheSame) {
+  auto aircraft = kit::lma_aircraft()[0];
+  aircraft[0].name = "JET";
+  kit::write_lm_module(rig.dir(), kit::LMA_AIR, kit::LMC_EXT, 0, kit::aircraft_module_file(aircraft));
+  const kit::FontSpec& f = menu.look.font(LM_FONT_SMALL);
+  const kit::ShellRect list = kit::BestScreenKit::LIST;
+  for (const bool careers : {false, true}) {
+    for (const uint16_t count : {uint16_t{10}, uint16_t{12}}) {
+      const std::string what = std::string(careers ? "careers" : "missions") + ", count " + std::to_string(count);
+      SCOPED_TRACE(what);
+      std::vector<std::string> row_names, keys;
+      std::vector<LmPilot> pilots;
+      std::vector<LmBestMission> missions;
+      for (int k = 0; k < 10; ++k) {
+        row_names.push_back("ROWNAME" + std::to_string(k));
+        keys.push_back(std::to_string(1000 - 10 * k));
+        if (careers) {
+          LmPilot p = scored(1000 - 10 * k, k);
+          p.name = row_names.back();
+          p.rank = 1;
+          p.service = 2;
+          pilots.push_back(p);
+        } else {
+          LmBestMission m = kit::sample_best_mission(k);
+          m.name = row_names.back();
+          m.key = 1000 - 10 * k;
+          m.aircraft = 0;
+          m.rank = 1;
+          missions.push_back(m);
+        }
+      }
+      kit::put_best_careers_in_mem(pilots);
+      kit::put_best_missions_in_mem(missions);
+      ds_wr16(careers ? LM_BEST_CAREERS_COUNT : LM_BEST_MISSIONS_COUNT, count);
+      std::vector<kit::ShellSample> s = {kit::idle(), kit::idle()};
+      for (int k = 0; k < 11; ++k)
+        for (const auto& c : kit::BestScreenKit::click(kit::BestScreenKit::DOWN)) s.push_back(c);
+      const size_t shown_at = s.size() + 1;
+      s.push_back(kit::idle());
+      s.push_back(kit::idle());
+      for (const auto& c : kit::BestScreenKit::click(kit::BestScreenKit::LEAVE)) s.push_back(c);
+      rig.script(s);
+      std::vector<uint8_t> page;
+      rig.before_sample = [&page, shown_at](size_t i) {
+        if (i == shown_at) page = kit::page_pixels(drv_rd16(DRV_PAGE_FRONT));
+      };
+      if (careers)
+        best_careers();
+      else
+        best_missions();
+      ASSERT_FALSE(page.empty());
+      kit::dump_page_png("best_ten_" + std::string(careers ? "careers_" : "missions_") + std::to_string(count), page);
+      // Rows 4 + 6k pixels below the list's top; the cursor's bar (fill
+      // 190, frame 185) and text colour 205 on the tenth; all inside the
+      // list's rectangle.
+      kit::ShellModel model(page);
+      model.clip_to(list.x, list.y, list.x + list.w - 1, list.y + list.h - 1);
+      for (int k = 0; k < 10; ++k) {
+        const int y = list.y + 4 + 6 * k;
+        const int colour = k == 9 ? 205 : 204;
+        if (k == 9) {
+          model.fill(190, list.x + 2, y - 1, list.w - 3, 7);
+          model.outline(185, list.x + 2, y - 1, list.w - 3, 7);
+        }
+        model.text(f, best.ranks[1] + " " + row_names[static_cast<size_t>(k)], list.x + 15, y, colour);
+        model.text(f, careers ? best.services[2] : "JET", list.x + 120, y, colour);
+        model.text(f, keys[static_cast<size_t>(k)], list.x + 208, y, colour);
+      }
+      EXPECT_EQ(model.diff(page), "");
+      // The count as the screen found it: the screen changes no list.
+      EXPECT_EQ(ds_rd16(careers ? LM_BEST_CAREERS_COUNT : LM_BEST_MISSIONS_COUNT), count);
+    }
   }
 }
 

@@ -117,7 +117,7 @@ TEST(ScenarioBuild, CarrierGroupNotHeldIsNotLaunched) {
 TEST(ScenarioBuild, AirfieldStartAndPlaces) {
   kit::BuildGame g;
   kit::BuildFakes fakes;
-  g.plant_area_groups({{77, 1, 2, 3, 0x1234}, {88, 4, 5, 6, 0x2000}, {99, 7, 8, 9, 0x3000}});
+  g.plant_area_groups({{77, 1, 2, 3, 0x1234}, {88, 4, 5, 6, 0x2000}, {99, 7, 8, -9, 0x3000}});
   kit::Script s = kit::build_script({
       planes({{.type = 0, .pilot = 9}}),
       {4, {kit::place_record({.kind = 13, .country = 2, .x = 5000, .y = 6000}),
@@ -139,6 +139,7 @@ TEST(ScenarioBuild, AirfieldStartAndPlaces) {
   EXPECT_EQ(i16(g.place(1), PLACE_ITEMS), 2);
   EXPECT_EQ(i16(g.place(2), PLACE_FIRST_ITEM), 2);
   EXPECT_EQ(i16(g.place(2), PLACE_GROUP_ID), 99);
+  EXPECT_EQ(pos(g.place(2)), (std::array<int32_t, 3>{7, 8, -9}));  // every byte, the sign's too
   const uint16_t p = g.plane(0);
   EXPECT_EQ(ds_rd16(at(g.flight(0), FLT_BASE)), g.place(1));
   EXPECT_EQ(fakes.log, (std::vector<std::string>{kit::ev("park_field", p, 0)}));

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <utility>
 
 #include "dos/far_heap.h"
@@ -117,10 +118,13 @@ struct WholeRun : ScenarioRun {
   // t + 1); one plane of each aircraft type given, the first the player's,
   // one ship of each ship type. Types above the base name lists (aircraft
   // 38, ship 34) take their names from the eighth module's lists, which the
-  // header's module mask then turns on. Returns the script's far copy and
-  // its length.
+  // header's module mask then turns on. With `lead` a ship group (kind 1)
+  // of the first ship follows, and ship type 0, the groups' leads, has every
+  // file, a shape table of lead.shapes shapes too. Returns the script's far
+  // copy and its length.
   std::pair<far_ptr, uint16_t> mission(const std::vector<TypeUse>& aircraft = {{5, 2}, {5, 2}},
-                                       const std::vector<TypeUse>& ships = {{7, 5}}) {
+                                       const std::vector<TypeUse>& ships = {{7, 5}},
+                                       std::optional<TypeUse> lead = std::nullopt) {
     area_init();
     scenario_module_init();
     // The area: 4 shapes, the misc types and the ground grid in its shape
@@ -164,7 +168,7 @@ struct WholeRun : ScenarioRun {
       planes.push_back(planes.empty() ? kit::aircraft_record({.type = a.type, .pilot = ',', .rank = 2})
                                       : kit::aircraft_record({.type = a.type, .pilot = 9}));
     }
-    for (const TypeUse& t : ships) {
+    const auto ship_type = [&](const TypeUse& t) {
       const std::string n = "S" + std::to_string(t.type);
       if (t.type > 34) modules = 0x80;
       g.write(n + ".DAT", kit::ship_dat({{static_cast<int16_t>(t.type + 1), 2, 3}}));
@@ -172,14 +176,19 @@ struct WholeRun : ScenarioRun {
       g.write(n + ".DMG", kit::ship_damage_file(0x0201, 7, {{7, 0, 0}}));
       g.write(n + ".BXL", kit::box_list_file(7, {0, 0, 0, 0}, {}));
       g.shapes().put_table(n + ".SHP", kit::shape_table(kit::simple_shapes(t.shapes)), kit::SHAPE_EMS_TAG);
+    };
+    for (const TypeUse& t : ships) {
+      ship_type(t);
       boats.push_back(kit::ship_record({.type = t.type}));
     }
+    if (lead) ship_type(*lead);
 
     Script s;
     s.sections.push_back({0, {kit::header_record({.mode = 1, .area = 4, .weather = 3, .modules = modules})}});
     s.sections.push_back({1, planes});
     s.sections.push_back({2, boats});
     s.sections.push_back({4, {kit::place_record({.x = 100, .y = 100})}});
+    if (lead) s.sections.push_back({5, {kit::group_record({.kind = 1, .members = 1, .first = 0})}});
     const kit::ScriptBytes b = kit::script_bytes(s);
     const far_ptr p = g.put_far(b);
     return {p, static_cast<uint16_t>(b.size())};
@@ -265,29 +274,36 @@ TEST_F(WholeRun, ScanThenUnload) {
 }
 
 // The first and the last type of each table: aircraft types 0 and 158,
-// ship types 1 and 114 (ship type 0, the groups' leads, has no table).
-// Every one gets its slot, its record and type files, and its table's first
-// shape id, in type order after the area's 4 and the base table's 3 shapes;
-// the unload gives every one back.
+// ship types 0, 1 and 114. Ship type 0, the groups' leads (used by a ship
+// group), gets its slot, record and type files but never a shape table,
+// though one is there to load: its used word stays the group count. Every
+// other type gets its slot, its record and type files, and its table's
+// first shape id, in type order after the area's 4 and the base table's 3
+// shapes; the unload gives every one back.
 TEST_F(WholeRun, TheFirstAndLastTypeOfEachTableAreLoadedAndFreed) {
-  const auto [p, length] = mission({{158, 3}, {0, 2}}, {{114, 5}, {1, 4}});
+  const auto [p, length] = mission({{158, 3}, {0, 2}}, {{114, 5}, {1, 4}}, TypeUse{0, 6});
   const Held before = held();
   scenario_scan(p, length);
+  EXPECT_EQ(ds_rd16(KV_SHIP_GROUP_COUNT), 1);
   EXPECT_EQ(ds_rd16(KV_TYPE_SLOTS_USED), 6);
   EXPECT_EQ(type_slots(), (Slots{2, 3, 4, 5}));
   EXPECT_EQ(ds_rd16(KV_AIRCRAFT_SHAPES + 2 * 0), 7);
   EXPECT_EQ(ds_rd16(KV_AIRCRAFT_SHAPES + 2 * 158), 9);
+  EXPECT_EQ(ds_rd16(KV_SHIP_SHAPES + 2 * 0), 1);
   EXPECT_EQ(ds_rd16(KV_SHIP_SHAPES + 2 * 1), 12);
   EXPECT_EQ(ds_rd16(KV_SHIP_SHAPES + 2 * 114), 16);
   for (uint16_t slot = 2; slot <= 5; ++slot) EXPECT_EQ(ds_rd16(ts_slot(static_cast<int16_t>(slot)) + TSLOT_COUNT), slot) << slot;
+  EXPECT_EQ(ds_rd16(ts_slot(6) + TSLOT_COUNT), 0);
   EXPECT_EQ(ds_rd32(KV_PLAYER_TYPE_NAME_AT), 0x38353141u);  // "A158"
   EXPECT_EQ(ds_rd8(KV_PLAYER_TYPE_NAME_AT + 4), 0);
-  // The type files by type slot: aircraft 0 and 158, then ships 1 and 114.
+  // The type files by type slot: aircraft 0 and 158, then ships 0, 1 and 114.
+  EXPECT_EQ(ds_rd16(KV_SHIP_SLOTS), 3);
   const uint16_t guns = ds_rd16(KV_GUNLISTS), ships = ds_rd16(KV_SHIP_RECS);
   EXPECT_EQ(ds_rd16(static_cast<uint16_t>(ds_rd16(guns) + 8)), 1);
   EXPECT_EQ(ds_rd16(static_cast<uint16_t>(ds_rd16(static_cast<uint16_t>(guns + 2)) + 8)), 159);
-  EXPECT_EQ(ds_rd16(ds_rd16(ships)), 2);
-  EXPECT_EQ(ds_rd16(ds_rd16(static_cast<uint16_t>(ships + 2))), 115);
+  EXPECT_EQ(ds_rd16(ds_rd16(ships)), 1);
+  EXPECT_EQ(ds_rd16(ds_rd16(static_cast<uint16_t>(ships + 2))), 2);
+  EXPECT_EQ(ds_rd16(ds_rd16(static_cast<uint16_t>(ships + 4))), 115);
   unload_gives_back(before);
 }
 

@@ -48,8 +48,8 @@ std::vector<kit::MacroGroup> macros() {
           {"M2", {}, {item(2, 0, 0), item(2, 20, 0), item(2, 0, -20)}}};
 }
 
-kit::TargetGroup target_at(uint16_t id, int32_t x, int32_t y, uint16_t state) {
-  kit::TargetGroup g{.id = id, .targets = {{1, {{x, y, 0}}}}};
+kit::TargetGroup target_at(uint16_t id, int32_t x, int32_t y, uint16_t state, int32_t z = 0) {
+  kit::TargetGroup g{.id = id, .targets = {{1, {{x, y, z}}}}};
   g.lists234[1] = {{100, state}};
   return g;
 }
@@ -72,11 +72,11 @@ WorldFile island() {
   w.counts = kit::world_counts(3, 2, 1);
   w.skipped = {1, 2, 3, 4};
   w.objects[0] = {{.id = 0, .pos = {1000, 2000, 30}, .pitch = 5, .roll = 6, .heading = 0},
-                  {.id = 1, .pos = {-500, 100, 0}, .roll = 9}};
+                  {.id = 1, .pos = {-500, 100, -5}, .roll = 9}};
   w.objects[3] = {{.id = 2, .pos = {0, 0, 0}, .heading = 0x4000}};
   w.groups = {{WorldGroup{.id = 0x8000, .pos = {5000, 5000, 0}},
                WorldGroup{.id = 0x8002, .pos = {-3000, 0, 0}},
-               WorldGroup{.id = 0xC002, .pos = {9000, 9000, 0}, .lead_in = {1, 2, 3}, .extent = {4, 5, 6}}}};
+               WorldGroup{.id = 0xC002, .pos = {9000, 9000, -7}, .lead_in = {1, 2, -3}, .extent = {4, 5, -6}}}};
   return w;
 }
 
@@ -107,6 +107,7 @@ TEST(AreaLoad, PlacesTheWorldAndItsGroundTargets) {
   EXPECT_EQ(lin_rd16(st + SI_PITCH), 5);
   EXPECT_EQ(lin_rd16(st + SI_ROLL), 6);
   EXPECT_EQ(lin_rd8(st + SI_SIZE + SI_FLAGS), 0x48);  // pitch and heading 0
+  EXPECT_EQ(lvec_at(st + SI_SIZE + SI_POS), (Lvec{-500, 100, -5}));
   EXPECT_EQ(lin_rd16(st + SI_SIZE + SI_ROLL), 9);
   EXPECT_EQ(lin_rd8(st + 2 * SI_SIZE + SI_FLAGS), 0x08);  // heading only
   EXPECT_EQ(lin_rd16(st + 2 * SI_SIZE + SI_HEADING), 0x4000);
@@ -125,8 +126,9 @@ TEST(AreaLoad, PlacesTheWorldAndItsGroundTargets) {
   EXPECT_EQ(lin_rd8(field + GE_KIND), 1);
   EXPECT_EQ(lin_rd8(field + GE_FLAGS), 0x10);
   EXPECT_EQ(lin_rd16(field + GE_ID), 0xC002);
-  EXPECT_EQ(lvec_at(field + GE_LEAD_IN), (Lvec{1, 2, 3}));
-  EXPECT_EQ(lvec_at(field + GE_EXTENT), (Lvec{4, 5, 6}));
+  EXPECT_EQ(lvec_at(field + GE_POS), (Lvec{9000, 9000, -7}));
+  EXPECT_EQ(lvec_at(field + GE_LEAD_IN), (Lvec{1, 2, -3}));
+  EXPECT_EQ(lvec_at(field + GE_EXTENT), (Lvec{4, 5, -6}));
 
   // Position 0 takes group 0 (its third item has layer and class), position
   // 1 lies as near but finds it taken, position 2 takes group 1 (all plain).
@@ -173,36 +175,41 @@ TEST(AreaLoad, PlacesTheWorldAndItsGroundTargets) {
   EXPECT_EQ(ds_rd16(c3 + VIS_DENSITY), 100);
 }
 
+// A group and its target group at a negative z (every byte of the
+// position, its sign byte too, is compared) are dropped or kinded like any
+// other: the pre-count leaves room for the groups placed, no more.
 TEST(AreaLoad, GroupsAreKindedByTheDateStateOfTheirTargetGroup) {
   struct Case {
     int32_t x;
     int state;  // -1: no target group there
     int kind;   // -1: dropped
+    int32_t z = 0;
   };
   // The group without a target group lies nearest to the one of state 7.
-  const Case cases[] = {{0, 10, -1}, {1000, 3, 2}, {2000, 5, 2}, {3000, 0, 0x10}, {4000, 7, 0x11}, {4200, -1, 0x11},
-                        {5000, 1, 2}};
+  const Case cases[] = {{0, 10, -1},      {1000, 3, 2},        {2000, 5, 2},       {3000, 0, 0x10},
+                        {4000, 7, 0x11},  {4200, -1, 0x11},    {5000, 1, 2},       {6000, 10, -1, -40},
+                        {7000, 3, 2, -40}};
   Area a;
   WorldFile w;
   std::vector<kit::TargetGroup> targets;
   w.groups.emplace();
   for (const Case& c : cases) {
-    w.groups->push_back({.id = 0x8002, .pos = {c.x, 0, 0}});
-    if (c.state >= 0) targets.push_back(target_at(uint16_t(c.x), c.x, 0, uint16_t(c.state)));
+    w.groups->push_back({.id = 0x8002, .pos = {c.x, 0, c.z}});
+    if (c.state >= 0) targets.push_back(target_at(uint16_t(c.x), c.x, 0, uint16_t(c.state), c.z));
   }
-  w.counts = kit::world_counts(0, 7, 0);
+  w.counts = kit::world_counts(0, 9, 0);
   a.g.world("ISLA", w);
   a.g.targets("ISLA", targets);
   EXPECT_EQ(a.g.load("ISLA"), 0u);
-  EXPECT_EQ(ds_rd16(KV_GROUPS_PLACED), 6);
-  EXPECT_EQ(ds_rd16(KV_OBJ_COUNT), 6);
+  EXPECT_EQ(ds_rd16(KV_GROUPS_PLACED), 7);
+  EXPECT_EQ(ds_rd16(KV_OBJ_COUNT), 7);
   EXPECT_EQ(ds_rd16(KV_FIRST_GROUP), 0);
-  EXPECT_EQ(ds_rd16(KV_GROUPS_END), 6);
+  EXPECT_EQ(ds_rd16(KV_GROUPS_END), 7);
   uint16_t i = 0;
   for (const Case& c : cases) {
     if (c.kind < 0) continue;
     const far_ptr g = a.g.entry(i++);
-    EXPECT_EQ(static_cast<int32_t>(far_rd32(g + GE_POS)), c.x);
+    EXPECT_EQ(lvec_at(far_lin(g + GE_POS)), (Lvec{c.x, 0, c.z}));
     EXPECT_EQ(far_rd8(g + GE_KIND), c.kind) << c.x;
   }
 }
@@ -281,7 +288,7 @@ TEST(AreaLoad, GroupRangeTouchesOnlyPlacedOrdinaryGroups) {
   area_free();
   EXPECT_EQ(lin_rd8(gt + GE_STATE), 0xFF);            // list index 3, outside the range
   EXPECT_EQ(lin_rd8(gt + GE_SIZE + GE_SIZE - 1), 0);  // index 4 cleared
-  EXPECT_EQ(lvec_at(gt + 2 * GE_SIZE + GE_EXTENT), (Lvec{4, 5, 6}));
+  EXPECT_EQ(lvec_at(gt + 2 * GE_SIZE + GE_EXTENT), (Lvec{4, 5, -6}));
 }
 
 TEST(AreaLoad, FreeingReturnsEveryBlock) {
