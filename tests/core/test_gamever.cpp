@@ -69,6 +69,14 @@ TEST(GameVersion, UnknownAndMixedFolders) {
   EXPECT_EQ(check(62493, 9, 9, true).text,
             "The folder mixes files of differerent versions: INTRO.EXE is from the floppy version 1.0, LM.EXE is "
             "from an unknown version, KV.EXE is from an unknown version." + SHORT_TAIL);
+  // A known LM.EXE alone among unknown files: mixed, not an unknown release.
+  EXPECT_EQ(check(1, 377136, 3, true).text,
+            "The folder mixes files of differerent versions: INTRO.EXE is from an unknown version, LM.EXE is from "
+            "the CD-ROM version 1.2, KV.EXE is from an unknown version." + SHORT_TAIL);
+  // A file of 0 bytes is there: from an unknown version, not missing.
+  EXPECT_EQ(check(0, 377136, 494032, true).text,
+            "The folder mixes files of differerent versions: INTRO.EXE is from an unknown version, LM.EXE is from "
+            "the CD-ROM version 1.2, KV.EXE is from the CD-ROM version 1.2." + SHORT_TAIL);
   // The supported INTRO.EXE and KV.EXE with a floppy LM.EXE.
   EXPECT_EQ(check(117008, 167201, 494032, true).text,
             "The folder mixes files of differerent versions: INTRO.EXE is from the CD-ROM version 1.2, LM.EXE is "
@@ -104,6 +112,10 @@ TEST(GameVersion, UnknownAndMixedFolders) {
       s[f] += off;
       expect_mixed(s, f, releases[0].name, "an unknown version");
     }
+    // Each program there with 0 bytes.
+    auto s = sizes_of(kit::kCdRom12);
+    s[f] = 0;
+    expect_mixed(s, f, releases[0].name, "an unknown version");
   }
 }
 

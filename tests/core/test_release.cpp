@@ -121,6 +121,11 @@ TEST(Release, OtherReleasesAreNamed) {
       {1000, 2000, 3000,
        "These are the files of a version of Varnholt this port doesn't know (LM.EXE is 2000 bytes, the CD-ROM "
        "version's is 377136)."},
+      // An INTRO.EXE of 0 bytes is there (from an unknown version); the
+      // known LM.EXE makes the folder mixed.
+      {0, 377136, 3,
+       "The folder mixes files of differerent versions: INTRO.EXE is from an unknown version, LM.EXE is from the "
+       "CD-ROM version 1.2, KV.EXE is from an unknown version."},
   };
   for (const Case& c : cases) {
     kit::RunnerFolder folder(progs_release);

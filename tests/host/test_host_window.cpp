@@ -261,6 +261,8 @@ TEST(HostFiles, GamePathFindsPlainNamesIgnoringCase) {
   EXPECT_FALSE(host_game_path("missing.dat", false));
   EXPECT_EQ(*host_game_path("missing.dat", true), dir.str() + "/missing.dat");
   EXPECT_EQ(host_game_file_size("missing.dat"), -1);
+  dir.write("EMPTY.DAT", "");  // there, with 0 bytes
+  EXPECT_EQ(host_game_file_size("empty.dat"), 0);
   EXPECT_STREQ(host_game_dir(), dir.str().c_str());
 
   for (const char* bad : {"sub/inner.txt", "../x", "..", ".", "", "C:KV.EXE", "sub\\inner.txt", "/etc/passwd"}) {

@@ -1,5 +1,7 @@
 #include "kit/kit_launcher_wx.h"
 
+#include <dlfcn.h>
+
 #include <chrono>
 #include <thread>
 
@@ -180,6 +182,80 @@ class DialogWatcher : public wxTimer {
 void when_dialog_shows(std::function<void(wxDialog*)> fn, int wait_ms) {
   auto* watcher = new DialogWatcher(std::move(fn), wait_ms);
   watcher->Start(10);
+}
+
+int ModalHook::Enter(wxDialog* dialog) {
+  const int answer = wxTestingModalHook::Enter(dialog);
+  // Shown, it would wait for a user who is not there.
+  return answer == wxID_NONE ? wxID_CANCEL : answer;
+}
+
+void ModalHook::ReportFailure(const wxString& msg) {
+  ADD_FAILURE_AT(file_ ? file_ : __FILE__, line_) << msg.utf8_str().data();
+}
+
+namespace {
+
+// Handles events until done() holds, for a few seconds at most.
+bool pump_until(const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    pump_events_once();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+#if defined(__WXGTK__)
+// The folder a GTK file chooser shows, through the toolkit's library that
+// the process has loaded anyway (one call does not need its headers).
+std::string chooser_folder(wxWindow* chooser) {
+  using GetFolder = char* (*)(void*);
+  using Free = void (*)(void*);
+  static const auto get = reinterpret_cast<GetFolder>(dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_current_folder"));
+  static const auto release = reinterpret_cast<Free>(dlsym(RTLD_DEFAULT, "g_free"));
+  if (!get || !release) return "";
+  char* folder = get(chooser->GetHandle());
+  std::string text = folder ? folder : "";
+  release(folder);
+  return text;
+}
+#endif
+
+}  // namespace
+
+template <>
+int PickPath<wxFileDialog>::OnInvoked(wxFileDialog* dialog) const {
+  if (start_)
+    *start_ = {std::string(dialog->GetMessage().utf8_str()), std::string(dialog->GetDirectory().utf8_str()),
+               std::string(dialog->GetFilename().utf8_str()), dialog->GetWindowStyle()};
+  if (answer_ != wxID_OK) return answer_;
+  const wxString path = wxString::FromUTF8(path_.c_str());
+  dialog->SetPath(path);
+  // A GTK chooser selects the file once it has read the folder.
+  if (!pump_until([&] { return dialog->GetPath() == path; })) {
+    ADD_FAILURE() << "the file dialog did not take " << path_;
+    return wxID_CANCEL;
+  }
+  return answer_;
+}
+
+template <>
+int PickPath<wxDirDialog>::OnInvoked(wxDirDialog* dialog) const {
+  if (start_) *start_ = {std::string(dialog->GetMessage().utf8_str()), "", "", dialog->GetWindowStyle()};
+  if (answer_ != wxID_OK) return answer_;
+  dialog->SetPath(wxString::FromUTF8(path_.c_str()));
+#if defined(__WXGTK__)
+  // The GTK chooser goes to the folder once it has looked it up; its OK
+  // button then hands the folder it shows to the dialog.
+  if (!pump_until([&] { return chooser_folder(dialog) == path_; })) {
+    ADD_FAILURE() << "the folder dialog did not go to " << path_;
+    return wxID_CANCEL;
+  }
+  dialog->GTKOnAccept();
+#endif
+  return answer_;
 }
 
 wxButton* find_button(wxWindow* window, const wxString& label) {

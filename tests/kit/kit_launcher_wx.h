@@ -5,12 +5,15 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/dirdlg.h>
 #include <wx/event.h>
+#include <wx/filedlg.h>
 #include <wx/generic/statbmpg.h>
 #include <wx/menu.h>
 #include <wx/simplebook.h>
@@ -22,6 +25,16 @@
 #include "launcher/launcher_frame.h"
 
 class wxDialog;
+
+// wxTEST_DIALOG(code, expectations...) runs code with the modal dialogs it
+// opens answered by the expectations in turn, none of them shown. The
+// kit's hook (below) fails the running test for an expected dialog that
+// never opened and for a dialog no expectation answers, which it cancels.
+namespace kit {
+class ModalHook;
+}
+#define wxTEST_DIALOG_HOOK_CLASS kit::ModalHook
+#include <wx/testing.h>
 
 // The frame's controls and stored values, as the tests see them.
 struct LauncherFrameProbe {
@@ -98,6 +111,53 @@ void press_key(int key_code, int modifiers = 0);
 // with wait_ms, when it is still open that much later (for input that
 // arrives through the display server).
 void when_dialog_shows(std::function<void(wxDialog*)> fn, int wait_ms = 0);
+
+// The hook of wxTEST_DIALOG: failures are the running test's.
+class ModalHook : public wxTestingModalHook {
+ public:
+  ModalHook(const char* file, int line, const char* func)
+      : wxTestingModalHook(file, line, func), file_(file), line_(line) {}
+
+ protected:
+  int Enter(wxDialog* dialog) override;
+  void ReportFailure(const wxString& msg) override;
+
+ private:
+  const char* file_;
+  int line_;
+};
+
+// What a file or folder dialog was opened with.
+struct DialogStart {
+  std::string title;
+  std::string directory, file;  // file dialogs only
+  long style = 0;
+};
+
+// Answers the next file dialog (PickFile) or folder dialog (PickFolder)
+// as a user who goes to path and presses the dialog's OK button (answer
+// wxID_OK), or who cancels (wxID_CANCEL). What the dialog was opened with
+// goes to *start when start is given.
+template <class Dialog>
+class PickPath : public wxExpectModalBase<Dialog, PickPath<Dialog>> {
+ public:
+  explicit PickPath(std::string path, int answer = wxID_OK, DialogStart* start = nullptr)
+      : path_(std::move(path)), answer_(answer), start_(start) {}
+
+ protected:
+  int OnInvoked(Dialog* dialog) const override;
+
+ private:
+  std::string path_;
+  int answer_;
+  DialogStart* start_;
+};
+template <>
+int PickPath<wxFileDialog>::OnInvoked(wxFileDialog* dialog) const;
+template <>
+int PickPath<wxDirDialog>::OnInvoked(wxDirDialog* dialog) const;
+using PickFile = PickPath<wxFileDialog>;
+using PickFolder = PickPath<wxDirDialog>;
 
 // The first button (in tree order) under window with this label, mnemonic
 // included ("&Default"); null when there is none.

@@ -68,6 +68,10 @@ TEST_F(GameFolder, OtherReleasesAreRefusedWithTheShortDiagnosis) {
   for (const kit::NamedRelease& r : kit::kOtherReleases) cases.push_back({r.name, r.sizes});
   cases.push_back({"the floppy version 1.0", {kit::kFloppy10.intro, kit::kCdRom12.lm, kit::kCdRom12.kv}});
   cases.push_back({"LM.EXE is 2 bytes", {1, 2, 3}});  // an unknown release
+  // An INTRO.EXE of 0 bytes is there, from an unknown version.
+  cases.push_back({"INTRO.EXE is from an unknown version, LM.EXE is from the CD-ROM version 1.2, KV.EXE is from an "
+                   "unknown version.",
+                   {0, kit::kCdRom12.lm, 3}});
   int n = 0;
   for (const Case& c : cases) {
     const std::string folder = kit::plant_game_folder(dir, "g" + std::to_string(n++), c.sizes, true);

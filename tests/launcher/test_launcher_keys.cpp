@@ -163,9 +163,9 @@ TEST(LauncherKeys, PhysicalKeysToScanCodes) {
   // X key codes are the Linux input codes + 8.
   const std::pair<unsigned, int> cases[] = {
       {9, 0x01},    {41, 0x21},   {50, 0x2A},  {65, 0x39},  {67, 0x3B},  {76, 0x44},   {80, 0x48},
-      {95, 0x57},   {96, 0x58},   {104, 0x11C}, {105, 0x11D}, {106, 0x135}, {108, 0x138}, {110, 0x147},
-      {111, 0x148}, {113, 0x14B}, {114, 0x14D}, {116, 0x150}, {119, 0x153}, {191, 0x64},  {0, 0},
-      {8, 0},       {92, 0},      {255, 0},
+      {91, 0x53},   {94, 0x56},   {95, 0x57},  {96, 0x58},  {104, 0x11C}, {105, 0x11D}, {106, 0x135},
+      {108, 0x138}, {110, 0x147}, {111, 0x148}, {113, 0x14B}, {114, 0x14D}, {116, 0x150}, {119, 0x153},
+      {191, 0x64},  {0, 0},       {8, 0},      {92, 0},     {93, 0},      {97, 0},      {255, 0},
   };
   for (auto [raw, code] : cases) EXPECT_EQ(keys::ScanCodeFromRawKey(raw), code) << raw;
 }
@@ -191,6 +191,8 @@ TEST(LauncherKeys, KeyPressesInTheCaptureDialog) {
       {'G', 42, wxMOD_CONTROL | wxMOD_ALT, Capture::Accept, 0x6022, ""},
       {WXK_F9, 75, 0, Capture::Accept, 0x43, ""},
       {WXK_NUMPAD8, 80, 0, Capture::Accept, 0x48, ""},
+      {WXK_NUMPAD_DECIMAL, 91, 0, Capture::Accept, 0x53, ""},  // Keypad ".", the last of input 1-83
+      {WXK_NUMPAD_DELETE, 91, wxMOD_CONTROL, Capture::Accept, 0x2053, ""},
       {WXK_UP, 111, 0, Capture::Accept, 0x148, ""},
       {WXK_ESCAPE, 9, 0, Capture::Cancel, 0, ""},
       {WXK_ESCAPE, 9, wxMOD_CONTROL, Capture::Refuse, 0, "Ctrl+Esc: " + kEscMsg},

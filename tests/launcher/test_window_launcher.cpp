@@ -48,6 +48,17 @@ T* FindChild(wxWindow* w) {
 
 void PumpOnce() { kit::pump_events_once(); }
 
+// The first button after a control among its siblings: a path box's Browse.
+wxButton* ButtonAfter(wxWindow* box) {
+  bool past = false;
+  for (wxWindow* w : box->GetParent()->GetChildren()) {
+    if (past)
+      if (auto* b = dynamic_cast<wxButton*>(w)) return b;
+    past = past || w == box;
+  }
+  return nullptr;
+}
+
 // The area that the displays of the test's screen cover together.
 wxRect AllDisplays() {
   wxRect all;
@@ -570,6 +581,51 @@ TEST_F(RealWindowLauncher, ClosingSavesTheMainPage) {
   EXPECT_EQ(Ini(), "[Game]\nProgram=" + program +
                        "\nGameFolder=\nFrameTicks=8\nAspect43=0\nScale=5\nFullscreen=0\nSound=1\n[Windows]\nGame=" +
                        std::to_string(at.x) + "," + std::to_string(at.y) + "\n");
+}
+
+TEST_F(RealWindowLauncher, BrowseButtonsPutTheChosenPathsInTheBoxes) {
+  Open();
+  const LauncherFrameProbe p = Probe();
+  wxButton* folderBrowse = ButtonAfter(p.folderText());
+  wxButton* programBrowse = ButtonAfter(p.programText());
+  ASSERT_TRUE(folderBrowse && programBrowse);
+  EXPECT_EQ(folderBrowse->GetLabel(), "B&rowse...");
+  EXPECT_EQ(programBrowse->GetLabel(), "B&rowse...");
+
+  // Cancelled, each dialog leaves its box as it was.
+  kit::DialogStart start;
+  wxTEST_DIALOG(kit::click(folderBrowse), kit::PickFolder(folder, wxID_CANCEL, &start));
+  EXPECT_EQ(start.title, "Choose the folder with the game's files");
+  EXPECT_EQ(start.style & wxDD_DIR_MUST_EXIST, wxDD_DIR_MUST_EXIST);
+  EXPECT_EQ(Utf8(p.folderText()->GetValue()), DefaultGameFolder());
+  wxTEST_DIALOG(kit::click(programBrowse), kit::PickFile(program, wxID_CANCEL, &start));
+  EXPECT_EQ(start.title, "Choose vrnh-enhanced");
+  EXPECT_EQ(start.style & (wxFD_OPEN | wxFD_FILE_MUST_EXIST), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  // The program dialog opens on the program in the box.
+  EXPECT_EQ(start.directory, fs::path(DefaultProgram()).parent_path().string());
+  EXPECT_EQ(start.file, "vrnh-enhanced");
+  EXPECT_EQ(Utf8(p.programText()->GetValue()), DefaultProgram());
+
+  // A folder chosen: its path is in the box and is checked at once.
+  wxTEST_DIALOG(kit::click(folderBrowse), kit::PickFolder(folder));
+  EXPECT_EQ(Utf8(p.folderText()->GetValue()), folder);
+  EXPECT_EQ(StatusLine(p.statusText()), "vrnh-enhanced isn't there.");
+  EXPECT_FALSE(p.playButton()->IsEnabled());
+
+  // A program chosen: the program's path, not its folder's.
+  wxTEST_DIALOG(kit::click(programBrowse), kit::PickFile(program));
+  EXPECT_EQ(Utf8(p.programText()->GetValue()), program);
+  EXPECT_EQ(StatusLine(p.statusText()), "Found the game's files.");
+  EXPECT_TRUE(p.playButton()->IsEnabled());
+  wxTEST_DIALOG(kit::click(programBrowse), kit::PickFile(program, wxID_CANCEL, &start));
+  EXPECT_EQ(start.directory, (games.path() / "stand in").string());
+  EXPECT_EQ(start.file, "vrnh-enhanced");
+
+  // Closing stores both.
+  EXPECT_TRUE(frame->Close());
+  frame = nullptr;
+  kit::pump_events(50);
+  EXPECT_NE(Ini().find("[Game]\nGameFolder=" + folder + "\nProgram=" + program + "\n"), std::string::npos) << Ini();
 }
 
 TEST_F(RealWindowLauncher, TextsWithLineBreaksAreNotStored) {
