@@ -464,9 +464,7 @@ class TapeAlertTest : public ::testing::Test {
     vcr_switches_reset();
     kit::dialog_page_reset();
     const std::vector<uint8_t> before = kit::dialog_back_page();
-    testing::internal::CaptureStderr();
-    tape_alert(text);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), text + "\n");
+    EXPECT_EQ(kit::stderr_of([&] { tape_alert(text); }), text + "\n");
     const std::vector<uint8_t> after = kit::dialog_back_page();
     kit::dump_page_png(picture, after);
     EXPECT_GE(frame_.x, 0);

@@ -118,7 +118,7 @@ TEST_F(HostInput, AltEnterTogglesFullscreenAndIsNotPassedOn) {
 TEST_F(HostInput, KeyLogRecordsEveryTranslatedKey) {
   kit::enh_start(true);
   kit::KeyCapture keys;
-  enh_wire = 2;
+  const kit::Keep<int> wire(enh_wire, 2);
   key(U_A, true, MOD_LSHIFT);
   key(82, false);  // Up
   EXPECT_EQ(keylog(),
@@ -182,14 +182,15 @@ TEST_F(HostInput, FocusLossCallsTheFocusLostCallback) {
   calls = 0;
   host_test_push_focus_lost();
   host_pump();  // no callback installed: nothing happens
+  const kit::OnLeave no_handler([] { host_set_focus_lost_handler(nullptr); });
   host_set_focus_lost_handler([] { ++calls; });
   host_test_push_focus_lost();
   host_pump();
   EXPECT_EQ(calls, 1);
-  host_set_focus_lost_handler(nullptr);
 }
 
 TEST_F(HostInput, ExposureAndFullscreenChangesShowAnUnchangedFrameAgain) {
+  const kit::OnLeave no_rate([] { host_test_set_display_rate(nullptr); });
   host_test_set_display_rate([] { return 60; });
   host_set_frame_source([](uint32_t*) { return false; }, 320, 200);
   auto next_composition = [] {
@@ -209,7 +210,6 @@ TEST_F(HostInput, ExposureAndFullscreenChangesShowAnUnchangedFrameAgain) {
   EXPECT_EQ(host_test_presented(), shown + 2);
   next_composition();
   EXPECT_EQ(host_test_presented(), shown + 2);
-  host_test_set_display_rate(nullptr);
 }
 
 // ---- Mouse ---------------------------------------------------------------------------
