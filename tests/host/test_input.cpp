@@ -370,17 +370,24 @@ TEST_F(HostInput, ScriptedPressOnlyAndReleaseOnlyItems) {
 struct ScriptCase {
   const char* script;
   const char* sent;
+  uint64_t until = 4 * S;  // the emulated clock pumped to
 };
-void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.script; }
+void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.script << " until " << c.until << " ns"; }
 
 class ScriptedKeys : public HostInput, public ::testing::WithParamInterface<ScriptCase> {};
 
 TEST_P(ScriptedKeys, SendTheirBytes) {
   kit::ScopedEnv env("VRNH_KEYS", GetParam().script);
   kit::KeyCapture keys;
-  kit::pump_until(4 * S);
+  kit::pump_until(GetParam().until);
   EXPECT_EQ(keys.take(), kit::bytes(GetParam().sent));
 }
+
+// Seconds are a decimal number: its whole part may be left out (".5" is
+// half a second), and the item is due at that time, not before.
+INSTANTIATE_TEST_SUITE_P(Seconds, ScriptedKeys,
+                         ::testing::Values(ScriptCase{".5:1C", "", 499 * MS}, ScriptCase{".5:1C", "1C 9C", 500 * MS},
+                                           ScriptCase{"0.5:1C,.75:1E", "1C 9C 1E 9E", 750 * MS}));
 
 // Codes of 100h or more send their high byte first, for presses and releases.
 INSTANTIATE_TEST_SUITE_P(HighByte, ScriptedKeys,
