@@ -331,6 +331,35 @@ TEST_F(AdlDriver, OwedVoicesServedInChannelOrder) {
   EXPECT_EQ(call(ADL_QUERY, 0xB002, 75 << 8 | 0xFF).w[0], 1);
 }
 
+TEST_F(AdlDriver, TheLastVoiceFreedGoesToTheChannelOwedOne) {
+  // Channel 0 owns voices 0..7, channel 1 voice 8; channel 2 asks for one
+  // and is owed it. Channel 1 gives its voice back, idle (the first pass
+  // takes it) or sounding (the second pass releases it): voice 8 is the
+  // one voice without an owner and goes to channel 2, which owes nothing
+  // more and plays its next note there.
+  for (const bool sounding : {false, true}) {
+    SCOPED_TRACE(sounding ? "sounding" : "idle");
+    SetUp();
+    init_bank({fm_patch()});
+    reserve(0, 8);
+    reserve(1, 1);
+    reserve(2, 1);
+    ASSERT_EQ(img8(kit::adl::V_OWNER + 8), 1);
+    ASSERT_EQ(img8(kit::adl::CH_OWED + 2), 1);
+    if (sounding) note_on(1, 60);
+    cap.clear();
+    reserve(1, 0);
+    EXPECT_EQ(!cap.pairs().empty(), sounding) << "only a sounding voice is released";
+    EXPECT_EQ(img8(kit::adl::V_OWNER + 8), 2);
+    EXPECT_EQ(img8(kit::adl::CH_OWED + 2), 0);
+    EXPECT_EQ(call(ADL_QUERY, 0xB001, 75 << 8 | 0xFF).w[0], 0);
+    EXPECT_EQ(call(ADL_QUERY, 0xB002, 75 << 8 | 0xFF).w[0], 1);
+    for (int v = 0; v < 8; ++v) EXPECT_EQ(img8(kit::adl::V_OWNER + v), 0) << v;
+    note_on(2, 64);
+    EXPECT_EQ(img8(kit::adl::V_NOTE + 8), 64);
+  }
+}
+
 TEST_F(AdlDriver, QueriesAndFFhAsksChangeNothing) {
   init_bank({fm_patch()});
   reserve(0, 1);
