@@ -94,9 +94,10 @@ class Keep {
 
 // Captures what the process writes to standard error (StderrCapture) or
 // standard output (StdoutCapture) while it lives. The stream is given back
-// however the test leaves: a capture ended only at the end of a test body
-// would take the output of the tests after it, and a second capture of the
-// same stream would stop the program.
+// however the test leaves, where a capture ended only at the end of a test
+// body would take the output of the tests after it (and gtest's own
+// capture, used in its place before, stops the program when it is started
+// a second time).
 class StreamCapture {
  public:
   ~StreamCapture();
