@@ -73,21 +73,25 @@ Result run_self_test(const fs::path& out_folder, const char* seeds = "2") {
   kit::setenv_for_test("VRNH_SEEDS", seeds);
   kit::setenv_for_test("VRNH_MISSIONS_OUT", out_folder.string().c_str());
   Result r;
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  try {
-    shell_data_dev_test();
-  } catch (const kit::Exit& e) {
-    r.exited = true;
-    r.status = e.status;
-  } catch (...) {
-    r.out = testing::internal::GetCapturedStdout();
-    r.err = testing::internal::GetCapturedStderr();
-    ADD_FAILURE() << "the self-test stopped; output:\n" << r.out << "\nerrors:\n" << r.err;
-    throw;
+  std::exception_ptr stopped;
+  {
+    kit::StdoutCapture out;
+    kit::StderrCapture err;
+    try {
+      shell_data_dev_test();
+    } catch (const kit::Exit& e) {
+      r.exited = true;
+      r.status = e.status;
+    } catch (...) {
+      stopped = std::current_exception();
+    }
+    r.out = out.text();
+    r.err = err.text();
   }
-  r.out = testing::internal::GetCapturedStdout();
-  r.err = testing::internal::GetCapturedStderr();
+  if (stopped) {
+    ADD_FAILURE() << "the self-test stopped; output:\n" << r.out << "\nerrors:\n" << r.err;
+    std::rethrow_exception(stopped);
+  }
   return r;
 }
 
@@ -125,10 +129,11 @@ std::vector<std::pair<std::string, std::string>> direct_missions() {
     if (m.type == 0) lm_rng_seed(static_cast<uint16_t>(m.s));
     ds_wr16(LM_SEED_WORD, static_cast<uint16_t>(m.s));
     draws.clear();
-    sd_rng_trace = record_draw;
-    mission_build(m.type, m.variant, 0);
-    const kit::Bytes script = kit::run_script_writer(rig.g);
-    sd_rng_trace = nullptr;
+    const kit::Bytes script = [&] {
+      const kit::Keep<rng_trace_fn> trace(sd_rng_trace, record_draw);
+      mission_build(m.type, m.variant, 0);
+      return kit::run_script_writer(rig.g);
+    }();
     lm_mission_free_3164();
     std::string lines;
     for (const auto& [bound, value] : draws) {
@@ -368,15 +373,16 @@ Ending end_self_test(const fs::path& out_folder) {
   kit::setenv_for_test("VRNH_SEEDS", "1");
   kit::setenv_for_test("VRNH_MISSIONS_OUT", out_folder.string().c_str());
   int status = -1;
-  testing::internal::CaptureStdout();
-  const kit::LmStop stop = kit::lm_stop([&status] {
-    try {
-      shell_data_dev_test();
-    } catch (const kit::Exit& e) {
-      status = e.status;
-    }
-  });
-  testing::internal::GetCapturedStdout();
+  const kit::LmStop stop = [&status] {
+    const kit::StdoutCapture out;  // the report, not looked at here
+    return kit::lm_stop([&status] {
+      try {
+        shell_data_dev_test();
+      } catch (const kit::Exit& e) {
+        status = e.status;
+      }
+    });
+  }();
   Ending e;
   e.end = stop.asserted ? "assertion" : !stop.fatal.empty() ? "fatal" : "status " + std::to_string(status);
   std::istringstream err(stop.err);

@@ -109,7 +109,7 @@ TEST(Accessors, LittleEndianAndSegmentWrap) {
   fp_wr16(0xFFFF, 0xFFFE, 0x5566);
   EXPECT_EQ(lin_rd16(0x10FFEE), 0x5566);
 
-  cur_dgroup = 0x2345;
+  const kit::Keep<uint16_t> dgroup(cur_dgroup, 0x2345);
   ds_wr16(0x0100, 0x7788);
   EXPECT_EQ(lin_rd16(0x23450 + 0x100), 0x7788);
   EXPECT_EQ(ds_rd8(0x0101), 0x77);

@@ -516,13 +516,13 @@ TEST(ProgRun, LeavingFromATickHandlerInsideThePump) {
   EXPECT_EQ(prog_current_id(), 0);
 
   // The pump goes on: ticks are delivered again, from where it was left.
+  const kit::OnLeave no_ticks([] { host_set_tick_handler(nullptr); });
   host_set_tick_handler(tick_that_counts);
   const uint64_t ticks = host_test_ticks_run();
   kit::FakeClock::advance(5 * MS);
   host_pump();
   EXPECT_GT(g_plain_ticks, 0);
   EXPECT_EQ(host_test_ticks_run(), ticks + static_cast<uint64_t>(g_plain_ticks));
-  host_set_tick_handler(nullptr);
 }
 
 TEST(ProgRun, LeavingWhileHoldingTheAudioLockReleasesIt) {
@@ -536,11 +536,11 @@ TEST(ProgRun, LeavingWhileHoldingTheAudioLockReleasesIt) {
   EXPECT_EQ(prog_run(1, ""), 9);
   EXPECT_TRUE(audio_lock_free());
   g_plain_ticks = 0;
+  const kit::OnLeave no_ticks([] { host_set_tick_handler(nullptr); });
   host_set_tick_handler(tick_that_counts);
   kit::FakeClock::advance(5 * MS);
   host_pump();
   EXPECT_GT(g_plain_ticks, 0);
-  host_set_tick_handler(nullptr);
 }
 
 namespace {
@@ -553,9 +553,7 @@ TEST(ProgRun, TraceLinesOnlyWhenTracing) {
     kit::setenv_for_test("VRNH_TRACE", trace);
     kit::RunnerFolder folder(rows);  // reads the switch anew
     write_intro(folder.dir(), rows[0], 256, 0x2000);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(prog_run(1, ""), 5);  // the low byte of the exit code
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = kit::stderr_of([] { EXPECT_EQ(prog_run(1, ""), 5); });  // the low byte of the exit code
     // Top 06B1h (as in the chain), so (9FFFh - 06B1h) x 16 = 994E0h bytes free.
     EXPECT_EQ(err, trace ? "[prog] INTRO.EXE: image at 0200, DGROUP 0300, top 06B1, largest free 627936 bytes, "
                            "tail \" -nC:\\KESTROM\\VRNH\\\"\n"

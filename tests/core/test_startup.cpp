@@ -157,14 +157,14 @@ TEST(CommandLine, ParseTimeEffectsActAtOnce) {
     const char* value;
     int ticks;
   };
-  const int pacing = host_frame_ticks();  // put back for the tests after this one
+  // Both settings are the process's: put back for the tests after this one.
+  const kit::OnLeave pacing = kit::keep_setting(host_frame_ticks, host_set_frame_ticks);
+  const kit::Keep<int> wire(enh_wire, 0);
   for (Case c : {Case{"0", 1}, Case{"-3", 1}, Case{"7", 7}, Case{"x", 1}}) {
     game_options o;
     ASSERT_EQ(parse({"--frame-ticks", c.value}, &o), -1);
     EXPECT_EQ(host_frame_ticks(), c.ticks) << c.value;
   }
-  host_set_frame_ticks(pacing);
-  enh_wire = 0;
   game_options o;
   ASSERT_EQ(parse({"--dots-debug"}, &o), -1);
   EXPECT_EQ(enh_wire, 2);

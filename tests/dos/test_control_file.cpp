@@ -12,6 +12,7 @@
 #include "dos/rcfg.h"
 #include "dos/shell_files.h"
 #include "dos/shell_services.h"
+#include "kit/kit.h"
 #include "kit/kit_mains.h"
 
 namespace test_dos_control_file {
@@ -251,11 +252,10 @@ TEST(ConfigStubs, TheIntrosDeadConfigurationRoutinesStop) {
 
 TEST(ShellServices, AServiceThatIsNotBuiltStops) {
   kit::catch_fatal_and_exit();
-  const shell_services saved = shell_services_set({});
+  const kit::OnLeave back([saved = shell_services_set({})] { shell_services_set(saved); });
   EXPECT_EQ(kit::fatal_message([] { shell_main_menu(); }), "main_menu is not ported");
   EXPECT_EQ(kit::fatal_message([] { shell_real_apply_preset(0, 0); }), "real_apply_preset is not ported");
   EXPECT_EQ(kit::fatal_message([] { shell_data_load(); }), "shell_data_load is not ported");
-  shell_services_set(saved);
 }
 
 }  // namespace

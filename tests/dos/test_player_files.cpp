@@ -51,6 +51,7 @@
 #include "flight/vcr_session.h"
 #include "gfx/gfx_driver.h"
 #include "gfx/snap_ilbm.h"
+#include "kit/kit.h"
 #include "kit/kit_bytes.h"
 #include "kit/kit_cockpit.h"
 #include "kit/kit_enh.h"
@@ -708,6 +709,7 @@ TEST(PlayerFiles, TheScriptCopyStopsOnAReadThatFailsPartWay) {
   // The reads of a run up to the copy: a run without the copy counts
   // them (it reads nothing after the copy's place).
   int64_t before_copy = 0;
+  const kit::OnLeave reads_again([] { dos_test_serve_reads(-1); });
   {
     CopyRig probe;
     probe.before_copy = [] { dos_test_serve_reads(1'000'000); };
@@ -721,7 +723,6 @@ TEST(PlayerFiles, TheScriptCopyStopsOnAReadThatFailsPartWay) {
   const std::set<std::string> before = kit::files_in(rig.dir());
   rig.before_copy = [&] { dos_test_serve_reads(before_copy + 1); };
   const Said said = rig.write(nullptr);
-  dos_test_serve_reads(-1);
   EXPECT_TRUE(said.stopped);
   EXPECT_EQ(said.text, "kv_main: SCRIPT.DAT could not be replaced by MY.SCR (a read of the source failed); the old "
                        "file is kept");
@@ -802,12 +803,12 @@ TEST(PlayerFiles, TheScriptCopyFromAVolumeTellsAFailedReadFromTheEnd) {
     rig.dir().write("S.KSV", kit::volume_build(v));
     kit::put_file(rig.dir(), kit::KVK_SCRIPT, old);
     const std::set<std::string> before = kit::files_in(rig.dir());
+    const kit::OnLeave reads_again([] { dos_test_serve_reads(-1); });
     rig.before_copy = [&] { dos_test_serve_reads(fail_last ? reads - 1 : 1'000'000); };
     rig.after_copy = [&] {
       if (!fail_last) reads = 1'000'000 - dos_test_reads_left();
     };
     const Said said = rig.write(nullptr);
-    dos_test_serve_reads(-1);
     if (!fail_last) {
       EXPECT_FALSE(said.stopped) << said.text;
       EXPECT_EQ(kit::file_bytes(rig.dir(), kit::KVK_SCRIPT), entry);

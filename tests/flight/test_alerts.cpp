@@ -54,6 +54,20 @@ int16_t item_word(int i, uint16_t off) { return static_cast<int16_t>(far_rd16(fa
 // A stub at its run-time place leading to a registered routine.
 void plant_stub(far_ptr stub, uint32_t target) { kit::plant_far_jump(far_seg(stub), far_off(stub), codeptr_far(target)); }
 
+// The pointer script: a press of 0.2 s at the centre of each item of the
+// alert as laid out, 1 s apart, from 0.5 s (the polls come every 0.1 s).
+void click_items(const std::vector<int>& items) {
+  std::string script;
+  for (size_t k = 0; k < items.size(); ++k) {
+    const int i = items[k];
+    const int x = item_word(0, ITEM_X) + item_word(i, ITEM_X) + item_word(i, ITEM_W) / 2;
+    const int y = item_word(0, ITEM_Y) + item_word(i, ITEM_Y) + item_word(i, ITEM_H) / 2;
+    script += std::to_string(0.5 + static_cast<double>(k)) + ":" + std::to_string(x) + "," + std::to_string(y) +
+              ",0.2;";
+  }
+  kit::setenv_for_test("VRNH_MOUSE", script.c_str());
+}
+
 // The alert on the drawing kit's game: the three stubs planted, a seam
 // recorder whose input poll advances a fake clock by 100 ms (and hands out
 // Esc at a chosen poll), and the wipe standing for a whole copy of the back
@@ -98,20 +112,6 @@ class AlertTest : public ::testing::Test {
     for (uint16_t v : w) bytes.insert(bytes.end(), {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)});
     return g_.f().plant(bytes);
   }
-  // The pointer script: a press of 0.2 s at the centre of each item, 1 s
-  // apart, from 0.5 s (the polls come every 0.1 s).
-  void click_items(const std::vector<int>& items) {
-    std::string script;
-    for (size_t k = 0; k < items.size(); ++k) {
-      const int i = items[k];
-      const int x = item_word(0, ITEM_X) + item_word(i, ITEM_X) + item_word(i, ITEM_W) / 2;
-      const int y = item_word(0, ITEM_Y) + item_word(i, ITEM_Y) + item_word(i, ITEM_H) / 2;
-      script += std::to_string(0.5 + static_cast<double>(k)) + ":" + std::to_string(x) + "," + std::to_string(y) +
-                ",0.2;";
-    }
-    kit::setenv_for_test("VRNH_MOUSE", script.c_str());
-  }
-
   kit::DialogKitGame g_;
   kit::FakeClock clock_;
   kit::SeamRecorder rec_;
@@ -430,7 +430,7 @@ class TapeAlertTest : public ::testing::Test {
           lines_.push_back(kit::far_cstr(ds_rd32(static_cast<uint16_t>(texts + 4 * i))));
         frame_ = {item_word(0, ITEM_X), item_word(0, ITEM_Y), item_word(0, ITEM_W), item_word(0, ITEM_H)};
       }
-      if (polls_ == 2) r.scan = 1;
+      if (polls_ == esc_at_) r.scan = 1;
       kit::write_raw(static_cast<uint16_t>(kit::seam_last_arg(rec_, "input_poll", 0)), r);
     });
     kit::FakeClock::set(0);
@@ -464,9 +464,7 @@ class TapeAlertTest : public ::testing::Test {
     vcr_switches_reset();
     kit::dialog_page_reset();
     const std::vector<uint8_t> before = kit::dialog_back_page();
-    testing::internal::CaptureStderr();
-    tape_alert(text);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), text + "\n");
+    EXPECT_EQ(kit::stderr_of([&] { tape_alert(text); }), text + "\n");
     const std::vector<uint8_t> after = kit::dialog_back_page();
     kit::dump_page_png(picture, after);
     EXPECT_GE(frame_.x, 0);
@@ -488,10 +486,35 @@ class TapeAlertTest : public ::testing::Test {
   kit::FakeClock clock_;
   kit::SeamRecorder rec_;
   kit::FontSpec font_ = kit::sp_font_spec();
-  int polls_ = 0;
+  int polls_ = 0, esc_at_ = 2;
   std::vector<std::string> lines_;
   kit::ModelRect frame_{};
 };
+
+// The alert of ready texts answers as the modal alert does: the code of
+// the button chosen when it lies in 1..5 (a click on a button of code 6
+// does not end it), 0 on Esc.
+TEST_F(TapeAlertTest, EachCodeOneToFiveIsTheAnswer) {
+  set_buttons(2);
+  std::vector<uint8_t> list(8, 0);  // one far text, then 0
+  kit::put32(list, 0, g_.far_str("WHY"));
+  const uint16_t texts = g_.f().plant(list);
+  ds_wr16(KV_ALERT_CODES, 6);
+  esc_at_ = 1;
+  EXPECT_EQ(alert_lines(texts, KV_EXPLAIN_BUTTONS), 0);
+  EXPECT_EQ(polls_, 1);
+  for (int code : {1, 2, 3, 4, 5}) {
+    SCOPED_TRACE(code);
+    ds_wr16(static_cast<uint16_t>(KV_ALERT_CODES + 2), static_cast<uint16_t>(code));
+    polls_ = 0;
+    esc_at_ = 40;  // past both clicks: a missed answer ends in Esc
+    kit::FakeClock::set(0);
+    vcr_switches_reset();
+    click_items({2, 3});  // the layout of the run before: the same texts and buttons
+    EXPECT_EQ(alert_lines(texts, KV_EXPLAIN_BUTTONS), code);
+    EXPECT_GE(polls_, 15) << "the answer came with the second click";
+  }
+}
 
 // The fonts the wrap is tried in: the block font (6 pixels a character)
 // and a proportional one (3 to 8 pixels, a space 5).

@@ -181,6 +181,20 @@ TEST_F(CalibrationTest, WaitsTakeOnlyTheirButtons) {
   ds_wr8(KV_QUIT_REQUEST, 0);
 }
 
+TEST_F(CalibrationTest, EachButtonsPressAnswersTheCentre) {
+  // Raw byte +36 bits 1-4 are presses of logical buttons 0-3; the press
+  // taken clears that button's latch (4F7Bh - n) and no other.
+  constexpr uint16_t LATCH0 = 0x4F7B;
+  for (int n = 0; n < 4; ++n) {
+    SCOPED_TRACE(n);
+    for (int k = 0; k < 4; ++k) ds_wr8(static_cast<uint16_t>(LATCH0 - k), 1);
+    g_.restart({PrefsStep::idle(), {0, 0, 0, static_cast<uint8_t>(0x02 << n)}});
+    EXPECT_EQ(calib_center(), 1);
+    EXPECT_TRUE(g_.done());
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(ds_rd8(static_cast<uint16_t>(LATCH0 - k)), k == n ? 0 : 1) << k;
+  }
+}
+
 TEST_F(CalibrationTest, CornersTakeAHeldButton) {
   // Byte +35 above 31, or logical button 3 held (+36 bit 0).
   for (const PrefsStep& s : {PrefsStep{0, 0, 0x20, 0}, PrefsStep{0, 0, 0, 0x01}}) {

@@ -12,6 +12,7 @@
 #include "flight/controls_map.h"
 #include "flight/input_devices.h"
 #include "flight/input_records.h"
+#include "kit/kit.h"
 #include "kit/kit_flight_input.h"
 #include "world/frame_links.h"
 
@@ -234,7 +235,7 @@ TEST(ControlsMap, MouseFlightRecentresAndOverridesTheSticks) {
 
 TEST(ControlsMap, OutsideViewsHoldTheStickWithBothButtons) {
   Rig r;
-  const frame_shell_hooks saved = frame_shell;
+  const kit::Keep<frame_shell_hooks> shell(frame_shell);
   frame_shell.view_get = [] { return g_view; };
   const std::pair<int16_t, int16_t> views[] = {{0, 31}, {5, 31}, {6, 1}, {22, 1}};
   for (const auto& [v, want] : views) {
@@ -247,7 +248,6 @@ TEST(ControlsMap, OutsideViewsHoldTheStickWithBothButtons) {
     EXPECT_EQ(r.ctl16(CTL_STICK_Y), want == 1 ? 1 : 0) << v;
     EXPECT_EQ(r.ctl16(CTL_BUTTONS), 3);
   }
-  frame_shell = saved;
 }
 
 // Every record is codable on the tape, whatever the devices deliver.
@@ -255,7 +255,7 @@ TEST(ControlsMap, EveryRecordIsCodable) {
   Rig r;
   kit::plant_key_bindings(kit::fi_sample_bindings());
   r.mouse(true);
-  const frame_shell_hooks saved = frame_shell;
+  const kit::Keep<frame_shell_hooks> shell(frame_shell);
   frame_shell.view_get = [] { return int16_t{9}; };
   std::mt19937 rng(31);
   auto axis = [&] { return static_cast<int16_t>(static_cast<int>(rng() % 255) - 127); };
@@ -280,7 +280,6 @@ TEST(ControlsMap, EveryRecordIsCodable) {
     const int16_t command = r.ctl16(CTL_COMMAND);
     ASSERT_TRUE(command >= 0 && command <= 97) << i << ": " << command;
   }
-  frame_shell = saved;
 }
 
 }  // namespace

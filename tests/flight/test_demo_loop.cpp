@@ -99,9 +99,7 @@ TEST(DemoLoop, StartsAtTheIndexAndCyclesUntilAKeyDuringATitle) {
     kit::setenv_for_test("VRNH_VCR_FAST", "1");
     kit::setenv_for_test("VRNH_VCR_DEMO", c.value);
     r.key_at_title = 5;
-    testing::internal::CaptureStderr();
-    demo_loop();
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = kit::stderr_of(demo_loop);
     const Strings tapes = r.playable();
     ASSERT_EQ(tapes.size(), 3u) << c.value;
     Strings want;
@@ -122,9 +120,7 @@ TEST(DemoLoop, AKeyDuringPlayEndsItAndNoPlayableTapeReturnsAtOnce) {
     kit::setenv_for_test("VRNH_VCR_FAST", "1");
     kit::setenv_for_test("VRNH_VCR_DEMO", nullptr);
     r.key_at_frame = 2;
-    testing::internal::CaptureStderr();
-    demo_loop();
-    EXPECT_EQ(testing::internal::GetCapturedStderr().find("END of "), std::string::npos);
+    EXPECT_EQ(kit::stderr_of(demo_loop).find("END of "), std::string::npos);
     EXPECT_EQ(r.played.size(), 1u);
     EXPECT_EQ(r.titles, 1);
     EXPECT_EQ(r.rec.of("vcr_panel_hide").size(), 1u);
@@ -145,9 +141,7 @@ TEST(DemoLoop, ATapePlaysToItsEnd) {
   kit::setenv_for_test("VRNH_VCR_FAST", "1");
   kit::setenv_for_test("VRNH_VCR_DEMO", "0");
   r.key_at_title = 2;
-  testing::internal::CaptureStderr();
-  demo_loop();
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("END of T"), std::string::npos);
+  EXPECT_NE(kit::stderr_of(demo_loop).find("END of T"), std::string::npos);
   ASSERT_EQ(r.played.size(), 1u);
   // Every frame of the tape played (its end command comes 12 frames
   // before the script's end), then the end.

@@ -12,6 +12,7 @@
 #include "flight/flight_loop.h"
 #include "flight/kv_seam.h"
 #include "flight/time_base.h"
+#include "kit/kit.h"
 #include "kit/kit_flight_loop.h"
 #include "kit/kit_time_base.h"
 
@@ -80,6 +81,8 @@ TEST(FlightLoop, PacingAndFrameLength) {
       {16, 1, 1, 6, 24, 0},   // timing switch: no wait, 24 ticks
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.want << "/" << c.pump);
+    const kit::OnLeave ticks_back = kit::keep_setting(host_frame_ticks, host_set_frame_ticks);
     kit::LoopRig rig;
     host_set_frame_ticks(c.want);
     ds_wr16(TIMING_AT, static_cast<uint16_t>(c.timing));
@@ -88,10 +91,9 @@ TEST(FlightLoop, PacingAndFrameLength) {
     };
     EXPECT_EQ(rig.run(c.pump, 100), 1);
     ASSERT_EQ(rig.steps(), 3);
-    for (const kit::TapeRec& r : rig.tape().of_type(0)) EXPECT_EQ(frame_len(r), c.len4) << c.want << "/" << c.pump;
-    EXPECT_EQ(ds_rd16(FRAME_TICKS_AT), c.ticks) << c.want << "/" << c.pump;
-    EXPECT_EQ(rig.script()->pumps(), 3 * c.pumps_per_frame) << c.want << "/" << c.pump;
-    host_set_frame_ticks(16);
+    for (const kit::TapeRec& r : rig.tape().of_type(0)) EXPECT_EQ(frame_len(r), c.len4);
+    EXPECT_EQ(ds_rd16(FRAME_TICKS_AT), c.ticks);
+    EXPECT_EQ(rig.script()->pumps(), 3 * c.pumps_per_frame);
   }
 }
 

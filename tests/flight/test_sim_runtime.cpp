@@ -16,6 +16,7 @@
 #include "dos/kv_shell_services.h"
 #include "flight/sim_runtime.h"
 #include "flight/sliders.h"
+#include "kit/kit.h"
 #include "kit/kit_bytes.h"
 #include "kit/kit_layout.h"
 #include "kit/kit_mains_kv.h"
@@ -379,13 +380,13 @@ TEST(KvPrefsSafeWrite, FailedExitWritesKeepTheOldFiles) {
   kit::KvMainSpec setup;
   setup.sim_in = Bytes(SIM_IN_BYTES, 0);
   setup.during_flight = [] { dos_test_fail_writes_after(5); };
+  const kit::OnLeave writes_again([] { dos_test_fail_writes_after(-1); });
   kit::KvMain k(setup);
   const std::string prefs = std::string("m") + (kit::KVK_PREFS + 1);
   const Bytes old_prefs(PREFS_BYTES, 0x5A), old_control(CONTROL_BYTES, 0x3C);
   k.put_file(prefs, old_prefs);
   k.put_file(kit::KVK_CONTROL, old_control);
   const kit::KvMainRun r = k.run();
-  dos_test_fail_writes_after(-1);
   ASSERT_EQ(r.fatal, "");
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(k.file(prefs), old_prefs);

@@ -237,9 +237,7 @@ TEST(TapeMenuSave, SavesUnderANewNameOrIsRefusedWithoutARecording) {
     ds_wr8(KV_DIRECTOR_92D, 1);
     ds_wr8(KV_TAPE_EDITED, 1);
     r.polls = {{"NEWNAME", LIST_OK}};
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(tape_menu_save(), tmp_there ? 1 : 0);  // saved: a tape opened anew
-    testing::internal::GetCapturedStderr();
+    kit::stderr_of([&] { EXPECT_EQ(tape_menu_save(), tmp_there ? 1 : 0); });  // saved: a tape opened anew
     EXPECT_EQ(folder_tapes(r), tmp_there ? (Strings{"NEWNAME.TAP", "PLAYED.TAP"}) : (Strings{"PLAYED.TAP"}));
     EXPECT_EQ(r.g.file("PLAYED.TAP"), "old tape");
     EXPECT_EQ(r.g.file("NEWNAME.TAP"), tmp_there ? "edited tape" : "");
@@ -527,9 +525,7 @@ TEST(TapeSaveChanges, WithoutARecordingToKeepTheSaveIsRefused) {
   ds_wr8(KV_DIRECTOR_RERECORD, 1);
   ds_wr8(KV_TAPE_EDITED, 1);
   r.rec.result("alert_modal", 1);
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(tape_save_changes(), 0);
-  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string err = kit::stderr_of([] { EXPECT_EQ(tape_save_changes(), 0); });
   EXPECT_EQ(r.g.file("PLAYED.TAP"), "old tape");
   EXPECT_EQ(r.alert_texts, Strings{"The recording could not be saved as PLAYED.TAP; nothing was changed."});
   EXPECT_EQ(err, r.alert_texts[0] + "\n");
@@ -697,12 +693,10 @@ TEST(TapeSaveChanges, AFailedFlushKeepsBothAndSaysSo) {
   ds_wr8(KV_DIRECTOR_RERECORD, 1);
   ds_wr8(KV_TAPE_EDITED, 1);
   r.rec.result("alert_modal", 1);
-  testing::internal::CaptureStderr();
-  {
-    kit::FailFlushes failing;
+  kit::stderr_of([] {
+    const kit::FailFlushes failing;
     EXPECT_EQ(tape_save_changes(), 2);
-  }
-  testing::internal::GetCapturedStderr();
+  });
   EXPECT_EQ(r.g.file("PLAYED.TAP"), "old tape");
   EXPECT_EQ(r.g.file("PLAYED1.TAP"), "edited tape");  // set aside under a free name
   EXPECT_EQ(r.alert_texts, Strings{"The tape PLAYED.TAP could not be replaced; it is unchanged and the edited "

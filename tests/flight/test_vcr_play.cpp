@@ -160,9 +160,7 @@ TEST(VcrPlayFrame, EndOfTapeReportsWithTheLog) {
   p.rec.result("clock_get", 777);
   p.rec.result("player_ended", 0);
   EXPECT_EQ(vcr_play_frame(0, 0, 0, 0), 0);
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(vcr_play_frame(0, 0, 0, 0), 1);
-  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string err = kit::stderr_of([] { EXPECT_EQ(vcr_play_frame(0, 0, 0, 0), 1); });
   EXPECT_EQ(err, "[vcr] END of REPLAYTAPE: frames 2/3 clock 777/900 end_state 2 player_ended 0\n");
   EXPECT_EQ(p.rec.of("vcr_sound_frame"), (Strings{"vcr_sound_frame 1", "vcr_sound_frame 1"}));
 }
@@ -170,9 +168,7 @@ TEST(VcrPlayFrame, EndOfTapeReportsWithTheLog) {
 TEST(VcrPlayFrame, EndOfTapeWithoutTheLogIsQuiet) {
   kit::setenv_for_test("VRNH_VCR_LOG", nullptr);
   kit::PlayRig quiet({play_rec(4)});
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(vcr_play_frame(0, 0, 0, 0), 1);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(kit::stderr_of([] { EXPECT_EQ(vcr_play_frame(0, 0, 0, 0), 1); }), "");
 }
 
 TEST(VcrPlay, QuitCheckThenTheTapesFlags) {

@@ -406,9 +406,7 @@ TEST(VcrFlyOn, AFailedSaveDoesNotFinishTheTemporaryTapeTwice) {
   t.g.write(kit::VCR_TMP_TAPE, "RECORDED");
   t.g.make_folder("SAVED.TAP");  // nothing can take a folder's place
   t.rec.result("tape_ask_name", t.g.f().str("SAVED.TAP"));
-  testing::internal::CaptureStderr();
-  vcr_session(3);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("could not be saved as SAVED.TAP"), std::string::npos);
+  EXPECT_NE(kit::stderr_of([] { vcr_session(3); }).find("could not be saved as SAVED.TAP"), std::string::npos);
   EXPECT_EQ(t.rec.of("vcr_put"), std::vector<std::string>{"vcr_put 4 0"});
   EXPECT_EQ(t.rec.of("rec_finish").size(), 1u);
   EXPECT_EQ(t.rec.of("play_open"), std::vector<std::string>{"play_open " + std::to_string(RETURN_AT)});
@@ -724,9 +722,7 @@ TEST(VcrSession, Action0CancelledOrRefusedEndsWith0) {
     FlyOn t;
     t.rec.result("tape_pick", c.picked ? t.g.f().str("BAD.TAP") : 0);
     t.rec.result("tape_check", c.problem);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(vcr_session(0), 0) << c.what;
-    const std::string told = testing::internal::GetCapturedStderr();
+    const std::string told = kit::stderr_of([&] { EXPECT_EQ(vcr_session(0), 0) << c.what; });
     EXPECT_EQ(t.life.names(PLAYER), c.names) << c.what;
     EXPECT_EQ(told.find("BAD.TAP") != std::string::npos, c.picked) << c.what;
   }

@@ -99,9 +99,7 @@ TEST_F(TapeOps, OfferSaveWhoseReplaceFailsKeepsBothTapesAndTellsThePilot) {
   g.make_folder("SAVED.TAP");  // a folder cannot be replaced by a file
   ds_wr32(REC_FRAMES_AT, 500);
   rec.result("tape_ask_name", g.f().str("SAVED.TAP"));
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(vcr_offer_save(), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(kit::stderr_of([] { EXPECT_EQ(vcr_offer_save(), 0); }),
             "The recording could not be saved as SAVED.TAP; it is kept as SAVED2.TAP.\n");
   EXPECT_EQ(g.f().dir().read("SAVED2.TAP"), "RECORDED");
   EXPECT_EQ(g.f().dir().read("SAVED1.TAP"), "KEPT EARLIER");
@@ -175,9 +173,7 @@ TEST_F(TapeOps, LoadRefusesATapeThePlayerCouldNotPlay) {
   for (const Case& c : cases) {
     rec.result("tape_check", c.problem);
     rec.clear();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(vcr_load(g.f().str(c.name.c_str())), 0) << c.name;
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.told);
+    EXPECT_EQ(kit::stderr_of([&] { EXPECT_EQ(vcr_load(g.f().str(c.name.c_str())), 0) << c.name; }), c.told);
     EXPECT_EQ(names(rec), c.calls);
     EXPECT_EQ(ds_str(TAPE_NAME_AT), "OLD.TAP");
   }
@@ -236,9 +232,7 @@ TEST_F(TapeOps, SwitchKeepsTheLoadedTapeWhenTheNewOneIsRefused) {
   ds_wr8(RERECORD_AT, 0);
   const uint16_t name = g.f().str("NEXT.TAP");
   rec.result("tape_check", 1);
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(vcr_switch(name, 1), 0);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("NEXT.TAP"), std::string::npos);
+  EXPECT_NE(kit::stderr_of([&] { EXPECT_EQ(vcr_switch(name, 1), 0); }).find("NEXT.TAP"), std::string::npos);
   EXPECT_TRUE(rec.of("mission_end").empty());
   EXPECT_TRUE(rec.of("play_close").empty());
 
@@ -271,9 +265,8 @@ TEST_F(TapeOps, ChooseWarnsBelow30000BytesThenPicks) {
     rec.result("disk_free", c.free_bytes);
     rec.result("tape_pick", c.picked.empty() ? 0 : g.f().str(c.picked.c_str()));
     rec.clear();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(vcr_choose_tape(), c.result) << c.free_bytes << " " << c.picked;
-    const bool told = !testing::internal::GetCapturedStderr().empty();
+    const bool told =
+        !kit::stderr_of([&] { EXPECT_EQ(vcr_choose_tape(), c.result) << c.free_bytes << " " << c.picked; }).empty();
     EXPECT_EQ(told, c.picked.size() > 21) << c.picked;
     EXPECT_EQ(rec.of("alert_modal").size(), c.warned ? 1u : 0u);
     if (c.warned) {

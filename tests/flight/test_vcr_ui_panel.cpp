@@ -236,18 +236,17 @@ TEST(VcrPanel, PollQueuesTypedViewsAndEscapeWithTheEventLine) {
     const auto raw = static_cast<uint16_t>(r.rec().last_args().at(0));
     ds_wr8(static_cast<uint16_t>(raw + 27), key);
   });
-  setenv("VRNH_VCR_EVDBG", "1", 1);
-  testing::internal::CaptureStderr();
-  vcr_poll_panel();  // the first poll after showing: forced, nothing typed
-  typed = 0x1A;
-  key = 0x3B;
-  vcr_poll_panel();
-  typed = 0;
-  key = 1;
-  vcr_poll_panel();
-  vcr_poll_panel();  // nothing changed: no event
-  const std::string err = testing::internal::GetCapturedStderr();
-  unsetenv("VRNH_VCR_EVDBG");
+  kit::setenv_for_test("VRNH_VCR_EVDBG", "1");
+  const std::string err = kit::stderr_of([&] {
+    vcr_poll_panel();  // the first poll after showing: forced, nothing typed
+    typed = 0x1A;
+    key = 0x3B;
+    vcr_poll_panel();
+    typed = 0;
+    key = 1;
+    vcr_poll_panel();
+    vcr_poll_panel();  // nothing changed: no event
+  });
   EXPECT_EQ(err, "[vcr] event 00 key 1A esc 0\n[vcr] event 00 key 00 esc 1\n");
   const uint16_t ev = r.flight().plant(std::vector<uint8_t>(6, 0));
   ASSERT_EQ(q_pop(kit::VP_QUEUE_AT, ev), 1);

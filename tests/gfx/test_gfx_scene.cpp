@@ -23,6 +23,7 @@
 #include "gfx/gfx_driver.h"
 #include "gfx/gfx_prim.h"
 #include "gfx/gfx_text.h"
+#include "kit/kit.h"
 #include "kit/kit_dev.h"
 #include "kit/kit_enh.h"
 #include "kit/kit_gfx.h"
@@ -261,10 +262,12 @@ TEST(GfxScene, ClassOneTagsAreWhereTheSceneDrewInClassOne) {
   FakeClock clock;
   SceneRun scene(true);
   ASSERT_EQ(scene.run(), 3);
-  vga_test_set_enh_compose(record_tags);
-  g_tags.clear();
-  vga_pump_frame();
-  vga_test_set_enh_compose(nullptr);
+  {
+    const OnLeave no_compose([] { vga_test_set_enh_compose(nullptr); });
+    vga_test_set_enh_compose(record_tags);
+    g_tags.clear();
+    vga_pump_frame();
+  }
   ASSERT_EQ(g_tags.size(), 64000u);
   EXPECT_EQ(g_tags, vga_expected_tags(scene_model()));
   int ones = 0;

@@ -16,6 +16,7 @@
 #include "gfx/gfx_driver.h"
 #include "gfx/pal.h"
 #include "gfx/pal_fx.h"
+#include "kit/kit.h"
 #include "kit/kit_gfx.h"
 #include "kit/kit_pages.h"
 #include "kit/kit_pal_fx.h"
@@ -408,10 +409,9 @@ TEST_F(PalFxScreen, BannerWithItsEighteenStepFade) {
 
 TEST(PalFxStandIns, ServicesNotBuiltStopAsNotPorted) {
   SynthFlight f;
-  const pal_fx_services saved = pal_fx_svc;
+  const kit::Keep<pal_fx_services> services(pal_fx_svc);
   pal_fx_svc.timeout_start = nullptr;
   EXPECT_EQ(f.run([] { frame_present(1); }).fatal, "timeout_start is not ported");
-  pal_fx_svc = saved;
 }
 
 }  // namespace

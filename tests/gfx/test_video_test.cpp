@@ -37,11 +37,11 @@ struct VideoTest : ::testing::Test {
   void file(const std::string& name, const Bytes& b) { g.game().put_file(name, b); }
   int run(const char* test, std::string* stdout_text) {
     setenv_for_test("VRNH_TEST", test);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    StdoutCapture out_cap;
+    StderrCapture err_cap;
     const int r = video_dev_test();
-    *stdout_text = testing::internal::GetCapturedStdout();
-    err = testing::internal::GetCapturedStderr();
+    *stdout_text = out_cap.text();
+    err = err_cap.text();
     return r;
   }
   std::string err;

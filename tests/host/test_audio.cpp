@@ -204,11 +204,11 @@ TEST(HostAudio, DeviceStreamCallsTheService) {
   {
     kit::HeadlessHost host;
     ASSERT_TRUE(host_test_audio_open());
+    const kit::OnLeave no_service([] { host_set_sound_service(nullptr); });
     host_set_sound_service([] { g_device_services.fetch_add(1); });
     for (int i = 0; i < 1000 && g_device_services.load() < 2; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_GE(g_device_services.load(), 2);
-    host_set_sound_service(nullptr);
   }
   EXPECT_FALSE(host_test_audio_open());
 }

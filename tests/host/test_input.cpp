@@ -118,7 +118,7 @@ TEST_F(HostInput, AltEnterTogglesFullscreenAndIsNotPassedOn) {
 TEST_F(HostInput, KeyLogRecordsEveryTranslatedKey) {
   kit::enh_start(true);
   kit::KeyCapture keys;
-  enh_wire = 2;
+  const kit::Keep<int> wire(enh_wire, 2);
   key(U_A, true, MOD_LSHIFT);
   key(82, false);  // Up
   EXPECT_EQ(keylog(),
@@ -182,14 +182,15 @@ TEST_F(HostInput, FocusLossCallsTheFocusLostCallback) {
   calls = 0;
   host_test_push_focus_lost();
   host_pump();  // no callback installed: nothing happens
+  const kit::OnLeave no_handler([] { host_set_focus_lost_handler(nullptr); });
   host_set_focus_lost_handler([] { ++calls; });
   host_test_push_focus_lost();
   host_pump();
   EXPECT_EQ(calls, 1);
-  host_set_focus_lost_handler(nullptr);
 }
 
 TEST_F(HostInput, ExposureAndFullscreenChangesShowAnUnchangedFrameAgain) {
+  const kit::OnLeave no_rate([] { host_test_set_display_rate(nullptr); });
   host_test_set_display_rate([] { return 60; });
   host_set_frame_source([](uint32_t*) { return false; }, 320, 200);
   auto next_composition = [] {
@@ -209,7 +210,6 @@ TEST_F(HostInput, ExposureAndFullscreenChangesShowAnUnchangedFrameAgain) {
   EXPECT_EQ(host_test_presented(), shown + 2);
   next_composition();
   EXPECT_EQ(host_test_presented(), shown + 2);
-  host_test_set_display_rate(nullptr);
 }
 
 // ---- Mouse ---------------------------------------------------------------------------
@@ -370,17 +370,24 @@ TEST_F(HostInput, ScriptedPressOnlyAndReleaseOnlyItems) {
 struct ScriptCase {
   const char* script;
   const char* sent;
+  uint64_t until = 4 * S;  // the emulated clock pumped to
 };
-void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.script; }
+void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.script << " until " << c.until << " ns"; }
 
 class ScriptedKeys : public HostInput, public ::testing::WithParamInterface<ScriptCase> {};
 
 TEST_P(ScriptedKeys, SendTheirBytes) {
   kit::ScopedEnv env("VRNH_KEYS", GetParam().script);
   kit::KeyCapture keys;
-  kit::pump_until(4 * S);
+  kit::pump_until(GetParam().until);
   EXPECT_EQ(keys.take(), kit::bytes(GetParam().sent));
 }
+
+// Seconds are a decimal number: its whole part may be left out (".5" is
+// half a second), and the item is due at that time, not before.
+INSTANTIATE_TEST_SUITE_P(Seconds, ScriptedKeys,
+                         ::testing::Values(ScriptCase{".5:1C", "", 499 * MS}, ScriptCase{".5:1C", "1C 9C", 500 * MS},
+                                           ScriptCase{"0.5:1C,.75:1E", "1C 9C 1E 9E", 750 * MS}));
 
 // Codes of 100h or more send their high byte first, for presses and releases.
 INSTANTIATE_TEST_SUITE_P(HighByte, ScriptedKeys,

@@ -126,6 +126,32 @@ void setenv_for_test(const char* name, const char* value) {
   put_env(name, value);
 }
 
+StreamCapture::StreamCapture(int fd) : fd_(fd) {
+  char tmpl[] = "/tmp/vrnh-capture-XXXXXX";
+  const int file = ::mkstemp(tmpl);
+  if (file < 0) throw std::runtime_error("mkstemp failed");
+  path_ = tmpl;
+  std::fflush(fd_ == STDOUT_FILENO ? stdout : stderr);
+  saved_fd_ = ::dup(fd_);
+  ::dup2(file, fd_);
+  ::close(file);
+}
+StreamCapture::~StreamCapture() {
+  std::fflush(fd_ == STDOUT_FILENO ? stdout : stderr);
+  ::dup2(saved_fd_, fd_);
+  ::close(saved_fd_);
+  ::unlink(path_.c_str());
+}
+std::string StreamCapture::text() {
+  std::fflush(fd_ == STDOUT_FILENO ? stdout : stderr);
+  std::ifstream f(path_, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+StderrCapture::StderrCapture() : StreamCapture(STDERR_FILENO) {}
+StdoutCapture::StdoutCapture() : StreamCapture(STDOUT_FILENO) {}
+
 TempDir::TempDir() {
   std::random_device rd;
   auto base = std::filesystem::temp_directory_path();

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kit {
@@ -47,6 +49,87 @@ struct DieAfter {
   DieAfter(const DieAfter&) = delete;
   DieAfter& operator=(const DieAfter&) = delete;
 };
+
+// Puts back what a test changed as the guard goes, however the test leaves
+// (a failed ASSERT, an exception, a row of a table that fails part-way), so
+// that no later test starts from it: `back` runs once, from the destructor.
+// A setting put back only at the end of a test body is left behind by every
+// such way out.
+class OnLeave {
+ public:
+  explicit OnLeave(std::function<void()> back) : back_(std::move(back)) {}
+  ~OnLeave() {
+    if (back_) back_();
+  }
+  OnLeave(const OnLeave&) = delete;
+  OnLeave& operator=(const OnLeave&) = delete;
+
+ private:
+  std::function<void()> back_;
+};
+
+// A setting of the system read through `get` and written through `set`
+// (host_frame_ticks, host_set_frame_ticks): its value now is set again as
+// the guard goes.
+template <class Get, class Set>
+[[nodiscard]] OnLeave keep_setting(Get get, Set set) {
+  return OnLeave([set, before = get()] { set(before); });
+}
+
+// A variable of the system (a hook, a switch) with its value now put back
+// as the guard goes; the second form gives it `value` meanwhile.
+template <class T>
+class Keep {
+ public:
+  explicit Keep(T& var) : var_(var), before_(var) {}
+  Keep(T& var, T value) : Keep(var) { var_ = std::move(value); }
+  ~Keep() { var_ = before_; }
+  Keep(const Keep&) = delete;
+  Keep& operator=(const Keep&) = delete;
+
+ private:
+  T& var_;
+  T before_;
+};
+
+// Captures what the process writes to standard error (StderrCapture) or
+// standard output (StdoutCapture) while it lives. The stream is given back
+// however the test leaves, where a capture ended only at the end of a test
+// body would take the output of the tests after it (and gtest's own
+// capture, used in its place before, stops the program when it is started
+// a second time).
+class StreamCapture {
+ public:
+  ~StreamCapture();
+  // Everything written so far (flushes the stream first).
+  std::string text();
+  StreamCapture(const StreamCapture&) = delete;
+  StreamCapture& operator=(const StreamCapture&) = delete;
+
+ protected:
+  explicit StreamCapture(int fd);
+
+ private:
+  int fd_, saved_fd_ = -1;
+  std::string path_;
+};
+class StderrCapture : public StreamCapture {
+ public:
+  StderrCapture();
+};
+class StdoutCapture : public StreamCapture {
+ public:
+  StdoutCapture();
+};
+
+// What f writes to standard error while it runs; the capture ends however
+// f leaves.
+template <class F>
+std::string stderr_of(F&& f) {
+  StderrCapture err;
+  f();
+  return err.text();
+}
 
 // A platform clock that only moves when told to, or when the host sleeps.
 struct FakeClock {

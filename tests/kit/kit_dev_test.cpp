@@ -78,8 +78,8 @@ DevTestRun dev_test_run(const TempDir& folder, int id, const char* test) {
   setenv_for_test("VRNH_TEST", test);
   DevProgramFile file(folder, id, main_runs, dev_test_layout());
   DevTestRun r;
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
+  StdoutCapture out;
+  StderrCapture err;
   try {
     r.status = file.run();
   } catch (const Exit& e) {
@@ -87,13 +87,9 @@ DevTestRun dev_test_run(const TempDir& folder, int id, const char* test) {
     r.exited = true;
     // host_exit shut the host down: the folder again, for the next run.
     host_init_files(folder.str().c_str());
-  } catch (...) {
-    r.out = testing::internal::GetCapturedStdout();
-    r.err = testing::internal::GetCapturedStderr();
-    throw;
   }
-  r.out = testing::internal::GetCapturedStdout();
-  r.err = testing::internal::GetCapturedStderr();
+  r.out = out.text();
+  r.err = err.text();
   return r;
 }
 

@@ -1,12 +1,6 @@
 #include "kit/kit_enh.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "core/prog.h"
@@ -63,31 +57,5 @@ KeyOut key_codes(std::vector<uint16_t> codes) {
 }
 KeyOut key_pass() { return KeyOut{-1, {}}; }
 KeyOut key_swallowed() { return KeyOut{0, {}}; }
-
-StderrCapture::StderrCapture() {
-  char tmpl[] = "/tmp/vrnh-stderr-XXXXXX";
-  const int fd = ::mkstemp(tmpl);
-  if (fd < 0) throw std::runtime_error("mkstemp failed");
-  path_ = tmpl;
-  std::fflush(stderr);
-  saved_fd_ = ::dup(STDERR_FILENO);
-  ::dup2(fd, STDERR_FILENO);
-  ::close(fd);
-}
-
-StderrCapture::~StderrCapture() {
-  std::fflush(stderr);
-  ::dup2(saved_fd_, STDERR_FILENO);
-  ::close(saved_fd_);
-  ::unlink(path_.c_str());
-}
-
-std::string StderrCapture::text() {
-  std::fflush(stderr);
-  std::ifstream f(path_, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 }  // namespace kit

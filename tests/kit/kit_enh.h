@@ -1,12 +1,14 @@
 // Test kit for the enhanced view: its start-up with the command line's
-// defaults, key events through the remapping, and standard error captured
-// inside the test process.
+// defaults and key events through the remapping. (Standard error captured
+// inside the test process, once here, is kit.h's StderrCapture.)
 #pragma once
 
 #include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "kit/kit.h"
 
 namespace kit {
 
@@ -38,20 +40,5 @@ KeyOut key_event(int code, bool down, int shift = 0, int ctrl = 0, int alt = 0);
 KeyOut key_codes(std::vector<uint16_t> codes);  // result = codes.size()
 KeyOut key_pass();                              // result -1
 KeyOut key_swallowed();                         // result 0
-
-// Captures what the process writes to standard error while it lives.
-class StderrCapture {
- public:
-  StderrCapture();
-  ~StderrCapture();
-  // Everything written so far (flushes stderr first).
-  std::string text();
-  StderrCapture(const StderrCapture&) = delete;
-  StderrCapture& operator=(const StderrCapture&) = delete;
-
- private:
-  int saved_fd_ = -1;
-  std::string path_;
-};
 
 }  // namespace kit

@@ -4,6 +4,7 @@
 #include "campaign/mission_model.h"
 #include "campaign/shell_rng.h"
 #include "dos/shell_services.h"
+#include "kit/kit.h"
 
 namespace kit::lmp {
 
@@ -21,9 +22,8 @@ void build_traced(int16_t type, int8_t service, uint16_t seed_word) {
   lm_mission_free_3164();
   ds_wr16(LM_SEED_WORD, seed_word);
   draws.clear();
-  sd_rng_trace = record_draw;
+  const Keep<rng_trace_fn> trace(sd_rng_trace, record_draw);
   mission_build(type, service, MODE_QUICK);
-  sd_rng_trace = nullptr;
 }
 
 void build_and_write(int16_t type, int8_t service, uint16_t seed_word) {

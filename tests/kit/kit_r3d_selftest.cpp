@@ -71,7 +71,7 @@ R3dTestRun R3dTestGame::run(std::optional<uint32_t> dos_room) {
   setenv_for_test("VRNH_TEST", "shapes");
   R3dTestRun r;
   std::vector<far_ptr> taken;
-  testing::internal::CaptureStdout();
+  StdoutCapture out;
   try {
     const Stop s = game_->run([&taken, dos_room] {
       // Every free block larger than the room, taken down to it (16 bytes
@@ -92,7 +92,7 @@ R3dTestRun R3dTestGame::run(std::optional<uint32_t> dos_room) {
     // host_exit shut the host down: the folder again, for what follows.
     host_init_files(dir().c_str());
   }
-  r.out = testing::internal::GetCapturedStdout();
+  r.out = out.text();
   for (const far_ptr p : taken) dos_free(p);
   return r;
 }

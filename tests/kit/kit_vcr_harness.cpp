@@ -91,13 +91,15 @@ VcrReplay VcrHarness::replay(const std::string& tape, const std::string& rerecor
     EXPECT_EQ(rec_begin(game_->name(rerecord)), 1);
   }
   vcr_prime();
-  testing::internal::CaptureStderr();
-  while (out.frames < VH_MAX_FRAMES && vcr_play() == 0) {
-    vcr_pace();
-    vcr_draw();
-    ++out.frames;
+  {
+    StderrCapture err;
+    while (out.frames < VH_MAX_FRAMES && vcr_play() == 0) {
+      vcr_pace();
+      vcr_draw();
+      ++out.frames;
+    }
+    out.end = trace_end(err.text());
   }
-  out.end = trace_end(testing::internal::GetCapturedStderr());
   EXPECT_LT(out.frames, VH_MAX_FRAMES) << "the tape never ended";
   if (again) {
     EXPECT_EQ(vcr_finish_recording(), 1);

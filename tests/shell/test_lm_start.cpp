@@ -14,6 +14,7 @@
 #include "gfx/gfx_driver.h"
 #include "gfx/gfx_text.h"
 #include "gfx/snap_ilbm.h"
+#include "kit/kit.h"
 #include "kit/kit_pages.h"
 #include "kit/kit_shell.h"
 #include "kit/kit_shell_model.h"
@@ -125,10 +126,13 @@ TEST_F(LmStart, DialogsInitReadsTheDefaultRealismThenRunsEveryInitInOrder) {
   t.bm_init = once_record<N_BM>;
   t.pf_init = once_record<N_PF>;
   t.fd_init = once_record<N_FD>;
-  const shell_once_inits old = shell_once_inits_set(t);
-  dialogs_init();
-  shell_once_inits_set(old);
-  g_once_log = nullptr;
+  {
+    const kit::OnLeave back([old = shell_once_inits_set(t)] {
+      shell_once_inits_set(old);
+      g_once_log = nullptr;
+    });
+    dialogs_init();
+  }
   EXPECT_EQ(log, (std::vector<std::string>{"choose_init", "entry_init", "lbox_init", "pick_init", "camp_init",
                                            "aw_load_ttms", "mm_init", "career_init", "nw_init", "pr_init",
                                            "best_init", "events_init_fonts", "fm2_links_init", "brief_init",

@@ -25,6 +25,7 @@
 #include "gfx/ttm_load.h"
 #include "gfx/ttm_run.h"
 #include "gfx/ttm_update.h"
+#include "kit/kit.h"
 #include "kit/kit_dev.h"
 #include "kit/kit_lm.h"
 #include "kit/kit_pages.h"
@@ -155,7 +156,8 @@ TEST_F(SimPlay, AVariantPickedByTheRandomGeneratorFollowsTheIntro) {
   // Intro 0-1, three variants of two frames (2-3, 4-5, 6-7), final frame 8.
   const uint16_t name = script(9);
   static std::vector<std::pair<int32_t, int32_t>> draws;
-  sd_rng_trace = [](int32_t bound, int32_t result) { draws.emplace_back(bound, result); };
+  const kit::Keep<rng_trace_fn> trace(sd_rng_trace,
+                                      [](int32_t bound, int32_t result) { draws.emplace_back(bound, result); });
   std::set<int> seen;
   for (uint16_t fill = 1; fill < 40 && seen.size() < 3; ++fill) {
     for (int i = 0; i < LM_RNG_WORDS; ++i)
@@ -169,7 +171,6 @@ TEST_F(SimPlay, AVariantPickedByTheRandomGeneratorFollowsTheIntro) {
     seen.insert(v);
     EXPECT_EQ(frames(), (std::vector<int>{0, 1, 2 + 2 * v, 3 + 2 * v, 8})) << "variant " << v;
   }
-  sd_rng_trace = nullptr;
   EXPECT_EQ(seen.size(), 3u);
   expect_cleaned_up();
 }

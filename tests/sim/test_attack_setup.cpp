@@ -9,6 +9,7 @@
 
 #include "core/layout.h"
 #include "core/mem.h"
+#include "kit/kit.h"
 #include "kit/kit_attack.h"
 #include "kit/kit_brains.h"
 #include "kit/kit_shell_calls.h"
@@ -133,7 +134,8 @@ TEST(AttackTargets, AttackPointAndAimJitter) {
   kv_rng_seed(KV_RNG_SIM);
   static std::vector<std::pair<uint16_t, int16_t>> draws;
   draws.clear();
-  swb_rng_hook = [](uint16_t v, int16_t, int16_t range) { draws.emplace_back(v, range); };
+  const kit::Keep<swb_rng_hook_fn> hook(swb_rng_hook,
+                                        [](uint16_t v, int16_t, int16_t range) { draws.emplace_back(v, range); });
   g.d.pilot_i16(0, 10, 100);
   kit::PilotDesk::set_pilot(g.p(0), 0);
   aim_jitter(g.p(0), s, out);
@@ -147,7 +149,6 @@ TEST(AttackTargets, AttackPointAndAimJitter) {
   aim_jitter(g.p(0), s, out);
   EXPECT_EQ(draws.size(), 2u);
   EXPECT_EQ(static_cast<int32_t>(ds_rd32(out)), 1000 + 2 * jx);
-  swb_rng_hook = nullptr;
 }
 
 TEST(AttackTargets, PickSubtargetRanksFourAndTakesTheOneFewestAttack) {
@@ -372,7 +373,7 @@ TEST(AttackSetup, TorpedoSide) {
   // A tie: one draw of 0..1.
   static std::vector<int16_t> ranges;
   ranges.clear();
-  swb_rng_hook = [](uint16_t, int16_t, int16_t range) { ranges.push_back(range); };
+  const kit::Keep<swb_rng_hook_fn> hook(swb_rng_hook, [](uint16_t, int16_t, int16_t range) { ranges.push_back(range); });
   ds_wr16(PLAYER, 0);
   torpedo_on(g.p(3), ship, 1);
   kit::plant_rng_seeds();
@@ -380,7 +381,6 @@ TEST(AttackSetup, TorpedoSide) {
   const int s = side();
   EXPECT_TRUE(s == 0 || s == 1);
   EXPECT_EQ(ranges, std::vector<int16_t>{2});
-  swb_rng_hook = nullptr;
 }
 
 TEST(AttackSetup, ReenterRepeatsTheSetUpOrClimbs) {

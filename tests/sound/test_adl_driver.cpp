@@ -331,6 +331,48 @@ TEST_F(AdlDriver, OwedVoicesServedInChannelOrder) {
   EXPECT_EQ(call(ADL_QUERY, 0xB002, 75 << 8 | 0xFF).w[0], 1);
 }
 
+TEST_F(AdlDriver, TheLastVoiceFreedGoesToTheChannelOwedOne) {
+  // Channel 1 owns the last voices (8, or 7 and 8), channel 0 the others;
+  // channel 2 asks for one and is owed it. Channel 1 gives one voice back:
+  // an idle one first (the first pass), else a sounding one (the second,
+  // which releases it). Voice 8 is then the one voice without an owner and
+  // goes to channel 2, which owes nothing more and plays its next note
+  // there; a sounding voice 7 keeps its owner and its note.
+  struct Row {
+    const char* what;
+    uint8_t voices;  // channel 1's
+    bool sounding;   // channel 1 plays a note first: on voice 7 when it has two
+  };
+  for (const Row& r : {Row{"voice 8 idle", 1, false}, Row{"voice 8 sounding", 1, true},
+                       Row{"voice 8 idle, voice 7 sounding", 2, true}}) {
+    SCOPED_TRACE(r.what);
+    SetUp();
+    init_bank({fm_patch()});
+    reserve(0, static_cast<uint8_t>(9 - r.voices));
+    reserve(1, r.voices);
+    reserve(2, 1);
+    ASSERT_EQ(img8(kit::adl::V_OWNER + 8), 1);
+    ASSERT_EQ(img8(kit::adl::CH_OWED + 2), 1);
+    set8(kit::adl::CH_LAST + 1, 8);  // channel 1's search visits 0, 1, ... 8
+    if (r.sounding) note_on(1, 60);
+    cap.clear();
+    reserve(1, static_cast<uint8_t>(r.voices - 1));
+    // Only a voice released in the second pass is written to.
+    EXPECT_EQ(!cap.pairs().empty(), r.sounding && r.voices == 1);
+    EXPECT_EQ(img8(kit::adl::V_OWNER + 8), 2);
+    EXPECT_EQ(img8(kit::adl::CH_OWED + 2), 0);
+    EXPECT_EQ(call(ADL_QUERY, 0xB001, 75 << 8 | 0xFF).w[0], r.voices - 1);
+    EXPECT_EQ(call(ADL_QUERY, 0xB002, 75 << 8 | 0xFF).w[0], 1);
+    if (r.voices == 2) {
+      EXPECT_EQ(img8(kit::adl::V_OWNER + 7), 1);
+      EXPECT_EQ(img8(kit::adl::V_NOTE + 7), 60);
+    }
+    for (int v = 0; v < 9 - r.voices; ++v) EXPECT_EQ(img8(kit::adl::V_OWNER + v), 0) << v;
+    note_on(2, 64);
+    EXPECT_EQ(img8(kit::adl::V_NOTE + 8), 64);
+  }
+}
+
 TEST_F(AdlDriver, QueriesAndFFhAsksChangeNothing) {
   init_bank({fm_patch()});
   reserve(0, 1);

@@ -171,10 +171,10 @@ void count_ticks(uint16_t code, const drv_args&) { ticks_seen += code == ADL_TIC
 TEST_F(SndApi, DriverCloseWithoutSlotTicksTwice) {
   snd_init(-1, g.file("s.res", {}));
   ticks_seen = 0;
+  const kit::OnLeave no_hook([] { player_test_set_drv_hook(nullptr); });
   player_test_set_drv_hook(count_ticks);
   snd_driver_close();
   EXPECT_EQ(ticks_seen, 2u);
-  player_test_set_drv_hook(nullptr);
 }
 
 TEST_F(SndApi, LoadResourceByIdAndAll) {

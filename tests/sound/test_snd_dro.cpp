@@ -84,9 +84,9 @@ struct DroTest : ::testing::Test {
   }
   void TearDown() override { player_test_reset(); }
   std::pair<int, std::string> run() {
-    testing::internal::CaptureStdout();
+    kit::StdoutCapture out;
     const int status = snd_test_dro();
-    return {status, testing::internal::GetCapturedStdout()};
+    return {status, out.text()};
   }
   static std::string tail(int identical, int tested, const std::string& shell_line) {
     return shell_line + "SIM: driver/patch of SX missing\nSIM1: driver/patch of SX1 missing\n" +
@@ -166,9 +166,9 @@ TEST_F(DroTest, EmptyIndexAndNoDirectory) {
   EXPECT_EQ(status, 1);
   EXPECT_EQ(out, tail(0, 0, "SHELL (SXCODE): 0/0 sounds identical\nTTD   (SXCODE): 0/0 sounds identical\n"));
   kit::setenv_for_test("VRNH_DRO_DIR", (d.dir().str() + "/none").c_str());
-  testing::internal::CaptureStderr();
+  kit::StderrCapture err;
   EXPECT_EQ(snd_test_dro(), 1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(err.text(),
             "VRNH_TEST=dro: work/sound/index.txt not found (run python tools/vrnhsnd.py all, or set VRNH_DRO_DIR)\n");
 }
 

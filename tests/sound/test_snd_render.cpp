@@ -47,7 +47,11 @@ TEST(SoundEndToEnd, ShellProgramPlaysSongAsTheReferenceChip) {
   writes.clear();
   services = 0;
   rendering = false;
-  snd_opl_write = forward;
+  const kit::Keep<snd_opl_write_fn> write_through(snd_opl_write, forward);
+  const kit::OnLeave no_hooks([] {
+    host_set_sound_service(nullptr);
+    player_test_set_drv_hook(nullptr);
+  });
   player_test_set_drv_hook(count_service);
   const Bytes song = kit::sound_resource(
       {{0, {{with_body(0, {0x00, 0x90, 60, 0x7F, 0x10, 0x80, 60, 0x00, 0x00, 0xFC})},
@@ -66,7 +70,7 @@ TEST(SoundEndToEnd, ShellProgramPlaysSongAsTheReferenceChip) {
   host_audio_render(pcm.data(), static_cast<int>(pcm.size()));
   rendering = false;
   host_set_sound_service(nullptr);
-  player_test_set_drv_hook(nullptr);
+  player_test_set_drv_hook(nullptr);  // the services stop here, before the comparison
   ASSERT_GE(services, TICKS);
 
   kit::RefOpl ref;

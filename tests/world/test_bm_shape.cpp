@@ -13,6 +13,7 @@
 #include "dos/ems_pool.h"
 #include "dos/far_heap.h"
 #include "enhanced/enh_render_hooks.h"
+#include "kit/kit.h"
 #include "kit/kit_bmd.h"
 #include "kit/kit_ems.h"
 #include "kit/kit_r3d.h"
@@ -498,9 +499,10 @@ TEST_P(Frames, TsDrawHandsBitmapShapesToBmDraw) {
   EXPECT_EQ(ds_rd16(places().elev), 0);
   EXPECT_EQ(ds_rd16(places().azim), 0x8000);
   cap.clear();
-  enh_pass = 1;
-  ts_draw(inst);
-  enh_pass = 0;
+  {
+    const kit::Keep<uint8_t> second_pass(enh_pass, 1);
+    ts_draw(inst);
+  }
   EXPECT_TRUE(cap.calls().empty());
   if (kv()) {
     ts_draw(s.sc.instance(1, {0, 100, 0}));

@@ -11,6 +11,7 @@
 #include "dos/error_exits.h"
 #include "dos/far_heap.h"
 #include "dos/near_heap.h"
+#include "kit/kit.h"
 #include "kit/kit_chunk.h"
 #include "kit/kit_ems.h"
 #include "kit/kit_heap.h"
@@ -132,8 +133,8 @@ TEST(ShapeFailuresFlight, EmsRows) {
     SCOPED_TRACE(r.what);
     kit::ShapeGame g;
     ts_init(1, 1);
+    const kit::OnLeave maps_again([] { ts_test_fail_map(0); });
     const kit::Stop s = g.run([&] { r.call(g); });
-    ts_test_fail_map(0);
     ASSERT_TRUE(s.exit_code.has_value()) << s.fatal;
     EXPECT_NE(s.console.find(g.report(r.kv_name, r.kv_line, 0)), std::string::npos) << s.console;
   }

@@ -11,6 +11,7 @@
 #include "core/mem.h"
 #include "dos/error_exits.h"
 #include "gfx/gfx_driver.h"
+#include "kit/kit.h"
 #include "kit/kit_bmd.h"
 #include "kit/kit_gfx.h"
 #include "kit/kit_horizon.h"
@@ -205,8 +206,7 @@ TEST_F(Shell3d, StackCheckRecordsTheDeepestUseAndReportsAnOverflow) {
   kit::plant_shell_reports(f);
   ds_wr16(layout_var(G_Ustklen), 0x1000);  // the stack's lower end at F000h; overflow below F12Bh
   ds_wr32(LM_STACK_LOWEST, 0x10000);
-  const uint16_t saved = dg_sp;
-  dg_sp = 0xF800;
+  const kit::Keep<uint16_t> stack(dg_sp, 0xF800);
   stack_check(far_str("a\\first.c"), 3);
   EXPECT_EQ(ds_rd32(LM_STACK_LOWEST), 0xF800u);
   EXPECT_EQ(ds_rd16(LM_STACK_LINE), 3);
@@ -219,7 +219,6 @@ TEST_F(Shell3d, StackCheckRecordsTheDeepestUseAndReportsAnOverflow) {
   error_exit_clear();
   dg_sp = 0xF12A;
   const kit::Stop s = f.run([&] { stack_check(far_str("d\\over.c"), 6); });
-  dg_sp = saved;
   EXPECT_EQ(s.console, "OV|in OVER|at 6|ST|by OVER|ln 6|used 3797|");
   EXPECT_EQ(s.exit_code, 0);
   EXPECT_TRUE(error_exit_taken());
@@ -227,7 +226,7 @@ TEST_F(Shell3d, StackCheckRecordsTheDeepestUseAndReportsAnOverflow) {
 
 TEST_F(Shell3d, StackFreeByTheRule) {
   ds_wr16(layout_var(G_Ustklen), 0x1000);
-  const uint16_t saved = dg_sp;
+  const kit::Keep<uint16_t> stack(dg_sp);
   struct Case {
     uint16_t sp, free;
   };
@@ -236,7 +235,6 @@ TEST_F(Shell3d, StackFreeByTheRule) {
     dg_sp = c.sp;
     EXPECT_EQ(stack_free(), c.free) << c.sp;
   }
-  dg_sp = saved;
 }
 
 }  // namespace
