@@ -214,6 +214,26 @@ TEST(FileReplacePlace, AFailedWriteLeavesTheFolderAsItWas) {
   }
 }
 
+// A write given up part-way (file_replace_drop, as a writer that stops
+// does) removes its temporary wherever it was made, under the data
+// prefix's folder too: the folder as it was, nothing in the process's own.
+TEST(FileReplacePlace, ADroppedWriteLeavesNothing) {
+  for (const Place& p : PLACES) {
+    SCOPED_TRACE(p.what);
+    Writer w(p);
+    const kit::TempCwd cwd;
+    const auto before = w.files();
+    file_replace_out out;
+    ASSERT_TRUE(w.open(p, &out));
+    ASSERT_TRUE(file_replace_put(&out, w.data, w.bytes));
+    ASSERT_EQ(w.files().count(p.temp), 1u);
+    file_replace_drop(&out);
+    EXPECT_EQ(out.h, 0);
+    EXPECT_EQ(w.files(), before);
+    EXPECT_TRUE(fs::is_empty(cwd.dir().path()));
+  }
+}
+
 }  // namespace
 
 }  // namespace test_dos_file_replace

@@ -87,6 +87,40 @@ Strings folder_tapes(Rig& r) {
   return out;
 }
 
+// Another name of a tape's file in the game folder: a hard link, or a
+// symbolic link from `name` to `to`.
+enum class Link { hard, symbolic };
+void link_tape(Rig& r, Link kind, const std::string& to, const std::string& name) {
+  const std::filesystem::path dir = r.g.f().dir().path();
+  if (kind == Link::hard)
+    std::filesystem::create_hard_link(dir / to, dir / name);
+  else
+    std::filesystem::create_symlink(to, dir / name);
+}
+
+// The links of the temporary tape tmp and a tape LINK.TAP, made before or
+// after the re-recording starts on tmp as each needs: LINK.TAP a hard or
+// symbolic link to the recording, or tmp a symbolic link to the tape
+// LINK.TAP, whose file the recording then goes into.
+struct TmpLink {
+  const char* what;
+  Link kind;
+  bool to_tmp;  // LINK.TAP names the temporary tape's file, else the other way round
+};
+const TmpLink TMP_LINKS[] = {
+    {"LINK.TAP a hard link to the temporary tape", Link::hard, true},
+    {"LINK.TAP a symbolic link to the temporary tape", Link::symbolic, true},
+    {"the temporary tape a symbolic link to LINK.TAP", Link::symbolic, false},
+};
+void link_before_recording(Rig& r, const TmpLink& l, const std::string& tmp) {
+  if (l.to_tmp) return;
+  r.g.write("LINK.TAP", kit::tape_of_kind({"LINK.TAP"}));
+  link_tape(r, l.kind, "LINK.TAP", tmp);
+}
+void link_after_recording(Rig& r, const TmpLink& l, const std::string& tmp) {
+  if (l.to_tmp) link_tape(r, l.kind, tmp, "LINK.TAP");
+}
+
 }  // namespace
 
 TEST(TapePick, MarkedExplainsMissingIsNamedAndAGoodTapeIsTheAnswer) {
@@ -192,14 +226,19 @@ TEST(TapeMenuLoad, TheLoadedTapeAlertsAnotherIsSwitchedTo) {
 TEST(TapeMenuLoad, TheTemporaryTapeTypedInIsRefusedWhileItIsRecordedOver) {
   struct Case {
     std::string tmp, typed;
+    const TmpLink* link = nullptr;  // typed names the temporary tape's file by this link
   };
-  const Case cases[] = {{"TMP.TAP", "TMP"}, {"TMP.TAP", "tmp"}, {"SCRATCH.TAP", "Scratch"}};
+  std::vector<Case> cases = {{"TMP.TAP", "TMP"}, {"TMP.TAP", "tmp"}, {"SCRATCH.TAP", "Scratch"}};
+  for (const TmpLink& l : TMP_LINKS) cases.push_back({"TMP.TAP", "LINK", &l});
   for (const Case& c : cases) {
     const std::string& typed = c.typed;
+    SCOPED_TRACE(c.link != nullptr ? c.link->what : typed);
     Rig r;
     r.temporary(c.tmp);
     r.g.folder({{"PLAYED.TAP", kit::TapeKind::playable, 2000}, {"OTHER.TAP"}});
+    if (c.link != nullptr) link_before_recording(r, *c.link, c.tmp);
     kit::start_edited_replay(r.rec, r.g, "PLAYED.TAP", 100);
+    if (c.link != nullptr) link_after_recording(r, *c.link, c.tmp);
     r.rec.pass("tape_check");
     const uint16_t writing = ds_rd16(KV_WRITE_TAPE), reading = ds_rd16(KV_READ_TAPE);
     r.rec.clear();
@@ -425,6 +464,28 @@ TEST(TapeMenuDelete, NeverTheLoadedTapeAndAnEmptyListAlertsAtOnce) {
   EXPECT_EQ(r.next, 0u);
 }
 
+// The loaded tape's file by another name is refused as the loaded tape
+// is, the loaded tape a hard link or a symbolic link to the tape typed:
+// deleted, the player's tape would be gone from under its name. Another
+// tape is deleted.
+TEST(TapeMenuDelete, NeverTheLoadedTapesFileByAnotherName) {
+  for (const Link kind : {Link::hard, Link::symbolic}) {
+    SCOPED_TRACE(kind == Link::hard ? "hard link" : "symbolic link");
+    Rig r;
+    r.g.folder({{"ONE.TAP"}, {"PLAYED.TAP"}});
+    link_tape(r, kind, "PLAYED.TAP", "LOADED.TAP");
+    r.loaded("LOADED.TAP");
+    r.polls = {{"PLAYED", LIST_OK}, {"ONE", LIST_OK}};
+    EXPECT_EQ(tape_menu_delete(), 0);
+    EXPECT_TRUE(r.g.exists("PLAYED.TAP"));
+    EXPECT_TRUE(r.g.exists("LOADED.TAP"));
+    EXPECT_FALSE(r.g.exists("ONE.TAP"));
+    ASSERT_GE(r.seen.size(), 2u);
+    EXPECT_EQ(r.seen[1], "LD");  // the loaded tape: ABCh
+    EXPECT_EQ(r.rec.of("alert_modal").size(), 1u);
+  }
+}
+
 // A tape the recorder writes is refused in the delete dialog as the loaded
 // tape is (alert 3B61:0000, field text ABCh), whatever the image names the
 // temporary tape and however the name is typed; the dialog stays and
@@ -433,27 +494,31 @@ TEST(TapeMenuDelete, NeverTheLoadedTapeAndAnEmptyListAlertsAtOnce) {
 // it, the temporary tape is deleted as any other.
 TEST(TapeMenuDelete, TheTapeTheRecorderWritesIsRefusedAndTheEditIsKeptWhole) {
   struct Case {
-    const char* what;
+    std::string what;
     std::string tmp;  // the image's temporary tape
     bool replaying;   // an edited replay re-recording onto it
     std::string typed;
+    const TmpLink* link = nullptr;  // typed names the temporary tape's file by this link
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"edited replay", "TMP.TAP", true, "TMP"},
       {"edited replay, typed in lower case", "TMP.TAP", true, "tmp"},
       {"edited replay onto SCRATCH.TAP", "SCRATCH.TAP", true, "SCRATCH"},
       {"nothing recording", "TMP.TAP", false, "TMP"},
   };
+  for (const TmpLink& l : TMP_LINKS) cases.push_back({std::string("edited replay, ") + l.what, "TMP.TAP", true, "LINK", &l});
   for (const Case& c : cases) {
     Rig r;
     r.temporary(c.tmp);
     r.g.folder({{"PLAYED.TAP", kit::TapeKind::playable, 6}, {"OTHER.TAP"}});
     r.loaded("PLAYED.TAP");
+    if (c.link != nullptr) link_before_recording(r, *c.link, c.tmp);
     if (c.replaying) {
       kit::start_edited_replay(r.rec, r.g, "PLAYED.TAP", 2);
     } else {
       r.g.write(c.tmp, kit::tape_of_kind({c.tmp}));
     }
+    if (c.link != nullptr) link_after_recording(r, *c.link, c.tmp);
     r.rec.clear();
     r.polls = {{c.typed, LIST_OK}, {"OTHER", LIST_OK}};  // then Esc
     const kit::Stop stop = r.g.f().run([] { EXPECT_EQ(tape_menu_delete(), 0); });
@@ -461,6 +526,9 @@ TEST(TapeMenuDelete, TheTapeTheRecorderWritesIsRefusedAndTheEditIsKeptWhole) {
     EXPECT_EQ(r.next, 2u) << c.what;
     EXPECT_FALSE(r.g.exists("OTHER.TAP")) << c.what;
     EXPECT_EQ(r.g.exists(c.tmp), c.replaying) << c.what;
+    if (c.link != nullptr) {
+      EXPECT_TRUE(r.g.exists("LINK.TAP")) << c.what;
+    }
     ASSERT_GE(r.seen.size(), 2u) << c.what;
     // Refused: the loaded tape's text (ABCh); deleted: the list anew on its one tape.
     EXPECT_EQ(r.seen[1], c.replaying ? "LD" : "OTHER") << c.what;
