@@ -464,11 +464,15 @@ TEST(VolumeLoose, TheDataPrefixIsTriedWhenItsPathFitsEightyBytes) {
 // ---- A read that fails -------------------------------------------------------------------
 
 // A read of an entry that fails (the disk stops answering at the read that
-// refills the volume stream's buffer) moves the entry's position as the
-// layer's readers do: my_fgetc and my_fread by what they read, nothing;
-// my_hread by the count asked. The disk answering again, the next read
-// gives the entry's bytes from that position: the volume's position
-// follows the stream, not the count.
+// refills the volume stream's buffer) is no end of the entry and moves its
+// position as the layer's readers do: my_fgetc and my_fread by what they
+// read, nothing; my_hread by the count asked. The disk answering again,
+// the next read gives the entry's bytes from that position. my_hread reads
+// around the stream's buffer and leaves the stream usable: its next read
+// is on the same stream, whose position the volume's follows. A buffered
+// read that failed leaves the run-time stream failing (as the DOS
+// library's did) until the volume's stream is opened anew, here by a read
+// of another volume's entry in between.
 TEST(VolumeFailedRead, TheNextReadGivesTheBytesAtTheEntrysPosition) {
   std::string entry(1200, '\0');
   for (size_t i = 0; i < entry.size(); ++i) entry[i] = static_cast<char>(i * 7 + 3);
@@ -479,19 +483,23 @@ TEST(VolumeFailedRead, TheNextReadGivesTheBytesAtTheEntrysPosition) {
     const char* what;
     std::function<int32_t(VolGame&, uint16_t)> fail;  // the read that fails: what it gives
     int32_t gives;
-    size_t next;  // where the next read starts in the entry
+    size_t next;       // where the next read starts in the entry
+    bool same_stream;  // the next read is on the same stream
   };
   const Case cases[] = {
-      {"my_fgetc", [](VolGame&, uint16_t h) { return int32_t{my_fgetc(h)}; }, -1, FIRST},
-      {"my_fread", [](VolGame& g, uint16_t h) { return static_cast<int32_t>(g.read(h, 1, 10).size()); }, 0, FIRST},
+      {"my_fgetc", [](VolGame&, uint16_t h) { return int32_t{my_fgetc(h)}; }, -1, FIRST, false},
+      {"my_fread", [](VolGame& g, uint16_t h) { return static_cast<int32_t>(g.read(h, 1, 10).size()); }, 0, FIRST,
+       false},
       {"my_hread", [](VolGame&, uint16_t h) { return int32_t{my_hread(make_far(0x3000, 0), 1, 10, h)}; }, 0,
-       FIRST + 10},
+       FIRST + 10, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     VolGame g;
-    g.volume("V.KSV", vol({{"OTHER.DAT", "x"}, {"E.DAT", entry}}));
+    g.volume("A.KSV", vol({{"OTHER.DAT", "other volume"}}));
+    g.volume("V.KSV", vol({{"X.DAT", "x"}, {"E.DAT", entry}}));
     init_as(PROG_KV);
+    ASSERT_EQ(g.vol_count(), 2);
     const uint16_t h = g.open("E.DAT");
     ASSERT_NE(h, 0);
     ASSERT_EQ(g.read(h, 1, FIRST), entry.substr(0, FIRST));
@@ -500,6 +508,14 @@ TEST(VolumeFailedRead, TheNextReadGivesTheBytesAtTheEntrysPosition) {
       EXPECT_EQ(c.fail(g, h), c.gives);
     }
     EXPECT_EQ(my_ftell(h), static_cast<int32_t>(c.next));
+    EXPECT_EQ(my_feof(h), 0);
+    if (!c.same_stream) {
+      EXPECT_EQ(my_fgetc(h), -1);  // the stream still failing
+      EXPECT_EQ(my_feof(h), 0);
+      const uint16_t other = g.open("OTHER.DAT");
+      ASSERT_EQ(g.read(other, 1, 100), "other volume");
+      my_fclose(other);
+    }
     EXPECT_EQ(g.read(h, 1, 20), entry.substr(c.next, 20));
     EXPECT_EQ(my_fgetc(h), static_cast<uint8_t>(entry[c.next + 20]));
   }
