@@ -366,11 +366,11 @@ uint16_t tape_ask_name() {
     if (r == LIST_CANCEL || r == DLG_ESC_RESULT) break;
     if (r != LIST_OK) continue;
     const uint16_t text = ds_rd8(KV_EDIT_TEXT) == TLE_MARK ? KV_EDIT_TEXT + 1 : KV_EDIT_TEXT;
-    // The temporary tape's own name is refused like a reserved one: a tape
-    // saved there would be written over by the next recording (it is
-    // listed, so its row can be picked).
+    // The temporary tape's own name, or any name of its file, is refused
+    // like a reserved one: a tape saved there would be written over by the
+    // next recording (it is listed, so its row can be picked).
     if (reserved_dos_name(text) != 0 || !tm_edit_file_name(KV_SAVE_NAME, is_name_char) ||
-        tm_same_name(KV_SAVE_NAME, kv_seam().tape_tmp_name())) {
+        tape_same(KV_SAVE_NAME, kv_seam().tape_tmp_name())) {
       list_set_edit(KV_EDIT_RESERVED);
       dlg_force_redraw();
       continue;

@@ -409,9 +409,10 @@ TEST(TapeAskName, ANewNameDoesNotAsk) {
 }
 
 // The temporary tape's own name, whatever the image's string is, is
-// refused in the field like a reserved name (ABBh), without regard to case;
-// the dialog stays for another name. Where the image names another
-// temporary tape, a tape named as the kit's is taken (after the question).
+// refused in the field like a reserved name (ABBh), without regard to case,
+// and so is another name of its file; the dialog stays for another name.
+// Where the image names another temporary tape, a tape named as the kit's
+// is taken (after the question).
 TEST(TapeAskName, TheTemporaryTapesOwnNameIsRefused) {
   struct Case {
     const char* tmp;    // the image's temporary tape
@@ -439,6 +440,23 @@ TEST(TapeAskName, TheTemporaryTapesOwnNameIsRefused) {
     EXPECT_EQ(r.seen.size() > 1 ? r.seen[1] : "", refused ? "RLD" : "") << c.typed;  // the field after the first OK
     // Refused before any question; the tape TMP.TAP taken asks first.
     EXPECT_EQ(r.rec.of("alert_modal").size(), refused ? 0u : 1u) << c.typed;
+  }
+  // Another name of the temporary tape's file is refused alike: the
+  // temporary tape a link to the tape LINK.TAP (the next recording would
+  // write over the tape saved there), or LINK.TAP a link to the recording.
+  for (const TmpLink& l : TMP_LINKS) {
+    Rig r;
+    link_before_recording(r, l, "TMP.TAP");
+    if (l.to_tmp) r.g.write("TMP.TAP", "recording");
+    link_after_recording(r, l, "TMP.TAP");
+    r.rec.result("tape_tmp_name", r.g.name("TMP.TAP"));
+    r.rec.result("alert_modal", 1);
+    r.polls = {{"LINK", LIST_OK}, {"OTHER", LIST_OK}};
+    EXPECT_EQ(tape_ask_name(), KV_SAVE_NAME) << l.what;
+    EXPECT_EQ(ds_text(KV_SAVE_NAME), "OTHER.TAP") << l.what;
+    EXPECT_EQ(r.next, 2u) << l.what;
+    EXPECT_EQ(r.seen.size() > 1 ? r.seen[1] : "", "RLD") << l.what;
+    EXPECT_EQ(r.rec.of("alert_modal").size(), 0u) << l.what;
   }
 }
 
