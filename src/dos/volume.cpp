@@ -124,7 +124,7 @@ uint16_t stream_handle(uint16_t stream) {
 }
 
 // The first free slot of the layer, or 0.
-uint16_t free_slot() {
+uint16_t free_layer_slot() {
   const uint16_t slots = var(G_vol_files);
   for (int i = 0; i < slot_count(); ++i) {
     const auto at = static_cast<uint16_t>(slots + i * SLOT_SIZE_BYTES);
@@ -475,7 +475,7 @@ uint16_t my_fopen_loose(uint16_t name, uint16_t mode, bool* prefixed) {
   if (volu_rd16(G_vol_log)) host_fatal("%s", VOL_MSG_FOPEN_LOG);
   if (vol_count() == 0) return vol_real_file(name, mode, prefixed);
   if (rd8(G_vol_reopen_flag)) vol_select(-1);
-  const uint16_t s = free_slot();
+  const uint16_t s = free_layer_slot();
   if (!s) return 0;
   wr8(G_vol_in_open, 1);
   const uint16_t fp = vol_real_file(name, mode, prefixed);
@@ -489,7 +489,7 @@ uint16_t my_fopen(uint16_t name, uint16_t mode) {
   const int16_t n = vol_count();
   if (loose || n == 0) return loose;
   // No loose file: the same free slot for an entry or the extension folder.
-  const uint16_t s = free_slot();
+  const uint16_t s = free_layer_slot();
   if (!s) return 0;
 
   uint8_t field[VOL_ENTRY_NAME_LEN];
