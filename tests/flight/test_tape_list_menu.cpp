@@ -460,47 +460,44 @@ TEST(TapeAskName, TheTemporaryTapesOwnNameIsRefused) {
   }
 }
 
+// The loaded tape is refused, by its own name and as its file by another
+// name (the loaded tape a hard or a symbolic link to the tape typed:
+// deleted, the player's tape would be gone from under its name); a tape
+// that is not there is named so; others are deleted. With no other tape
+// the dialog alerts at once.
 TEST(TapeMenuDelete, NeverTheLoadedTapeAndAnEmptyListAlertsAtOnce) {
-  Rig r;
-  r.g.folder({{"ONE.TAP"}, {"TWO.TAP"}, {"PLAYED.TAP"}});
-  r.loaded("PLAYED.TAP");
-  r.polls = {{"PLAYED", LIST_OK}, {"GHOST", LIST_OK}, {"ONE", LIST_OK}, {"TWO", LIST_OK}};
-  EXPECT_EQ(tape_menu_delete(), 0);
-  EXPECT_TRUE(r.g.exists("PLAYED.TAP"));
-  EXPECT_FALSE(r.g.exists("ONE.TAP"));
-  EXPECT_FALSE(r.g.exists("TWO.TAP"));
-  ASSERT_GE(r.seen.size(), 3u);
-  EXPECT_EQ(r.seen[1], "LD");  // the loaded tape: ABCh
-  EXPECT_EQ(r.seen[2], "D");   // no such tape: ABDh
-  EXPECT_EQ(r.rec.of("alert_modal").size(), 1u);  // 3B61:0000 for the loaded tape
-  EXPECT_EQ(r.next, 4u);  // the list became empty: the dialog closed
-  r.polls.clear();
-  r.next = 0;
-  EXPECT_EQ(tape_menu_delete(), 0);
-  EXPECT_EQ(r.rec.of("alert_modal").back(), "alert_modal " + std::to_string(codeptr_far(0x3B5C'0000)) + " " +
-                                                std::to_string(codeptr_far(0x3B57'0000)));
-  EXPECT_EQ(r.next, 0u);
-}
-
-// The loaded tape's file by another name is refused as the loaded tape
-// is, the loaded tape a hard link or a symbolic link to the tape typed:
-// deleted, the player's tape would be gone from under its name. Another
-// tape is deleted.
-TEST(TapeMenuDelete, NeverTheLoadedTapesFileByAnotherName) {
-  for (const Link kind : {Link::hard, Link::symbolic}) {
-    SCOPED_TRACE(kind == Link::hard ? "hard link" : "symbolic link");
+  struct Case {
+    const char* what;
+    const Link* link;  // LOADED.TAP, the loaded tape, a link to PLAYED.TAP
+  };
+  const Link hard = Link::hard, symbolic = Link::symbolic;
+  const Case cases[] = {{"PLAYED.TAP loaded", nullptr}, {"a hard link loaded", &hard}, {"a symbolic link loaded", &symbolic}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     Rig r;
-    r.g.folder({{"ONE.TAP"}, {"PLAYED.TAP"}});
-    link_tape(r, kind, "PLAYED.TAP", "LOADED.TAP");
-    r.loaded("LOADED.TAP");
-    r.polls = {{"PLAYED", LIST_OK}, {"ONE", LIST_OK}};
+    r.g.folder({{"ONE.TAP"}, {"TWO.TAP"}, {"PLAYED.TAP"}});
+    if (c.link != nullptr) link_tape(r, *c.link, "PLAYED.TAP", "LOADED.TAP");
+    r.loaded(c.link != nullptr ? "LOADED.TAP" : "PLAYED.TAP");
+    r.polls = {{"PLAYED", LIST_OK}, {"GHOST", LIST_OK}, {"ONE", LIST_OK}, {"TWO", LIST_OK}};
     EXPECT_EQ(tape_menu_delete(), 0);
     EXPECT_TRUE(r.g.exists("PLAYED.TAP"));
-    EXPECT_TRUE(r.g.exists("LOADED.TAP"));
+    EXPECT_EQ(r.g.exists("LOADED.TAP"), c.link != nullptr);
     EXPECT_FALSE(r.g.exists("ONE.TAP"));
-    ASSERT_GE(r.seen.size(), 2u);
+    EXPECT_FALSE(r.g.exists("TWO.TAP"));
+    ASSERT_GE(r.seen.size(), 3u);
     EXPECT_EQ(r.seen[1], "LD");  // the loaded tape: ABCh
-    EXPECT_EQ(r.rec.of("alert_modal").size(), 1u);
+    EXPECT_EQ(r.seen[2], "D");   // no such tape: ABDh
+    EXPECT_EQ(r.rec.of("alert_modal").size(), 1u);  // 3B61:0000 for the loaded tape
+    // The list became empty and the dialog closed; PLAYED.TAP, another
+    // name of the loaded tape's file, stays listed (refused when picked).
+    EXPECT_EQ(r.next, 4u);
+    if (c.link != nullptr) continue;
+    r.polls.clear();
+    r.next = 0;
+    EXPECT_EQ(tape_menu_delete(), 0);
+    EXPECT_EQ(r.rec.of("alert_modal").back(), "alert_modal " + std::to_string(codeptr_far(0x3B5C'0000)) + " " +
+                                                  std::to_string(codeptr_far(0x3B57'0000)));
+    EXPECT_EQ(r.next, 0u);
   }
 }
 
