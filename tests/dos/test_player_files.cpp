@@ -135,8 +135,8 @@ struct Expect {
   std::string said_at_once{};        // when not empty, what a disk that takes no byte gives
 };
 
-// A writer through the file layer's safe replace, with a volume open as in
-// the game: what it does when its temporary cannot be made beside the file
+// A writer through the safe replace, with a volume open as in the game:
+// what it does when its temporary cannot be made beside the file
 // (exactly), and where the file then lies when that is not the row's place
 // (the mission shell names its data files without their folder while
 // volumes are open, and the layer finds them).
@@ -600,6 +600,11 @@ std::vector<Row> rows() {
   const auto data_file_line = [](int line, const std::string& file) {
     return Unopened{{true, kit::lm_module_text(far_seg(LM_MOD_DATAFILE)) + ":" + std::to_string(line)}, file};
   };
+  // The shell's and the intro's writers by whole path: their one road.
+  const auto unported_line = [](const char* routine, int line, const char* name) {
+    return Unopened{{true, std::string(routine) + ": assertion at line " + std::to_string(line) + " for " + name +
+                               " (the module name is not ported)"}};
+  };
   const auto kv_main_line = [](int line) {
     return Unopened{{true, "kv_main: assertion at line " + std::to_string(line) + ":  (the module name is not ported)"}};
   };
@@ -630,27 +635,32 @@ std::vector<Row> rows() {
       {"hand-off record", kit::LMK_HANDOFF_FILE, old, SIM_IN_BYTES,
        stops(std::string("file_write: HO.DAT could not be saved (%c)") + KEPT),
        stops(std::string("file_write: HO.DAT could not be saved (%c)") + KEPT),
-       [] { return std::make_unique<HandOffRig>(); }},
+       [] { return std::make_unique<HandOffRig>(); }, unported_line("file_write", 245, "HO.DAT")},
       {"control file (shell)", kit::MAINS_CTRL_FILE, old, CTRL_REC_BYTES,
        stops(std::string("file_write: CTL.DAT could not be saved (%c)") + KEPT),
        stops(std::string("file_write: CTL.DAT could not be saved (%c)") + KEPT),
-       [] { return std::make_unique<MainsRig>(PROG_LM, control_save, control_record()); }},
+       [] { return std::make_unique<MainsRig>(PROG_LM, control_save, control_record()); },
+       unported_line("file_write", 245, "CTL.DAT")},
       // The realism screen saves these files through the same realism_save.
       {"career realism", kit::MAINS_REAL_CAREER, old, REALISM_BYTES,
        stops(std::string("file_write: RCAR.DAT could not be saved (%c)") + KEPT),
        stops(std::string("file_write: RCAR.DAT could not be saved (%c)") + KEPT),
-       [] { return std::make_unique<MainsRig>(PROG_LM, realism_career, bytes_of(CAREER_REALISM)); }},
+       [] { return std::make_unique<MainsRig>(PROG_LM, realism_career, bytes_of(CAREER_REALISM)); },
+       unported_line("file_write", 245, "RCAR.DAT")},
       {"single-mission realism", kit::MAINS_REAL_SINGLE, old, REALISM_BYTES,
        stops(std::string("file_write: RONE.DAT could not be saved (%c)") + KEPT),
        stops(std::string("file_write: RONE.DAT could not be saved (%c)") + KEPT),
-       [] { return std::make_unique<MainsRig>(PROG_LM, realism_single, bytes_of(SINGLE_REALISM)); }},
+       [] { return std::make_unique<MainsRig>(PROG_LM, realism_single, bytes_of(SINGLE_REALISM)); },
+       unported_line("file_write", 245, "RONE.DAT")},
       {"snapshot (shell)", "SNAP.LBM", old, SNAP_FILE_BYTES, says("The snapshot SNAP.LBM could not be saved (%c)"),
-       says("The snapshot SNAP.LBM could not be saved (%c)"), [] { return std::make_unique<SnapRig>(); }},
+       says("The snapshot SNAP.LBM could not be saved (%c)"), [] { return std::make_unique<SnapRig>(); },
+       Unopened{{false, "The snapshot SNAP.LBM could not be saved (the file did not open)\n"}}},
       // The intro.
       {"control file (intro)", kit::MAINS_CTRL_FILE, old, CTRL_REC_BYTES,
        stops(std::string("control_save: CTL.DAT could not be saved (%c)") + KEPT),
        stops(std::string("control_save: CTL.DAT could not be saved (%c)") + KEPT),
-       [] { return std::make_unique<MainsRig>(PROG_INTRO, control_save, control_record()); }},
+       [] { return std::make_unique<MainsRig>(PROG_INTRO, control_save, control_record()); },
+       unported_line("control_save", 614, "CTL.DAT")},
       // The flight program.
       {"preference file (flight)", "cPREF.DAT", prefs_record(), PREFS_BYTES,
        says(std::string("cPREF.DAT could not be saved (%c)") + KEPT),
@@ -902,13 +912,14 @@ std::string temp_of(std::string file) {
 }
 std::string extension_folder_path(const std::string& file) { return file.substr(file.find('.') + 1) + "/" + file; }
 
-// Each writer through the file layer's safe replace, with a volume open as
-// in the game, its temporary blocked both ways and another file where the
+// Each writer through the safe replace, with a volume open as in the game,
+// its temporary blocked both ways and another file where the file layer's
 // extension folder would put the temporary: the temporary goes only beside
-// the file, by the two roads that the copy's check looks at, so the writer
-// stops (or skips) as for a file that does not open, and every file of the
-// game folder, the old one and the bystander, stays byte for byte, nothing
-// new anywhere.
+// the file (for the layer's writers by the two loose-file roads that the
+// copy's check looks at; the others open it by its whole path), so the
+// writer stops (or says so and goes on) as for a file that does not open,
+// and every file of the game folder, the old one and the bystander, stays
+// byte for byte, nothing new anywhere.
 TEST(PlayerFiles, TheTemporaryIsMadeOnlyBesideItsFile) {
   const Bytes bystander = {'B', 'Y', 0x00, 0xFE};
   for (const Row& row : rows()) {
