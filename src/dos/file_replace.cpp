@@ -15,14 +15,6 @@
 
 namespace {
 
-bool dos_exists(uint16_t path) {
-  uint16_t h = 0;
-  if (!dos_open(path, 0, &h)) return false;
-  uint16_t ignored = 0;
-  dos_close(h, &ignored);
-  return true;
-}
-
 void report(uint16_t name, const char* what) {
   const std::string n = dos_path_copy(name);
   host_tracef("[small files] %s: %s; the old file is kept\n", n.c_str(), what);
@@ -38,21 +30,19 @@ uint16_t stacked_temp_name(uint16_t name) {
 }
 
 // The temporary's path and the file's, on the data-segment stack (under
-// the caller's mark): the layer may have put the temporary under the data
-// prefix, and the file it replaces lies beside it.
+// the caller's mark): where the temporary was opened, under the data
+// prefix or by its bare name, and the file it replaces beside it.
 void temp_paths(const file_replace_out& out, uint16_t* from, uint16_t* to) {
   const uint16_t name = out.name;
   const uint16_t len = rtl_strlen(name);
   const uint16_t temp = stacked_temp_name(name);
   *from = temp;
   *to = name;
-  if (out.at_path) return;
+  if (!out.prefixed) return;
   const uint16_t prefix = layout_var(G_data_prefix);
-  if (rtl_strlen(prefix) == 0) return;
   const uint16_t pt = stk_alloc(uint32_t{rtl_strlen(prefix)} + len + 1);
   rtl_strcpy(pt, prefix);
   rtl_strcat(pt, temp);
-  if (!dos_exists(pt)) return;
   const uint16_t pn = stk_alloc(uint32_t{rtl_strlen(prefix)} + len + 1);
   rtl_strcpy(pn, prefix);
   rtl_strcat(pn, name);
@@ -89,7 +79,10 @@ bool file_replace_open(uint16_t name, uint16_t mode, file_replace_out* out) {
   out->name = name;
   StackMark mark;
   const uint16_t temp = stacked_temp_name(name);
-  out->h = my_fopen(temp, mode);
+  // Only by the loose file's roads, the two that file_replace_temp_is
+  // looks at: never the extension folder, where another file (a copy's
+  // source among them) would be emptied and written.
+  out->h = my_fopen_loose(temp, mode, &out->prefixed);
   if (out->h == 0) return false;
   entry_of(out->h, &out->stream);
   return true;

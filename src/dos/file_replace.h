@@ -51,9 +51,12 @@ struct file_replace_out {
   uint16_t stream = 0;  // the run-time stream under it
   bool written = true;  // every piece so far went whole
   bool at_path = false; // the name is the file's whole path: no data prefix is tried
+  bool prefixed = false; // the temporary was opened under the data prefix
 };
-// Opens the temporary beside the near-named file; false when it does not
-// open (nothing written, the file as it was).
+// Opens the temporary beside the near-named file, by the file layer's
+// loose-file roads only (data prefix + name, then the bare name; never an
+// entry of a volume nor the extension folder); false when it does not open
+// there (nothing written, the file as it was).
 bool file_replace_open(uint16_t name, uint16_t mode, file_replace_out* out);
 // The same for a writer that opens its file by its whole path through the
 // run-time library (not the file layer): the temporary beside that path,

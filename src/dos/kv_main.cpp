@@ -81,9 +81,11 @@ void check_ems() {
 // nothing checked and took a read that failed for the end of the source,
 // so a full disk or a failing read left a cut script that the flight flew:
 // here either stops the flight, the old script kept. A source that is the
-// temporary itself (its name in any spelling, or a path to it) would be
-// emptied as the temporary opens and then put over the script: that stops
-// before anything is opened for writing, both files as they were.
+// temporary itself (its name in any spelling, a path or a link to it) would
+// be emptied as the temporary opens and then put over the script: that
+// stops before anything is opened for writing, both files as they were. The
+// temporary is made only beside the script: a source found elsewhere (the
+// folder named after its extension) is never written.
 void copy_script(uint16_t from) {
   const uint16_t in = my_fopen(from, KV_READ_MODE);
   if (in == 0) return;

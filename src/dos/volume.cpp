@@ -93,9 +93,10 @@ int64_t entry_left(uint16_t s) {
 
 // The roads to a loose file: data_prefix + name (when it fits the 80-byte
 // temporary), then the bare name; the first whose path take (a near path)
-// answers nonzero ends them, with that answer.
+// answers nonzero ends them, with that answer; *prefixed (when given) tells
+// whether it was the data prefix's road.
 template <class Take>
-uint16_t real_file_roads(uint16_t name, Take take) {
+uint16_t real_file_roads(uint16_t name, Take take, bool* prefixed = nullptr) {
   const uint16_t saved = dg_sp;
   const uint16_t prefix = var(G_data_prefix);
   const uint32_t need = uint32_t{rtl_strlen(prefix)} + rtl_strlen(name) + 1;
@@ -107,18 +108,29 @@ uint16_t real_file_roads(uint16_t name, Take take) {
     got = take(path);
   }
   dg_sp = saved;
+  if (prefixed != nullptr) *prefixed = got != 0;
   if (!got) got = take(name);
   return got;
 }
 
 // The loose file with the run-time open.
-uint16_t vol_real_file(uint16_t name, uint16_t mode) {
-  return real_file_roads(name, [mode](uint16_t path) { return rtl_fopen(path, mode); });
+uint16_t vol_real_file(uint16_t name, uint16_t mode, bool* prefixed = nullptr) {
+  return real_file_roads(name, [mode](uint16_t path) { return rtl_fopen(path, mode); }, prefixed);
 }
 
 // The DOS handle under a run-time stream (FFFFh for none).
 uint16_t stream_handle(uint16_t stream) {
   return static_cast<uint16_t>(static_cast<int8_t>(ds_rd8(static_cast<uint16_t>(stream + STREAM_FD))));
+}
+
+// The first free slot of the layer, or 0.
+uint16_t free_layer_slot() {
+  const uint16_t slots = var(G_vol_files);
+  for (int i = 0; i < slot_count(); ++i) {
+    const auto at = static_cast<uint16_t>(slots + i * SLOT_SIZE_BYTES);
+    if (slot16(at, SLOT_IN_USE) == 0) return at;
+  }
+  return 0;
 }
 
 // Takes slot s for an open stream.
@@ -459,25 +471,26 @@ bool vol_real_file_is(uint16_t name, uint16_t h) {
 
 // ---- The file layer -----------------------------------------------------------------
 
-uint16_t my_fopen(uint16_t name, uint16_t mode) {
+uint16_t my_fopen_loose(uint16_t name, uint16_t mode, bool* prefixed) {
   if (volu_rd16(G_vol_log)) host_fatal("%s", VOL_MSG_FOPEN_LOG);
-  const int16_t n = vol_count();
-  if (n == 0) return vol_real_file(name, mode);
+  if (vol_count() == 0) return vol_real_file(name, mode, prefixed);
   if (rd8(G_vol_reopen_flag)) vol_select(-1);
-
-  uint16_t s = 0;
-  const uint16_t slots = var(G_vol_files);
-  for (int i = 0; i < slot_count() && !s; ++i) {
-    const auto at = static_cast<uint16_t>(slots + i * SLOT_SIZE_BYTES);
-    if (slot16(at, SLOT_IN_USE) == 0) s = at;
-  }
+  const uint16_t s = free_layer_slot();
   if (!s) return 0;
-
   wr8(G_vol_in_open, 1);
-  const uint16_t fp = vol_real_file(name, mode);
+  const uint16_t fp = vol_real_file(name, mode, prefixed);
   wr8(G_vol_crit_error, 0);
   wr8(G_vol_in_open, 0);
-  if (fp) return slot_take_loose(s, fp);
+  return fp ? slot_take_loose(s, fp) : 0;
+}
+
+uint16_t my_fopen(uint16_t name, uint16_t mode) {
+  const uint16_t loose = my_fopen_loose(name, mode, nullptr);
+  const int16_t n = vol_count();
+  if (loose || n == 0) return loose;
+  // No loose file: the same free slot for an entry or the extension folder.
+  const uint16_t s = free_layer_slot();
+  if (!s) return 0;
 
   uint8_t field[VOL_ENTRY_NAME_LEN];
   vol_basename(dos_path_copy(name).c_str(), field);

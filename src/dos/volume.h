@@ -106,6 +106,12 @@ void volume_register();
 
 // ---- The file layer ------------------------------------------------------------
 uint16_t my_fopen(uint16_t name, uint16_t mode);
+// my_fopen's loose file alone (data_prefix + name, then the bare name, in
+// a slot while volumes are open), never an entry of a volume nor the
+// extension folder: for the system's own files, which lie only where
+// vol_real_file_is looks. *prefixed (when given) tells whether the data
+// prefix's road opened it.
+uint16_t my_fopen_loose(uint16_t name, uint16_t mode, bool* prefixed);
 int16_t my_fclose(uint16_t h);
 uint16_t my_fread(uint16_t buf, uint16_t size, uint16_t count, uint16_t h);
 // Items of size bytes (a 32-bit byte count) into far memory.

@@ -231,9 +231,19 @@ int16_t tape_wmove(uint16_t to, uint16_t* error) {
   return 1;
 }
 
-bool tape_being_written(uint16_t name) {
-  return ds_rd16(KV_WRITE_TAPE) != 0 && rtl_stricmp(name, KV_WRITE_TAPE_NAME) == 0;
+bool tape_same(uint16_t a, uint16_t b) {
+  if (rtl_stricmp(a, b) == 0) return true;
+  StackMark mark;
+  const uint16_t pa = stk_alloc(TAPE_PATH_BYTES), pb = stk_alloc(TAPE_PATH_BYTES);
+  if (tape_path_to(a, pa) == 0 || tape_path_to(b, pb) == 0) return false;
+  const uint16_t h = my_fopen(pa, lit("rb"));
+  if (h == 0) return false;
+  const bool same = vol_real_file_is(pb, h);
+  my_fclose(h);
+  return same;
 }
+
+bool tape_being_written(uint16_t name) { return ds_rd16(KV_WRITE_TAPE) != 0 && tape_same(name, KV_WRITE_TAPE_NAME); }
 
 int16_t tape_ropen(uint16_t name) {
   const uint16_t path = tape_path(name);

@@ -79,9 +79,15 @@ int16_t tape_wclose(int16_t finish);
 // there). 1, or 0 with nothing changed and the DOS error in *error
 // (DOSERR_FILE_NOT_FOUND when no stream is open or its file is gone).
 int16_t tape_wmove(uint16_t to, uint16_t* error);
-// Whether the write stream is open on the tape of the near name (names
-// compared without regard to case, as DOS names are): a recording is being
-// made onto it, so it must not be deleted, written over or cut.
+// Whether the tapes of the near names a and b (in the tape directory) are
+// one file: the same name without regard to case, as DOS names are, or a
+// tape a that opens as the very file that b's loose-file roads reach (the
+// roads the recorder writes and the player reads by), however either is
+// named, a link included. False when a does not open under another name.
+bool tape_same(uint16_t a, uint16_t b);
+// Whether the write stream is open on the tape of the near name (tape_same):
+// a recording is being made onto it, so it must not be deleted, written
+// over or cut.
 bool tape_being_written(uint16_t name);
 // The read stream on the named tape; 0 when it does not open.
 int16_t tape_ropen(uint16_t name);

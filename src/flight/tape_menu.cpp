@@ -331,10 +331,10 @@ uint16_t tape_pick(int16_t title_id, int16_t prompt_id) {
     const bool exists = named && tm_tape_exists(KV_CHOSEN_TAPE);
     // The temporary tape is where the load's re-recording goes: played, it
     // would be emptied under the player, which then ends it early. It is
-    // refused like a tape that cannot be played: the pilot is told why and
-    // the dialog stays.
+    // refused, by any name that reaches its file, like a tape that cannot
+    // be played: the pilot is told why and the dialog stays.
     const bool recorded_over =
-        exists && !marked && vcr_load_rerecords() && tm_same_name(KV_CHOSEN_TAPE, kv_seam().tape_tmp_name());
+        exists && !marked && vcr_load_rerecords() && tape_same(KV_CHOSEN_TAPE, kv_seam().tape_tmp_name());
     if (exists && !marked && !recorded_over) {
       result = KV_CHOSEN_TAPE;
       break;
@@ -366,11 +366,11 @@ uint16_t tape_ask_name() {
     if (r == LIST_CANCEL || r == DLG_ESC_RESULT) break;
     if (r != LIST_OK) continue;
     const uint16_t text = ds_rd8(KV_EDIT_TEXT) == TLE_MARK ? KV_EDIT_TEXT + 1 : KV_EDIT_TEXT;
-    // The temporary tape's own name is refused like a reserved one: a tape
-    // saved there would be written over by the next recording (it is
-    // listed, so its row can be picked).
+    // The temporary tape's own name, or any name of its file, is refused
+    // like a reserved one: a tape saved there would be written over by the
+    // next recording (it is listed, so its row can be picked).
     if (reserved_dos_name(text) != 0 || !tm_edit_file_name(KV_SAVE_NAME, is_name_char) ||
-        tm_same_name(KV_SAVE_NAME, kv_seam().tape_tmp_name())) {
+        tape_same(KV_SAVE_NAME, kv_seam().tape_tmp_name())) {
       list_set_edit(KV_EDIT_RESERVED);
       dlg_force_redraw();
       continue;
@@ -554,11 +554,12 @@ int16_t tape_menu_delete() {
     if (r != LIST_OK) continue;
     if (!tm_edit_file_name(file, is_listed_name_char) || !tm_tape_exists(file)) {
       list_set_edit(KV_EDIT_NO_FILE_DEL);
-    } else if (tm_same_name(file, KV_VCR_TAPE_NAME) || tape_being_written(file)) {
+    } else if (tape_same(file, KV_VCR_TAPE_NAME) || tape_being_written(file)) {
       // The loaded tape, and a tape the recorder writes (the temporary
-      // tape under an edited replay's re-recording): deleted, the
-      // recording's stream would write on into a file that is gone and the
-      // edit could never be saved. Refused alike.
+      // tape under an edited replay's re-recording), by any name that
+      // reaches their files: deleted, the recording's stream would write on
+      // into a file that is gone and the edit could never be saved. Refused
+      // alike.
       kv_seam().alert_modal(tm_far(ALERT_DELETE_LOADED), tm_far(ALERT_BUTTONS_OK));
       tm_activate_list();
       list_set_edit(KV_EDIT_LOADED);

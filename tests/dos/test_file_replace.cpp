@@ -165,26 +165,35 @@ struct Writer {
 
 // The temporary lies beside the file while it is written and nowhere else
 // (not in the game folder's top, not in the process's current folder);
-// the commit puts it in the file's place.
+// the commit puts it in the file's place. A write given up part-way
+// (file_replace_drop, as a writer that stops does) removes it wherever it
+// was made, under the data prefix's folder too: the folder as it was.
 TEST(FileReplacePlace, TheTemporaryIsMadeBesideTheFile) {
-  for (const Place& p : PLACES) {
-    SCOPED_TRACE(p.what);
-    Writer w(p);
-    const kit::TempCwd cwd;
-    const auto before = w.files();
-    file_replace_out out;
-    ASSERT_TRUE(w.open(p, &out));
-    ASSERT_TRUE(file_replace_put(&out, w.data, w.bytes));
-    std::set<std::string> want = names_of(before);
-    want.insert(p.temp);
-    EXPECT_EQ(names_of(w.files()), want);
-    EXPECT_TRUE(fs::is_empty(cwd.dir().path()));
-    const char* what = nullptr;
-    EXPECT_EQ(file_replace_commit(&out, &what), file_replace_result::done) << (what != nullptr ? what : "");
-    auto after = before;
-    after[p.file] = new_bytes();
-    EXPECT_EQ(w.files(), after);
-    EXPECT_TRUE(fs::is_empty(cwd.dir().path()));
+  for (const bool drop : {false, true}) {
+    for (const Place& p : PLACES) {
+      SCOPED_TRACE(std::string(p.what) + (drop ? ", dropped" : ", committed"));
+      Writer w(p);
+      const kit::TempCwd cwd;
+      const auto before = w.files();
+      file_replace_out out;
+      ASSERT_TRUE(w.open(p, &out));
+      ASSERT_TRUE(file_replace_put(&out, w.data, w.bytes));
+      std::set<std::string> want = names_of(before);
+      want.insert(p.temp);
+      EXPECT_EQ(names_of(w.files()), want);
+      EXPECT_TRUE(fs::is_empty(cwd.dir().path()));
+      auto after = before;
+      if (drop) {
+        file_replace_drop(&out);
+        EXPECT_EQ(out.h, 0);
+      } else {
+        const char* what = nullptr;
+        EXPECT_EQ(file_replace_commit(&out, &what), file_replace_result::done) << (what != nullptr ? what : "");
+        after[p.file] = new_bytes();
+      }
+      EXPECT_EQ(w.files(), after);
+      EXPECT_TRUE(fs::is_empty(cwd.dir().path()));
+    }
   }
 }
 

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "campaign/data_files.h"
 #include "campaign/ready_missions.h"
 #include "campaign/roster_files.h"
 #include "campaign/script_writer.h"
@@ -45,6 +46,7 @@
 #include "dos/shell_files.h"
 #include "dos/shell_services.h"
 #include "dos/vga.h"
+#include "dos/volume.h"
 #include "flight/cockpit.h"
 #include "flight/screenshot.h"
 #include "flight/sim_runtime.h"
@@ -54,6 +56,7 @@
 #include "kit/kit.h"
 #include "kit/kit_bytes.h"
 #include "kit/kit_cockpit.h"
+#include "kit/kit_dos.h"
 #include "kit/kit_enh.h"
 #include "kit/kit_gfx.h"
 #include "kit/kit_ilbm.h"
@@ -100,6 +103,19 @@ struct Rig {
   virtual Said write(const DiskFault* fault) = 0;
   // "" when the file is what a whole write gives, else what is wrong.
   virtual std::string whole(const Bytes& file) const = 0;
+  // A data volume in the game folder, open for the write as in the game:
+  // the file layer then has its further roads (volume entries, the folder
+  // named after the extension). The flight program's rigs leave the
+  // opening to the program's start.
+  virtual void open_volumes() {
+    put_volume(dir());
+    vol_init(0, 0, 0);
+  }
+  static void put_volume(const kit::TempDir& d) {
+    kit::VolumeSpec v;
+    v.files = {{"OTHER.DAT", "x"}};
+    d.write("S.KSV", kit::volume_build(v));
+  }
 };
 
 std::string same(const Bytes& got, const Bytes& want) {
@@ -120,6 +136,16 @@ struct Expect {
   std::string said_at_once{};        // when not empty, what a disk that takes no byte gives
 };
 
+// A writer through the safe replace, with a volume open as in the game:
+// what it does when its temporary cannot be made beside the file
+// (exactly), and where the file then lies when that is not the row's place
+// (the mission shell names its data files without their folder while
+// volumes are open, and the layer finds them).
+struct Unopened {
+  Said said;
+  std::string file{};
+};
+
 struct Row {
   const char* what;
   std::string file;   // the player's file, relative to the game folder
@@ -127,6 +153,7 @@ struct Row {
   int64_t bytes;      // where the disk's room is chosen from: 0 the length of a whole write
   Expect full, replace;  // a full disk; a failed flush or a refused rename
   std::function<std::unique_ptr<Rig>()> make;
+  std::optional<Unopened> unopened{};
 };
 
 // The causes the safe replace gives for a kind of fault: the bytes of a
@@ -356,10 +383,12 @@ struct KvExitRig : Rig {
   std::optional<kit::DiskFaultOn> on;
   std::unique_ptr<kit::KvMain> k;
   Bytes want;
-  explicit KvExitRig(const Bytes& file) : want(file) {
+  // The launch mode: 1 a career flight; 2 no preference file written, the
+  // control file alone.
+  explicit KvExitRig(const Bytes& file, uint8_t launch = 1) : want(file) {
     kit::KvMainSpec setup;
     Bytes sim_in(SIM_IN_BYTES, 0);
-    sim_in[SIM_IN_LAUNCH] = 1;
+    sim_in[SIM_IN_LAUNCH] = launch;
     setup.sim_in = sim_in;
     setup.during_flight = [this] {
       ds_wr8(KV_PREFS, 0x77);
@@ -379,6 +408,7 @@ struct KvExitRig : Rig {
     return {false, r.console};
   }
   std::string whole(const Bytes& file) const override { return same(file, want); }
+  void open_volumes() override { put_volume(dir()); }
 };
 
 // The "-S" copy of a 3000-byte script over SCRIPT.DAT.
@@ -394,8 +424,11 @@ struct CopyRig : Rig {
   std::function<void()> after_copy;   // in the flight, after the options
   std::string option = "-SMY.SCR";
   std::unique_ptr<kit::KvMain> k;
-  CopyRig() {
+  // args: kv_main's arguments, instead of the option and the runner's
+  // install folder.
+  explicit CopyRig(std::optional<std::vector<std::string>> args = std::nullopt) {
     kit::KvMainSpec setup;
+    setup.args = std::move(args);
     setup.save_at_exit = 0;  // the copy's file alone
     setup.before = [this] {
       if (fault != nullptr) on.emplace(*fault);
@@ -416,6 +449,7 @@ struct CopyRig : Rig {
     return {false, ""};
   }
   std::string whole(const Bytes& file) const override { return same(file, script_source()); }
+  void open_volumes() override { put_volume(dir()); }
 };
 
 // The sim preferences file.
@@ -563,71 +597,91 @@ std::vector<Row> rows() {
   const std::string tape_line = std::string(kit::VCR_SIMIN_MODULE_NAME) + ":";
   std::string disk_full;
   for (int i = 0; i < KV_DISK_FULL_LINES; ++i) disk_full += "FULL" + std::to_string(i) + "\n";
+  // The stops of a file that does not open, at the routines' lines.
+  const auto data_file_line = [](int line, const std::string& file) {
+    return Unopened{{true, kit::lm_module_text(far_seg(LM_MOD_DATAFILE)) + ":" + std::to_string(line)}, file};
+  };
+  // The shell's and the intro's writers by whole path: their one road.
+  const auto unported_line = [](const char* routine, int line, const char* name) {
+    return Unopened{{true, std::string(routine) + ": assertion at line " + std::to_string(line) + " for " + name +
+                               " (the module name is not ported)"}};
+  };
+  const auto kv_main_line = [](int line) {
+    return Unopened{{true, "kv_main: assertion at line " + std::to_string(line) + ":  (the module name is not ported)"}};
+  };
   return {
       // The mission shell.
       {"roster", kit::LMK_ROSTER_FILE, old, static_cast<int64_t>(roster.size()),
        stops(std::string("The pilot roster DAT\\ROSTER.DAT could not be saved") + KEPT),
        stops(std::string("The pilot roster DAT\\ROSTER.DAT could not be saved") + KEPT),
-       [=] { return std::make_unique<ShellDataRig>(roster_write, roster); }},
+       [=] { return std::make_unique<ShellDataRig>(roster_write, roster); }, data_file_line(349, "ROSTER.DAT")},
       {"best careers", kit::LMK_CAREERS_FILE, old, static_cast<int64_t>(careers.size()),
        stops(std::string("The best-careers list DAT\\BESTC.DAT could not be saved") + KEPT),
        stops(std::string("The best-careers list DAT\\BESTC.DAT could not be saved") + KEPT),
-       [=] { return std::make_unique<ShellDataRig>(topace_write, careers); }},
+       [=] { return std::make_unique<ShellDataRig>(topace_write, careers); }, data_file_line(453, "BESTC.DAT")},
       {"best missions", kit::LMK_MISSIONS_FILE, old, static_cast<int64_t>(missions.size()),
        stops(std::string("The best-missions list DAT\\BESTM.DAT could not be saved") + KEPT),
        stops(std::string("The best-missions list DAT\\BESTM.DAT could not be saved") + KEPT),
-       [=] { return std::make_unique<ShellDataRig>(topmiss_write, missions); }},
+       [=] { return std::make_unique<ShellDataRig>(topmiss_write, missions); }, data_file_line(479, "BESTM.DAT")},
       {"mission script (generator)", kit::SW_SCRIPT_FILE, old, 0,
        stops(std::string("script_write: SCRIPT.DAT could not be saved (%c)") + KEPT),
        stops(std::string("script_write: SCRIPT.DAT could not be saved (%c)") + KEPT),
-       [] { return std::make_unique<ScriptRig>(); }},
+       [] { return std::make_unique<ScriptRig>(); },
+       Unopened{{true, "script_write: assertion at line 1732 (the module name is not ported)"}}},
       {"mission script (ready-made)", kit::LMR_SCRIPT, old, 0,
        stops(std::string("mission_write_script: SCRIPT.DAT could not be saved") + KEPT),
        stops(std::string("mission_write_script: SCRIPT.DAT could not be saved") + KEPT),
-       [] { return std::make_unique<ReadyRig>(); }},
+       [] { return std::make_unique<ReadyRig>(); },
+       Unopened{{true, "mission_write_script: SCRIPT.DAT: assertion at line 230 (the module name is not ported)"}}},
       {"hand-off record", kit::LMK_HANDOFF_FILE, old, SIM_IN_BYTES,
        stops(std::string("file_write: HO.DAT could not be saved (%c)") + KEPT),
        stops(std::string("file_write: HO.DAT could not be saved (%c)") + KEPT),
-       [] { return std::make_unique<HandOffRig>(); }},
+       [] { return std::make_unique<HandOffRig>(); }, unported_line("file_write", 245, "HO.DAT")},
       {"control file (shell)", kit::MAINS_CTRL_FILE, old, CTRL_REC_BYTES,
        stops(std::string("file_write: CTL.DAT could not be saved (%c)") + KEPT),
        stops(std::string("file_write: CTL.DAT could not be saved (%c)") + KEPT),
-       [] { return std::make_unique<MainsRig>(PROG_LM, control_save, control_record()); }},
+       [] { return std::make_unique<MainsRig>(PROG_LM, control_save, control_record()); },
+       unported_line("file_write", 245, "CTL.DAT")},
       // The realism screen saves these files through the same realism_save.
       {"career realism", kit::MAINS_REAL_CAREER, old, REALISM_BYTES,
        stops(std::string("file_write: RCAR.DAT could not be saved (%c)") + KEPT),
        stops(std::string("file_write: RCAR.DAT could not be saved (%c)") + KEPT),
-       [] { return std::make_unique<MainsRig>(PROG_LM, realism_career, bytes_of(CAREER_REALISM)); }},
+       [] { return std::make_unique<MainsRig>(PROG_LM, realism_career, bytes_of(CAREER_REALISM)); },
+       unported_line("file_write", 245, "RCAR.DAT")},
       {"single-mission realism", kit::MAINS_REAL_SINGLE, old, REALISM_BYTES,
        stops(std::string("file_write: RONE.DAT could not be saved (%c)") + KEPT),
        stops(std::string("file_write: RONE.DAT could not be saved (%c)") + KEPT),
-       [] { return std::make_unique<MainsRig>(PROG_LM, realism_single, bytes_of(SINGLE_REALISM)); }},
+       [] { return std::make_unique<MainsRig>(PROG_LM, realism_single, bytes_of(SINGLE_REALISM)); },
+       unported_line("file_write", 245, "RONE.DAT")},
       {"snapshot (shell)", "SNAP.LBM", old, SNAP_FILE_BYTES, says("The snapshot SNAP.LBM could not be saved (%c)"),
-       says("The snapshot SNAP.LBM could not be saved (%c)"), [] { return std::make_unique<SnapRig>(); }},
+       says("The snapshot SNAP.LBM could not be saved (%c)"), [] { return std::make_unique<SnapRig>(); },
+       Unopened{{false, "The snapshot SNAP.LBM could not be saved (the file did not open)\n"}}},
       // The intro.
       {"control file (intro)", kit::MAINS_CTRL_FILE, old, CTRL_REC_BYTES,
        stops(std::string("control_save: CTL.DAT could not be saved (%c)") + KEPT),
        stops(std::string("control_save: CTL.DAT could not be saved (%c)") + KEPT),
-       [] { return std::make_unique<MainsRig>(PROG_INTRO, control_save, control_record()); }},
+       [] { return std::make_unique<MainsRig>(PROG_INTRO, control_save, control_record()); },
+       unported_line("control_save", 614, "CTL.DAT")},
       // The flight program.
       {"preference file (flight)", "cPREF.DAT", prefs_record(), PREFS_BYTES,
        says(std::string("cPREF.DAT could not be saved (%c)") + KEPT),
        says(std::string("cPREF.DAT could not be saved (%c)") + KEPT),
-       [] { return std::make_unique<KvExitRig>(prefs_changed()); }},
+       [] { return std::make_unique<KvExitRig>(prefs_changed()); }, kv_main_line(623)},
       {"control file (flight)", kit::KVK_CONTROL, kv_control_record(), CONTROL_BYTES,
        says(std::string("CTL.DAT could not be saved (%c)") + KEPT),
        says(std::string("CTL.DAT could not be saved (%c)") + KEPT),
-       [] { return std::make_unique<KvExitRig>(control_changed()); }},
+       [] { return std::make_unique<KvExitRig>(control_changed(), 2); }, kv_main_line(640)},
       {"sim preferences", kit::SRK_PREFS, Bytes(70, 0x55), 0,
        says(std::string("SIM.PRF could not be saved (%c)") + KEPT),
-       says(std::string("SIM.PRF could not be saved (%c)") + KEPT), [] { return std::make_unique<SimPrefsRig>(); }},
+       says(std::string("SIM.PRF could not be saved (%c)") + KEPT), [] { return std::make_unique<SimPrefsRig>(); },
+       Unopened{{false, ""}}},  // a file that does not open is skipped without a word
       {"view cache", "VIEWS.DAT", old, 8 + 3 * 64000, says("the view cache file VIEWS.DAT could not be written"),
        says("the view cache file VIEWS.DAT could not be written"),
        [] { return std::make_unique<ViewCacheRig>(); }},
       {"\"-S\" copy over the mission script", kit::KVK_SCRIPT, old, 3000,
        stops(std::string("kv_main: SCRIPT.DAT could not be replaced by MY.SCR (%c)") + KEPT),
        stops(std::string("kv_main: SCRIPT.DAT could not be replaced by MY.SCR (%c)") + KEPT),
-       [] { return std::make_unique<CopyRig>(); }},
+       [] { return std::make_unique<CopyRig>(); }, kv_main_line(276)},
       // A new number each time: no previous file of its name can be there
       // (the earlier shot stays); it neither flushes nor renames.
       {"screenshot (flight)", "HELL8.LBM", {}, SNAP_FILE_BYTES, says(shot_failed), {Then::unaffected, ""},
@@ -740,11 +794,16 @@ std::string copy_stop(const std::string& source, const std::string& cause) {
 // script and the source byte for byte, nothing new in the folder. An entry
 // of a data volume under that name is no file of the folder: it is copied.
 TEST(PlayerFiles, TheScriptCopyNeverEmptiesItsSource) {
+  enum class Link { none, hard, symbolic };
   struct Case {
     const char* what;
     const char* on_disk;  // the source's host file in the game folder
     const char* option;
     bool volumes;         // a data volume is open: the layer's handles are slots
+    Link link = Link::none;
+    const char* link_name = "";  // a link of this name to on_disk
+    const char* script = kit::KVK_SCRIPT;  // where the script lies
+    std::optional<std::vector<std::string>> args{};  // kv_main's arguments, the install folder's "-n" among them
   };
   const Case cases[] = {
       {"the temporary's name", "SCRIPT.DA$", "-SSCRIPT.DA$", false},
@@ -753,21 +812,39 @@ TEST(PlayerFiles, TheScriptCopyNeverEmptiesItsSource) {
       {"by the install folder's path", "SCRIPT.DA$", "-SC:\\KESTROM\\VRNH\\SCRIPT.DA$", false},
       {"from the folder's top", "SCRIPT.DA$", "-x..\\.\\Script.Da$", true},
       {"a host file in lower case", "script.da$", "-SSCRIPT.DA$", false},
+      // Another name of the same file: the check compares the files, not
+      // their names. (A hard link has no direction: its two names are one
+      // file's alike.)
+      {"SCRIPT.DA$ a hard link to the source", "MY.SCR", "-SMY.SCR", true, Link::hard, "SCRIPT.DA$"},
+      {"SCRIPT.DA$ a symbolic link to the source", "MY.SCR", "-SMY.SCR", true, Link::symbolic, "SCRIPT.DA$"},
+      {"the source a symbolic link to SCRIPT.DA$", "SCRIPT.DA$", "-SMY.SCR", true, Link::symbolic, "MY.SCR"},
+      // The install folder a subfolder: the data prefix's road reaches the
+      // source and the temporary there, not at the folder's top.
+      {"under a \"-n\" subfolder's data prefix", "SUB/SCRIPT.DA$", "-SSCRIPT.DA$", true, Link::none, "",
+       "SUB/SCRIPT.DAT", std::vector<std::string>{"-SSCRIPT.DA$", "-nC:\\KESTROM\\VRNH\\SUB"}},
   };
   kit::VolumeSpec other;
   other.files = {{"OTHER.DAT", "x"}};
   const Bytes old = {'O', 'L', 'D'};
   for (const Case& c : cases) {
-    CopyRig rig;
+    CopyRig rig(c.args);
     rig.option = c.option;
     if (c.volumes) rig.dir().write("S.KSV", kit::volume_build(other));
-    kit::put_file(rig.dir(), kit::KVK_SCRIPT, old);
+    kit::put_file(rig.dir(), c.script, old);
     kit::put_file(rig.dir(), c.on_disk, script_source());
+    if (c.link != Link::none) {
+      const std::filesystem::path link = rig.dir().path() / c.link_name;
+      std::filesystem::remove(link);
+      if (c.link == Link::hard)
+        std::filesystem::create_hard_link(rig.dir().path() / c.on_disk, link);
+      else
+        std::filesystem::create_symlink(c.on_disk, link);
+    }
     const std::set<std::string> before = kit::files_in(rig.dir());
     const Said said = rig.write(nullptr);
     EXPECT_TRUE(said.stopped) << c.what;
     EXPECT_EQ(said.text, copy_stop(c.option + 2, "the source is the copy's own temporary file")) << c.what;
-    EXPECT_EQ(kit::file_bytes(rig.dir(), kit::KVK_SCRIPT), old) << c.what;
+    EXPECT_EQ(kit::file_bytes(rig.dir(), c.script), old) << c.what;
     EXPECT_EQ(kit::file_bytes(rig.dir(), c.on_disk), script_source()) << c.what;
     EXPECT_EQ(kit::files_in(rig.dir()), before) << c.what;
   }
@@ -818,6 +895,91 @@ TEST(PlayerFiles, TheScriptCopyFromAVolumeTellsAFailedReadFromTheEnd) {
       EXPECT_EQ(kit::file_bytes(rig.dir(), kit::KVK_SCRIPT), old);
     }
     EXPECT_EQ(kit::files_in(rig.dir()), before);
+  }
+}
+
+// Where the safe replace's temporary cannot be made beside its file: a
+// folder of the temporary's name in the way, or a game folder whose
+// entries cannot change (no file made, removed or renamed; the files there
+// can still be written).
+enum class Blocked { folder, entries };
+
+// The temporary of a file (its path relative to the game folder), and
+// where the file layer's last road, the folder named after the extension,
+// would find that name (DA$\SCRIPT.DA$ for SCRIPT.DA$).
+std::string temp_of(std::string file) {
+  file.back() = file.back() == '$' ? '#' : '$';
+  return file;
+}
+std::string extension_folder_path(const std::string& file) { return file.substr(file.find('.') + 1) + "/" + file; }
+
+// Each writer through the safe replace, with a volume open as in the game,
+// its temporary blocked both ways and another file where the file layer's
+// extension folder would put the temporary: the temporary goes only beside
+// the file (for the layer's writers by the two loose-file roads that the
+// copy's check looks at; the others open it by its whole path), so the
+// writer stops (or says so and goes on) as for a file that does not open,
+// and every file of the game folder, the old one and the bystander, stays
+// byte for byte, nothing new anywhere.
+TEST(PlayerFiles, TheTemporaryIsMadeOnlyBesideItsFile) {
+  const Bytes bystander = {'B', 'Y', 0x00, 0xFE};
+  for (const Row& row : rows()) {
+    if (!row.unopened.has_value()) continue;
+    for (const Blocked b : {Blocked::folder, Blocked::entries}) {
+      const std::string at = std::string(row.what) + (b == Blocked::folder ? ", a folder in the way" : ", entries fixed");
+      const std::string file = row.unopened->file.empty() ? row.file : row.unopened->file;
+      std::unique_ptr<Rig> rig = row.make();
+      rig->open_volumes();
+      const std::filesystem::path dir = rig->dir().path();
+      if (!row.old.empty()) kit::put_file(rig->dir(), file, row.old);
+      kit::put_file(rig->dir(), extension_folder_path(temp_of(file)), bystander);
+      if (b == Blocked::folder) std::filesystem::create_directories(dir / temp_of(file));
+      const kit::TempCwd cwd;
+      const auto before = kit::folder_tree_files(dir);
+      Said said;
+      {
+        kit::RefuseWrites fixed;
+        if (b == Blocked::entries) fixed.entries(dir);
+        said = rig->write(nullptr);
+      }
+      EXPECT_EQ(said.stopped, row.unopened->said.stopped) << at;
+      EXPECT_EQ(said.text, row.unopened->said.text) << at;
+      EXPECT_EQ(kit::folder_tree_files(dir), before) << at;
+      EXPECT_EQ(std::filesystem::is_directory(dir / temp_of(file)), b == Blocked::folder) << at;
+      EXPECT_TRUE(std::filesystem::is_empty(cwd.dir().path())) << at;
+    }
+  }
+}
+
+// A "-S" source that the file layer finds in the extension folder
+// (DA$\SCRIPT.DA$, the loose SCRIPT.DA$ blocked or not there) is no
+// temporary of the copy: with the temporary blocked both ways the copy
+// stops as for a script that does not open (line 276), the source and the
+// script byte for byte, nothing new anywhere.
+TEST(PlayerFiles, TheScriptCopyNeverWritesItsSourceInTheExtensionFolder) {
+  const Bytes old = {'O', 'L', 'D'};
+  for (const Blocked b : {Blocked::folder, Blocked::entries}) {
+    const char* at = b == Blocked::folder ? "a folder in the way" : "entries fixed";
+    CopyRig rig;
+    rig.option = "-SSCRIPT.DA$";
+    rig.open_volumes();
+    const std::filesystem::path dir = rig.dir().path();
+    kit::put_file(rig.dir(), kit::KVK_SCRIPT, old);
+    kit::put_file(rig.dir(), "DA$/SCRIPT.DA$", script_source());
+    if (b == Blocked::folder) std::filesystem::create_directory(dir / "SCRIPT.DA$");
+    const kit::TempCwd cwd;
+    const auto before = kit::folder_tree_files(dir);
+    Said said;
+    {
+      kit::RefuseWrites fixed;
+      if (b == Blocked::entries) fixed.entries(dir);
+      said = rig.write(nullptr);
+    }
+    EXPECT_TRUE(said.stopped) << at;
+    EXPECT_EQ(said.text, "kv_main: assertion at line 276:  (the module name is not ported)") << at;
+    EXPECT_EQ(kit::file_bytes(rig.dir(), "DA$/SCRIPT.DA$"), script_source()) << at;
+    EXPECT_EQ(kit::folder_tree_files(dir), before) << at;
+    EXPECT_TRUE(std::filesystem::is_empty(cwd.dir().path())) << at;
   }
 }
 

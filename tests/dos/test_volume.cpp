@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -428,6 +429,96 @@ TEST(VolumeNone, HandlesAreStreams) {
   EXPECT_EQ(my_hread(far_buf, 1, 1, h), 0) << "nothing left";
   EXPECT_EQ(my_fclose(h), 0);
   EXPECT_EQ(g.open("MISSING.DAT"), 0);
+}
+
+// ---- Loose files: the data prefix's road ----------------------------------------------
+
+// The data prefix's road is tried only when prefix + name and the
+// terminator fit the layer's 80-byte temporary: a path of 79 bytes opens
+// the file under the prefix; one of 80 or 81 bytes is not tried there and
+// the bare name answers. The check of a loose file takes the same roads:
+// the file under the prefix is one the name may reach only at 79 bytes.
+TEST(VolumeLoose, TheDataPrefixIsTriedWhenItsPathFitsEightyBytes) {
+  const std::string prefix = "C:\\KESTROM\\VRNH\\P\\";  // 18 bytes, the folder P of the game folder
+  for (const size_t path : {79u, 80u, 81u}) {
+    SCOPED_TRACE(path);
+    VolGame g({.data_prefix = prefix});
+    const std::string name = std::string(path - prefix.size() - 4, 'N') + ".DAT";
+    ASSERT_EQ(prefix.size() + name.size(), path);
+    g.file("P/" + name, "under the prefix");
+    g.file(name, "bare");
+    init_as(PROG_KV);
+    ASSERT_EQ(g.vol_count(), 0);
+    const bool fits = path == 79;
+    const uint16_t h = g.open(name);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(g.read(h, 1, 100), fits ? "under the prefix" : "bare");
+    const uint16_t under = g.open("P\\" + name), bare = g.open("C:\\KESTROM\\VRNH\\" + name);
+    ASSERT_EQ(g.read(under, 1, 100), "under the prefix");
+    ASSERT_EQ(g.read(bare, 1, 100), "bare");
+    EXPECT_EQ(vol_real_file_is(g.str(name), under), fits);
+    EXPECT_TRUE(vol_real_file_is(g.str(name), bare));
+  }
+}
+
+// ---- A read that fails -------------------------------------------------------------------
+
+// A read of an entry that fails (the disk stops answering at the read that
+// refills the volume stream's buffer) is no end of the entry and moves its
+// position as the layer's readers do: my_fgetc and my_fread by what they
+// read, nothing; my_hread by the count asked. The disk answering again,
+// the next read gives the entry's bytes from that position. my_hread reads
+// around the stream's buffer and leaves the stream usable: its next read
+// is on the same stream, whose position the volume's follows. A buffered
+// read that failed leaves the run-time stream failing (as the DOS
+// library's did) until the volume's stream is opened anew, here by a read
+// of another volume's entry in between.
+TEST(VolumeFailedRead, TheNextReadGivesTheBytesAtTheEntrysPosition) {
+  std::string entry(1200, '\0');
+  for (size_t i = 0; i < entry.size(); ++i) entry[i] = static_cast<char>(i * 7 + 3);
+  // The stream reads 512 bytes from the entry's 17-byte header: the first
+  // 495 bytes of the entry come in the open's own read.
+  constexpr size_t FIRST = 512 - VOL_ENTRY_HDR;
+  struct Case {
+    const char* what;
+    std::function<int32_t(VolGame&, uint16_t)> fail;  // the read that fails: what it gives
+    int32_t gives;
+    size_t next;       // where the next read starts in the entry
+    bool same_stream;  // the next read is on the same stream
+  };
+  const Case cases[] = {
+      {"my_fgetc", [](VolGame&, uint16_t h) { return int32_t{my_fgetc(h)}; }, -1, FIRST, false},
+      {"my_fread", [](VolGame& g, uint16_t h) { return static_cast<int32_t>(g.read(h, 1, 10).size()); }, 0, FIRST,
+       false},
+      {"my_hread", [](VolGame&, uint16_t h) { return int32_t{my_hread(make_far(0x3000, 0), 1, 10, h)}; }, 0,
+       FIRST + 10, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VolGame g;
+    g.volume("A.KSV", vol({{"OTHER.DAT", "other volume"}}));
+    g.volume("V.KSV", vol({{"X.DAT", "x"}, {"E.DAT", entry}}));
+    init_as(PROG_KV);
+    ASSERT_EQ(g.vol_count(), 2);
+    const uint16_t h = g.open("E.DAT");
+    ASSERT_NE(h, 0);
+    ASSERT_EQ(g.read(h, 1, FIRST), entry.substr(0, FIRST));
+    {
+      const kit::ServeReads none(0);
+      EXPECT_EQ(c.fail(g, h), c.gives);
+    }
+    EXPECT_EQ(my_ftell(h), static_cast<int32_t>(c.next));
+    EXPECT_EQ(my_feof(h), 0);
+    if (!c.same_stream) {
+      EXPECT_EQ(my_fgetc(h), -1);  // the stream still failing
+      EXPECT_EQ(my_feof(h), 0);
+      const uint16_t other = g.open("OTHER.DAT");
+      ASSERT_EQ(g.read(other, 1, 100), "other volume");
+      my_fclose(other);
+    }
+    EXPECT_EQ(g.read(h, 1, 20), entry.substr(c.next, 20));
+    EXPECT_EQ(my_fgetc(h), static_cast<uint8_t>(entry[c.next + 20]));
+  }
 }
 
 // ---- Start, end and the critical-error handler -------------------------------------------

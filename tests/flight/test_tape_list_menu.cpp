@@ -87,6 +87,40 @@ Strings folder_tapes(Rig& r) {
   return out;
 }
 
+// Another name of a tape's file in the game folder: a hard link, or a
+// symbolic link from `name` to `to`.
+enum class Link { hard, symbolic };
+void link_tape(Rig& r, Link kind, const std::string& to, const std::string& name) {
+  const std::filesystem::path dir = r.g.f().dir().path();
+  if (kind == Link::hard)
+    std::filesystem::create_hard_link(dir / to, dir / name);
+  else
+    std::filesystem::create_symlink(to, dir / name);
+}
+
+// The links of the temporary tape tmp and a tape LINK.TAP, made before or
+// after the re-recording starts on tmp as each needs: LINK.TAP a hard or
+// symbolic link to the recording, or tmp a symbolic link to the tape
+// LINK.TAP, whose file the recording then goes into.
+struct TmpLink {
+  const char* what;
+  Link kind;
+  bool to_tmp;  // LINK.TAP names the temporary tape's file, else the other way round
+};
+const TmpLink TMP_LINKS[] = {
+    {"LINK.TAP a hard link to the temporary tape", Link::hard, true},
+    {"LINK.TAP a symbolic link to the temporary tape", Link::symbolic, true},
+    {"the temporary tape a symbolic link to LINK.TAP", Link::symbolic, false},
+};
+void link_before_recording(Rig& r, const TmpLink& l, const std::string& tmp) {
+  if (l.to_tmp) return;
+  r.g.write("LINK.TAP", kit::tape_of_kind({"LINK.TAP"}));
+  link_tape(r, l.kind, "LINK.TAP", tmp);
+}
+void link_after_recording(Rig& r, const TmpLink& l, const std::string& tmp) {
+  if (l.to_tmp) link_tape(r, l.kind, tmp, "LINK.TAP");
+}
+
 }  // namespace
 
 TEST(TapePick, MarkedExplainsMissingIsNamedAndAGoodTapeIsTheAnswer) {
@@ -192,14 +226,19 @@ TEST(TapeMenuLoad, TheLoadedTapeAlertsAnotherIsSwitchedTo) {
 TEST(TapeMenuLoad, TheTemporaryTapeTypedInIsRefusedWhileItIsRecordedOver) {
   struct Case {
     std::string tmp, typed;
+    const TmpLink* link = nullptr;  // typed names the temporary tape's file by this link
   };
-  const Case cases[] = {{"TMP.TAP", "TMP"}, {"TMP.TAP", "tmp"}, {"SCRATCH.TAP", "Scratch"}};
+  std::vector<Case> cases = {{"TMP.TAP", "TMP"}, {"TMP.TAP", "tmp"}, {"SCRATCH.TAP", "Scratch"}};
+  for (const TmpLink& l : TMP_LINKS) cases.push_back({"TMP.TAP", "LINK", &l});
   for (const Case& c : cases) {
     const std::string& typed = c.typed;
+    SCOPED_TRACE(c.link != nullptr ? c.link->what : typed);
     Rig r;
     r.temporary(c.tmp);
     r.g.folder({{"PLAYED.TAP", kit::TapeKind::playable, 2000}, {"OTHER.TAP"}});
+    if (c.link != nullptr) link_before_recording(r, *c.link, c.tmp);
     kit::start_edited_replay(r.rec, r.g, "PLAYED.TAP", 100);
+    if (c.link != nullptr) link_after_recording(r, *c.link, c.tmp);
     r.rec.pass("tape_check");
     const uint16_t writing = ds_rd16(KV_WRITE_TAPE), reading = ds_rd16(KV_READ_TAPE);
     r.rec.clear();
@@ -368,9 +407,10 @@ TEST(TapeAskName, ANewNameDoesNotAsk) {
 }
 
 // The temporary tape's own name, whatever the image's string is, is
-// refused in the field like a reserved name (ABBh), without regard to case;
-// the dialog stays for another name. Where the image names another
-// temporary tape, a tape named as the kit's is taken (after the question).
+// refused in the field like a reserved name (ABBh), without regard to case,
+// and so is another name of its file; the dialog stays for another name.
+// Where the image names another temporary tape, a tape named as the kit's
+// is taken (after the question).
 TEST(TapeAskName, TheTemporaryTapesOwnNameIsRefused) {
   struct Case {
     const char* tmp;    // the image's temporary tape
@@ -399,28 +439,64 @@ TEST(TapeAskName, TheTemporaryTapesOwnNameIsRefused) {
     // Refused before any question; the tape TMP.TAP taken asks first.
     EXPECT_EQ(r.rec.of("alert_modal").size(), refused ? 0u : 1u) << c.typed;
   }
+  // Another name of the temporary tape's file is refused alike: the
+  // temporary tape a link to the tape LINK.TAP (the next recording would
+  // write over the tape saved there), or LINK.TAP a link to the recording.
+  for (const TmpLink& l : TMP_LINKS) {
+    Rig r;
+    link_before_recording(r, l, "TMP.TAP");
+    if (l.to_tmp) r.g.write("TMP.TAP", "recording");
+    link_after_recording(r, l, "TMP.TAP");
+    r.rec.result("tape_tmp_name", r.g.name("TMP.TAP"));
+    r.rec.result("alert_modal", 1);
+    r.polls = {{"LINK", LIST_OK}, {"OTHER", LIST_OK}};
+    EXPECT_EQ(tape_ask_name(), KV_SAVE_NAME) << l.what;
+    EXPECT_EQ(ds_text(KV_SAVE_NAME), "OTHER.TAP") << l.what;
+    EXPECT_EQ(r.next, 2u) << l.what;
+    EXPECT_EQ(r.seen.size() > 1 ? r.seen[1] : "", "RLD") << l.what;
+    EXPECT_EQ(r.rec.of("alert_modal").size(), 0u) << l.what;
+  }
 }
 
+// The loaded tape is refused, by its own name and as its file by another
+// name (the loaded tape a hard or a symbolic link to the tape typed:
+// deleted, the player's tape would be gone from under its name); a tape
+// that is not there is named so; others are deleted. With no other tape
+// the dialog alerts at once.
 TEST(TapeMenuDelete, NeverTheLoadedTapeAndAnEmptyListAlertsAtOnce) {
-  Rig r;
-  r.g.folder({{"ONE.TAP"}, {"TWO.TAP"}, {"PLAYED.TAP"}});
-  r.loaded("PLAYED.TAP");
-  r.polls = {{"PLAYED", LIST_OK}, {"GHOST", LIST_OK}, {"ONE", LIST_OK}, {"TWO", LIST_OK}};
-  EXPECT_EQ(tape_menu_delete(), 0);
-  EXPECT_TRUE(r.g.exists("PLAYED.TAP"));
-  EXPECT_FALSE(r.g.exists("ONE.TAP"));
-  EXPECT_FALSE(r.g.exists("TWO.TAP"));
-  ASSERT_GE(r.seen.size(), 3u);
-  EXPECT_EQ(r.seen[1], "LD");  // the loaded tape: ABCh
-  EXPECT_EQ(r.seen[2], "D");   // no such tape: ABDh
-  EXPECT_EQ(r.rec.of("alert_modal").size(), 1u);  // 3B61:0000 for the loaded tape
-  EXPECT_EQ(r.next, 4u);  // the list became empty: the dialog closed
-  r.polls.clear();
-  r.next = 0;
-  EXPECT_EQ(tape_menu_delete(), 0);
-  EXPECT_EQ(r.rec.of("alert_modal").back(), "alert_modal " + std::to_string(codeptr_far(0x3B5C'0000)) + " " +
-                                                std::to_string(codeptr_far(0x3B57'0000)));
-  EXPECT_EQ(r.next, 0u);
+  struct Case {
+    const char* what;
+    const Link* link;  // LOADED.TAP, the loaded tape, a link to PLAYED.TAP
+  };
+  const Link hard = Link::hard, symbolic = Link::symbolic;
+  const Case cases[] = {{"PLAYED.TAP loaded", nullptr}, {"a hard link loaded", &hard}, {"a symbolic link loaded", &symbolic}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig r;
+    r.g.folder({{"ONE.TAP"}, {"TWO.TAP"}, {"PLAYED.TAP"}});
+    if (c.link != nullptr) link_tape(r, *c.link, "PLAYED.TAP", "LOADED.TAP");
+    r.loaded(c.link != nullptr ? "LOADED.TAP" : "PLAYED.TAP");
+    r.polls = {{"PLAYED", LIST_OK}, {"GHOST", LIST_OK}, {"ONE", LIST_OK}, {"TWO", LIST_OK}};
+    EXPECT_EQ(tape_menu_delete(), 0);
+    EXPECT_TRUE(r.g.exists("PLAYED.TAP"));
+    EXPECT_EQ(r.g.exists("LOADED.TAP"), c.link != nullptr);
+    EXPECT_FALSE(r.g.exists("ONE.TAP"));
+    EXPECT_FALSE(r.g.exists("TWO.TAP"));
+    ASSERT_GE(r.seen.size(), 3u);
+    EXPECT_EQ(r.seen[1], "LD");  // the loaded tape: ABCh
+    EXPECT_EQ(r.seen[2], "D");   // no such tape: ABDh
+    EXPECT_EQ(r.rec.of("alert_modal").size(), 1u);  // 3B61:0000 for the loaded tape
+    // The list became empty and the dialog closed; PLAYED.TAP, another
+    // name of the loaded tape's file, stays listed (refused when picked).
+    EXPECT_EQ(r.next, 4u);
+    if (c.link != nullptr) continue;
+    r.polls.clear();
+    r.next = 0;
+    EXPECT_EQ(tape_menu_delete(), 0);
+    EXPECT_EQ(r.rec.of("alert_modal").back(), "alert_modal " + std::to_string(codeptr_far(0x3B5C'0000)) + " " +
+                                                  std::to_string(codeptr_far(0x3B57'0000)));
+    EXPECT_EQ(r.next, 0u);
+  }
 }
 
 // A tape the recorder writes is refused in the delete dialog as the loaded
@@ -431,27 +507,31 @@ TEST(TapeMenuDelete, NeverTheLoadedTapeAndAnEmptyListAlertsAtOnce) {
 // it, the temporary tape is deleted as any other.
 TEST(TapeMenuDelete, TheTapeTheRecorderWritesIsRefusedAndTheEditIsKeptWhole) {
   struct Case {
-    const char* what;
+    std::string what;
     std::string tmp;  // the image's temporary tape
     bool replaying;   // an edited replay re-recording onto it
     std::string typed;
+    const TmpLink* link = nullptr;  // typed names the temporary tape's file by this link
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"edited replay", "TMP.TAP", true, "TMP"},
       {"edited replay, typed in lower case", "TMP.TAP", true, "tmp"},
       {"edited replay onto SCRATCH.TAP", "SCRATCH.TAP", true, "SCRATCH"},
       {"nothing recording", "TMP.TAP", false, "TMP"},
   };
+  for (const TmpLink& l : TMP_LINKS) cases.push_back({std::string("edited replay, ") + l.what, "TMP.TAP", true, "LINK", &l});
   for (const Case& c : cases) {
     Rig r;
     r.temporary(c.tmp);
     r.g.folder({{"PLAYED.TAP", kit::TapeKind::playable, 6}, {"OTHER.TAP"}});
     r.loaded("PLAYED.TAP");
+    if (c.link != nullptr) link_before_recording(r, *c.link, c.tmp);
     if (c.replaying) {
       kit::start_edited_replay(r.rec, r.g, "PLAYED.TAP", 2);
     } else {
       r.g.write(c.tmp, kit::tape_of_kind({c.tmp}));
     }
+    if (c.link != nullptr) link_after_recording(r, *c.link, c.tmp);
     r.rec.clear();
     r.polls = {{c.typed, LIST_OK}, {"OTHER", LIST_OK}};  // then Esc
     const kit::Stop stop = r.g.f().run([] { EXPECT_EQ(tape_menu_delete(), 0); });
@@ -459,6 +539,9 @@ TEST(TapeMenuDelete, TheTapeTheRecorderWritesIsRefusedAndTheEditIsKeptWhole) {
     EXPECT_EQ(r.next, 2u) << c.what;
     EXPECT_FALSE(r.g.exists("OTHER.TAP")) << c.what;
     EXPECT_EQ(r.g.exists(c.tmp), c.replaying) << c.what;
+    if (c.link != nullptr) {
+      EXPECT_TRUE(r.g.exists("LINK.TAP")) << c.what;
+    }
     ASSERT_GE(r.seen.size(), 2u) << c.what;
     // Refused: the loaded tape's text (ABCh); deleted: the list anew on its one tape.
     EXPECT_EQ(r.seen[1], c.replaying ? "LD" : "OTHER") << c.what;
