@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "campaign/pilot_rec.h"
 #include "campaign/roster_files.h"
 #include "core/layout.h"
 #include "core/mem.h"
@@ -116,20 +117,24 @@ Said lm_said(const std::function<void()>& fn) {
   return from_stop(s.fatal);
 }
 
-// The roster and both best lists in their files, three entries each; the
+// The roster and both best lists in their files, full (13 pilots with
+// their event lists, ten entries each), so that a file takes more than one
+// read of the stream's 512-byte buffer and a read fails part-way too; the
 // shell's memory holds other lists, which a save would write.
 struct ShellDataRig : RoutineRig {
   kit::LmGame g;
   ShellDataRig(void (*reader)(), std::function<void()> saver) {
     kit::plant_lm_data_file_names(g.dir());
-    kit::put_file(g.dir(), kit::LMK_ROSTER_FILE, kit::roster_file(kit::sample_roster({{1, 2}, {}, {3}})));
+    std::vector<Bytes> lists;
+    for (uint8_t k = 0; k < 13; ++k) lists.push_back(Bytes(k, static_cast<uint8_t>(k + 1)));
+    kit::put_file(g.dir(), kit::LMK_ROSTER_FILE, kit::roster_file(kit::sample_roster(lists)));
     std::vector<Bytes> careers, missions;
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < BEST_LIST_MAX; ++k) {
       careers.push_back(kit::pilot_bytes(kit::sample_pilot(k)));
       missions.push_back(kit::best_mission_bytes(kit::sample_best_mission(k)));
     }
-    kit::put_file(g.dir(), kit::LMK_CAREERS_FILE, kit::best_list_file(3, careers));
-    kit::put_file(g.dir(), kit::LMK_MISSIONS_FILE, kit::best_list_file(3, missions));
+    kit::put_file(g.dir(), kit::LMK_CAREERS_FILE, kit::best_list_file(BEST_LIST_MAX, careers));
+    kit::put_file(g.dir(), kit::LMK_MISSIONS_FILE, kit::best_list_file(BEST_LIST_MAX, missions));
     kit::put_roster_in_mem(kit::sample_roster({{9}}));
     kit::put_best_careers_in_mem({kit::sample_pilot(7)});
     kit::put_best_missions_in_mem({kit::sample_best_mission(7)});
@@ -140,16 +145,22 @@ struct ShellDataRig : RoutineRig {
   const kit::TempDir& dir() override { return g.dir(); }
 };
 
-// The next best career or mission entered into the list read, then saved.
+// The next best career or mission entered into the list read (in place of
+// its last entry when it is full), then saved.
+template <class T>
+void enter(std::vector<T>& list, const T& entry) {
+  if (list.size() == static_cast<size_t>(BEST_LIST_MAX)) list.pop_back();
+  list.push_back(entry);
+}
 void next_best_career_saved() {
   std::vector<kit::LmPilot> list = kit::best_careers_in_mem();
-  list.push_back(kit::sample_pilot(8));
+  enter(list, kit::sample_pilot(20));
   kit::put_best_careers_in_mem(list);
   topace_write();
 }
 void next_best_mission_saved() {
   std::vector<kit::LmBestMission> list = kit::best_missions_in_mem();
-  list.push_back(kit::sample_best_mission(8));
+  enter(list, kit::sample_best_mission(20));
   kit::put_best_missions_in_mem(list);
   topmiss_write();
 }
