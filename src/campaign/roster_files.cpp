@@ -2,6 +2,7 @@
 // roster_write, topace_read, topace_write, topmiss_read, topmiss_write.
 #include "campaign/roster_files.h"
 
+#include <algorithm>
 #include <string>
 
 #include "campaign/data_files.h"
@@ -9,6 +10,7 @@
 #include "campaign/pilot_rec.h"
 #include "core/host/host.h"
 #include "core/mem.h"
+#include "dos/dos_file.h"
 #include "dos/dos_path.h"
 #include "dos/error_exits.h"
 #include "dos/file_replace.h"
@@ -16,6 +18,10 @@
 #include "dos/volume.h"
 
 namespace {
+
+constexpr const char* ROSTER_WHAT = "The pilot roster";
+constexpr const char* BEST_CAREERS_WHAT = "The best-careers list";
+constexpr const char* BEST_MISSIONS_WHAT = "The best-missions list";
 
 // The pattern with each "%s" replaced by the next argument.
 std::string msg_fill(const char* pattern, const std::string& a, const std::string& b = "") {
@@ -39,6 +45,10 @@ std::string msg_fill(const char* pattern, const std::string& a, const std::strin
 
 [[noreturn]] void roster_refused(uint16_t name, const std::string& fault) {
   data_file_refuse(msg_fill(ROSTER_MSG_REFUSED, dos_path_copy(name), fault).c_str());
+}
+
+[[noreturn]] void not_read(const char* what, uint16_t name) {
+  data_file_refuse(msg_fill(SHELL_MSG_NOT_READ, what, dos_path_copy(name)).c_str());
 }
 
 uint16_t open_read(uint16_t name) {
@@ -65,21 +75,27 @@ void write_replacing(uint16_t name, uint16_t data, uint16_t bytes, uint16_t open
 }
 
 // A best list: count word, then whole records; cut to ten and to what the
-// file holds, each cut traced. A missing file gives an empty list.
-void best_list_read(uint16_t name, uint16_t count_at, far_ptr list, uint16_t rec_bytes) {
+// file holds, each cut traced. A missing file gives an empty list; a read
+// that failed stops, the list in memory and the file as they were.
+void best_list_read(uint16_t name, const char* what, uint16_t count_at, far_ptr list, uint16_t rec_bytes) {
+  const dos_read_watch watch;
   const uint16_t h = open_read(name);
   if (h == 0) {
+    if (watch.failed()) not_read(what, name);
     ds_wr16(count_at, 0);
     return;
   }
   StackMark mark;
-  const std::string n = dos_path_copy(name);
   const uint16_t word = stk_alloc(2);
-  int16_t want = 0;
-  if (my_fread(word, 2, 1, h) != 1)
-    host_tracef("[shell data] %s: no count word, read as 0\n", n.c_str());
-  else
-    want = static_cast<int16_t>(ds_rd16(word));
+  const bool counted = my_fread(word, 2, 1, h) == 1;
+  int16_t want = counted ? static_cast<int16_t>(ds_rd16(word)) : 0;
+  const uint16_t buf = stk_alloc(uint32_t{rec_bytes} * BEST_LIST_MAX);
+  const int16_t take = std::clamp<int16_t>(want, 0, BEST_LIST_MAX);
+  const uint16_t got = take > 0 ? my_fread(buf, rec_bytes, static_cast<uint16_t>(take), h) : 0;
+  my_fclose(h);
+  if (watch.failed()) not_read(what, name);
+  const std::string n = dos_path_copy(name);
+  if (!counted) host_tracef("[shell data] %s: no count word, read as 0\n", n.c_str());
   if (want < 0) {
     host_tracef("[shell data] %s: negative count %d read as 0\n", n.c_str(), want);
     want = 0;
@@ -89,9 +105,6 @@ void best_list_read(uint16_t name, uint16_t count_at, far_ptr list, uint16_t rec
                 BEST_LIST_MAX);
     want = BEST_LIST_MAX;
   }
-  const uint16_t buf = stk_alloc(uint32_t{rec_bytes} * BEST_LIST_MAX);
-  const uint16_t got = want > 0 ? my_fread(buf, rec_bytes, static_cast<uint16_t>(want), h) : 0;
-  my_fclose(h);
   if (got < want) host_tracef("[shell data] %s: holds %u of its %d records\n", n.c_str(), got, want);
   ds_wr16(count_at, got);
   copy_near_to_far(list, buf, static_cast<uint16_t>(got * rec_bytes));
@@ -110,56 +123,57 @@ uint16_t best_list_stage(int16_t n, far_ptr list, uint16_t rec_bytes) {
 
 void roster_read() {
   const uint16_t name = make_name(LM_ROSTER_BASE, -1, LM_ROSTER_EXT);
+  const dos_read_watch watch;
   const uint16_t h = open_read(name);
   if (h == 0) {
+    if (watch.failed()) not_read(ROSTER_WHAT, name);
     ds_wr16(LM_ROSTER_COUNT, 0);
     return;
   }
+  // The file is closed before any stop; a read that failed is said as
+  // such, never as a damaged or cut roster.
+  const auto closed = [&] {
+    my_fclose(h);
+    if (watch.failed()) not_read(ROSTER_WHAT, name);
+  };
+  const auto damaged = [&](const std::string& fault) {
+    closed();
+    roster_damaged(name, fault);
+  };
   // The whole file is read and checked on the stack before any of it
   // reaches the roster: a damaged roster is never half loaded.
   StackMark mark;
   const uint16_t word = stk_alloc(2);
-  if (my_fread(word, 2, 1, h) != 1) {
-    my_fclose(h);
-    roster_damaged(name, "no pilot count");
-  }
+  if (my_fread(word, 2, 1, h) != 1) damaged("no pilot count");
   const auto n = static_cast<int16_t>(ds_rd16(word));
   if (n == 0) {
     // The block-length word is not read.
-    my_fclose(h);
+    closed();
     ds_wr16(LM_ROSTER_COUNT, 0);
     return;
   }
-  if (n < 0 || n > ROSTER_MAX) {
-    my_fclose(h);
-    roster_damaged(name, "pilot count " + std::to_string(n) + ", not 0 to 13");
-  }
+  if (n < 0 || n > ROSTER_MAX) damaged("pilot count " + std::to_string(n) + ", not 0 to 13");
   const auto pilot_bytes = static_cast<uint16_t>(n * PILOT_REC_BYTES);
   const uint16_t pilots = stk_alloc(pilot_bytes);
   const uint16_t got = my_fread(pilots, PILOT_REC_BYTES, static_cast<uint16_t>(n), h);
-  if (got != static_cast<uint16_t>(n)) {
-    my_fclose(h);
-    roster_damaged(name, "holds " + std::to_string(got) + " of its " + std::to_string(n) + " pilots");
-  }
+  if (got != static_cast<uint16_t>(n))
+    damaged("holds " + std::to_string(got) + " of its " + std::to_string(n) + " pilots");
   // Each list holds 0 to 255 ids (the DOS shell summed the lengths as
   // signed bytes).
   int sum = 0;
   for (int i = 0; i < n; ++i) sum += ds_rd8(static_cast<uint16_t>(pilots + i * PILOT_REC_BYTES + PR_EVENT_COUNT));
-  if (my_fread(word, 2, 1, h) != 1) {
-    my_fclose(h);
-    roster_damaged(name, "no event block length");
-  }
+  if (my_fread(word, 2, 1, h) != 1) damaged("no event block length");
   const uint16_t length = ds_rd16(word);
   if (length > EVENT_BLOCK_BYTES) {
-    my_fclose(h);
+    closed();
     assert_fail(LM_MOD_DATAFILE, ROSTER_LINE_BLOCK_LONG, name);
   }
   const uint16_t block = stk_alloc(EVENT_BLOCK_BYTES);
   if (length != 0 && my_fread(block, 1, length, h) != length) {
-    my_fclose(h);
+    closed();
     assert_fail(LM_MOD_DATAFILE, ROSTER_LINE_BLOCK_SHORT, name);
   }
-  my_fclose(h);
+  closed();
   // The writer sums the pilots' counts into the length: a file whose
   // length disagrees was not written by it.
   if (sum != length)
@@ -203,17 +217,17 @@ void roster_write() {
   ds_wr16(tail, static_cast<uint16_t>(length));
   for (int i = 0; i < length; ++i)
     ds_wr8(static_cast<uint16_t>(tail + 2 + i), ds_rd8(static_cast<uint16_t>(LM_EVENT_BLOCK + i)));
-  write_replacing(name, buf, bytes, ROSTER_LINE_OPEN, "The pilot roster");
+  write_replacing(name, buf, bytes, ROSTER_LINE_OPEN, ROSTER_WHAT);
 }
 
 void topace_read() {
-  best_list_read(make_name(LM_TOPACE_BASE, -1, LM_TOPACE_EXT), LM_BEST_CAREERS_COUNT, LM_BEST_CAREERS,
-                 PILOT_REC_BYTES);
+  best_list_read(make_name(LM_TOPACE_BASE, -1, LM_TOPACE_EXT), BEST_CAREERS_WHAT, LM_BEST_CAREERS_COUNT,
+                 LM_BEST_CAREERS, PILOT_REC_BYTES);
 }
 
 void topmiss_read() {
-  best_list_read(make_name(LM_TOPMISS_BASE, -1, LM_TOPMISS_EXT), LM_BEST_MISSIONS_COUNT, LM_BEST_MISSIONS,
-                 BEST_MISSION_REC_BYTES);
+  best_list_read(make_name(LM_TOPMISS_BASE, -1, LM_TOPMISS_EXT), BEST_MISSIONS_WHAT, LM_BEST_MISSIONS_COUNT,
+                 LM_BEST_MISSIONS, BEST_MISSION_REC_BYTES);
 }
 
 void topace_write() {
@@ -230,8 +244,7 @@ void topace_write() {
   }
   StackMark mark;
   const uint16_t buf = best_list_stage(n, LM_BEST_CAREERS, PILOT_REC_BYTES);
-  write_replacing(name, buf, static_cast<uint16_t>(2 + n * PILOT_REC_BYTES), TOPACE_LINE_OPEN,
-                  "The best-careers list");
+  write_replacing(name, buf, static_cast<uint16_t>(2 + n * PILOT_REC_BYTES), TOPACE_LINE_OPEN, BEST_CAREERS_WHAT);
 }
 
 void topmiss_write() {
@@ -244,5 +257,5 @@ void topmiss_write() {
   StackMark mark;
   const uint16_t buf = best_list_stage(n, LM_BEST_MISSIONS, BEST_MISSION_REC_BYTES);
   write_replacing(name, buf, static_cast<uint16_t>(2 + n * BEST_MISSION_REC_BYTES), TOPMISS_LINE_OPEN,
-                  "The best-missions list");
+                  BEST_MISSIONS_WHAT);
 }

@@ -27,14 +27,18 @@ inline constexpr uint16_t TOPMISS_LINE_OPEN = 479;
 inline constexpr const char* ROSTER_MSG_DAMAGED = "The pilot roster %s is damaged (%s); it is left as it is";
 inline constexpr const char* ROSTER_MSG_REFUSED = "The pilot roster %s is not saved (%s); the old file is kept";
 inline constexpr const char* SHELL_MSG_NOT_SAVED = "%s %s could not be saved; the old file is kept";
+// A read of the roster or a best list that failed (the file's kind, then
+// its name): never taken for a short or missing file.
+inline constexpr const char* SHELL_MSG_NOT_READ = "%s %s could not be read (a read failed); it is left as it is";
 
-// Missing file: an empty roster. A damaged one stops the shell and the
-// roster in memory is left as it was.
+// Missing file: an empty roster. A damaged one, or a read that failed,
+// stops the shell and the roster in memory is left as it was.
 void roster_read();
 // Refuses a roster whose counts are out of range (the old file is kept).
 void roster_write();
 // Missing files give empty lists; a list is cut to what the file holds and
-// to ten entries.
+// to ten entries. A read that failed stops the shell, the list in memory
+// and the file as they were.
 void topace_read();
 void topace_write();
 void topmiss_read();

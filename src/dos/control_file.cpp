@@ -8,6 +8,7 @@
 #include "core/layout.h"
 #include "core/mem.h"
 #include "core/prog.h"
+#include "dos/dos_file.h"
 #include "dos/file_replace.h"
 #include "dos/rtl_stdio.h"
 #include "dos/rtl_string.h"
@@ -46,12 +47,20 @@ int16_t control_load_intro() {
   const uint16_t r = rec();
   for (uint16_t i = 0; i < CTRL_REC_BYTES; ++i) ds_wr8(static_cast<uint16_t>(r + i), 0);
   const uint16_t saved = dg_sp;
-  uint16_t fp = open_in_folder(INTRO_CTRL_NAME, INTRO_CTRL_MODE);
-  if (!fp) fp = rtl_fopen(INTRO_CTRL_NAME_ALT, INTRO_CTRL_MODE_ALT);
+  // A read that failed is neither a short file nor a missing one: the
+  // record completed from it would be saved over the player's file.
+  const dos_read_watch watch;
+  uint16_t name = INTRO_CTRL_NAME;
+  uint16_t fp = open_in_folder(name, INTRO_CTRL_MODE);
+  if (!fp) {
+    name = INTRO_CTRL_NAME_ALT;
+    fp = rtl_fopen(name, INTRO_CTRL_MODE_ALT);
+  }
   dg_sp = saved;
   if (!fp) return 0;
   const uint16_t got = rtl_fread(r, 1, CTRL_REC_BYTES, fp);
   rtl_fclose(fp);
+  if (watch.failed()) file_read_stop("control_load", name);
   if (got >= CTRL_REC_BYTES) return 1;
   // A short record keeps what it holds: the switches and block 0 that it
   // lacks are completed (the adapter and driver words stay 0 when missing).
@@ -64,7 +73,7 @@ int16_t control_load_intro() {
 
 int16_t control_load_shell() {
   const uint16_t r = rec();
-  if (file_read(LM_CTRL_NAME, r, CTRL_REC_BYTES) != CTRL_REC_BYTES)
+  if (file_read_kept("control_load", LM_CTRL_NAME, r, CTRL_REC_BYTES) != CTRL_REC_BYTES)
     assert_unported("control_load", LM_CTRL_LOAD_LINE, LM_CTRL_NAME);
   auto cal = [&](int i) { return ds_rd16(static_cast<uint16_t>(r + CTRL_CAL0 + 2 * i)); };
   if (cal(2) == cal(0) || cal(5) == cal(3))

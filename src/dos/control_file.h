@@ -42,7 +42,8 @@ inline constexpr uint16_t LM_CTRL_LOAD_LINE = 265;
 // install folder; 1 when a file opened (a short file keeps every byte it
 // holds, and only the bytes it lacks get their defaults), 0 when none did.
 // The mission shell: the whole record through file_read (ends the game when
-// short) with a degenerate calibration block 0 replaced; 0.
+// short) with a degenerate calibration block 0 replaced; 0. In both a read
+// that failed ends the game with FILE_MSG_NOT_READ, the file as it was.
 int16_t control_load();
 // Writes the record: the intro into the install folder, the shell through
 // file_write; both through a temporary that takes the file's place once

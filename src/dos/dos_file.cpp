@@ -23,6 +23,7 @@ std::string g_refuse_in;       // host folder whose files refuse every change; e
 std::string g_fixed_in;        // host folder whose entries cannot change; empty: none
 bool g_fail_flushes = false;   // every flush to the disk fails
 bool g_fail_replaces = false;  // every replacing rename fails after its flush
+uint64_t g_read_faults = 0;    // reads and seeks of host files that failed
 
 int fail(uint16_t* result, uint16_t code) {
   *result = code;
@@ -40,6 +41,12 @@ bool read_served() {
   if (g_read_budget == 0) return false;
   --g_read_budget;
   return true;
+}
+
+// A read or seek of a host file that failed, counted.
+int read_fault(uint16_t* result) {
+  ++g_read_faults;
+  return fail(result, DOSERR_READ_FAULT);
 }
 
 dos_handle* entry(uint16_t handle) {
@@ -215,12 +222,15 @@ int dos_read(uint16_t handle, far_ptr buf, uint16_t count, uint16_t* result) {
   dos_handle* h = entry(handle);
   if (!h) return fail(result, DOSERR_INVALID_HANDLE);
   if (h->kind != DOS_KIND_FILE) return done(result, 0);
-  if (!read_served()) return fail(result, DOSERR_READ_FAULT);
+  if (!read_served()) return read_fault(result);
   switch_to(*h, DOS_OP_READ);
   const uint32_t a = dos_transfer_check(buf, count);
   if (count == 0) return done(result, 0);
   std::clearerr(h->file);  // the end may have moved since the last read
   const size_t n = std::fread(mem_range(a, count), 1, count, h->file);
+  // The host's read error is no end of the file: the read fails, as a DOS
+  // read that meets a bad sector.
+  if (n < count && std::ferror(h->file)) return read_fault(result);
   return done(result, static_cast<uint16_t>(n));
 }
 
@@ -265,7 +275,7 @@ int dos_lseek(uint16_t handle, int32_t offset, uint16_t whence, uint32_t* pos, u
     *pos = 0;
     return done(result, 0);
   }
-  if (!read_served()) return fail(result, DOSERR_READ_FAULT);
+  if (!read_served()) return read_fault(result);
   static constexpr int ORIGIN[3] = {SEEK_SET, SEEK_CUR, SEEK_END};
   h->last_op = DOS_OP_NONE;
   // A position before the start of the file is refused.
@@ -365,6 +375,8 @@ void dos_test_fail_replaces(bool fail) { g_fail_replaces = fail; }
 void dos_test_serve_reads(int64_t n) { g_read_budget = n < 0 ? -1 : n; }
 
 int64_t dos_test_reads_left() { return g_read_budget; }
+
+uint64_t dos_read_faults() { return g_read_faults; }
 
 void dos_test_refuse_writes_in(const char* host_folder) { g_refuse_in = folder_key(host_folder); }
 

@@ -97,6 +97,23 @@ int dos_ioctl_info(uint16_t handle, uint16_t* result);
 // handle not open or a path that names no file.
 bool dos_same_file(uint16_t handle, uint16_t path);
 
+// The reads and seeks of host files that have failed so far in the process
+// (a read the host reports as failed, or one past dos_test_serve_reads).
+// Every read reports the end of a file and a failed read alike as fewer
+// bytes: a reader of a file that is written back notes this count before
+// its first read and compares it after its last, so that a read that failed
+// is never taken for a short or missing file.
+uint64_t dos_read_faults();
+
+// Whether a read or seek of a host file has failed since it was made.
+class dos_read_watch {
+ public:
+  bool failed() const { return dos_read_faults() != at_; }
+
+ private:
+  uint64_t at_ = dos_read_faults();
+};
+
 // ---- Test seam (nothing in the game program calls this) ----------------------
 // From now on, writes to host files carry at most n more bytes in all; a
 // write that meets the limit carries what is left and reports the shorter

@@ -148,6 +148,10 @@ void file_replace_stop(const char* routine, uint16_t name, const char* what) {
   host_fatal(FILE_MSG_NOT_SAVED, routine, dos_path_copy(name).c_str(), what);
 }
 
+void file_read_stop(const char* routine, uint16_t name) {
+  host_fatal(FILE_MSG_NOT_READ, routine, dos_path_copy(name).c_str());
+}
+
 file_replace_result file_replace_write(uint16_t name, uint16_t mode, std::initializer_list<file_part> parts) {
   file_replace_out out;
   if (!file_replace_open(name, mode, &out)) return file_replace_result::not_opened;

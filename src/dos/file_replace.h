@@ -15,6 +15,10 @@ inline constexpr char FILE_MSG_NOT_SAVED[] = "%s: %s could not be saved (%s); th
 inline constexpr char FILE_MSG_NOT_COPIED[] = "%s: %s could not be replaced by %s (%s); the old file is kept";
 inline constexpr char FILE_CAUSE_READ[] = "a read of the source failed";
 inline constexpr char FILE_CAUSE_OWN_TEMP[] = "the source is the copy's own temporary file";
+// The stop of a reader of a file that is written back when one of its reads
+// failed (never taken for a short or missing file, whose bytes would be
+// saved over the file): the routine and the file, left as it is.
+inline constexpr char FILE_MSG_NOT_READ[] = "%s: %s could not be read (a read failed); it is left as it is";
 
 // One block of the data segment to write.
 struct file_part {
@@ -81,3 +85,6 @@ void file_replace_drop(file_replace_out* out);
 // Ends the game with FILE_MSG_NOT_SAVED for the routine, the near-named
 // file and the cause.
 [[noreturn]] void file_replace_stop(const char* routine, uint16_t name, const char* what);
+// Ends the game with FILE_MSG_NOT_READ for the routine and the near-named
+// file.
+[[noreturn]] void file_read_stop(const char* routine, uint16_t name);

@@ -85,7 +85,8 @@ inline constexpr uint16_t CONTROL_JOY_FLIGHT = 6, CONTROL_MOUSE = 7;
 
 // Loads the preference file and the control file (the defaults for a
 // control file that does not open, and for the bytes a short one lacks)
-// and hands the control options to the flight.
+// and hands the control options to the flight. A read of either file that
+// failed ends the game with FILE_MSG_NOT_READ, the files as they were.
 void prefs_load();
 // Writes both files (when the flight asks for it), shuts everything down,
 // marks the return in the gate word and ends the program with code.

@@ -4,6 +4,7 @@
 #include "core/layout.h"
 #include "core/mem.h"
 #include "core/prog.h"
+#include "dos/dos_file.h"
 #include "dos/file_load.h"
 #include "dos/file_replace.h"
 #include "dos/kv_flight_hooks.h"
@@ -34,11 +35,15 @@ void write_file(uint16_t name, uint16_t mode, uint16_t data, uint16_t n, uint16_
 
 void prefs_load() {
   name_prefs_file();
+  // Both files are written back at the exit: a read that failed stops
+  // here, before what it left could be saved over the player's file.
+  const dos_read_watch watch;
   uint16_t h = my_fopen(KV_PREFS_NAME, KV_READ_MODE);
   if (h != 0) {
     my_fread(KV_PREFS, PREFS_BYTES, 1, h);
     my_fclose(h);
   }
+  if (watch.failed()) file_read_stop("prefs_load", KV_PREFS_NAME);
   const uint16_t control = layout_var(G_control_prf);
   uint16_t got = 0;
   h = my_fopen(KV_CONTROL_NAME, KV_READ_MODE);
@@ -46,6 +51,7 @@ void prefs_load() {
     got = std::min(my_fread(control, 1, CONTROL_BYTES, h), CONTROL_BYTES);
     my_fclose(h);
   }
+  if (watch.failed()) file_read_stop("prefs_load", KV_CONTROL_NAME);
   // A missing file, or the bytes a short one lacks, take the defaults.
   copy_near(static_cast<uint16_t>(control + got), static_cast<uint16_t>(KV_CONTROL_DEFAULTS + got),
             static_cast<uint16_t>(CONTROL_BYTES - got));

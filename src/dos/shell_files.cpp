@@ -5,6 +5,7 @@
 #include "core/layout.h"
 #include "core/mem.h"
 #include "dos/control_file.h"
+#include "dos/dos_file.h"
 #include "dos/file_replace.h"
 #include "dos/rtl_conv.h"
 #include "dos/rtl_stdio.h"
@@ -38,6 +39,13 @@ uint16_t file_read(uint16_t name, uint16_t dst, uint16_t length) {
   return got;
 }
 
+uint16_t file_read_kept(const char* routine, uint16_t name, uint16_t dst, uint16_t length) {
+  const dos_read_watch watch;
+  const uint16_t got = file_read(name, dst, length);
+  if (watch.failed()) file_read_stop(routine, name);
+  return got;
+}
+
 void file_write(uint16_t name, uint16_t src, uint16_t length) {
   const uint16_t prefix = layout_var(G_data_prefix);
   // The DOS program built the path in an 80-byte temporary; a longer one
@@ -60,7 +68,7 @@ void file_write(uint16_t name, uint16_t src, uint16_t length) {
 }
 
 void realism_load(uint16_t name, uint16_t dst) {
-  if (file_read(name, dst, REALISM_BYTES) == 0) shell_real_apply_preset(dst, 0);
+  if (file_read_kept("realism_load", name, dst, REALISM_BYTES) == 0) shell_real_apply_preset(dst, 0);
 }
 
 void realism_save(uint16_t name, uint16_t src) { file_write(name, src, REALISM_BYTES); }

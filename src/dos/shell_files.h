@@ -30,13 +30,18 @@ uint16_t make_name(uint16_t base, int16_t n, uint16_t ext);
 uint16_t res_add_ext(uint16_t name, uint16_t ext);
 // Bytes read from the file layer's file (0 when it does not open).
 uint16_t file_read(uint16_t name, uint16_t dst, uint16_t length);
+// file_read of a file the shell writes back: a read that failed (not the
+// end of a short file, nor a missing one) ends the game with
+// FILE_MSG_NOT_READ for the routine, the file as it was.
+uint16_t file_read_kept(const char* routine, uint16_t name, uint16_t dst, uint16_t length);
 // One record of length bytes written to data_prefix + name, through a
 // temporary beside it that takes its place once whole. A temporary that
 // does not open, or a path longer than the 80-byte temporary, ends the
 // game (assertion line 245); a failed write, close, flush or rename ends
 // it with FILE_MSG_NOT_SAVED, the old file kept and no temporary left.
 void file_write(uint16_t name, uint16_t src, uint16_t length);
-// 16 bytes from the file; preset 0 when nothing is read.
+// 16 bytes from the file; preset 0 when nothing is read (a missing or
+// empty file); a read that failed ends the game, the file as it was.
 void realism_load(uint16_t name, uint16_t dst);
 void realism_save(uint16_t name, uint16_t src);
 // The realism block of the launch mode, saved to its file.

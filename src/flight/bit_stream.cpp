@@ -10,6 +10,7 @@
 #include "dos/dos_file.h"
 #include "dos/ems_lib.h"
 #include "dos/error_exits.h"
+#include "dos/file_replace.h"
 #include "dos/rtl_stdio.h"
 #include "dos/rtl_string.h"
 #include "dos/volume.h"
@@ -105,8 +106,11 @@ void bs_cache_put(uint16_t h, far_ptr src, uint16_t count, bool final) {
 }
 
 // Fills the cache from the slot's file position: up to one fill's bytes.
+// A read that failed is no end of the tape: a re-recording would copy a
+// cut tape over the played one. It stops, the tape as it was.
 void bs_file_fill(uint16_t h) {
   StackMark mark;
+  const dos_read_watch watch;
   uint16_t fp = rtl_fopen(install_path(h), KV_BS_READ_MODE);
   if (fp == 0) fp = rtl_fopen(static_cast<uint16_t>(h + BS_NAME), KV_BS_READ_MODE);
   if (fp == 0) assert_fail0(codeptr_far(BS_MODULE), BS_LINE_FILL);
@@ -125,6 +129,10 @@ void bs_file_fill(uint16_t h) {
       ++got;
     }
     lib_ems_restore_map(ems);
+  }
+  if (watch.failed()) {
+    rtl_fclose(fp);
+    file_read_stop("bs_file_fill", static_cast<uint16_t>(h + BS_NAME));
   }
   w32(h, BS_FILE_POS, at + got);
   w32(h, BS_CACHE_HELD, got);

@@ -81,5 +81,7 @@ void bs_file_append(uint16_t handle, uint16_t n);
 // Delivers up to wanted bytes of the cache into far memory, refilling it
 // from the file as needed; the bytes delivered, fewer at the file's end.
 uint16_t bs_cache_get(uint16_t handle, far_ptr dst, uint16_t wanted);
-// Fills the cache with up to one fill of the file from the slot's position.
+// Fills the cache with up to one fill of the file from the slot's position;
+// a read that failed ends the game with FILE_MSG_NOT_READ, never taken for
+// the file's end.
 void bs_file_fill(uint16_t handle);

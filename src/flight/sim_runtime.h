@@ -124,6 +124,8 @@ void simprefs_save();
 // Reads the sim preferences file into sim_prefs_block and view_presets; a
 // file that does not open or holds under 70 bytes gives the 10 default
 // bytes (the presets keep their values). Returns 1 when the file was used.
+// A read that failed ends the game with FILE_MSG_NOT_READ, the file as it
+// was.
 int16_t simprefs_read();
 
 void kv_mission_load(far_ptr script, uint16_t length);

@@ -13,6 +13,7 @@
 #include "dos/dos_file.h"
 #include "dos/dos_find.h"
 #include "dos/error_exits.h"
+#include "dos/file_replace.h"
 #include "dos/res_name.h"
 #include "dos/rtl_stdio.h"
 #include "dos/rtl_string.h"
@@ -166,12 +167,20 @@ int16_t validate_tape_list() {
   int16_t count = 0;
   StackMark mark;
   const uint16_t e = stk_alloc(TLE_SIZE);
+  // A read that failed, of the list or of a tape, stops: a tape is never
+  // marked unplayable in the list, nor the list taken as ended, for it.
+  const dos_read_watch watch;
   for (int32_t at = 0; my_fseek(h, at, 0) == 0 && my_fread(e, TLE_SIZE, 1, h) == 1; at += TLE_SIZE) {
     if (is_marked(e) != 0) continue;
     bool playable = false;
     {
       StackMark inner;
-      playable = tl_playable(tl_entry_name(e));
+      const uint16_t name = tl_entry_name(e);
+      playable = tl_playable(name);
+      if (watch.failed()) {
+        my_fclose(h);
+        file_read_stop("validate_tape_list", tl_tape_path(name));
+      }
     }
     if (playable) {
       ++count;
@@ -184,6 +193,7 @@ int16_t validate_tape_list() {
     if (my_fseek(h, at, 0) == 0) my_fwrite(e, TLE_SIZE, 1, h);
   }
   my_fclose(h);
+  if (watch.failed()) file_read_stop("validate_tape_list", KV_TAPE_LIST_NAME);
   return count;
 }
 

@@ -168,7 +168,8 @@ int16_t tape_version(uint16_t buf, uint16_t name);
 // than its header and module block; *flags gets the header's flags word.
 int16_t tape_head_read(uint16_t buf, uint16_t name, uint16_t* flags);
 // Marks every entry that is not a finished tape of version 18; the count
-// of those that are.
+// of those that are. A read of the list or of a tape that failed ends the
+// game with FILE_MSG_NOT_READ, naming the file, before it is marked.
 int16_t validate_tape_list();
 // Why the tape of the near name cannot be played, in an alert
 // (tape_explain.cpp).

@@ -3,6 +3,8 @@
 
 #include "core/mem.h"
 #include "core/wrap.h"
+#include "dos/dos_file.h"
+#include "dos/file_replace.h"
 #include "dos/res_name.h"
 #include "dos/rtl_file.h"
 #include "dos/volume.h"
@@ -132,21 +134,33 @@ int16_t vcr_put_data(int16_t subtype, int16_t count, uint16_t data) {
 }
 
 int16_t rec_finish() {
+  // The header is read back and written in place: a read or seek that
+  // failed (from the last append on) would finish a recording with its
+  // header cut or written elsewhere, which then takes a tape's place. It
+  // stops, the recording unfinished.
+  const dos_read_watch watch;
   tape_wclose(1);
   StackMark mark;
   const uint16_t path = tape_path(KV_WRITE_TAPE_NAME);
   const uint16_t f = path == 0 ? 0 : my_fopen(path, KV_TAPE_FINISH_MODE);
   if (f == 0) return 0;
+  const auto read_failed = [&] {
+    if (!watch.failed()) return;
+    my_fclose(f);
+    file_read_stop("rec_finish", path);
+  };
   const uint16_t head = stk_alloc(TAPE_HEADER_SIZE);
   const uint16_t block = stk_alloc(MODULE_BLOCK_SIZE);
   bool whole = my_fread(head, 1, TAPE_HEADER_SIZE, f) == TAPE_HEADER_SIZE;
   whole = my_fread(block, 1, MODULE_BLOCK_SIZE, f) == MODULE_BLOCK_SIZE && whole;
+  read_failed();
   ds_wr16(tw_at(head, TH_FLAGS), static_cast<uint16_t>(ds_rd16(tw_at(head, TH_FLAGS)) | TH_FINISHED));
   ds_wr32(tw_at(head, TH_FRAMES), ds_rd32(tw_at(KV_REC_HEADER, TH_FRAMES)));
   ds_wr32(tw_at(head, TH_CLOCK), ds_rd32(tw_at(KV_REC_HEADER, TH_CLOCK)));
   for (uint16_t i = TH_LAUNCH_REC; i < TAPE_HEADER_SIZE; ++i) ds_wr8(tw_at(head, i), ds_rd8(tw_at(KV_REC_HEADER, i)));
   module_block(block, static_cast<uint16_t>(ds_rd8(tw_at(head, TH_MODULES)) | module_flags(0)));
   my_fseek(f, 0, 0);
+  read_failed();
   whole = my_fwrite(head, 1, TAPE_HEADER_SIZE, f) == TAPE_HEADER_SIZE && whole;
   whole = my_fwrite(block, 1, MODULE_BLOCK_SIZE, f) == MODULE_BLOCK_SIZE && whole;
   whole = my_fclose(f) == 0 && whole;

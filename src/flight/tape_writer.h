@@ -20,7 +20,8 @@ int16_t vcr_put(int16_t type, uint16_t record);
 int16_t vcr_put_data(int16_t subtype, int16_t count, uint16_t data);
 // Closes the tape and rewrites its header (bit 0 set, frames, clock,
 // hand-off) and module block; 1 when every transfer was whole, 0 when the
-// file does not reopen.
+// file does not reopen. A read or seek that failed while it finishes ends
+// the game with FILE_MSG_NOT_READ, the recording unfinished.
 int16_t rec_finish();
 // Abandons the write stream and deletes the tape; without an open stream
 // (the recording finished) nothing. 1.

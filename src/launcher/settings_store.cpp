@@ -1,8 +1,10 @@
 #include "launcher/settings_store.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +70,25 @@ bool Spoiled(const wxString& text) {
 wxFileConfig* g_store = nullptr;
 std::string g_file;     // the store's file
 bool g_unsaved = false;  // the last flush failed: the file lacks changes
+bool g_unread = false;   // the file is there but its read failed: never saved over
+
+// Whether the file is there (or something in its place) but cannot be read
+// whole. The configuration library takes such a file for an empty one, and
+// its next save would put the launcher's few new values over all of the
+// player's settings.
+bool ReadFails(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;
+  char buf[4096];
+  ssize_t n = 0;
+  do {
+    n = ::read(fd, buf, sizeof buf);
+  } while (n > 0 || (n < 0 && errno == EINTR));
+  ::close(fd);
+  return n < 0;
+}
 
 // Writes flush at once. A folder or file that cannot be written is only
 // noted (SettingsUnsaved): the launcher goes on with the values it holds,
@@ -75,7 +96,8 @@ bool g_unsaved = false;  // the last flush failed: the file lacks changes
 // every write of an unwritable file does not pop up a box.
 void Flush() {
   wxLogNull quiet;
-  g_unsaved = !Settings().Flush();
+  Settings();
+  g_unsaved = g_unread || !Settings().Flush();
 }
 
 // The stored text; false when the key is missing or its value spoiled.
@@ -98,6 +120,10 @@ wxFileConfig& Settings() {
   if (!g_store) {
     wxLogNull quiet;
     g_file = SettingsFolder() + "/settings.ini";
+    // A file that cannot be read is kept as it is: the launcher goes on
+    // with the defaults, its changes unsaved and told as such.
+    g_unread = ReadFails(g_file);
+    g_unsaved = g_unread;
     g_store = new wxFileConfig(wxEmptyString, wxEmptyString, FromUtf8(g_file), wxEmptyString,
                                wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_NO_ESCAPE_CHARACTERS, SettingsFileConv());
   }

@@ -23,7 +23,9 @@ void ForgetSettingsStore();
 // The settings file's path.
 const std::string& SettingsFile();
 // Whether the last write could not be saved to the file: the store holds
-// changes that the file lacks (until a later write saves them all).
+// changes that the file lacks (until a later write saves them all). A file
+// whose read failed is never written: from its read on every change is
+// unsaved.
 bool SettingsUnsaved();
 
 // The stored integer (saturated to the range of int), or def when the key

@@ -202,6 +202,41 @@ TEST(DosFiles, ReadWriteSeekMoveBytesBetweenFilesAndMem) {
   EXPECT_EQ(g.dir().read("F.BIN"), "01234ab78XYZ");
 }
 
+// A read the host reports as failed is a failed read (read fault), never
+// the end of the file: the kernel's memory file of this process, whose
+// first page is never mapped, answers every read there with an I/O error.
+// It is counted with the read-failure server's refusals; a short read at
+// the end of a file and a seek that is refused are not.
+TEST(DosFiles, AReadTheHostFailsIsAReadFaultAndCounted) {
+  kit::DosGame g;
+  g.dir().write("SHORT.DAT", "ab");
+  std::error_code ec;
+  fs::create_symlink("/proc/self/mem", g.dir().path() / "BAD.DAT", ec);
+  ASSERT_FALSE(ec) << ec.message();
+  uint16_t r = 0;
+  uint32_t pos = 0;
+  const uint16_t buf = g.buf(8, '.');
+  const uint64_t before = dos_read_faults();
+  const uint16_t bad = open_ok(g, "BAD.DAT", 0);
+  EXPECT_EQ(dos_read(bad, ds_far(buf), 4, &r), 0);
+  EXPECT_EQ(r, DOSERR_READ_FAULT);
+  EXPECT_EQ(dos_read_faults(), before + 1);
+
+  const uint16_t h = open_ok(g, "SHORT.DAT", 0);
+  ASSERT_EQ(dos_read(h, ds_far(buf), 4, &r), 1);
+  EXPECT_EQ(r, 2);
+  EXPECT_EQ(dos_lseek(h, -1, 0, &pos, &r), 0);
+  EXPECT_EQ(dos_read_faults(), before + 1);
+  {
+    const kit::ServeReads none(0);
+    EXPECT_EQ(dos_lseek(h, 0, 0, &pos, &r), 0);
+    EXPECT_EQ(r, DOSERR_READ_FAULT);
+    EXPECT_EQ(dos_read(h, ds_far(buf), 4, &r), 0);
+    EXPECT_EQ(r, DOSERR_READ_FAULT);
+  }
+  EXPECT_EQ(dos_read_faults(), before + 3);
+}
+
 TEST(DosFiles, AZeroLengthWriteTruncatesAtTheCurrentPosition) {
   kit::DosGame g;
   g.dir().write("T.DAT", "0123456789");

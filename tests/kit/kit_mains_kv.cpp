@@ -50,7 +50,9 @@ void rec_kv(const std::string& s) {
 // decides whether they are written at the exit.
 void fake_sim_init() {
   rec_kv("sim_init");
+  if (g_cur->setup.before_prefs) g_cur->setup.before_prefs();
   prefs_load();
+  if (g_cur->setup.after_prefs) g_cur->setup.after_prefs();
   ds_wr16(KV_SAVE_AT_EXIT, g_cur->setup.save_at_exit);
 }
 void fake_sim_shutdown() { rec_kv("sim_shutdown"); }

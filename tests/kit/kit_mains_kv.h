@@ -79,6 +79,8 @@ struct KvMainSpec {
   bool real_devices = false;
   std::function<void()> before;             // in the program, just before kv_main
   std::function<void()> during_flight;      // in the fake session
+  // In the fake set-up, just before and just after the real prefs_load.
+  std::function<void()> before_prefs, after_prefs;
   // The arguments kv_main gets after the program path, instead of the
   // runner's (which always end with the install folder's "-n").
   std::optional<std::vector<std::string>> args;

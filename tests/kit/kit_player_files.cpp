@@ -45,4 +45,10 @@ std::set<std::string> files_in(const TempDir& dir) {
   return out;
 }
 
+std::map<std::string, std::string> folder_bytes(const TempDir& dir) {
+  std::map<std::string, std::string> out;
+  for (const std::string& rel : files_in(dir)) out[rel] = dir.read(rel);
+  return out;
+}
+
 }  // namespace kit

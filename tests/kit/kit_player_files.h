@@ -5,6 +5,7 @@
 // failed write left anything behind.
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -26,5 +27,8 @@ void plant_view_cache_texts(SynthProgram& p);
 
 // Every file below the folder, by its path relative to it ("DAT/ROSTER.DAT").
 std::set<std::string> files_in(const TempDir& dir);
+// Every file below the folder with its bytes, by the same paths: what a
+// failure must leave byte for byte.
+std::map<std::string, std::string> folder_bytes(const TempDir& dir);
 
 }  // namespace kit

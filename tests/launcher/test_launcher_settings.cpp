@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <iterator>
 #include <map>
 
 #include "kit/kit_launcher.h"
@@ -244,6 +245,29 @@ TEST_F(SettingsFile, UnusableFolderStillGivesDefaultsAndKeepsWrites) {
   EXPECT_TRUE(SettingsUnsaved());
   EXPECT_EQ(ReadInt("Game", "Scale", 3), 5);  // held in memory
   EXPECT_FALSE(std::filesystem::exists(blocker.string() + "/Varnholt Enhanced"));
+}
+
+// A settings file whose read fails (here a link to the kernel's memory
+// file of this process, whose every read at its start fails) is not an
+// empty one: the launcher goes on with the defaults and its writes, said
+// unsaved at once, never replace the file.
+TEST_F(SettingsFile, AFileWhoseReadFailsIsNeverSavedOver) {
+  const auto file = config.path() / "Varnholt Enhanced/settings.ini";
+  std::filesystem::create_directories(file.parent_path());
+  std::error_code ec;
+  std::filesystem::create_symlink("/proc/self/mem", file, ec);
+  ASSERT_FALSE(ec) << ec.message();
+  ForgetSettingsStore();
+  EXPECT_EQ(ReadInt("Game", "Scale", 3), 3);
+  EXPECT_TRUE(SettingsUnsaved());
+  WriteInt("Game", "Scale", 5);
+  EXPECT_TRUE(SettingsUnsaved());
+  EXPECT_EQ(ReadInt("Game", "Scale", 3), 5);  // held in memory
+  EXPECT_TRUE(std::filesystem::is_symlink(file));
+  EXPECT_EQ(std::filesystem::read_symlink(file), "/proc/self/mem");
+  const auto entries = std::distance(std::filesystem::directory_iterator(file.parent_path()),
+                                     std::filesystem::directory_iterator());
+  EXPECT_EQ(entries, 1);  // nothing written beside it
 }
 
 TEST_F(SettingsFile, AWriteThatSavesAfterAFailureSavesEverything) {
