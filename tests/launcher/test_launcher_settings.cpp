@@ -263,6 +263,7 @@ TEST_F(SettingsFile, AFileWhoseReadFailsIsNeverSavedOver) {
   WriteInt("Game", "Scale", 5);
   EXPECT_TRUE(SettingsUnsaved());
   EXPECT_EQ(ReadInt("Game", "Scale", 3), 5);  // held in memory
+  ForgetSettingsStore();  // as the launcher closes
   EXPECT_TRUE(std::filesystem::is_symlink(file));
   EXPECT_EQ(std::filesystem::read_symlink(file), "/proc/self/mem");
   const auto entries = std::distance(std::filesystem::directory_iterator(file.parent_path()),
