@@ -43,6 +43,9 @@ TEST_F(LmConvoys, RecordsCopyWholeAndGiveTheirWeights) {
     const kit::ConvoyEntry& c = cs[static_cast<size_t>(id)];
     const far_ptr d = make_far(cur_dgroup, dest);
     EXPECT_EQ(convoy_get(d, id), d);
+    // Both ends of the copy: byte 0 and the weight, the last byte.
+    EXPECT_EQ(ds_rd8(dest), c.b0);
+    EXPECT_EQ(ds_rd8(static_cast<uint16_t>(dest + CV_WEIGHT)), c.weight);
     EXPECT_EQ(static_cast<int8_t>(ds_rd8(static_cast<uint16_t>(dest + CV_SHIPS))), c.ships);
     EXPECT_EQ(ds_rd8(static_cast<uint16_t>(dest + CV_GROUP_B2)), c.group_b2);
     EXPECT_EQ(ds_rd8(static_cast<uint16_t>(dest + CV_GROUP_B1)), c.group_b1);

@@ -174,16 +174,30 @@ TEST(LmMissionLoad, SampleFillsTheLoadedAndTheGeneratedModel) {
 
 // Loading again counts from zero: the arrays are sized by this file alone,
 // so loads one after another (a career, the self-test) keep the near heap's
-// use flat.
+// use flat. Each load also starts both far copies of the flight-plan lines
+// afresh: a career's ready-made mission leaves them in place, and the next
+// one's map shows its own lines, not the last mission's.
 TEST(LmMissionLoad, EveryLoadCountsItsOwnRecords) {
   Ready r;
-  r.put(kit::ready_bytes(kit::ready_sample()));
+  kit::ReadyMission other = kit::ready_sample();
+  other.texts = {"NORTH", "CLIMB", "TURN", "CARRIER"};
+  const std::array<kit::ReadyMission, 2> missions = {kit::ready_sample(), other};
   for (int round = 0; round < 60; ++round) {
+    const kit::ReadyMission& m = missions[static_cast<size_t>(round % 2)];
+    r.put(kit::ready_bytes(m));
     ASSERT_EQ(kit::lm_stop_text([&] { lm_mission_load(r.name, 1); }), "(no stop)") << "load " << round;
     ASSERT_EQ(ds_rd16(LM_RM_N_AIRCRAFT), 7) << "load " << round;
     ASSERT_EQ(ds_rd16(LM_RM_N_SHIPS), 3);
     ASSERT_EQ(ds_rd16(LM_RM_N_PLACES), 2);
     ASSERT_EQ(ds_rd16(LM_RM_N_GROUPS), 5);
+    // The last line, reached through its offset: the last of each copy.
+    const far_ptr offs = ds_rd32(LM_RM_TEXT_OFFSETS), texts = ds_rd32(LM_RM_TEXTS);
+    ASSERT_NE(offs, 0u);
+    ASSERT_NE(texts, 0u);
+    uint16_t last = 0;
+    for (size_t k = 0; k + 1 < m.texts.size(); ++k) last = static_cast<uint16_t>(last + m.texts[k].size() + 1);
+    ASSERT_EQ(far_rd16(far_add(offs, 2u * 3)), last) << "load " << round;
+    ASSERT_EQ(kit::far_cstr(far_add(texts, last)), m.texts.back()) << "load " << round;
     lm_mission_free_3164();
     load_free();
     lm_mission_free_1f06();

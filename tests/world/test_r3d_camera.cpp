@@ -1,10 +1,12 @@
 // The renderer's camera and polygon ends: cam_begin_frame, the near plane,
 // project16, poly_colours (shading, translation), poly_fill, in both
-// programs.
+// programs; the four-corner bitmap's sprite, in the shell (the flight
+// program stops there: test_ts_draw's FourCornerBitmap).
 #include <gtest/gtest.h>
 
 #include "core/layout.h"
 #include "core/mem.h"
+#include "kit/kit_bmd.h"
 #include "kit/kit_r3d.h"
 #include "world/matrix.h"
 #include "world/vec_math.h"
@@ -276,6 +278,55 @@ TEST_P(Camera, PolyFillHandsTheCountsPointsToTheDriver) {
   cap.clear();
   poly_fill_bitmap4(0, 0);
   EXPECT_TRUE(cap.calls().empty());
+}
+
+// A polygon of four corners drawn as a bitmap names its sprite by the
+// colour pair: bytes 1 and 2 (low, high) with a DAC, else bytes 3 and 4.
+// The sprites are 0-3 of slot 0; 257 (high byte 1) names no frame.
+struct FourCorners : Colours {};
+INSTANTIATE_TEST_SUITE_P(Programs, FourCorners, ::testing::Values(PROG_LM),
+                         [](const auto&) { return "Shell"; });
+
+TEST_P(FourCorners, SpriteOfTheColourPairByDacFlag) {
+  const uint16_t set = kit::plant_frames({{20, 10}, {16, 16}, {8, 30}, {12, 12}});
+  kit::set_sprite_slot(0, set, 4);
+  auto frame = [set](int k) { return static_cast<int32_t>(ds_rd16(static_cast<uint16_t>(set + 2 * k))); };
+  const uint32_t s = sc.st();
+  const int16_t xs[] = {10, 40, 40, 10}, ys[] = {10, 12, 30, 28};
+  for (int i = 0; i < 4; ++i) {
+    lin_wr16(s + 0xC77 + 2 * i, static_cast<uint16_t>(xs[i]));
+    lin_wr16(s + 0xC9F + 2 * i, static_cast<uint16_t>(ys[i]));
+  }
+  lin_wr16(s + 0xA4F, 4);
+  struct Row {
+    uint8_t dac, b1, b2, b3, b4;
+    int sprite;  // -1: nothing drawn
+  };
+  const Row rows[] = {
+      {1, 2, 0, 3, 0, 2},
+      {0, 2, 0, 3, 0, 3},
+      {1, 1, 1, 3, 0, -1},  // 0101h = 257
+      {0, 2, 0, 1, 1, -1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE("dac " + std::to_string(r.dac) + " pair " + std::to_string(r.b1) + "," + std::to_string(r.b2) +
+                 " / " + std::to_string(r.b3) + "," + std::to_string(r.b4));
+    kit::GfxCapture cap;
+    ds_wr8(layout_var(G_drv_dac_flag), r.dac);
+    set_poly(0x10, r.b1, r.b2, r.b3, r.b4, 0);
+    poly_fill_bitmap4(seg, poly);
+    EXPECT_EQ(var16(G_poly_n), 4);
+    if (r.sprite < 0) {
+      EXPECT_TRUE(cap.calls().empty());
+      continue;
+    }
+    ASSERT_EQ(cap.calls().size(), 1u);
+    const kit::GfxCall& c = cap.calls()[0];
+    EXPECT_EQ(c.kind, kit::GfxKind::bitmap_quad);
+    EXPECT_EQ(c.args, (std::vector<int32_t>{frame(r.sprite), layout_var(G_poly_x), layout_var(G_poly_y)}));
+    EXPECT_EQ(c.xs, (std::vector<int16_t>{10, 40, 40, 10}));
+    EXPECT_EQ(c.ys, (std::vector<int16_t>{10, 12, 30, 28}));
+  }
 }
 
 }  // namespace
