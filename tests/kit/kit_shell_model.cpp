@@ -94,13 +94,18 @@ ShellLook::ShellLook(LmGame& g) : layout_(std::make_unique<layout_table>(*prog_l
   for (int k = 0; k < 8; ++k) parts.push_back(sm_frame(k, part_sizes[k][0], part_sizes[k][1]));
   parts_set = make_set(parts);
   ds_wr16(0x5FE6, parts_set);
-  for (int k = 0; k < 8; ++k) insignia.push_back(sm_frame(8 + k, 16 + 4 * (k % 2), 17 + k % 3));
-  insignia_set = make_set(insignia);
-  ds_wr16(0x5FE4, insignia_set);
+  grow_insignia(8);
   ds_wr32(0x6000, dos_alloc(100, 0, 0));
 }
 
 ShellLook::~ShellLook() = default;
+
+void ShellLook::grow_insignia(int count) {
+  for (int k = static_cast<int>(insignia.size()); k < count; ++k)
+    insignia.push_back(sm_frame(8 + k, 16 + 4 * (k % 2), 17 + k % 3));
+  insignia_set = make_set(insignia);
+  ds_wr16(0x5FE4, insignia_set);
+}
 
 const FontSpec& ShellLook::font(uint16_t word) const {
   for (size_t i = 0; i < 5; ++i)

@@ -32,10 +32,11 @@ class UseLayout;
 // the font words 421Ah-4222h (the one at 421Ah fixed-width, the others
 // proportional, each of its own height), the UI parts set at 5FE6h (frames
 // 0-7, each of its own size, widths whole 4-pixel columns as the driver
-// blits them), eight insignia of distinct sizes at 5FE4h and a 10 x 10
-// plate buffer at 6000h. The resource library's chunk variables (which the
-// proportional fonts' packed streams need) are placed in a block of the
-// shell's near heap while the look lives: the planting area is too small.
+// blits them), eight insignia of distinct sizes at 5FE4h (more on
+// request) and a 10 x 10 plate buffer at 6000h. The resource library's
+// chunk variables (which the proportional fonts' packed streams need)
+// are placed in a block of the shell's near heap while the look lives:
+// the planting area is too small.
 class ShellLook {
  public:
   static constexpr uint16_t FONT_WORDS[5] = {0x421A, 0x421C, 0x421E, 0x4220, 0x4222};
@@ -47,6 +48,9 @@ class ShellLook {
   const FontSpec& font(uint16_t word) const;
   // A further font written as a kit file and loaded: its slot.
   static int16_t load_font(LmGame& g, const FontSpec& f, const std::string& name);
+  // The insignia set planted again with `count` frames in all, each new
+  // one of its own colours (frames 8 + side are the name plates' badges).
+  void grow_insignia(int count);
   std::vector<FontSpec> fonts;  // in FONT_WORDS order
   std::vector<FrameSpec> parts, insignia;
   uint16_t parts_set = 0, insignia_set = 0;

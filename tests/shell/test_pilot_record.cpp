@@ -1,8 +1,9 @@
 // The pilot-record screen on the shell rig with the kit's roster screens:
 // every value entry's text (999 where capped, not for the career score and
-// entry 20), the title bar from the mission data whichever pilot is shown,
-// the ribbons left to right in medal order at their placements, and the
-// screen's loading and freeing around its loop.
+// entry 20), the name plate's label and badges, the title bar from the
+// mission data whichever pilot is shown, the ribbons left to right in
+// medal order at their placements, and the screen's loading and freeing
+// around its loop.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,11 +12,14 @@
 #include "campaign/pilot_rec.h"
 #include "core/mem.h"
 #include "gfx/gfx_driver.h"
+#include "kit/kit_dialog_pixels.h"
+#include "kit/kit_gfx.h"
 #include "kit/kit_lm_roster.h"
 #include "kit/kit_pages.h"
 #include "kit/kit_roster.h"
 #include "kit/kit_roster_screen.h"
 #include "kit/kit_shell.h"
+#include "kit/kit_shell_model.h"
 #include "shell/alert.h"
 #include "shell/pilot_record.h"
 #include "shell/roster.h"
@@ -81,6 +85,49 @@ TEST_F(PilotRecord, ValuesAreCappedAt999ButTheScoreAndEntry20) {
   p.score = -5;
   kit::put_current_pilot(p);
   EXPECT_EQ(value(PRV_SCORE), "-5");
+}
+
+// The name plate: the format filled with the rank's name and the pilot's
+// name, upper-cased, becomes the entry's label; the side's badge (frame
+// 8 + side of the set at 5FE4h) at (x + 9, y + 1) and (x + width - 22,
+// y + 1). Sides 0, 1 and 5 (service 10, the last); ranks 0 and 41 (the
+// table's last).
+TEST_F(PilotRecord, TheNamePlateShowsRankNameAndTheSidesBadgeAtBothEnds) {
+  screens.look.grow_insignia(14);
+  const kit::ShellRect r{40, 40, 240, 24};
+  struct Case {
+    uint8_t side, rank;
+    std::string name, label;
+  };
+  const Case cases[] = {
+      {0, 0, "abcdefghijklmno", "RANK0 ABCDEFGHIJKLMNO"},
+      {1, 41, "Kay", "RANK41 KAY"},
+      {5, 7, "x", "RANK7 X"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    LmPilot p = kit::sample_pilot(0);
+    p.side = c.side;
+    p.rank = c.rank;
+    p.name = c.name;
+    kit::put_current_pilot(p);
+    kit::draw_loaded_entry(rig, r, pr_draw_nameplate);
+    EXPECT_EQ(ds_text(LM_PR_TEXT), c.label);
+    EXPECT_EQ(far_rd16(far_add(ds_rd32(LM_HS_ENTRY), HS_LABEL)), LM_PR_TEXT);
+    const std::vector<uint8_t> page = kit::dialog_back_page();
+    const kit::FrameSpec& badge = screens.look.insignia[size_t{8} + c.side];
+    for (const int x0 : {r.x + 9, r.x + r.w - 22}) {
+      int opaque = 0;
+      for (int y = 0; y < badge.h; ++y)
+        for (int x = 0; x < badge.w; ++x) {
+          const uint8_t want = badge.pixels[static_cast<size_t>(y * badge.w + x)];
+          if (want == 0) continue;
+          ++opaque;
+          EXPECT_EQ(page[static_cast<size_t>((r.y + 1 + y) * 320 + x0 + x)], want) << x0 << " " << x << "," << y;
+        }
+      EXPECT_GT(opaque, 0);
+    }
+  }
 }
 
 TEST_F(PilotRecord, TheTitleBarShowsTheMissionsServiceWhicheverPilotIsShown) {
