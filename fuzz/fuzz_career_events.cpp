@@ -46,6 +46,7 @@
 #include "gfx/ttm_update.h"
 #include "kit/kit_bytes.h"
 #include "program.h"
+#include "read_fault_stubs.h"
 #include "shell/draw.h"
 #include "shell/drawtext.h"
 #include "shell/events.h"

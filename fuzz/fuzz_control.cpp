@@ -43,6 +43,8 @@
 #include "dos/shell_files.h"
 #include "memfile.h"
 #include "program.h"
+#include "read_fault_stubs.h"
+#include "read_stop_stub.h"
 
 namespace {
 

@@ -44,6 +44,8 @@
 #include "kit/kit_data_files.h"
 #include "memfile.h"
 #include "program.h"
+#include "read_fault_stubs.h"
+#include "read_stop_stub.h"
 #include "world/fread_words.h"
 
 // The short file's note goes to the trace, which is off here.

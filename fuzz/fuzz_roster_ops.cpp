@@ -27,6 +27,7 @@
 #include "kit/kit_bytes.h"
 #include "memfile.h"
 #include "program.h"
+#include "read_fault_stubs.h"
 #include "shell/roster.h"
 
 namespace {

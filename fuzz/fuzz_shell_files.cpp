@@ -26,6 +26,7 @@
 #include "kit/kit_bytes.h"
 #include "memfile.h"
 #include "program.h"
+#include "read_fault_stubs.h"
 
 namespace {
 

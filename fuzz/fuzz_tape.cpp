@@ -48,6 +48,8 @@
 #include "kit/kit_script.h"
 #include "kit/kit_tape.h"
 #include "program.h"
+#include "read_fault_stubs.h"
+#include "read_stop_stub.h"
 #include "sim/script_reader.h"
 
 namespace {
@@ -150,6 +152,8 @@ struct tables_loaded {
 // ---- The file layer and the run-time library's streams -------------------------------------
 uint16_t my_fopen(uint16_t name, uint16_t mode) { return open_file(name, mode); }
 int16_t my_fclose(uint16_t h) { return close_file(h); }
+// Each memory file has one name: no two names reach one file.
+bool vol_real_file_is(uint16_t, uint16_t) { return false; }
 uint16_t my_fread(uint16_t buf, uint16_t size, uint16_t count, uint16_t h) {
   fuzz_check(uint32_t{buf} + uint32_t{size} * count <= 0x10000, "a read within the data segment");
   return read_file(seg_lin(cur_dgroup, buf), size, count, h);

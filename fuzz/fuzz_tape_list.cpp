@@ -31,6 +31,8 @@
 #include "flight/tape_format.h"
 #include "flight/tape_list.h"
 #include "program.h"
+#include "read_fault_stubs.h"
+#include "read_stop_stub.h"
 
 namespace {
 
