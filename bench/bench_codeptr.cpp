@@ -1,7 +1,7 @@
 // The code-pointer registry's lookup on a full main table: every far call
 // of the DOS programs' data (driver slots, callbacks, state handlers) goes
 // through it.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include "core/codeptr.h"
 #include "core/mem.h"
@@ -56,7 +56,7 @@ void BM_CodeptrLookupEarlyEntry(benchmark::State& state) {
   codeptr_clear_abs();
   lookup_loop(state, codeptr_far(f.early));
 }
-BENCHMARK(BM_CodeptrLookupEarlyEntry);
+VRNH_BENCHMARK(BM_CodeptrLookupEarlyEntry);
 
 void BM_CodeptrLookupLateEntry(benchmark::State& state) {
   const filled f = fill_table();
@@ -64,7 +64,7 @@ void BM_CodeptrLookupLateEntry(benchmark::State& state) {
   codeptr_clear_abs();
   lookup_loop(state, codeptr_far(f.late));
 }
-BENCHMARK(BM_CodeptrLookupLateEntry);
+VRNH_BENCHMARK(BM_CodeptrLookupLateEntry);
 
 // With the graphics driver's 50 slots in the absolute table, which every
 // lookup searches first.
@@ -76,7 +76,7 @@ void BM_CodeptrLookupLateEntryBehindDriverSlots(benchmark::State& state) {
   lookup_loop(state, codeptr_far(f.late));
   codeptr_clear_abs();
 }
-BENCHMARK(BM_CodeptrLookupLateEntryBehindDriverSlots);
+VRNH_BENCHMARK(BM_CodeptrLookupLateEntryBehindDriverSlots);
 
 void BM_CodeptrLookupDriverSlot(benchmark::State& state) {
   fill_table();
@@ -86,7 +86,7 @@ void BM_CodeptrLookupDriverSlot(benchmark::State& state) {
   lookup_loop(state, make_far(0x9000, 0x00DA + 4 * 49));
   codeptr_clear_abs();
 }
-BENCHMARK(BM_CodeptrLookupDriverSlot);
+VRNH_BENCHMARK(BM_CodeptrLookupDriverSlot);
 
 }  // namespace
 

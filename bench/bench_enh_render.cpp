@@ -10,7 +10,7 @@
 // for any thread count). Goals at the defaults: compose within 5 ms median on 8
 // threads and 30 ms on one.
 #ifdef VRNH_BENCH_HAS_KIT
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <algorithm>
 #include <chrono>
@@ -185,22 +185,22 @@ void run(benchmark::State& st, int scale, int aa, bool wide, bool haze, bool coc
 void BM_enh_render_defaults(benchmark::State& st) {
   run(st, 4, 2, false, true, st.range(1) != 0, static_cast<int>(st.range(0)));
 }
-BENCHMARK(BM_enh_render_defaults)->Args({1, 0})->Args({8, 0})->Args({1, 1})->Args({8, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_enh_render_defaults)->Args({1, 0})->Args({8, 0})->Args({1, 1})->Args({8, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_enh_render_aa(benchmark::State& st) { run(st, 4, static_cast<int>(st.range(0)), false, true, false, 8); }
-BENCHMARK(BM_enh_render_aa)->Arg(1)->Arg(3)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_enh_render_aa)->Arg(1)->Arg(3)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_enh_render_res_scale(benchmark::State& st) { run(st, static_cast<int>(st.range(0)), 2, false, true, false, 8); }
-BENCHMARK(BM_enh_render_res_scale)->Arg(2)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_enh_render_res_scale)->Arg(2)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_enh_render_widescreen(benchmark::State& st) { run(st, 4, 2, true, true, false, 8); }
-BENCHMARK(BM_enh_render_widescreen)->Iterations(1)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_enh_render_widescreen)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_enh_render_no_haze(benchmark::State& st) { run(st, 4, 2, false, false, false, 8); }
-BENCHMARK(BM_enh_render_no_haze)->Iterations(1)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_enh_render_no_haze)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_enh_render_maximum(benchmark::State& st) { run(st, 8, 4, true, true, false, 8); }
-BENCHMARK(BM_enh_render_maximum)->Iterations(1)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_enh_render_maximum)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- Ground dots ----------------------------------------------------------------------
 // A low pass over the sea (150 up, 5 degrees down, scale 4, aa 2, no
@@ -253,7 +253,7 @@ void BM_enh_dots(benchmark::State& st) {
   host_test_parallel_reset();
   host_test_set_cpu_count(0);
 }
-BENCHMARK(BM_enh_dots)
+VRNH_BENCHMARK(BM_enh_dots)
     ->ArgsProduct({{0, 1, 2, 3, 4}, {1, 8}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
@@ -297,7 +297,7 @@ void BM_enh_speckle(benchmark::State& st) {
   host_test_parallel_reset();
   host_test_set_cpu_count(0);
 }
-BENCHMARK(BM_enh_speckle)->ArgsProduct({{0, 1, 4, 8}, {1, 8}})->Iterations(1)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_enh_speckle)->ArgsProduct({{0, 1, 4, 8}, {1, 8}})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

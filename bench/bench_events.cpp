@@ -8,7 +8,7 @@
 // Reported, not enforced: a player sees a handful of events, so aim under
 // 1 ms for the gathering and filters and under 0.1 ms for the sort.
 #ifdef VRNH_BENCH_HAS_KIT
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <vector>
 
@@ -72,7 +72,7 @@ void BM_events_run_2x490_records(benchmark::State& st) {
   }
   st.counters["events"] = ds_rd16(LM_EV_COUNT);
 }
-BENCHMARK(BM_events_run_2x490_records)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_events_run_2x490_records)->Unit(benchmark::kMillisecond);
 
 // The same files for a flight and days none of them applies to: the
 // gathering and the filters alone.
@@ -85,7 +85,7 @@ void BM_events_gather_2x490_records_none_kept(benchmark::State& st) {
   }
   st.counters["events"] = ds_rd16(LM_EV_COUNT);
 }
-BENCHMARK(BM_events_gather_2x490_records_none_kept)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_events_gather_2x490_records_none_kept)->Unit(benchmark::kMillisecond);
 
 // The sort alone: 200 records in a scrambled order through rtl_qsort and
 // event_compare.
@@ -111,7 +111,7 @@ void BM_events_sort_200_records(benchmark::State& st) {
   }
   xfree(near);
 }
-BENCHMARK(BM_events_sort_200_records)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_events_sort_200_records)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 // World building: scenario_build of a 40-plane mission (ten airborne
 // flights of four, each with its home point), the outside calls faked
 // (goal 1 ms). Reported, not enforced.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include <vector>
@@ -48,7 +48,7 @@ void BM_ScenarioBuild40(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_ScenarioBuild40)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_ScenarioBuild40)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 // steps every 128 units). Goal: well under 100 us per frame, inside the
 // 200 us of executive, spotting and gunnery together.
 #ifdef VRNH_BENCH_HAS_KIT
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <vector>
 
@@ -39,7 +39,7 @@ void BM_spotting_update_40_planes(benchmark::State& st) {
   }
   elements_free();
 }
-BENCHMARK(BM_spotting_update_40_planes);
+VRNH_BENCHMARK(BM_spotting_update_40_planes);
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 // The host's timer tick with the programs' routine installed and all 16
 // slots in use: it runs 236.69 times a second inside the pump, so its cost
 // is taken from every wait of the DOS programs.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <cstdint>
 
@@ -61,7 +61,7 @@ void BM_TimerHostTick16Slots(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(g_calls) / static_cast<double>(state.iterations()));
   timer_restore();
 }
-BENCHMARK(BM_TimerHostTick16Slots)->Arg(1)->Arg(4);
+VRNH_BENCHMARK(BM_TimerHostTick16Slots)->Arg(1)->Arg(4);
 
 }  // namespace
 

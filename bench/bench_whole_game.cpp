@@ -22,7 +22,7 @@
 // snapshots the view took, and the process's peak resident memory
 // (getrusage, the whole process so far: run the benchmark alone to read it
 // as this run's). Reported, not enforced.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include <sys/resource.h>
@@ -114,7 +114,7 @@ void BM_whole_game_flight(benchmark::State& st) {
 // The argument: the enhanced view off (0), on (1), on without its ground
 // dots (2: --no-dots-enh) or without their far speckle (3: --dots-speckle
 // 0), to show those shares.
-BENCHMARK(BM_whole_game_flight)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_whole_game_flight)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
