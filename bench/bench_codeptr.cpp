@@ -16,23 +16,21 @@ uint32_t entry(const uint16_t*, unsigned) { return 1; }
 constexpr uint16_t FIRST_SEG = 0x2000;
 
 // Fills the main table to its 2048 entries with mission-shell routines;
-// returns the first and the last file address registered here.
+// returns the first and the last file address registered here. The
+// benchmark's scope gives the table back as it was after the benchmark.
 struct filled {
   uint32_t early, late;
 };
 filled fill_table() {
-  static filled f = [] {
-    filled r{0, 0};
-    uint32_t addr = make_far(FIRST_SEG, 0);
-    r.early = addr;
-    while (codeptr_count() < 2048) {
-      r.late = addr;
-      codeptr_register(PROG_LM, addr, entry);
-      addr += 0x0001'0004;  // spread over segments and offsets
-    }
-    return r;
-  }();
-  return f;
+  filled r{0, 0};
+  uint32_t addr = make_far(FIRST_SEG, 0);
+  r.early = addr;
+  while (codeptr_count() < 2048) {
+    r.late = addr;
+    codeptr_register(PROG_LM, addr, entry);
+    addr += 0x0001'0004;  // spread over segments and offsets
+  }
+  return r;
 }
 
 // The graphics driver's 50 slots, as the driver set-up registers them.

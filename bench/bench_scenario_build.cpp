@@ -33,20 +33,29 @@ kit::Script forty_planes() {
   return kit::build_script({planes, points, groups});
 }
 
+// The mission arena: the plane pool (40 records of 263 bytes) shares the
+// near heap with it, so it is cut to what the build takes.
+constexpr uint16_t ARENA_BYTES = 0x1800;
+
 void BM_ScenarioBuild40(benchmark::State& state) {
-  kit::BuildGame g;
+  kit::BuildGame g({}, {}, ARENA_BYTES);
   kit::BuildFakes fakes;
   g.prepare(forty_planes());
   const uint16_t mark = arena_alloc(0);
+  uint16_t used = 0;
   for (auto _ : state) {
     movers_reset();
     scenario_build();
     state.PauseTiming();
+    used = static_cast<uint16_t>(arena_alloc(0) - ds_rd16(KV_ARENA_BASE));
     scenario_free();
     arena_release(mark);
     fakes.log.clear();
     state.ResumeTiming();
   }
+  // arena_alloc does not check the top: a build past it wrote over the heap.
+  if (used > ds_rd16(KV_ARENA_SIZE)) state.SkipWithError("the build overran the mission arena");
+  state.counters["arena_used"] = used;
 }
 VRNH_BENCHMARK(BM_ScenarioBuild40)->Unit(benchmark::kMicrosecond);
 
