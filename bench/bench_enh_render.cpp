@@ -128,7 +128,7 @@ void run(benchmark::State& st, int scale, int aa, bool wide, bool haze, bool coc
   for (auto _ : st) {
     tm = Times{};
     enh_compose_reset();
-    const int refreshes = scale * aa > 8 ? REFRESHES_LARGE : REFRESHES;
+    const int refreshes = bench_scope::samples(scale * aa > 8 ? REFRESHES_LARGE : REFRESHES, 2);
     for (int i = 0; i < refreshes; ++i) {
       // The display's clock: the newer snapshot is first shown at refresh
       // 0 and reached after 66 ms; every eighth refresh starts over.
@@ -158,7 +158,7 @@ void run(benchmark::State& st, int scale, int aa, bool wide, bool haze, bool coc
   }
   // Roofline: clearing five planes.
   std::vector<double> roof;
-  for (int i = 0; i < 50; ++i) {
+  for (int i = 0, n = bench_scope::samples(50, 2); i < n; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
     for (uint8_t* p : {enh_rs.sbuf, enh_rs.ibuf, enh_rs.dbuf, enh_rs.abuf, enh_rs.tbuf}) std::memset(p, i, enh_rs.plane_bytes);
     benchmark::ClobberMemory();
@@ -232,7 +232,7 @@ void BM_enh_dots(benchmark::State& st) {
   std::vector<double> build, whole;
   render(snap, nullptr, 1, w, h, side / 4, tags.data());  // planes and region
   for (auto _ : st) {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0, n = bench_scope::samples(100, 2); i < n; ++i) {
       // The eye moves on a little every frame, as in flight.
       const double eye[3] = {i * 7.0, i * 40.0, snap->eye[2]};
       auto t0 = std::chrono::steady_clock::now();
@@ -281,7 +281,7 @@ void BM_enh_speckle(benchmark::State& st) {
   std::vector<double> whole;
   render(snap, nullptr, 1, w, h, side / 4, tags.data());
   for (auto _ : st) {
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0, n = bench_scope::samples(50, 2); i < n; ++i) {
       const auto t0 = std::chrono::steady_clock::now();
       render(snap, nullptr, 1, w, h, side / 4, tags.data());
       whole.push_back(ms_since(t0));

@@ -2,7 +2,9 @@
 // (bench_scope.h).
 #include "bench_scope.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <stdexcept>
 #include <string>
@@ -48,6 +50,23 @@ void enter() {
 void leave() { enter(); }
 #endif
 
+// --benchmark_min_time's seconds, or the library's default.
+constexpr double DEFAULT_MIN_TIME = 0.5;
+double g_min_time = DEFAULT_MIN_TIME;
+
+void read_min_time(int argc, char** argv) {
+  const std::string flag = "--benchmark_min_time=";
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a.rfind(flag, 0) != 0) continue;
+    char* end = nullptr;
+    const double t = std::strtod(a.c_str() + flag.size(), &end);
+    // A count of iterations ("100x", later versions of the library) sets
+    // no time.
+    if (end != a.c_str() + flag.size() && *end != 'x' && t > 0) g_min_time = t;
+  }
+}
+
 // What left the benchmark, as a message; "" when nothing did.
 std::string call(benchmark::State& st, bench_fn fn) {
   try {
@@ -86,11 +105,17 @@ void run(benchmark::State& st, const char* name, bench_fn fn) {
   }
 }
 
+int samples(int n, int least) {
+  const double scaled = static_cast<double>(n) * std::min(1.0, g_min_time / DEFAULT_MIN_TIME);
+  return std::max(least, static_cast<int>(scaled));
+}
+
 }  // namespace bench_scope
 
 int main(int argc, char** argv) {
   // What the static initialisers registered: every benchmark starts from it.
   bench_scope::keep();
+  bench_scope::read_min_time(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

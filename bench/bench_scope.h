@@ -21,6 +21,14 @@ using bench_fn = void (*)(benchmark::State&);
 // Runs fn(st) in the scope; name is its registered name.
 void run(benchmark::State& st, const char* name, bench_fn fn);
 
+// The sample count of a benchmark that takes its own samples within one
+// iteration (Iterations(1): renders, frames): n at the library's default
+// time per benchmark (0.5 s), scaled down as --benchmark_min_time is
+// shorter, never below least. A run with a minimal time per benchmark is
+// then short for these too; their figures are only worth reading at the
+// default.
+int samples(int n, int least);
+
 }  // namespace bench_scope
 
 #undef BENCHMARK
