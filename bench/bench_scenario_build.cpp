@@ -10,6 +10,7 @@
 #include "dos/kv_memory.h"
 #include "kit/kit_script.h"
 #include "kit/kit_world_build.h"
+#include "sim/guns_load.h"
 #include "sim/object_rec.h"
 #include "sim/objects.h"
 #include "sim/scenario_build.h"
@@ -42,19 +43,24 @@ void BM_ScenarioBuild40(benchmark::State& state) {
   kit::BuildFakes fakes;
   g.prepare(forty_planes());
   const uint16_t mark = arena_alloc(0);
+  const uint32_t dos_free = mem_far_new(0xFFFFFFFF, 0);
   uint16_t used = 0;
   for (auto _ : state) {
     movers_reset();
     scenario_build();
     state.PauseTiming();
     used = static_cast<uint16_t>(arena_alloc(0) - ds_rd16(KV_ARENA_BASE));
+    // What the mission's end frees of the build: the pools and the
+    // player's gun-selection texts (DOS memory).
     scenario_free();
+    gunlist_loadout_free();
     arena_release(mark);
     fakes.log.clear();
     state.ResumeTiming();
   }
   // arena_alloc does not check the top: a build past it wrote over the heap.
   if (used > ds_rd16(KV_ARENA_SIZE)) state.SkipWithError("the build overran the mission arena");
+  if (mem_far_new(0xFFFFFFFF, 0) != dos_free) state.SkipWithError("a build and its freeing left DOS memory taken");
   state.counters["arena_used"] = used;
 }
 VRNH_BENCHMARK(BM_ScenarioBuild40)->Unit(benchmark::kMicrosecond);

@@ -21,7 +21,7 @@ namespace bench_scope {
 namespace {
 
 // The benchmarks that reported an error, each with its message (a deque:
-// the library keeps the message's address).
+// a message handed to the library stays where it is).
 std::deque<std::string> g_failed;
 
 #ifdef VRNH_BENCH_HAS_KIT
