@@ -2,9 +2,10 @@
 # Builds and runs the whole test suite twice: a normal build, and a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer. Installs what it needs on
 # Debian 12. Window tests run under a virtual X server. The normal build's
-# game suite runs as one process in a random order, the sanitizer build's in
-# a process per core; then every fuzz target, built with the sanitizer
-# build, runs for a few seconds.
+# game suite runs as one process in a random order, then its benchmark
+# program once with a minimal time per benchmark; the sanitizer build's
+# suite runs in a process per core; then every fuzz target, built with the
+# sanitizer build, runs for a few seconds.
 set -eu
 top=$(cd "$(dirname "$0")" && pwd)
 # Work trees at other paths still share the compiler cache.
@@ -80,6 +81,17 @@ for kind in check asan; do
     fi
     # shellcheck disable=SC2086
     "$dir/tests/vrnh_launcher_tests" $shuffled
+    # Every benchmark, in one process, in a random order, with a
+    # minimal time each: the figures are not read here, but a benchmark
+    # that stops or reports an error fails the run (the program lists
+    # them, and its output shows the order they ran in).
+    echo "== benchmarks with a minimal time each, at $(at)"
+    if ! SDL_VIDEO_DRIVER=dummy SDL_AUDIO_DRIVER=dummy "$dir/bench/vrnh_bench" --benchmark_min_time=0.001 \
+      --benchmark_enable_random_interleaving=true >"$dir/bench/quick_run.txt"; then
+      cat "$dir/bench/quick_run.txt"
+      echo "the benchmark program failed ($kind build)" >&2
+      exit 1
+    fi
   fi
 done
 # Every fuzz target for a few seconds, under AddressSanitizer and

@@ -3,7 +3,7 @@
 // asking the ordnance table of every type. Reported, not enforced; one
 // build is a screen's or a generated mission's, so well under a
 // millisecond is plenty.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include <cstdint>
@@ -48,19 +48,19 @@ void bench_build(benchmark::State& state, uint8_t mask, uint8_t droptank) {
 }
 
 void BM_AclBuildEveryId(benchmark::State& state) { bench_build(state, 0, 0); }
-BENCHMARK(BM_AclBuildEveryId);
+VRNH_BENCHMARK(BM_AclBuildEveryId);
 
 void BM_AclBuildOwnService(benchmark::State& state) { bench_build(state, ACL_OWN_SERVICE | kit::LMA_ALL_CLASSES, 0); }
-BENCHMARK(BM_AclBuildOwnService);
+VRNH_BENCHMARK(BM_AclBuildOwnService);
 
 void BM_AclBuildSide(benchmark::State& state) { bench_build(state, kit::LMA_ALL_CLASSES, 0); }
-BENCHMARK(BM_AclBuildSide);
+VRNH_BENCHMARK(BM_AclBuildSide);
 
 void BM_AclBuildAnyService(benchmark::State& state) { bench_build(state, ACL_ANY_SERVICE | kit::LMA_ALL_CLASSES, 0); }
-BENCHMARK(BM_AclBuildAnyService);
+VRNH_BENCHMARK(BM_AclBuildAnyService);
 
 void BM_AclBuildDropTanks(benchmark::State& state) { bench_build(state, ACL_ANY_SERVICE | kit::LMA_ALL_CLASSES, 1); }
-BENCHMARK(BM_AclBuildDropTanks);
+VRNH_BENCHMARK(BM_AclBuildDropTanks);
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 // and 20 field groups (goal 20 ms), a ground query over 50 candidates of
 // which the last holds the point (goal 2 us), and an interpolation table
 // walked over a full detail change and back. Reported, not enforced.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include <vector>
@@ -43,7 +43,7 @@ void BM_AreaLoad(benchmark::State& state) {
     area_free2();
   }
 }
-BENCHMARK(BM_AreaLoad)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_AreaLoad)->Unit(benchmark::kMillisecond);
 
 void BM_GroundQuery(benchmark::State& state) {
   kit::AreaGame g{bench_shapes()};
@@ -66,7 +66,7 @@ void BM_GroundQuery(benchmark::State& state) {
   for (auto _ : state)
     benchmark::DoNotOptimize(ground_query(result, make_far(cur_dgroup, point), make_far(cur_dgroup, list), N));
 }
-BENCHMARK(BM_GroundQuery);
+VRNH_BENCHMARK(BM_GroundQuery);
 
 void BM_LerpFullDetailChange(benchmark::State& state) {
   kit::AreaGame g{bench_shapes()};
@@ -77,7 +77,7 @@ void BM_LerpFullDetailChange(benchmark::State& state) {
     benchmark::DoNotOptimize(lerp_eval(rec, 0));
   }
 }
-BENCHMARK(BM_LerpFullDetailChange);
+VRNH_BENCHMARK(BM_LerpFullDetailChange);
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 // scans every pair of opposing objects. The world is put back between
 // runs. Reported, not enforced: a skip happens once on the player's
 // command, so a few milliseconds are plenty.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include <cstdint>
@@ -79,7 +79,7 @@ void BM_AutopilotJump48Planes20Ships(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_AutopilotJump48Planes20Ships)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_AutopilotJump48Planes20Ships)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 // back in turn, with the backgrounds saved again after every change of
 // view. Reported, not enforced: aim well under 0.5 ms a frame.
 #ifdef VRNH_BENCH_HAS_KIT
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <string>
 #include <utility>
@@ -56,7 +56,7 @@ void BM_bm_labels_pass_40_labels(benchmark::State& st) {
     bm_labels_pass(p.first, p.second);
   }
 }
-BENCHMARK(BM_bm_labels_pass_40_labels)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_bm_labels_pass_40_labels)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

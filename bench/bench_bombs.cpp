@@ -2,7 +2,7 @@
 // high above the ground, the hit test answering nothing (no object in the
 // world). Reported per six updates.
 #ifdef VRNH_BENCH_HAS_KIT
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <vector>
 
@@ -44,7 +44,7 @@ void BM_bomb_update_six_bomb_stick(benchmark::State& st) {
   }
   st.counters["bombs"] = static_cast<double>(stick.size());
 }
-BENCHMARK(BM_bomb_update_six_bomb_stick);
+VRNH_BENCHMARK(BM_bomb_update_six_bomb_stick);
 
 }  // namespace
 

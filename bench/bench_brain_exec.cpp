@@ -3,7 +3,7 @@
 // routines outside the brain module doing nothing. Goal: at most 20 us per
 // frame of the 1 ms simulation step.
 #ifdef VRNH_BENCH_HAS_KIT
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <vector>
 
@@ -35,7 +35,7 @@ void BM_world_ai_update_40_planes(benchmark::State& st) {
   for (auto _ : st) world_ai_update();
   ai_outside_set(saved);
 }
-BENCHMARK(BM_world_ai_update_40_planes);
+VRNH_BENCHMARK(BM_world_ai_update_40_planes);
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 // tested over), every cell holding a cloud, once a segment that passes
 // them all and once one blocked in its last cell row. Reported, not
 // enforced.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include "sim/clouds.h"
@@ -31,7 +31,7 @@ void BM_CloudBlocksSegment14Cells(benchmark::State& state) {
   const uint16_t b = kit::plant_lvec(f, {blocked ? m.x : far, blocked ? m.y : far, CLOUD_ALTITUDE + (blocked ? 0 : 5000)});
   for (auto _ : state) benchmark::DoNotOptimize(cloud_blocks_segment(a, b));
 }
-BENCHMARK(BM_CloudBlocksSegment14Cells)->Arg(0)->Arg(1);
+VRNH_BENCHMARK(BM_CloudBlocksSegment14Cells)->Arg(0)->Arg(1);
 
 }  // namespace
 

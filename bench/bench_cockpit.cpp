@@ -3,7 +3,7 @@
 // overlays and gauges after it (the scene itself and the gauges' drawing
 // are measured by their own benchmarks). Reported, not enforced; a frame
 // of the game is paced at 18 to 70 per second.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include <cstdint>
@@ -30,7 +30,7 @@ void BM_CockpitFrameView0(benchmark::State& state) {
   }
   g.run([] { cockpit_unload(); });
 }
-BENCHMARK(BM_CockpitFrameView0);
+VRNH_BENCHMARK(BM_CockpitFrameView0);
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 // The code-pointer registry's lookup on a full main table: every far call
 // of the DOS programs' data (driver slots, callbacks, state handlers) goes
 // through it.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include "core/codeptr.h"
 #include "core/mem.h"
@@ -16,23 +16,21 @@ uint32_t entry(const uint16_t*, unsigned) { return 1; }
 constexpr uint16_t FIRST_SEG = 0x2000;
 
 // Fills the main table to its 2048 entries with mission-shell routines;
-// returns the first and the last file address registered here.
+// returns the first and the last file address registered here. The
+// benchmark's scope gives the table back as it was after the benchmark.
 struct filled {
   uint32_t early, late;
 };
 filled fill_table() {
-  static filled f = [] {
-    filled r{0, 0};
-    uint32_t addr = make_far(FIRST_SEG, 0);
-    r.early = addr;
-    while (codeptr_count() < 2048) {
-      r.late = addr;
-      codeptr_register(PROG_LM, addr, entry);
-      addr += 0x0001'0004;  // spread over segments and offsets
-    }
-    return r;
-  }();
-  return f;
+  filled r{0, 0};
+  uint32_t addr = make_far(FIRST_SEG, 0);
+  r.early = addr;
+  while (codeptr_count() < 2048) {
+    r.late = addr;
+    codeptr_register(PROG_LM, addr, entry);
+    addr += 0x0001'0004;  // spread over segments and offsets
+  }
+  return r;
 }
 
 // The graphics driver's 50 slots, as the driver set-up registers them.
@@ -56,7 +54,7 @@ void BM_CodeptrLookupEarlyEntry(benchmark::State& state) {
   codeptr_clear_abs();
   lookup_loop(state, codeptr_far(f.early));
 }
-BENCHMARK(BM_CodeptrLookupEarlyEntry);
+VRNH_BENCHMARK(BM_CodeptrLookupEarlyEntry);
 
 void BM_CodeptrLookupLateEntry(benchmark::State& state) {
   const filled f = fill_table();
@@ -64,7 +62,7 @@ void BM_CodeptrLookupLateEntry(benchmark::State& state) {
   codeptr_clear_abs();
   lookup_loop(state, codeptr_far(f.late));
 }
-BENCHMARK(BM_CodeptrLookupLateEntry);
+VRNH_BENCHMARK(BM_CodeptrLookupLateEntry);
 
 // With the graphics driver's 50 slots in the absolute table, which every
 // lookup searches first.
@@ -76,7 +74,7 @@ void BM_CodeptrLookupLateEntryBehindDriverSlots(benchmark::State& state) {
   lookup_loop(state, codeptr_far(f.late));
   codeptr_clear_abs();
 }
-BENCHMARK(BM_CodeptrLookupLateEntryBehindDriverSlots);
+VRNH_BENCHMARK(BM_CodeptrLookupLateEntryBehindDriverSlots);
 
 void BM_CodeptrLookupDriverSlot(benchmark::State& state) {
   fill_table();
@@ -86,7 +84,7 @@ void BM_CodeptrLookupDriverSlot(benchmark::State& state) {
   lookup_loop(state, make_far(0x9000, 0x00DA + 4 * 49));
   codeptr_clear_abs();
 }
-BENCHMARK(BM_CodeptrLookupDriverSlot);
+VRNH_BENCHMARK(BM_CodeptrLookupDriverSlot);
 
 }  // namespace
 

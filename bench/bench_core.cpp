@@ -1,5 +1,5 @@
 // The memory accessors against a plain array read, and an idle host pump.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -28,7 +28,7 @@ void BM_PlainArrayRead16(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * (SPAN / 2));
 }
-BENCHMARK(BM_PlainArrayRead16);
+VRNH_BENCHMARK(BM_PlainArrayRead16);
 
 void BM_DataSegmentRead16(benchmark::State& state) {
   cur_dgroup = 0x4000;
@@ -39,7 +39,7 @@ void BM_DataSegmentRead16(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * (SPAN / 2));
 }
-BENCHMARK(BM_DataSegmentRead16);
+VRNH_BENCHMARK(BM_DataSegmentRead16);
 
 void BM_LinearRead16(benchmark::State& state) {
   uint32_t sum = 0;
@@ -49,7 +49,7 @@ void BM_LinearRead16(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * (SPAN / 2));
 }
-BENCHMARK(BM_LinearRead16);
+VRNH_BENCHMARK(BM_LinearRead16);
 
 void BM_FarWrite16(benchmark::State& state) {
   for (auto _ : state) {
@@ -58,7 +58,7 @@ void BM_FarWrite16(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * (SPAN / 2));
 }
-BENCHMARK(BM_FarWrite16);
+VRNH_BENCHMARK(BM_FarWrite16);
 
 // host_pump with nothing due: no tick, no frame source, and the sleep cut
 // to nothing by a clock that stands still between ticks.
@@ -74,7 +74,7 @@ void BM_HostPumpIdle(benchmark::State& state) {
   host_shutdown();
   host_test_set_clock(nullptr, nullptr);
 }
-BENCHMARK(BM_HostPumpIdle)->Iterations(20000);
+VRNH_BENCHMARK(BM_HostPumpIdle)->Iterations(20000);
 
 }  // namespace
 

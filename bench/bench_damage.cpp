@@ -6,7 +6,7 @@
 // ordnance, proximity, surface impacts and damage for a combat mission of
 // 40 planes and a player.
 #ifdef VRNH_BENCH_HAS_KIT
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <vector>
 
@@ -52,7 +52,7 @@ void BM_damage_apply_42_events_40_planes(benchmark::State& st) {
   for (auto _ : st) damage_apply();
   damage_calls_reset();
 }
-BENCHMARK(BM_damage_apply_42_events_40_planes);
+VRNH_BENCHMARK(BM_damage_apply_42_events_40_planes);
 
 // The combined step for 40 planes (19 pairs of fighters, a bomber, a
 // torpedo plane) and the player's: each iteration the fighters fire (every
@@ -67,7 +67,7 @@ void BM_combined_step_40_planes(benchmark::State& st) {
     kit::CombatGame::step();
   }
 }
-BENCHMARK(BM_combined_step_40_planes);
+VRNH_BENCHMARK(BM_combined_step_40_planes);
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 // the last span (the whole list walked) and keyed_lookup for a key whose
 // sequence is interleaved with three others, at a day of its last element
 // (goal: both well under 50 us). Reported, not enforced.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include <string>
@@ -42,7 +42,7 @@ void BM_ListFindDated(benchmark::State& state) {
   const far_ptr list = read_list(g);
   for (auto _ : state) benchmark::DoNotOptimize(list_find_dated(list, 10 * (ELEMS - 1) - 5));
 }
-BENCHMARK(BM_ListFindDated)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_ListFindDated)->Unit(benchmark::kMicrosecond);
 
 void BM_KeyedLookup(benchmark::State& state) {
   kit::LmGame g;
@@ -50,7 +50,7 @@ void BM_KeyedLookup(benchmark::State& state) {
   int16_t found = 0;
   for (auto _ : state) benchmark::DoNotOptimize(keyed_lookup(list, 2, 3, 10 * (ELEMS - 1), 0xFFFF, found));
 }
-BENCHMARK(BM_KeyedLookup)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_KeyedLookup)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

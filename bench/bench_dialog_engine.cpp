@@ -4,7 +4,7 @@
 // going down and up, alone and followed by the dirty redraw with the
 // pointer sprite. Reported, not enforced: the panel poll runs inside the
 // simulation step, so aim well under 50 us for both.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include <vector>
@@ -50,7 +50,7 @@ void BM_DlgHitDispatch37(benchmark::State& state) {
     benchmark::DoNotOptimize(dlg_hit_dispatch(static_cast<int16_t>(10 + 26 * (k % 12)), 160, k & 1, 0));
   }
 }
-BENCHMARK(BM_DlgHitDispatch37)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_DlgHitDispatch37)->Unit(benchmark::kMicrosecond);
 
 void BM_DlgHitDispatchAndRedrawDirty37(benchmark::State& state) {
   kit::DialogGame g;
@@ -63,7 +63,7 @@ void BM_DlgHitDispatchAndRedrawDirty37(benchmark::State& state) {
     dlg_redraw_dirty();
   }
 }
-BENCHMARK(BM_DlgHitDispatchAndRedrawDirty37)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_DlgHitDispatchAndRedrawDirty37)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

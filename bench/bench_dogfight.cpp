@@ -8,7 +8,7 @@
 // state routines that were the kit's stand-ins (0 once every one is
 // built). Goal: well under 500 us per frame.
 #ifdef VRNH_BENCH_HAS_KIT
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <memory>
 
@@ -61,7 +61,7 @@ void BM_dogfight_frame_16_vs_16(benchmark::State& st) {
   st.counters["worlds"] = static_cast<double>(worlds);
   st.counters["stand_ins"] = f.stand_ins;
 }
-BENCHMARK(BM_dogfight_frame_16_vs_16)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_dogfight_frame_16_vs_16)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

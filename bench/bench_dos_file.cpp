@@ -1,6 +1,6 @@
 // A 64 KiB file read through the DOS file services into `mem`, in the two
 // 32 KiB pieces a far block read uses.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -59,7 +59,7 @@ void BM_DosRead64K(benchmark::State& state) {
   std::error_code ec;
   fs::remove_all(dir, ec);
 }
-BENCHMARK(BM_DosRead64K);
+VRNH_BENCHMARK(BM_DosRead64K);
 
 }  // namespace
 

@@ -5,7 +5,7 @@
 // empty scene. Goals: under 0.2 ms per 1,000 polygons; the pass's copies
 // within 0.5 ms.
 #ifdef VRNH_BENCH_HAS_KIT
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include "core/mem.h"
 #include "core/prog.h"
@@ -54,7 +54,7 @@ void BM_enh_capture_scene(benchmark::State& st) {
   for (auto _ : st) s.draw(objects);
   st.counters["polygons"] = static_cast<double>(objects * POLYS_PER_OBJECT);
 }
-BENCHMARK(BM_enh_capture_scene)->Arg(30)->Arg(300)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_enh_capture_scene)->Arg(30)->Arg(300)->Unit(benchmark::kMicrosecond);
 
 void BM_enh_capture_boxes_60_objects_200_targets(benchmark::State& st) {
   Scene s;
@@ -81,7 +81,7 @@ void BM_enh_capture_boxes_60_objects_200_targets(benchmark::State& st) {
   }
   enh_scene_end();
 }
-BENCHMARK(BM_enh_capture_boxes_60_objects_200_targets)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_enh_capture_boxes_60_objects_200_targets)->Unit(benchmark::kMicrosecond);
 
 void BM_enh_pass_save_and_restore(benchmark::State& st) {
   Scene s;
@@ -91,7 +91,7 @@ void BM_enh_pass_save_and_restore(benchmark::State& st) {
     enh_pass_end();
   }
 }
-BENCHMARK(BM_enh_pass_save_and_restore)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_enh_pass_save_and_restore)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

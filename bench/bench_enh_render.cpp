@@ -10,7 +10,7 @@
 // for any thread count). Goals at the defaults: compose within 5 ms median on 8
 // threads and 30 ms on one.
 #ifdef VRNH_BENCH_HAS_KIT
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <algorithm>
 #include <chrono>
@@ -128,7 +128,7 @@ void run(benchmark::State& st, int scale, int aa, bool wide, bool haze, bool coc
   for (auto _ : st) {
     tm = Times{};
     enh_compose_reset();
-    const int refreshes = scale * aa > 8 ? REFRESHES_LARGE : REFRESHES;
+    const int refreshes = bench_scope::samples(scale * aa > 8 ? REFRESHES_LARGE : REFRESHES, 2);
     for (int i = 0; i < refreshes; ++i) {
       // The display's clock: the newer snapshot is first shown at refresh
       // 0 and reached after 66 ms; every eighth refresh starts over.
@@ -158,7 +158,7 @@ void run(benchmark::State& st, int scale, int aa, bool wide, bool haze, bool coc
   }
   // Roofline: clearing five planes.
   std::vector<double> roof;
-  for (int i = 0; i < 50; ++i) {
+  for (int i = 0, n = bench_scope::samples(50, 2); i < n; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
     for (uint8_t* p : {enh_rs.sbuf, enh_rs.ibuf, enh_rs.dbuf, enh_rs.abuf, enh_rs.tbuf}) std::memset(p, i, enh_rs.plane_bytes);
     benchmark::ClobberMemory();
@@ -185,22 +185,22 @@ void run(benchmark::State& st, int scale, int aa, bool wide, bool haze, bool coc
 void BM_enh_render_defaults(benchmark::State& st) {
   run(st, 4, 2, false, true, st.range(1) != 0, static_cast<int>(st.range(0)));
 }
-BENCHMARK(BM_enh_render_defaults)->Args({1, 0})->Args({8, 0})->Args({1, 1})->Args({8, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_enh_render_defaults)->Args({1, 0})->Args({8, 0})->Args({1, 1})->Args({8, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_enh_render_aa(benchmark::State& st) { run(st, 4, static_cast<int>(st.range(0)), false, true, false, 8); }
-BENCHMARK(BM_enh_render_aa)->Arg(1)->Arg(3)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_enh_render_aa)->Arg(1)->Arg(3)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_enh_render_res_scale(benchmark::State& st) { run(st, static_cast<int>(st.range(0)), 2, false, true, false, 8); }
-BENCHMARK(BM_enh_render_res_scale)->Arg(2)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_enh_render_res_scale)->Arg(2)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_enh_render_widescreen(benchmark::State& st) { run(st, 4, 2, true, true, false, 8); }
-BENCHMARK(BM_enh_render_widescreen)->Iterations(1)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_enh_render_widescreen)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_enh_render_no_haze(benchmark::State& st) { run(st, 4, 2, false, false, false, 8); }
-BENCHMARK(BM_enh_render_no_haze)->Iterations(1)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_enh_render_no_haze)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_enh_render_maximum(benchmark::State& st) { run(st, 8, 4, true, true, false, 8); }
-BENCHMARK(BM_enh_render_maximum)->Iterations(1)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_enh_render_maximum)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- Ground dots ----------------------------------------------------------------------
 // A low pass over the sea (150 up, 5 degrees down, scale 4, aa 2, no
@@ -232,7 +232,7 @@ void BM_enh_dots(benchmark::State& st) {
   std::vector<double> build, whole;
   render(snap, nullptr, 1, w, h, side / 4, tags.data());  // planes and region
   for (auto _ : st) {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0, n = bench_scope::samples(100, 2); i < n; ++i) {
       // The eye moves on a little every frame, as in flight.
       const double eye[3] = {i * 7.0, i * 40.0, snap->eye[2]};
       auto t0 = std::chrono::steady_clock::now();
@@ -253,7 +253,7 @@ void BM_enh_dots(benchmark::State& st) {
   host_test_parallel_reset();
   host_test_set_cpu_count(0);
 }
-BENCHMARK(BM_enh_dots)
+VRNH_BENCHMARK(BM_enh_dots)
     ->ArgsProduct({{0, 1, 2, 3, 4}, {1, 8}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
@@ -281,7 +281,7 @@ void BM_enh_speckle(benchmark::State& st) {
   std::vector<double> whole;
   render(snap, nullptr, 1, w, h, side / 4, tags.data());
   for (auto _ : st) {
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0, n = bench_scope::samples(50, 2); i < n; ++i) {
       const auto t0 = std::chrono::steady_clock::now();
       render(snap, nullptr, 1, w, h, side / 4, tags.data());
       whole.push_back(ms_since(t0));
@@ -297,7 +297,7 @@ void BM_enh_speckle(benchmark::State& st) {
   host_test_parallel_reset();
   host_test_set_cpu_count(0);
 }
-BENCHMARK(BM_enh_speckle)->ArgsProduct({{0, 1, 4, 8}, {1, 8}})->Iterations(1)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_enh_speckle)->ArgsProduct({{0, 1, 4, 8}, {1, 8}})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

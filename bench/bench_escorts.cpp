@@ -3,7 +3,7 @@
 // freed, one mission per iteration; items per second are missions per
 // second. Goal: well over 1,000 missions of each type per second.
 #ifdef VRNH_BENCH_HAS_KIT
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <cstdint>
 
@@ -40,8 +40,8 @@ void build_and_write(benchmark::State& st, int16_t type) {
 
 void BM_escort_built_and_written(benchmark::State& st) { build_and_write(st, MT_ESCORT); }
 void BM_interception_built_and_written(benchmark::State& st) { build_and_write(st, MT_INTERCEPT); }
-BENCHMARK(BM_escort_built_and_written)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_interception_built_and_written)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_escort_built_and_written)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_interception_built_and_written)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,14 +1,17 @@
 // The career events between two missions, over two modules' files of 490
 // records each (two files of 1,000 records would each need a gathering
 // buffer larger than one far block, which skips them): events_run with one
-// record in five applying, a mix of keyed and dated events, gathered,
-// filtered, sorted and played (without a script or a text, so the clear and
-// wipe of each event's screen remain); the same files where none applies
-// (the gathering and the filters alone); and the sort of 200 records.
-// Reported, not enforced: a player sees a handful of events, so aim under
-// 1 ms for the gathering and filters and under 0.1 ms for the sort.
+// record in ten applying (a medal and a dated event in every twenty), a mix
+// of keyed and dated events, gathered, filtered, sorted and played
+// (without a script or a text, so the clear and wipe of each event's screen
+// remain); the same files where none applies (the gathering and the filters
+// alone); and the sort of 150 records. The sort works on a copy of the
+// kept records in the near heap, which the shell rig's data segment holds
+// for about 140 records beside the files' buffers and fonts and about 190
+// alone. Reported, not enforced: a player sees a handful of events, so aim
+// under 1 ms for the gathering and filters and under 0.1 ms for the sort.
 #ifdef VRNH_BENCH_HAS_KIT
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <vector>
 
@@ -46,11 +49,12 @@ struct TwoModules {
           e.kind = CE_MEDAL;
           e.key = static_cast<int16_t>(3 + (i / 10) % 2 * 7);  // every other one the flight's medal
         } else {
+          const bool kept = i % 20 == 5;  // one in twenty within the bound
           e.kind = CE_DATED;
           e.first_day = static_cast<uint16_t>(1000 + (i * 37) % 50);
           e.last_day = static_cast<uint16_t>(i % 3 == 0 ? 0 : 1100);
-          e.missions_min = static_cast<int16_t>(i % 5 == 0 ? 0 : 20);  // one in five within the bound
-          e.id = static_cast<uint8_t>(i % 5 == 0 ? i / 10 + 64 * module : 255);
+          e.missions_min = static_cast<int16_t>(kept ? 0 : 20);
+          e.id = static_cast<uint8_t>(kept ? i / 10 + 64 * module : 255);
         }
         f.events.push_back(e);
       }
@@ -72,7 +76,7 @@ void BM_events_run_2x490_records(benchmark::State& st) {
   }
   st.counters["events"] = ds_rd16(LM_EV_COUNT);
 }
-BENCHMARK(BM_events_run_2x490_records)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_events_run_2x490_records)->Unit(benchmark::kMillisecond);
 
 // The same files for a flight and days none of them applies to: the
 // gathering and the filters alone.
@@ -85,14 +89,14 @@ void BM_events_gather_2x490_records_none_kept(benchmark::State& st) {
   }
   st.counters["events"] = ds_rd16(LM_EV_COUNT);
 }
-BENCHMARK(BM_events_gather_2x490_records_none_kept)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_events_gather_2x490_records_none_kept)->Unit(benchmark::kMillisecond);
 
-// The sort alone: 200 records in a scrambled order through rtl_qsort and
+// The sort alone: 150 records in a scrambled order through rtl_qsort and
 // event_compare.
-void BM_events_sort_200_records(benchmark::State& st) {
+void BM_events_sort_150_records(benchmark::State& st) {
   kit::ShellRig rig;
   std::vector<uint8_t> bytes;
-  constexpr uint16_t n = 200;
+  constexpr uint16_t n = 150;
   for (int i = 0; i < n; ++i) {
     kit::CareerEvent e;
     e.kind = static_cast<uint8_t>(i % 7 == 0 ? 1 + i % 4 : CE_DATED);
@@ -111,7 +115,7 @@ void BM_events_sort_200_records(benchmark::State& st) {
   }
   xfree(near);
 }
-BENCHMARK(BM_events_sort_200_records)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_events_sort_150_records)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

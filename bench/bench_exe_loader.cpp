@@ -1,6 +1,6 @@
 // Reading and flattening a synthetic program of the flight program's shape
 // (a file of about 500 KB, 60 overlays), and placing the result.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include "core/exe_loader.h"
 #include "core/mem.h"
@@ -33,7 +33,7 @@ void BM_ReadAndFlatten(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(file.size()));
 }
-BENCHMARK(BM_ReadAndFlatten)->ArgName("flatten")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_ReadAndFlatten)->ArgName("flatten")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_PlaceFlattened(benchmark::State& state) {
   const kit::Bytes& file = flight_shaped_file();
@@ -48,7 +48,7 @@ void BM_PlaceFlattened(benchmark::State& state) {
     benchmark::DoNotOptimize(code_rd8(0x4900, 0));
   }
 }
-BENCHMARK(BM_PlaceFlattened)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_PlaceFlattened)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

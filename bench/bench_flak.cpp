@@ -6,7 +6,7 @@
 // shots keep finding room; the items it held give the counter of bursts
 // and shots fired per call. Goal: well under 50 us per call.
 #ifdef VRNH_BENCH_HAS_KIT
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <vector>
 
@@ -76,7 +76,7 @@ void BM_flak_fire_all_30_sites_4_ships(benchmark::State& st) {
   // Bursts and shots fired per call.
   st.counters["fired_per_call"] = n == 0 ? 0.0 : static_cast<double>(items) / static_cast<double>(n);
 }
-BENCHMARK(BM_flak_fire_all_30_sites_4_ships)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_flak_fire_all_30_sites_4_ships)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

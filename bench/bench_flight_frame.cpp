@@ -5,7 +5,7 @@
 // empty stand-ins. 150 statics, 34 planes and 6 ships, 40 effects.
 // Goal: well below 5 ms (the whole frame's budget with input and step).
 // Reported, not enforced.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include <vector>
@@ -35,7 +35,7 @@ void BM_KvDrawFrameBusy(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(kv_draw_frame(0, 1));
   kv_seam_reset();
 }
-BENCHMARK(BM_KvDrawFrameBusy)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_KvDrawFrameBusy)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

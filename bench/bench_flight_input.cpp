@@ -3,7 +3,7 @@
 // key bindings planted and a key in the queue every fourth frame (the
 // table walk). Goal: both within 2 microseconds.
 #ifdef VRNH_BENCH_HAS_KIT
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include "dos/kv_shell_services.h"
 #include "flight/controls_map.h"
@@ -36,7 +36,7 @@ void BM_input_poll_and_controls_map(benchmark::State& st) {
     benchmark::DoNotOptimize(controls_map(r.controls, r.raw));
   }
 }
-BENCHMARK(BM_input_poll_and_controls_map);
+VRNH_BENCHMARK(BM_input_poll_and_controls_map);
 
 }  // namespace
 

@@ -6,7 +6,7 @@
 // waypoints. Reported, not enforced: the map opens on a key press, so
 // anything under a frame (about 15 ms) is unnoticed; route_points runs
 // once per route play, aim under 10 us.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include <array>
@@ -44,7 +44,7 @@ void BM_FltmapToFirstPollAndBack(benchmark::State& state) {
     m.rec().clear();
   }
 }
-BENCHMARK(BM_FltmapToFirstPollAndBack)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_FltmapToFirstPollAndBack)->Unit(benchmark::kMillisecond);
 
 void BM_FltmapBackgroundAndIcons(benchmark::State& state) {
   kit::FlightMapGame m;
@@ -60,7 +60,7 @@ void BM_FltmapBackgroundAndIcons(benchmark::State& state) {
   bmp_free(set);
   ds_wr16(KV_MAP_ICON_SET, 0);
 }
-BENCHMARK(BM_FltmapBackgroundAndIcons)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_FltmapBackgroundAndIcons)->Unit(benchmark::kMillisecond);
 
 void BM_RoutePoints(benchmark::State& state) {
   kit::FlightMapGame m;
@@ -72,7 +72,7 @@ void BM_RoutePoints(benchmark::State& state) {
     m.rec().clear();
   }
 }
-BENCHMARK(BM_RoutePoints)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_RoutePoints)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -13,7 +13,7 @@
 // than the busy scene of the frame-drawing benchmark. Goal: the frame
 // within 5 ms. Reported, not enforced.
 #ifdef VRNH_BENCH_HAS_KIT
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <memory>
 #include <vector>
@@ -112,7 +112,7 @@ void BM_flight_whole_frame_40_planes(benchmark::State& st) {
   st.counters["worlds"] = static_cast<double>(worlds);
   Frame::disarm();
 }
-BENCHMARK(BM_flight_whole_frame_40_planes)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_flight_whole_frame_40_planes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

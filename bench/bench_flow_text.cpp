@@ -3,7 +3,7 @@
 // only, drawn plain and drawn engraved. Reported, not enforced: screens measure a text
 // and then draw it once per redraw; aim under 1 ms each.
 #ifdef VRNH_BENCH_HAS_KIT
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <string>
 
@@ -50,21 +50,21 @@ void BM_flow_text_2k_measured(benchmark::State& st) {
   flow_setup(0, 4, 0);
   for (auto _ : st) benchmark::DoNotOptimize(flow_text(b.text, 1, b.subst));
 }
-BENCHMARK(BM_flow_text_2k_measured)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_flow_text_2k_measured)->Unit(benchmark::kMicrosecond);
 
 void BM_flow_text_2k_drawn(benchmark::State& st) {
   Briefing b;
   flow_setup(3, 4, 1);
   for (auto _ : st) benchmark::DoNotOptimize(flow_text(b.text, 1, b.subst));
 }
-BENCHMARK(BM_flow_text_2k_drawn)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_flow_text_2k_drawn)->Unit(benchmark::kMicrosecond);
 
 void BM_flow_text_2k_drawn_plain(benchmark::State& st) {
   Briefing b;
   flow_setup(0, 4, 1);
   for (auto _ : st) benchmark::DoNotOptimize(flow_text(b.text, 1, b.subst));
 }
-BENCHMARK(BM_flow_text_2k_drawn_plain)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_flow_text_2k_drawn_plain)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 // per plane step, so 40 planes within 20 us of a 1 ms simulation step; at
 // least a million plane-steps per second for fast film playback.
 #ifdef VRNH_BENCH_HAS_KIT
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <cstring>
 #include <vector>
@@ -78,7 +78,7 @@ void BM_FmFullMode3(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_FmFullMode3);
+VRNH_BENCHMARK(BM_FmFullMode3);
 
 void BM_FmSimple(benchmark::State& state) {
   Setup s(1);
@@ -89,7 +89,7 @@ void BM_FmSimple(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_FmSimple);
+VRNH_BENCHMARK(BM_FmSimple);
 
 void BM_PlaneFly40(benchmark::State& state) {
   Setup s(PLANES);
@@ -97,7 +97,7 @@ void BM_PlaneFly40(benchmark::State& state) {
     for (uint16_t p : s.planes) plane_fly(p);
   state.SetItemsProcessed(state.iterations() * PLANES);
 }
-BENCHMARK(BM_PlaneFly40);
+VRNH_BENCHMARK(BM_PlaneFly40);
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 // of the game is paced at 18 to 70 per second, and the gauges are one part
 // of its cockpit pass (the window copy and the mask's spans are measured
 // by bench_cockpit and bench_window_mask).
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include <cstdint>
@@ -44,7 +44,7 @@ void BM_GaugesAllTwentyChanging(benchmark::State& state) {
   }
   g.run([] { gauges_free(); });
 }
-BENCHMARK(BM_GaugesAllTwentyChanging);
+VRNH_BENCHMARK(BM_GaugesAllTwentyChanging);
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 // the registry's own lookup, and a 40 x 25 text page on each text path.
 // Budgets: a full-screen fill or blit well under 1 ms; a cached slot call
 // under 50 ns.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include "core/codeptr.h"
@@ -30,14 +30,14 @@ void BM_FullScreenSpanFill(benchmark::State& state) {
   for (auto _ : state) gfx_rect(0, 0, 320, 200);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 64000);
 }
-BENCHMARK(BM_FullScreenSpanFill)->Arg(0)->Arg(9)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_FullScreenSpanFill)->Arg(0)->Arg(9)->Unit(benchmark::kMicrosecond);
 
 void BM_FullScreenCopyRect(benchmark::State& state) {
   GfxGame g;
   for (auto _ : state) gfx_copy_rect(0, 0, 320, 200);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 64000);
 }
-BENCHMARK(BM_FullScreenCopyRect)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_FullScreenCopyRect)->Unit(benchmark::kMicrosecond);
 
 // 0 transparent, 1 opaque, 2 flipped both ways, 3 from the cache.
 void BM_Blit64(benchmark::State& state) {
@@ -59,7 +59,7 @@ void BM_Blit64(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_Blit64)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_Blit64)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 void BM_ClippedPolygons100(benchmark::State& state) {
   GfxGame g;
@@ -78,7 +78,7 @@ void BM_ClippedPolygons100(benchmark::State& state) {
     for (uint16_t i = 0; i < 100; ++i)
       gfx_polygon(4, static_cast<uint16_t>(at + 16 * i), static_cast<uint16_t>(at + 16 * i + 8));
 }
-BENCHMARK(BM_ClippedPolygons100)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_ClippedPolygons100)->Unit(benchmark::kMicrosecond);
 
 void BM_SlotCall(benchmark::State& state) {
   GfxGame g;
@@ -90,7 +90,7 @@ void BM_SlotCall(benchmark::State& state) {
       benchmark::DoNotOptimize(codeptr_lookup(p));
   }
 }
-BENCHMARK(BM_SlotCall)->Arg(1)->Arg(0);
+VRNH_BENCHMARK(BM_SlotCall)->Arg(1)->Arg(0);
 
 // 0 the fast path (glyph slot), 1 the slow path (clipping on).
 void BM_TextPage(benchmark::State& state) {
@@ -104,7 +104,7 @@ void BM_TextPage(benchmark::State& state) {
   for (auto _ : state)
     for (int16_t row = 0; row < 25; ++row) gfx_text(line, 0, static_cast<int16_t>(8 * row));
 }
-BENCHMARK(BM_TextPage)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_TextPage)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

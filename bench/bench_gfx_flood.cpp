@@ -2,7 +2,7 @@
 // fill of an empty page (one span per row), and of a page of scattered
 // blocks that split the rows into runs. Reported, not enforced: a
 // full-screen fill should stay well under 5 ms.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include "gfx/gfx_driver.h"
@@ -34,7 +34,7 @@ void BM_FullScreenFlood(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 64000);
 }
-BENCHMARK(BM_FullScreenFlood)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_FullScreenFlood)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 // rotated, scaled and quadrilateral draws of one frame, a 64 x 64 SCN
 // sprite, and bmp_to_scn of a 64 KB set. Budget: the rotated sprite under
 // 2 ms a screen.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include <random>
@@ -42,14 +42,14 @@ void BM_ScaledScreen(benchmark::State& state) {
   const uint16_t f = frame_of(plant_raw_set({busy(80, 50)}), 0);
   for (auto _ : state) gfx_sprite_scaled(f, 0, 0, 0, 320, 200);
 }
-BENCHMARK(BM_ScaledScreen)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_ScaledScreen)->Unit(benchmark::kMicrosecond);
 
 void BM_RotatedScreen(benchmark::State& state) {
   Bench b;
   const uint16_t f = frame_of(plant_raw_set({busy(80, 50)}), 0);
   for (auto _ : state) gfx_sprite_rotated(f, 160, 100, static_cast<int16_t>(state.range(0)), 320, 200, 40, 25);
 }
-BENCHMARK(BM_RotatedScreen)->Arg(0)->Arg(0x1000)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_RotatedScreen)->Arg(0)->Arg(0x1000)->Unit(benchmark::kMicrosecond);
 
 void BM_QuadScreen(benchmark::State& state) {
   Bench b;
@@ -58,7 +58,7 @@ void BM_QuadScreen(benchmark::State& state) {
   const uint16_t ys = b.g.gfx.prog().plant_words({0, 0, 199, 199});
   for (auto _ : state) gfx_bitmap_quad(f, xs, ys);
 }
-BENCHMARK(BM_QuadScreen)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_QuadScreen)->Unit(benchmark::kMicrosecond);
 
 void BM_Scn64(benchmark::State& state) {
   Bench b;
@@ -68,7 +68,7 @@ void BM_Scn64(benchmark::State& state) {
   const uint16_t f = frame_of(set, 0);
   for (auto _ : state) gfx_sprite_scn(f, 100, 60, 0);
 }
-BENCHMARK(BM_Scn64)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_Scn64)->Unit(benchmark::kMicrosecond);
 
 // 16 frames of 64 x 64: 64 KB of raw pixels.
 void BM_BmpToScn64K(benchmark::State& state) {
@@ -86,7 +86,7 @@ void BM_BmpToScn64K(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 16 * 64 * 64);
 }
-BENCHMARK(BM_BmpToScn64K)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_BmpToScn64K)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

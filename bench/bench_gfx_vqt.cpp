@@ -1,7 +1,7 @@
 // The VQT decoders on the synthetic program of the test kit: a full-screen
 // picture drawn flipped through the drawing decoder, and decoded onto the
 // write page by the unpacking decoder. Budget: a screen under 2 ms.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include "core/layout.h"
@@ -27,7 +27,7 @@ void BM_VqtDrawFullScreenFlipped(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 64000);
   vqt_free_frame(f);
 }
-BENCHMARK(BM_VqtDrawFullScreenFlipped)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_VqtDrawFullScreenFlipped)->Unit(benchmark::kMicrosecond);
 
 void BM_VqtScreenDecode(benchmark::State& state) {
   GfxGame g;
@@ -44,7 +44,7 @@ void BM_VqtScreenDecode(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 64000);
   vqt_free_frame(f);
 }
-BENCHMARK(BM_VqtScreenDecode)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_VqtScreenDecode)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -5,7 +5,7 @@
 // are quiet. Budget: each phase within 30 us (it runs once a simulation
 // step, inside the 1 ms step).
 #ifdef VRNH_BENCH_HAS_KIT
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <vector>
 
@@ -83,7 +83,7 @@ void BM_goal_update_phase(benchmark::State& st) {
   }
   kv_seam_reset();
 }
-BENCHMARK(BM_goal_update_phase)->DenseRange(0, 3);
+VRNH_BENCHMARK(BM_goal_update_phase)->DenseRange(0, 3);
 
 }  // namespace
 

@@ -5,7 +5,7 @@
 // pass aims, rates and tries to fire. Budget: the executive, spotting and
 // gunnery together under 200 us a frame; this pass well under 50 us.
 #ifdef VRNH_BENCH_HAS_KIT
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <vector>
 
@@ -49,7 +49,7 @@ void BM_all_gunnery_32_planes(benchmark::State& st) {
   }
   for (auto _ : st) all_gunnery();
 }
-BENCHMARK(BM_all_gunnery_32_planes);
+VRNH_BENCHMARK(BM_all_gunnery_32_planes);
 
 }  // namespace
 

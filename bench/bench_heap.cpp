@@ -1,6 +1,6 @@
 // The near heap under a mix of allocations and releases of small and
 // middle-sized blocks, as the DOS programs' loaders and lists make them.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <memory>
 #include <random>
@@ -63,7 +63,7 @@ void BM_NearHeapMallocFreeMix(benchmark::State& state) {
   }
   state.SetItemsProcessed(ops);
 }
-BENCHMARK(BM_NearHeapMallocFreeMix);
+VRNH_BENCHMARK(BM_NearHeapMallocFreeMix);
 
 }  // namespace
 

@@ -5,7 +5,7 @@
 // a full box test under 0.5 us; the object tests of a step well inside
 // the 1 ms simulation step.
 #ifdef VRNH_BENCH_HAS_KIT
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <vector>
 
@@ -41,7 +41,7 @@ void BM_segment_hits_boxes_sphere_rejects(benchmark::State& st) {
   Boxes b;
   for (auto _ : st) benchmark::DoNotOptimize(segment_hits_boxes(b.far_a, b.far_b, b.orient, b.pos, b.list));
 }
-BENCHMARK(BM_segment_hits_boxes_sphere_rejects);
+VRNH_BENCHMARK(BM_segment_hits_boxes_sphere_rejects);
 
 void BM_segment_hits_boxes_full(benchmark::State& st) {
   Boxes b;
@@ -51,7 +51,7 @@ void BM_segment_hits_boxes_full(benchmark::State& st) {
     benchmark::DoNotOptimize(segment_hits_boxes(b.near_a, b.near_b, b.orient, b.pos, b.list));
   }
 }
-BENCHMARK(BM_segment_hits_boxes_full)->Arg(0)->Arg(3);
+VRNH_BENCHMARK(BM_segment_hits_boxes_full)->Arg(0)->Arg(3);
 
 // 40 planes spread 3000 apart; 20 bullets' segments, one in five passing
 // close by some plane, each tested ten times: 200 calls.
@@ -87,7 +87,7 @@ void BM_segment_hits_object_200_vs_40(benchmark::State& st) {
   }
   (void)w;
 }
-BENCHMARK(BM_segment_hits_object_200_vs_40);
+VRNH_BENCHMARK(BM_segment_hits_object_200_vs_40);
 
 }  // namespace
 

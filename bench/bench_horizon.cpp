@@ -2,7 +2,7 @@
 // finest bands, no celestial routine) and one frame of the palette effects
 // without the palette's rebuild and upload. Reported, not enforced: the
 // goal for draw_sky is 100 us.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include <cmath>
@@ -29,7 +29,7 @@ void BM_DrawSkySevenAttitudes(benchmark::State& state) {
   const auto i = static_cast<size_t>(state.range(0));
   for (auto _ : state) draw_sky(0x70, 0x80, deg(att[i][0]), deg(att[i][1]), 0);
 }
-BENCHMARK(BM_DrawSkySevenAttitudes)->DenseRange(0, 6);
+VRNH_BENCHMARK(BM_DrawSkySevenAttitudes)->DenseRange(0, 6);
 
 void BM_PalfxFrameWithoutUpload(benchmark::State& state) {
   kit::SynthFlight f;
@@ -50,7 +50,7 @@ void BM_PalfxFrameWithoutUpload(benchmark::State& state) {
   }
   palfx_seam = saved;
 }
-BENCHMARK(BM_PalfxFrameWithoutUpload);
+VRNH_BENCHMARK(BM_PalfxFrameWithoutUpload);
 
 }  // namespace
 

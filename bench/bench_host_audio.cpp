@@ -1,7 +1,7 @@
 // The audio stream's callback with the OPL3 chip rendering nine sounding
 // voices: seconds of audio rendered per CPU second, by request size.
 
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <cstdint>
 #include <vector>
@@ -53,7 +53,7 @@ void BM_AudioCallbackOpl(benchmark::State& state) {
   state.counters["audio_s_per_cpu_s"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
   state.SetBytesProcessed(state.iterations() * nbytes);
 }
-BENCHMARK(BM_AudioCallbackOpl)->Arg(4 * 256)->Arg(4 * 1024)->Arg(4 * 4096);
+VRNH_BENCHMARK(BM_AudioCallbackOpl)->Arg(4 * 256)->Arg(4 * 1024)->Arg(4 * 4096);
 
 }  // namespace
 

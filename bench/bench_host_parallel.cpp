@@ -1,7 +1,7 @@
 // The worker pool's cost per batch: host_parallel with items that do
 // almost nothing, by batch size, back to back and after an idle spell.
 
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <atomic>
 #include <chrono>
@@ -27,10 +27,12 @@ void BM_ParallelBatch(benchmark::State& state) {
   state.counters["batches"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                  benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ParallelBatch)->Arg(1)->Arg(16)->Arg(200)->Arg(4096)->UseRealTime();
+VRNH_BENCHMARK(BM_ParallelBatch)->Arg(1)->Arg(16)->Arg(200)->Arg(4096)->UseRealTime();
 
 // One batch after the pool has been idle for a while (its workers asleep),
-// as when a frame's batches are far apart: only the batch is timed.
+// as when a frame's batches are far apart: only the batch is timed. 250
+// batches: the library's own rule (half a second of timed batches) would
+// take tens of thousands, each after its 2 ms of sleep, minutes in all.
 void BM_ParallelBatchAfterIdle(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   std::atomic<int64_t> sum{0};
@@ -45,7 +47,7 @@ void BM_ParallelBatchAfterIdle(benchmark::State& state) {
   benchmark::DoNotOptimize(sum.load());
   state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_ParallelBatchAfterIdle)->Arg(16)->Arg(200)->UseManualTime();
+VRNH_BENCHMARK(BM_ParallelBatchAfterIdle)->Arg(16)->Arg(200)->Iterations(250)->UseManualTime();
 
 }  // namespace
 

@@ -3,7 +3,7 @@
 // flushed. Reported, not enforced: a screen does this once per host pump;
 // aim under 0.2 ms.
 #ifdef VRNH_BENCH_HAS_KIT
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <vector>
 
@@ -37,7 +37,7 @@ void BM_hs_dispatch_and_present_40_entries_3_fired(benchmark::State& st) {
     rig.call_ids.clear();
   }
 }
-BENCHMARK(BM_hs_dispatch_and_present_40_entries_3_fired)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_hs_dispatch_and_present_40_entries_3_fired)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 // (ground objects, land areas, ships and the sea) above a ground grid of
 // land and buildings, with a full near list of 200 buildings; no crash.
 #ifdef VRNH_BENCH_HAS_KIT
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <vector>
 
@@ -75,7 +75,7 @@ void BM_impacts_40_planes_full_near_lists(benchmark::State& st) {
   ds_wr16(KV_PLAYER_PLANE, ds_rd16(list));
   for (auto _ : st) impacts_update();
 }
-BENCHMARK(BM_impacts_40_planes_full_near_lists);
+VRNH_BENCHMARK(BM_impacts_40_planes_full_near_lists);
 
 }  // namespace
 

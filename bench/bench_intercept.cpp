@@ -4,7 +4,7 @@
 // (a level move, a zero offset, no state change): this measures the
 // launch's own search.
 #ifdef VRNH_BENCH_HAS_KIT
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <vector>
 
@@ -56,7 +56,7 @@ void BM_launch_intercept_40_planes(benchmark::State& st) {
   for (auto _ : st) launch_intercept(flight, enemy);
   intercept_calls_set(saved);
 }
-BENCHMARK(BM_launch_intercept_40_planes);
+VRNH_BENCHMARK(BM_launch_intercept_40_planes);
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 // generator; type 1, a squadron dogfight, reseeds from a new seed word
 // each time, so every geometry occurs. Reported, not enforced: well over
 // 1,000 missions a second of each.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include <cstdint>
@@ -41,7 +41,7 @@ void BM_MissionBuildDuelWithAnAce(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
   kit::lmdf_duel_close();
 }
-BENCHMARK(BM_MissionBuildDuelWithAnAce);
+VRNH_BENCHMARK(BM_MissionBuildDuelWithAnAce);
 
 void BM_MissionBuildSquadronDogfight(benchmark::State& state) {
   kit::LmGame g;
@@ -58,7 +58,7 @@ void BM_MissionBuildSquadronDogfight(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
   wd_close();
 }
-BENCHMARK(BM_MissionBuildSquadronDogfight);
+VRNH_BENCHMARK(BM_MissionBuildSquadronDogfight);
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 // ready-made files read and written back, per iteration. Reported, not
 // enforced: a whole matrix well under a second (about half a second on
 // the development machine).
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include <cstdio>
@@ -38,7 +38,7 @@ void BM_MissionsSelfTestMatrix(benchmark::State& state) {
   if (status != 0) state.SkipWithError("the self-test failed");
   state.SetItemsProcessed(state.iterations() * 8 * (1 + 8 * kit::LMMT_SERVICES));
 }
-BENCHMARK(BM_MissionsSelfTestMatrix)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_MissionsSelfTestMatrix)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,7 +3,7 @@
 // for a new message. Reported, not enforced: at most two boxes a frame;
 // aim well under 0.1 ms.
 #ifdef VRNH_BENCH_HAS_KIT
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include "core/mem.h"
 #include "flight/messages.h"
@@ -20,7 +20,7 @@ void BM_msg_box_two_lines(benchmark::State& st) {
   msg_show(g.far_str("Bandits at two o'clock high, closing fast on the lead flight"), 5, 0);
   for (auto _ : st) msg_box(KV_MSG_BOTTOM);
 }
-BENCHMARK(BM_msg_box_two_lines);
+VRNH_BENCHMARK(BM_msg_box_two_lines);
 
 }  // namespace
 

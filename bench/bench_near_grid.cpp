@@ -3,7 +3,7 @@
 // guns) with 40 planes spread over the world; and the proximity pass of
 // 40 planes, several of them close to each other.
 #ifdef VRNH_BENCH_HAS_KIT
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <vector>
 
@@ -44,7 +44,7 @@ void BM_near_grid_and_objects_5000_objects_40_planes(benchmark::State& st) {
     near_objects_build();
   }
 }
-BENCHMARK(BM_near_grid_and_objects_5000_objects_40_planes);
+VRNH_BENCHMARK(BM_near_grid_and_objects_5000_objects_40_planes);
 
 int16_t quiet(int16_t, uint16_t, uint16_t, int16_t) { return 0; }
 
@@ -66,7 +66,7 @@ void BM_proximity_40_planes(benchmark::State& st) {
   }
   prox_sound_reset();
 }
-BENCHMARK(BM_proximity_40_planes);
+VRNH_BENCHMARK(BM_proximity_40_planes);
 
 }  // namespace
 

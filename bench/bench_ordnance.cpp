@@ -5,7 +5,7 @@
 // is tested against every plane's sphere and boxes. Goal: the whole step,
 // bullets against 40 planes, under 50 us of the 1 ms simulation step.
 #ifdef VRNH_BENCH_HAS_KIT
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <vector>
 
@@ -36,7 +36,7 @@ void BM_ordnance_update_42_idle_items(benchmark::State& st) {
   for (auto _ : st) ordnance_update();
   st.counters["items"] = static_cast<double>(m.live().size());
 }
-BENCHMARK(BM_ordnance_update_42_idle_items);
+VRNH_BENCHMARK(BM_ordnance_update_42_idle_items);
 
 // 40 planes 3000 apart in a 8 x 5 grid at altitude 60000 (above the
 // ground tests); 42 bullets of another plane fly along the grid's lanes,
@@ -82,7 +82,7 @@ void BM_ordnance_update_42_bullets_vs_40_planes(benchmark::State& st) {
   st.counters["bullets"] = static_cast<double>(m.live().size());
   st.counters["events"] = static_cast<double>(ds_rd16(KV_DMG_USED));
 }
-BENCHMARK(BM_ordnance_update_42_bullets_vs_40_planes);
+VRNH_BENCHMARK(BM_ordnance_update_42_bullets_vs_40_planes);
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 // run-time stream over a file of the game folder) into far memory, in the
 // 32000-byte pieces that a skip uses: LZW and run-length, in unpacked bytes
 // per second.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include "dos/packed.h"
 #include "dos/volume.h"
@@ -47,8 +47,8 @@ void decode(benchmark::State& state, uint8_t method) {
 
 void BM_PkReadLzw(benchmark::State& state) { decode(state, PK_LZW); }
 void BM_PkReadRunLength(benchmark::State& state) { decode(state, PK_RLE); }
-BENCHMARK(BM_PkReadLzw)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PkReadRunLength)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_PkReadLzw)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_PkReadRunLength)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 // each pulling two ranges of colours toward its target, with the levels
 // changing every frame (a full rebuild) and at rest (levels moved only),
 // and forced. Reported, not enforced: the goal is 100 us for a rebuild.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <cstdint>
 
@@ -72,7 +72,7 @@ void BM_PalFxUpdateRebuild(benchmark::State& state) {
     pal_fx_update(0);
   }
 }
-BENCHMARK(BM_PalFxUpdateRebuild)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_PalFxUpdateRebuild)->Unit(benchmark::kMicrosecond);
 
 void BM_PalFxUpdateForced(benchmark::State& state) {
   enter_effects();
@@ -81,7 +81,7 @@ void BM_PalFxUpdateForced(benchmark::State& state) {
     pal_fx_update(1);
   }
 }
-BENCHMARK(BM_PalFxUpdateForced)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_PalFxUpdateForced)->Unit(benchmark::kMicrosecond);
 
 // Levels at their targets: only the base copy and the level moves.
 void BM_PalFxUpdateAtRest(benchmark::State& state) {
@@ -89,7 +89,7 @@ void BM_PalFxUpdateAtRest(benchmark::State& state) {
   for (int i = 0; i < 400; ++i) pal_fx_update(0);
   for (auto _ : state) pal_fx_update(0);
 }
-BENCHMARK(BM_PalFxUpdateAtRest)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_PalFxUpdateAtRest)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

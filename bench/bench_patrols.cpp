@@ -5,7 +5,7 @@
 // enforced: the aim is 1,000 missions a second of each type; on the kit's
 // game folder, with the host's folder listings kept, they make about
 // 1,350-1,750 a second on the development machine (RelWithDebInfo).
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include <cstdint>
@@ -33,7 +33,7 @@ void BM_MissionBuildPatrols(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
   wd_close();
 }
-BENCHMARK(BM_MissionBuildPatrols)->Arg(MT_PATROL)->Arg(MT_SWEEP)->Arg(MT_SCRAMBLE);
+VRNH_BENCHMARK(BM_MissionBuildPatrols)->Arg(MT_PATROL)->Arg(MT_SWEEP)->Arg(MT_SCRAMBLE);
 
 }  // namespace
 

@@ -5,7 +5,7 @@
 // candidates to look at and nobody fights. Goal: well under 200 us per
 // frame for executive, spotting and gunnery together.
 #ifdef VRNH_BENCH_HAS_KIT
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include "core/mem.h"
 #include "kit/kit_pilots_world.h"
@@ -26,7 +26,7 @@ void BM_pilots_frame_40_planes_cruise(benchmark::State& st) {
     ds_wr32(KV_SIM_TIME, ds_rd32(KV_SIM_TIME) + 256);
   }
 }
-BENCHMARK(BM_pilots_frame_40_planes_cruise);
+VRNH_BENCHMARK(BM_pilots_frame_40_planes_cruise);
 
 }  // namespace
 

@@ -5,7 +5,7 @@
 // recorder, so the times are the pipeline's own. Reported, not enforced:
 // aim for a 30-polygon part at medium distance within 10 us, the clipped
 // and 32-bit paths within 3x of that.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include <vector>
@@ -53,13 +53,13 @@ void draw(benchmark::State& state, int16_t shape, std::array<int32_t, 3> pos, ui
 }
 
 void BM_PartDraw16Medium(benchmark::State& state) { draw(state, 0, {0, 2000, 100}, 0, false); }
-BENCHMARK(BM_PartDraw16Medium);
+VRNH_BENCHMARK(BM_PartDraw16Medium);
 
 void BM_PartDraw16NearClipped(benchmark::State& state) { draw(state, 0, {0, 320, 0}, 0, true); }
-BENCHMARK(BM_PartDraw16NearClipped);
+VRNH_BENCHMARK(BM_PartDraw16NearClipped);
 
 void BM_PartDraw32Far(benchmark::State& state) { draw(state, 1, {0, 200000, 3000}, 2, true); }
-BENCHMARK(BM_PartDraw32Far);
+VRNH_BENCHMARK(BM_PartDraw32Far);
 
 void BM_PolyColoursShaded(benchmark::State& state) {
   Bench b;
@@ -72,7 +72,7 @@ void BM_PolyColoursShaded(benchmark::State& state) {
     poly_colours(seg, static_cast<uint16_t>(first + 8 * (k++ % 30)), verts);
   }
 }
-BENCHMARK(BM_PolyColoursShaded);
+VRNH_BENCHMARK(BM_PolyColoursShaded);
 
 void BM_Clip2d16Corner(benchmark::State& state) {
   Bench b;
@@ -88,7 +88,7 @@ void BM_Clip2d16Corner(benchmark::State& state) {
     benchmark::DoNotOptimize(lin_rd16(s + 0xA4F));
   }
 }
-BENCHMARK(BM_Clip2d16Corner);
+VRNH_BENCHMARK(BM_Clip2d16Corner);
 
 }  // namespace
 

@@ -3,7 +3,7 @@
 // building the radio menu of seven items. Reported, not enforced; a few
 // radio texts are expanded in a frame at most, so tens of microseconds are
 // plenty.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include <cstdint>
@@ -43,7 +43,7 @@ void BM_RadioExpandEverySelector(benchmark::State& state) {
     benchmark::DoNotOptimize(ds_rd8(buf));
   }
 }
-BENCHMARK(BM_RadioExpandEverySelector);
+VRNH_BENCHMARK(BM_RadioExpandEverySelector);
 
 void BM_RadioMenuBuildSeven(benchmark::State& state) {
   kit::RadioWorld w;
@@ -55,7 +55,7 @@ void BM_RadioMenuBuildSeven(benchmark::State& state) {
     benchmark::DoNotOptimize(ds_rd16(KV_RADIO_MENU_BOX));
   }
 }
-BENCHMARK(BM_RadioMenuBuildSeven);
+VRNH_BENCHMARK(BM_RadioMenuBuildSeven);
 
 }  // namespace
 

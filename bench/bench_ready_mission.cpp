@@ -3,7 +3,7 @@
 // home and three route waypoints each, eight planes in no flight, one
 // place), then the blocks given back, as a career loads one mission after
 // another. Reported, not enforced: well under 1 ms a load.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include <cstdint>
@@ -51,7 +51,7 @@ void BM_ReadyMissionLoadFortyPlanes(benchmark::State& state) {
   }
   state.counters["planes"] = 40;
 }
-BENCHMARK(BM_ReadyMissionLoadFortyPlanes);
+VRNH_BENCHMARK(BM_ReadyMissionLoadFortyPlanes);
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 // Record lookups: table_rec alternating two modules of a one-module table
 // (each call swaps the other module in, reopening its file) beside the same
 // lookups in a merged table (no file access). Reported, not enforced.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include <cstdint>
@@ -35,10 +35,10 @@ void bench_lookups(benchmark::State& state, uint16_t loader) {
 }
 
 void BM_TableRecOneModuleSwaps(benchmark::State& state) { bench_lookups(state, TL_ONE | TL_FAR); }
-BENCHMARK(BM_TableRecOneModuleSwaps);
+VRNH_BENCHMARK(BM_TableRecOneModuleSwaps);
 
 void BM_TableRecMerged(benchmark::State& state) { bench_lookups(state, TL_ALL | TL_FAR); }
-BENCHMARK(BM_TableRecMerged);
+VRNH_BENCHMARK(BM_TableRecMerged);
 
 }  // namespace
 

@@ -6,7 +6,7 @@
 // faked). Reported: flight seconds per wall second (an unpaced frame is 24
 // ticks of the 1193182/5041 Hz timer). Goal: at least 20 times real time.
 // Reported, not enforced.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include <memory>
@@ -38,7 +38,7 @@ void BM_release_mission_1000_frames(benchmark::State& st) {
   st.counters["flight_s_per_s"] = benchmark::Counter(static_cast<double>(st.iterations()) * FRAMES * FRAME_TICKS / TICK_HZ,
                                                      benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_release_mission_1000_frames)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_release_mission_1000_frames)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

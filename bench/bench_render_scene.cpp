@@ -6,7 +6,7 @@
 // than the kit plants by default: the scene raises the near heap's break.
 // Goal: a busy frame well below 1 ms without the pass. Reported, not
 // enforced.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include <optional>
@@ -56,8 +56,8 @@ void run(benchmark::State& state, bool pass) {
 
 void BM_RenderSceneBusy(benchmark::State& state) { run(state, false); }
 void BM_RenderSceneBusySecondPass(benchmark::State& state) { run(state, true); }
-BENCHMARK(BM_RenderSceneBusy)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RenderSceneBusySecondPass)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_RenderSceneBusy)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_RenderSceneBusySecondPass)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

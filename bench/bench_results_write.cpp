@@ -3,7 +3,7 @@
 // four-plane flight counted, the 36-byte file written into the game
 // folder). Reported, not enforced: it runs once a mission; aim under 1 ms.
 #ifdef VRNH_BENCH_HAS_KIT
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include "core/mem.h"
 #include "flight/result_record.h"
@@ -29,7 +29,7 @@ void BM_results_write_once(benchmark::State& st) {
     results_write();
   }
 }
-BENCHMARK(BM_results_write_once);
+VRNH_BENCHMARK(BM_results_write_once);
 
 }  // namespace
 

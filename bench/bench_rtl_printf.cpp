@@ -1,7 +1,7 @@
 // The DOS library's printf of a typical status line (a name, a padded
 // number, a hexadecimal word and a long): through standard output as a
 // buffered binary stream on a file, and the printer alone into a string.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <filesystem>
 #include <memory>
@@ -120,7 +120,7 @@ void BM_RtlPrintfToBufferedStream(benchmark::State& state) {
   std::error_code ec;
   fs::remove_all(dir, ec);
 }
-BENCHMARK(BM_RtlPrintfToBufferedStream);
+VRNH_BENCHMARK(BM_RtlPrintfToBufferedStream);
 
 void BM_RtlSprintf(benchmark::State& state) {
   enter_printf_program();
@@ -132,7 +132,7 @@ void BM_RtlSprintf(benchmark::State& state) {
   }
   state.SetBytesProcessed(bytes);
 }
-BENCHMARK(BM_RtlSprintf);
+VRNH_BENCHMARK(BM_RtlSprintf);
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 // Buffered stream output: rtl_fwrite of 100-byte records to a binary file
 // stream with the library's 512-byte buffer, as the programs write their
 // tapes and tables.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <filesystem>
 #include <memory>
@@ -95,7 +95,7 @@ void BM_FwriteBuffered(benchmark::State& state) {
   std::error_code ec;
   fs::remove_all(dir, ec);
 }
-BENCHMARK(BM_FwriteBuffered);
+VRNH_BENCHMARK(BM_FwriteBuffered);
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 // The run-time library's string length and block copy over a data segment:
 // the routines behind every text the system reads or builds in the DOS
 // programs' memory.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include "core/mem.h"
 #include "dos/rtl_string.h"
@@ -39,7 +39,7 @@ void BM_RtlStrlen(benchmark::State& state) {
   }
   state.SetBytesProcessed(bytes);
 }
-BENCHMARK(BM_RtlStrlen);
+VRNH_BENCHMARK(BM_RtlStrlen);
 
 // Copies of the given size from the lower to the upper half of the segment.
 void BM_RtlMemcpy(benchmark::State& state) {
@@ -55,7 +55,7 @@ void BM_RtlMemcpy(benchmark::State& state) {
   }
   state.SetBytesProcessed(bytes);
 }
-BENCHMARK(BM_RtlMemcpy)->Arg(16)->Arg(256)->Arg(4096);
+VRNH_BENCHMARK(BM_RtlMemcpy)->Arg(16)->Arg(256)->Arg(4096);
 
 }  // namespace
 

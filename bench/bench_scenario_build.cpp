@@ -1,7 +1,7 @@
 // World building: scenario_build of a 40-plane mission (ten airborne
 // flights of four, each with its home point), the outside calls faked
 // (goal 1 ms). Reported, not enforced.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include <vector>
@@ -10,6 +10,7 @@
 #include "dos/kv_memory.h"
 #include "kit/kit_script.h"
 #include "kit/kit_world_build.h"
+#include "sim/guns_load.h"
 #include "sim/object_rec.h"
 #include "sim/objects.h"
 #include "sim/scenario_build.h"
@@ -33,22 +34,36 @@ kit::Script forty_planes() {
   return kit::build_script({planes, points, groups});
 }
 
+// The mission arena: the plane pool (40 records of 263 bytes) shares the
+// near heap with it, so it is cut to what the build takes.
+constexpr uint16_t ARENA_BYTES = 0x1800;
+
 void BM_ScenarioBuild40(benchmark::State& state) {
-  kit::BuildGame g;
+  kit::BuildGame g({}, {}, ARENA_BYTES);
   kit::BuildFakes fakes;
   g.prepare(forty_planes());
   const uint16_t mark = arena_alloc(0);
+  const uint32_t dos_free = mem_far_new(0xFFFFFFFF, 0);
+  uint16_t used = 0;
   for (auto _ : state) {
     movers_reset();
     scenario_build();
     state.PauseTiming();
+    used = static_cast<uint16_t>(arena_alloc(0) - ds_rd16(KV_ARENA_BASE));
+    // What the mission's end frees of the build: the pools and the
+    // player's gun-selection texts (DOS memory).
     scenario_free();
+    gunlist_loadout_free();
     arena_release(mark);
     fakes.log.clear();
     state.ResumeTiming();
   }
+  // arena_alloc does not check the top: a build past it wrote over the heap.
+  if (used > ds_rd16(KV_ARENA_SIZE)) state.SkipWithError("the build overran the mission arena");
+  if (mem_far_new(0xFFFFFFFF, 0) != dos_free) state.SkipWithError("a build and its freeing left DOS memory taken");
+  state.counters["arena_used"] = used;
 }
-BENCHMARK(BM_ScenarioBuild40)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_ScenarioBuild40)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -3,7 +3,7 @@
 // tree_build with the draw walk of 250 entries of which 10 % are close
 // pairs of different kinds that go through the arbitration (goal: a few
 // us). Reported, not enforced.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include <cstring>
@@ -43,7 +43,7 @@ void BM_SceneGather(benchmark::State& state) {
   }
   state.SetLabel(rebuild ? "rebuild" : "refresh");
 }
-BENCHMARK(BM_SceneGather)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_SceneGather)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 int16_t no_draw(uint16_t) { return 0; }
 
@@ -72,7 +72,7 @@ void BM_TreeBuildAndDraw(benchmark::State& state) {
   }
   scene_draw_fns_reset();
 }
-BENCHMARK(BM_TreeBuildAndDraw)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_TreeBuildAndDraw)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

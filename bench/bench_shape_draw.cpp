@@ -5,7 +5,7 @@
 // are the drawer's own. Reported, not enforced: a 30-polygon shape at
 // medium distance within 10 us (100 shapes per ms), the clipped and 32-bit
 // paths within 3x of that.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include <vector>
@@ -43,17 +43,17 @@ void draw(benchmark::State& state, int16_t shape, std::array<int32_t, 3> pos) {
 }
 
 void BM_TsDrawRingNear(benchmark::State& state) { draw(state, 0, {100, 300, 0}); }
-BENCHMARK(BM_TsDrawRingNear);
+VRNH_BENCHMARK(BM_TsDrawRingNear);
 void BM_TsDrawRingMedium(benchmark::State& state) { draw(state, 0, {0, 1500, 100}); }
-BENCHMARK(BM_TsDrawRingMedium);
+VRNH_BENCHMARK(BM_TsDrawRingMedium);
 void BM_TsDrawRingFar(benchmark::State& state) { draw(state, 0, {0, 20000, 500}); }
-BENCHMARK(BM_TsDrawRingFar);
+VRNH_BENCHMARK(BM_TsDrawRingFar);
 void BM_TsDrawRing32Mode1(benchmark::State& state) { draw(state, 1, {9000, 10000, 0}); }
-BENCHMARK(BM_TsDrawRing32Mode1);
+VRNH_BENCHMARK(BM_TsDrawRing32Mode1);
 void BM_TsDrawRing32Mode2(benchmark::State& state) { draw(state, 3, {18000, 20000, 0}); }
-BENCHMARK(BM_TsDrawRing32Mode2);
+VRNH_BENCHMARK(BM_TsDrawRing32Mode2);
 void BM_TsDraw30Medium(benchmark::State& state) { draw(state, 2, {0, 600, 50}); }
-BENCHMARK(BM_TsDraw30Medium);
+VRNH_BENCHMARK(BM_TsDraw30Medium);
 
 void BM_BmDrawFrameSixItems(benchmark::State& state) {
   Bench b;
@@ -78,7 +78,7 @@ void BM_BmDrawFrameSixItems(benchmark::State& state) {
   }
   state.counters["sprites"] = benchmark::Counter(static_cast<double>(sprites), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_BmDrawFrameSixItems);
+VRNH_BENCHMARK(BM_BmDrawFrameSixItems);
 
 }  // namespace
 

@@ -3,7 +3,7 @@
 // header accessors; loading and relocating 1 MiB of tables from chunk
 // files. Reported, not enforced: aim for a directory lookup within 5 ns and
 // a mapped one within 50 ns.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include <random>
@@ -40,7 +40,7 @@ void BM_ShapePtrSlotWalk(benchmark::State& state) {
   kit::install_tables(std::vector<kit::Bytes>(TABLES, kit::shape_table(kit::simple_shapes(PER_TABLE))));
   lookups(state, random_ids(TABLES * PER_TABLE));
 }
-BENCHMARK(BM_ShapePtrSlotWalk);
+VRNH_BENCHMARK(BM_ShapePtrSlotWalk);
 
 void BM_ShapePtrDirectory(benchmark::State& state) {
   kit::ShapeGame g;
@@ -48,7 +48,7 @@ void BM_ShapePtrDirectory(benchmark::State& state) {
   shape_cache_build();
   lookups(state, random_ids(TABLES * PER_TABLE));
 }
-BENCHMARK(BM_ShapePtrDirectory);
+VRNH_BENCHMARK(BM_ShapePtrDirectory);
 
 void BM_ShapePtrEms(benchmark::State& state) {
   kit::ShapeGame g;
@@ -58,7 +58,7 @@ void BM_ShapePtrEms(benchmark::State& state) {
   shape_cache_build();
   lookups(state, random_ids(4 * PER_TABLE));
 }
-BENCHMARK(BM_ShapePtrEms);
+VRNH_BENCHMARK(BM_ShapePtrEms);
 
 void BM_HeaderAccessors(benchmark::State& state) {
   kit::ShapeGame g;
@@ -71,7 +71,7 @@ void BM_HeaderAccessors(benchmark::State& state) {
     benchmark::DoNotOptimize(shape_radius_world(id) + shape_flags(id) + shape_class(id));
   }
 }
-BENCHMARK(BM_HeaderAccessors);
+VRNH_BENCHMARK(BM_HeaderAccessors);
 
 // Eight tables of about 128 KiB loaded, relocated and freed per iteration.
 void BM_LoadAndRelocate1MiB(benchmark::State& state) {
@@ -88,7 +88,7 @@ void BM_LoadAndRelocate1MiB(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 8 * static_cast<int64_t>(t.size()));
 }
-BENCHMARK(BM_LoadAndRelocate1MiB)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_LoadAndRelocate1MiB)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,7 +3,7 @@
 // not enforced: screens draw these once per redraw, several to a screen;
 // aim well under 1 ms each.
 #ifdef VRNH_BENCH_HAS_KIT
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include "core/mem.h"
 #include "gfx/gfx_driver.h"
@@ -28,7 +28,7 @@ void BM_lm_tile_fill_full_screen(benchmark::State& st) {
   Shell s;
   for (auto _ : st) lm_tile_fill(0, 0, 320, 200);
 }
-BENCHMARK(BM_lm_tile_fill_full_screen)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_lm_tile_fill_full_screen)->Unit(benchmark::kMicrosecond);
 
 void BM_text_engrave_40_characters(benchmark::State& st) {
   Shell s;
@@ -36,7 +36,7 @@ void BM_text_engrave_40_characters(benchmark::State& st) {
   gfx_font_select(static_cast<int16_t>(ds_rd16(LM_FONT_BUTTON)));
   for (auto _ : st) text_engrave(text, 0xC4, 0xC9, 0xC6, 20, 90);
 }
-BENCHMARK(BM_text_engrave_40_characters)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_text_engrave_40_characters)->Unit(benchmark::kMicrosecond);
 
 void BM_draw_title_plate(benchmark::State& st) {
   Shell s;
@@ -46,7 +46,7 @@ void BM_draw_title_plate(benchmark::State& st) {
   lm_set_cur_rect({20, 20, 280, 150});
   for (auto _ : st) draw_title_plate();
 }
-BENCHMARK(BM_draw_title_plate)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_draw_title_plate)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

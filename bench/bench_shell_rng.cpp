@@ -1,6 +1,6 @@
 // The shell's random generator: seeding with 1023, the most draws a seeding
 // replays (aim well under 50 us). Reported, not enforced.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include "campaign/shell_rng.h"
@@ -19,7 +19,7 @@ void BM_ShellRngSeed1023(benchmark::State& state) {
     benchmark::DoNotOptimize(rng_count());
   }
 }
-BENCHMARK(BM_ShellRngSeed1023);
+VRNH_BENCHMARK(BM_ShellRngSeed1023);
 
 }  // namespace
 

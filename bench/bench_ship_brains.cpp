@@ -5,7 +5,7 @@
 // brain module do nothing. Goal: at most 20 us per frame of the 1 ms
 // simulation step.
 #ifdef VRNH_BENCH_HAS_KIT
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <vector>
 
@@ -49,7 +49,7 @@ void BM_world_ai_update_ship_groups_trivial(benchmark::State& st) {
   for (auto _ : st) world_ai_update();
   ai_outside_set(saved);
 }
-BENCHMARK(BM_world_ai_update_ship_groups_trivial);
+VRNH_BENCHMARK(BM_world_ai_update_ship_groups_trivial);
 
 uint16_t g_route = 0;
 
@@ -83,7 +83,7 @@ void BM_world_ai_update_ship_groups_steaming(benchmark::State& st) {
   ship_wp_pos_set(saved_route);
   ai_outside_set(saved);
 }
-BENCHMARK(BM_world_ai_update_ship_groups_steaming);
+VRNH_BENCHMARK(BM_world_ai_update_ship_groups_steaming);
 
 }  // namespace
 

@@ -7,7 +7,7 @@
 // Counters as in the dogfight frame's benchmark. Goal: the whole step
 // within 1 ms.
 #ifdef VRNH_BENCH_HAS_KIT
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <memory>
 
@@ -47,7 +47,7 @@ void BM_sim_step_40_planes_fighting(benchmark::State& st) {
   st.counters["worlds"] = static_cast<double>(worlds);
   st.counters["stand_ins"] = stand_ins;
 }
-BENCHMARK(BM_sim_step_40_planes_fighting)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_sim_step_40_planes_fighting)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -7,7 +7,7 @@
 // effects to reach its shape change (after some 250 steps) stops the game.
 // Goal: the step within 1 ms.
 #ifdef VRNH_BENCH_HAS_KIT
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <memory>
 #include <vector>
@@ -57,7 +57,7 @@ void BM_sim_step_player_40_planes(benchmark::State& st) {
   }
   st.counters["worlds"] = static_cast<double>(worlds);
 }
-BENCHMARK(BM_sim_step_player_40_planes)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_sim_step_player_40_planes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 // fx_run over a full pool of 100 effects with trivial handlers should stay
 // under 20 us (the simulation step has about 1 ms for 40 planes);
 // sky_update is a few table reads and should take well under 1 us.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <cmath>
 #include <memory>
@@ -70,7 +70,7 @@ void BM_FxRun100(benchmark::State& state) {
   fx_pool_free();
   prog_test_set_current(0);
 }
-BENCHMARK(BM_FxRun100);
+VRNH_BENCHMARK(BM_FxRun100);
 
 void BM_SkyUpdate(benchmark::State& state) {
   enter_flight_program();
@@ -87,7 +87,7 @@ void BM_SkyUpdate(benchmark::State& state) {
   }
   prog_test_set_current(0);
 }
-BENCHMARK(BM_SkyUpdate);
+VRNH_BENCHMARK(BM_SkyUpdate);
 
 }  // namespace
 

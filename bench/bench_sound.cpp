@@ -3,7 +3,7 @@
 // stream's callback with the chip and the player, beside the chip alone
 // (reported as percent of one core by the seconds-per-second counter).
 
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include <vector>
@@ -40,7 +40,7 @@ void BM_PlayerService16Nodes(benchmark::State& state) {
   for (auto _ : state)
     player_service();
 }
-BENCHMARK(BM_PlayerService16Nodes);
+VRNH_BENCHMARK(BM_PlayerService16Nodes);
 
 void BM_Remap16Nodes(benchmark::State& state) {
   kit::PlayerRig rig;
@@ -50,7 +50,7 @@ void BM_Remap16Nodes(benchmark::State& state) {
     p_remap();
   }
 }
-BENCHMARK(BM_Remap16Nodes);
+VRNH_BENCHMARK(BM_Remap16Nodes);
 
 void one_second(benchmark::State& state, bool with_player) {
   kit::PlayerRig rig;
@@ -69,8 +69,8 @@ void one_second(benchmark::State& state, bool with_player) {
 
 void BM_OneSecondChipAlone(benchmark::State& state) { one_second(state, false); }
 void BM_OneSecondChipAndPlayer(benchmark::State& state) { one_second(state, true); }
-BENCHMARK(BM_OneSecondChipAlone)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OneSecondChipAndPlayer)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_OneSecondChipAlone)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_OneSecondChipAndPlayer)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

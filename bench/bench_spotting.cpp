@@ -4,7 +4,7 @@
 // steps every 128 units). Goal: well under 100 us per frame, inside the
 // 200 us of executive, spotting and gunnery together.
 #ifdef VRNH_BENCH_HAS_KIT
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <vector>
 
@@ -19,7 +19,10 @@ namespace bench_spotting {
 namespace {
 
 void BM_spotting_update_40_planes(benchmark::State& st) {
-  kit::SynthFlight f{{.arena_bytes = 0x4000, .heap_at = 0xD000}};
+  // The 40 planes' records (338 bytes each with their orientation, block
+  // and scratch) fill the mission arena; their pilots' and aircraft
+  // records are planted below the heap.
+  kit::SynthFlight f{{.arena_bytes = 0x3600, .heap_at = 0xC400}};
   std::vector<kit::FlightPlan> plans;
   for (int i = 0; i < 10; ++i) plans.push_back({.kind = 0, .members = 4, .side = static_cast<uint8_t>(i & 1)});
   kit::SpotWorld w(f, plans);
@@ -39,7 +42,7 @@ void BM_spotting_update_40_planes(benchmark::State& st) {
   }
   elements_free();
 }
-BENCHMARK(BM_spotting_update_40_planes);
+VRNH_BENCHMARK(BM_spotting_update_40_planes);
 
 }  // namespace
 

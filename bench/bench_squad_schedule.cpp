@@ -4,7 +4,7 @@
 // none before day 365) with twelve monthly periods of 10 missions. Each
 // step walks the schedule list and the status list from their starts.
 // Reported, not enforced: a year of ~120 missions well under 1 ms.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include <cstdint>
@@ -52,7 +52,7 @@ void BM_SquadSchedNextOverAYear(benchmark::State& state) {
   state.counters["missions"] = static_cast<double>(missions);
   squad_close();
 }
-BENCHMARK(BM_SquadSchedNextOverAYear);
+VRNH_BENCHMARK(BM_SquadSchedNextOverAYear);
 
 }  // namespace
 

@@ -7,7 +7,7 @@
 // listings kept, about 1,000-1,450 a second (each mission loads the
 // quick-mission, world-position, ship and convoy files by name and writes
 // the script).
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include <cstdint>
@@ -37,7 +37,7 @@ void BM_MissionBuildStrike(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
   wd_close();
 }
-BENCHMARK(BM_MissionBuildStrike)->Arg(MT_ANTI_SHIP)->Arg(MT_GROUND);
+VRNH_BENCHMARK(BM_MissionBuildStrike)->Arg(MT_ANTI_SHIP)->Arg(MT_GROUND);
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 // The sound-effects manager: sx_update over a full frame of 80 requests
 // (50 continuous, 30 one-shot) from sources spread around the listener,
 // seven of them playing. Reported, not enforced: the goal is 100 us.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include <cstdint>
@@ -49,7 +49,7 @@ void BM_SxUpdate80(benchmark::State& state) {
   }
   state.counters["selected"] = static_cast<double>(ds_rd16(KV_SX_SELECTED_COUNT));
 }
-BENCHMARK(BM_SxUpdate80)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_SxUpdate80)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -3,7 +3,7 @@
 // or more, bytes counted once per direction); huff_build of a 2048-leaf
 // table with many equal weights (aim: well under 50 ms).
 #ifdef VRNH_BENCH_HAS_KIT
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <cstdint>
 #include <vector>
@@ -43,7 +43,7 @@ void BM_bits_write_then_read(benchmark::State& st) {
   }
   st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) * 2 * FIELDS * 13 / 8);
 }
-BENCHMARK(BM_bits_write_then_read)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_bits_write_then_read)->Unit(benchmark::kMillisecond);
 
 void BM_huff_build_2048(benchmark::State& st) {
   kit::catch_fatal_and_exit();
@@ -53,7 +53,7 @@ void BM_huff_build_2048(benchmark::State& st) {
   for (auto _ : st) benchmark::DoNotOptimize(huff_build(t));
   huff_free(t);
 }
-BENCHMARK(BM_huff_build_2048)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_huff_build_2048)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 // tape through the eight tables, then decoded and taken back (aim: 1 µs
 // or less per record each way, reported per record).
 #ifdef VRNH_BENCH_HAS_KIT
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <cstdint>
 #include <string>
@@ -57,7 +57,7 @@ void BM_controls_records_put_then_get(benchmark::State& st) {
   }
   st.SetItemsProcessed(static_cast<int64_t>(st.iterations()) * RECORDS);
 }
-BENCHMARK(BM_controls_records_put_then_get)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_controls_records_put_then_get)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 // steps before it is drawn, engraved, in the small font. Reported, not
 // enforced: a box is drawn once per career event; aim under 2 ms.
 #ifdef VRNH_BENCH_HAS_KIT
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <string>
 
@@ -61,7 +61,7 @@ void BM_tbox_draw_127px_body(benchmark::State& st) {
   st.counters["box_h"] = static_cast<int16_t>(ds_rd16(LM_TB_BOX_H));
   st.counters["lines"] = b.lines;
 }
-BENCHMARK(BM_tbox_draw_127px_body)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_tbox_draw_127px_body)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

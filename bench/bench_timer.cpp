@@ -1,7 +1,7 @@
 // The host's timer tick with the programs' routine installed and all 16
 // slots in use: it runs 236.69 times a second inside the pump, so its cost
 // is taken from every wait of the DOS programs.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <cstdint>
 
@@ -26,7 +26,8 @@ constexpr uint16_t VAR_STRIDE = 0x80;
 constexpr uint32_t CALLBACK_ADDR = 0x0E000100;
 
 // A program whose every shared variable sits at a known place of its data
-// segment, entered without loading.
+// segment, entered without loading (each benchmark starts with none
+// running).
 struct bench_program {
   layout_table layout{};
   program_desc row{};
@@ -45,7 +46,7 @@ struct bench_program {
 
 // rate: the period of every slot in ticks (1: all 16 callbacks every tick).
 void BM_TimerHostTick16Slots(benchmark::State& state) {
-  static bench_program prog;
+  const bench_program prog;
   timer_unhook();
   ds_wr8(layout_var(G_timer_installed), 0);
   if (timer_install(TIMER_RATE) != 1) state.SkipWithError("timer not installed");
@@ -61,7 +62,7 @@ void BM_TimerHostTick16Slots(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(g_calls) / static_cast<double>(state.iterations()));
   timer_restore();
 }
-BENCHMARK(BM_TimerHostTick16Slots)->Arg(1)->Arg(4);
+VRNH_BENCHMARK(BM_TimerHostTick16Slots)->Arg(1)->Arg(4);
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 // test kit, under the kit's fake clock (the 2 ms pauses cost no real time):
 // the shift-register walk and its 64000 pixel copies. Reported, not
 // enforced.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include "gfx/gfx_driver.h"
@@ -29,7 +29,7 @@ void BM_FullScreenDissolve(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 64000);
 }
-BENCHMARK(BM_FullScreenDissolve)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_FullScreenDissolve)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 // (delay 0, a skip callback that goes on), which adds the page flip and
 // the skip call. Reported, not enforced: the difference is the player's
 // overhead per frame.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include <cstdint>
@@ -59,7 +59,7 @@ void BM_ShellTtmRunFrame(benchmark::State& state) {
   }
   upd_free_lists();
 }
-BENCHMARK(BM_ShellTtmRunFrame)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_ShellTtmRunFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_ShellTtmPlayFrame(benchmark::State& state) {
   TtmGame g{{.id = PROG_LM}};
@@ -71,7 +71,7 @@ void BM_ShellTtmPlayFrame(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ttm_play(0, 1, GO_ON));
   upd_free_lists();
 }
-BENCHMARK(BM_ShellTtmPlayFrame)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_ShellTtmPlayFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

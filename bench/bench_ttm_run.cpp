@@ -3,7 +3,7 @@
 // with its upd_flush, and upd_add merging rectangles into 20 lists that
 // are full already. Reported, not enforced; a displayed frame has about
 // 14 ms, so aim well under 1 ms for either.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include <cstdint>
@@ -48,7 +48,7 @@ void BM_TtmBusyFrame(benchmark::State& state) {
   upd_free_lists();
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 50);
 }
-BENCHMARK(BM_TtmBusyFrame)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_TtmBusyFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_UpdAddMergeFullLists(benchmark::State& state) {
   TtmGame g;
@@ -68,7 +68,7 @@ void BM_UpdAddMergeFullLists(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 2 * LISTS * KEPT);
 }
-BENCHMARK(BM_UpdAddMergeFullLists)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_UpdAddMergeFullLists)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -5,7 +5,7 @@
 // item; and fast forward over a 2000-frame tape, reported as frames per
 // second. Reported, not enforced: the poll runs inside the simulation
 // step, so aim well under 50 us.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include <vector>
@@ -45,7 +45,7 @@ void BM_VcrPollPanelDispatch(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_VcrPollPanelDispatch)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_VcrPollPanelDispatch)->Unit(benchmark::kMicrosecond);
 
 void BM_VcrFastForwardFrames(benchmark::State& state) {
   int64_t frames = 0;
@@ -63,7 +63,7 @@ void BM_VcrFastForwardFrames(benchmark::State& state) {
   }
   state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_VcrFastForwardFrames)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_VcrFastForwardFrames)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,7 +3,7 @@
 // drawing call per played frame, without the trace file. Goal: at least
 // 20,000 frames per second.
 #ifdef VRNH_BENCH_HAS_KIT
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include "kit/kit_vcr_harness.h"
 #include "kit/kit_vcr_world.h"
@@ -23,7 +23,7 @@ void BM_vcr_play_fast(benchmark::State& st) {
   }
   st.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_vcr_play_fast)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_vcr_play_fast)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

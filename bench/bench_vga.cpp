@@ -1,7 +1,7 @@
 // Composition of the shown VGA page into the host frame (--classic), for a
 // picture that changed since the last composition and for one that did not.
 // Presenting must never cost the game a frame: aim well under 1 ms.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <cstdint>
 #include <vector>
@@ -37,7 +37,7 @@ void BM_ComposeUnchanged(benchmark::State& state) {
   compose(dest.data());
   for (auto _ : state) benchmark::DoNotOptimize(compose(dest.data()));
 }
-BENCHMARK(BM_ComposeUnchanged)->Args({0, 0})->Args({0xFFF0, 3})->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_ComposeUnchanged)->Args({0, 0})->Args({0xFFF0, 3})->Unit(benchmark::kMicrosecond);
 
 void BM_ComposeChanged(benchmark::State& state) {
   card_with_picture(static_cast<uint16_t>(state.range(0)), static_cast<int>(state.range(1)));
@@ -49,7 +49,7 @@ void BM_ComposeChanged(benchmark::State& state) {
     benchmark::DoNotOptimize(compose(dest.data()));
   }
 }
-BENCHMARK(BM_ComposeChanged)->Args({0, 0})->Args({0xFFF0, 3})->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_ComposeChanged)->Args({0, 0})->Args({0xFFF0, 3})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

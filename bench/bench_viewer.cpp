@@ -4,7 +4,7 @@
 // viewer snapshot taken around the scene). Reported, not enforced: the
 // viewer draws one picture per frame while a diamond is held.
 #ifdef VRNH_BENCH_HAS_KIT
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <vector>
 
@@ -58,14 +58,14 @@ void BM_vw_render_200_objects(benchmark::State& st) {
   for (auto _ : st) vw_render(0);
   st.counters["objects"] = static_cast<int16_t>(ds_rd16(LM_V3_COUNT));
 }
-BENCHMARK(BM_vw_render_200_objects)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_vw_render_200_objects)->Unit(benchmark::kMicrosecond);
 
 void BM_vw_render_200_objects_snapshot(benchmark::State& st) {
   Field200 f(true);
   for (auto _ : st) vw_render(0);
   st.counters["objects"] = static_cast<int16_t>(ds_rd16(LM_V3_COUNT));
 }
-BENCHMARK(BM_vw_render_200_objects_snapshot)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_vw_render_200_objects_snapshot)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 // tries in the game folder included): the last entry of the current volume,
 // opened and closed again, and a name that no volume holds (every index
 // scanned to its end).
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <string>
 
@@ -44,7 +44,7 @@ void BM_VolumeFopen(benchmark::State& state) {
   }
   vol_shutdown();
 }
-BENCHMARK(BM_VolumeFopen)->ArgName("miss")->Arg(0)->Arg(1);
+VRNH_BENCHMARK(BM_VolumeFopen)->ArgName("miss")->Arg(0)->Arg(1);
 
 }  // namespace
 

@@ -15,14 +15,16 @@
 // composes at most once per display refresh, so this is the upper bound of
 // that cost.
 //
-// Reported: flight seconds per wall second (an unpaced frame is 24 ticks of
-// the 1193182/5041 Hz timer; goals: at least 20 times real time with the
-// view off, 5 times with it on), the composition's median and 95th
+// 300 frames a flight (bench_scope::samples: fewer with a shorter
+// --benchmark_min_time). Reported: flight seconds per wall second (an
+// unpaced frame is 24 ticks of the 1193182/5041 Hz timer; goals: at least
+// 20 times real time with the view off, 5 times with it on), the
+// composition's median and 95th
 // percentile, the ground dots' median count per composed frame, the
 // snapshots the view took, and the process's peak resident memory
 // (getrusage, the whole process so far: run the benchmark alone to read it
 // as this run's). Reported, not enforced.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include <sys/resource.h>
@@ -69,6 +71,7 @@ void BM_whole_game_flight(benchmark::State& st) {
   const int64_t setting = st.range(0);
   std::vector<double> compose_ms, dots_drawn;
   uint32_t snaps = 0;
+  const int frames = bench_scope::samples(BWG_FRAMES, 10);
   for (auto _ : st) {
     st.PauseTiming();
     kit::enh_start_in_place(enh_on);
@@ -76,7 +79,7 @@ void BM_whole_game_flight(benchmark::State& st) {
     // or --dots-speckle 0 (3).
     if (setting >= 2) enh_init_dots(setting == 3, 12, 8000, 100, 4096, 25, 40, 2, 60, 0, 60, 35, 8);
     kit::ReleaseMissionSpec setup;
-    setup.frames = BWG_FRAMES;
+    setup.frames = frames;
     setup.draw = true;
     auto m = std::make_unique<kit::ReleaseMission>(setup);
     int w = 0, h = 0, side = 0, w43 = 0;
@@ -95,13 +98,13 @@ void BM_whole_game_flight(benchmark::State& st) {
     st.PauseTiming();
     snaps += enh_snap_counter - snaps_before;
     if (!s.fatal.empty() || s.exit_code != BWG_EXIT_END) st.SkipWithError(("the flight did not end: " + s.fatal).c_str());
-    if (m->polls() != BWG_FRAMES + 3) st.SkipWithError("the flight did not fly its frames");
+    if (m->polls() != frames + 3) st.SkipWithError("the flight did not fly its frames");
     m.reset();
     enh_reset();
     st.ResumeTiming();
   }
   if (enh_on && snaps == 0) st.SkipWithError("the enhanced view took no snapshot");
-  st.counters["flight_s_per_s"] = benchmark::Counter(static_cast<double>(st.iterations()) * BWG_FRAMES *
+  st.counters["flight_s_per_s"] = benchmark::Counter(static_cast<double>(st.iterations()) * frames *
                                                          BWG_FRAME_TICKS / BWG_TICK_HZ,
                                                      benchmark::Counter::kIsRate);
   st.counters["compose_med_ms"] = bwg_pct(compose_ms, 0.5);
@@ -114,7 +117,7 @@ void BM_whole_game_flight(benchmark::State& st) {
 // The argument: the enhanced view off (0), on (1), on without its ground
 // dots (2: --no-dots-enh) or without their far speckle (3: --dots-speckle
 // 0), to show those shares.
-BENCHMARK(BM_whole_game_flight)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_whole_game_flight)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -7,7 +7,7 @@
 // Reported, not enforced: the whole-game goal is at least 20 times real
 // time with the enhanced view off. Also reported: the process's peak
 // resident memory (getrusage, the whole process so far).
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include <sys/resource.h>
@@ -53,7 +53,7 @@ void BM_WholeGameTapeChain(benchmark::State& state) {
   getrusage(RUSAGE_SELF, &bwt_usage);
   state.counters["peak_rss_mib"] = static_cast<double>(bwt_usage.ru_maxrss) / 1024.0;  // Linux gives KiB
 }
-BENCHMARK(BM_WholeGameTapeChain)->Unit(benchmark::kMillisecond);
+VRNH_BENCHMARK(BM_WholeGameTapeChain)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 // open bands and four window polygons, filled by the flight program's own
 // solid span filler; reported as spans per second (a full 3D view's 200
 // rows, and small polygons all over the screen).
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include "core/codeptr.h"
@@ -45,7 +45,7 @@ void BM_MaskFullView(benchmark::State& state) {
   for (auto _ : state) gfx_poly_spans(list);
   state.SetItemsProcessed(state.iterations() * 200);
 }
-BENCHMARK(BM_MaskFullView)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_MaskFullView)->Unit(benchmark::kMicrosecond);
 
 void BM_MaskSmallPolygons(benchmark::State& state) {
   Bench b;
@@ -60,7 +60,7 @@ void BM_MaskSmallPolygons(benchmark::State& state) {
     for (const far_ptr l : lists) gfx_poly_spans(l);
   state.SetItemsProcessed(state.iterations() * 64 * 12);
 }
-BENCHMARK(BM_MaskSmallPolygons)->Unit(benchmark::kMicrosecond);
+VRNH_BENCHMARK(BM_MaskSmallPolygons)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

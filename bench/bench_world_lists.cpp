@@ -3,7 +3,7 @@
 // over 100 target groups, the match in the last one (a scan of the whole
 // list). Reported, not enforced.
 #ifdef VRNH_BENCH_HAS_KIT
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <string>
 #include <vector>
@@ -40,7 +40,7 @@ void BM_MacroExpand32(benchmark::State& state) {
   const far_ptr group = make_far(cur_dgroup, obj);
   for (auto _ : state) benchmark::DoNotOptimize(macro_expand(group));
 }
-BENCHMARK(BM_MacroExpand32);
+VRNH_BENCHMARK(BM_MacroExpand32);
 
 void BM_TargetAtDate100(benchmark::State& state) {
   kit::SynthFlight f;
@@ -59,7 +59,7 @@ void BM_TargetAtDate100(benchmark::State& state) {
   kit::put_lvec(pos, {99 * 1000 + 3, 497, 2});
   for (auto _ : state) benchmark::DoNotOptimize(target_at_date(pos, 250));
 }
-BENCHMARK(BM_TargetAtDate100);
+VRNH_BENCHMARK(BM_TargetAtDate100);
 
 }  // namespace
 

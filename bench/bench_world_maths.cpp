@@ -2,7 +2,7 @@
 // beside a plain emulated-memory read and write. Goals: a table lookup
 // within 3 ns, mat_from_angles within 60 ns, mat_mul within 30 ns; two to
 // three times more points at accessor overhead.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <cmath>
 #include <numbers>
@@ -57,7 +57,7 @@ void BM_MemRead16(benchmark::State& state) {
   for (auto _ : state) sum += ds_rd16(rec(i++, 2));
   benchmark::DoNotOptimize(sum);
 }
-BENCHMARK(BM_MemRead16);
+VRNH_BENCHMARK(BM_MemRead16);
 
 void BM_MemWrite16(benchmark::State& state) {
   Setup s;
@@ -67,7 +67,7 @@ void BM_MemWrite16(benchmark::State& state) {
     ++i;
   }
 }
-BENCHMARK(BM_MemWrite16);
+VRNH_BENCHMARK(BM_MemWrite16);
 
 void BM_Cos16(benchmark::State& state) {
   Setup s;
@@ -76,7 +76,7 @@ void BM_Cos16(benchmark::State& state) {
   for (auto _ : state) sum += cos16(s.u16s[i++ % N]);
   benchmark::DoNotOptimize(sum);
 }
-BENCHMARK(BM_Cos16);
+VRNH_BENCHMARK(BM_Cos16);
 
 void BM_Atan2_16(benchmark::State& state) {
   Setup s;
@@ -88,7 +88,7 @@ void BM_Atan2_16(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(sum);
 }
-BENCHMARK(BM_Atan2_16);
+VRNH_BENCHMARK(BM_Atan2_16);
 
 void BM_Atan2_32(benchmark::State& state) {
   Setup s;
@@ -99,7 +99,7 @@ void BM_Atan2_32(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(sum);
 }
-BENCHMARK(BM_Atan2_32);
+VRNH_BENCHMARK(BM_Atan2_32);
 
 void BM_Isqrt32(benchmark::State& state) {
   Setup s;
@@ -107,7 +107,7 @@ void BM_Isqrt32(benchmark::State& state) {
   for (auto _ : state) sum += r3d_isqrt32(static_cast<uint32_t>(s.s32s[i++ % N]) * 2654435761u);
   benchmark::DoNotOptimize(sum);
 }
-BENCHMARK(BM_Isqrt32);
+VRNH_BENCHMARK(BM_Isqrt32);
 
 void BM_Ldist3(benchmark::State& state) {
   Setup s;
@@ -118,7 +118,7 @@ void BM_Ldist3(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(sum);
 }
-BENCHMARK(BM_Ldist3);
+VRNH_BENCHMARK(BM_Ldist3);
 
 // Kind 1 (heading only), 2 (roll) or 3 (pitch) by the argument.
 void BM_MatFromAngles(benchmark::State& state) {
@@ -134,7 +134,7 @@ void BM_MatFromAngles(benchmark::State& state) {
     ++i;
   }
 }
-BENCHMARK(BM_MatFromAngles)->Arg(1)->Arg(2)->Arg(3);
+VRNH_BENCHMARK(BM_MatFromAngles)->Arg(1)->Arg(2)->Arg(3);
 
 // Matrices of kind 3 built once; products between them.
 struct Mats {
@@ -159,7 +159,7 @@ void BM_MatMulKind3(benchmark::State& state) {
     ++i;
   }
 }
-BENCHMARK(BM_MatMulKind3);
+VRNH_BENCHMARK(BM_MatMulKind3);
 
 void BM_LvecRotateN(benchmark::State& state) {
   Setup s;
@@ -170,7 +170,7 @@ void BM_LvecRotateN(benchmark::State& state) {
     ++i;
   }
 }
-BENCHMARK(BM_LvecRotateN);
+VRNH_BENCHMARK(BM_LvecRotateN);
 
 void BM_VtxRotateShift(benchmark::State& state) {
   Setup s;
@@ -182,7 +182,7 @@ void BM_VtxRotateShift(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(carry);
 }
-BENCHMARK(BM_VtxRotateShift);
+VRNH_BENCHMARK(BM_VtxRotateShift);
 
 void BM_Lrotate(benchmark::State& state) {
   Setup s;
@@ -193,7 +193,7 @@ void BM_Lrotate(benchmark::State& state) {
     ++i;
   }
 }
-BENCHMARK(BM_Lrotate);
+VRNH_BENCHMARK(BM_Lrotate);
 
 void BM_AnglesTo(benchmark::State& state) {
   Setup s;
@@ -204,7 +204,7 @@ void BM_AnglesTo(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(sum);
 }
-BENCHMARK(BM_AnglesTo);
+VRNH_BENCHMARK(BM_AnglesTo);
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 // per iteration, near and far, beside a plain emulated-memory read and
 // write. Reported, not enforced: a pool operation is a handful of list
 // writes and should stay within a few tens of nanoseconds.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #include <memory>
 #include <random>
@@ -56,8 +56,8 @@ void BM_PoolAllocFree(benchmark::State& state) {
     benchmark::DoNotOptimize(live[i]);
   }
 }
-BENCHMARK(BM_PoolAllocFree<false>)->Name("BM_PoolAllocFree/near");
-BENCHMARK(BM_PoolAllocFree<true>)->Name("BM_PoolAllocFree/far");
+VRNH_BENCHMARK(BM_PoolAllocFree<false>)->Name("BM_PoolAllocFree/near");
+VRNH_BENCHMARK(BM_PoolAllocFree<true>)->Name("BM_PoolAllocFree/far");
 
 void BM_PlainReadWrite(benchmark::State& state) {
   enter_pool_program();
@@ -67,7 +67,7 @@ void BM_PlainReadWrite(benchmark::State& state) {
     off = static_cast<uint16_t>(off + 2) | 0x4000;
   }
 }
-BENCHMARK(BM_PlainReadWrite);
+VRNH_BENCHMARK(BM_PlainReadWrite);
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 // dated service entries: one call that walks every object (asking for a
 // match past the last), as the base search does once per candidate.
 // Reported, not enforced; aim well under 1 ms a call.
-#include <benchmark/benchmark.h>
+#include "bench_scope.h"
 
 #ifdef VRNH_BENCH_HAS_KIT
 #include <cstdint>
@@ -38,7 +38,7 @@ void BM_WdFindForService500(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(wd_find_for_service(150, 2, OBJECTS));
   wd_close();
 }
-BENCHMARK(BM_WdFindForService500);
+VRNH_BENCHMARK(BM_WdFindForService500);
 
 }  // namespace
 

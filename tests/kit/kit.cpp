@@ -52,46 +52,48 @@ void put_env(const char* name, const char* value) {
     ::unsetenv(name);
 }
 
-// What the kit keeps to one test. Code-pointer registrations are
-// process-wide (the game makes them before main and never takes one back):
-// every test starts from the tables as the test program found them before
-// its first test. Variables set with setenv_for_test get their values back
-// at the test's end.
+// The gtest side of the scope below: every test of the suite runs in it.
 class TestScope : public ::testing::EmptyTestEventListener {
-  void OnTestProgramStart(const ::testing::UnitTest&) override { codeptr_test_keep(); }
-  void OnTestStart(const ::testing::TestInfo&) override {
-    codeptr_test_restore();
-    prog_leave();  // no program runs, as at the start of a process
-    ems_test_fail_host_alloc_after(-1);             // host memory for EMS pages never runs out unless a test says so
-    scenario_table_pool_set(SCAN_POOL_NOT_PORTED);  // the scan's shape-table pool, planted per test
-    advice_takeoff_priority_set(ADVICE_PRIORITY_NOT_PORTED);  // the take-off advice's priority, planted per test
-    scenario_calls_reset();                         // world building's outside calls, faked per test
-    shell_calls_reset();                            // the flight shell's messages and scoring, recorded per test
-    flight_calls_reset();                           // the flight shell's radio, end, warnings and view, recorded per test
-    kv_seam_reset();                                // the flight program's outside routines, recorded per test
-    vcr_switches_reset();                           // the recorder's environment switches, read again per test
-    scene_draw_fns_reset();                         // the scene's shape drawers, recorded per test
-    render_scene_fns_reset();                       // the frame's sun-glare test, faked per test
-    prox_sound_reset();                             // the collision sound, recorded per test
-    gun_sound_reset();                              // the guns' sounds, recorded per test
-    bullet_calls_reset();                           // the bullets' hit tests and impacts, faked per test
-    engine_calls_reset();                           // the engine model's sound, fades and messages, recorded per test
-    death_sound_reset();                            // the on-fire sound, recorded per test
-    impacts_sound_reset();                          // the crash sounds, recorded per test
-    bomb_calls_reset();                             // the bombs' sounds, hit tests and impacts, faked per test
-    rocket_calls_reset();                           // the rockets' hit tests and impacts, faked per test
-    torp_calls_reset();                             // the torpedoes' hit tests and impacts, faked per test
-    damage_calls_reset();                           // damage application's outer calls, recorded per test
-  }
-  void OnTestEnd(const ::testing::TestInfo&) override {
-    for (auto it = g_env_before.rbegin(); it != g_env_before.rend(); ++it)
-      put_env(it->first.c_str(), it->second ? it->second->c_str() : nullptr);
-    g_env_before.clear();
-  }
+  void OnTestProgramStart(const ::testing::UnitTest&) override { scope_keep(); }
+  void OnTestStart(const ::testing::TestInfo&) override { scope_enter(); }
+  void OnTestEnd(const ::testing::TestInfo&) override { scope_leave(); }
 };
 const bool test_scope_listened = (::testing::UnitTest::GetInstance()->listeners().Append(new TestScope), true);
 
 }  // namespace
+
+void scope_keep() { codeptr_test_keep(); }
+
+void scope_enter() {
+  codeptr_test_restore();
+  prog_leave();  // no program runs, as at the start of a process
+  ems_test_fail_host_alloc_after(-1);             // host memory for EMS pages never runs out unless a test says so
+  scenario_table_pool_set(SCAN_POOL_NOT_PORTED);  // the scan's shape-table pool, planted per test
+  advice_takeoff_priority_set(ADVICE_PRIORITY_NOT_PORTED);  // the take-off advice's priority, planted per test
+  scenario_calls_reset();                         // world building's outside calls, faked per test
+  shell_calls_reset();                            // the flight shell's messages and scoring, recorded per test
+  flight_calls_reset();                           // the flight shell's radio, end, warnings and view, recorded per test
+  kv_seam_reset();                                // the flight program's outside routines, recorded per test
+  vcr_switches_reset();                           // the recorder's environment switches, read again per test
+  scene_draw_fns_reset();                         // the scene's shape drawers, recorded per test
+  render_scene_fns_reset();                       // the frame's sun-glare test, faked per test
+  prox_sound_reset();                             // the collision sound, recorded per test
+  gun_sound_reset();                              // the guns' sounds, recorded per test
+  bullet_calls_reset();                           // the bullets' hit tests and impacts, faked per test
+  engine_calls_reset();                           // the engine model's sound, fades and messages, recorded per test
+  death_sound_reset();                            // the on-fire sound, recorded per test
+  impacts_sound_reset();                          // the crash sounds, recorded per test
+  bomb_calls_reset();                             // the bombs' sounds, hit tests and impacts, faked per test
+  rocket_calls_reset();                           // the rockets' hit tests and impacts, faked per test
+  torp_calls_reset();                             // the torpedoes' hit tests and impacts, faked per test
+  damage_calls_reset();                           // damage application's outer calls, recorded per test
+}
+
+void scope_leave() {
+  for (auto it = g_env_before.rbegin(); it != g_env_before.rend(); ++it)
+    put_env(it->first.c_str(), it->second ? it->second->c_str() : nullptr);
+  g_env_before.clear();
+}
 
 void catch_fatal_and_exit() {
   host_test_set_fatal_sink([](const char* m) { throw Fatal(m); });

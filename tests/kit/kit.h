@@ -131,6 +131,18 @@ std::string stderr_of(F&& f) {
   return err.text();
 }
 
+// What the kit keeps to one test (and the benchmark program to one
+// benchmark). Code-pointer registrations are process-wide (the game makes
+// them before main and never takes one back): scope_keep takes the tables
+// as the program found them before its first test, and every test starts
+// from them again (scope_enter), with no program running and the
+// per-test fakes and recordings of the product's seams reset. Variables
+// set with setenv_for_test get their values back at the test's end
+// (scope_leave). The suite's listener calls all three.
+void scope_keep();
+void scope_enter();
+void scope_leave();
+
 // A platform clock that only moves when told to, or when the host sleeps.
 struct FakeClock {
   FakeClock();   // installs itself at time 1 s

@@ -113,8 +113,9 @@ BuildFakes::~BuildFakes() {
   g_world_fakes = nullptr;
 }
 
-BuildGame::BuildGame(const BuildData& d, const std::array<BuildAircraft, BUILD_AIRCRAFT_TYPES>& types)
-    : g_(FlightSpec{.arena_bytes = 0x3800}) {
+BuildGame::BuildGame(const BuildData& d, const std::array<BuildAircraft, BUILD_AIRCRAFT_TYPES>& types,
+                     uint16_t arena_bytes)
+    : g_(FlightSpec{.arena_bytes = arena_bytes}) {
   SynthFlight& fl = f();
   std::vector<ShapeDef> shapes(30, simple_shape(0));
   for (int t = 0; t < BUILD_AIRCRAFT_TYPES; ++t)

@@ -80,9 +80,14 @@ class BuildFakes {
 // a weather record; the flying kit's pitch limits in every aircraft record
 // and its pilot profile for every slot. No state has handlers. Countries 0 and 2 are of side
 // 0, country 1 of side 1.
+inline constexpr uint16_t BUILD_ARENA_BYTES = 0x3800;
 class BuildGame {
  public:
-  explicit BuildGame(const BuildData& d = {}, const std::array<BuildAircraft, BUILD_AIRCRAFT_TYPES>& types = {});
+  // arena_bytes: the mission arena, taken from the near heap that the
+  // plane and ship pools share (a mission of many planes needs a smaller
+  // one).
+  explicit BuildGame(const BuildData& d = {}, const std::array<BuildAircraft, BUILD_AIRCRAFT_TYPES>& types = {},
+                     uint16_t arena_bytes = BUILD_ARENA_BYTES);
   SynthFlight& f() { return g_.f(); }
   // The script in a DOS block, counted by the scan's walk (the header, the
   // counts), the area's item count per place planted from items; then
