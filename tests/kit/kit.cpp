@@ -60,10 +60,10 @@ void put_env(const char* name, const char* value) {
 // sanitizers) with no bound per test: a test that loops for ever would
 // spin until the continuous integration's own limit ends the job, naming
 // nothing. A test running longer than this ends the test program with a
-// failure status and the test's name. The slowest test takes about 50 s
-// in the sanitizer build (in shards, on a busy machine); ctest gives a
-// test of its own process the same 300 s. VRNH_TEST_WATCHDOG=N sets N seconds, 0 none (a
-// debugger's pause counts too).
+// failure status and the test's name. The slowest test takes under a
+// minute in the sanitizer build (54 s, in shards on a busy machine); ctest
+// gives a test of its own process the same 300 s. VRNH_TEST_WATCHDOG=N
+// sets N seconds, 0 none (a debugger's pause counts too).
 constexpr unsigned WATCHDOG_SECONDS = 300;
 // A timer of its own on the monotonic clock, with a real-time signal:
 // alarm() stays the tests' own (kit::DieAfter). A death test's child arms
