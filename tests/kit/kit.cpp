@@ -1,12 +1,16 @@
 #include "kit/kit.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <optional>
 #include <random>
@@ -52,11 +56,87 @@ void put_env(const char* name, const char* value) {
     ::unsetenv(name);
 }
 
-// The gtest side of the scope below: every test of the suite runs in it.
+// The watchdog. The game's suite runs as one process (in shards under the
+// sanitizers) with no bound per test: a test that loops for ever would
+// spin until the continuous integration's own limit ends the job, naming
+// nothing. A test running longer than this ends the test program with a
+// failure status and the test's name. The slowest test takes under a
+// minute in the sanitizer build (54 s, in shards on a busy machine); ctest
+// gives a test of its own process the same 300 s. VRNH_TEST_WATCHDOG=N
+// sets N seconds, 0 none (a debugger's pause counts too).
+constexpr unsigned WATCHDOG_SECONDS = 300;
+// A timer of its own on the monotonic clock, with a real-time signal:
+// alarm() stays the tests' own (kit::DieAfter). A death test's child arms
+// none (a forked one inherits no timer, and Google Test forwards no events
+// to the listeners of one started afresh): its parent's watchdog bounds
+// the test, the child's run included.
+timer_t g_watchdog{};
+bool g_watchdog_made = false;
+unsigned g_watchdog_seconds = WATCHDOG_SECONDS;
+// What the watchdog writes, put together as each test starts: the signal
+// handler makes only async-signal-safe calls. It writes to the standard
+// error the program started with, kept aside: a test capturing its own
+// (kit::StderrCapture, a death test) would swallow the name.
+char g_watchdog_text[768];
+size_t g_watchdog_length = 0;
+int g_watchdog_fd = STDERR_FILENO;
+
+void watchdog_fires(int) {
+  const ssize_t written = ::write(g_watchdog_fd, g_watchdog_text, g_watchdog_length);
+  (void)written;
+  ::_exit(EXIT_FAILURE);
+}
+
+void watchdog_make() {
+  if (const char* env = std::getenv("VRNH_TEST_WATCHDOG"))
+    g_watchdog_seconds = static_cast<unsigned>(std::strtoul(env, nullptr, 10));
+  if (g_watchdog_seconds == 0) return;
+  struct sigaction act {};
+  act.sa_handler = watchdog_fires;
+  sigemptyset(&act.sa_mask);
+  sigevent ev{};
+  ev.sigev_notify = SIGEV_SIGNAL;
+  ev.sigev_signo = SIGRTMIN;
+  if (::sigaction(SIGRTMIN, &act, nullptr) != 0 || ::timer_create(CLOCK_MONOTONIC, &ev, &g_watchdog) != 0) {
+    std::fprintf(stderr, "the tests' watchdog could not be set up: tests run without a bound\n");
+    return;
+  }
+  const int fd = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (fd >= 0) g_watchdog_fd = fd;
+  g_watchdog_made = true;
+}
+
+void watchdog_set(unsigned seconds) {
+  if (!g_watchdog_made) return;
+  itimerspec when{};
+  when.it_value.tv_sec = static_cast<time_t>(seconds);
+  ::timer_settime(g_watchdog, 0, &when, nullptr);
+}
+
+void watchdog_arm(const ::testing::TestInfo& test) {
+  if (!g_watchdog_made) return;
+  const int n = std::snprintf(g_watchdog_text, sizeof g_watchdog_text,
+                              "\n[ WATCHDOG ] %s.%s ran longer than %u s (a loop without end?): the test program stops\n",
+                              test.test_suite_name(), test.name(), g_watchdog_seconds);
+  g_watchdog_length = n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof g_watchdog_text - 1);
+  watchdog_set(g_watchdog_seconds);
+}
+
+// The gtest side of the scope below: every test of the suite runs in it,
+// under the watchdog from its start to its end.
 class TestScope : public ::testing::EmptyTestEventListener {
-  void OnTestProgramStart(const ::testing::UnitTest&) override { scope_keep(); }
-  void OnTestStart(const ::testing::TestInfo&) override { scope_enter(); }
-  void OnTestEnd(const ::testing::TestInfo&) override { scope_leave(); }
+  void OnTestProgramStart(const ::testing::UnitTest&) override {
+    scope_keep();
+    watchdog_make();
+  }
+  void OnTestStart(const ::testing::TestInfo& test) override {
+    watchdog_arm(test);
+    scope_enter();
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    watchdog_set(0);
+    scope_leave();
+  }
 };
 const bool test_scope_listened = (::testing::UnitTest::GetInstance()->listeners().Append(new TestScope), true);
 

@@ -41,20 +41,21 @@ ShapePage::ShapePage(R3dScene& sc) {
 ShapePage::~ShapePage() { gfx_driver_reset(); }
 
 std::vector<uint8_t> ShapePage::pixels() const {
-  const uint16_t seg = blk16(DRV_PAGE_WRITE);
   std::vector<uint8_t> out(320 * 200);
-  const uint8_t* v = vga_vram();
   for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 320; ++x) {
-      const uint32_t a = static_cast<uint32_t>((seg - 0xA000) * 16 + 80 * y + x / 4);
-      out[static_cast<size_t>(y * 320 + x)] = v[a * 4 + static_cast<uint32_t>(x % 4)];
-    }
+    for (int x = 0; x < 320; ++x) out[static_cast<size_t>(y * 320 + x)] = at(x, y);
   return out;
 }
 
 uint32_t ShapePage::checksum() const { return page_checksum(pixels()); }
 
-uint8_t ShapePage::at(int x, int y) const { return pixels()[static_cast<size_t>(y * 320 + x)]; }
+// One pixel of the write page, read where it lies (unchained VGA memory:
+// plane x % 4): a test looking at every pixel in turn reads the page once.
+uint8_t ShapePage::at(int x, int y) const {
+  const uint16_t seg = blk16(DRV_PAGE_WRITE);
+  const auto a = static_cast<uint32_t>((seg - 0xA000) * 16 + 80 * y + x / 4);
+  return vga_vram()[a * 4 + static_cast<uint32_t>(x % 4)];
+}
 
 std::string ShapePage::dump_png(const std::string& name) const { return dump_page_png(name, pixels()); }
 
