@@ -146,10 +146,9 @@ bool frame_key(uint16_t raw) {
 // Waits out the frame; its length in ticks, rounded down to 4. The
 // countdown stops at 0, 511 ticks into the frame: a longer --frame-ticks
 // would wait for a count that never comes, so the wait ends there. Only
-// the program's timer routine counts it down, and the effects' start
-// installs that timer: when it cannot load the sound driver (a damaged
-// driver file) no timer runs, and the first paced frame waits for ever,
-// as in the DOS program.
+// the program's timer routine counts it down: the effects' start installs
+// that timer, and the start-up installs it itself when the effects' start
+// failed (sim_init), where the DOS program waited here for ever.
 int16_t pace_frame() {
   if (rd(KV_TIMING_SWITCH) != 0) return UNPACED_FRAME_TICKS;
   const uint16_t countdown = layout_var(G_timer_countdown);

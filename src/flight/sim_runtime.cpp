@@ -80,6 +80,15 @@ void timer_and_sound(uint16_t temp) {
   k.sx_init(res_name(KV_SX_DRIVER_NAME, KV_SX_DRIVER_KIND), temp, KV_SX_BANK_NAME, rd(sound_drv),
             static_cast<int16_t>(timing & 0xFF));
   if (rd(sound_drv) == SOUND_DRIVER_REFUSED && is_debug() == 0) sim_assert(SIM_LINE_SOUND_DRIVER);
+  // An effects start that failed (a sound driver it could not load)
+  // installs no timer, and the DOS program then froze at its first paced
+  // frame, waiting for a countdown no timer lowers, its simulation clock
+  // standing. The flight goes on without sound instead, its timer set up
+  // as without sound.
+  if (timing == 0 && ds_rd8(var(G_timer_installed)) == 0) {
+    k.timer_install(KV_TIMER_RATE);
+    k.timer_add(codeptr_far(KV_SIM_TICK_CB), 1);
+  }
 }
 
 void module_initialisers() {

@@ -215,6 +215,34 @@ TEST(FlightReleaseJoin, TheRealStartUpFliesTheGeneratedMissionWithItsDrawingReal
   EXPECT_LT(a.m->heap_room().bytes, kit::release_room_real_bytes());
 }
 
+// A damaged effects driver (a loose file of its name, which the file layer
+// takes before the volume's entry): the effects' start fails and installs
+// no timer, so the start-up installs the timer itself with the
+// simulation's tick; the flight is flown and ended silently, not frozen at
+// its first paced frame.
+TEST(FlightReleaseJoin, ADamagedSoundDriverFliesWithoutSound) {
+  kit::ReleaseMissionSpec setup;
+  setup.frames = FRJ_FRAMES;
+  FrjRun a(setup, [](kit::ReleaseMission& m) {
+    m.f().dir().write(std::string(kit::RF_SX_DRIVER) + "." + kit::RF_SX_DRIVER_KIND, "not a driver");
+  });
+  ASSERT_EQ(a.stop.fatal, "") << a.stop.console << "\n" << frj_tail(a.log);
+  ASSERT_EQ(a.stop.exit_code, 2) << a.stop.console << "\n" << frj_tail(a.log);
+  EXPECT_EQ(kit::seam_order_gap(a.log, {"sx_init", "timer_install", "timer_add", "input_init", "kv_mission_load",
+                                        "flight_loop", "sim_step", "end_prompt", "results_write", "mission_end"}),
+            "");
+  EXPECT_EQ(std::count_if(a.log.begin(), a.log.end(), [](const std::string& l) { return kit::seam_routine(l) == "sim_step"; }),
+            FRJ_FRAMES);
+  // No effect reached the chip.
+  EXPECT_TRUE(kit::OplCapture::writes().empty());
+  kit::FlightWant want;
+  want.frames = FRJ_FRAMES;
+  want.script = kit::release_mission_script();
+  want.controls_only = true;
+  EXPECT_EQ(kit::flight_differences(a.result, a.tape, want), std::vector<std::string>{});
+  EXPECT_EQ(a.heap, "");
+}
+
 // Two runs on fresh folders leave every file byte for byte the same.
 TEST(FlightReleaseJoin, TwoJoinedRunsWriteTheSameFiles) {
   kit::ReleaseMissionSpec setup;

@@ -72,6 +72,8 @@ struct StartUp {
     kit::put16(set, 2 * 12, 0x2468);
     dialog_set = g.f().plant(set);
     rec.result("bmp_load_planes", dialog_set);
+    // The effects' start as it succeeds: it installs the timer.
+    rec.on("sx_init", [] { ds_wr8(layout_var(G_timer_installed), 1); });
     ds_wr8(layout_var(G_cfg_sfx_on), 1);
     ds_wr8(0x43B8, 5);
     wr(KV_OPT_SOLO_NUMBER, -1);
@@ -178,6 +180,44 @@ TEST(SimInit, TimerWithoutSound) {
     EXPECT_EQ(s.rec.of("timer_install"), std::vector<std::string>{"timer_install 13"});
     EXPECT_EQ(s.rec.of("timer_add"),
               std::vector<std::string>{"timer_add " + std::to_string(codeptr_far(0x000002DB)) + " 1"});
+    EXPECT_EQ(s.rec.find("sim_tick_cb"), -1);
+  }
+}
+
+// With sound, the effects' start installs the timer with the tick on it.
+// One that fails (a driver it could not load) installs none: the start-up
+// then installs it itself, so that paced frames do not wait for ever;
+// with the timing switch set nothing waits, and nothing is installed.
+TEST(SimInit, TimerWhenTheEffectsStartFails) {
+  struct Case {
+    const char* what;
+    int16_t timing;
+    bool started;  // the effects' start installed the timer
+    bool installed_here;
+  };
+  const Case cases[] = {
+      {"the effects start", 0, true, false},
+      {"the effects fail to start", 0, false, true},
+      {"the timing switch set", 1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartUp s;
+    wr(KV_OPT_SOLO, 0);
+    wr(0x0530, c.timing);
+    ds_wr8(layout_var(G_timer_installed), 0);
+    if (!c.started) s.rec.on("sx_init", [] {});
+    ASSERT_EQ(s.g.run(sim_init).exit_code, std::nullopt);
+    ASSERT_EQ(s.rec.of("sx_init").size(), 1u);
+    if (c.installed_here) {
+      EXPECT_GT(s.rec.find("timer_install"), s.rec.find("sx_init"));
+      EXPECT_EQ(s.rec.of("timer_install"), std::vector<std::string>{"timer_install 13"});
+      EXPECT_EQ(s.rec.of("timer_add"),
+                std::vector<std::string>{"timer_add " + std::to_string(codeptr_far(0x000002DB)) + " 1"});
+    } else {
+      EXPECT_EQ(s.rec.find("timer_install"), -1);
+      EXPECT_EQ(s.rec.find("timer_add"), -1);
+    }
     EXPECT_EQ(s.rec.find("sim_tick_cb"), -1);
   }
 }
