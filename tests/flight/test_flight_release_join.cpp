@@ -124,6 +124,21 @@ struct FrjRun {
   FrjRun& operator=(const FrjRun&) = delete;
 };
 
+// A run of the generated mission flown whole: a simulation step per frame;
+// the result record (nobody lost, nobody captured) and the tape (the
+// mission script, one controls record per frame, the end); the near heap
+// as it was after the shut-down.
+void frj_expect_flown(const FrjRun& a) {
+  EXPECT_EQ(std::count_if(a.log.begin(), a.log.end(), [](const std::string& l) { return kit::seam_routine(l) == "sim_step"; }),
+            FRJ_FRAMES);
+  kit::FlightWant want;
+  want.frames = FRJ_FRAMES;
+  want.script = kit::release_mission_script();
+  want.controls_only = true;
+  EXPECT_EQ(kit::flight_differences(a.result, a.tape, want), std::vector<std::string>{});
+  EXPECT_EQ(a.heap, "");
+}
+
 // The planes of a parked start as the flight goes: their states and
 // places as it starts and at the end prompt, and the frame each left its
 // parking state (0 never).
@@ -192,19 +207,9 @@ TEST(FlightReleaseJoin, TheRealStartUpFliesTheGeneratedMissionWithItsDrawingReal
                                    "manoeuvres_init", "kv_mission_load", "scenario_scan", "mission_start",
                                    "flight_loop", "sim_step", "kv_draw_frame", "end_prompt", "results_write",
                                    "mission_end", "end_screen", "ob_done"}), "");
-  EXPECT_EQ(std::count_if(a.log.begin(), a.log.end(), [](const std::string& l) { return kit::seam_routine(l) == "sim_step"; }),
-            FRJ_FRAMES);
+  frj_expect_flown(a);
   // The effects started on the AdLib: the chip was set up.
   EXPECT_FALSE(kit::OplCapture::writes().empty());
-
-  // The result record: nobody lost, nobody captured. The tape: the
-  // mission script, one controls record per frame, the end.
-  kit::FlightWant want;
-  want.frames = FRJ_FRAMES;
-  want.script = kit::release_mission_script();
-  want.controls_only = true;
-  EXPECT_EQ(kit::flight_differences(a.result, a.tape, want), std::vector<std::string>{});
-  EXPECT_EQ(a.heap, "");
   // Its last frame presented before the end prompt: the cockpit's layers
   // where the cockpit puts them.
   EXPECT_EQ(a.shots.page().frame, FRJ_FRAMES);
@@ -231,16 +236,9 @@ TEST(FlightReleaseJoin, ADamagedSoundDriverFliesWithoutSound) {
   EXPECT_EQ(kit::seam_order_gap(a.log, {"sx_init", "timer_install", "timer_add", "input_init", "kv_mission_load",
                                         "flight_loop", "sim_step", "end_prompt", "results_write", "mission_end"}),
             "");
-  EXPECT_EQ(std::count_if(a.log.begin(), a.log.end(), [](const std::string& l) { return kit::seam_routine(l) == "sim_step"; }),
-            FRJ_FRAMES);
+  frj_expect_flown(a);
   // No effect reached the chip.
   EXPECT_TRUE(kit::OplCapture::writes().empty());
-  kit::FlightWant want;
-  want.frames = FRJ_FRAMES;
-  want.script = kit::release_mission_script();
-  want.controls_only = true;
-  EXPECT_EQ(kit::flight_differences(a.result, a.tape, want), std::vector<std::string>{});
-  EXPECT_EQ(a.heap, "");
 }
 
 // Two runs on fresh folders leave every file byte for byte the same.
